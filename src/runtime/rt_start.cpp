@@ -1,0 +1,2 @@
+// Start-up object linked first into every program.
+#include "zq.h"
