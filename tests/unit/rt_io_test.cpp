@@ -441,7 +441,6 @@ TEST_F(TempDir, InputItemsThroughAPipe) {
       if (i < row.floats.size()) {
         EXPECT_EQ(isFloat, row.floats[i]) << i;
       }
-        EXPECT_EQ(isFloat, row.floats[i]) << i;
     }
     EXPECT_EQ(zq_FileEof(1), -1);
     zq_FileClose(1);
