@@ -240,6 +240,48 @@ constexpr RtFileHooks kPipeHooks = {
     .flush = devFlush,
 };
 
+// The standard streams bound to a file number stay open when it closes.
+int32_t stdClose(RtFileHandle* handle) {
+  if (handle->stream)
+    fflush(streamOf(handle));
+  handle->stream = nullptr;
+  return 0;
+}
+
+constexpr RtFileHooks kStdHooks = {
+    .eof = devEof,
+    .close = stdClose,
+    .seek = nullptr,
+    .tell = nullptr,
+    .read = devRead,
+    .readWstr = devReadWstr,
+    .write = devWrite,
+    .writeWstr = devWriteWstr,
+    .lock = nullptr,
+    .unlock = nullptr,
+    .readLine = devReadLine,
+    .readLineWstr = devReadLineWstr,
+    .reserved = nullptr,
+    .flush = devFlush,
+};
+
+int32_t openStd(RtFileHandle* handle, FILE* output) {
+  handle->hooks = &kStdHooks;
+  switch (handle->mode) {
+    case RtFileModeInput:
+      handle->stream = stdin;
+      break;
+    case RtFileModeOutput:
+    case RtFileModeAppend:
+      handle->stream = output;
+      break;
+    default:
+      return 1;
+  }
+  handle->sizeAtOpen = 0;
+  return 0;
+}
+
 // fopen modes with "e": our streams are not inherited by child processes.
 FILE* openFlags(const char* name, int flags, const char* mode) {
   int fd = open(name, flags | O_CLOEXEC, 0666);
@@ -366,6 +408,18 @@ int32_t zq_hFileOpenPipe(RtFileHandle* handle, const char* command, size_t lengt
   handle->stream = stream;
   handle->deviceKind = RtDevicePipe;
   return 0;
+}
+
+int32_t zq_hFileOpenCons(RtFileHandle* handle, const char* name, size_t length) {
+  (void)name;
+  (void)length;
+  return openStd(handle, stdout);
+}
+
+int32_t zq_hFileOpenErr(RtFileHandle* handle, const char* name, size_t length) {
+  (void)name;
+  (void)length;
+  return openStd(handle, stderr);
 }
 
 uint32_t zq_hParseEncoding(const char* text) {
