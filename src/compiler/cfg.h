@@ -339,4 +339,6 @@ void cfgTakeRestartReasons(int32_t mask);
 void cfgCommitRestart(int32_t mask);
 // True when the pass must stop for a restart.
 int cfgCheckRestart();
+// True while the module is below the error limit and no restart is due.
+int cfgMayContinue();
 int32_t cfgGetRestartCount();
