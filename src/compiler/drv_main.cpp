@@ -11,6 +11,11 @@ DriverContext drvCtx;
 
 namespace {
 
+// Releases the driver's record when the process ends.
+struct DrvModule {
+  ~DrvModule() { drvCtxDestroy(); }
+} drvModule;
+
 
 bool haveInputs() {
   const DriverContext& d = drvCtx;
@@ -39,11 +44,11 @@ void drvCtxInit() { drvCtx = DriverContext{}; }
 
 void drvCtxDestroy() {
   DriverContext& d = drvCtx;
-  d.asOptions.clear();
-  d.ldOptions.clear();
-  d.ccOptions.clear();
-  d.xpmEntry.sourceName.clear();
-  d.pendingObjectName.clear();
+  for (NameSet* set : {&d.tempFiles, &d.libraries, &d.libraryPaths, &d.excludedLibraries,
+                       &d.finalLibraries, &d.finalLibraryPaths}) {
+    if (set->index.buckets) nameSetEnd(set);
+  }
+  d = DriverContext{};
 }
 
 void drvInit() {

@@ -237,6 +237,7 @@ namespace {
 
 // Applies command-line arguments in process, from a fresh driver state.
 void applyArgs(const std::vector<std::string>& args, bool fromSource = false) {
+  drvCtxDestroy();
   drvCtxInit();
   drvInit();
   for (const std::string& a : args) drvParseArgument(a, fromSource);
