@@ -159,6 +159,8 @@ void drvCheckOptions();
 void drvResolvePrefix();
 void drvSetupDirs();
 std::string drvLibDirPath(std::string_view name);
+// The lib-dir path of the file when it exists, else empty.
+std::string drvFindInLibDir(std::string_view name);
 void drvAddLibPath(std::string_view dir);
 void drvAddModule(std::string_view name);
 void drvInitModuleEntry(ModuleEntry* entry, std::string_view name, bool isResource);

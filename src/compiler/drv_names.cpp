@@ -39,6 +39,11 @@ void drvSetupDirs() {
 
 std::string drvLibDirPath(std::string_view name) { return drvCtx.libDir + "/" + std::string(name); }
 
+std::string drvFindInLibDir(std::string_view name) {
+  std::string path = drvLibDirPath(name);
+  return utilFileExists(path) ? path : std::string();
+}
+
 void drvAddLibPath(std::string_view dir) { nameSetAdd(&drvCtx.finalLibraryPaths, dir, -1); }
 
 void drvAddModule(std::string_view name) {

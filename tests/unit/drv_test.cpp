@@ -140,6 +140,7 @@ TEST_F(DriverRun, CommandLines) {
       {{"-print", "x", "-l", "x"}, 0, {"unnamed"}, 1},
       {{"-print", "x", "-m", "main", "a.bas", "main.bas"}, 0, {"main"}, 1},
       {{"-print", "x", "-x", "out.bin", "a.bas"}, 0, {"out.bin"}, 1},
+      {{"-print", "x", "-m", std::string(300, 'm')}, 0, {std::string(300, 'm')}, 1},
       {{"-gen", "gas", "hello.bas"}, 1,
        {"error 83: Selected -gen gas|gas64 ASM backend is incompatible with CPU x86-64"}, 1},
       {{"-gen", "gas64", "-arch", "686", "hello.bas"}, 1, {}, 1},
@@ -340,6 +341,32 @@ TEST(DriverOptionsDeathTest, NotAllowedInCmdline) {
         },
         ::testing::ExitedWithCode(1), "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverDirs, LayoutUnderThePrefix) {
+  applyArgs({"-target", "win64", "-prefix", "/opt/kit/"});
+  drvResolvePrefix();
+  drvResolvePrefix();  // a second pass changes nothing
+  drvSetupDirs();
+  EXPECT_EQ(drvCtx.prefixDir, "/opt/kit/");
+  EXPECT_EQ(drvCtx.binDir, "/opt/kit/bin/win64/");
+  EXPECT_EQ(drvCtx.incDir, "/opt/kit/inc");
+  EXPECT_EQ(drvCtx.libDir, "/opt/kit/lib/win64");
+
+  fs::path prefix = fs::temp_directory_path() / ("zqc-dirs-" + std::to_string(getpid()));
+  fs::create_directories(prefix / "lib" / ZQC_HOST_TARGET / "sub.a");
+  std::ofstream(prefix / "lib" / ZQC_HOST_TARGET / "libzq.a") << "!<arch>\n";
+  applyArgs({"-prefix", prefix.string()});
+  drvResolvePrefix();
+  drvSetupDirs();
+  EXPECT_EQ(drvFindInLibDir("libzq.a"), (prefix / "lib" / ZQC_HOST_TARGET / "libzq.a").string());
+  EXPECT_EQ(drvFindInLibDir("sub.a"), "");  // a directory is not a file
+  EXPECT_EQ(drvFindInLibDir("missing.a"), "");
+  fs::remove_all(prefix);
 }
 
 }  // namespace
