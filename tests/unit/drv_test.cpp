@@ -370,3 +370,26 @@ TEST(DriverDirs, LayoutUnderThePrefix) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DriverCommandOutput, FirstInputItem) {
+  struct Case {
+    std::vector<std::string> command;
+    const char* item;
+  };
+  const Case cases[] = {
+      {{"printf", "  GNU gold (GNU Binutils 2.40) 1.16, more\nsecond\n"}, "GNU gold (GNU Binutils 2.40) 1.16"},
+      {{"printf", "\"a, b\",c\n"}, "a, b"},
+      {{"printf", "one two"}, "one two"},
+      {{"printf", "a b;c", "ignored"}, "a b;c"},  // arguments are never re-split by a shell
+      {{"zqc-no-such-tool"}, ""},
+      {{"/nonexistent/tool"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command[0]);
+    EXPECT_EQ(drvReadFirstInputItem(c.command), c.item);
+  }
+}
+
+}  // namespace
