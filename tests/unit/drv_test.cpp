@@ -393,3 +393,38 @@ TEST(DriverCommandOutput, FirstInputItem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DriverCheck, SettledCombination) {
+  struct Case {
+    std::vector<std::string> args;
+    int64_t backend, asmSyntax, pic;
+  };
+  const int64_t hostBackend = sizeof(void*) == 8 ? CFG_BACKEND_GCC : CFG_BACKEND_GAS;
+  const Case cases[] = {
+      {{}, hostBackend, 0, 0},
+      {{"-target", "darwin"}, CFG_BACKEND_GCC, 1, 0},
+      {{"-arch", "686"}, CFG_BACKEND_GAS, 0, 0},
+      {{"-target", "win32"}, CFG_BACKEND_GAS, 0, 0},
+      {{"-target", "linux-arm"}, CFG_BACKEND_GCC, 0, 0},
+      {{"-gen", "LLVM", "-target", "win32"}, CFG_BACKEND_LLVM, 0, 0},
+      {{"-asm", "att"}, CFG_BACKEND_GCC, 1, 0},
+      {{"-dll", "-target", "linux"}, CFG_BACKEND_GCC, 0, -1},
+      {{"-dll", "-target", "linux-x86"}, CFG_BACKEND_GAS, 0, 0},
+      {{"-dll", "-target", "win64"}, CFG_BACKEND_GCC, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    applyArgs(c.args);
+    drvCheckOptions();
+    EXPECT_EQ(cfgGetOption(CFG_OPT_BACKEND), c.backend);
+    EXPECT_EQ(cfgGetOption(CFG_OPT_ASMSYNTAX), c.asmSyntax);
+    EXPECT_EQ(cfgGetOption(CFG_OPT_PIC), c.pic);
+    EXPECT_EQ(cfgGetOption(CFG_OPT_STACKSIZE), cfgIs64Bit() ? 2097152 : 1048576);
+  }
+}
+
+}  // namespace
