@@ -185,6 +185,18 @@ TEST_F(DriverRun, ArgumentFiles) {
   }
 }
 
+TEST_F(DriverRun, ArgumentFileDepth) {
+  // A chain of n files, each naming the next; the last asks for -print host.
+  auto chain = [&](int n) {
+    for (int i = 1; i <= n; ++i)
+      write("f" + std::to_string(i), i < n ? "@f" + std::to_string(i + 1) + "\n" : "-print host\n");
+  };
+  chain(129);
+  checkRun(runZqc({"@f1"}, dir), {{}, 0, {kHost}, 1});
+  chain(130);
+  checkRun(runZqc({"@f1"}, dir), {{}, 1, {"error 27: Recursion level too deep @f130"}, 1});
+}
+
 TEST(DriverTarget, TargetValues) {
   struct Case {
     const char* value;
