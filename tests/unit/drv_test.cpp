@@ -440,3 +440,27 @@ TEST(DriverCheck, SettledCombination) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DriverExitDeathTest, DeletesRegisteredTemporaries) {
+  fs::path base = fs::temp_directory_path() / ("zqc-exit-" + std::to_string(getpid()));
+  const std::string temp = base.string() + ".tmp", kept = base.string() + ".keep";
+  std::ofstream(temp) << "x";
+  std::ofstream(kept) << "x";
+  EXPECT_EXIT(
+      {
+        applyArgs({});
+        drvAddTempFile(temp);
+        drvAddTempFile(temp);
+        drvAddTempFile(kept);
+        drvRemoveTempFile(kept);
+        drvExit(1);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(fs::exists(kept));
+  fs::remove(kept);
+}
+
+}  // namespace
