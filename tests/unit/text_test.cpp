@@ -145,6 +145,7 @@ TEST(LiteralEscapes, UnicodeEscapesMakeTheLiteralWide) {
 
 TEST(LiteralEscapes, OversizedNumbersWarnAndClip) {
   cfgSetDefaults();
+  cfgEnv.sourceName.clear();
   diagInit();
   testing::internal::CaptureStdout();
   intptr_t count, length;
