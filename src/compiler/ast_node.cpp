@@ -50,6 +50,7 @@ constexpr std::array<AstLoadFn, AST_NODECLASS_COUNT> makeLoadTable() {
   t[AST_NODECLASS_BOP] = astLoadBop;
   t[AST_NODECLASS_UOP] = astLoadUop;
   t[AST_NODECLASS_CONV] = astLoadConv;
+  t[AST_NODECLASS_BRANCH] = astLoadBranch;
   t[AST_NODECLASS_STACK] = astLoadStack;
   t[AST_NODECLASS_LINK] = astLoadLink;
   t[AST_NODECLASS_CONST] = astLoadConst;
