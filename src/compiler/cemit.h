@@ -20,6 +20,7 @@ struct CEmitSection {
   std::string text;  // the section's lines
   bool fresh;        // no line yet: the next line replaces whatever text holds
   int64_t indent;    // tabs in front of each line
+  int64_t openedAt;  // block scopes: text length after the opening brace, else -1
 };
 
 // Section roles while a module is written.
@@ -89,10 +90,6 @@ void cEmitWstrLiteralOf(std::string& out, const char16_t* text, int64_t length,
 std::string cEmitIntLiteral(Dtype dtype, int64_t value);
 std::string cEmitFloatLiteral(Dtype dtype, double value);
 void cEmitWstrLiteral(std::string& out, const char16_t* text, int64_t length);
-// The raw characters of a literal kept in the internal escape form (at most
-// length characters, up to a terminating NUL).
-std::string cEmitUnescape(const char* text, int64_t length);
-std::u16string cEmitUnescapeWide(const char16_t* text, int64_t length);
 
 // ---------------------------------------------------------------------------
 // cemit_type.cpp: type names and type declarations

@@ -5,6 +5,7 @@
 // its address.
 #include "cemit.h"
 #include "cfg.h"
+#include "text.h"
 
 namespace {
 
@@ -295,17 +296,19 @@ void cEmitVarIniOfs(Symbol* target, Symbol* sym, int64_t offset) {
 }
 
 void cEmitVarIniStr(int64_t room, const char* literal, int64_t length) {
-  std::string bytes = cEmitUnescape(literal, length);
-  int64_t count = std::min<int64_t>(std::min(room, length), static_cast<int64_t>(bytes.size()));
+  intptr_t decoded = 0;
+  const char* bytes = zstrUnescapeLiteral(literal, &decoded);
+  int64_t count = std::min<int64_t>(std::min(room, length), decoded);
   if (count < 0)
     count = 0;
-  cEmitStrLiteral(cEmitCtx.iniText, bytes, count + 1);
+  cEmitStrLiteral(cEmitCtx.iniText, std::string_view(bytes, static_cast<size_t>(count)), count + 1);
   iniSeparator();
 }
 
 void cEmitVarIniWstr(int64_t room, const char16_t* literal, int64_t length) {
-  std::u16string chars = cEmitUnescapeWide(literal, length);
-  int64_t count = std::min<int64_t>(std::min(room, length), static_cast<int64_t>(chars.size()));
+  intptr_t decoded = 0;
+  const char16_t* chars = wstrUnescapeLiteral(literal, &decoded);
+  int64_t count = std::min<int64_t>(std::min(room, length), decoded);
   static const char hex[] = "0123456789ABCDEF";
   int digits = static_cast<int>(2 * symWcharSize());
   std::string& out = cEmitCtx.iniText;
@@ -313,7 +316,7 @@ void cEmitVarIniWstr(int64_t room, const char16_t* literal, int64_t length) {
   for (int64_t i = 0; i < count; i++) {
     if (i > 0)
       out += ", ";
-    uint32_t c = chars[static_cast<size_t>(i)];
+    uint32_t c = chars[i];
     out += "L'";
     if (c < 32 || c > 126 || c == '\\' || c == '\'') {
       out += "\\x";

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cemit.h"
+#include "util.h"
 
 std::string cEmitIntLiteralOf(int64_t value, int64_t size, bool isSigned) {
   if (isSigned) {
@@ -24,16 +25,6 @@ std::string cEmitIntLiteralOf(int64_t value, int64_t size, bool isSigned) {
   return std::to_string(static_cast<uint32_t>(value)) + "u";
 }
 
-namespace {
-
-// C99 hexadecimal text of a double: exact, and read back bit for bit.
-std::string hexFloatText(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%a", value);
-  return buffer;
-}
-
-}  // namespace
 
 std::string cEmitFloatLiteralOf(double value, bool isSingle) {
   uint32_t high = static_cast<uint32_t>(std::bit_cast<uint64_t>(value) >> 32);
@@ -46,7 +37,7 @@ std::string cEmitFloatLiteralOf(double value, bool isSingle) {
     const char* nan = isSingle ? "__builtin_nanf( \"\" )" : "__builtin_nan( \"\" )";
     return negative ? std::string("(-") + nan + ")" : std::string(nan);
   }
-  std::string text = hexFloatText(value);
+  std::string text = utilHexFloatText(value);
   if (isSingle)
     text += 'f';
   return text;
@@ -115,47 +106,3 @@ void cEmitWstrLiteralOf(std::string& out, const char16_t* text, int64_t length,
   auto at = [&](int64_t i) { return static_cast<uint32_t>(text[i]); };
   appendLiteral(out, at, count < 0 ? 0 : count, "L\"", "\" L\"", static_cast<int>(2 * wcharSize));
 }
-
-std::string cEmitIntLiteral(Dtype dtype, int64_t value) {
-  const DataTypeInfo& info = symTypeInfo(dtype);
-  return cEmitIntLiteralOf(value, info.size, info.isSigned != 0);
-}
-
-std::string cEmitFloatLiteral(Dtype dtype, double value) {
-  return cEmitFloatLiteralOf(value, (dtype & ~Dtype(DT_CONST_MASK)) == DT_SINGLE);
-}
-
-void cEmitWstrLiteral(std::string& out, const char16_t* text, int64_t length) {
-  cEmitWstrLiteralOf(out, text, length, symWcharSize());
-}
-
-namespace {
-
-// The internal escape form stores a character that cannot stand for itself
-// as ESC, a character holding the number of octal digits, and the digits.
-template <typename Char>
-std::basic_string<Char> unescape(const Char* text, int64_t length) {
-  std::basic_string<Char> out;
-  if (text == nullptr)
-    return out;
-  for (int64_t i = 0; i < length && text[i] != 0; i++) {
-    if (text[i] == 27 && i + 1 < length) {
-      int64_t digits = static_cast<int64_t>(text[i + 1]);
-      uint32_t value = 0;
-      int64_t j = i + 2;
-      for (; j < i + 2 + digits && j < length && text[j] >= '0' && text[j] <= '7'; j++)
-        value = value * 8 + static_cast<uint32_t>(text[j] - '0');
-      out += static_cast<Char>(value);
-      i = j - 1;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string cEmitUnescape(const char* text, int64_t length) { return unescape(text, length); }
-
-std::u16string cEmitUnescapeWide(const char16_t* text, int64_t length) { return unescape(text, length); }

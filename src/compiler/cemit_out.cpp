@@ -4,7 +4,7 @@
 // received a line leaves no trace.
 #include "cemit.h"
 
-CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}};
+CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}};
 
 void cEmitSectionsReset() {
   cEmitCtx.current = -1;
@@ -14,9 +14,10 @@ void cEmitSectionsReset() {
 void cEmitSectionPush() {
   int next = cEmitCtx.current + 1;
   if (next >= static_cast<int>(cEmitCtx.sections.size()))
-    cEmitCtx.sections.push_back(CEmitSection{{}, true, 0});
+    cEmitCtx.sections.push_back(CEmitSection{{}, true, 0, -1});
   CEmitSection& section = cEmitCtx.sections[next];
   section.fresh = true;
+  section.openedAt = -1;
   section.indent = next > 0 ? cEmitCtx.sections[next - 1].indent : 0;
   cEmitCtx.current = next;
 }
