@@ -449,6 +449,9 @@ AstNode* astFirstCodeNode(AstNode* procNode);
 AstNode* astProcessStatement(AstNode* tree);
 void astLoadProc(AstNode* procNode, int64_t emit);
 void astLoadPendingProcs();
+// Gives the variables of a symbol list their place: declarations of the
+// temporaries for the C back end, frame space for the others.
+void astDeclareScopeLocals(Symbol* first);
 
 // ---------------------------------------------------------------------------
 // Constants and default values (ast_const.cpp)
@@ -539,8 +542,12 @@ AstNode* astRewriteStrConcat(AstNode* tree);
 AstNode* astBuildCondBranch(AstNode* cond, Symbol* label, int64_t branchIfTrue,
                             int64_t keepTemps);
 int astIsAddressable(AstNode* tree);
-AstNode* astMakeRef(AstNode** tree);
-AstNode* astMakeRefViaPtr(AstNode** tree);
+
+// ---------------------------------------------------------------------------
+// Branches (ast_branch.cpp)
+
+AstNode* astNewBranch(int64_t op, Symbol* label, AstNode* operand);
+IrVreg* astLoadBranch(AstNode* node);
 
 // ---------------------------------------------------------------------------
 // Binary operators and their constant folding (ast_bop.cpp)
