@@ -1,8 +1,184 @@
-// Runtime context, start-up and shut-down.
-#include "zq.h"
+// Runtime context, start-up and shut-down. The library's constructor and
+// destructor live here, beside zq_Init and zq_End, so that any program that
+// calls the runtime links them; their priority runs them before every module
+// constructor and after every module destructor.
+#include <locale.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
-extern "C" void zq_Init(int argc, char** argv, int lang) {
-  (void)argc;
-  (void)argv;
-  (void)lang;
+#include "rt.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+extern "C" {
+
+RtContext zq_hContext;
+
+namespace {
+
+int32_t startCount;     // start-routine calls minus stop-routine calls
+void* ctxSlots[RT_CTX_SLOTS]; // records behind one destructor word each
+
+struct StartupRecord {
+  void* self;
+  uint64_t word;
+  int32_t flag;
+};
+
+struct SignalRow {
+  int signal;
+  int32_t error;
+};
+
+constexpr SignalRow signalRows[] = {
+    {SIGINT, RtErrSigInterrupt},     {SIGILL, RtErrSigIllegalInstruction}, {SIGFPE, RtErrSigFloatingPoint},
+    {SIGSEGV, RtErrSigSegmentation}, {SIGTERM, RtErrSigTermination},       {SIGABRT, RtErrSigAbnormal},
+    {SIGQUIT, RtErrSigQuit},
+};
+
+void signalHandler(int sig) {
+  for (const SignalRow& row : signalRows) {
+    if (row.signal == sig) {
+      // A second fault while aborting ends the process the default way.
+      signal(sig, SIG_DFL);
+      RtErrorContext* ctx = zq_hErrorCtx();
+      zq_hErrorAbort((uint32_t)row.error, -1, ctx ? ctx->modName : nullptr, ctx ? ctx->funcName : nullptr);
+    }
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
+
+} // namespace
+
+__attribute__((weak)) void zq_hFileCloseAllHandles(void) {}
+__attribute__((weak)) void zq_hConsoleDevFree(void) {}
+__attribute__((weak)) void zq_hConsoleStateClear(void) {}
+
+void zq_hFpuInit(void) {
+#if defined(__i386__) || defined(__x86_64__)
+  // x87: round to nearest, 64-bit precision.
+  uint16_t cw;
+  __asm__ volatile("fnstcw %0" : "=m"(cw));
+  cw = (uint16_t)((cw & ~0x0F00u) | 0x0300u);
+  __asm__ volatile("fldcw %0" : : "m"(cw));
+#endif
+#if defined(__SSE__) || defined(__x86_64__)
+  uint32_t csr;
+  __asm__ volatile("stmxcsr %0" : "=m"(csr));
+  csr &= ~0x6000u; // round to nearest
+  __asm__ volatile("ldmxcsr %0" : : "m"(csr));
+#endif
+  zq_hConsoleStateClear();
+}
+
+void zq_hExitHook(void* arg) { (void)arg; }
+
+void* zq_hCtxGet(int32_t index, size_t size, RtCtxDestructor dtor) {
+  if (index < 0 || index >= RT_CTX_SLOTS)
+    return nullptr;
+  if (ctxSlots[index])
+    return ctxSlots[index];
+  if (size > SIZE_MAX - sizeof(void*))
+    return nullptr;
+  void** block = (void**)calloc(1, sizeof(void*) + size);
+  if (!block)
+    return nullptr;
+  block[0] = (void*)dtor;
+  ctxSlots[index] = block + 1;
+  return ctxSlots[index];
+}
+
+void zq_hCtxFree(int32_t index) {
+  if (index < 0 || index >= RT_CTX_SLOTS || !ctxSlots[index])
+    return;
+  void** block = (void**)ctxSlots[index] - 1;
+  RtCtxDestructor dtor = (RtCtxDestructor)block[0];
+  if (dtor)
+    dtor(ctxSlots[index]);
+  free(block);
+  ctxSlots[index] = nullptr;
+}
+
+void zq_hCtxFreeAll(void) {
+  for (int32_t i = 0; i < RT_CTX_SLOTS; i++)
+    zq_hCtxFree(i);
+}
+
+void* zq_hCtxSlot5Init(void) {
+  StartupRecord* rec = (StartupRecord*)zq_hCtxGet(RT_CTX_STARTUP, sizeof(StartupRecord), nullptr);
+  if (rec) {
+    rec->self = &rec->word;
+    rec->word = 0;
+    rec->flag = 1;
+  }
+  return rec;
+}
+
+void* zq_hCtxSlot5Get(void) {
+  StartupRecord* rec = (StartupRecord*)ctxSlots[RT_CTX_STARTUP];
+  if (!rec)
+    rec = (StartupRecord*)zq_hCtxSlot5Init();
+  return rec ? rec->self : nullptr;
+}
+
+int32_t zq_hStartCount(void) { return startCount; }
+
+__attribute__((constructor(101))) void zq_hRtlibInit(void) {
+  if (++startCount != 1)
+    return;
+  memset(&zq_hContext, 0, sizeof zq_hContext);
+  zq_hFpuInit();
+  zq_hCtxSlot5Init();
+  setlocale(LC_CTYPE, "");
+}
+
+__attribute__((destructor(101))) void zq_hRtlibExit(void) {
+  if (--startCount != 0)
+    return;
+  zq_hFileCloseAllHandles();
+  zq_hExitHook(nullptr);
+  zq_hConsoleDevFree();
+  zq_hCtxFreeAll();
+  if (zq_hContext.abortMessage) {
+    fputs(zq_hContext.abortMessage, stderr);
+    fflush(stderr);
+  }
+}
+
+void zq_Init(int32_t argc, char** argv, int32_t dialect) {
+  zq_hContext.argc = argc;
+  zq_hContext.argv = argv;
+  zq_hContext.dialect = dialect;
+}
+
+void zq_End(int32_t code) {
+  if (zq_hContext.exitHook)
+    zq_hContext.exitHook(code);
+  exit(code);
+}
+
+void zq_InitSignals(void) {
+  for (const SignalRow& row : signalRows)
+    signal(row.signal, signalHandler);
+}
+
+uint32_t zq_CpuDetect(void) {
+#if defined(__i386__) || defined(__x86_64__)
+  unsigned eax, ebx, ecx, edx;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+    return 3u << 28;
+  uint32_t family = (eax >> 8) & 15;
+  if (family > 6)
+    family = 6;
+  return (family << 28) | (edx & 0x0FFFFFFFu);
+#else
+  return 0;
+#endif
+}
+
+} // extern "C"

@@ -1,13 +1,373 @@
 /* The Zorquil runtime library: the C interface that compiled programs and the
-   compiler call. Procedures keep their declared names with C linkage. */
+   compiler call. Procedures keep their declared names with C linkage.
+
+   Strings: every routine that accepts a string takes a size argument beside it:
+   -1 for a ZQSTRING descriptor, N > 0 for a fixed buffer of N bytes (the NUL
+   included), 0 for a zero-terminated text of unknown size. A string result is a
+   temporary descriptor (top bit of len set, or a pool descriptor); the routine
+   that receives it as an argument releases it. An empty result is the shared
+   empty descriptor, never a null pointer.
+   Wide strings are zero-terminated wchar_t texts in malloc blocks; a null
+   pointer is the empty text, and the caller frees results with zq_WstrDelete. */
 #ifndef ZQ_H
 #define ZQ_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <wchar.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-void zq_Init(int argc, char** argv, int lang);
+/* ---- Strings ---------------------------------------------------------- */
+
+/* The string descriptor. len holds the length in all bits but the top one,
+   which marks a temporary result; size is the capacity (the buffer has
+   size + 1 bytes for the NUL). {NULL, 0, 0} is the empty string. */
+typedef struct ZQSTRING {
+  char* data;
+  intptr_t len;
+  intptr_t size;
+} ZQSTRING;
+
+#define ZQ_STR_TEMPFLAG INTPTR_MIN
+#define ZQ_STR_LENMASK INTPTR_MAX
+#define ZQ_STRLEN(s) ((s)->len & ZQ_STR_LENMASK)
+#define ZQ_STR_ISTEMP(s) (((s)->len & ZQ_STR_TEMPFLAG) != 0)
+
+/* Number of descriptors in the temporary pool. */
+#define ZQ_TEMPSTR_POOLSIZE 256
+
+/* ---- Arrays ----------------------------------------------------------- */
+
+/* One dimension row (generated code names it __ZQ_ARRAYDIMTB$). */
+typedef struct ZQARRAYDIM {
+  intptr_t elements; /* ubound - lbound + 1 */
+  intptr_t lbound;
+  intptr_t ubound;
+} ZQARRAYDIM;
+
+#define ZQ_ARRAY_MAXDIMENSIONS 8
+#define ZQ_ARRAY_ROWSMASK 0x0F  /* flags: number of dimTB rows */
+#define ZQ_ARRAY_FIXEDDIM 0x10  /* flags: the dimension count is fixed */
+#define ZQ_ARRAY_FIXEDSIZE 0x20 /* flags: static storage, never freed */
+
+/* The array descriptor. A descriptor made by the compiler has as many dimTB
+   rows as flags & ZQ_ARRAY_ROWSMASK says; a descriptor whose row count is 0
+   (a zero-filled ZQARRAY made by C code) has all ZQ_ARRAY_MAXDIMENSIONS rows. */
+typedef struct ZQARRAY {
+  void* data; /* origin: where the element with all indices 0 would lie */
+  void* ptr;  /* the allocation, NULL when none */
+  size_t size;
+  size_t element_len;
+  size_t dimensions; /* in use; 0 before the first REDIM */
+  size_t flags;
+  ZQARRAYDIM dimTB[ZQ_ARRAY_MAXDIMENSIONS];
+} ZQARRAY;
+
+typedef void (*ZQ_ELEMPROC)(void* element);
+
+/* ---- Runtime errors --------------------------------------------------- */
+
+typedef enum RtError {
+  RtErrOk = 0,
+  RtErrIllegalFunctionCall = 1,
+  RtErrFileNotFound = 2,
+  RtErrFileIO = 3,
+  RtErrOutOfMemory = 4,
+  RtErrIllegalResume = 5,
+  RtErrOutOfBounds = 6,
+  RtErrNullPointer = 7,
+  RtErrNoPrivileges = 8,
+  RtErrSigInterrupt = 9,
+  RtErrSigIllegalInstruction = 10,
+  RtErrSigFloatingPoint = 11,
+  RtErrSigSegmentation = 12,
+  RtErrSigTermination = 13,
+  RtErrSigAbnormal = 14,
+  RtErrSigQuit = 15,
+  RtErrReturnWithoutGosub = 16,
+  RtErrEndOfFile = 17,
+  RtErrCount = 18
+} RtError;
+
+int32_t zq_ErrorSetNum(int32_t n);
+int32_t zq_ErrorGetNum(void);
+void* zq_ErrorThrowEx(int32_t errNum, int32_t line, const char* module, const void* resumeLabel,
+                      const void* resumeNextLabel);
+void* zq_ErrorThrowAt(int32_t line, const char* module, const void* resumeLabel, const void* resumeNextLabel);
+void* zq_ErrorSetHandler(void* handler);
+void* zq_ErrorResume(void);
+void* zq_ErrorResumeNext(void);
+int32_t zq_ErrorGetLineNum(void);
+const char* zq_ErrorGetModName(void);
+const char* zq_ErrorGetFuncName(void);
+const char* zq_ErrorSetModName(const char* name);
+const char* zq_ErrorSetFuncName(const char* name);
+void zq_Assert(const char* file, intptr_t line, const char* func, const char* expr);
+void zq_AssertW(const char* file, int32_t line, const char* func, const wchar_t* expr);
+void zq_AssertWarn(const char* file, int32_t line, const char* func, const char* expr);
+void zq_AssertWarnW(const char* file, int32_t line, const char* func, const wchar_t* expr);
+
+/* ---- Start-up and shut-down ------------------------------------------- */
+
+void zq_Init(int32_t argc, char** argv, int32_t dialect);
+void zq_End(int32_t code) __attribute__((noreturn));
+void zq_InitSignals(void);
+uint32_t zq_CpuDetect(void);
+
+/* ---- String descriptors and temporaries ------------------------------- */
+
+ZQSTRING* zq_StrAssign(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest);
+ZQSTRING* zq_StrInit(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest);
+ZQSTRING* zq_StrConcat(ZQSTRING* result, const void* a, intptr_t aSize, const void* b, intptr_t bSize);
+ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest);
+ZQSTRING* zq_StrConcatByref(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest);
+int32_t zq_StrCompare(const void* a, intptr_t aSize, const void* b, intptr_t bSize);
+intptr_t zq_StrLen(const void* str, intptr_t size);
+void zq_StrDelete(ZQSTRING* str);
+int32_t zq_hStrDelTemp(ZQSTRING* str);
+ZQSTRING* zq_StrAllocTempDescZ(const char* text);
+ZQSTRING* zq_StrAllocTempDescZEx(const char* text, intptr_t length);
+ZQSTRING* zq_StrAllocTempDescF(const void* buffer, intptr_t size);
+ZQSTRING* zq_StrAllocTempResult(ZQSTRING* local);
+/* Number of pool descriptors in use (temporaries in transit). */
+int32_t zq_hStrTempInUse(void);
+
+/* LSET/RSET (the destination keeps its length), SWAP of two strings. */
+void zq_StrLset(ZQSTRING* dst, ZQSTRING* src);
+void zq_StrRset(ZQSTRING* dst, ZQSTRING* src);
+void zq_StrSwap(void* a, intptr_t aSize, int32_t aFixed, void* b, intptr_t bSize, int32_t bFixed);
+
+/* ---- String functions ------------------------------------------------- */
+
+uint32_t zq_ASC(ZQSTRING* s, intptr_t pos);
+ZQSTRING* zq_CHR(int32_t n, ...);
+ZQSTRING* zq_StrFill1(intptr_t n, int32_t code);
+ZQSTRING* zq_StrFill2(intptr_t n, ZQSTRING* s);
+ZQSTRING* zq_SPACE(intptr_t n);
+ZQSTRING* zq_LEFT(ZQSTRING* s, intptr_t n);
+ZQSTRING* zq_RIGHT(ZQSTRING* s, intptr_t n);
+ZQSTRING* zq_StrMid(ZQSTRING* s, intptr_t start, intptr_t n);
+void zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src);
+void zq_LEFTSELF(ZQSTRING* s, intptr_t n);
+intptr_t zq_StrInstr(intptr_t start, ZQSTRING* s, ZQSTRING* pattern);
+intptr_t zq_StrInstrAny(intptr_t start, ZQSTRING* s, ZQSTRING* chars);
+intptr_t zq_StrInstrRev(ZQSTRING* s, ZQSTRING* pattern, intptr_t start);
+intptr_t zq_StrInstrRevAny(ZQSTRING* s, ZQSTRING* chars, intptr_t start);
+ZQSTRING* zq_StrLcase2(ZQSTRING* s, int32_t mode);
+ZQSTRING* zq_StrUcase2(ZQSTRING* s, int32_t mode);
+ZQSTRING* zq_TRIM(ZQSTRING* s);
+ZQSTRING* zq_TrimAny(ZQSTRING* s, ZQSTRING* chars);
+ZQSTRING* zq_TrimEx(ZQSTRING* s, ZQSTRING* pattern);
+ZQSTRING* zq_RTRIM(ZQSTRING* s);
+ZQSTRING* zq_RTrimAny(ZQSTRING* s, ZQSTRING* chars);
+ZQSTRING* zq_RTrimEx(ZQSTRING* s, ZQSTRING* pattern);
+ZQSTRING* zq_LTRIM(ZQSTRING* s);
+ZQSTRING* zq_LTrimAny(ZQSTRING* s, ZQSTRING* chars);
+ZQSTRING* zq_LTrimEx(ZQSTRING* s, ZQSTRING* pattern);
+void zq_MemSwap(void* a, void* b, intptr_t n);
+void zq_MemCopyClear(void* dst, uintptr_t dstLen, const void* src, uintptr_t srcLen);
+
+/* ---- Number texts and numeric helpers --------------------------------- */
+
+double zq_VAL(ZQSTRING* s);
+int32_t zq_VALINT(ZQSTRING* s);
+uint32_t zq_VALUINT(ZQSTRING* s);
+int64_t zq_VALLNG(ZQSTRING* s);
+uint64_t zq_VALULNG(ZQSTRING* s);
+int8_t zq_VALBOOL(ZQSTRING* s);
+
+ZQSTRING* zq_IntToStr(int32_t n);
+ZQSTRING* zq_UIntToStr(uint32_t n);
+ZQSTRING* zq_LongintToStr(int64_t n);
+ZQSTRING* zq_ULongintToStr(uint64_t n);
+ZQSTRING* zq_FloatToStr(float x);
+ZQSTRING* zq_DoubleToStr(double x);
+ZQSTRING* zq_BoolToStr(int8_t b);
+/* The classic forms: a blank before a non-negative number, no 0 before the
+   decimal point, an exponent as E+nn. */
+ZQSTRING* zq_IntToStrQB(int32_t n);
+ZQSTRING* zq_UIntToStrQB(uint32_t n);
+ZQSTRING* zq_LongintToStrQB(int64_t n);
+ZQSTRING* zq_ULongintToStrQB(uint64_t n);
+ZQSTRING* zq_FloatToStrQB(float x);
+ZQSTRING* zq_DoubleToStrQB(double x);
+
+ZQSTRING* zq_HEX_b(uint8_t n);
+ZQSTRING* zq_HEX_s(uint16_t n);
+ZQSTRING* zq_HEX_i(uint32_t n);
+ZQSTRING* zq_HEX_l(uint64_t n);
+ZQSTRING* zq_HEX_p(const void* p);
+ZQSTRING* zq_HEXEx_b(uint8_t n, int32_t digits);
+ZQSTRING* zq_HEXEx_s(uint16_t n, int32_t digits);
+ZQSTRING* zq_HEXEx_i(uint32_t n, int32_t digits);
+ZQSTRING* zq_HEXEx_l(uint64_t n, int32_t digits);
+ZQSTRING* zq_HEXEx_p(const void* p, int32_t digits);
+ZQSTRING* zq_OCT_b(uint8_t n);
+ZQSTRING* zq_OCT_s(uint16_t n);
+ZQSTRING* zq_OCT_i(uint32_t n);
+ZQSTRING* zq_OCT_l(uint64_t n);
+ZQSTRING* zq_OCT_p(const void* p);
+ZQSTRING* zq_OCTEx_b(uint8_t n, int32_t digits);
+ZQSTRING* zq_OCTEx_s(uint16_t n, int32_t digits);
+ZQSTRING* zq_OCTEx_i(uint32_t n, int32_t digits);
+ZQSTRING* zq_OCTEx_l(uint64_t n, int32_t digits);
+ZQSTRING* zq_OCTEx_p(const void* p, int32_t digits);
+ZQSTRING* zq_BIN_b(uint8_t n);
+ZQSTRING* zq_BIN_s(uint16_t n);
+ZQSTRING* zq_BIN_i(uint32_t n);
+ZQSTRING* zq_BIN_l(uint64_t n);
+ZQSTRING* zq_BIN_p(const void* p);
+ZQSTRING* zq_BINEx_b(uint8_t n, int32_t digits);
+ZQSTRING* zq_BINEx_s(uint16_t n, int32_t digits);
+ZQSTRING* zq_BINEx_i(uint32_t n, int32_t digits);
+ZQSTRING* zq_BINEx_l(uint64_t n, int32_t digits);
+ZQSTRING* zq_BINEx_p(const void* p, int32_t digits);
+
+double zq_CVD(ZQSTRING* s);
+float zq_CVS(ZQSTRING* s);
+int16_t zq_CVSHORT(ZQSTRING* s);
+int32_t zq_CVL(ZQSTRING* s);
+int64_t zq_CVLONGINT(ZQSTRING* s);
+double zq_CVDFROMLONGINT(int64_t n);
+float zq_CVSFROML(int32_t n);
+int32_t zq_CVLFROMS(float x);
+int64_t zq_CVLONGINTFROMD(double x);
+ZQSTRING* zq_MKD(double x);
+ZQSTRING* zq_MKS(float x);
+ZQSTRING* zq_MKSHORT(int16_t n);
+ZQSTRING* zq_MKI(intptr_t n);
+ZQSTRING* zq_MKL(int32_t n);
+ZQSTRING* zq_MKLONGINT(int64_t n);
+
+float zq_FIXSingle(float x);
+double zq_FIXDouble(double x);
+float zq_FRACf(float x);
+double zq_FRACd(double x);
+int32_t zq_SGNi(int32_t n);
+int32_t zq_SGNl(int64_t n);
+int32_t zq_SGNSingle(float x);
+int32_t zq_SGNDouble(double x);
+
+/* ---- Wide strings ----------------------------------------------------- */
+
+wchar_t* zq_WstrAlloc(intptr_t n);
+wchar_t* zq_WstrAssign(wchar_t* dst, intptr_t dstChars, const wchar_t* src);
+wchar_t* zq_WstrConcatAssign(wchar_t* dst, intptr_t dstChars, const wchar_t* src);
+void zq_WstrDelete(const wchar_t* p);
+wchar_t* zq_WstrChr(int32_t n, ...);
+wchar_t* zq_WstrConcat(const wchar_t* a, const wchar_t* b);
+wchar_t* zq_WstrConcatWA(const wchar_t* a, const void* b, intptr_t bSize);
+wchar_t* zq_WstrConcatAW(const void* a, intptr_t aSize, const wchar_t* b);
+int32_t zq_WstrCompare(const wchar_t* a, const wchar_t* b);
+wchar_t* zq_WstrAssignFromA(wchar_t* dst, intptr_t dstChars, const void* src, intptr_t srcSize);
+ZQSTRING* zq_WstrAssignToA(void* dst, intptr_t dstSize, const wchar_t* src, int32_t fillRest);
+ZQSTRING* zq_WstrAssignToA_Init(void* dst, intptr_t dstSize, const wchar_t* src, int32_t fillRest);
+wchar_t* zq_StrToWstr(const char* src);
+ZQSTRING* zq_WstrToStr(const wchar_t* src);
+
+wchar_t* zq_BoolToWstr(int8_t b);
+wchar_t* zq_IntToWstr(int32_t n);
+wchar_t* zq_UIntToWstr(uint32_t n);
+wchar_t* zq_LongintToWstr(int64_t n);
+wchar_t* zq_ULongintToWstr(uint64_t n);
+wchar_t* zq_FloatToWstr(float x);
+wchar_t* zq_DoubleToWstr(double x);
+wchar_t* zq_WstrHex_b(uint8_t n);
+wchar_t* zq_WstrHex_s(uint16_t n);
+wchar_t* zq_WstrHex_i(uint32_t n);
+wchar_t* zq_WstrHex_l(uint64_t n);
+wchar_t* zq_WstrHex_p(const void* p);
+wchar_t* zq_WstrHexEx_b(uint8_t n, int32_t digits);
+wchar_t* zq_WstrHexEx_s(uint16_t n, int32_t digits);
+wchar_t* zq_WstrHexEx_i(uint32_t n, int32_t digits);
+wchar_t* zq_WstrHexEx_l(uint64_t n, int32_t digits);
+wchar_t* zq_WstrHexEx_p(const void* p, int32_t digits);
+wchar_t* zq_WstrOct_b(uint8_t n);
+wchar_t* zq_WstrOct_s(uint16_t n);
+wchar_t* zq_WstrOct_i(uint32_t n);
+wchar_t* zq_WstrOct_l(uint64_t n);
+wchar_t* zq_WstrOct_p(const void* p);
+wchar_t* zq_WstrOctEx_b(uint8_t n, int32_t digits);
+wchar_t* zq_WstrOctEx_s(uint16_t n, int32_t digits);
+wchar_t* zq_WstrOctEx_i(uint32_t n, int32_t digits);
+wchar_t* zq_WstrOctEx_l(uint64_t n, int32_t digits);
+wchar_t* zq_WstrOctEx_p(const void* p, int32_t digits);
+wchar_t* zq_WstrBin_b(uint8_t n);
+wchar_t* zq_WstrBin_s(uint16_t n);
+wchar_t* zq_WstrBin_i(uint32_t n);
+wchar_t* zq_WstrBin_l(uint64_t n);
+wchar_t* zq_WstrBin_p(const void* p);
+wchar_t* zq_WstrBinEx_b(uint8_t n, int32_t digits);
+wchar_t* zq_WstrBinEx_s(uint16_t n, int32_t digits);
+wchar_t* zq_WstrBinEx_i(uint32_t n, int32_t digits);
+wchar_t* zq_WstrBinEx_l(uint64_t n, int32_t digits);
+wchar_t* zq_WstrBinEx_p(const void* p, int32_t digits);
+
+double zq_WstrVal(const wchar_t* s);
+int8_t zq_WstrValBool(const wchar_t* s);
+int32_t zq_WstrValInt(const wchar_t* s);
+uint32_t zq_WstrValUInt(const wchar_t* s);
+int64_t zq_WstrValLng(const wchar_t* s);
+uint64_t zq_WstrValULng(const wchar_t* s);
+
+intptr_t zq_WstrLen(const wchar_t* s);
+uint32_t zq_WstrAsc(const wchar_t* s, intptr_t pos);
+wchar_t* zq_WstrFill1(intptr_t n, int32_t code);
+wchar_t* zq_WstrFill2(intptr_t n, const wchar_t* s);
+wchar_t* zq_WstrSpace(intptr_t n);
+wchar_t* zq_WstrLeft(const wchar_t* s, intptr_t n);
+wchar_t* zq_WstrRight(const wchar_t* s, intptr_t n);
+wchar_t* zq_WstrMid(const wchar_t* s, intptr_t start, intptr_t n);
+void zq_WstrAssignMid(wchar_t* dst, intptr_t dstChars, intptr_t start, intptr_t n, const wchar_t* src);
+void zq_WstrLset(wchar_t* dst, const wchar_t* src);
+void zq_WstrRset(wchar_t* dst, const wchar_t* src);
+intptr_t zq_WstrInstr(intptr_t start, const wchar_t* s, const wchar_t* pattern);
+intptr_t zq_WstrInstrAny(intptr_t start, const wchar_t* s, const wchar_t* chars);
+intptr_t zq_WstrInstrRev(const wchar_t* s, const wchar_t* pattern, intptr_t start);
+intptr_t zq_WstrInstrRevAny(const wchar_t* s, const wchar_t* chars, intptr_t start);
+wchar_t* zq_WstrLcase2(const wchar_t* s, int32_t mode);
+wchar_t* zq_WstrUcase2(const wchar_t* s, int32_t mode);
+wchar_t* zq_WstrTrim(const wchar_t* s);
+wchar_t* zq_WstrTrimAny(const wchar_t* s, const wchar_t* chars);
+wchar_t* zq_WstrTrimEx(const wchar_t* s, const wchar_t* pattern);
+wchar_t* zq_WstrRTrim(const wchar_t* s);
+wchar_t* zq_WstrRTrimAny(const wchar_t* s, const wchar_t* chars);
+wchar_t* zq_WstrRTrimEx(const wchar_t* s, const wchar_t* pattern);
+wchar_t* zq_WstrLTrim(const wchar_t* s);
+wchar_t* zq_WstrLTrimAny(const wchar_t* s, const wchar_t* chars);
+wchar_t* zq_WstrLTrimEx(const wchar_t* s, const wchar_t* pattern);
+void zq_WstrSwap(wchar_t* a, intptr_t aChars, wchar_t* b, intptr_t bChars);
+
+/* ---- Dynamic arrays --------------------------------------------------- */
+
+/* REDIM of plain or string elements: dimension count, then one (lbound, ubound)
+   pair of intptr_t values per dimension. */
+int32_t zq_ArrayRedimEx(ZQARRAY* desc, size_t elementLen, int32_t clear, int32_t isString, size_t dimensions,
+                        ...);
+int32_t zq_ArrayRedimPresvEx(ZQARRAY* desc, size_t elementLen, int32_t clear, int32_t isString,
+                             size_t dimensions, ...);
+int32_t zq_ArrayRedimObj(ZQARRAY* desc, size_t elementLen, ZQ_ELEMPROC ctor, ZQ_ELEMPROC dtor, size_t dimensions,
+                         ...);
+int32_t zq_ArrayRedimPresvObj(ZQARRAY* desc, size_t elementLen, ZQ_ELEMPROC ctor, ZQ_ELEMPROC dtor,
+                              size_t dimensions, ...);
+int32_t zq_ArrayRedimTo(ZQARRAY* dst, const ZQARRAY* src, int32_t isString, ZQ_ELEMPROC ctor, ZQ_ELEMPROC dtor);
+void zq_ArrayDestructObj(ZQARRAY* desc, ZQ_ELEMPROC dtor);
+void zq_ArrayDestructStr(ZQARRAY* desc);
+int32_t zq_ArrayClear(ZQARRAY* desc);
+int32_t zq_ArrayClearObj(ZQARRAY* desc, ZQ_ELEMPROC ctor, ZQ_ELEMPROC dtor);
+int32_t zq_ArrayErase(ZQARRAY* desc);
+int32_t zq_ArrayEraseObj(ZQARRAY* desc, ZQ_ELEMPROC ctor, ZQ_ELEMPROC dtor);
+void zq_ArrayStrErase(ZQARRAY* desc);
+intptr_t zq_ArrayLBound(const ZQARRAY* desc, intptr_t dimension);
+intptr_t zq_ArrayUBound(const ZQARRAY* desc, intptr_t dimension);
+/* Index and pointer checks: NULL when the index is inside the bounds (the
+   pointer is not null), else the address that raising error 6 (7) gives. */
+void* zq_ArraySngBoundChk(uintptr_t index, uintptr_t ubound, int32_t line, const char* module);
+void* zq_ArrayBoundChk(intptr_t index, intptr_t lbound, intptr_t ubound, int32_t line, const char* module);
+void* zq_NullPtrChk(const void* p, int32_t line, const char* module);
 
 #ifdef __cplusplus
 }

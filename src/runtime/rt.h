@@ -1,0 +1,188 @@
+// Internals shared by the runtime library's sources: the runtime context, the
+// context records, error raising and the string helpers. Runtime code is
+// C-like C++: no exceptions, RTTI, standard containers or global objects with
+// constructors, so a program links with the plain C driver.
+#ifndef ZQ_RT_H
+#define ZQ_RT_H
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <wchar.h>
+
+#include "zq.h"
+
+// ---- Context (rt_init.cpp) ------------------------------------------------
+
+struct RtFileHooks; // device operations, defined by the file layer
+
+// One open file or device; free (all zero) while not open.
+struct RtFileHandle {
+  int32_t mode;
+  int32_t recordLength;
+  int32_t encoding;
+  int64_t sizeAtOpen;
+  int32_t deviceKind;
+  int32_t access;
+  int32_t lock;
+  int32_t column;
+  int32_t width;
+  uint8_t putBack[4];
+  uint64_t putBackLength;
+  const RtFileHooks* hooks; // null: not open
+  void* stream;
+  RtFileHandle* redirect;
+};
+
+constexpr int ZQ_FILE_HANDLES = 255;
+constexpr int ZQ_SERVICE_HOOKS = 28;
+
+// The library's one global record, cleared by the start routine.
+struct RtContext {
+  int32_t argc;
+  char** argv;
+  ZQSTRING emptyStr;                    // shared empty result, stays {0}
+  const char* abortMessage;             // pending abort message or null
+  void* serviceHooks[ZQ_SERVICE_HOOKS]; // replaceable services, null unless set
+  RtFileHandle consoleHandle;           // file number 0
+  RtFileHandle reservedHandle;          // file number -1
+  RtFileHandle fileHandles[ZQ_FILE_HANDLES]; // file numbers 1..255
+  int32_t anyFileOpened;                // an open was attempted since close-all
+  int32_t dialect;                      // dialect number of the main module
+  void (*exitHook)(int32_t code);       // called by zq_End when set
+};
+
+extern "C" {
+
+extern RtContext zq_hContext;
+
+// The shared empty descriptor that string routines return for nothing.
+inline ZQSTRING* zq_hEmptyStr() { return &zq_hContext.emptyStr; }
+
+enum RtContextSlot : int32_t {
+  RT_CTX_ERROR = 0, // RtErrorContext
+  RT_CTX_INPUT = 2, // RtInputContext
+  RT_CTX_STARTUP = 5,
+  RT_CTX_SLOTS = 6
+};
+
+typedef void (*RtCtxDestructor)(void* record);
+
+void zq_hRtlibInit(void);
+void zq_hRtlibExit(void);
+void zq_hFpuInit(void);
+void zq_hExitHook(void* arg);
+// The record of a slot, made zero-filled on first use; null when out of memory.
+void* zq_hCtxGet(int32_t index, size_t size, RtCtxDestructor dtor);
+void zq_hCtxFree(int32_t index);
+void zq_hCtxFreeAll(void);
+void* zq_hCtxSlot5Init(void);
+void* zq_hCtxSlot5Get(void);
+int32_t zq_hStartCount(void);
+
+// Provided by the file and console layer; the start-up object carries empty
+// defaults for programs that link none of it.
+void zq_hFileCloseAllHandles(void);
+void zq_hConsoleDevFree(void);
+void zq_hConsoleStateClear(void);
+
+// ---- Errors (rt_error.cpp) ----------------------------------------------
+
+struct RtErrorContext {
+  void* handler;
+  int32_t errNum;
+  int32_t lineNum;
+  const char* modName;
+  const char* funcName;
+  void* resumeLabel;
+  void* resumeNextLabel;
+};
+
+RtErrorContext* zq_hErrorCtx(void);
+// The message text of an error number, null outside the table.
+const char* zq_hErrorText(int32_t errNum);
+[[noreturn]] void zq_hErrorAbort(uint32_t errNum, int32_t line, const char* module, const char* function);
+// Ends the program with error 4 when an allocation that must not fail failed.
+[[noreturn]] void zq_hOutOfMemory(void);
+
+// ---- Strings and temporaries (rt_str.cpp) ------------------------------
+
+// Length of a string argument under the size convention (null is empty).
+intptr_t zq_hStrArgLen(const void* str, intptr_t size);
+// Text of a string argument (null for none).
+const char* zq_hStrArgData(const void* str, intptr_t size);
+
+ZQSTRING* zq_hStrRealloc(ZQSTRING* str, intptr_t length, int keepContent);
+ZQSTRING* zq_hStrAllocBuf(ZQSTRING* str, intptr_t length);
+void zq_hStrCopy(char* to, const char* from, intptr_t count);
+ZQSTRING* zq_hStrAllocTempDesc(void);
+int32_t zq_hStrFreeTempDesc(ZQSTRING* str);
+// A temporary of the given length (text and NUL written by the caller), or
+// null when the pool or memory is exhausted.
+ZQSTRING* zq_hStrAllocTemp(ZQSTRING* str, intptr_t length);
+// A temporary holding a copy of the bytes, or the empty descriptor.
+ZQSTRING* zq_hStrMakeTemp(const char* text, intptr_t length);
+// Sets a temporary's final length (flag kept) and writes the NUL.
+void zq_hStrSetLen(ZQSTRING* str, intptr_t length);
+// True when the descriptor is one of the pool's.
+bool zq_hStrIsPoolDesc(const ZQSTRING* str);
+
+// Checked size arithmetic: false on overflow.
+[[nodiscard]] bool zq_hSizeAdd(intptr_t a, intptr_t b, intptr_t* sum);
+[[nodiscard]] bool zq_hSizeMul(intptr_t a, intptr_t b, intptr_t* product);
+
+// Generic node pool behind the temporary descriptors.
+struct RtPoolNode {
+  RtPoolNode* prev;
+  RtPoolNode* next;
+};
+struct RtNodePool {
+  int32_t count; // nodes in use
+  RtPoolNode* first;
+  RtPoolNode* last;
+  RtPoolNode* freeHead;
+};
+int32_t zq_hPoolInit(RtNodePool* pool, void* nodes, size_t nodeSize, int32_t count);
+void* zq_hPoolTake(RtNodePool* pool);
+void zq_hPoolGiveBack(RtNodePool* pool, void* node);
+
+// ---- String functions (rt_strfn.cpp) ------------------------------------
+
+const char* zq_hSkipCharFwd(const char* text, intptr_t length, int ch);
+const char* zq_hSkipCharBack(const char* text, intptr_t length, int ch);
+intptr_t zq_hStrSearchBM(intptr_t start, const char* text, intptr_t textLength, const char* pattern,
+                         intptr_t patternLength);
+
+// ---- Number texts (rt_num.cpp) -----------------------------------------
+
+double zq_hStrToDouble(const char* text, intptr_t length);
+int32_t zq_hStrToInt(const char* text, intptr_t length);
+int64_t zq_hStrToLongint(const char* text, intptr_t length);
+uint64_t zq_hStrToULongint(const char* text, intptr_t length);
+int8_t zq_hStrToBool(const char* text, intptr_t length);
+uint64_t zq_hParseRadix(const char* text, intptr_t length, int radix);
+uint32_t zq_hParseRadix32(const char* text, intptr_t length, int radix);
+const char* zq_hBoolName(int value);
+int32_t zq_hIntLog10_32(uint32_t value);
+int32_t zq_hIntLog10_64(uint64_t value);
+// Text forms shared with PRINT and the wide forms; each writes a NUL-terminated
+// text into buf (room bytes) and returns its length.
+int zq_hFormatSingle(char* buf, size_t room, float x);
+int zq_hFormatDouble(char* buf, size_t room, double x);
+int zq_hFormatSingleQB(char* buf, size_t room, float x);
+int zq_hFormatDoubleQB(char* buf, size_t room, double x);
+int zq_hFormatLongint(char* buf, size_t room, int64_t n);
+int zq_hFormatULongint(char* buf, size_t room, uint64_t n);
+// Digits of value in groups of bits (4 hex, 3 octal, 1 binary); count < 1 gives
+// the minimal count. Writes count characters and a NUL into buf when it has
+// room for them, returns count.
+int zq_hRadixDigits(char* buf, size_t room, uint64_t value, int bits, int32_t count);
+
+// ---- Wide strings (rt_wstr.cpp) ----------------------------------------
+
+intptr_t zq_hMbToWide(wchar_t* dst, intptr_t n, const char* src);
+intptr_t zq_hWideToMb(char* dst, intptr_t n, const wchar_t* src);
+
+} // extern "C"
+
+#endif
