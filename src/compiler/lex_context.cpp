@@ -10,9 +10,12 @@ LexHooks lexHooks;
 
 namespace {
 
+// The diagnostics may report while a token is being read: they see the
+// current slot as it stands and never make the lexer read.
 int32_t hookLineNumber() { return static_cast<int32_t>(lexState.cur->lineNum); }
 bool hookHasContext() { return lexState.cur != nullptr; }
-int32_t hookTokenId() { return lexPeekTokenId(0); }
+int32_t hookTokenId() { return lexState.cur->head->id; }
+const char* hookTokenText() { return lexState.cur->head->id == -1 ? "" : lexTokenText(); }
 
 void clearMacroText(LexContext* ctx) {
   if (lexIsUnicodeSource())
@@ -26,7 +29,7 @@ void clearMacroText(LexContext* ctx) {
 void installDiagHooks() {
   diagHooks.hasContext = hookHasContext;
   diagHooks.lineNumber = hookLineNumber;
-  diagHooks.tokenText = lexTokenText;
+  diagHooks.tokenText = hookTokenText;
   diagHooks.tokenId = hookTokenId;
   diagHooks.sourceLine = lexGetSourceLine;
 }
