@@ -387,6 +387,37 @@ TEST_F(LexTest, ContextStackIsBounded) {
   EXPECT_STREQ(lexTokenText(), "a");
 }
 
+TEST_F(LexTest, IncludeContextLeavesOuterFileUntouched) {
+  open("a b\nc");
+  EXPECT_STREQ(lexTokenText(), "a");
+  EXPECT_EQ(lexLookAheadId(1, 0), TK_NAME);
+  lexContext()->lineNum = 7;
+
+  std::string inner = ::testing::TempDir() + "lex_test_inner.bi";
+  FILE* f = fopen(inner.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("x\ny", f);
+  fclose(f);
+  int32_t outer = cfgEnv.sourceFileNumber;
+  int32_t fnum = zq_FileFree();
+  ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(inner.c_str()), ZQ_FILE_MODE_BINARY, ZQ_FILE_ACCESS_READ, 0, fnum, 0), 0);
+  cfgEnv.sourceFileNumber = fnum;
+  cfgEnv.includeLevel = 1;
+  ASSERT_TRUE(lexPushContext());
+  lexInitContext(-1, 0);
+  EXPECT_EQ(lexContext()->lineNum, 1);
+  EXPECT_EQ(dump(), "x|<eol>|y");
+  EXPECT_EQ(lexContext()->lineNum, 2);
+  lexPopContext();
+  zq_FileClose(fnum);
+  remove(inner.c_str());
+  cfgEnv.includeLevel = 0;
+  cfgEnv.sourceFileNumber = outer;
+
+  EXPECT_EQ(lexContext()->lineNum, 7);
+  EXPECT_EQ(dump(), "a|b|<eol>|c");
+}
+
 TEST_F(LexTest, RescanReadsMacroTextWithOuterLine) {
   open("a\nb\nc");
   lexAdvance(0);
