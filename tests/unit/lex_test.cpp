@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +14,11 @@
 #include "zq.h"
 
 namespace {
+
+// Tests run in parallel processes: each gets files of its own.
+std::string tempPath(const char* name) {
+  return ::testing::TempDir() + "lex_test_" + std::to_string(getpid()) + "_" + name;
+}
 
 // Reads sources from real files through the runtime's file numbers, as the
 // module compile does, with the symbol table's keywords in place.
@@ -42,7 +49,7 @@ class LexTest : public ::testing::Test {
   // encoding is taken from the byte-order mark unless one is given.
   void open(const std::string& bytes, int32_t encoding = -1) {
     closeSource();
-    path_ = ::testing::TempDir() + "lex_test_source.bas";
+    path_ = tempPath("source.bas");
     FILE* f = fopen(path_.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fwrite(bytes.data(), 1, bytes.size(), f);
@@ -393,7 +400,7 @@ TEST_F(LexTest, IncludeContextLeavesOuterFileUntouched) {
   EXPECT_EQ(lexLookAheadId(1, 0), TK_NAME);
   lexContext()->lineNum = 7;
 
-  std::string inner = ::testing::TempDir() + "lex_test_inner.bi";
+  std::string inner = tempPath("inner.bi");
   FILE* f = fopen(inner.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   fputs("x\ny", f);
@@ -549,7 +556,7 @@ TEST_F(LexTest, PreprocessOnlyOutput) {
     SCOPED_TRACE(c.source);
     cfgEnv.optionEscape = c.escape;
     open(c.source);
-    std::string out = ::testing::TempDir() + "lex_test_out.pp.bas";
+    std::string out = tempPath("out.pp.bas");
     int32_t fnum = zq_FileFree();
     ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(out.c_str()), ZQ_FILE_MODE_OUTPUT, ZQ_FILE_ACCESS_ANY, 0, fnum, 0), 0);
     cfgEnv.ppFileNumber = fnum;
