@@ -58,18 +58,16 @@ enum DataType : uint8_t {
 };
 inline constexpr int DT_COUNT = 26;
 
-enum : Dtype {
-    DT_NOTYPE = 0x80000000u,
-    DT_BASE_MASK = 0x1f,
-    DT_PTR_MASK = 0x1e0,
-    DT_PTR_STEP = 0x20,
-    DT_BASEPTR_MASK = 0x1ff,  // base and depth
-    DT_CONST_MASK = 0x3fe00,
-    DT_CONST_SHIFT = 9,
-    DT_REFERENCE = 0x80000,
-    DT_REMAP_MASK = 0x1f00000,
-    DT_REMAP_SHIFT = 20,
-};
+inline constexpr Dtype DT_NOTYPE = 0x80000000u;
+inline constexpr Dtype DT_BASE_MASK = 0x1f;
+inline constexpr Dtype DT_PTR_MASK = 0x1e0;
+inline constexpr Dtype DT_PTR_STEP = 0x20;
+inline constexpr Dtype DT_BASEPTR_MASK = 0x1ff;  // base and depth
+inline constexpr Dtype DT_CONST_MASK = 0x3fe00;
+inline constexpr int DT_CONST_SHIFT = 9;
+inline constexpr Dtype DT_REFERENCE = 0x80000;
+inline constexpr Dtype DT_REMAP_MASK = 0x1f00000;
+inline constexpr int DT_REMAP_SHIFT = 20;
 inline constexpr int DT_MAX_PTR_DEPTH = 8;
 
 enum DataClass : int32_t {
@@ -598,6 +596,30 @@ struct SymContext {
 };
 SymContext& symCtx();
 
+// Services of other subsystems that the symbol table calls; each sets its
+// slots when it starts. A null slot means that subsystem is not there yet.
+struct SymHooks {
+    void (*deleteDefine)(Symbol* sym);            // preprocessor: a #define symbol
+    void (*definesInit)(bool isMainModule);       // preprocessor: pools and predefined macros
+    void (*definesEnd)();
+    void (*contextInit)();                        // operator tables and context stack
+    void (*contextEnd)();
+    void (*procModuleInit)();                     // procedures: constructor and destructor lists
+    void (*procModuleEnd)();
+    void (*rttiInit)();                           // RTTI record type and OBJECT
+    Symbol* (*cloneProcPtrProto)(Symbol* proc);
+    // Tree layer: the initialiser that fills an array descriptor.
+    AstNode* (*arrayDescTypeIni)(Symbol* descVar, Symbol* array);
+    // Tree layer: retype the forward-referenced nodes of a default value.
+    void (*resolveFwdRefInTree)(AstNode* tree, Symbol* fwd, Dtype dtype, Symbol* subtype);
+    // Context stack: entering and leaving a type opened as a namespace.
+    void (*pushContext)(Symbol* sym);
+    void (*popContext)();
+    // Back end: storage for a procedure temporary.
+    void (*procAllocLocal)(Symbol* proc, Symbol* sym);
+};
+extern SymHooks symHooks;
+
 void symInit(bool isMainModule);
 void symEnd();
 bool symIsInitialised();
@@ -632,6 +654,25 @@ void symSetCurrent(Symbol* ns, SymbolList* list, ScopeHashNode* node);
 // Name table of a namespace, type, enum or procedure owned by the node.
 void symHashNodeInit(ScopeHashNode* node, Symbol* owner, int64_t buckets);
 void symHashNodeEnd(ScopeHashNode* node);
+
+// Class deletes and clones of the procedure and type modules.
+void symDelProc(Symbol* proc);
+void symDelUdt(Symbol* udt);
+Symbol* symCloneUdt(Symbol* udt);
+int64_t symCalcParamLen(Dtype dtype, const Symbol* subtype, int mode);
+void symProcCalcRealResult(Symbol* proc);
+
+// User-defined types (sym_udt.cpp): creation and field layout.
+enum : int { SYM_UDT_INTERNALFIELD = 0x2000 };  // field not entered in the name table
+[[nodiscard]] Symbol* symUdtBegin(SymbolList* list, ScopeHashNode* hash, Symbol* anonParent, std::string_view name,
+                                  const char* alias, bool isUnion, int packing, bool openContext, uint64_t attrib,
+                                  int options);
+Symbol* symUdtAddField(Symbol* udt, std::string_view name, int64_t dimCount, const ArrayDimension* dims,
+                       Dtype dtype, Symbol* subtype, int64_t length, int64_t bits, int options);
+void symUdtEnd(Symbol* udt, bool closeContext);
+Symbol* symUdtFirstField(const Symbol* udt);
+Symbol* symUdtNextField(const Symbol* member);
+int64_t symCalcTypeAlign(Dtype dtype, const Symbol* subtype);
 
 // ---------------------------------------------------------------------------
 // sym_hash.cpp: scope lookup, chains, name sharing, imports, access
@@ -668,6 +709,8 @@ void symHashPush(ScopeHashNode* node);
 void symHashInsertOutside(ScopeHashNode* node, ScopeHashNode* newNode);
 void symHashUnlink(ScopeHashNode* node);
 ScopeHashNode* symHashInnermost();
+void symHashModuleInit();
+void symHashModuleEnd();
 
 // The lexer's lookup: a keyword's token id and class, or the visible chain.
 SymbolChain* symLookup(std::string_view name, int32_t* tokenId, int32_t* tokenClass);
@@ -713,6 +756,8 @@ void symNsUnlinkImport(Symbol* importer, Symbol* record);
 void symNsLinkImportedBy(Symbol* ns, Symbol* record);
 void symNsUnlinkImportedBy(Symbol* ns, Symbol* record);
 void symNsDropImporters(Symbol* ns);
+void symNsModuleInit();
+void symNsModuleEnd();
 
 // ---------------------------------------------------------------------------
 // sym_const.cpp: constants and literal symbols
