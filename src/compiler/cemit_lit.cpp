@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cemit.h"
+#include "util.h"
 
 std::string cEmitIntLiteralOf(int64_t value, int64_t size, bool isSigned) {
   if (isSigned) {
@@ -24,16 +25,6 @@ std::string cEmitIntLiteralOf(int64_t value, int64_t size, bool isSigned) {
   return std::to_string(static_cast<uint32_t>(value)) + "u";
 }
 
-namespace {
-
-// C99 hexadecimal text of a double: exact, and read back bit for bit.
-std::string utilHexFloatText(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%a", value);
-  return buffer;
-}
-
-}  // namespace
 
 std::string cEmitFloatLiteralOf(double value, bool isSingle) {
   uint32_t high = static_cast<uint32_t>(std::bit_cast<uint64_t>(value) >> 32);

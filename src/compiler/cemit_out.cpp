@@ -4,7 +4,7 @@
 // received a line leaves no trace.
 #include "cemit.h"
 
-CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}};
+CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}};
 
 void cEmitSectionsReset() {
   cEmitCtx.current = -1;
@@ -14,9 +14,10 @@ void cEmitSectionsReset() {
 void cEmitSectionPush() {
   int next = cEmitCtx.current + 1;
   if (next >= static_cast<int>(cEmitCtx.sections.size()))
-    cEmitCtx.sections.push_back(CEmitSection{{}, true, 0});
+    cEmitCtx.sections.push_back(CEmitSection{{}, true, 0, -1});
   CEmitSection& section = cEmitCtx.sections[next];
   section.fresh = true;
+  section.openedAt = -1;
   section.indent = next > 0 ? cEmitCtx.sections[next - 1].indent : 0;
   cEmitCtx.current = next;
 }
@@ -80,24 +81,27 @@ void cEmitLine(std::string_view text, bool noLineInfo) {
   writeLine(text);
 }
 
-// The name goes into a string literal of the directive: a backslash or a
-// double quote in it must not end or break the literal.
-void cEmitSetLineFile(std::string_view name) {
-  cEmitCtx.fileName.clear();
-  for (char c : name) {
+std::string cEmitEscapeCText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
     unsigned char u = static_cast<unsigned char>(c);
     if (c == '\\' || c == '"') {
-      cEmitCtx.fileName += '\\';
-      cEmitCtx.fileName += c;
+      out += '\\';
+      out += c;
     } else if (u < 32 || u == 127) {
       char octal[5] = {'\\', static_cast<char>('0' + (u >> 6)), static_cast<char>('0' + ((u >> 3) & 7)),
                        static_cast<char>('0' + (u & 7)), 0};
-      cEmitCtx.fileName += octal;
+      out += octal;
     } else {
-      cEmitCtx.fileName += c;
+      out += c;
     }
   }
+  return out;
 }
+
+// The name goes into a string literal of the directive: a backslash or a
+// double quote in it must not end or break the literal.
+void cEmitSetLineFile(std::string_view name) { cEmitCtx.fileName = cEmitEscapeCText(name); }
 
 const std::string& cEmitSectionText(int n) {
   static const std::string empty;

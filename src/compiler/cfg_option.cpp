@@ -62,6 +62,10 @@ void cfgSetDefaults() {
   opt[CFG_OPT_MAXERRORS] = 10;
   opt[CFG_OPT_WARNFLAGS] = 0;
   opt[CFG_OPT_GOSUBSETJMP] = 0;
+  opt[CFG_OPT_VALISTASPTR] = 0;
+  opt[CFG_OPT_NOTHISCALL] = 0;
+  opt[CFG_OPT_NOFASTCALL] = 0;
+  opt[CFG_OPT_ZQRT] = 0;
   opt[CFG_OPT_EXPORT] = 0;
   opt[CFG_OPT_MSBITFIELDS] = 0;
   opt[CFG_OPT_MULTITHREADED] = 0;

@@ -21,6 +21,9 @@ ZQSTRING* zq_GetEnviron(ZQSTRING* name);
 int32_t zq_SetEnviron(ZQSTRING* text);
 intptr_t zq_Exec(ZQSTRING* program, ZQSTRING* arguments);
 int32_t zq_Shell(ZQSTRING* command);
+/* EXEC from an argument vector (argv[0] included, null-ended); the exit code
+   or -1 when the program cannot be started. */
+intptr_t zq_hExecArgv(const char* program, char* const* argv);
 
 /* File numbers: modes, accesses and locks */
 enum { ZQ_FILE_MODE_BINARY, ZQ_FILE_MODE_RANDOM, ZQ_FILE_MODE_INPUT, ZQ_FILE_MODE_OUTPUT, ZQ_FILE_MODE_APPEND };
