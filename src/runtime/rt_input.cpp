@@ -418,3 +418,69 @@ extern "C" int32_t zq_LineInput(ZQSTRING* prompt, void* dst, intptr_t dstSize, i
   zq_StrDelete(&line);
   return zq_ErrorSetNum(0);
 }
+
+extern "C" int32_t zq_InputWstr(wchar_t* dst, intptr_t chars) {
+  char buffer[kItemMaximum + 1];
+  bool isFloat;
+  readItem(buffer, kItemMaximum, true, &isFloat);
+  zq_WstrAssignFromA(dst, chars, buffer, 0);
+  return zq_ErrorSetNum(0);
+}
+
+namespace {
+
+// INPUT$: up to count bytes of the file, or of the standard input for 0.
+char* readBytes(intptr_t count, int32_t fnum, size_t* got) {
+  *got = 0;
+  if (count <= 0 || count == INTPTR_MAX)
+    return nullptr;
+  char* buffer = (char*)malloc((size_t)count + 1);
+  if (!buffer)
+    return nullptr;
+  if (fnum == 0) {
+    zq_hConsoleFlush();
+    *got = fread(buffer, 1, (size_t)count, stdin);
+  } else {
+    zq_hFileGetCore(zq_hFileHandle(fnum), 0, buffer, (size_t)count, got, false);
+  }
+  buffer[*got] = 0;
+  return buffer;
+}
+
+}  // namespace
+
+extern "C" ZQSTRING* zq_FileStrInput(intptr_t bytes, int32_t fnum) {
+  size_t got;
+  char* buffer = readBytes(bytes, fnum, &got);
+  ZQSTRING* result = got ? zq_hStrMakeTemp(buffer, (intptr_t)got) : zq_hEmptyStr();
+  free(buffer);
+  return result;
+}
+
+extern "C" wchar_t* zq_FileWstrInput(intptr_t chars, int32_t fnum) {
+  size_t got;
+  char* buffer = readBytes(chars, fnum, &got);
+  wchar_t* result = got ? zq_StrToWstr(buffer) : nullptr;
+  free(buffer);
+  return result;
+}
+
+extern "C" int32_t zq_FileLineInputWstr(int32_t fnum, wchar_t* dst, intptr_t chars) {
+  RtFileHandle* handle = zq_hFileHandle(fnum);
+  if (!zq_hFileIsOpen(handle) || !handle->hooks->readLineWstr)
+    return zq_ErrorSetNum(1);
+  handle->hooks->readLineWstr(handle, dst, chars);
+  return zq_ErrorSetNum(0);
+}
+
+extern "C" int32_t zq_LineInputWstr(const wchar_t* prompt, wchar_t* dst, intptr_t chars, int32_t addQuestion,
+                                    int32_t addNewline) {
+  (void)addNewline;
+  printPrompt(zq_WstrToStr(prompt), addQuestion);
+  ZQSTRING line = {};
+  readConsoleLine(&line);
+  zq_hConsoleHandle()->column = 0;
+  zq_WstrAssignFromA(dst, chars, &line, -1);
+  zq_StrDelete(&line);
+  return zq_ErrorSetNum(0);
+}

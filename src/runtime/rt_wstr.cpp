@@ -9,8 +9,6 @@
 
 #include "rt.h"
 
-extern "C" {
-
 namespace {
 
 intptr_t wlen(const wchar_t* s) { return s ? (intptr_t)wcslen(s) : 0; }
@@ -138,7 +136,7 @@ wchar_t* concatNarrow(const wchar_t* w, const void* a, intptr_t aSize, bool narr
   return r;
 }
 
-wchar_t* fill(intptr_t n, wchar_t c) {
+static wchar_t* fill(intptr_t n, wchar_t c) {
   wchar_t* r = allocChars(n);
   if (!r)
     return nullptr;
@@ -163,11 +161,11 @@ wchar_t* radixText(uint64_t value, int bits, int32_t count) {
   return r;
 }
 
-bool inSet(const wchar_t* set, wchar_t c) { return set && *set && wcschr(set, c) != nullptr && c != L'\0'; }
+static bool inSet(const wchar_t* set, wchar_t c) { return set && *set && wcschr(set, c) != nullptr && c != L'\0'; }
 
 enum TrimSide { TRIM_LEFT = 1, TRIM_RIGHT = 2, TRIM_BOTH = 3 };
 
-wchar_t* trimSet(const wchar_t* s, const wchar_t* set, int side) {
+static wchar_t* trimSet(const wchar_t* s, const wchar_t* set, int side) {
   intptr_t from = 0, to = wlen(s);
   if (side & TRIM_RIGHT)
     while (to > 0 && inSet(set, s[to - 1]))
@@ -178,7 +176,7 @@ wchar_t* trimSet(const wchar_t* s, const wchar_t* set, int side) {
   return to > from ? copyOf(s + from, to - from) : nullptr;
 }
 
-wchar_t* trimPattern(const wchar_t* s, const wchar_t* p, int side) {
+static wchar_t* trimPattern(const wchar_t* s, const wchar_t* p, int side) {
   intptr_t n = wlen(s), k = wlen(p);
   intptr_t from = 0, to = n;
   if (k > 0 && n >= k) {
@@ -192,7 +190,7 @@ wchar_t* trimPattern(const wchar_t* s, const wchar_t* p, int side) {
   return to > from ? copyOf(s + from, to - from) : nullptr;
 }
 
-wchar_t* caseMap(const wchar_t* s, int32_t mode, bool upper) {
+static wchar_t* caseMap(const wchar_t* s, int32_t mode, bool upper) {
   intptr_t n = wlen(s);
   wchar_t* r = allocChars(n);
   if (!r)
@@ -213,7 +211,7 @@ wchar_t* caseMap(const wchar_t* s, int32_t mode, bool upper) {
   return r;
 }
 
-void setJustified(wchar_t* dst, const wchar_t* src, bool right) {
+static void setJustified(wchar_t* dst, const wchar_t* src, bool right) {
   intptr_t width = wlen(dst);
   intptr_t length = wlen(src);
   intptr_t count = length < width ? length : width;
@@ -663,4 +661,3 @@ void zq_WstrSwap(wchar_t* a, intptr_t aChars, wchar_t* b, intptr_t bChars) {
   free(keep);
 }
 
-} // extern "C"
