@@ -373,4 +373,6 @@ void* zq_NullPtrChk(const void* p, int32_t line, const char* module);
 }
 #endif
 
+#include "zq_io.h"
+
 #endif

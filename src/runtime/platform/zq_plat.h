@@ -1,0 +1,50 @@
+/* The runtime's thin operating-system layer on POSIX: terminal queries, whole
+   writes, program and working directories, and child processes started from
+   argument vectors. Texts returned as char* are malloc'ed; the caller frees. */
+#ifndef ZQ_PLAT_H
+#define ZQ_PLAT_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* 1 when fd is a terminal; then *width and *height (either may be null) get
+   its size, 0 when the terminal does not report one. */
+int zq_hPlatTermSize(int fd, int* width, int* height);
+
+/* Writes all bytes, retrying short writes and EINTR; 0 or -1. */
+int zq_hPlatWriteAll(int fd, const void* bytes, size_t count);
+
+/* Path of the running program, or null. */
+char* zq_hPlatExePath(void);
+
+/* The current directory, or null. */
+char* zq_hPlatCurDir(void);
+
+/* Starts path with argv (argv[0] included, null-ended) and waits. Returns
+   the decoded exit code, or -1 when the program could not be started. */
+int zq_hPlatSpawnWait(const char* path, char* const* argv);
+
+/* Runs a command text through the system shell and waits; as above. */
+int zq_hPlatShell(const char* command);
+
+/* Exit code of a wait status: the exit status, 128 + the signal number for a
+   child ended by a signal, -1 otherwise. */
+int zq_hPlatDecodeStatus(int status);
+
+/* A stream connected to a command run through the system shell: its standard
+   output when forWrite is 0, its standard input otherwise. Null on failure. */
+FILE* zq_hPlatPipeOpen(const char* command, int forWrite);
+
+/* Closes a stream from zq_hPlatPipeOpen and waits for its command; returns
+   the decoded exit code, -1 for a stream that is not a pipe. */
+int zq_hPlatPipeClose(FILE* stream);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

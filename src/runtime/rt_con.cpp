@@ -1,0 +1,200 @@
+// The console device (file number 0) and the PRINT separators. Console bytes
+// go to the standard output stream unchanged; a terminal interprets BEL, BS,
+// TAB, CR and LF, wraps and scrolls itself, and VIEW PRINT becomes its scroll
+// region. The console's column starts at 0 and follows what PRINT writes, so
+// redirected output has the same print zones as a fresh terminal line.
+#include "rt_io.h"
+#include "platform/zq_plat.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int32_t kZoneWidth = 14;
+constexpr size_t kDeviceRecordSize = 20;
+constexpr uint32_t kFlagForce = 8;  // write even with no bytes: flush
+
+// Service hooks that a program may set to take the console over.
+constexpr int kHookCursorX = 7;
+constexpr int kHookConsoleSize = 10;
+constexpr int kHookConsolePrint = 11;
+
+struct RtConsoleState {
+  int32_t viewFirst;     // first VIEW PRINT row, 0-based; -1 unset
+  int32_t viewLast;      // last VIEW PRINT row, 0-based; -1 unset
+  int32_t newlinePending;  // unused on terminals: they scroll at once
+};
+
+RtConsoleState consoleState = {-1, -1, 0};
+
+int32_t consoleDevWrite(RtFileHandle* handle, const void* bytes, size_t count) {
+  (void)handle;
+  zq_hConsolePrint(bytes, count, 0);
+  return 0;
+}
+
+// Only write is filled in; it is installed when the console is first used.
+RtFileHooks consoleHooks = {};
+
+int32_t terminalHeight() {
+  int32_t height;
+  zq_hConsoleGetSize(nullptr, &height);
+  return height;
+}
+
+}  // namespace
+
+void zq_hConsoleGetSize(int32_t* width, int32_t* height) {
+  auto hook = (void (*)(int32_t*, int32_t*))zq_hContext.serviceHooks[kHookConsoleSize];
+  if (hook) {
+    hook(width, height);
+    return;
+  }
+  int w = 0, h = 0;
+  if (!zq_hPlatTermSize(STDOUT_FILENO, &w, &h) || w <= 0 || h <= 0) {
+    w = 80;
+    h = 25;
+  }
+  if (width)
+    *width = w;
+  if (height)
+    *height = h;
+}
+
+void zq_hConsoleDevInit() {
+  RtFileHandle* console = zq_hConsoleHandle();
+  if (console->hooks)
+    return;
+  *console = RtFileHandle{};
+  console->mode = RtFileModeAppend;
+  console->deviceKind = RtDeviceFile;
+  console->access = RtFileAccessReadWrite;
+  int32_t width;
+  zq_hConsoleGetSize(&width, nullptr);
+  console->width = (uint32_t)width;
+  auto cursorX = (int32_t (*)())zq_hContext.serviceHooks[kHookCursorX];
+  console->column = cursorX ? cursorX() - 1 : 0;
+  console->stream = calloc(1, kDeviceRecordSize);
+  console->hooks = &consoleHooks;
+}
+
+void zq_hConsoleDevSetWrite() {
+  zq_hConsoleDevInit();
+  if (!consoleHooks.write)
+    consoleHooks.write = consoleDevWrite;
+}
+
+extern "C" void zq_hConsoleStateClear(void) {
+  consoleState = RtConsoleState{-1, -1, 0};
+}
+
+extern "C" void zq_hConsoleDevFree(void) {
+  zq_hConsoleFlush();
+  RtFileHandle* console = zq_hConsoleHandle();
+  free(console->stream);
+  console->stream = nullptr;
+}
+
+void zq_hConsoleFlush() {
+  fflush(stdout);
+}
+
+void zq_hConsolePrint(const void* bytes, size_t count, uint32_t flags) {
+  auto hook = (void (*)(const void*, size_t, uint32_t))zq_hContext.serviceHooks[kHookConsolePrint];
+  if (hook)
+    hook(bytes, count, flags);
+  else
+    zq_hConsolePrintRaw(bytes, count, flags);
+}
+
+void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags) {
+  if (count == 0) {
+    if (flags & kFlagForce)
+      zq_hConsoleFlush();
+    return;
+  }
+  fwrite(bytes, 1, count, stdout);
+}
+
+void zq_hViewSet(int32_t first, int32_t last) {
+  consoleState.viewFirst = first - 1;
+  consoleState.viewLast = last - 1;
+  if (zq_hPlatTermSize(STDOUT_FILENO, nullptr, nullptr)) {
+    char text[48];
+    int n = snprintf(text, sizeof text, "\x1b[%d;%dr\x1b[%d;1H", (int)first, (int)last, (int)first);
+    zq_hConsolePrintRaw(text, (size_t)n, 0);
+    zq_hConsoleFlush();
+  }
+}
+
+void zq_hViewGet(int32_t* first, int32_t* last) {
+  if (consoleState.viewFirst < 0)
+    consoleState.viewFirst = 0;
+  if (consoleState.viewLast < 0) {
+    int32_t height = terminalHeight();
+    consoleState.viewLast = height > 0 ? height - 1 : 24;
+  }
+  if (first)
+    *first = consoleState.viewFirst + 1;
+  if (last)
+    *last = consoleState.viewLast + 1;
+}
+
+int32_t zq_hPrintRaw(RtFileHandle* handle, const void* bytes, size_t count) {
+  zq_hConsoleDevSetWrite();
+  return zq_hFilePutCore(handle, 0, bytes, count, true, true);
+}
+
+int32_t zq_hPrintNextZone(RtFileHandle* handle) {
+  zq_hConsoleDevSetWrite();
+  if (!handle)
+    return zq_ErrorSetNum(1);
+  RtFileHandle* last = handle;
+  while (last->redirect)
+    last = last->redirect;
+  int32_t column = last->column;
+  int32_t next = (column + kZoneWidth) / kZoneWidth * kZoneWidth + 1;
+  if (last->width != 0 && next > (int32_t)last->width)
+    next = 1;
+  if (next <= column + 1)
+    return zq_hPrintRaw(handle, "\n", 1);
+  char blanks[kZoneWidth];
+  memset(blanks, ' ', sizeof blanks);
+  return zq_hPrintRaw(handle, blanks, (size_t)(next - column - 1));
+}
+
+void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask) {
+  if (mask & (ZQ_PRINT_NEWLINE | ZQ_PRINT_NEWLINE2))
+    zq_hPrintRaw(handle, "\n", 1);
+  else if (mask & ZQ_PRINT_ZONE)
+    zq_hPrintNextZone(handle);
+}
+
+void zq_hPrintStringCore(RtFileHandle* handle, ZQSTRING* text, int32_t mask) {
+  size_t length = text && text->data ? zq_hStrLength(text) : 0;
+  if (length)
+    zq_hPrintRaw(handle, text->data, length);
+  zq_hPrintSeparator(handle, mask);
+  zq_hStrDelTemp(text);
+}
+
+extern "C" void zq_PrintString(int32_t fnum, ZQSTRING* text, int32_t mask) {
+  RtFileHandle* handle = zq_hFileHandle(fnum);
+  if (!handle) {
+    zq_hStrDelTemp(text);
+    zq_ErrorSetNum(1);
+    return;
+  }
+  zq_hPrintStringCore(handle, text, mask);
+}
+
+extern "C" void zq_PrintVoid(int32_t fnum, int32_t mask) {
+  RtFileHandle* handle = zq_hFileHandle(fnum);
+  if (!handle) {
+    zq_ErrorSetNum(1);
+    return;
+  }
+  zq_hPrintSeparator(handle, mask);
+}

@@ -1,0 +1,486 @@
+// Disk-file and pipe devices behind the file numbers. Both keep a stdio stream
+// in the handle and share every operation but open and close; a pipe has no
+// seek, tell or locks. Pipes run their command through the system shell with
+// our own spawn and pipe. Lines end with LF; a CR before it is dropped, also
+// when the CR and the LF fall into different read pieces.
+
+// 64-bit file offsets on 32-bit hosts too.
+#define _FILE_OFFSET_BITS 64
+
+#include "rt_io.h"
+#include "platform/zq_plat.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kPiece = 1024 * 1024;  // largest single fread/fwrite
+constexpr size_t kBufferSize = 8192;    // stdio buffer of every disk stream
+constexpr size_t kLinePiece = 512;      // line reader's read piece
+
+FILE* streamOf(RtFileHandle* handle) {
+  return (FILE*)handle->stream;
+}
+
+// Reading a handle bound to the standard output reads the standard input.
+FILE* readStream(RtFileHandle* handle) {
+  FILE* stream = streamOf(handle);
+  if (stream == stdout || stream == stderr)
+    return stdin;
+  return stream;
+}
+
+int64_t bomLength(uint32_t encoding) {
+  switch (encoding) {
+    case RtFileEncodingUtf8: return 3;
+    case RtFileEncodingUtf16: return 2;
+    case RtFileEncodingUtf32: return 4;
+    default: return 0;
+  }
+}
+
+int32_t devEof(RtFileHandle* handle) {
+  FILE* stream = readStream(handle);
+  if (!stream)
+    return -1;
+  if (handle->mode == RtFileModeBinary || handle->mode == RtFileModeRandom) {
+    int64_t pos = ftello(stream);
+    return pos >= handle->sizeAtOpen ? -1 : 0;
+  }
+  if (feof(stream))
+    return -1;
+  int c = getc(stream);
+  if (c == EOF)
+    return -1;
+  ungetc(c, stream);
+  return 0;
+}
+
+int32_t devClose(RtFileHandle* handle) {
+  if (handle->stream)
+    fclose(streamOf(handle));
+  handle->stream = nullptr;
+  return 0;
+}
+
+int32_t pipeClose(RtFileHandle* handle) {
+  if (handle->stream)
+    zq_hPlatPipeClose(streamOf(handle));
+  handle->stream = nullptr;
+  return 0;
+}
+
+int32_t devSeek(RtFileHandle* handle, int64_t offset, int32_t origin) {
+  if (!handle->stream)
+    return 1;
+  return fseeko(streamOf(handle), offset, origin) == 0 ? 0 : 3;
+}
+
+int32_t devTell(RtFileHandle* handle, int64_t* pos) {
+  if (!handle->stream)
+    return 1;
+  *pos = ftello(streamOf(handle));
+  return 0;
+}
+
+int32_t devRead(RtFileHandle* handle, void* dst, size_t* count) {
+  FILE* stream = readStream(handle);
+  if (!stream)
+    return 1;
+  uint8_t* out = (uint8_t*)dst;
+  size_t want = *count;
+  size_t done = 0;
+  bool shortPiece = false;
+  while (want - done > kPiece && !shortPiece) {
+    size_t n = fread(out + done, 1, kPiece, stream);
+    done += n;
+    shortPiece = n < kPiece;
+  }
+  if (!shortPiece)
+    done += fread(out + done, 1, want - done, stream);
+  if (done < want)
+    memset(out + done, 0, want - done);
+  *count = done;
+  return 0;
+}
+
+int32_t devReadWstr(RtFileHandle* handle, wchar_t* dst, size_t* count) {
+  if (!readStream(handle))
+    return 1;
+  size_t want = *count;
+  char* scratch = want < SIZE_MAX ? (char*)malloc(want + 1) : nullptr;
+  if (!scratch)
+    return 4;
+  size_t got = want;
+  devRead(handle, scratch, &got);
+  scratch[got] = 0;
+  size_t made = (size_t)zq_hMbToWide(dst, (intptr_t)got, scratch);
+  for (size_t i = made; i < want; ++i)
+    dst[i] = 0;
+  free(scratch);
+  *count = got;
+  return 0;
+}
+
+int32_t devWrite(RtFileHandle* handle, const void* src, size_t count) {
+  FILE* stream = streamOf(handle);
+  if (!stream)
+    return 1;
+  const uint8_t* in = (const uint8_t*)src;
+  size_t done = 0;
+  while (count - done > kPiece) {
+    size_t n = fwrite(in + done, 1, kPiece, stream);
+    done += n;
+    if (n < kPiece)
+      return 3;
+  }
+  done += fwrite(in + done, 1, count - done, stream);
+  return done == count ? 0 : 3;
+}
+
+int32_t devWriteWstr(RtFileHandle* handle, const wchar_t* src, size_t count) {
+  if (!handle->stream)
+    return 1;
+  // Room for the longest multibyte form of every character.
+  size_t perChar = MB_CUR_MAX;
+  if (count >= SIZE_MAX / sizeof(wchar_t) - 1 || count >= (SIZE_MAX - 1) / perChar)
+    return 4;
+  wchar_t* text = (wchar_t*)malloc((count + 1) * sizeof(wchar_t));
+  char* scratch = (char*)malloc(count * perChar + 1);
+  int32_t result = 4;
+  if (text && scratch) {
+    wmemcpy(text, src, count);
+    text[count] = 0;
+    size_t made = (size_t)zq_hWideToMb(scratch, (intptr_t)(count * perChar), text);
+    result = devWrite(handle, scratch, made);
+  }
+  free(scratch);
+  free(text);
+  return result;
+}
+
+int32_t lockCommon(RtFileHandle* handle, int64_t offset, int64_t length, short type) {
+  if (length == 0 || !handle->stream)
+    return 1;
+  fflush(streamOf(handle));
+  struct flock range = {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = offset;
+  range.l_len = length;
+  return fcntl(fileno(streamOf(handle)), F_SETLK, &range) == 0 ? 0 : 3;
+}
+
+int32_t devLock(RtFileHandle* handle, int64_t offset, int64_t length) {
+  // A write lock needs a descriptor open for writing.
+  short type = handle->access == RtFileAccessRead ? F_RDLCK : F_WRLCK;
+  return lockCommon(handle, offset, length, type);
+}
+
+int32_t devUnlock(RtFileHandle* handle, int64_t offset, int64_t length) {
+  return lockCommon(handle, offset, length, F_UNLCK);
+}
+
+int32_t devReadLine(RtFileHandle* handle, ZQSTRING* dst) {
+  FILE* stream = readStream(handle);
+  if (!stream)
+    return 1;
+  return zq_hFileReadLineCore(stream, dst, nullptr);
+}
+
+int32_t devReadLineWstr(RtFileHandle* handle, wchar_t* dst, intptr_t chars) {
+  FILE* stream = readStream(handle);
+  if (!stream)
+    return 1;
+  ZQSTRING line = {};
+  int32_t result = zq_hFileReadLineCore(stream, &line, nullptr);
+  if (result == 0 || result == 17)
+    zq_WstrAssignFromA(dst, chars, &line, -1);
+  zq_StrDelete(&line);
+  return result;
+}
+
+int32_t devFlush(RtFileHandle* handle) {
+  if (!handle->stream)
+    return 1;
+  return fflush(streamOf(handle)) == 0 ? 0 : 3;
+}
+
+constexpr RtFileHooks kDiskHooks = {
+    .eof = devEof,
+    .close = devClose,
+    .seek = devSeek,
+    .tell = devTell,
+    .read = devRead,
+    .readWstr = devReadWstr,
+    .write = devWrite,
+    .writeWstr = devWriteWstr,
+    .lock = devLock,
+    .unlock = devUnlock,
+    .readLine = devReadLine,
+    .readLineWstr = devReadLineWstr,
+    .reserved = nullptr,
+    .flush = devFlush,
+};
+
+constexpr RtFileHooks kPipeHooks = {
+    .eof = devEof,
+    .close = pipeClose,
+    .seek = nullptr,
+    .tell = nullptr,
+    .read = devRead,
+    .readWstr = devReadWstr,
+    .write = devWrite,
+    .writeWstr = devWriteWstr,
+    .lock = nullptr,
+    .unlock = nullptr,
+    .readLine = devReadLine,
+    .readLineWstr = devReadLineWstr,
+    .reserved = nullptr,
+    .flush = devFlush,
+};
+
+// The standard streams bound to a file number stay open when it closes.
+int32_t stdClose(RtFileHandle* handle) {
+  if (handle->stream)
+    fflush(streamOf(handle));
+  handle->stream = nullptr;
+  return 0;
+}
+
+constexpr RtFileHooks kStdHooks = {
+    .eof = devEof,
+    .close = stdClose,
+    .seek = nullptr,
+    .tell = nullptr,
+    .read = devRead,
+    .readWstr = devReadWstr,
+    .write = devWrite,
+    .writeWstr = devWriteWstr,
+    .lock = nullptr,
+    .unlock = nullptr,
+    .readLine = devReadLine,
+    .readLineWstr = devReadLineWstr,
+    .reserved = nullptr,
+    .flush = devFlush,
+};
+
+int32_t openStd(RtFileHandle* handle, FILE* output) {
+  handle->hooks = &kStdHooks;
+  switch (handle->mode) {
+    case RtFileModeInput:
+      handle->stream = stdin;
+      break;
+    case RtFileModeOutput:
+    case RtFileModeAppend:
+      handle->stream = output;
+      break;
+    default:
+      return 1;
+  }
+  handle->sizeAtOpen = 0;
+  return 0;
+}
+
+// fopen modes with "e": our streams are not inherited by child processes.
+FILE* openFlags(const char* name, int flags, const char* mode) {
+  int fd = open(name, flags | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return nullptr;
+  FILE* stream = fdopen(fd, mode);
+  if (!stream)
+    close(fd);
+  return stream;
+}
+
+}  // namespace
+
+int32_t zq_hFileOpenDisk(RtFileHandle* handle, const char* name, size_t length) {
+  (void)length;
+  handle->hooks = &kDiskHooks;
+  uint32_t mode = handle->mode;
+  if (mode > RtFileModeAppend)
+    return 1;
+  FILE* stream = nullptr;
+  switch (mode) {
+    case RtFileModeBinary:
+    case RtFileModeRandom:
+      if (handle->access == RtFileAccessRead) {
+        stream = fopen(name, "rbe");
+      } else if (handle->access == RtFileAccessWrite) {
+        stream = fopen(name, "wbe");
+      } else {
+        // Created when missing, never truncated when present.
+        stream = openFlags(name, O_RDWR | O_CREAT, "r+b");
+        if (!stream && handle->access == RtFileAccessAny) {
+          stream = fopen(name, "rbe");
+          if (stream)
+            handle->access = RtFileAccessRead;
+        }
+      }
+      if (!stream)
+        return 2;
+      break;
+    case RtFileModeInput:
+      stream = fopen(name, "rbe");
+      if (!stream)
+        return 2;
+      if (fseeko(stream, 0, SEEK_END) != 0 || (handle->sizeAtOpen = ftello(stream)) < 0) {
+        fclose(stream);
+        handle->sizeAtOpen = -1;
+        return 1;
+      }
+      fseeko(stream, bomLength(handle->encoding), SEEK_SET);
+      break;
+    case RtFileModeOutput:
+      stream = fopen(name, "wbe");
+      if (!stream)
+        return 2;
+      break;
+    case RtFileModeAppend:
+      stream = fopen(name, "abe");
+      if (!stream)
+        return 2;
+      break;
+  }
+  setvbuf(stream, nullptr, _IOFBF, kBufferSize);
+  if (handle->sizeAtOpen == -1) {
+    int64_t size = -1;
+    if (mode == RtFileModeBinary || mode == RtFileModeRandom) {
+      if (fseeko(stream, 0, SEEK_END) == 0)
+        size = ftello(stream);
+      if (size >= 0) {
+        int64_t start = handle->encoding == RtFileEncodingAscii ? 0 : bomLength(handle->encoding);
+        fseeko(stream, start, SEEK_SET);
+      }
+    } else if (mode == RtFileModeAppend) {
+      fseeko(stream, 0, SEEK_END);
+      size = ftello(stream);
+    } else {
+      size = 0;
+    }
+    if (size < 0) {
+      fclose(stream);
+      return 1;
+    }
+    handle->sizeAtOpen = size;
+  }
+  handle->stream = stream;
+  if (handle->access == RtFileAccessAny)
+    handle->access = RtFileAccessReadWrite;
+  if (strcasecmp(name, "CON") == 0)
+    handle->deviceKind = RtDeviceDiskCon;
+  return 0;
+}
+
+int32_t zq_hFileOpenPipe(RtFileHandle* handle, const char* command, size_t length) {
+  (void)length;
+  handle->hooks = &kPipeHooks;
+  bool forWrite;
+  switch (handle->mode) {
+    case RtFileModeInput:
+      if (handle->access == RtFileAccessAny)
+        handle->access = RtFileAccessRead;
+      if (handle->access != RtFileAccessRead)
+        return 1;
+      forWrite = false;
+      break;
+    case RtFileModeOutput:
+      if (handle->access == RtFileAccessAny)
+        handle->access = RtFileAccessWrite;
+      if (handle->access != RtFileAccessWrite)
+        return 1;
+      forWrite = true;
+      break;
+    case RtFileModeBinary:
+      if (handle->access == RtFileAccessAny)
+        handle->access = RtFileAccessWrite;
+      forWrite = handle->access == RtFileAccessWrite;
+      break;
+    default:
+      return 1;
+  }
+  // What the child writes must follow what we have printed so far.
+  zq_hConsoleFlush();
+  FILE* stream = zq_hPlatPipeOpen(command, forWrite);
+  if (!stream)
+    return 2;
+  handle->stream = stream;
+  handle->deviceKind = RtDevicePipe;
+  return 0;
+}
+
+int32_t zq_hFileOpenCons(RtFileHandle* handle, const char* name, size_t length) {
+  (void)name;
+  (void)length;
+  return openStd(handle, stdout);
+}
+
+int32_t zq_hFileOpenErr(RtFileHandle* handle, const char* name, size_t length) {
+  (void)name;
+  (void)length;
+  return openStd(handle, stderr);
+}
+
+uint32_t zq_hParseEncoding(const char* text) {
+  if (!text || strncasecmp(text, "UTF", 3) != 0)
+    return RtFileEncodingAscii;
+  text += 3;
+  if (*text == '-')
+    ++text;
+  if (*text == '8')
+    return RtFileEncodingUtf8;
+  if (strcmp(text, "16") == 0)
+    return RtFileEncodingUtf16;
+  if (strcmp(text, "32") == 0)
+    return RtFileEncodingUtf32;
+  return RtFileEncodingAscii;
+}
+
+int32_t zq_hFileReadLineCore(FILE* stream, ZQSTRING* dst, char* (*reader)(char*, int, FILE*)) {
+  if (!reader)
+    reader = fgets;
+  char buffer[kLinePiece];
+  bool first = true;
+  for (;;) {
+    memset(buffer, 0, sizeof buffer);
+    if (!reader(buffer, (int)sizeof buffer, stream)) {
+      if (first)
+        zq_StrDelete(dst);
+      return 17;
+    }
+    int last = (int)sizeof buffer - 2;
+    while (last >= 0 && buffer[last] == 0)
+      --last;
+    size_t length = (size_t)(last + 1);
+    bool ended = false;
+    if (last >= 0 && buffer[last] == '\n') {
+      ended = true;
+      length = (size_t)last;
+      if (length > 0 && buffer[length - 1] == '\r')
+        --length;
+    } else if (last >= 0 && buffer[last] == '\r') {
+      ended = true;
+      length = (size_t)last;
+      // The LF of a CR LF pair may start the next piece.
+      int c = getc(stream);
+      if (c != '\n' && c != EOF)
+        ungetc(c, stream);
+    }
+    ZQSTRING piece = {};
+    piece.data = buffer;
+    piece.len = (decltype(piece.len))length;
+    piece.size = (decltype(piece.size))length;
+    if (first)
+      zq_StrAssign(dst, -1, &piece, -1, 0);
+    else
+      zq_StrConcatAssign(dst, -1, &piece, -1, 0);
+    first = false;
+    if (ended)
+      return 0;
+  }
+}

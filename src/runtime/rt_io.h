@@ -1,0 +1,132 @@
+// Internal interface of the runtime's I/O half: the file-handle record, the
+// device operation table, the handle table and the helpers that the file,
+// device, console, PRINT and INPUT sources share. A handle is open exactly
+// when its hooks pointer is set.
+#ifndef RT_IO_H
+#define RT_IO_H
+
+#include "rt.h"
+
+#include <stdint.h>
+#include <stdio.h>
+
+enum RtFileMode : int32_t {
+  RtFileModeBinary = 0,
+  RtFileModeRandom = 1,
+  RtFileModeInput = 2,
+  RtFileModeOutput = 3,
+  RtFileModeAppend = 4,
+};
+
+enum RtFileAccess : int32_t {
+  RtFileAccessAny = 0,
+  RtFileAccessRead = 1,
+  RtFileAccessWrite = 2,
+  RtFileAccessReadWrite = 3,
+};
+
+enum RtFileEncoding : int32_t {
+  RtFileEncodingAscii = 0,
+  RtFileEncodingUtf8 = 1,
+  RtFileEncodingUtf16 = 2,
+  RtFileEncodingUtf32 = 3,
+};
+
+enum RtDeviceKind : int32_t {
+  RtDeviceDiskCon = 1,
+  RtDevicePipe = 3,
+  RtDeviceFile = 4,
+};
+
+
+using RtEofFn = int32_t (*)(RtFileHandle*);
+using RtCloseFn = int32_t (*)(RtFileHandle*);
+using RtSeekFn = int32_t (*)(RtFileHandle*, int64_t offset, int32_t origin);
+using RtTellFn = int32_t (*)(RtFileHandle*, int64_t* pos);
+using RtReadFn = int32_t (*)(RtFileHandle*, void* dst, size_t* count);
+using RtReadWstrFn = int32_t (*)(RtFileHandle*, wchar_t* dst, size_t* count);
+using RtWriteFn = int32_t (*)(RtFileHandle*, const void* src, size_t count);
+using RtWriteWstrFn = int32_t (*)(RtFileHandle*, const wchar_t* src, size_t count);
+using RtLockFn = int32_t (*)(RtFileHandle*, int64_t offset, int64_t length);
+using RtReadLineFn = int32_t (*)(RtFileHandle*, ZQSTRING* dst);
+using RtReadLineWstrFn = int32_t (*)(RtFileHandle*, wchar_t* dst, intptr_t chars);
+using RtFlushFn = int32_t (*)(RtFileHandle*);
+
+struct RtFileHooks {
+  RtEofFn eof;
+  RtCloseFn close;
+  RtSeekFn seek;
+  RtTellFn tell;
+  RtReadFn read;
+  RtReadWstrFn readWstr;
+  RtWriteFn write;
+  RtWriteWstrFn writeWstr;
+  RtLockFn lock;
+  RtLockFn unlock;
+  RtReadLineFn readLine;
+  RtReadLineWstrFn readLineWstr;
+  void* reserved;
+  RtFlushFn flush;
+};
+
+// Device open operation: installs hooks and stream, may adjust access and
+// measure sizeAtOpen.
+using RtDevOpenFn = int32_t (*)(RtFileHandle*, const char* name, size_t length);
+
+// The file numbers: 0 the console, -1 reserved, 1..255 files.
+RtFileHandle* zq_hFileHandle(int32_t fnum);
+RtFileHandle* zq_hConsoleHandle();
+inline bool zq_hFileIsOpen(const RtFileHandle* handle) {
+  return handle && handle->hooks;
+}
+
+// Length of a descriptor without its temporary flag.
+inline size_t zq_hStrLength(const ZQSTRING* s) {
+  return s ? (size_t)ZQ_STRLEN(s) : 0;
+}
+
+// Text and length of a string argument under the size convention.
+const char* zq_hStrArgText(const void* s, intptr_t size, size_t* length);
+
+// File-number cores (rt_file.cpp).
+int32_t zq_hFileOpenCore(RtFileHandle* handle, const char* name, size_t length, uint32_t mode, uint32_t access,
+                         uint32_t lock, int32_t recordLength, uint32_t encoding, RtDevOpenFn open);
+int32_t zq_hFileOpenName(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock,
+                         int32_t recordLength, uint32_t encoding, RtDevOpenFn open);
+int32_t zq_hFileCloseHandle(RtFileHandle* handle);
+int32_t zq_hFileEofCore(RtFileHandle* handle);
+int32_t zq_hFileGetCore(RtFileHandle* handle, int64_t pos, void* dst, size_t count, size_t* got, bool records);
+int32_t zq_hFilePutCore(RtFileHandle* handle, int64_t pos, const void* src, size_t count, bool records, bool text);
+int32_t zq_hFilePutBack(RtFileHandle* handle, const void* bytes, size_t count);
+int32_t zq_hFileSeekCore(RtFileHandle* handle, int64_t pos);
+int64_t zq_hFileTellCore(RtFileHandle* handle);
+int64_t zq_hFileSizeCore(RtFileHandle* handle);
+
+// Devices (rt_dev.cpp).
+int32_t zq_hFileOpenDisk(RtFileHandle* handle, const char* name, size_t length);
+int32_t zq_hFileOpenPipe(RtFileHandle* handle, const char* command, size_t length);
+int32_t zq_hFileOpenCons(RtFileHandle* handle, const char* name, size_t length);
+int32_t zq_hFileOpenErr(RtFileHandle* handle, const char* name, size_t length);
+uint32_t zq_hParseEncoding(const char* text);
+int32_t zq_hFileReadLineCore(FILE* stream, ZQSTRING* dst, char* (*reader)(char*, int, FILE*));
+
+// Console and PRINT (rt_con.cpp).
+void zq_hConsoleDevInit();
+void zq_hConsoleDevSetWrite();
+void zq_hConsolePrint(const void* bytes, size_t count, uint32_t flags);
+void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags);
+void zq_hConsoleFlush();
+void zq_hConsoleGetSize(int32_t* width, int32_t* height);
+int32_t zq_hPrintRaw(RtFileHandle* handle, const void* bytes, size_t count);
+void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask);
+int32_t zq_hPrintNextZone(RtFileHandle* handle);
+void zq_hPrintStringCore(RtFileHandle* handle, ZQSTRING* text, int32_t mask);
+void zq_hViewSet(int32_t first, int32_t last);
+void zq_hViewGet(int32_t* first, int32_t* last);
+
+// INPUT (rt_input.cpp).
+void zq_hInputContextFree(void* record);
+int32_t zq_hInputNextItem(char* buffer, int32_t maximum, bool stringMode, bool* isFloat);
+int32_t zq_hFileLineInputCore(RtFileHandle* handle, void* dst, intptr_t dstSize, int32_t fillRest);
+
+#endif

@@ -1,0 +1,155 @@
+/* Runtime I/O as programs and the compiler call it: environment, current and
+   program directory, child processes, file numbers, GET/PUT/SEEK, the console,
+   PRINT and WRITE, INPUT and LINE INPUT. Included by zq.h after ZQSTRING.
+   Routines returning int32_t report an error number (0 = success) that is
+   also made the current error. */
+#ifndef ZQ_IO_H
+#define ZQ_IO_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <wchar.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Environment, directories, child processes */
+ZQSTRING* zq_CurDir(void);
+ZQSTRING* zq_ExePath(void);
+ZQSTRING* zq_GetEnviron(ZQSTRING* name);
+int32_t zq_SetEnviron(ZQSTRING* text);
+intptr_t zq_Exec(ZQSTRING* program, ZQSTRING* arguments);
+int32_t zq_Shell(ZQSTRING* command);
+/* EXEC from an argument vector (argv[0] included, null-ended); the exit code
+   or -1 when the program cannot be started. */
+intptr_t zq_hExecArgv(const char* program, char* const* argv);
+
+/* File numbers: modes, accesses and locks */
+enum { ZQ_FILE_MODE_BINARY, ZQ_FILE_MODE_RANDOM, ZQ_FILE_MODE_INPUT, ZQ_FILE_MODE_OUTPUT, ZQ_FILE_MODE_APPEND };
+enum { ZQ_FILE_ACCESS_ANY, ZQ_FILE_ACCESS_READ, ZQ_FILE_ACCESS_WRITE, ZQ_FILE_ACCESS_READWRITE };
+enum { ZQ_FILE_LOCK_SHARED, ZQ_FILE_LOCK_READ, ZQ_FILE_LOCK_WRITE, ZQ_FILE_LOCK_READWRITE };
+
+int32_t zq_FileOpen(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len);
+int32_t zq_FileOpenEncod(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len,
+                         const char* encoding);
+int32_t zq_FileOpenQB(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len);
+int32_t zq_FileOpenPipe(ZQSTRING* command, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len,
+                        const char* encoding);
+int32_t zq_FileOpenCons(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len,
+                        const char* encoding);
+int32_t zq_FileOpenErr(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len,
+                       const char* encoding);
+int32_t zq_FileOpenScrn(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len,
+                        const char* encoding);
+int32_t zq_FileOpenLpt(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len,
+                       const char* encoding);
+int32_t zq_FileOpenCom(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len,
+                       const char* encoding);
+int32_t zq_FileClose(int32_t fnum);
+int32_t zq_FileCloseAll(void);
+void zq_FileReset(void);
+void zq_FileResetEx(int32_t streamno);
+int32_t zq_FileFree(void);
+int32_t zq_FileEof(int32_t fnum);
+int64_t zq_FileTell(int32_t fnum);
+int64_t zq_FileLocation(int32_t fnum);
+int64_t zq_FileSize(int32_t fnum);
+int32_t zq_FileSeek(int32_t fnum, int32_t pos);
+int32_t zq_FileSeekLarge(int32_t fnum, int64_t pos);
+int32_t zq_FileKill(ZQSTRING* name);
+int64_t zq_hFileLenByName(const char* name);
+
+int32_t zq_FileGet(int32_t fnum, int32_t pos, void* dst, size_t count);
+int32_t zq_FileGetLarge(int32_t fnum, int64_t pos, void* dst, size_t count);
+int32_t zq_FileGetIOB(int32_t fnum, int32_t pos, void* dst, size_t count, size_t* got);
+int32_t zq_FileGetLargeIOB(int32_t fnum, int64_t pos, void* dst, size_t count, size_t* got);
+int32_t zq_FileGetStr(int32_t fnum, int32_t pos, void* dst, intptr_t dstSize);
+int32_t zq_FileGetStrLarge(int32_t fnum, int64_t pos, void* dst, intptr_t dstSize);
+int32_t zq_FileGetStrIOB(int32_t fnum, int32_t pos, void* dst, intptr_t dstSize, size_t* got);
+int32_t zq_FileGetStrLargeIOB(int32_t fnum, int64_t pos, void* dst, intptr_t dstSize, size_t* got);
+int32_t zq_FileGetWstr(int32_t fnum, int32_t pos, wchar_t* dst, intptr_t chars);
+int32_t zq_FileGetWstrLarge(int32_t fnum, int64_t pos, wchar_t* dst, intptr_t chars);
+int32_t zq_FileGetWstrIOB(int32_t fnum, int32_t pos, wchar_t* dst, intptr_t chars, size_t* got);
+int32_t zq_FileGetWstrLargeIOB(int32_t fnum, int64_t pos, wchar_t* dst, intptr_t chars, size_t* got);
+int32_t zq_FilePut(int32_t fnum, int32_t pos, const void* src, size_t count);
+int32_t zq_FilePutLarge(int32_t fnum, int64_t pos, const void* src, size_t count);
+int32_t zq_FilePutStr(int32_t fnum, int32_t pos, void* src, intptr_t srcSize);
+int32_t zq_FilePutStrLarge(int32_t fnum, int64_t pos, void* src, intptr_t srcSize);
+int32_t zq_FilePutArray(int32_t fnum, int32_t pos, ZQARRAY* array);
+int32_t zq_FilePutArrayLarge(int32_t fnum, int64_t pos, ZQARRAY* array);
+int32_t zq_FileGetArray(int32_t fnum, int32_t pos, ZQARRAY* array);
+int32_t zq_FileGetArrayLarge(int32_t fnum, int64_t pos, ZQARRAY* array);
+int32_t zq_FileGetArrayIOB(int32_t fnum, int32_t pos, ZQARRAY* array, size_t* got);
+int32_t zq_FileGetArrayLargeIOB(int32_t fnum, int64_t pos, ZQARRAY* array, size_t* got);
+int32_t zq_FileLock(int32_t fnum, uint32_t first, uint32_t last);
+int32_t zq_FileLockLarge(int32_t fnum, int64_t first, int64_t last);
+int32_t zq_FileUnlock(int32_t fnum, uint32_t first, uint32_t last);
+int32_t zq_FileUnlockLarge(int32_t fnum, int64_t first, int64_t last);
+
+/* INPUT and LINE INPUT */
+int32_t zq_FileInput(int32_t fnum);
+int32_t zq_InputString(void* dst, intptr_t dstSize, int32_t fillRest);
+int32_t zq_InputWstr(wchar_t* dst, intptr_t chars);
+ZQSTRING* zq_FileStrInput(intptr_t bytes, int32_t fnum);
+wchar_t* zq_FileWstrInput(intptr_t chars, int32_t fnum);
+int32_t zq_InputBool(uint8_t* dst);
+int32_t zq_InputByte(int8_t* dst);
+int32_t zq_InputUbyte(uint8_t* dst);
+int32_t zq_InputShort(int16_t* dst);
+int32_t zq_InputUshort(uint16_t* dst);
+int32_t zq_InputInt(int32_t* dst);
+int32_t zq_InputUint(uint32_t* dst);
+int32_t zq_InputLongint(int64_t* dst);
+int32_t zq_InputUlongint(uint64_t* dst);
+int32_t zq_InputSingle(float* dst);
+int32_t zq_InputDouble(double* dst);
+int32_t zq_FileLineInput(int32_t fnum, void* dst, intptr_t dstSize, int32_t fillRest);
+int32_t zq_FileLineInputWstr(int32_t fnum, wchar_t* dst, intptr_t chars);
+int32_t zq_LineInputWstr(const wchar_t* prompt, wchar_t* dst, intptr_t chars, int32_t addQuestion,
+                         int32_t addNewline);
+int32_t zq_ConsoleInput(ZQSTRING* prompt, int32_t addQuestion, int32_t addNewline);
+int32_t zq_LineInput(ZQSTRING* prompt, void* dst, intptr_t dstSize, int32_t fillRest, int32_t addQuestion,
+                     int32_t addNewline);
+
+/* PRINT and WRITE. The mask: 1 ends the line, 2 moves to the next print zone,
+   0x10 prints numbers the classic structured-BASIC way. */
+enum { ZQ_PRINT_NEWLINE = 1, ZQ_PRINT_ZONE = 2, ZQ_PRINT_NEWLINE2 = 4, ZQ_PRINT_QB = 0x10 };
+
+void zq_PrintVoid(int32_t fnum, int32_t mask);
+void zq_PrintBool(int32_t fnum, uint8_t value, int32_t mask);
+void zq_PrintByte(int32_t fnum, int8_t value, int32_t mask);
+void zq_PrintUByte(int32_t fnum, uint8_t value, int32_t mask);
+void zq_PrintShort(int32_t fnum, int16_t value, int32_t mask);
+void zq_PrintUShort(int32_t fnum, uint16_t value, int32_t mask);
+void zq_PrintInt(int32_t fnum, int32_t value, int32_t mask);
+void zq_PrintUInt(int32_t fnum, uint32_t value, int32_t mask);
+void zq_PrintLongint(int32_t fnum, int64_t value, int32_t mask);
+void zq_PrintULongint(int32_t fnum, uint64_t value, int32_t mask);
+void zq_PrintSingle(int32_t fnum, float value, int32_t mask);
+void zq_PrintDouble(int32_t fnum, double value, int32_t mask);
+void zq_PrintString(int32_t fnum, ZQSTRING* text, int32_t mask);
+void zq_PrintWstr(int32_t fnum, const wchar_t* text, int32_t mask);
+void zq_PrintSPC(int32_t fnum, intptr_t count);
+void zq_PrintTab(int32_t fnum, int32_t column);
+
+void zq_WriteVoid(int32_t fnum, int32_t mask);
+void zq_WriteBool(int32_t fnum, uint8_t value, int32_t mask);
+void zq_WriteByte(int32_t fnum, int8_t value, int32_t mask);
+void zq_WriteUByte(int32_t fnum, uint8_t value, int32_t mask);
+void zq_WriteShort(int32_t fnum, int16_t value, int32_t mask);
+void zq_WriteUShort(int32_t fnum, uint16_t value, int32_t mask);
+void zq_WriteInt(int32_t fnum, int32_t value, int32_t mask);
+void zq_WriteUInt(int32_t fnum, uint32_t value, int32_t mask);
+void zq_WriteLongint(int32_t fnum, int64_t value, int32_t mask);
+void zq_WriteULongint(int32_t fnum, uint64_t value, int32_t mask);
+void zq_WriteSingle(int32_t fnum, float value, int32_t mask);
+void zq_WriteDouble(int32_t fnum, double value, int32_t mask);
+void zq_WriteString(int32_t fnum, ZQSTRING* text, int32_t mask);
+void zq_WriteWstr(int32_t fnum, const wchar_t* text, int32_t mask);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
