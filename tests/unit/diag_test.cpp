@@ -60,6 +60,8 @@ class DiagTest : public testing::Test {
     diagEnd();
     diagHooks = DiagHooks{};
     cfgSetDefaults();
+    cfgEnv.sourceName.clear();
+    cfgEnv.dialectFeatures = cfgGetDialectMask(CFG_LANG_ZQ);
   }
   static const FakeProc* proc(const Symbol* s) { return reinterpret_cast<const FakeProc*>(s); }
   static const Symbol* sym(const FakeProc& p) { return reinterpret_cast<const Symbol*>(&p); }
@@ -75,6 +77,32 @@ class DiagTest : public testing::Test {
     return text;
   }
 };
+
+TEST(MessageTables, TextsAndLevels) {
+  struct Error {
+    int32_t number;
+    const char* text;
+  };
+  for (Error e : {Error{1, "Argument count mismatch"}, {20, "Type mismatch"}, {58, "Type mismatch"},
+                  {132, "No end of multi-line comment, expected \"'/\""}, {133, "Too many errors, exiting"},
+                  {198, "Missing overloaded operator: "}, {328, "Malformed SOURCE_DATE_EPOCH environment variable"},
+                  {0, ""}, {329, ""}, {-1, ""}}) {
+    SCOPED_TRACE(e.number);
+    EXPECT_STREQ(diagErrorText(e.number), e.text);
+  }
+  struct Warning {
+    int32_t number;
+    int32_t level;
+    const char* text;
+  };
+  for (Warning w : {Warning{1, 2, "Passing scalar as pointer"}, {20, 3, "Object files or libraries with mixed multithreading (-mt) options"},
+                    {37, 2, ""}, {40, 0, "CONST qualifier discarded"}, {43, 0, "Argument count mismatch"},
+                    {49, 1, "Up-casting discards initializer(s)"}}) {
+    SCOPED_TRACE(w.number);
+    EXPECT_EQ(WarningTable[w.number - 1].level, w.level);
+    EXPECT_STREQ(WarningTable[w.number - 1].text, w.text);
+  }
+}
 
 TEST_F(DiagTest, WorkedExamplesOfTheErrorLine) {
   diagError(9);
