@@ -435,6 +435,30 @@ TEST_F(SymTest, LiteralsAreSharedUpToTheNameLimit) {
     EXPECT_EQ(static_cast<const char16_t*>(y->var.litText), other);
 }
 
+TEST_F(SymTest, LiteralsAsSourceText) {
+    start();
+    struct Row {
+        const char* stored;  // escape form
+        const char* narrow;
+        const char16_t* wide;
+    } rows[] = {
+        {"abc", "$\"abc\"", u"!\"\\u0061\\u0062\\u0063\""},
+        {"A\x1b\x01" "0", "!\"\\x41\\x00\"", u"!\"\\u0041\\u0000\""},
+        {"say \x1b\"hi", "!\"\\x73\\x61\\x79\\x20\\x22\\x68\\x69\"", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.narrow);
+        Symbol* lit = symAllocStrConst(r.stored, -1);
+        EXPECT_EQ(symStrLitToSource(lit), r.narrow);
+        if (r.wide) {
+            EXPECT_EQ(symStrLitToSourceW(lit), r.wide);
+        }
+    }
+    Symbol* w = symAllocWstrConst(u"h\u00e9", -1);
+    EXPECT_EQ(symStrLitToSourceW(w), u"$\"h\u00e9\"");
+    EXPECT_EQ(symStrLitToSource(w), "!\"\\u0068\\u00E9\"");
+}
+
 TEST_F(SymTest, NumberLiteralsShareByBits) {
     start();
     Symbol* a = symAllocIntConstHex(0x1234, DT_LONG);
