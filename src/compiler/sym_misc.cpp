@@ -106,7 +106,6 @@ Symbol* symLookupOrAddLabel(std::string_view name, int flags) {
     if (!l) return nullptr;
     l->lbl = {};
     if (flags & SYM_LABEL_DEFINE) defineLabel(l);
-    if (flags & SYM_LABEL_DEFINE) c.lastLabel = l;
     return l;
 }
 

@@ -435,6 +435,55 @@ TEST_F(SymTest, LiteralsAreSharedUpToTheNameLimit) {
     EXPECT_EQ(static_cast<const char16_t*>(y->var.litText), other);
 }
 
+TEST_F(SymTest, ReopenedNamespaceReachesItsImporters) {
+    start();
+    Symbol* a = symAddNamespaceSymbol("a", nullptr);
+    Symbol* n = symAddNamespaceSymbol("n", nullptr);
+    enter(a);
+    (void)symAddVariable("first", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    leave();
+    a->ns.lastMember = a->ns.memberList.tail;  // END NAMESPACE
+    a->ns.closeCount = 1;
+    ASSERT_TRUE(symNamespaceImport(a, n));
+    enter(a);
+    Symbol* later = symAddVariable("later", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    leave();
+    int32_t id, tc;
+    EXPECT_EQ(symLookup("later", &id, &tc), nullptr);
+    symReimportNamespace(a);
+    SymbolChain* c = symLookup("later", &id, &tc);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->sym, later);
+    EXPECT_NE(symLookup("first", &id, &tc), nullptr);
+}
+
+TEST_F(SymTest, NamesFoldOnlyAsciiLetters) {
+    start();
+    Symbol* lower = symAddConst("caf\xc3\xa9", DT_INTEGER, nullptr, 1, 0);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_STREQ(lower->name, "CAF\xc3\xa9");
+    EXPECT_EQ(symAddConst("CAF\xc3\xa9", DT_INTEGER, nullptr, 2, 0), nullptr);
+    EXPECT_NE(symAddConst("caf\xc3\x89", DT_INTEGER, nullptr, 3, 0), nullptr);
+    EXPECT_EQ(symUcase("a\xe9z_1"), "A\xe9Z_1");
+}
+
+TEST_F(SymTest, DeletingANamespaceTakesItsMembersOutOfTheImportTable) {
+    start();
+    symDelGlobals();  // also fine when run twice
+    symDelGlobals();
+    EXPECT_EQ(symGlobalList()->head, nullptr);
+    Symbol* a = symAddNamespaceSymbol("a", nullptr);
+    enter(a);
+    (void)symAddVariable("m", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    leave();
+    symImportNamespace(a);
+    int32_t id, tc;
+    EXPECT_NE(symLookup("m", &id, &tc), nullptr);
+    symDelete(a, true);
+    EXPECT_EQ(symLookup("m", &id, &tc), nullptr);
+    EXPECT_EQ(symLookup("a", &id, &tc), nullptr);
+}
+
 TEST_F(SymTest, LiteralsAsSourceText) {
     start();
     struct Row {
