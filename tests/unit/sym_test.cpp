@@ -484,6 +484,22 @@ TEST_F(SymTest, DeletingANamespaceTakesItsMembersOutOfTheImportTable) {
     EXPECT_EQ(symLookup("a", &id, &tc), nullptr);
 }
 
+TEST_F(SymTest, ExternBlocksAliasTheNameAsWritten) {
+    start();
+    symCtx().externMode = 1;
+    Symbol* v = symAddVariable("myVar", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    Symbol* e = symAddEnum("Colors", nullptr, 0, true);
+    symCtx().externMode = 0;
+    Symbol* plain = symAddVariable("other", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    ASSERT_TRUE(v && e && plain);
+    EXPECT_STREQ(v->name, "MYVAR");
+    EXPECT_STREQ(v->alias, "myVar");
+    EXPECT_EQ(v->mangling, 1);
+    EXPECT_FALSE(v->stats & SYM_STATS_ALIASGIVEN);
+    EXPECT_STREQ(e->alias, "Colors");
+    EXPECT_EQ(plain->alias, nullptr);
+}
+
 TEST_F(SymTest, LiteralsAsSourceText) {
     start();
     struct Row {
