@@ -37,8 +37,6 @@ const char* utilFloatBitsHex(double value, uint64_t dtype);
 // C99 hexadecimal floating-point text ("0x1.8p+0").
 const char* utilHexFloatText(double value);
 
-// True when the file can be opened for input.
-bool utilFileExists(std::string_view name);
 // Copies src upper-casing a-z; dst holds src's length + 1 bytes. In place is fine.
 void utilUpperCopy(const char* src, char* dst);
 // Every byte outside 0-9, A-Z, a-z and '_' becomes 'z'.
@@ -53,6 +51,22 @@ void utilSetPathSeparators(char* text, char separator);
 std::string_view utilStripTrailingSep(std::string_view path);
 bool utilIsAbsolutePath(std::string_view path);  // a leading '/'
 
+bool utilIsIdentifier(std::string_view text);
+// Drops one pair of matching surrounding quotes (' or ").
+std::string_view utilUnquote(std::string_view text);
+
+// ---- util_relop.cpp ------------------------------------------------------
+
+enum AstOp : int64_t;
+
+// The comparison operator of a relational token (=, >, <, <>, <=, >=); any
+// other token reports error 285 and gives AST_OP_EQ.
+AstOp utilRelOpFromToken(int32_t tokenId);
+
+// ---- util_file.cpp -------------------------------------------------------
+
+// True when the file can be opened for input (a directory is not a file).
+bool utilFileExists(std::string_view name);
 // Reads the byte-order mark at the current position of an open file number
 // and leaves the file after it (at the first byte when there is none).
 SourceEncoding utilDetectBom(int32_t fileNumber);
@@ -60,7 +74,3 @@ SourceEncoding utilDetectBom(int32_t fileNumber);
 const char* utilCurDir();
 // The rest after "<current dir>/" when the path starts with it, else the path.
 std::string_view utilPathRelativeToCurDir(std::string_view path);
-
-bool utilIsIdentifier(std::string_view text);
-// Drops one pair of matching surrounding quotes (' or ").
-std::string_view utilUnquote(std::string_view text);
