@@ -3,6 +3,10 @@
 // seek, tell or locks. Pipes run their command through the system shell with
 // our own spawn and pipe. Lines end with LF; a CR before it is dropped, also
 // when the CR and the LF fall into different read pieces.
+
+// 64-bit file offsets on 32-bit hosts too.
+#define _FILE_OFFSET_BITS 64
+
 #include "rt_io.h"
 #include "platform/zq_plat.h"
 

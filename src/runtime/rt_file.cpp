@@ -3,6 +3,10 @@
 // its number and then works only through the handle's device operations, so
 // the same code serves disk files, pipes and the console. Results that are
 // error numbers are also made the current error.
+
+// 64-bit file offsets on 32-bit hosts too.
+#define _FILE_OFFSET_BITS 64
+
 #include "rt_io.h"
 
 #include <errno.h>

@@ -4,7 +4,6 @@
 // put-back buffer. LINE INPUT reads whole lines through the device.
 #include "rt_io.h"
 
-#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -163,6 +162,20 @@ int32_t readItem(char* buffer, int32_t maximum, bool stringMode, bool* isFloat) 
   return count;
 }
 
+// Rounds half to even without the math library, which programs need not link.
+double roundHalfEven(double value) {
+  if (!(value > -4503599627370496.0 && value < 4503599627370496.0))
+    return value;  // already whole, or not a number
+  double whole = (double)(int64_t)value;
+  double rest = value - whole;
+  bool odd = ((int64_t)whole & 1) != 0;
+  if (rest > 0.5 || (rest == 0.5 && odd))
+    whole += 1;
+  else if (rest < -0.5 || (rest == -0.5 && odd))
+    whole -= 1;
+  return whole;
+}
+
 // One numeric item: its integer value, or its float value rounded to whole.
 int64_t inputSigned() {
   char buffer[kItemMaximum + 1];
@@ -170,7 +183,7 @@ int64_t inputSigned() {
   int32_t length = readItem(buffer, kItemMaximum, false, &isFloat);
   if (!isFloat)
     return zq_hStrToLongint(buffer, length);
-  double value = nearbyint(zq_hStrToDouble(buffer, length));
+  double value = roundHalfEven(zq_hStrToDouble(buffer, length));
   if (!(value >= -9223372036854775808.0))
     return INT64_MIN;
   if (value >= 9223372036854775808.0)
@@ -184,7 +197,7 @@ uint64_t inputUnsigned() {
   int32_t length = readItem(buffer, kItemMaximum, false, &isFloat);
   if (!isFloat)
     return zq_hStrToULongint(buffer, length);
-  double value = nearbyint(zq_hStrToDouble(buffer, length));
+  double value = roundHalfEven(zq_hStrToDouble(buffer, length));
   if (value >= 18446744073709551616.0)
     return UINT64_MAX;
   if (value >= 0)

@@ -136,7 +136,7 @@ wchar_t* concatNarrow(const wchar_t* w, const void* a, intptr_t aSize, bool narr
   return r;
 }
 
-static wchar_t* fill(intptr_t n, wchar_t c) {
+wchar_t* fill(intptr_t n, wchar_t c) {
   wchar_t* r = allocChars(n);
   if (!r)
     return nullptr;
@@ -161,11 +161,11 @@ wchar_t* radixText(uint64_t value, int bits, int32_t count) {
   return r;
 }
 
-static bool inSet(const wchar_t* set, wchar_t c) { return set && *set && wcschr(set, c) != nullptr && c != L'\0'; }
+bool inSet(const wchar_t* set, wchar_t c) { return set && *set && wcschr(set, c) != nullptr && c != L'\0'; }
 
 enum TrimSide { TRIM_LEFT = 1, TRIM_RIGHT = 2, TRIM_BOTH = 3 };
 
-static wchar_t* trimSet(const wchar_t* s, const wchar_t* set, int side) {
+wchar_t* trimSet(const wchar_t* s, const wchar_t* set, int side) {
   intptr_t from = 0, to = wlen(s);
   if (side & TRIM_RIGHT)
     while (to > 0 && inSet(set, s[to - 1]))
@@ -176,7 +176,7 @@ static wchar_t* trimSet(const wchar_t* s, const wchar_t* set, int side) {
   return to > from ? copyOf(s + from, to - from) : nullptr;
 }
 
-static wchar_t* trimPattern(const wchar_t* s, const wchar_t* p, int side) {
+wchar_t* trimPattern(const wchar_t* s, const wchar_t* p, int side) {
   intptr_t n = wlen(s), k = wlen(p);
   intptr_t from = 0, to = n;
   if (k > 0 && n >= k) {
@@ -190,7 +190,7 @@ static wchar_t* trimPattern(const wchar_t* s, const wchar_t* p, int side) {
   return to > from ? copyOf(s + from, to - from) : nullptr;
 }
 
-static wchar_t* caseMap(const wchar_t* s, int32_t mode, bool upper) {
+wchar_t* caseMap(const wchar_t* s, int32_t mode, bool upper) {
   intptr_t n = wlen(s);
   wchar_t* r = allocChars(n);
   if (!r)
@@ -211,7 +211,7 @@ static wchar_t* caseMap(const wchar_t* s, int32_t mode, bool upper) {
   return r;
 }
 
-static void setJustified(wchar_t* dst, const wchar_t* src, bool right) {
+void setJustified(wchar_t* dst, const wchar_t* src, bool right) {
   intptr_t width = wlen(dst);
   intptr_t length = wlen(src);
   intptr_t count = length < width ? length : width;
