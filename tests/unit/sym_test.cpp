@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "cfg.h"
 #include "diag.h"
@@ -498,6 +499,50 @@ TEST_F(SymTest, ExternBlocksAliasTheNameAsWritten) {
     EXPECT_FALSE(v->stats & SYM_STATS_ALIASGIVEN);
     EXPECT_STREQ(e->alias, "Colors");
     EXPECT_EQ(plain->alias, nullptr);
+}
+
+TEST_F(SymTest, TypeLayout) {
+    struct Field {
+        Dtype d;
+        int64_t bits;
+        int64_t offset;
+    };
+    struct Row {
+        const char* what;
+        bool is64, isUnion;
+        int packing;
+        std::vector<Field> fields;
+        int64_t size;
+    } rows[] = {
+        {"byte, integer", true, false, 0, {{DT_BYTE, 0, 0}, {DT_INTEGER, 0, 8}}, 16},
+        {"byte, integer packed", true, false, 1, {{DT_BYTE, 0, 0}, {DT_INTEGER, 0, 1}}, 9},
+        {"byte, double on 32-bit linux", false, false, 0, {{DT_BYTE, 0, 0}, {DT_DOUBLE, 0, 4}}, 12},
+        {"bitfields share a unit", true, false, 0, {{DT_LONG, 3, 0}, {DT_LONG, 6, 0}, {DT_LONG, 30, 4}}, 8},
+        {"bitfield in padding", true, false, 0, {{DT_BYTE, 0, 0}, {DT_SHORT, 5, 1}}, 2},
+        {"union", true, true, 0, {{DT_INTEGER, 0, 0}, {DT_DOUBLE, 0, 0}}, 8},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        start(CFG_LANG_ZQ, r.is64);
+        Symbol* g = symGlobalNamespace();
+        Symbol* t = symUdtBegin(symGlobalList(), &g->ns.hashNode, nullptr, "t", nullptr, r.isUnion, r.packing, false,
+                                0, 0);
+        ASSERT_NE(t, nullptr);
+        std::vector<Symbol*> made;
+        for (size_t i = 0; i < r.fields.size(); i++) {
+            std::string name = "f" + std::to_string(i);
+            made.push_back(symUdtAddField(t, name, 0, nullptr, r.fields[i].d, nullptr, 0, r.fields[i].bits, 0));
+        }
+        symUdtEnd(t, false);
+        for (size_t i = 0; i < made.size(); i++) {
+            ASSERT_NE(made[i], nullptr);
+            EXPECT_EQ(made[i]->offset, r.fields[i].offset) << i;
+        }
+        EXPECT_EQ(t->length, r.size);
+        symEnd();
+        diagEnd();
+        started = false;
+    }
 }
 
 TEST_F(SymTest, LiteralsAsSourceText) {
