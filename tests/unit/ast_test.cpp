@@ -27,7 +27,7 @@ int64_t RegCounter;
 std::string name(const Symbol* s) {
   if (!s) return "-";
   if (s->name) return s->name;
-  return "#" + std::to_string(reinterpret_cast<uintptr_t>(s) % 100000);
+  return s->alias ? s->alias : "?";
 }
 
 std::string vregText(const IrVreg* v) {
@@ -631,6 +631,154 @@ TEST_F(AstTest, OperatorTableRows) {
     SCOPED_TRACE(op);
     EXPECT_EQ((AstOpTable[op].flags & AST_OPFLAG_MEMBERONLY) != 0, op <= AST_OP_CAST);
   }
+}
+
+// ---- procedures and lowering ------------------------------------------
+
+class AstProcTest : public AstTest {
+ protected:
+  void SetUp() override {
+    AstTest::SetUp();
+    symInit(true);
+    mainProc = newProc("MAIN", 0);
+    mainProc->stats |= SYM_STATS_MAINPROC;
+    symCtx().moduleProc = mainProc;
+    cfgEnv.entryProc = mainProc;
+  }
+
+  void TearDown() override {
+    AstTest::TearDown();
+    symEnd();
+  }
+
+  static Symbol* newProc(const char* text, uint64_t attrib) {
+    return symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, DT_ANY, nullptr,
+                  attrib, 0);
+  }
+
+  // A body: the label L, a comment, and a jump back to L while X < 3.
+  void buildBody(Symbol* x) {
+    Symbol* label = symLookupOrAddLabel("L", SYM_LABEL_DEFINE);
+    astAppendStatement(astNewLabel(label, -1));
+    astAppendStatement(astNewLit("hello"));
+    AstNode* cond = astNewBop(AST_OP_LT, astNewVar(x, 0, DT_NOTYPE, nullptr), constInt(3, DT_INTEGER),
+                              nullptr, AST_OPOPT_ALLOCRES);
+    astAppendStatement(astBuildCondBranch(cond, label, -1, 0));
+  }
+
+  Symbol* mainProc = nullptr;
+};
+
+TEST_F(AstProcTest, PublicProcedureLowersWhenItEnds) {
+  FakeVar x(DT_INTEGER);
+  astProcBegin(mainProc, -1);
+  Symbol* f = newProc("F", 0);
+  AstNode* node = astProcBegin(f, 0);
+  std::string init = name(node->w4.sym);
+  std::string exit = name(node->w5.sym);
+  buildBody(&x.sym);
+  EXPECT_TRUE(Trace.empty());
+  EXPECT_EQ(astProcEnd(0), -1);
+  std::vector<std::string> expected = {
+      "begin F",
+      "label " + init,
+      "label L",
+      "comment hello",
+      "bop < var:X+0 imm:3 -> label L",
+      "label " + exit,
+      "end F",
+      "statics",
+  };
+  EXPECT_EQ(Trace, expected);
+  EXPECT_TRUE(f->stats & SYM_STATS_EMITTED);
+  EXPECT_TRUE(x.sym.stats & SYM_STATS_QUEUED);
+  EXPECT_EQ(ast.curProc->sym, mainProc);
+  astProcEnd(0);
+}
+
+TEST_F(AstProcTest, EmissionOrder) {
+  astProcBegin(mainProc, -1);
+  struct Step {
+    const char* name;
+    uint64_t attrib;
+    bool used;
+    bool fwdRef;
+  };
+  const Step steps[] = {
+      {"PUB1", 0, false, false},
+      {"UNUSED", SYM_ATTRIB_PRIVATE, false, false},
+      {"FWD", 0, false, true},
+      {"USED", SYM_ATTRIB_PRIVATE, true, false},
+      {"PUB2", 0, false, false},
+  };
+  for (const Step& s : steps) {
+    Symbol* p = newProc(s.name, s.attrib);
+    if (s.fwdRef) p->dtype = DT_FWDREF;
+    astProcBegin(p, 0);
+    if (s.used) p->stats |= SYM_STATS_QUEUED;
+    astProcEnd(0);
+  }
+  std::vector<std::string> begins;
+  auto collect = [&] {
+    begins.clear();
+    for (const std::string& line : Trace)
+      if (line.rfind("begin ", 0) == 0) begins.push_back(line.substr(6));
+  };
+  collect();
+  EXPECT_EQ(begins, (std::vector<std::string>{"PUB1", "PUB2"}));
+  astProcEnd(0);
+  collect();
+  EXPECT_EQ(begins, (std::vector<std::string>{"PUB1", "PUB2", "MAIN", "FWD", "USED"}));
+  EXPECT_EQ(ast.procHead, nullptr);
+}
+
+TEST_F(AstProcTest, ForwardReferencedSignatureLowersAtOnceOnThe32BitBackEnd) {
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GAS);
+  irActive().irProcAllocLocal = [](Symbol*, Symbol*) {};
+  astProcBegin(mainProc, -1);
+  Symbol* p = newProc("FWD", 0);
+  p->dtype = DT_FWDREF;
+  astProcBegin(p, 0);
+  astProcEnd(0);
+  ASSERT_FALSE(Trace.empty());
+  EXPECT_EQ(Trace.front(), "begin FWD");
+  astProcEnd(0);
+}
+
+TEST_F(AstProcTest, UnusedPrivateProcedureStillReportsUndefinedLabels) {
+  astProcBegin(mainProc, -1);
+  Symbol* p = newProc("HIDDEN", SYM_ATTRIB_PRIVATE);
+  astProcBegin(p, 0);
+  astAppendStatement(astNewBranch(AST_OP_JMP, symLookupOrAddLabel("NOWHERE", 0), nullptr));
+  int ok = 0;
+  std::string out = diagnosticsOf([&] { ok = astProcEnd(0); });
+  EXPECT_EQ(ok, 0);
+  EXPECT_NE(out.find("error 48:"), std::string::npos) << out;
+  astProcEnd(0);
+  for (const std::string& line : Trace) EXPECT_NE(line, "begin HIDDEN");
+}
+
+TEST_F(AstProcTest, EmptyModuleLevelProcedureOfANonMainModuleIsNotEmitted) {
+  Symbol* mod = newProc("MODLEVEL", SYM_ATTRIB_PRIVATE);
+  mod->stats |= SYM_STATS_MODLEVELPROC | SYM_STATS_QUEUED;
+  astProcBegin(mod, -1);
+  astProcEnd(0);
+  EXPECT_TRUE(Trace.empty());
+}
+
+TEST_F(AstProcTest, InsertedStatementsKeepTheirOrderAfterTheHead) {
+  AstNode* node = astProcBegin(mainProc, -1);
+  astAppendStatement(astNewLit("code"));
+  astInsertStatement(astNewLit("decl 1"));
+  astInsertStatement(astNewLit("decl 2"));
+  EXPECT_EQ(astFirstCodeNode(node), nullptr);
+  std::vector<std::string> texts;
+  for (AstNode* s = node->left; s; s = s->next)
+    texts.push_back(s->cls == AST_NODECLASS_LIT ? s->w1.text : "label");
+  EXPECT_EQ(texts, (std::vector<std::string>{"label", "decl 1", "decl 2", "code"}));
+  EXPECT_EQ(ast.flushTemps, -1);
+  EXPECT_EQ(astAppendStatement(nullptr), nullptr);
+  astProcEnd(0);
 }
 
 }  // namespace
