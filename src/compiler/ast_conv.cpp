@@ -273,8 +273,9 @@ int astCanConvImplicit(Dtype t, Symbol* s, AstNode* e) {
 }
 
 void astConvUpdateFD2FS(AstNode* c, Dtype consumerType, int singleFlag) {
-  if (!c || c->cls != AST_NODECLASS_CONV) return;
-  if (c->w2.i) c->w2.i = symTypeInfo(consumerType).size > 3 ? -1 : 0;
+  // Only a conversion that was marked for rounding is re-decided.
+  if (!c || c->cls != AST_NODECLASS_CONV || !c->w2.i) return;
+  c->w2.i = symTypeInfo(consumerType).size > 3 ? -1 : 0;
   if (dtypeBasePtr(consumerType) == DT_SINGLE) c->w2.i = singleFlag ? -1 : 0;
 }
 

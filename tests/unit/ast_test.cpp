@@ -633,6 +633,97 @@ TEST_F(AstTest, OperatorTableRows) {
   }
 }
 
+// ---- leaves, conditions and temporaries --------------------------------
+
+TEST_F(AstTest, LeafConstructors) {
+  FakeVar x(DT_INTEGER);
+  FakeVar byref(DT_DOUBLE);
+  byref.sym.attrib = SYM_ATTRIB_PARAMVAR_BYREF;
+  AstNode* ref = byref.var();
+  EXPECT_EQ(ref->dtype, Dtype{DT_DOUBLE} + DT_PTR_STEP);
+  AstNode* value = astNewDeref(ref, DT_NOTYPE, nullptr, 0);
+  EXPECT_EQ(value->cls, AST_NODECLASS_DEREF);
+  EXPECT_EQ(value->dtype, Dtype{DT_DOUBLE});
+
+  auto addrOf = [&] {
+    AstNode* a = astNewNode(AST_NODECLASS_ADDROF, dtypeAddrOf(DT_INTEGER), nullptr);
+    a->w1.i = AST_OP_ADDROF;
+    a->left = x.var();
+    return a;
+  };
+  AstNode* folded = astNewDeref(addrOf(), DT_LONG, nullptr, 0);
+  EXPECT_EQ(folded->cls, AST_NODECLASS_VAR);
+  EXPECT_EQ(folded->dtype, Dtype{DT_LONG});
+  AstNode* kept = astNewDeref(addrOf(), DT_LONG, nullptr, 4);
+  EXPECT_EQ(kept->cls, AST_NODECLASS_DEREF);
+  AstNode* absolute = astNewDeref(constInt(4096, DT_INTEGER), DT_BYTE, nullptr, 0);
+  EXPECT_EQ(absolute->left, nullptr);
+  EXPECT_EQ(absolute->w1.i, 4096);
+
+  FakeVar flag(DT_BOOLEAN), bits(DT_ULONG);
+  flag.sym.symClass = SYM_FIELD;
+  flag.sym.var.bits = 3;
+  bits.sym.symClass = SYM_FIELD;
+  bits.sym.var.bits = 5;
+  AstNode* boolField = astNewField(x.var(), &flag.sym);
+  AstNode* uintField = astNewField(x.var(), &bits.sym);
+  EXPECT_EQ(boolField->dtype, Dtype{DT_INTEGER});
+  EXPECT_EQ(uintField->dtype, Dtype{DT_UINTEGER});
+  EXPECT_EQ(ast.bitfieldPending, 2);
+  astForgetBitfields(boolField);
+  astForgetBitfields(uintField);
+  EXPECT_EQ(ast.bitfieldPending, 0);
+  for (AstNode* n : {value, folded, kept, absolute, boolField, uintField}) astDeleteTree(n);
+}
+
+TEST_F(AstTest, ConditionsBecomeBranches) {
+  FakeVar a(DT_INTEGER, "A"), b(DT_INTEGER, "B"), str(DT_STRING);
+  FakeVar label(0, "L");
+  label.sym.symClass = SYM_LABEL;
+  AstNode* jump = astBuildCondBranch(constInt(0, DT_INTEGER), &label.sym, 0, 0);
+  ASSERT_EQ(jump->cls, AST_NODECLASS_BRANCH);
+  EXPECT_EQ(jump->w1.i, AST_OP_JMP);
+  AstNode* nothing = astBuildCondBranch(constInt(0, DT_INTEGER), &label.sym, -1, 0);
+  EXPECT_EQ(nothing->cls, AST_NODECLASS_NOP);
+  AstNode* ge = astBuildCondBranch(astNewBop(AST_OP_LT, a.var(), b.var(), nullptr, 1), &label.sym, 0, 0);
+  EXPECT_EQ(ge->w1.i, AST_OP_GE);
+  EXPECT_EQ(ge->w3.sym, &label.sym);
+  EXPECT_EQ(astBuildCondBranch(str.var(), &label.sym, -1, 0), nullptr);
+  AstNode* plain = astBuildCondBranch(a.var(), &label.sym, -1, 0);
+  ASSERT_EQ(plain->cls, AST_NODECLASS_BOP);
+  EXPECT_EQ(plain->w1.i, AST_OP_NE);
+  EXPECT_EQ(plain->w3.sym, &label.sym);
+  for (AstNode* n : {jump, nothing, ge, plain}) astDeleteTree(n);
+}
+
+TEST_F(AstTest, TemporaryRecordsFollowTheirUses) {
+  auto records = [] {
+    int n = 0;
+    for (void* r = listHead(&ast.dtorPool); r; r = listNext(r)) n++;
+    return n;
+  };
+  FakeVar t1(DT_STRING, "T1"), t2(DT_STRING, "T2"), plain(DT_INTEGER, "T3");
+  for (FakeVar* v : {&t1, &t2, &plain}) v->sym.attrib = SYM_ATTRIB_TEMP;
+  astDtorListAdd(&t1.sym);
+  astDtorListAdd(&plain.sym);
+  EXPECT_EQ(records(), 1);
+  AstNode* use = t1.var();
+  AstNode* copy = astCloneTree(use);
+  astDeleteTree(use);
+  EXPECT_EQ(records(), 1);
+  astDeleteTree(copy);
+  EXPECT_EQ(records(), 0);
+
+  astDtorListMarkPush(0);
+  astDtorListAdd(&t2.sym);
+  int64_t marker = astDtorListMarkPop();
+  EXPECT_GT(marker, 0);
+  astDtorListDiscard(marker);
+  astDtorListFlush(0);
+  EXPECT_EQ(records(), 0);
+  EXPECT_EQ(ast.lastMarker, 0);
+}
+
 // ---- procedures and lowering ------------------------------------------
 
 class AstProcTest : public AstTest {
