@@ -76,6 +76,12 @@ int32_t zq_FilePut(int32_t fnum, int32_t pos, const void* src, size_t count);
 int32_t zq_FilePutLarge(int32_t fnum, int64_t pos, const void* src, size_t count);
 int32_t zq_FilePutStr(int32_t fnum, int32_t pos, void* src, intptr_t srcSize);
 int32_t zq_FilePutStrLarge(int32_t fnum, int64_t pos, void* src, intptr_t srcSize);
+int32_t zq_FilePutArray(int32_t fnum, int32_t pos, ZQARRAY* array);
+int32_t zq_FilePutArrayLarge(int32_t fnum, int64_t pos, ZQARRAY* array);
+int32_t zq_FileGetArray(int32_t fnum, int32_t pos, ZQARRAY* array);
+int32_t zq_FileGetArrayLarge(int32_t fnum, int64_t pos, ZQARRAY* array);
+int32_t zq_FileGetArrayIOB(int32_t fnum, int32_t pos, ZQARRAY* array, size_t* got);
+int32_t zq_FileGetArrayLargeIOB(int32_t fnum, int64_t pos, ZQARRAY* array, size_t* got);
 int32_t zq_FileLock(int32_t fnum, uint32_t first, uint32_t last);
 int32_t zq_FileLockLarge(int32_t fnum, int64_t first, int64_t last);
 int32_t zq_FileUnlock(int32_t fnum, uint32_t first, uint32_t last);
@@ -84,6 +90,9 @@ int32_t zq_FileUnlockLarge(int32_t fnum, int64_t first, int64_t last);
 /* INPUT and LINE INPUT */
 int32_t zq_FileInput(int32_t fnum);
 int32_t zq_InputString(void* dst, intptr_t dstSize, int32_t fillRest);
+int32_t zq_InputWstr(wchar_t* dst, intptr_t chars);
+ZQSTRING* zq_FileStrInput(intptr_t bytes, int32_t fnum);
+wchar_t* zq_FileWstrInput(intptr_t chars, int32_t fnum);
 int32_t zq_InputBool(uint8_t* dst);
 int32_t zq_InputByte(int8_t* dst);
 int32_t zq_InputUbyte(uint8_t* dst);
@@ -96,6 +105,9 @@ int32_t zq_InputUlongint(uint64_t* dst);
 int32_t zq_InputSingle(float* dst);
 int32_t zq_InputDouble(double* dst);
 int32_t zq_FileLineInput(int32_t fnum, void* dst, intptr_t dstSize, int32_t fillRest);
+int32_t zq_FileLineInputWstr(int32_t fnum, wchar_t* dst, intptr_t chars);
+int32_t zq_LineInputWstr(const wchar_t* prompt, wchar_t* dst, intptr_t chars, int32_t addQuestion,
+                         int32_t addNewline);
 int32_t zq_ConsoleInput(ZQSTRING* prompt, int32_t addQuestion, int32_t addNewline);
 int32_t zq_LineInput(ZQSTRING* prompt, void* dst, intptr_t dstSize, int32_t fillRest, int32_t addQuestion,
                      int32_t addNewline);
@@ -135,6 +147,44 @@ void zq_WriteSingle(int32_t fnum, float value, int32_t mask);
 void zq_WriteDouble(int32_t fnum, double value, int32_t mask);
 void zq_WriteString(int32_t fnum, ZQSTRING* text, int32_t mask);
 void zq_WriteWstr(int32_t fnum, const wchar_t* text, int32_t mask);
+
+/* Screen statements. On a terminal they use its control sequences; on
+   redirected output they only keep the console's bookkeeping. */
+int32_t zq_ConsoleView(int32_t top, int32_t bottom);
+uint32_t zq_ReadXY(int32_t column, int32_t row, int32_t flag);
+int32_t zq_Width(int32_t columns, int32_t rows);
+int32_t zq_WidthDev(ZQSTRING* device, int32_t width);
+int32_t zq_WidthFile(int32_t fnum, int32_t width);
+int32_t zq_Locate(int32_t row, int32_t column, int32_t cursor, int32_t start, int32_t stop);
+int32_t zq_GetX(void);
+int32_t zq_Pos(int32_t dummy);
+int32_t zq_GetY(void);
+void zq_Cls(int32_t mode);
+uint32_t zq_Color(int32_t foreground, int32_t background, uint32_t flags);
+ZQSTRING* zq_Inkey(void);
+ZQSTRING* zq_InkeyQB(void);
+int32_t zq_Getkey(void);
+int32_t zq_PageCopy(int32_t from, int32_t to);
+int32_t zq_PageSet(int32_t active, int32_t visible);
+
+/* LPRINT: there is no printer device here; every call fails with an illegal
+   function call. */
+void zq_LPrintVoid(int32_t fnum, int32_t mask);
+void zq_LPrintBool(int32_t fnum, uint8_t value, int32_t mask);
+void zq_LPrintByte(int32_t fnum, int8_t value, int32_t mask);
+void zq_LPrintUByte(int32_t fnum, uint8_t value, int32_t mask);
+void zq_LPrintShort(int32_t fnum, int16_t value, int32_t mask);
+void zq_LPrintUShort(int32_t fnum, uint16_t value, int32_t mask);
+void zq_LPrintInt(int32_t fnum, int32_t value, int32_t mask);
+void zq_LPrintUInt(int32_t fnum, uint32_t value, int32_t mask);
+void zq_LPrintLongint(int32_t fnum, int64_t value, int32_t mask);
+void zq_LPrintULongint(int32_t fnum, uint64_t value, int32_t mask);
+void zq_LPrintSingle(int32_t fnum, float value, int32_t mask);
+void zq_LPrintDouble(int32_t fnum, double value, int32_t mask);
+void zq_LPrintString(int32_t fnum, ZQSTRING* text, int32_t mask);
+void zq_LPrintWstr(int32_t fnum, const wchar_t* text, int32_t mask);
+int32_t zq_LPrintUsingInit(ZQSTRING* format);
+int32_t zq_LPos(int32_t printer);
 
 #ifdef __cplusplus
 }
