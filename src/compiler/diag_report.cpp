@@ -100,13 +100,16 @@ bool diagIsAborted() { return state.aborted; }
 int32_t diagGetErrorCount() { return state.errorCount; }
 
 void diagPushParamContext(const Symbol* proc, int32_t opId, int32_t index, const char* name) {
+  if (state.active <= 0) return;  // outside a module there is no context stack
   // The hidden instance argument of a method is not counted.
   if (proc && diagHooks.procAttrib && (diagHooks.procAttrib(proc) & DIAG_PROC_METHOD) && index > 1) index--;
   auto* context = static_cast<ParamContext*>(listNewNode(&state.contexts));
   *context = ParamContext{proc, opId, index, name};
 }
 
-void diagPopParamContext() { listDeleteNode(&state.contexts, listTail(&state.contexts)); }
+void diagPopParamContext() {
+  if (state.active > 0) listDeleteNode(&state.contexts, listTail(&state.contexts));
+}
 
 void diagPrintMessage(int32_t number, const char* arg, int32_t flags, int32_t line, bool showSource,
                       const char* extra) {
