@@ -7,8 +7,6 @@
 
 #include "rt.h"
 
-extern "C" {
-
 namespace {
 
 struct Bounds {
@@ -334,4 +332,3 @@ void* zq_ArrayBoundChk(intptr_t index, intptr_t lbound, intptr_t ubound, int32_t
   return zq_ErrorThrowEx(RtErrOutOfBounds, line, module, nullptr, nullptr);
 }
 
-} // extern "C"

@@ -14,9 +14,10 @@
 #include <cpuid.h>
 #endif
 
-extern "C" {
-
 RtContext zq_hContext;
+#if defined(ZQ_MT) && ZQ_MT
+pthread_mutex_t zq_hRtLock = PTHREAD_MUTEX_INITIALIZER;
+#endif
 
 namespace {
 
@@ -81,15 +82,19 @@ void zq_hExitHook(void* arg) { (void)arg; }
 void* zq_hCtxGet(int32_t index, size_t size, RtCtxDestructor dtor) {
   if (index < 0 || index >= RT_CTX_SLOTS)
     return nullptr;
-  if (ctxSlots[index])
-    return ctxSlots[index];
+  if (void* record = __atomic_load_n(&ctxSlots[index], __ATOMIC_ACQUIRE))
+    return record;
   if (size > SIZE_MAX - sizeof(void*))
     return nullptr;
-  void** block = (void**)calloc(1, sizeof(void*) + size);
-  if (!block)
-    return nullptr;
-  block[0] = (void*)dtor;
-  ctxSlots[index] = block + 1;
+  ZQ_RT_LOCK();
+  if (!ctxSlots[index]) {
+    void** block = (void**)calloc(1, sizeof(void*) + size);
+    if (block) {
+      block[0] = (void*)dtor;
+      __atomic_store_n(&ctxSlots[index], (void*)(block + 1), __ATOMIC_RELEASE);
+    }
+  }
+  ZQ_RT_UNLOCK();
   return ctxSlots[index];
 }
 
@@ -128,7 +133,7 @@ void* zq_hCtxSlot5Get(void) {
 
 int32_t zq_hStartCount(void) { return startCount; }
 
-__attribute__((constructor(101))) void zq_hRtlibInit(void) {
+void zq_hRtlibInit(void) {
   if (++startCount != 1)
     return;
   memset(&zq_hContext, 0, sizeof zq_hContext);
@@ -137,7 +142,7 @@ __attribute__((constructor(101))) void zq_hRtlibInit(void) {
   setlocale(LC_CTYPE, "");
 }
 
-__attribute__((destructor(101))) void zq_hRtlibExit(void) {
+void zq_hRtlibExit(void) {
   if (--startCount != 0)
     return;
   zq_hFileCloseAllHandles();
@@ -149,6 +154,15 @@ __attribute__((destructor(101))) void zq_hRtlibExit(void) {
     fflush(stderr);
   }
 }
+
+namespace {
+
+// The earliest user priority: before module constructors, and (destructors
+// run in reverse) after module destructors.
+__attribute__((constructor(101))) void rtlibConstructor() { zq_hRtlibInit(); }
+__attribute__((destructor(101))) void rtlibDestructor() { zq_hRtlibExit(); }
+
+} // namespace
 
 void zq_Init(int32_t argc, char** argv, int32_t dialect) {
   zq_hContext.argc = argc;
@@ -181,4 +195,3 @@ uint32_t zq_CpuDetect(void) {
 #endif
 }
 
-} // extern "C"

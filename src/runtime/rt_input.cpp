@@ -4,7 +4,6 @@
 // put-back buffer. LINE INPUT reads whole lines through the device.
 #include "rt_io.h"
 
-#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -163,6 +162,20 @@ int32_t readItem(char* buffer, int32_t maximum, bool stringMode, bool* isFloat) 
   return count;
 }
 
+// Rounds half to even without the math library, which programs need not link.
+double roundHalfEven(double value) {
+  if (!(value > -4503599627370496.0 && value < 4503599627370496.0))
+    return value;  // already whole, or not a number
+  double whole = (double)(int64_t)value;
+  double rest = value - whole;
+  bool odd = ((int64_t)whole & 1) != 0;
+  if (rest > 0.5 || (rest == 0.5 && odd))
+    whole += 1;
+  else if (rest < -0.5 || (rest == -0.5 && odd))
+    whole -= 1;
+  return whole;
+}
+
 // One numeric item: its integer value, or its float value rounded to whole.
 int64_t inputSigned() {
   char buffer[kItemMaximum + 1];
@@ -170,7 +183,7 @@ int64_t inputSigned() {
   int32_t length = readItem(buffer, kItemMaximum, false, &isFloat);
   if (!isFloat)
     return zq_hStrToLongint(buffer, length);
-  double value = nearbyint(zq_hStrToDouble(buffer, length));
+  double value = roundHalfEven(zq_hStrToDouble(buffer, length));
   if (!(value >= -9223372036854775808.0))
     return INT64_MIN;
   if (value >= 9223372036854775808.0)
@@ -184,7 +197,7 @@ uint64_t inputUnsigned() {
   int32_t length = readItem(buffer, kItemMaximum, false, &isFloat);
   if (!isFloat)
     return zq_hStrToULongint(buffer, length);
-  double value = nearbyint(zq_hStrToDouble(buffer, length));
+  double value = roundHalfEven(zq_hStrToDouble(buffer, length));
   if (value >= 18446744073709551616.0)
     return UINT64_MAX;
   if (value >= 0)
@@ -415,6 +428,72 @@ extern "C" int32_t zq_LineInput(ZQSTRING* prompt, void* dst, intptr_t dstSize, i
   readConsoleLine(&line);
   zq_hConsoleHandle()->column = 0;
   assignPiece(dst, dstSize, fillRest, line.data, (size_t)ZQ_STRLEN(&line), true);
+  zq_StrDelete(&line);
+  return zq_ErrorSetNum(0);
+}
+
+extern "C" int32_t zq_InputWstr(wchar_t* dst, intptr_t chars) {
+  char buffer[kItemMaximum + 1];
+  bool isFloat;
+  readItem(buffer, kItemMaximum, true, &isFloat);
+  zq_WstrAssignFromA(dst, chars, buffer, 0);
+  return zq_ErrorSetNum(0);
+}
+
+namespace {
+
+// INPUT$: up to count bytes of the file, or of the standard input for 0.
+char* readBytes(intptr_t count, int32_t fnum, size_t* got) {
+  *got = 0;
+  if (count <= 0 || count == INTPTR_MAX)
+    return nullptr;
+  char* buffer = (char*)malloc((size_t)count + 1);
+  if (!buffer)
+    return nullptr;
+  if (fnum == 0) {
+    zq_hConsoleFlush();
+    *got = fread(buffer, 1, (size_t)count, stdin);
+  } else {
+    zq_hFileGetCore(zq_hFileHandle(fnum), 0, buffer, (size_t)count, got, false);
+  }
+  buffer[*got] = 0;
+  return buffer;
+}
+
+}  // namespace
+
+extern "C" ZQSTRING* zq_FileStrInput(intptr_t bytes, int32_t fnum) {
+  size_t got;
+  char* buffer = readBytes(bytes, fnum, &got);
+  ZQSTRING* result = got ? zq_hStrMakeTemp(buffer, (intptr_t)got) : zq_hEmptyStr();
+  free(buffer);
+  return result;
+}
+
+extern "C" wchar_t* zq_FileWstrInput(intptr_t chars, int32_t fnum) {
+  size_t got;
+  char* buffer = readBytes(chars, fnum, &got);
+  wchar_t* result = got ? zq_StrToWstr(buffer) : nullptr;
+  free(buffer);
+  return result;
+}
+
+extern "C" int32_t zq_FileLineInputWstr(int32_t fnum, wchar_t* dst, intptr_t chars) {
+  RtFileHandle* handle = zq_hFileHandle(fnum);
+  if (!zq_hFileIsOpen(handle) || !handle->hooks->readLineWstr)
+    return zq_ErrorSetNum(1);
+  handle->hooks->readLineWstr(handle, dst, chars);
+  return zq_ErrorSetNum(0);
+}
+
+extern "C" int32_t zq_LineInputWstr(const wchar_t* prompt, wchar_t* dst, intptr_t chars, int32_t addQuestion,
+                                    int32_t addNewline) {
+  (void)addNewline;
+  printPrompt(zq_WstrToStr(prompt), addQuestion);
+  ZQSTRING line = {};
+  readConsoleLine(&line);
+  zq_hConsoleHandle()->column = 0;
+  zq_WstrAssignFromA(dst, chars, &line, -1);
   zq_StrDelete(&line);
   return zq_ErrorSetNum(0);
 }

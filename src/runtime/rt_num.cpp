@@ -187,8 +187,6 @@ float truncSingle(float x) {
 
 } // namespace
 
-extern "C" {
-
 uint64_t zq_hParseRadix(const char* text, intptr_t length, int radix) {
   return parseRadix<uint64_t>(text, length, radix);
 }
@@ -468,4 +466,3 @@ int32_t zq_SGNl(int64_t n) { return n > 0 ? 1 : (n < 0 ? -1 : 0); }
 int32_t zq_SGNSingle(float x) { return x > 0 ? 1 : (x == 0 ? 0 : -1); }
 int32_t zq_SGNDouble(double x) { return x > 0 ? 1 : (x == 0 ? 0 : -1); }
 
-} // extern "C"

@@ -100,21 +100,6 @@ void writeFloat(int32_t fnum, double value, bool single, int32_t mask) {
   writeText(fnum, text, n, mask);
 }
 
-// Narrow bytes of a wide text: one byte per character, '?' beyond 0xFF.
-char* narrowOf(const wchar_t* text, size_t* length) {
-  size_t n = text ? wcslen(text) : 0;
-  char* out = (char*)malloc(n + 1);
-  if (!out) {
-    *length = 0;
-    return nullptr;
-  }
-  for (size_t i = 0; i < n; ++i)
-    out[i] = (uint32_t)text[i] < 256 ? (char)text[i] : '?';
-  out[n] = 0;
-  *length = n;
-  return out;
-}
-
 }  // namespace
 
 extern "C" {
@@ -165,10 +150,9 @@ void zq_PrintDouble(int32_t fnum, double value, int32_t mask) {
 }
 
 void zq_PrintWstr(int32_t fnum, const wchar_t* text, int32_t mask) {
-  size_t length;
-  char* narrow = narrowOf(text, &length);
-  printText(fnum, narrow, length, mask);
-  free(narrow);
+  ZQSTRING* narrow = zq_WstrToStr(text);
+  printText(fnum, narrow->data, zq_hStrLength(narrow), mask);
+  zq_hStrDelTemp(narrow);
 }
 
 void zq_PrintSPC(int32_t fnum, intptr_t count) {
@@ -280,10 +264,9 @@ void zq_WriteString(int32_t fnum, ZQSTRING* text, int32_t mask) {
 }
 
 void zq_WriteWstr(int32_t fnum, const wchar_t* text, int32_t mask) {
-  size_t length;
-  char* narrow = narrowOf(text, &length);
-  writeQuoted(fnum, narrow, length, mask);
-  free(narrow);
+  ZQSTRING* narrow = zq_WstrToStr(text);
+  writeQuoted(fnum, narrow->data, zq_hStrLength(narrow), mask);
+  zq_hStrDelTemp(narrow);
 }
 
 }  // extern "C"

@@ -7,8 +7,6 @@
 
 #include "rt.h"
 
-extern "C" {
-
 namespace {
 
 struct Text {
@@ -442,4 +440,3 @@ void zq_MemCopyClear(void* dst, uintptr_t dstLen, const void* src, uintptr_t src
     memset((char*)dst + count, 0, dstLen - count);
 }
 
-} // extern "C"

@@ -9,8 +9,6 @@
 
 #include "rt.h"
 
-extern "C" {
-
 namespace {
 
 intptr_t wlen(const wchar_t* s) { return s ? (intptr_t)wcslen(s) : 0; }
@@ -663,4 +661,3 @@ void zq_WstrSwap(wchar_t* a, intptr_t aChars, wchar_t* b, intptr_t bChars) {
   free(keep);
 }
 
-} // extern "C"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,8 +80,8 @@ class TempDir : public ::testing::Test {
   }
   void TearDown() override {
     zq_FileCloseAll();
-    std::string command = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
+    auto removeOne = [](const char* name, const struct stat*, int, struct FTW*) { return remove(name); };
+    ASSERT_EQ(nftw(dir.c_str(), removeOne, 8, FTW_DEPTH | FTW_PHYS), 0);
   }
   std::string path(const char* name) const { return dir + "/" + name; }
   std::string dir;
@@ -334,8 +335,9 @@ TEST_F(TempDir, PipeReadsAndWrites) {
   EXPECT_EQ(zq_FileClose(1), 0);
   zq_StrDelete(&line);
 
-  std::string command = "cat > '" + path("out") + "'";
-  ASSERT_EQ(zq_FileOpenPipe(tmp(command), RtFileModeOutput, 0, 0, 2, 0, nullptr), 0);
+  // The command text stays fixed; the file name travels in the environment.
+  setenv("ZQ_RTIO_FILE", path("out").c_str(), 1);
+  ASSERT_EQ(zq_FileOpenPipe(tmp("cat > \"$ZQ_RTIO_FILE\""), RtFileModeOutput, 0, 0, 2, 0, nullptr), 0);
   zq_PrintString(2, tmp("through"), 1);
   EXPECT_EQ(zq_FileClose(2), 0);
   EXPECT_EQ(readFile(path("out")), "through\n");
@@ -430,8 +432,8 @@ TEST_F(TempDir, InputItemsThroughAPipe) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.input);
     writeFile(path("in"), row.input);
-    std::string command = "cat '" + path("in") + "'";
-    ASSERT_EQ(zq_FileOpenPipe(tmp(command), RtFileModeInput, 0, 0, 1, 0, nullptr), 0);
+    setenv("ZQ_RTIO_FILE", path("in").c_str(), 1);
+    ASSERT_EQ(zq_FileOpenPipe(tmp("cat \"$ZQ_RTIO_FILE\""), RtFileModeInput, 0, 0, 1, 0, nullptr), 0);
     ASSERT_EQ(zq_FileInput(1), 0);
     for (size_t i = 0; i < row.items.size(); ++i) {
       char buffer[4097];
@@ -482,4 +484,64 @@ TEST_F(TempDir, LineInputAfterInputKeepsTheGivenBackByte) {
   EXPECT_EQ(zq_FileLineInput(1, &line, -1, 0), 0);
   EXPECT_EQ(textOf(line), "rest");
   zq_StrDelete(&line);
+}
+
+namespace {
+
+// The path of a program found on PATH, or empty.
+std::string findOnPath(const char* name) {
+  const char* path = getenv("PATH");
+  std::string dirs = path ? path : "";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos)
+      end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+// A C program linked with the plain C driver against the library and its
+// start-up object: output redirected to a file starts in the first column,
+// children's output comes in order, and text without a line end is flushed.
+TEST_F(TempDir, CProgramPrintsThroughTheLibrary) {
+  std::string gcc = findOnPath("gcc");
+  if (gcc.empty())
+    GTEST_SKIP() << "gcc";
+  writeFile(path("p.c"), R"(#include "zq.h"
+int main(int argc, char** argv) {
+  ZQSTRING line = {0};
+  zq_Init(argc, argv, 0);
+  zq_PrintString(0, zq_StrAllocTempDescZ("a"), 2);
+  zq_PrintInt(0, 1, 1);
+  zq_FileOpenPipe(zq_StrAllocTempDescZ("echo piped"), 2, 0, 0, 1, 0, 0);
+  zq_FileLineInput(1, &line, -1, 0);
+  zq_PrintString(0, &line, 1);
+  zq_Shell(zq_StrAllocTempDescZ("echo shell"));
+  zq_PrintString(0, zq_StrAllocTempDescZ("end"), 0);
+  zq_End(zq_Exec(zq_StrAllocTempDescZ("/bin/sh"), zq_StrAllocTempDescZ("-c \"exit 7\"")));
+}
+)");
+  const std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" + ZQC_HOST_TARGET;
+  const std::string inc = std::string("-I") + ZQC_BINARY_DIR + "/inc";
+  std::string source = path("p.c"), program = path("p"), start = lib + "/zqrt0.o", archive = lib + "/libzq.a";
+  std::vector<std::string> args = {gcc, "-std=c99", "-Wall", "-Wextra", "-Werror", inc, source, start,
+                                   archive, "-o", program};
+  std::vector<char*> argv;
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ASSERT_EQ(zq_hExecArgv(gcc.c_str(), argv.data()), 0);
+
+  char* run[] = {program.data(), nullptr};
+  intptr_t code = -1;
+  std::string out = captureConsole([&] { code = zq_hExecArgv(program.c_str(), run); });
+  EXPECT_EQ(out, "a              1\npiped\nshell\nend");
+  EXPECT_EQ(code, 7);
 }
