@@ -125,6 +125,11 @@ int32_t zq_hFileOpenName(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, ui
   return result;
 }
 
+int32_t zq_hFileOpenOnHandle(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock,
+                             int32_t recordLength) {
+  return zq_hFileOpenName(handle, name, mode, access, lock, recordLength, RtFileEncodingAscii, zq_hFileOpenDisk);
+}
+
 extern "C" int32_t zq_FileOpen(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum,
                                int32_t len) {
   if (fnum < 1 || fnum > kFileCount) {
@@ -362,6 +367,18 @@ int32_t zq_hFileGetCore(RtFileHandle* handle, int64_t pos, void* dst, size_t cou
   if (got)
     *got = delivered;
   return fail(error);
+}
+
+int32_t zq_hFileGetNum(int32_t fnum, int64_t pos, void* dst, size_t count, bool records) {
+  return zq_hFileGetCore(zq_hFileHandle(fnum), pos, dst, count, nullptr, records);
+}
+
+int32_t zq_hFilePutNum(int32_t fnum, int64_t pos, const void* src, size_t count, bool records, bool text) {
+  return zq_hFilePutCore(zq_hFileHandle(fnum), pos, src, count, records, text);
+}
+
+int32_t zq_hFilePutBackNum(int32_t fnum, const void* bytes, size_t count) {
+  return zq_hFilePutBack(zq_hFileHandle(fnum), bytes, count);
 }
 
 extern "C" int32_t zq_FileGet(int32_t fnum, int32_t pos, void* dst, size_t count) {
