@@ -82,8 +82,10 @@ int32_t zq_hFileOpenCore(RtFileHandle* handle, const char* name, size_t length, 
   handle->lock = lock;
   if (mode == RtFileModeRandom || mode == RtFileModeInput || mode == RtFileModeOutput)
     handle->recordLength = recordLength > 0 ? recordLength : 128;
-  if (!open)
+  if (!open) {
+    *handle = RtFileHandle{};
     return fail(1);
+  }
   handle->sizeAtOpen = -1;
   int32_t result = open(handle, name, length);
   if (result != 0) {
@@ -230,6 +232,15 @@ extern "C" void zq_hFileCloseAllHandles(void) {
     if (handle.hooks && handle.hooks->close)
       handle.hooks->close(&handle);
   memset(zq_hContext.fileHandles, 0, sizeof zq_hContext.fileHandles);
+}
+
+void zq_hFileFlushAll() {
+  zq_hConsoleFlush();
+  if (!zq_hContext.anyFileOpened)
+    return;
+  for (RtFileHandle& handle : zq_hContext.fileHandles)
+    if (handle.hooks && handle.hooks->flush)
+      handle.hooks->flush(&handle);
 }
 
 extern "C" int32_t zq_FileCloseAll(void) {

@@ -96,6 +96,8 @@ int32_t zq_hFileOpenName(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, ui
 int32_t zq_hFileOpenOnHandle(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock,
                              int32_t recordLength);
 int32_t zq_hFileCloseHandle(RtFileHandle* handle);
+// Writes out what the console and every open file hold, before a child runs.
+void zq_hFileFlushAll();
 int32_t zq_hFileEofCore(RtFileHandle* handle);
 int32_t zq_hFileGetCore(RtFileHandle* handle, int64_t pos, void* dst, size_t count, size_t* got, bool records);
 int32_t zq_hFilePutCore(RtFileHandle* handle, int64_t pos, const void* src, size_t count, bool records, bool text);

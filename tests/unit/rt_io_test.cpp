@@ -227,6 +227,7 @@ TEST_F(TempDir, OpenModesAndAccess) {
   EXPECT_EQ(zq_FileOpen(tmp(path("missing")), RtFileModeBinary, RtFileAccessRead, 0, 3, 0), 2);
   EXPECT_EQ(zq_FileFree(), 1);
   EXPECT_EQ(zq_FileOpen(tmp(path("missing")), RtFileModeInput, 0, 0, 3, 0), 2);
+  EXPECT_EQ(zq_FileOpen(tmp(dir), RtFileModeInput, 0, 0, 3, 0), 2);  // a directory is not a file
 
   // A read-only file opens read-only when no ACCESS is given.
   writeFile(path("ro"), "xyz");
@@ -383,6 +384,13 @@ TEST(RtSys, ExecAndShellExitCodes) {
   EXPECT_EQ(zq_Shell(tmp("exit 5")), 5);
   EXPECT_EQ(zq_Shell(tmp("")), -1);
   EXPECT_EQ(zq_hStrTempInUse(), 0);
+}
+
+TEST_F(TempDir, ChildSeesWhatWeWrote) {
+  ASSERT_EQ(zq_FileOpen(tmp(path("f")), RtFileModeOutput, 0, 0, 1, 0), 0);
+  zq_PrintString(1, tmp("written"), 1);
+  setenv("ZQ_RTIO_FILE", path("f").c_str(), 1);
+  EXPECT_EQ(zq_Shell(tmp("grep -q written \"$ZQ_RTIO_FILE\"")), 0);
 }
 
 TEST(RtSys, ChildOutputFollowsOurs) {
