@@ -580,3 +580,33 @@ TEST_F(TempDir, ScreenCallsOnRedirectedOutput) {
   zq_FileClose(1);
   EXPECT_EQ(readFile(path("w")), "123456789\nx\n");
 }
+
+TEST_F(TempDir, KeyboardInputFromRedirectedStandardInput) {
+  writeFile(path("keys"), "Ada, 36\nwhole line\n");
+  int saved = dup(0);
+  int fd = open(path("keys").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  dup2(fd, 0);
+  close(fd);
+  clearerr(stdin);
+  ZQSTRING name = {};
+  ZQSTRING line = {};
+  int32_t age = 0;
+  std::string out = captureConsole([&] {
+    EXPECT_EQ(zq_ConsoleInput(tmp("Name"), 1, 1), 0);
+    EXPECT_EQ(zq_InputString(&name, -1, 0), 0);
+    EXPECT_EQ(zq_InputInt(&age), 0);
+    EXPECT_EQ(zq_LineInput(tmp("> "), &line, -1, 0, 0, 0), 0);
+    zq_PrintString(0, tmp("|"), 1);
+  });
+  fflush(stdin);
+  dup2(saved, 0);
+  close(saved);
+  clearerr(stdin);
+  EXPECT_EQ(out, "Name? \n> |\n");
+  EXPECT_EQ(textOf(name), "Ada");
+  EXPECT_EQ(age, 36);
+  EXPECT_EQ(textOf(line), "whole line");
+  zq_StrDelete(&name);
+  zq_StrDelete(&line);
+}
