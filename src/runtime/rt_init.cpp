@@ -15,6 +15,9 @@
 #endif
 
 RtContext zq_hContext;
+#if defined(ZQ_MT) && ZQ_MT
+pthread_mutex_t zq_hRtLock = PTHREAD_MUTEX_INITIALIZER;
+#endif
 
 namespace {
 
@@ -79,15 +82,19 @@ void zq_hExitHook(void* arg) { (void)arg; }
 void* zq_hCtxGet(int32_t index, size_t size, RtCtxDestructor dtor) {
   if (index < 0 || index >= RT_CTX_SLOTS)
     return nullptr;
-  if (ctxSlots[index])
-    return ctxSlots[index];
+  if (void* record = __atomic_load_n(&ctxSlots[index], __ATOMIC_ACQUIRE))
+    return record;
   if (size > SIZE_MAX - sizeof(void*))
     return nullptr;
-  void** block = (void**)calloc(1, sizeof(void*) + size);
-  if (!block)
-    return nullptr;
-  block[0] = (void*)dtor;
-  ctxSlots[index] = block + 1;
+  ZQ_RT_LOCK();
+  if (!ctxSlots[index]) {
+    void** block = (void**)calloc(1, sizeof(void*) + size);
+    if (block) {
+      block[0] = (void*)dtor;
+      __atomic_store_n(&ctxSlots[index], (void*)(block + 1), __ATOMIC_RELEASE);
+    }
+  }
+  ZQ_RT_UNLOCK();
   return ctxSlots[index];
 }
 
@@ -126,7 +133,7 @@ void* zq_hCtxSlot5Get(void) {
 
 int32_t zq_hStartCount(void) { return startCount; }
 
-__attribute__((constructor(101))) void zq_hRtlibInit(void) {
+void zq_hRtlibInit(void) {
   if (++startCount != 1)
     return;
   memset(&zq_hContext, 0, sizeof zq_hContext);
@@ -135,7 +142,7 @@ __attribute__((constructor(101))) void zq_hRtlibInit(void) {
   setlocale(LC_CTYPE, "");
 }
 
-__attribute__((destructor(101))) void zq_hRtlibExit(void) {
+void zq_hRtlibExit(void) {
   if (--startCount != 0)
     return;
   zq_hFileCloseAllHandles();
@@ -148,6 +155,15 @@ __attribute__((destructor(101))) void zq_hRtlibExit(void) {
   }
 }
 
+namespace {
+
+// The earliest user priority: before module constructors, and (destructors
+// run in reverse) after module destructors.
+__attribute__((constructor(101))) void rtlibConstructor() { zq_hRtlibInit(); }
+__attribute__((destructor(101))) void rtlibDestructor() { zq_hRtlibExit(); }
+
+} // namespace
+
 void zq_Init(int32_t argc, char** argv, int32_t dialect) {
   zq_hContext.argc = argc;
   zq_hContext.argv = argv;
@@ -158,6 +174,37 @@ void zq_End(int32_t code) {
   if (zq_hContext.exitHook)
     zq_hContext.exitHook(code);
   exit(code);
+}
+
+ZQSTRING* zq_Command(int32_t n) {
+  int32_t argc = zq_hContext.argc;
+  char** argv = zq_hContext.argv;
+  if (!argv || argc < 1)
+    return zq_hEmptyStr();
+  if (n >= 0) {
+    if (n >= argc || !argv[n])
+      return zq_hEmptyStr();
+    return zq_hStrMakeTemp(argv[n], (intptr_t)strlen(argv[n]));
+  }
+  intptr_t total = 0;
+  for (int32_t i = 1; i < argc; i++)
+    if (!zq_hSizeAdd(total, (intptr_t)strlen(argv[i]) + (i > 1), &total))
+      return zq_hEmptyStr();
+  if (total == 0)
+    return zq_hEmptyStr();
+  ZQSTRING* r = zq_hStrAllocTemp(nullptr, total);
+  if (!r)
+    return zq_hEmptyStr();
+  char* p = r->data;
+  for (int32_t i = 1; i < argc; i++) {
+    if (i > 1)
+      *p++ = ' ';
+    size_t len = strlen(argv[i]);
+    memcpy(p, argv[i], len);
+    p += len;
+  }
+  *p = '\0';
+  return r;
 }
 
 void zq_InitSignals(void) {
