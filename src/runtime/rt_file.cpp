@@ -12,6 +12,7 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -681,7 +682,9 @@ extern "C" int64_t zq_hFileLenByName(const char* name) {
     return 0;
   }
   int64_t length = -1;
-  if (fseeko(stream, 0, SEEK_END) == 0)
+  struct stat info;
+  bool directory = fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode);
+  if (!directory && fseeko(stream, 0, SEEK_END) == 0)
     length = ftello(stream);
   fclose(stream);
   if (length < 0) {

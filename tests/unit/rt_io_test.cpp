@@ -300,6 +300,7 @@ TEST_F(TempDir, KillAndLengthByName) {
   EXPECT_EQ(zq_FileKill(tmp(path("k"))), 2);
   EXPECT_EQ(zq_hFileLenByName(path("k").c_str()), 0);
   EXPECT_EQ(zq_ErrorGetNum(), 1);
+  EXPECT_EQ(zq_hFileLenByName(dir.c_str()), 0);
   EXPECT_EQ(zq_FileKill(tmp("")), 0);
   EXPECT_EQ(zq_hStrTempInUse(), 0);
 }
