@@ -583,6 +583,38 @@ TEST_F(LexTest, PreprocessOnlyOutput) {
   }
 }
 
+// The expander's side of the macro hook: the replacement goes in front of
+// what is still to be read, and the character held after the name is read again.
+int pushReplacement(Symbol* sym, Symbol*) {
+  if (std::string(sym->name) != "FOO")
+    return 0;
+  LexContext* ctx = lexContext();
+  gbufAssign(&ctx->macroText, "1 + 2");
+  ctx->macroPos = gbufText(&ctx->macroText);
+  ctx->macroPending = 5;
+  ctx->char0 = -1;
+  return -1;
+}
+
+TEST_F(LexTest, MacroHookReplacesName) {
+  open("x = FOO* 3\nFOO");
+  Symbol* define = symNew(SYM_NEW_HASHED, nullptr, symCurrentList(), nullptr, SYM_DEFINE, "FOO", nullptr,
+                          DT_NOTYPE, nullptr, 0, 0);
+  ASSERT_NE(define, nullptr);
+  lexHooks.ppMacroExpand = pushReplacement;
+  EXPECT_EQ(dump(LEXCHECK_NODEFINE), "x|=|FOO|*|3:8|<eol>|FOO");
+  open("x = FOO* 3\nFOO");
+  ASSERT_NE(symNew(SYM_NEW_HASHED, nullptr, symCurrentList(), nullptr, SYM_DEFINE, "FOO", nullptr, DT_NOTYPE,
+                   nullptr, 0, 0),
+            nullptr);
+  lexHooks.ppMacroExpand = pushReplacement;
+  lexAdvance(0);
+  lexAdvance(0);
+  EXPECT_EQ(lexCurToken()->afterSpace, -1);
+  EXPECT_EQ(dump(), "1:8|+|2:8|*|3:8|<eol>|1:8|+|2:8");
+  EXPECT_EQ(lexContext()->lineNum, 2);
+}
+
 TEST_F(LexTest, LineTextMarksMacroExpansion) {
   cfgSetOption(CFG_OPT_DEBUGINFO, -1);
   open("a b\n");
