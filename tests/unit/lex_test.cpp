@@ -483,6 +483,28 @@ TEST_F(LexTest, EchoNearLineStart) {
   }
 }
 
+TEST_F(LexTest, DiagnosticsEchoTheCurrentToken) {
+  struct Case {
+    int32_t lang;
+    const char* output;
+  };
+  const Case cases[] = {
+      {CFG_LANG_ZQ, "t.bas(3) error 9: Expected expression, found '=' in 'x = = 1'\n"},
+      {CFG_LANG_QB, "t.bas(3) error 9: Expected expression, found '='\n    x = = 1\n        ^\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    setDialect(c.lang);
+    open("a\nb\n    x = = 1\n");
+    for (int i = 0; i < 6; ++i)
+      lexAdvance(0);
+    ASSERT_EQ(lexPeekTokenId(0), TK_EQ);
+    ::testing::internal::CaptureStdout();
+    diagError(9);
+    EXPECT_EQ(captured(), c.output);
+  }
+}
+
 TEST_F(LexTest, RawLineReading) {
   open("a  b, \"c\"\nd\n");
   GrowBuf text{};
@@ -540,6 +562,18 @@ TEST_F(LexTest, DottedNamesInQb) {
   setDialect(CFG_LANG_ZQ);
   open("a.b");
   EXPECT_EQ(dump(), "a|.|b");
+}
+
+TEST_F(LexTest, NoDottedNameAfterUdtVariableOrNamespace) {
+  setDialect(CFG_LANG_QB);
+  open("v.f ns.x w.f");
+  Symbol* udt = symUdtBegin(symCurrentList(), nullptr, nullptr, "T", nullptr, false, 0, false, 0, 0);
+  ASSERT_NE(udt, nullptr);
+  symUdtAddField(udt, "F", 0, nullptr, DT_INTEGER, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+  ASSERT_NE(symAddVariable("V", nullptr, DT_STRUCT, udt, 0, 0, nullptr, 0, 0), nullptr);
+  ASSERT_NE(symAddNamespaceSymbol("NS", nullptr), nullptr);
+  EXPECT_EQ(dump(), "v|.|f|ns|.|x|w.f");
 }
 
 TEST_F(LexTest, PreprocessOnlyOutput) {
