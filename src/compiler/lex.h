@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "text.h"
 #include "sym.h"
@@ -91,6 +92,7 @@ struct Token {
   int32_t afterSpace;        // -1 when blanks, a continuation or a comment came before
   Token* next;               // ring link
 };
+static_assert(std::is_trivially_copyable_v<Token>);
 
 // Hooks into the preprocessor and parser; null slots do nothing.
 struct LexHooks {
@@ -160,6 +162,7 @@ struct LexContext {
   int32_t afterSpacePending;  // blanks skipped before the next token
   int32_t nulReported;      // a NUL in the input was reported
 };
+static_assert(std::is_trivially_copyable_v<LexContext>);
 
 // Module-level state beside the contexts.
 struct LexState {
