@@ -394,6 +394,29 @@ TEST_F(LexTest, ContextStackIsBounded) {
   EXPECT_STREQ(lexTokenText(), "a");
 }
 
+int ppStarts = 0;
+int ppStops = 0;
+
+TEST_F(LexTest, ModuleStartResetsRecordZeroAndStartsPreprocessor) {
+  open("a b\nc");
+  lexAdvance(0);
+  lexAdvance(0);
+  ASSERT_TRUE(lexPushContext());
+  lexHooks.ppInit = [] { ++ppStarts; };
+  lexHooks.ppEnd = [] { ++ppStops; };
+  ppStarts = ppStops = 0;
+  lexEnd();
+  EXPECT_EQ(ppStops, 1);
+  lexInitContext(0, 0);  // the next module's start
+  EXPECT_EQ(ppStarts, 1);
+  EXPECT_EQ(lexContextDepth(), 0);
+  EXPECT_EQ(lexContext()->lineNum, 1);
+  EXPECT_EQ(lexContext()->prevTokenId, -1);
+  EXPECT_EQ(lexContext()->head->id, -1);
+  lexInitContext(-1, 0);
+  EXPECT_EQ(ppStarts, 1);
+}
+
 TEST_F(LexTest, IncludeContextLeavesOuterFileUntouched) {
   open("a b\nc");
   EXPECT_STREQ(lexTokenText(), "a");
