@@ -18,6 +18,13 @@ struct BackendTable;
 
 // ---- cfg_option.cpp: option ids, values and the store ------------------
 
+// The compiler's version and the date of that release (banner, predefines).
+inline constexpr int32_t CFG_VERSION_MAJOR = 1;
+inline constexpr int32_t CFG_VERSION_MINOR = 0;
+inline constexpr int32_t CFG_VERSION_PATCH = 0;
+inline constexpr const char* CFG_VERSION_TEXT = "1.0.0";
+inline constexpr const char* CFG_BUILD_DATE_ISO = "2026-12-21";
+
 // The 44 option ids; a value is a signed word, booleans are 0 or -1.
 enum CfgOption : int32_t {
   CFG_OPT_OUTTYPE = 0,         // CfgOutType
@@ -332,4 +339,6 @@ void cfgTakeRestartReasons(int32_t mask);
 void cfgCommitRestart(int32_t mask);
 // True when the pass must stop for a restart.
 int cfgCheckRestart();
+// True while the module is below the error limit and no restart is due.
+int cfgMayContinue();
 int32_t cfgGetRestartCount();

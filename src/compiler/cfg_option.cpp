@@ -3,6 +3,8 @@
 // size goes through cfgSetOption so that the derived fields follow.
 #include "cfg.h"
 
+#include "diag.h"
+
 CompilerEnv cfgEnv;
 
 namespace {
@@ -60,6 +62,10 @@ void cfgSetDefaults() {
   opt[CFG_OPT_MAXERRORS] = 10;
   opt[CFG_OPT_WARNFLAGS] = 0;
   opt[CFG_OPT_GOSUBSETJMP] = 0;
+  opt[CFG_OPT_VALISTASPTR] = 0;
+  opt[CFG_OPT_NOTHISCALL] = 0;
+  opt[CFG_OPT_NOFASTCALL] = 0;
+  opt[CFG_OPT_ZQRT] = 0;
   opt[CFG_OPT_EXPORT] = 0;
   opt[CFG_OPT_MSBITFIELDS] = 0;
   opt[CFG_OPT_MULTITHREADED] = 0;
@@ -111,3 +117,27 @@ int64_t cfgGetOption(int32_t id) {
 void cfgAddDefine(std::string_view text) { cfgEnv.cmdLineDefines.emplace_back(text); }
 void cfgAddPreInclude(std::string_view text) { cfgEnv.preIncludes.emplace_back(text); }
 void cfgAddIncludeDir(std::string_view text) { cfgEnv.includeDirs.emplace_back(text); }
+
+void cfgSetOptionFromSource(int32_t id, int64_t value) {
+  if (id == CFG_OPT_MSBITFIELDS) {
+    cfgSetOption(id, value);
+    return;
+  }
+  if (id != CFG_OPT_LANG) {
+    diagError(21);
+    return;
+  }
+  if (value == cfgEnv.options[CFG_OPT_LANG]) return;
+  if (cfgEnv.options[CFG_OPT_FORCELANG]) {
+    diagWarning(30);
+    return;
+  }
+  if (cfgEnv.restartDone & CFG_RESTART_LANG) {
+    diagWarning(31);
+    return;
+  }
+  cfgSetOption(CFG_OPT_LANG, value);
+  cfgRequestRestart(CFG_RESTART_LANG);
+  cfgTakeRestartReasons(CFG_RESTART_LANG);
+  diagAbort();
+}

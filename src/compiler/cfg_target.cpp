@@ -6,9 +6,7 @@
 #include <array>
 #include <cctype>
 
-#if UINTPTR_MAX <= 0xFFFFFFFFu
-extern "C" uint32_t zq_CpuDetect(void);
-#endif
+#include "zq.h"
 
 namespace {
 

@@ -16,6 +16,11 @@ constexpr int32_t kZoneWidth = 14;
 constexpr size_t kDeviceRecordSize = 20;
 constexpr uint32_t kFlagForce = 8;  // write even with no bytes: flush
 
+// Service hooks that a program may set to take the console over.
+constexpr int kHookCursorX = 7;
+constexpr int kHookConsoleSize = 10;
+constexpr int kHookConsolePrint = 11;
+
 struct RtConsoleState {
   int32_t viewFirst;     // first VIEW PRINT row, 0-based; -1 unset
   int32_t viewLast;      // last VIEW PRINT row, 0-based; -1 unset
@@ -26,7 +31,7 @@ RtConsoleState consoleState = {-1, -1, 0};
 
 int32_t consoleDevWrite(RtFileHandle* handle, const void* bytes, size_t count) {
   (void)handle;
-  zq_hConsolePrintRaw(bytes, count, 0);
+  zq_hConsolePrint(bytes, count, 0);
   return 0;
 }
 
@@ -42,6 +47,11 @@ int32_t terminalHeight() {
 }  // namespace
 
 void zq_hConsoleGetSize(int32_t* width, int32_t* height) {
+  auto hook = (void (*)(int32_t*, int32_t*))zq_hContext.serviceHooks[kHookConsoleSize];
+  if (hook) {
+    hook(width, height);
+    return;
+  }
   int w = 0, h = 0;
   if (!zq_hPlatTermSize(STDOUT_FILENO, &w, &h) || w <= 0 || h <= 0) {
     w = 80;
@@ -64,7 +74,8 @@ void zq_hConsoleDevInit() {
   int32_t width;
   zq_hConsoleGetSize(&width, nullptr);
   console->width = (uint32_t)width;
-  console->column = 0;
+  auto cursorX = (int32_t (*)())zq_hContext.serviceHooks[kHookCursorX];
+  console->column = cursorX ? cursorX() - 1 : 0;
   console->stream = calloc(1, kDeviceRecordSize);
   console->hooks = &consoleHooks;
 }
@@ -88,6 +99,14 @@ extern "C" void zq_hConsoleDevFree(void) {
 
 void zq_hConsoleFlush() {
   fflush(stdout);
+}
+
+void zq_hConsolePrint(const void* bytes, size_t count, uint32_t flags) {
+  auto hook = (void (*)(const void*, size_t, uint32_t))zq_hContext.serviceHooks[kHookConsolePrint];
+  if (hook)
+    hook(bytes, count, flags);
+  else
+    zq_hConsolePrintRaw(bytes, count, flags);
 }
 
 void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags) {

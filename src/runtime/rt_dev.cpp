@@ -3,6 +3,10 @@
 // seek, tell or locks. Pipes run their command through the system shell with
 // our own spawn and pipe. Lines end with LF; a CR before it is dropped, also
 // when the CR and the LF fall into different read pieces.
+
+// 64-bit file offsets on 32-bit hosts too.
+#define _FILE_OFFSET_BITS 64
+
 #include "rt_io.h"
 #include "platform/zq_plat.h"
 
@@ -108,13 +112,15 @@ int32_t devReadWstr(RtFileHandle* handle, wchar_t* dst, size_t* count) {
   if (!readStream(handle))
     return 1;
   size_t want = *count;
-  uint8_t* scratch = (uint8_t*)malloc(want + 1);
+  char* scratch = want < SIZE_MAX ? (char*)malloc(want + 1) : nullptr;
   if (!scratch)
     return 4;
   size_t got = want;
   devRead(handle, scratch, &got);
-  for (size_t i = 0; i < want; ++i)
-    dst[i] = i < got ? (wchar_t)scratch[i] : 0;
+  scratch[got] = 0;
+  size_t made = (size_t)zq_hMbToWide(dst, (intptr_t)got, scratch);
+  for (size_t i = made; i < want; ++i)
+    dst[i] = 0;
   free(scratch);
   *count = got;
   return 0;
@@ -139,13 +145,21 @@ int32_t devWrite(RtFileHandle* handle, const void* src, size_t count) {
 int32_t devWriteWstr(RtFileHandle* handle, const wchar_t* src, size_t count) {
   if (!handle->stream)
     return 1;
-  uint8_t* scratch = (uint8_t*)malloc(count + 1);
-  if (!scratch)
+  // Room for the longest multibyte form of every character.
+  size_t perChar = MB_CUR_MAX;
+  if (count >= SIZE_MAX / sizeof(wchar_t) - 1 || count >= (SIZE_MAX - 1) / perChar)
     return 4;
-  for (size_t i = 0; i < count; ++i)
-    scratch[i] = (uint32_t)src[i] < 256 ? (uint8_t)src[i] : (uint8_t)'?';
-  int32_t result = devWrite(handle, scratch, count);
+  wchar_t* text = (wchar_t*)malloc((count + 1) * sizeof(wchar_t));
+  char* scratch = (char*)malloc(count * perChar + 1);
+  int32_t result = 4;
+  if (text && scratch) {
+    wmemcpy(text, src, count);
+    text[count] = 0;
+    size_t made = (size_t)zq_hWideToMb(scratch, (intptr_t)(count * perChar), text);
+    result = devWrite(handle, scratch, made);
+  }
   free(scratch);
+  free(text);
   return result;
 }
 
@@ -184,15 +198,8 @@ int32_t devReadLineWstr(RtFileHandle* handle, wchar_t* dst, intptr_t chars) {
     return 1;
   ZQSTRING line = {};
   int32_t result = zq_hFileReadLineCore(stream, &line, nullptr);
-  if (dst && (result == 0 || result == 17)) {
-    size_t length = zq_hStrLength(&line);
-    size_t limit = chars > 0 ? (size_t)chars - 1 : length;
-    size_t n = length < limit ? length : limit;
-    for (size_t i = 0; i < n; ++i)
-      dst[i] = (wchar_t)(uint8_t)line.data[i];
-    if (chars != 1 || n == 0)
-      dst[n] = 0;
-  }
+  if (result == 0 || result == 17)
+    zq_WstrAssignFromA(dst, chars, &line, -1);
   zq_StrDelete(&line);
   return result;
 }
@@ -236,6 +243,48 @@ constexpr RtFileHooks kPipeHooks = {
     .reserved = nullptr,
     .flush = devFlush,
 };
+
+// The standard streams bound to a file number stay open when it closes.
+int32_t stdClose(RtFileHandle* handle) {
+  if (handle->stream)
+    fflush(streamOf(handle));
+  handle->stream = nullptr;
+  return 0;
+}
+
+constexpr RtFileHooks kStdHooks = {
+    .eof = devEof,
+    .close = stdClose,
+    .seek = nullptr,
+    .tell = nullptr,
+    .read = devRead,
+    .readWstr = devReadWstr,
+    .write = devWrite,
+    .writeWstr = devWriteWstr,
+    .lock = nullptr,
+    .unlock = nullptr,
+    .readLine = devReadLine,
+    .readLineWstr = devReadLineWstr,
+    .reserved = nullptr,
+    .flush = devFlush,
+};
+
+int32_t openStd(RtFileHandle* handle, FILE* output) {
+  handle->hooks = &kStdHooks;
+  switch (handle->mode) {
+    case RtFileModeInput:
+      handle->stream = stdin;
+      break;
+    case RtFileModeOutput:
+    case RtFileModeAppend:
+      handle->stream = output;
+      break;
+    default:
+      return 1;
+  }
+  handle->sizeAtOpen = 0;
+  return 0;
+}
 
 // fopen modes with "e": our streams are not inherited by child processes.
 FILE* openFlags(const char* name, int flags, const char* mode) {
@@ -363,6 +412,18 @@ int32_t zq_hFileOpenPipe(RtFileHandle* handle, const char* command, size_t lengt
   handle->stream = stream;
   handle->deviceKind = RtDevicePipe;
   return 0;
+}
+
+int32_t zq_hFileOpenCons(RtFileHandle* handle, const char* name, size_t length) {
+  (void)name;
+  (void)length;
+  return openStd(handle, stdout);
+}
+
+int32_t zq_hFileOpenErr(RtFileHandle* handle, const char* name, size_t length) {
+  (void)name;
+  (void)length;
+  return openStd(handle, stderr);
 }
 
 uint32_t zq_hParseEncoding(const char* text) {

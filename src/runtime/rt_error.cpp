@@ -8,8 +8,6 @@
 
 #include "rt.h"
 
-extern "C" {
-
 namespace {
 
 constexpr const char* errorTexts[RtErrCount] = {
@@ -224,4 +222,3 @@ void* zq_NullPtrChk(const void* p, int32_t line, const char* module) {
   return zq_ErrorThrowEx(RtErrNullPointer, line, module, nullptr, nullptr);
 }
 
-} // extern "C"

@@ -3,6 +3,10 @@
 // its number and then works only through the handle's device operations, so
 // the same code serves disk files, pipes and the console. Results that are
 // error numbers are also made the current error.
+
+// 64-bit file offsets on 32-bit hosts too.
+#define _FILE_OFFSET_BITS 64
+
 #include "rt_io.h"
 
 #include <errno.h>
@@ -154,6 +158,45 @@ extern "C" int32_t zq_FileOpenPipe(ZQSTRING* command, uint32_t mode, uint32_t ac
   }
   return zq_hFileOpenName(zq_hFileHandle(fnum), command, mode, access, lock, len, zq_hParseEncoding(encoding),
                           zq_hFileOpenPipe);
+}
+
+namespace {
+
+int32_t openDevice(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len,
+                   const char* encoding, RtDevOpenFn open) {
+  if (fnum < 1 || fnum > kFileCount) {
+    zq_hStrDelTemp(name);
+    return fail(1);
+  }
+  return zq_hFileOpenName(zq_hFileHandle(fnum), name, mode, access, lock, len, zq_hParseEncoding(encoding), open);
+}
+
+}  // namespace
+
+extern "C" int32_t zq_FileOpenCons(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum,
+                                   int32_t len, const char* encoding) {
+  return openDevice(name, mode, access, lock, fnum, len, encoding, zq_hFileOpenCons);
+}
+
+extern "C" int32_t zq_FileOpenScrn(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum,
+                                   int32_t len, const char* encoding) {
+  return openDevice(name, mode, access, lock, fnum, len, encoding, zq_hFileOpenCons);
+}
+
+extern "C" int32_t zq_FileOpenErr(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum,
+                                  int32_t len, const char* encoding) {
+  return openDevice(name, mode, access, lock, fnum, len, encoding, zq_hFileOpenErr);
+}
+
+// Printer and serial ports do not exist here: illegal function call.
+extern "C" int32_t zq_FileOpenLpt(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum,
+                                  int32_t len, const char* encoding) {
+  return openDevice(name, mode, access, lock, fnum, len, encoding, nullptr);
+}
+
+extern "C" int32_t zq_FileOpenCom(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum,
+                                  int32_t len, const char* encoding) {
+  return openDevice(name, mode, access, lock, fnum, len, encoding, nullptr);
 }
 
 int32_t zq_hFileCloseHandle(RtFileHandle* handle) {
@@ -498,6 +541,38 @@ extern "C" int32_t zq_FilePutStr(int32_t fnum, int32_t pos, void* src, intptr_t 
 
 extern "C" int32_t zq_FilePutStrLarge(int32_t fnum, int64_t pos, void* src, intptr_t srcSize) {
   return putStrCore(zq_hFileHandle(fnum), pos, src, srcSize);
+}
+
+extern "C" int32_t zq_FilePutArray(int32_t fnum, int32_t pos, ZQARRAY* array) {
+  if (!array || !array->ptr)
+    return fail(0);
+  return zq_hFilePutCore(zq_hFileHandle(fnum), pos, array->ptr, array->size, true, false);
+}
+
+extern "C" int32_t zq_FilePutArrayLarge(int32_t fnum, int64_t pos, ZQARRAY* array) {
+  if (!array || !array->ptr)
+    return fail(0);
+  return zq_hFilePutCore(zq_hFileHandle(fnum), pos, array->ptr, array->size, true, false);
+}
+
+extern "C" int32_t zq_FileGetArrayLargeIOB(int32_t fnum, int64_t pos, ZQARRAY* array, size_t* got) {
+  if (got)
+    *got = 0;
+  if (!array || !array->ptr)
+    return fail(1);
+  return zq_hFileGetCore(zq_hFileHandle(fnum), pos, array->ptr, array->size, got, true);
+}
+
+extern "C" int32_t zq_FileGetArray(int32_t fnum, int32_t pos, ZQARRAY* array) {
+  return zq_FileGetArrayLargeIOB(fnum, pos, array, nullptr);
+}
+
+extern "C" int32_t zq_FileGetArrayLarge(int32_t fnum, int64_t pos, ZQARRAY* array) {
+  return zq_FileGetArrayLargeIOB(fnum, pos, array, nullptr);
+}
+
+extern "C" int32_t zq_FileGetArrayIOB(int32_t fnum, int32_t pos, ZQARRAY* array, size_t* got) {
+  return zq_FileGetArrayLargeIOB(fnum, pos, array, got);
 }
 
 int32_t zq_hFilePutBack(RtFileHandle* handle, const void* bytes, size_t count) {

@@ -14,8 +14,6 @@
 #include <cpuid.h>
 #endif
 
-extern "C" {
-
 RtContext zq_hContext;
 
 namespace {
@@ -181,4 +179,3 @@ uint32_t zq_CpuDetect(void) {
 #endif
 }
 
-} // extern "C"

@@ -105,12 +105,15 @@ int64_t zq_hFileSizeCore(RtFileHandle* handle);
 // Devices (rt_dev.cpp).
 int32_t zq_hFileOpenDisk(RtFileHandle* handle, const char* name, size_t length);
 int32_t zq_hFileOpenPipe(RtFileHandle* handle, const char* command, size_t length);
+int32_t zq_hFileOpenCons(RtFileHandle* handle, const char* name, size_t length);
+int32_t zq_hFileOpenErr(RtFileHandle* handle, const char* name, size_t length);
 uint32_t zq_hParseEncoding(const char* text);
 int32_t zq_hFileReadLineCore(FILE* stream, ZQSTRING* dst, char* (*reader)(char*, int, FILE*));
 
 // Console and PRINT (rt_con.cpp).
 void zq_hConsoleDevInit();
 void zq_hConsoleDevSetWrite();
+void zq_hConsolePrint(const void* bytes, size_t count, uint32_t flags);
 void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags);
 void zq_hConsoleFlush();
 void zq_hConsoleGetSize(int32_t* width, int32_t* height);

@@ -11,33 +11,17 @@ namespace {
 
 constexpr size_t kNumberText = 64;  // room for any number text we make
 
-// Float digits as the to-text routines give them: %.7g or %.16g, a trailing
-// point removed.
-size_t floatText(char* out, double value, int digits) {
-  int n = snprintf(out, kNumberText, "%.*g", digits, value);
-  if (n < 0)
+// Float digits come from the to-text routines, so PRINT and STR agree.
+size_t floatText(char* out, double value, bool single, bool classic) {
+  int n;
+  if (single)
+    n = classic ? zq_hFormatSingleQB(out, kNumberText, (float)value) : zq_hFormatSingle(out, kNumberText, (float)value);
+  else
+    n = classic ? zq_hFormatDoubleQB(out, kNumberText, value) : zq_hFormatDouble(out, kNumberText, value);
+  if (n < 0 || (size_t)n >= kNumberText)
     n = 0;
-  if ((size_t)n >= kNumberText)
-    n = (int)kNumberText - 1;
-  if (n > 0 && out[n - 1] == '.')
-    out[--n] = 0;
+  out[n] = 0;
   return (size_t)n;
-}
-
-// The classic dialect's float text: no 0 before the point, upper-case
-// exponent letter; the exponent keeps its sign and two digits from %g.
-size_t classicFloat(char* text, size_t length) {
-  char* p = text;
-  if (*p == '-')
-    ++p;
-  if (p[0] == '0' && p[1] == '.') {
-    memmove(p, p + 1, length - (size_t)(p + 1 - text) + 1);
-    --length;
-  }
-  for (char* q = text; *q; ++q)
-    if (*q == 'e')
-      *q = 'E';
-  return length;
 }
 
 void printText(int32_t fnum, const char* text, size_t length, int32_t mask) {
@@ -77,11 +61,9 @@ void printUnsigned(int32_t fnum, uint64_t value, int32_t mask) {
   printNumber(fnum, digits, mask);
 }
 
-void printFloat(int32_t fnum, double value, int digits, int32_t mask) {
+void printFloat(int32_t fnum, double value, bool single, int32_t mask) {
   char text[kNumberText];
-  size_t n = floatText(text, value, digits);
-  if (mask & ZQ_PRINT_QB)
-    classicFloat(text, n);
+  floatText(text, value, single, (mask & ZQ_PRINT_QB) != 0);
   printNumber(fnum, text, mask);
 }
 
@@ -112,25 +94,10 @@ void writeUnsigned(int32_t fnum, uint64_t value, int32_t mask) {
   writeText(fnum, text, (size_t)n, mask);
 }
 
-void writeFloat(int32_t fnum, double value, int digits, int32_t mask) {
+void writeFloat(int32_t fnum, double value, bool single, int32_t mask) {
   char text[kNumberText];
-  size_t n = floatText(text, value, digits);
+  size_t n = floatText(text, value, single, false);
   writeText(fnum, text, n, mask);
-}
-
-// Narrow bytes of a wide text: one byte per character, '?' beyond 0xFF.
-char* narrowOf(const wchar_t* text, size_t* length) {
-  size_t n = text ? wcslen(text) : 0;
-  char* out = (char*)malloc(n + 1);
-  if (!out) {
-    *length = 0;
-    return nullptr;
-  }
-  for (size_t i = 0; i < n; ++i)
-    out[i] = (uint32_t)text[i] < 256 ? (char)text[i] : '?';
-  out[n] = 0;
-  *length = n;
-  return out;
 }
 
 }  // namespace
@@ -175,18 +142,17 @@ void zq_PrintULongint(int32_t fnum, uint64_t value, int32_t mask) {
 }
 
 void zq_PrintSingle(int32_t fnum, float value, int32_t mask) {
-  printFloat(fnum, value, 7, mask);
+  printFloat(fnum, value, true, mask);
 }
 
 void zq_PrintDouble(int32_t fnum, double value, int32_t mask) {
-  printFloat(fnum, value, 16, mask);
+  printFloat(fnum, value, false, mask);
 }
 
 void zq_PrintWstr(int32_t fnum, const wchar_t* text, int32_t mask) {
-  size_t length;
-  char* narrow = narrowOf(text, &length);
-  printText(fnum, narrow, length, mask);
-  free(narrow);
+  ZQSTRING* narrow = zq_WstrToStr(text);
+  printText(fnum, narrow->data, zq_hStrLength(narrow), mask);
+  zq_hStrDelTemp(narrow);
 }
 
 void zq_PrintSPC(int32_t fnum, intptr_t count) {
@@ -270,11 +236,11 @@ void zq_WriteULongint(int32_t fnum, uint64_t value, int32_t mask) {
 }
 
 void zq_WriteSingle(int32_t fnum, float value, int32_t mask) {
-  writeFloat(fnum, value, 7, mask);
+  writeFloat(fnum, value, true, mask);
 }
 
 void zq_WriteDouble(int32_t fnum, double value, int32_t mask) {
-  writeFloat(fnum, value, 16, mask);
+  writeFloat(fnum, value, false, mask);
 }
 
 static void writeQuoted(int32_t fnum, const char* text, size_t length, int32_t mask) {
@@ -298,10 +264,9 @@ void zq_WriteString(int32_t fnum, ZQSTRING* text, int32_t mask) {
 }
 
 void zq_WriteWstr(int32_t fnum, const wchar_t* text, int32_t mask) {
-  size_t length;
-  char* narrow = narrowOf(text, &length);
-  writeQuoted(fnum, narrow, length, mask);
-  free(narrow);
+  ZQSTRING* narrow = zq_WstrToStr(text);
+  writeQuoted(fnum, narrow->data, zq_hStrLength(narrow), mask);
+  zq_hStrDelTemp(narrow);
 }
 
 }  // extern "C"

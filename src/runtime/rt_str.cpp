@@ -6,8 +6,6 @@
 
 #include "rt.h"
 
-extern "C" {
-
 namespace {
 
 struct TempNode {
@@ -541,4 +539,3 @@ void zq_StrSwap(void* a, intptr_t aSize, int32_t aFixed, void* b, intptr_t bSize
   zq_StrDelete(&keep);
 }
 
-} // extern "C"

@@ -21,6 +21,9 @@ ZQSTRING* zq_GetEnviron(ZQSTRING* name);
 int32_t zq_SetEnviron(ZQSTRING* text);
 intptr_t zq_Exec(ZQSTRING* program, ZQSTRING* arguments);
 int32_t zq_Shell(ZQSTRING* command);
+/* EXEC from an argument vector (argv[0] included, null-ended); the exit code
+   or -1 when the program cannot be started. */
+intptr_t zq_hExecArgv(const char* program, char* const* argv);
 
 /* File numbers: modes, accesses and locks */
 enum { ZQ_FILE_MODE_BINARY, ZQ_FILE_MODE_RANDOM, ZQ_FILE_MODE_INPUT, ZQ_FILE_MODE_OUTPUT, ZQ_FILE_MODE_APPEND };
@@ -73,6 +76,12 @@ int32_t zq_FilePut(int32_t fnum, int32_t pos, const void* src, size_t count);
 int32_t zq_FilePutLarge(int32_t fnum, int64_t pos, const void* src, size_t count);
 int32_t zq_FilePutStr(int32_t fnum, int32_t pos, void* src, intptr_t srcSize);
 int32_t zq_FilePutStrLarge(int32_t fnum, int64_t pos, void* src, intptr_t srcSize);
+int32_t zq_FilePutArray(int32_t fnum, int32_t pos, ZQARRAY* array);
+int32_t zq_FilePutArrayLarge(int32_t fnum, int64_t pos, ZQARRAY* array);
+int32_t zq_FileGetArray(int32_t fnum, int32_t pos, ZQARRAY* array);
+int32_t zq_FileGetArrayLarge(int32_t fnum, int64_t pos, ZQARRAY* array);
+int32_t zq_FileGetArrayIOB(int32_t fnum, int32_t pos, ZQARRAY* array, size_t* got);
+int32_t zq_FileGetArrayLargeIOB(int32_t fnum, int64_t pos, ZQARRAY* array, size_t* got);
 int32_t zq_FileLock(int32_t fnum, uint32_t first, uint32_t last);
 int32_t zq_FileLockLarge(int32_t fnum, int64_t first, int64_t last);
 int32_t zq_FileUnlock(int32_t fnum, uint32_t first, uint32_t last);
@@ -81,6 +90,9 @@ int32_t zq_FileUnlockLarge(int32_t fnum, int64_t first, int64_t last);
 /* INPUT and LINE INPUT */
 int32_t zq_FileInput(int32_t fnum);
 int32_t zq_InputString(void* dst, intptr_t dstSize, int32_t fillRest);
+int32_t zq_InputWstr(wchar_t* dst, intptr_t chars);
+ZQSTRING* zq_FileStrInput(intptr_t bytes, int32_t fnum);
+wchar_t* zq_FileWstrInput(intptr_t chars, int32_t fnum);
 int32_t zq_InputBool(uint8_t* dst);
 int32_t zq_InputByte(int8_t* dst);
 int32_t zq_InputUbyte(uint8_t* dst);
@@ -93,6 +105,9 @@ int32_t zq_InputUlongint(uint64_t* dst);
 int32_t zq_InputSingle(float* dst);
 int32_t zq_InputDouble(double* dst);
 int32_t zq_FileLineInput(int32_t fnum, void* dst, intptr_t dstSize, int32_t fillRest);
+int32_t zq_FileLineInputWstr(int32_t fnum, wchar_t* dst, intptr_t chars);
+int32_t zq_LineInputWstr(const wchar_t* prompt, wchar_t* dst, intptr_t chars, int32_t addQuestion,
+                         int32_t addNewline);
 int32_t zq_ConsoleInput(ZQSTRING* prompt, int32_t addQuestion, int32_t addNewline);
 int32_t zq_LineInput(ZQSTRING* prompt, void* dst, intptr_t dstSize, int32_t fillRest, int32_t addQuestion,
                      int32_t addNewline);

@@ -55,7 +55,8 @@ class DiagTest : public testing::Test {
     testing::internal::CaptureStdout();
   }
   void TearDown() override {
-    output();
+    std::fflush(stdout);
+    testing::internal::GetCapturedStdout();
     diagEnd();
     diagHooks = DiagHooks{};
     cfgSetDefaults();

@@ -1,0 +1,442 @@
+// The built-in string functions on descriptors. Every string argument is
+// released before returning, also on the paths that give an empty result;
+// a result is a new temporary, or the shared empty descriptor.
+#include <ctype.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "rt.h"
+
+namespace {
+
+struct Text {
+  const char* data;
+  intptr_t len;
+};
+
+Text textOf(const ZQSTRING* s) {
+  if (!s || !s->data)
+    return {nullptr, 0};
+  return {s->data, ZQ_STRLEN(s)};
+}
+
+void release(ZQSTRING* s) {
+  if (s)
+    zq_hStrDelTemp(s);
+}
+
+// A copy of the bytes as a temporary; the arguments are released afterwards,
+// so the bytes may lie in one of them.
+ZQSTRING* result(const char* data, intptr_t length, ZQSTRING* arg1, ZQSTRING* arg2 = nullptr) {
+  ZQSTRING* r = zq_hStrMakeTemp(data, length);
+  release(arg1);
+  if (arg2 != arg1)
+    release(arg2);
+  return r;
+}
+
+ZQSTRING* fill(intptr_t n, int byte) {
+  if (n < 1)
+    return zq_hEmptyStr();
+  ZQSTRING* r = zq_hStrAllocTemp(nullptr, n);
+  if (!r)
+    return zq_hEmptyStr();
+  memset(r->data, byte, (size_t)n);
+  r->data[n] = '\0';
+  return r;
+}
+
+intptr_t keptBack(const char* text, intptr_t length, int ch) {
+  while (length > 0 && (text[length - 1] == (char)ch || text[length - 1] == '\0'))
+    length--;
+  return length;
+}
+
+intptr_t skippedFwd(const char* text, intptr_t length, int ch) {
+  intptr_t i = 0;
+  while (i < length && text[i] == (char)ch)
+    i++;
+  return i;
+}
+
+bool inSet(Text set, char c) { return set.len > 0 && memchr(set.data, c, (size_t)set.len) != nullptr; }
+
+intptr_t naiveSearch(intptr_t start, const char* text, intptr_t length, const char* pattern, intptr_t m) {
+  for (intptr_t s = start; s <= length - m; s++)
+    if (memcmp(text + s, pattern, (size_t)m) == 0)
+      return s + 1;
+  return 0;
+}
+
+// Leading and trailing repetitions of a pattern (k > 0 bytes) inside t.
+intptr_t patternFwd(Text t, Text p) {
+  intptr_t i = 0;
+  while (t.len - i >= p.len && memcmp(t.data + i, p.data, (size_t)p.len) == 0)
+    i += p.len;
+  return i;
+}
+
+intptr_t patternBack(Text t, intptr_t n, Text p) {
+  if (p.len == 1)
+    return keptBack(t.data, n, (unsigned char)p.data[0]);
+  while (n >= p.len && memcmp(t.data + n - p.len, p.data, (size_t)p.len) == 0)
+    n -= p.len;
+  return n;
+}
+
+enum TrimSide { TRIM_LEFT = 1, TRIM_RIGHT = 2, TRIM_BOTH = 3 };
+
+ZQSTRING* trimSet(ZQSTRING* s, ZQSTRING* chars, int side) {
+  Text t = textOf(s);
+  Text set = textOf(chars);
+  intptr_t from = 0, to = t.len;
+  if (side & TRIM_RIGHT)
+    while (to > 0 && inSet(set, t.data[to - 1]))
+      to--;
+  if (side & TRIM_LEFT)
+    while (from < to && inSet(set, t.data[from]))
+      from++;
+  return result(t.data + from, to - from, s, chars);
+}
+
+ZQSTRING* trimPattern(ZQSTRING* s, ZQSTRING* pattern, int side) {
+  Text t = textOf(s);
+  Text p = textOf(pattern);
+  if (!t.data) {
+    release(s);
+    release(pattern);
+    return zq_hEmptyStr();
+  }
+  intptr_t from = 0, to = t.len;
+  if (p.len > 0 && t.len >= p.len) {
+    if (side & TRIM_RIGHT)
+      to = patternBack(t, t.len, p);
+    if (side & TRIM_LEFT) {
+      Text rest = {t.data, to};
+      from = patternFwd(rest, p);
+    }
+  }
+  return result(t.data + from, to - from, s, pattern);
+}
+
+ZQSTRING* caseMap(ZQSTRING* s, int32_t mode, bool upper) {
+  Text t = textOf(s);
+  if (t.len == 0) {
+    release(s);
+    return zq_hEmptyStr();
+  }
+  ZQSTRING* r = zq_hStrAllocTemp(nullptr, t.len);
+  if (r) {
+    for (intptr_t i = 0; i < t.len; i++) {
+      unsigned char c = (unsigned char)t.data[i];
+      if (mode == 1) {
+        if (upper && c >= 'a' && c <= 'z')
+          c = (unsigned char)(c - 32);
+        else if (!upper && c >= 'A' && c <= 'Z')
+          c = (unsigned char)(c + 32);
+      } else if (upper) {
+        if (islower(c))
+          c = (unsigned char)toupper(c);
+      } else if (isupper(c)) {
+        c = (unsigned char)tolower(c);
+      }
+      r->data[i] = (char)c;
+    }
+    r->data[t.len] = '\0';
+  }
+  release(s);
+  return r ? r : zq_hEmptyStr();
+}
+
+} // namespace
+
+const char* zq_hSkipCharFwd(const char* text, intptr_t length, int ch) {
+  if (!text || length < 1)
+    return text;
+  return text + skippedFwd(text, length, ch);
+}
+
+const char* zq_hSkipCharBack(const char* text, intptr_t length, int ch) {
+  if (!text || length < 1)
+    return text;
+  return (const char*)((uintptr_t)text + (uintptr_t)keptBack(text, length, ch) - 1);
+}
+
+intptr_t zq_hStrSearchBM(intptr_t start, const char* text, intptr_t textLength, const char* pattern,
+                         intptr_t patternLength) {
+  intptr_t m = patternLength;
+  if (m <= 0)
+    return start + 1;
+  if (start < 0)
+    start = 0;
+  if (m > textLength)
+    return 0;
+  intptr_t* shift = nullptr;
+  intptr_t* border = nullptr;
+  if (m < INTPTR_MAX / (intptr_t)sizeof(intptr_t) - 1) {
+    shift = (intptr_t*)calloc((size_t)m + 1, sizeof(intptr_t));
+    border = (intptr_t*)calloc((size_t)m + 1, sizeof(intptr_t));
+  }
+  if (!shift || !border) {
+    // Without the tables a plain scan finds the same position.
+    free(shift);
+    free(border);
+    return naiveSearch(start, text, textLength, pattern, m);
+  }
+  intptr_t bad[256];
+  for (intptr_t& b : bad)
+    b = -1;
+  for (intptr_t j = 0; j < m; j++)
+    bad[(unsigned char)pattern[j]] = j;
+  const char* p = pattern - 1; // p[1..m]
+  intptr_t i = m, j = m + 1;
+  border[i] = j;
+  while (i > 0) {
+    while (j <= m && p[i] != p[j]) {
+      if (shift[j] == 0)
+        shift[j] = j - i;
+      j = border[j];
+    }
+    i--;
+    j--;
+    border[i] = j;
+  }
+  j = border[0];
+  for (i = 0; i <= m; i++) {
+    if (shift[i] == 0)
+      shift[i] = j;
+    if (i == j)
+      j = border[j];
+  }
+  intptr_t found = 0;
+  intptr_t s = start;
+  while (s <= textLength - m) {
+    intptr_t k = m;
+    while (k >= 1 && (unsigned char)text[s + k - 1] == (unsigned char)p[k])
+      k--;
+    if (k == 0) {
+      found = s + 1;
+      break;
+    }
+    intptr_t badShift = k - 1 - bad[(unsigned char)text[s + k - 1]];
+    s += shift[k] > badShift ? shift[k] : badShift;
+  }
+  free(shift);
+  free(border);
+  return found;
+}
+
+uint32_t zq_ASC(ZQSTRING* s, intptr_t pos) {
+  Text t = textOf(s);
+  uint32_t r = 0;
+  if (pos >= 1 && pos <= t.len)
+    r = (unsigned char)t.data[pos - 1];
+  release(s);
+  return r;
+}
+
+ZQSTRING* zq_CHR(int32_t n, ...) {
+  if (n < 1)
+    return zq_hEmptyStr();
+  ZQSTRING* r = zq_hStrAllocTemp(nullptr, n);
+  if (!r)
+    return zq_hEmptyStr();
+  va_list ap;
+  va_start(ap, n);
+  for (int32_t i = 0; i < n; i++)
+    r->data[i] = (char)(va_arg(ap, int32_t) & 0xFF);
+  va_end(ap);
+  r->data[n] = '\0';
+  return r;
+}
+
+ZQSTRING* zq_StrFill1(intptr_t n, int32_t code) { return fill(n, code & 0xFF); }
+
+ZQSTRING* zq_StrFill2(intptr_t n, ZQSTRING* s) {
+  Text t = textOf(s);
+  ZQSTRING* r = t.len > 0 ? fill(n, (unsigned char)t.data[0]) : zq_hEmptyStr();
+  release(s);
+  return r;
+}
+
+ZQSTRING* zq_SPACE(intptr_t n) { return fill(n, ' '); }
+
+ZQSTRING* zq_LEFT(ZQSTRING* s, intptr_t n) {
+  Text t = textOf(s);
+  if (n < 1 || t.len == 0)
+    return result(nullptr, 0, s);
+  return result(t.data, n < t.len ? n : t.len, s);
+}
+
+ZQSTRING* zq_RIGHT(ZQSTRING* s, intptr_t n) {
+  Text t = textOf(s);
+  if (n < 1 || t.len == 0)
+    return result(nullptr, 0, s);
+  intptr_t count = n < t.len ? n : t.len;
+  return result(t.data + t.len - count, count, s);
+}
+
+ZQSTRING* zq_StrMid(ZQSTRING* s, intptr_t start, intptr_t n) {
+  Text t = textOf(s);
+  if (t.len == 0 || start < 1 || start > t.len || n == 0)
+    return result(nullptr, 0, s);
+  if (n < 0 || n > t.len - start + 1)
+    n = t.len - start + 1;
+  return result(t.data + start - 1, n, s);
+}
+
+void zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src) {
+  Text d = textOf(dst);
+  Text t = textOf(src);
+  if (d.len > 0 && t.len > 0 && start >= 1 && start <= d.len && n != 0) {
+    intptr_t count = t.len;
+    if (n >= 0 && n < count)
+      count = n;
+    if (count > d.len - start + 1)
+      count = d.len - start + 1;
+    memmove(dst->data + start - 1, t.data, (size_t)count);
+  }
+  release(src);
+  if (dst != src)
+    release(dst);
+}
+
+void zq_LEFTSELF(ZQSTRING* s, intptr_t n) {
+  Text t = textOf(s);
+  if (n < 1 || t.len <= n)
+    return;
+  zq_hStrSetLen(s, n);
+}
+
+intptr_t zq_StrInstr(intptr_t start, ZQSTRING* s, ZQSTRING* pattern) {
+  Text t = textOf(s);
+  Text p = textOf(pattern);
+  intptr_t r = 0;
+  if (t.len > 0 && p.len > 0 && start >= 1 && start <= t.len && t.len >= p.len) {
+    if (p.len == 1) {
+      const char* hit = (const char*)memchr(t.data + start - 1, p.data[0], (size_t)(t.len - start + 1));
+      r = hit ? hit - t.data + 1 : 0;
+    } else {
+      r = zq_hStrSearchBM(start - 1, t.data, t.len, p.data, p.len);
+    }
+  }
+  release(s);
+  if (pattern != s)
+    release(pattern);
+  return r;
+}
+
+intptr_t zq_StrInstrAny(intptr_t start, ZQSTRING* s, ZQSTRING* chars) {
+  Text t = textOf(s);
+  Text set = textOf(chars);
+  intptr_t r = 0;
+  if (start >= 1)
+    for (intptr_t i = start - 1; i < t.len && r == 0; i++)
+      if (inSet(set, t.data[i]))
+        r = i + 1;
+  release(s);
+  if (chars != s)
+    release(chars);
+  return r;
+}
+
+// INSTRREV: the last match that begins at or before start; a negative start
+// searches the whole text.
+intptr_t zq_StrInstrRev(ZQSTRING* s, ZQSTRING* pattern, intptr_t start) {
+  Text t = textOf(s);
+  Text p = textOf(pattern);
+  intptr_t r = 0;
+  if (start < 0)
+    start = t.len;
+  if (p.len > 0 && start >= 1 && start <= t.len) {
+    intptr_t last = t.len - p.len + 1;
+    for (intptr_t pos = start < last ? start : last; pos >= 1; pos--)
+      if (memcmp(t.data + pos - 1, p.data, (size_t)p.len) == 0) {
+        r = pos;
+        break;
+      }
+  }
+  release(s);
+  if (pattern != s)
+    release(pattern);
+  return r;
+}
+
+intptr_t zq_StrInstrRevAny(ZQSTRING* s, ZQSTRING* chars, intptr_t start) {
+  Text t = textOf(s);
+  Text set = textOf(chars);
+  intptr_t r = 0;
+  if (start < 0)
+    start = t.len;
+  if (start <= t.len)
+    for (intptr_t pos = start; pos >= 1; pos--)
+      if (inSet(set, t.data[pos - 1])) {
+        r = pos;
+        break;
+      }
+  release(s);
+  if (chars != s)
+    release(chars);
+  return r;
+}
+
+ZQSTRING* zq_StrLcase2(ZQSTRING* s, int32_t mode) { return caseMap(s, mode, false); }
+
+ZQSTRING* zq_StrUcase2(ZQSTRING* s, int32_t mode) { return caseMap(s, mode, true); }
+
+ZQSTRING* zq_TRIM(ZQSTRING* s) {
+  Text t = textOf(s);
+  intptr_t to = t.data ? keptBack(t.data, t.len, ' ') : 0;
+  intptr_t from = t.data ? skippedFwd(t.data, to, ' ') : 0;
+  return result(t.data + from, to - from, s);
+}
+
+ZQSTRING* zq_RTRIM(ZQSTRING* s) {
+  Text t = textOf(s);
+  return result(t.data, t.data ? keptBack(t.data, t.len, ' ') : 0, s);
+}
+
+ZQSTRING* zq_LTRIM(ZQSTRING* s) {
+  Text t = textOf(s);
+  intptr_t from = t.data ? skippedFwd(t.data, t.len, ' ') : 0;
+  return result(t.data + from, t.len - from, s);
+}
+
+ZQSTRING* zq_TrimAny(ZQSTRING* s, ZQSTRING* chars) { return trimSet(s, chars, TRIM_BOTH); }
+ZQSTRING* zq_RTrimAny(ZQSTRING* s, ZQSTRING* chars) { return trimSet(s, chars, TRIM_RIGHT); }
+ZQSTRING* zq_LTrimAny(ZQSTRING* s, ZQSTRING* chars) { return trimSet(s, chars, TRIM_LEFT); }
+ZQSTRING* zq_TrimEx(ZQSTRING* s, ZQSTRING* pattern) { return trimPattern(s, pattern, TRIM_BOTH); }
+ZQSTRING* zq_RTrimEx(ZQSTRING* s, ZQSTRING* pattern) { return trimPattern(s, pattern, TRIM_RIGHT); }
+ZQSTRING* zq_LTrimEx(ZQSTRING* s, ZQSTRING* pattern) { return trimPattern(s, pattern, TRIM_LEFT); }
+
+void zq_MemSwap(void* a, void* b, intptr_t n) {
+  if (!a || !b || n < 1)
+    return;
+  unsigned char* x = (unsigned char*)a;
+  unsigned char* y = (unsigned char*)b;
+  intptr_t words = n / 4;
+  for (intptr_t i = 0; i < words; i++, x += 4, y += 4) {
+    uint32_t t;
+    uint32_t u;
+    memcpy(&t, x, 4);
+    memcpy(&u, y, 4);
+    memcpy(x, &u, 4);
+    memcpy(y, &t, 4);
+  }
+  for (intptr_t i = 0; i < n % 4; i++) {
+    unsigned char t = x[i];
+    x[i] = y[i];
+    y[i] = t;
+  }
+}
+
+void zq_MemCopyClear(void* dst, uintptr_t dstLen, const void* src, uintptr_t srcLen) {
+  if (!dst)
+    return;
+  uintptr_t count = src ? (srcLen < dstLen ? srcLen : dstLen) : 0;
+  if (count)
+    memmove(dst, src, count);
+  if (dstLen > count)
+    memset((char*)dst + count, 0, dstLen - count);
+}
+

@@ -1,0 +1,199 @@
+// Environment, current and program directory, and child processes. EXEC
+// starts a program directly from an argument vector, its argument text split
+// into words without any shell; SHELL hands its text to the system shell,
+// which is its job. Both flush the console first, so that a child's output
+// follows ours, and return the child's decoded exit code or -1.
+#include "rt_io.h"
+#include "platform/zq_plat.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+ZQSTRING* tempOf(const char* text) {
+  if (!text || !*text)
+    return zq_hEmptyStr();
+  return zq_hStrMakeTemp(text, (intptr_t)strlen(text));
+}
+
+// A zero-terminated copy of a string argument, or null for none or no memory.
+char* copyOf(ZQSTRING* s) {
+  size_t length;
+  const char* text = zq_hStrArgText(s, -1, &length);
+  char* copy = (char*)malloc(length + 1);
+  if (!copy)
+    return nullptr;
+  if (length)
+    memcpy(copy, text, length);
+  copy[length] = 0;
+  return copy;
+}
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Splits a command-line tail into words in place, the way programs read their
+// command line: blanks separate words, double quotes group blanks into one,
+// \" is a quote, and backslashes are literal unless they precede a quote.
+// Returns the word count; words points into text.
+size_t splitWords(char* text, char** words, size_t room) {
+  size_t count = 0;
+  char* in = text;
+  char* out = text;
+  while (*in) {
+    while (isBlank(*in))
+      ++in;
+    if (!*in)
+      break;
+    char* word = out;
+    bool quoted = false;
+    while (*in && (quoted || !isBlank(*in))) {
+      if (*in == '\\') {
+        size_t slashes = 0;
+        while (*in == '\\') {
+          ++slashes;
+          ++in;
+        }
+        if (*in == '"') {
+          for (size_t i = 0; i < slashes / 2; ++i)
+            *out++ = '\\';
+          if (slashes % 2) {
+            *out++ = '"';
+            ++in;
+          }
+        } else {
+          for (size_t i = 0; i < slashes; ++i)
+            *out++ = '\\';
+        }
+      } else if (*in == '"') {
+        quoted = !quoted;
+        ++in;
+      } else {
+        *out++ = *in++;
+      }
+    }
+    bool more = *in != 0;
+    if (more)
+      ++in;
+    *out++ = 0;
+    if (count < room)
+      words[count] = word;
+    ++count;
+    if (!more)
+      break;
+  }
+  return count;
+}
+
+}  // namespace
+
+extern "C" ZQSTRING* zq_CurDir(void) {
+  char* path = zq_hPlatCurDir();
+  ZQSTRING* result = tempOf(path);
+  free(path);
+  return result;
+}
+
+extern "C" ZQSTRING* zq_ExePath(void) {
+  char* path = zq_hPlatExePath();
+  ZQSTRING* result = zq_hEmptyStr();
+  if (path) {
+    char* slash = strrchr(path, '/');
+    if (slash) {
+      // The root keeps its separator, as a drive root does.
+      slash[slash == path ? 1 : 0] = 0;
+      result = tempOf(path);
+    }
+    free(path);
+  }
+  return result;
+}
+
+extern "C" ZQSTRING* zq_GetEnviron(ZQSTRING* name) {
+  char* key = copyOf(name);
+  zq_hStrDelTemp(name);
+  ZQSTRING* result = zq_hEmptyStr();
+  if (key && *key)
+    result = tempOf(getenv(key));
+  free(key);
+  return result;
+}
+
+extern "C" int32_t zq_SetEnviron(ZQSTRING* text) {
+  size_t length;
+  zq_hStrArgText(text, -1, &length);
+  if (length == 0) {
+    zq_hStrDelTemp(text);
+    return 0;
+  }
+  char* copy = copyOf(text);
+  zq_hStrDelTemp(text);
+  if (!copy)
+    return -1;
+  int32_t result = -1;
+  char* equals = strchr(copy, '=');
+  if (equals && equals != copy) {
+    *equals = 0;
+    // name= removes the variable, as the environment-put call does.
+    if (equals[1])
+      result = setenv(copy, equals + 1, 1) == 0 ? 0 : -1;
+    else
+      result = unsetenv(copy) == 0 ? 0 : -1;
+  }
+  free(copy);
+  return result;
+}
+
+intptr_t zq_hExecArgv(const char* program, char* const* argv) {
+  if (!program || !*program)
+    return -1;
+  zq_hConsolePrintRaw(nullptr, 0, 8);
+  return zq_hPlatSpawnWait(program, argv);
+}
+
+extern "C" intptr_t zq_Exec(ZQSTRING* program, ZQSTRING* arguments) {
+  size_t length;
+  zq_hStrArgText(program, -1, &length);
+  if (length == 0) {
+    zq_hStrDelTemp(program);
+    zq_hStrDelTemp(arguments);
+    return -1;
+  }
+  char* path = copyOf(program);
+  char* tail = copyOf(arguments);
+  zq_hStrDelTemp(program);
+  zq_hStrDelTemp(arguments);
+  intptr_t result = -1;
+  size_t words = tail ? splitWords(tail, nullptr, 0) : 0;
+  // splitWords rewrote the tail in place; count again over the packed words.
+  char** argv = path && tail ? (char**)malloc((words + 2) * sizeof(char*)) : nullptr;
+  if (argv) {
+    argv[0] = path;
+    char* word = tail;
+    for (size_t i = 0; i < words; ++i) {
+      argv[i + 1] = word;
+      word += strlen(word) + 1;
+    }
+    argv[words + 1] = nullptr;
+    result = zq_hExecArgv(path, argv);
+  }
+  free(argv);
+  free(tail);
+  free(path);
+  return result;
+}
+
+extern "C" int32_t zq_Shell(ZQSTRING* command) {
+  size_t length;
+  zq_hStrArgText(command, -1, &length);
+  char* text = length ? copyOf(command) : nullptr;
+  zq_hStrDelTemp(command);
+  if (!text)
+    return -1;
+  zq_hConsolePrintRaw(nullptr, 0, 8);
+  int32_t result = zq_hPlatShell(text);
+  free(text);
+  return result;
+}

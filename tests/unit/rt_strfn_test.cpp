@@ -1,0 +1,152 @@
+// The built-in string functions: results, range rules and the release of
+// every temporary argument.
+#include <string.h>
+
+#include <random>
+
+#include "rt_test_util.h"
+
+namespace {
+
+using RtStrFn = RtPoolTest;
+
+TEST_F(RtStrFn, Results) {
+  struct Row {
+    const char* name;
+    std::function<ZQSTRING*()> call;
+    std::string expect;
+  };
+  const Row rows[] = {
+      {"MID rest", [] { return zq_StrMid(rtTemp("hello"), 2, -1); }, "ello"},
+      {"MID count", [] { return zq_StrMid(rtTemp("hello"), 2, 3); }, "ell"},
+      {"MID past end", [] { return zq_StrMid(rtTemp("hello"), 4, 10); }, "lo"},
+      {"MID start 0", [] { return zq_StrMid(rtTemp("hello"), 0, 1); }, ""},
+      {"MID start len+1", [] { return zq_StrMid(rtTemp("hello"), 6, 1); }, ""},
+      {"LEFT", [] { return zq_LEFT(rtTemp("hello"), 2); }, "he"},
+      {"LEFT long", [] { return zq_LEFT(rtTemp("hi"), 9); }, "hi"},
+      {"LEFT 0", [] { return zq_LEFT(rtTemp("hi"), 0); }, ""},
+      {"RIGHT", [] { return zq_RIGHT(rtTemp("hello"), 3); }, "llo"},
+      {"RIGHT -1", [] { return zq_RIGHT(rtTemp("hello"), -1); }, ""},
+      {"STRING code", [] { return zq_StrFill1(3, 0x141); }, "AAA"},
+      {"STRING text", [] { return zq_StrFill2(2, rtTemp("xyz")); }, "xx"},
+      {"STRING empty", [] { return zq_StrFill2(3, rtTemp("")); }, ""},
+      {"SPACE", [] { return zq_SPACE(3); }, "   "},
+      {"SPACE -2", [] { return zq_SPACE(-2); }, ""},
+      {"CHR", [] { return zq_CHR(3, 65, 66, 0x143); }, "ABC"},
+      {"CHR 0", [] { return zq_CHR(0); }, ""},
+      {"TRIM", [] { return zq_TRIM(rtTemp("  a b  ")); }, "a b"},
+      {"TRIM blanks", [] { return zq_TRIM(rtTemp("    ")); }, ""},
+      {"TRIM NULs", [] { return zq_TRIM(rtTemp(std::string(" ab \0\0", 6))); }, "ab"},
+      {"RTRIM", [] { return zq_RTRIM(rtTemp(std::string("  ab \0", 6))); }, "  ab"},
+      {"LTRIM", [] { return zq_LTRIM(rtTemp("  ab  ")); }, "ab  "},
+      {"TrimAny", [] { return zq_TrimAny(rtTemp("-+a-b+-"), rtTemp("+-")); }, "a-b"},
+      {"RTrimAny", [] { return zq_RTrimAny(rtTemp("-a--"), rtTemp("-")); }, "-a"},
+      {"LTrimAny", [] { return zq_LTrimAny(rtTemp("-a--"), rtTemp("-")); }, "a--"},
+      {"RTrimEx repeat", [] { return zq_RTrimEx(rtTemp("xyxyxy"), rtTemp("xy")); }, ""},
+      {"RTrimEx part", [] { return zq_RTrimEx(rtTemp("abxyx"), rtTemp("xy")); }, "abxyx"},
+      {"RTrimEx byte", [] { return zq_RTrimEx(rtTemp(std::string("abzz\0", 5)), rtTemp("z")); }, "ab"},
+      {"RTrimEx none", [] { return zq_RTrimEx(rtTemp("abc"), rtTemp("")); }, "abc"},
+      {"LTrimEx", [] { return zq_LTrimEx(rtTemp("ababc"), rtTemp("ab")); }, "c"},
+      {"TrimEx", [] { return zq_TrimEx(rtTemp("..a.."), rtTemp(".")); }, "a"},
+      {"LCASE ascii", [] { return zq_StrLcase2(rtTemp("AbC\xC9z"), 1); }, "abc\xC9z"},
+      {"UCASE ascii", [] { return zq_StrUcase2(rtTemp("aBc\xE9Z"), 1); }, "ABC\xE9Z"},
+      {"UCASE locale", [] { return zq_StrUcase2(rtTemp("mixed 1"), 0); }, "MIXED 1"},
+      {"LCASE empty", [] { return zq_StrLcase2(rtTemp(""), 0); }, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ZQSTRING* r = row.call();
+    ASSERT_NE(r, nullptr);
+    if (row.expect.empty()) {
+      EXPECT_EQ(r, zq_hEmptyStr());
+    }
+    EXPECT_EQ(rtTake(r), row.expect);
+  }
+}
+
+TEST_F(RtStrFn, Instr) {
+  struct Row {
+    intptr_t start;
+    const char *text, *pattern;
+    intptr_t expect;
+  };
+  const Row rows[] = {
+      {1, "hello", "l", 3},      {4, "hello", "l", 4},         {5, "hello", "l", 0},
+      {1, "hello", "", 0},       {6, "hello", "o", 0},         {0, "hello", "h", 0},
+      {1, "abcabd", "abd", 4},   {1, "aaaab", "aab", 3},       {2, "abcabc", "abc", 4},
+      {1, "ab", "abc", 0},       {1, "", "a", 0},              {1, "xxabcabcy", "abcy", 6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.text) + " / " + row.pattern + " @" + std::to_string(row.start));
+    EXPECT_EQ(zq_StrInstr(row.start, rtTemp(row.text), rtTemp(row.pattern)), row.expect);
+  }
+}
+
+// The Boyer-Moore search agrees with a plain search on many small texts over
+// a small alphabet, where repeated suffixes exercise the shift tables.
+TEST_F(RtStrFn, InstrMatchesPlainSearch) {
+  std::mt19937 rng(12345);
+  for (int n = 0; n < 4000; n++) {
+    std::string text, pattern;
+    size_t tl = rng() % 24, pl = 2 + rng() % 5;
+    for (size_t i = 0; i < tl; i++)
+      text += (char)('a' + rng() % 3);
+    for (size_t i = 0; i < pl; i++)
+      pattern += (char)('a' + rng() % 3);
+    intptr_t start = 1 + (intptr_t)(rng() % (tl + 1));
+    size_t found = text.find(pattern, (size_t)start - 1);
+    intptr_t expect = start <= (intptr_t)tl && found != std::string::npos ? (intptr_t)found + 1 : 0;
+    ASSERT_EQ(zq_StrInstr(start, rtTemp(text), rtTemp(pattern)), expect) << text << " / " << pattern << " @" << start;
+  }
+}
+
+TEST_F(RtStrFn, InstrAnyAndReverse) {
+  EXPECT_EQ(zq_StrInstrAny(1, rtTemp("hello"), rtTemp("ol")), 3);
+  EXPECT_EQ(zq_StrInstrAny(4, rtTemp("hello"), rtTemp("h")), 0);
+  EXPECT_EQ(zq_StrInstrRev(rtTemp("abcabc"), rtTemp("bc"), -1), 5);
+  EXPECT_EQ(zq_StrInstrRev(rtTemp("abcabc"), rtTemp("bc"), 4), 2);
+  EXPECT_EQ(zq_StrInstrRev(rtTemp("abcabc"), rtTemp("bc"), 9), 0);
+  EXPECT_EQ(zq_StrInstrRevAny(rtTemp("a.b,c"), rtTemp(",."), -1), 4);
+  EXPECT_EQ(zq_StrInstrRevAny(rtTemp("a.b,c"), rtTemp(",."), 3), 2);
+}
+
+TEST_F(RtStrFn, AscAndInPlace) {
+  EXPECT_EQ(zq_ASC(rtTemp("A\xFF"), 2), 255u);
+  EXPECT_EQ(zq_ASC(rtTemp("A"), 2), 0u);
+  EXPECT_EQ(zq_ASC(rtTemp(""), 1), 0u);
+
+  ZQSTRING s = {nullptr, 0, 0};
+  zq_StrAssign(&s, -1, "hello", 0, 0);
+  zq_StrAssignMid(&s, 4, -1, rtTemp("XYZ"));
+  EXPECT_EQ(rtText(&s), "helXY"); // never lengthened
+  zq_StrAssignMid(&s, 1, 1, rtTemp("QQ"));
+  EXPECT_EQ(rtText(&s), "QelXY");
+  zq_StrAssignMid(&s, 6, 1, rtTemp("Z"));
+  EXPECT_EQ(rtText(&s), "QelXY");
+  zq_LEFTSELF(&s, 0);
+  EXPECT_EQ(rtText(&s), "QelXY");
+  intptr_t size = s.size;
+  zq_LEFTSELF(&s, 2);
+  EXPECT_EQ(rtText(&s), "Qe");
+  EXPECT_EQ(s.data[2], '\0');
+  EXPECT_EQ(s.size, size);
+  zq_StrDelete(&s);
+}
+
+TEST_F(RtStrFn, MemSwap) {
+  unsigned char a[7] = {1, 2, 3, 4, 5, 6, 7}, b[7] = {11, 12, 13, 14, 15, 16, 17};
+  zq_MemSwap(a, b, 7);
+  EXPECT_EQ(a[0], 11);
+  EXPECT_EQ(a[6], 17);
+  EXPECT_EQ(b[3], 4);
+  EXPECT_EQ(b[6], 7);
+  zq_MemSwap(a, nullptr, 7);
+  EXPECT_EQ(a[0], 11);
+
+  char dst[6];
+  memset(dst, 'X', sizeof dst);
+  zq_MemCopyClear(dst, sizeof dst, "ab", 2);
+  EXPECT_EQ(memcmp(dst, "ab\0\0\0\0", 6), 0);
+}
+
+} // namespace
