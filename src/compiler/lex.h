@@ -91,6 +91,7 @@ struct Token {
   int32_t suffix;            // type-suffix character after a name, or 0
   int32_t afterSpace;        // -1 when blanks, a continuation or a comment came before
   Token* next;               // ring link
+  char numSuffix[4];         // number literal: its type suffix as written
 };
 static_assert(std::is_trivially_copyable_v<Token>);
 

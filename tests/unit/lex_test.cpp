@@ -608,6 +608,7 @@ TEST_F(LexTest, PreprocessOnlyOutput) {
   const Case cases[] = {
       {"  a   b ' comment\n\n' only a comment\nc \"x\"\"y\"\n", 0, " a b\n\nc \"x\"\"y\"\n"},
       {"p \"q\" $\"r\"", -1, "p !\"q\" $\"r\"\n"},
+      {"a$ = 1& + b% + 2UL + 1.5! + &HFF%", 0, "a$ = 1& + b% + 2UL + 1.5! + &HFF%\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
