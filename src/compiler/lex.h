@@ -95,7 +95,8 @@ struct Token {
 };
 static_assert(std::is_trivially_copyable_v<Token>);
 
-// Hooks into the preprocessor and parser; null slots do nothing.
+// Hooks into the preprocessor and parser, set by them before the first
+// module starts; null slots do nothing.
 struct LexHooks {
   void (*ppInit)();                                 // preprocessor start
   void (*ppEnd)();                                  // preprocessor stop
