@@ -280,6 +280,9 @@ TEST_F(AstTest, ConstantReadBack) {
   EXPECT_FALSE(astIsConstNonNegative(constFloat(NaN, DT_DOUBLE)));
   EXPECT_EQ(astConstToStr(constInt(-1, DT_BOOLEAN)), "true");
   EXPECT_EQ(astConstToStr(constInt(-1, DT_ULONGINT)), "18446744073709551615");
+  EXPECT_EQ(astConstToStr(constFloat(0.1, DT_SINGLE)), "0.1");
+  EXPECT_EQ(astConstToStr(constFloat(1.0 / 3, DT_DOUBLE)), "0.3333333333333333");
+  EXPECT_EQ(astConstToStr(constInt(-42, DT_BYTE)), "-42");
   for (AstNode* n : {half, threeHalves, allBits, negZero}) astDeleteTree(n);
 }
 
