@@ -87,6 +87,17 @@ BackendTable recordingBackend() {
     v->subtype = s;
   };
   t.irEmitLoad = [](IrVreg* v) { Trace.push_back("load " + vregText(v)); };
+  t.irEmitLoadRes = [](IrVreg* v, IrVreg* r) { Trace.push_back("loadres " + vregText(v) + " -> " + vregText(r)); };
+  t.irEmitAddr = [](int32_t op, IrVreg* v, IrVreg* r) {
+    Trace.push_back("addr " + astGetOpName(op) + " " + vregText(v) + " -> " + vregText(r));
+  };
+  t.irAllocVregIdx = [](Dtype d, Symbol* s, Symbol* sym, int64_t offset, int64_t, IrVreg* index) {
+    IrVreg* v = newVreg(IR_VREGTYPE_IDX, d, s);
+    v->sym = sym;
+    v->offset = offset;
+    v->indexVreg = index;
+    return v;
+  };
   t.irAllocVreg = [](Dtype d, Symbol* s) { return newVreg(IR_VREGTYPE_REG, d, s); };
   t.irAllocVregImm = [](Dtype d, Symbol* s, int64_t value) {
     IrVreg* v = newVreg(IR_VREGTYPE_IMM, d, s);
@@ -733,6 +744,47 @@ TEST_F(AstTest, TemporaryRecordsFollowTheirUses) {
   astDtorListFlush(0);
   EXPECT_EQ(records(), 0);
   EXPECT_EQ(ast.lastMarker, 0);
+}
+
+TEST_F(AstTest, LeafLoadHandlers) {
+  FakeVar p(Dtype{DT_INTEGER} + DT_PTR_STEP, "P"), i(DT_INTEGER, "I"), arr(DT_SHORT, "ARR");
+  arr.sym.offset = 16;
+  arr.sym.var.diff = -2;
+  struct Case {
+    const char* what;
+    AstNode* tree;
+    const char* result;
+    std::vector<std::string> trace;
+  };
+  const Case cases[] = {
+      {"a pointer in memory is first moved to a register", astNewDeref(p.var(), DT_NOTYPE, nullptr, 8),
+       "ptr:reg0+8", {"addr DEREF var:P+0 -> reg0"}},
+      {"an absolute address", astNewDeref(constInt(4096, DT_INTEGER), DT_BYTE, nullptr, 0), "ptr:-+4096", {}},
+      {"an index in memory is loaded; the origin and symbol offsets are added",
+       astNewIdx(arr.var(), i.var()), "idx:ARR+14[var:I+0]", {"load var:I+0"}},
+      {"a function result is moved into a new register", astNewLoad(i.var(), DT_INTEGER, -1), "var:I+0",
+       {"loadres var:I+0 -> reg0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Trace.clear();
+    RegCounter = 0;
+    IrVreg* v = astLoad(c.tree);
+    astFreeNode(c.tree);
+    EXPECT_EQ(vregText(v), c.result);
+    EXPECT_EQ(Trace, c.trace);
+  }
+  EXPECT_TRUE(i.sym.stats & SYM_STATS_QUEUED);
+
+  ast.emit = 0;
+  i.sym.stats = 0;
+  arr.sym.stats = 0;
+  AstNode* idx = astNewIdx(arr.var(), i.var());
+  EXPECT_EQ(astLoad(idx), nullptr);
+  astFreeNode(idx);
+  EXPECT_TRUE(i.sym.stats & SYM_STATS_QUEUED);
+  EXPECT_FALSE(arr.sym.stats & SYM_STATS_QUEUED);
+  ast.emit = -1;
 }
 
 // ---- procedures and lowering ------------------------------------------
