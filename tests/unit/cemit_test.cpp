@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "ast.h"
@@ -308,47 +310,32 @@ class CEmitTest : public ::testing::Test {
   size_t taken = 0;
 };
 
-// Hand-made procedure symbols for call and header tests.
+// Procedure symbols for call and header tests, registered like the
+// runtime's declarations: the procedure in the module's list, its
+// parameters in its own list, their variables among its locals.
 struct ProcMaker {
-  std::vector<std::unique_ptr<Symbol>> owned;
   Symbol* make(const char* name, Dtype result, std::initializer_list<std::pair<Dtype, int32_t>> params,
                int32_t conv = CALLCONV_CDECL) {
-    Symbol* proc = fresh();
-    proc->symClass = SYM_PROC;
-    proc->name = const_cast<char*>(name);
-    proc->dtype = result;
+    Symbol* proc = symNew(SYM_NEW_KEEPCASE, nullptr, symGlobalList(), nullptr, SYM_PROC, name, nullptr, result,
+                          nullptr, 0, 0);
     proc->proc.realDtype = result;
     proc->proc.callConv = conv;
+    proc->proc.paramList.owner = proc;
+    proc->proc.localList.owner = proc;
     proc->stats = SYM_STATS_QUEUED;
     int n = 0;
     for (auto [dtype, mode] : params) {
-      Symbol* param = fresh();
-      param->symClass = SYM_PARAM;
-      param->dtype = dtype;
+      Symbol* param = symNew(0, nullptr, &proc->proc.paramList, nullptr, SYM_PARAM, {}, nullptr, dtype, nullptr,
+                             0, 0);
       param->param.paramMode = mode;
       param->length = 8;
-      Symbol* pvar = fresh();
-      pvar->symClass = SYM_VAR;
-      pvar->dtype = dtype;
-      names.push_back("P" + std::to_string(n++));
-      pvar->name = const_cast<char*>(names.back().c_str());
-      param->param.paramVar = pvar;
-      param->prev = proc->proc.paramList.tail;
-      if (proc->proc.paramList.tail)
-        proc->proc.paramList.tail->next = param;
-      else
-        proc->proc.paramList.head = param;
-      proc->proc.paramList.tail = param;
+      std::string pname = "P" + std::to_string(n++);
+      param->param.paramVar = symNew(0, nullptr, &proc->proc.localList, nullptr, SYM_VAR, pname, nullptr, dtype,
+                                     nullptr, 0, 0);
       proc->proc.paramCount++;
     }
     return proc;
   }
-  Symbol* fresh() {
-    owned.push_back(std::make_unique<Symbol>());
-    *owned.back() = Symbol{};
-    return owned.back().get();
-  }
-  std::deque<std::string> names;
 };
 
 }  // namespace
@@ -600,4 +587,226 @@ TEST_F(CEmitTest, MemoryVarargsLinesAndComments) {
   cEmitDbg(AST_OP_DBG_LINEINI, nullptr, 12, "C:\\src\\a.bas");
   cEmitLabel(symAddLabelAnon());
   EXPECT_EQ(lines().rfind("#line 12 \"C:\\\\src\\\\a.bas\"\nlabel", 0), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Whole modules: written through the back-end table as the tree layer does,
+// compiled by gcc with the driver's flags, linked with the runtime and run.
+
+namespace {
+
+const std::vector<std::string> driverCFlags = {
+    "-m64", "-march=x86-64", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused", "-Wno-main",
+    "-Werror-implicit-function-declaration", "-O2", "-fno-strict-aliasing", "-frounding-math",
+    "-fno-math-errno", "-fwrapv", "-fno-exceptions", "-fno-asynchronous-unwind-tables", "-funwind-tables",
+    "-Wno-format", "-masm=intel", "-Werror",
+};
+
+class CEmitModuleTest : public CEmitTest {
+ protected:
+  void SetUp() override {
+    CEmitTest::SetUp();
+    cFile = tempPath("module.c");
+    cfgEnv.backendOutputName = cFile;
+    cfgEnv.sourceName = "prog.bas";
+  }
+  void TearDown() override {
+    std::remove(cFile.c_str());
+    CEmitTest::TearDown();
+  }
+  // Writes a module whose entry procedure main runs body().
+  std::string emit(const std::function<void()>& body) {
+    BackendTable& ir = irActive();
+    EXPECT_TRUE(ir.irEmitBegin());
+    Symbol* mainProc =
+        procs.make("main", DT_LONG, {{DT_LONG, PARAM_BYVAL}, {dtypeAddrOf(dtypeAddrOf(DT_ZSTRING)), PARAM_BYVAL}});
+    mainProc->proc.paramList.tail->stats |= SYM_STATS_ARGV;
+    mainProc->proc.paramList.tail->param.paramVar->stats |= SYM_STATS_ARGV;
+    Symbol* init = symAddLabelAnon();
+    Symbol* exit = symAddLabelAnon();
+    ir.irEmitProcBegin(mainProc, init);
+    Symbol* zqInit = procs.make("zq_Init", DT_ANY,
+                                {{DT_LONG, PARAM_BYVAL}, {dtypeAddrOf(dtypeAddrOf(DT_BYTE)), PARAM_BYVAL},
+                                 {DT_LONG, PARAM_BYVAL}});
+    Symbol* argc = mainProc->proc.paramList.head->param.paramVar;
+    Symbol* argv = mainProc->proc.paramList.tail->param.paramVar;
+    call(zqInit, {vvar(argc), vvar(argv), imm(DT_LONG, 0)});
+    body();
+    call(procs.make("zq_End", DT_ANY, {{DT_LONG, PARAM_BYVAL}}), {imm(DT_LONG, 0)});
+    ir.irEmitLabel(exit);
+    ir.irEmitLoadRes(imm(DT_LONG, 0), reg(DT_LONG));
+    ir.irEmitProcEnd(mainProc, init, exit);
+    ir.irEmitProcStatics(nullptr);
+    ir.irEmitEnd();
+    return readFile(cFile);
+  }
+  // The tree layer pushes the last argument first.
+  void call(Symbol* proc, std::vector<IrVreg*> args, IrVreg* result = nullptr, int64_t level = 1) {
+    Symbol* param = proc->proc.paramList.tail;
+    for (size_t i = args.size(); i-- > 0;) {
+      irActive().irEmitPushArg(param, args[i], 0, level, nullptr);
+      if (param != nullptr && param->param.paramMode != PARAM_VARARG)
+        param = param->prev;
+    }
+    irActive().irEmitCall(proc, 0, result, level);
+  }
+  void print(IrVreg* value, bool newline = true) {
+    static const std::pair<Dtype, const char*> routines[] = {
+        {DT_LONG, "zq_PrintInt"}, {DT_LONGINT, "zq_PrintLongint"}, {DT_INTEGER, "zq_PrintLongint"},
+        {DT_DOUBLE, "zq_PrintDouble"},
+        {DT_ULONGINT, "zq_PrintULongint"}, {DT_SINGLE, "zq_PrintSingle"},
+    };
+    const char* name = nullptr;
+    for (auto [type, routine] : routines)
+      if (type == value->dtype)
+        name = routine;
+    ASSERT_NE(name, nullptr);
+    Symbol*& proc = printers[name];
+    if (proc == nullptr)
+      proc = procs.make(name, DT_ANY, {{DT_LONG, PARAM_BYVAL}, {value->dtype, PARAM_BYVAL}, {DT_LONG, PARAM_BYVAL}});
+    call(proc, {imm(DT_LONG, 0), value, imm(DT_LONG, newline ? 1 : 0)});
+  }
+  // Compiles the C file, links it with the runtime and runs it.
+  ::testing::AssertionResult buildAndRun(std::string* output) {
+    std::string obj = tempPath("module.o"), exe = tempPath("module.exe"), log = tempPath("module.log");
+    std::vector<std::string> cc = {"gcc"};
+    cc.insert(cc.end(), driverCFlags.begin(), driverCFlags.end());
+    cc.insert(cc.end(), {"-c", "-o", obj, cFile});
+    int rc = runTool(cc, log);
+    std::string messages = readFile(log);
+    if (rc != 0)
+      return ::testing::AssertionFailure() << "gcc failed:\n" << messages << "\n" << readFile(cFile);
+    const std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
+    rc = runTool({"gcc", "-o", exe, lib + "/zqrt0.o", obj, lib + "/libzq.a", "-lm"}, log);
+    if (rc != 0)
+      return ::testing::AssertionFailure() << "link failed:\n" << readFile(log);
+    rc = runTool({exe}, log);
+    *output = readFile(log);
+    std::remove(obj.c_str());
+    std::remove(exe.c_str());
+    std::remove(log.c_str());
+    if (rc != 0)
+      return ::testing::AssertionFailure() << "exit code " << rc << "\n" << *output;
+    return ::testing::AssertionSuccess();
+  }
+  std::string cFile;
+  ProcMaker procs;
+  std::map<std::string, Symbol*> printers;
+};
+
+}  // namespace
+
+TEST_F(CEmitModuleTest, FrameAndOneProcedureAreStable) {
+  std::string text = emit([] {});
+  const char* golden =
+      "typedef   signed char       int8;\n"
+      "typedef unsigned char      uint8;\n"
+      "typedef   signed short      int16;\n"
+      "typedef unsigned short     uint16;\n"
+      "typedef   signed int        int32;\n"
+      "typedef unsigned int       uint32;\n"
+      "typedef   signed long long  int64;\n"
+      "typedef unsigned long long uint64;\n"
+      "typedef struct { char *data; int64 len; int64 size; } ZQSTRING;\n"
+      "typedef int8 boolean;\n"
+      "int32 main( int32, char** );\n"
+      "void zq_Init( int32, int8**, int32 );\n"
+      "void zq_End( int32 );\n"
+      "\n"
+      "int32 main( int32 P0, char** P1 )\n"
+      "{\n"
+      "\tzq_Init( P0, (int8**)P1, 0 );\n"
+      "\tzq_End( 0 );\n"
+      "\tlabel$1:;\n"
+      "\treturn 0;\n"
+      "}\n";
+  EXPECT_EQ(text, golden);
+  std::string output;
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  EXPECT_TRUE(buildAndRun(&output));
+}
+
+TEST_F(CEmitModuleTest, ArithmeticRunsWithTheLanguagesResults) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  std::string text = emit([this] {
+    BackendTable& ir = irActive();
+    Symbol* a = var("A", DT_INTEGER);
+    Symbol* b = var("B", DT_INTEGER);
+    Symbol* d = var("D", DT_DOUBLE);
+    ir.irEmitStore(vvar(a), imm(DT_INTEGER, -7));
+    ir.irEmitStore(vvar(b), imm(DT_INTEGER, 2));
+    auto bop = [&](int32_t op, IrVreg* l, IrVreg* r, Dtype type) {
+      IrVreg* result = reg(type);
+      ir.irEmitBop(op, l, r, result, nullptr);
+      return result;
+    };
+    print(bop(AST_OP_INTDIV, vvar(a), vvar(b), DT_LONGINT));            // -3
+    print(bop(AST_OP_MOD, vvar(a), vvar(b), DT_LONGINT));               // -1
+    print(bop(AST_OP_DIV, vvar(a), vvar(b), DT_DOUBLE));                // -3.5
+    print(bop(AST_OP_GT, vvar(a), vvar(b), DT_LONG));                   // 0
+    print(bop(AST_OP_LT, vvar(a), vvar(b), DT_LONG));                   // -1
+    print(bop(AST_OP_SHL, vvar(b), imm(DT_INTEGER, 65), DT_LONGINT));   // 4: the count is masked
+    print(bop(AST_OP_EQV, imm(DT_LONG, 0), imm(DT_LONG, 0), DT_LONG));  // -1
+    print(bop(AST_OP_IMP, imm(DT_LONG, -1), imm(DT_LONG, 0), DT_LONG)); // 0
+    // Float to integer rounds to nearest even, not toward zero.
+    for (double value : {2.5, 3.5, -2.5, 2.7}) {
+      ir.irEmitStore(vvar(d), ir.irAllocVregImmF(DT_DOUBLE, nullptr, value));
+      IrVreg* rounded = reg(DT_LONG);
+      ir.irEmitConvert(rounded, vvar(d));
+      print(rounded);
+    }
+    // Sum 1..10 with a label and a compare-and-branch.
+    Symbol* i = var("I", DT_INTEGER);
+    Symbol* sum = var("SUM", DT_INTEGER);
+    Symbol* top = symAddLabelAnon();
+    ir.irEmitStore(vvar(i), imm(DT_INTEGER, 1));
+    ir.irEmitStore(vvar(sum), imm(DT_INTEGER, 0));
+    ir.irEmitLabel(top);
+    ir.irEmitBop(AST_OP_ADD, vvar(sum), vvar(i), vvar(sum), nullptr);
+    ir.irEmitBop(AST_OP_ADD, vvar(i), imm(DT_INTEGER, 1), vvar(i), nullptr);
+    ir.irEmitBop(AST_OP_LE, vvar(i), imm(DT_INTEGER, 10), nullptr, top);
+    print(bop(AST_OP_ADD, vvar(sum), imm(DT_INTEGER, 0), DT_LONGINT));  // 55
+    // A jump table: case 2 of 1..3.
+    Symbol* cases[3] = {symAddLabelAnon(), symAddLabelAnon(), symAddLabelAnon()};
+    Symbol* other = symAddLabelAnon();
+    Symbol* done = symAddLabelAnon();
+    const int64_t values[] = {0, 1, 2};
+    ir.irEmitStore(vvar(i), imm(DT_INTEGER, 2));
+    Symbol* sel = var("SEL", DT_UINTEGER);
+    ir.irEmitStore(vvar(sel), vvar(i));
+    ir.irEmitJmpTb(vvar(sel), nullptr, values, cases, 3, other, 1, 2);
+    for (int k = 0; k < 3; k++) {
+      ir.irEmitLabel(cases[k]);
+      print(imm(DT_LONG, (k + 1) * 100));
+      ir.irEmitBranch(AST_OP_JMP, done);
+    }
+    ir.irEmitLabel(other);
+    print(imm(DT_LONG, -100));
+    ir.irEmitLabel(done);
+  });
+  std::string output;
+  ASSERT_TRUE(buildAndRun(&output));
+  EXPECT_EQ(output, "-3\n-1\n-3.5\n 0\n-1\n 4\n-1\n 0\n 2\n 4\n-2\n 3\n 55\n 200\n");
+}
+
+TEST_F(CEmitModuleTest, SameModuleTwiceGivesSameBytes) {
+  auto body = [this] {
+    Symbol* x = var("X", DT_INTEGER);
+    Symbol* t = symAddLabelAnon();
+    irActive().irEmitStore(vvar(x), imm(DT_INTEGER, 3));
+    const int64_t values[] = {0};
+    Symbol* const labels[] = {t};
+    irActive().irEmitJmpTb(vvar(x), nullptr, values, labels, 1, t, 3, 0);
+    irActive().irEmitLabel(t);
+    print(vvar(x));
+  };
+  std::string first = emit(body);
+  irReleaseBackend();
+  symEnd();
+  printers.clear();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  EXPECT_EQ(emit(body), first);
 }
