@@ -810,3 +810,53 @@ TEST_F(CEmitModuleTest, SameModuleTwiceGivesSameBytes) {
   ASSERT_TRUE(irSelectBackend());
   EXPECT_EQ(emit(body), first);
 }
+
+TEST_F(CEmitModuleTest, TypesAreDeclaredBeforeUseAndTheirSizesChecked) {
+  Symbol* a = symUdtBegin(symGlobalList(), nullptr, nullptr, "A", nullptr, false, 0, false, 0, 0);
+  Symbol* b = symUdtBegin(symGlobalList(), nullptr, nullptr, "B", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(a, "PB", 0, nullptr, dtypeAddrOf(DT_STRUCT), b, 0, 0, 0);
+  symUdtAddField(a, "N", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtEnd(a, false);
+  symUdtAddField(b, "PA", 0, nullptr, dtypeAddrOf(DT_STRUCT), a, 0, 0, 0);
+  symUdtAddField(b, "D", 0, nullptr, DT_DOUBLE, nullptr, 0, 0, 0);
+  ArrayDimension dims[] = {{1, 3}};
+  symUdtAddField(b, "NAME", 0, nullptr, DT_ZSTRING, nullptr, 9, 0, 0);
+  symUdtAddField(b, "ROW", 1, dims, DT_SHORT, nullptr, 0, 0, 0);
+  symUdtEnd(b, false);
+  Symbol* packed = symUdtBegin(symGlobalList(), nullptr, nullptr, "PK", nullptr, false, 1, false, 0, 0);
+  symUdtAddField(packed, "C", 0, nullptr, DT_BYTE, nullptr, 0, 0, 0);
+  symUdtAddField(packed, "L", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtEnd(packed, false);
+  Symbol* bits = symUdtBegin(symGlobalList(), nullptr, nullptr, "BITS", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(bits, "LO", 0, nullptr, DT_ULONG, nullptr, 0, 3, 0);
+  symUdtAddField(bits, "HI", 0, nullptr, DT_ULONG, nullptr, 0, 5, 0);
+  symUdtAddField(bits, "NEXT", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtEnd(bits, false);
+  Symbol* outer = symUdtBegin(symGlobalList(), nullptr, nullptr, "OUTER", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(outer, "C", 0, nullptr, DT_BYTE, nullptr, 0, 0, 0);
+  symUdtAddField(outer, "INNER", 0, nullptr, DT_STRUCT, packed, 0, 0, 0);
+  symUdtEnd(outer, false);
+  Symbol* color = symAddEnum("COLOR", nullptr, 0, false);
+  std::string text = emit([&] {
+    for (auto [name, type] : {std::pair{"VA", a}, {"VP", packed}, {"VB", bits}, {"VO", outer}}) {
+      ASSERT_NE(symAddVariable(name, nullptr, DT_STRUCT, type, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0), nullptr);
+    }
+    ASSERT_NE(symAddVariable("VC", nullptr, DT_ENUM, color, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0), nullptr);
+  });
+  size_t forward = text.find("struct $A;"), declB = text.find("struct $B {"), declA = text.find("struct $A {");
+  ASSERT_NE(forward, std::string::npos) << text;
+  EXPECT_LT(forward, declB);
+  EXPECT_LT(declB, declA);
+  EXPECT_NE(text.find("\tuint8 NAME[9];\n\tint16 ROW[3];\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\tint32 L __attribute__((packed, aligned(1)));\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\tint8 C;\n\tint32 L"), std::string::npos) << text;
+  EXPECT_NE(text.find("struct $BITS {\n\tuint8 __zq_struct_body[8];\n};\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("struct $PK INNER __attribute__((aligned(4)));"), std::string::npos) << text;
+  EXPECT_NE(text.find("typedef int64 $COLOR;"), std::string::npos) << text;
+  EXPECT_EQ(text.find("#define __ZQ_STATIC_ASSERT"), text.rfind("#define __ZQ_STATIC_ASSERT"));
+  EXPECT_LT(text.find("#define __ZQ_STATIC_ASSERT"), text.find("__ZQ_STATIC_ASSERT( sizeof"));
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  std::string output;
+  EXPECT_TRUE(buildAndRun(&output));  // the size assertions hold
+}
