@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -615,7 +616,7 @@ class CEmitModuleTest : public CEmitTest {
     CEmitTest::TearDown();
   }
   // Writes a module whose entry procedure main runs body().
-  std::string emit(const std::function<void()>& body) {
+  std::string emit(const std::function<void()>& body, const std::function<void()>& atFileLevel = nullptr) {
     BackendTable& ir = irActive();
     EXPECT_TRUE(ir.irEmitBegin());
     Symbol* mainProc =
@@ -637,6 +638,8 @@ class CEmitModuleTest : public CEmitTest {
     ir.irEmitLoadRes(imm(DT_LONG, 0), reg(DT_LONG));
     ir.irEmitProcEnd(mainProc, init, exit);
     ir.irEmitProcStatics(nullptr);
+    if (atFileLevel)
+      atFileLevel();
     ir.irEmitEnd();
     return readFile(cFile);
   }
@@ -666,9 +669,11 @@ class CEmitModuleTest : public CEmitTest {
       proc = procs.make(name, DT_ANY, {{DT_LONG, PARAM_BYVAL}, {value->dtype, PARAM_BYVAL}, {DT_LONG, PARAM_BYVAL}});
     call(proc, {imm(DT_LONG, 0), value, imm(DT_LONG, newline ? 1 : 0)});
   }
-  // Compiles the C file, links it with the runtime and runs it.
-  ::testing::AssertionResult buildAndRun(std::string* output) {
-    std::string obj = tempPath("module.o"), exe = tempPath("module.exe"), log = tempPath("module.log");
+  // Compiles the C file, links it with the runtime and runs it; keepObj
+  // leaves the object file for a look inside.
+  ::testing::AssertionResult buildAndRun(std::string* output, const std::string& keepObj = "") {
+    std::string obj = keepObj.empty() ? tempPath("module.o") : keepObj, exe = tempPath("module.exe"),
+                log = tempPath("module.log");
     std::vector<std::string> cc = {"gcc"};
     cc.insert(cc.end(), driverCFlags.begin(), driverCFlags.end());
     cc.insert(cc.end(), {"-c", "-o", obj, cFile});
@@ -682,7 +687,8 @@ class CEmitModuleTest : public CEmitTest {
       return ::testing::AssertionFailure() << "link failed:\n" << readFile(log);
     rc = runTool({exe}, log);
     *output = readFile(log);
-    std::remove(obj.c_str());
+    if (keepObj.empty())
+      std::remove(obj.c_str());
     std::remove(exe.c_str());
     std::remove(log.c_str());
     if (rc != 0)
@@ -859,4 +865,184 @@ TEST_F(CEmitModuleTest, TypesAreDeclaredBeforeUseAndTheirSizesChecked) {
     GTEST_SKIP() << "gcc not found";
   std::string output;
   EXPECT_TRUE(buildAndRun(&output));  // the size assertions hold
+}
+
+TEST_F(CEmitTest, ProcedureHeaders) {
+  ProcMaker procs;
+  Symbol* priv = procs.make("PRIV", DT_ANY, {});
+  priv->attrib |= SYM_ATTRIB_PRIVATE;
+  EXPECT_EQ(cEmitProcHeader(priv, 0), "static void PRIV( void )");
+  Symbol* pas = procs.make("PAS", DT_LONG, {{DT_LONG, PARAM_BYVAL}, {DT_DOUBLE, PARAM_BYREF}}, CALLCONV_PASCAL);
+  EXPECT_EQ(cEmitProcHeader(pas, CEMIT_HDR_PROTOTYPE), "int32 PAS( double*, int32 )");
+  EXPECT_EQ(cEmitProcHeader(pas, 0), "int32 PAS( double* P1, int32 P0 )");
+  EXPECT_EQ(cEmitProcHeader(pas, CEMIT_HDR_PROTOTYPE | CEMIT_HDR_POINTER), "int32 (*PAS)( double*, int32 )");
+  Symbol* ctor = procs.make("INITMOD", DT_ANY, {});
+  ctor->stats |= SYM_STATS_MODCTOR;
+  ctor->proc.procExt = static_cast<ProcExtension*>(std::calloc(1, sizeof(ProcExtension)));
+  ctor->proc.procExt->ctorPriority = 101;
+  EXPECT_EQ(cEmitProcHeader(ctor, 0), "__attribute__(( constructor( 101 ) )) void INITMOD( void )");
+  EXPECT_EQ(cEmitProcHeader(ctor, CEMIT_HDR_PROTOTYPE), "void INITMOD( void ) __attribute__(( constructor( 101 ) ))");
+
+  Symbol* std32 = procs.make("FOO", DT_LONG, {{DT_LONG, PARAM_BYVAL}, {DT_LONG, PARAM_BYVAL}}, CALLCONV_STDCALL);
+  for (Symbol* p = std32->proc.paramList.head; p; p = p->next)
+    p->length = 4;
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_686);
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_WIN32);
+  cfgEnv.underscorePrefix = 1;
+  EXPECT_EQ(cEmitProcHeader(std32, CEMIT_HDR_PROTOTYPE), "int32 __stdcall FOO( int32, int32 ) asm(\"_FOO@8\")");
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgEnv.underscorePrefix = 0;
+  EXPECT_EQ(cEmitProcHeader(std32, CEMIT_HDR_PROTOTYPE), "int32 __attribute__((stdcall)) FOO( int32, int32 )");
+}
+
+TEST_F(CEmitTest, FloatToIntegerRoutines) {
+  auto routine = [&](const char* name, DataType target, DataType source) {
+    cEmitFloatToIntHelper(name, target, source);
+    return lines();
+  };
+  EXPECT_EQ(routine("D2I", DT_LONG, DT_DOUBLE), "#define zq_D2I( value ) ((int32)__builtin_nearbyint( value ))\n");
+  EXPECT_EQ(routine("F2UL", DT_ULONGINT, DT_SINGLE),
+            "#define zq_F2UL( value ) ((uint64)__builtin_nearbyintf( value ))\n");
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_686);
+  EXPECT_EQ(routine("D2UL", DT_ULONGINT, DT_DOUBLE).substr(0, 15), "#define zq_D2UL");
+  EXPECT_EQ(routine("F2I", DT_LONG, DT_SINGLE),
+            "\nstatic inline int32 zq_F2I( float value )\n{\nvolatile int32 result;\n__asm__(\n\"fld %1;\"\n"
+            "\"fistp %0;\"\n:\"=m\" (result)\n:\"m\" (value)\n:\"st\"\n);\nreturn result;\n}\n");
+  cfgSetOption(CFG_OPT_ASMSYNTAX, 1);
+  std::string att = routine("D2L", DT_LONGINT, DT_DOUBLE);
+  EXPECT_NE(att.find("\"fldl %1;\"\n\"fistpq %0;\""), std::string::npos) << att;
+  EXPECT_NE(routine("F2I", DT_LONG, DT_SINGLE).find("\"flds %1;\"\n\"fistpl %0;\""), std::string::npos);
+}
+
+TEST_F(CEmitTest, ScopesAndNakedProcedures) {
+  cEmitScopeBegin(nullptr);
+  cEmitScopeBegin(nullptr);
+  cEmitScopeEnd(nullptr);
+  cEmitScopeEnd(nullptr);
+  EXPECT_EQ(lines(), "");
+  Symbol* x = var("X", DT_LONG, SYM_ATTRIB_LOCAL);
+  cEmitScopeBegin(nullptr);
+  cEmitDecl(x);
+  cEmitScopeEnd(nullptr);
+  EXPECT_EQ(lines(), "{\nint32 X;\n}\n");
+
+  ProcMaker procs;
+  Symbol* naked = procs.make("BARE", DT_ANY, {});
+  naked->pattrib |= SYM_PATTRIB_NAKED;
+  cEmitSectionPop();  // back in the body section
+  taken = cEmitSectionText(cEmitCtx.current).size();
+  cEmitProcBegin(naked, nullptr);
+  cEmitProcEnd(naked, nullptr, nullptr);
+  EXPECT_EQ(lines(), "\n__asm__( \".text\" );\n__asm__( \".globl BARE\" );\n__asm__( \"BARE:\" );\n"
+                     "__asm__( \".size BARE, .-BARE\" );\n");
+  cEmitSectionPush();
+}
+
+TEST_F(CEmitTest, InlineAssembly) {
+  Symbol* x = var("X", DT_INTEGER);
+  Symbol* label = symAddLabelAnon();
+  std::string l = cEmitBackendName(label);
+  AstAsmItem items[5] = {};
+  auto chain = [&](std::initializer_list<std::pair<const char*, Symbol*>> parts) {
+    int i = 0;
+    for (auto [text, sym] : parts) {
+      items[i] = AstAsmItem{};
+      items[i].kind = sym != nullptr ? 1 : 0;
+      if (sym != nullptr)
+        items[i].sym = sym;
+      else
+        items[i].text = const_cast<char*>(text);
+      items[i].next = i + 1 < static_cast<int>(parts.size()) ? &items[i + 1] : nullptr;
+      i++;
+    }
+    return &items[0];
+  };
+  const std::string clobbers = " : \"cc\", \"memory\", \"rax\", \"rbx\", \"rcx\", \"rdx\", \"rdi\", \"rsi\", \"r8\", "
+                               "\"r9\", \"r10\", \"r11\", \"r12\", \"r13\", \"r14\", \"r15\"";
+  cEmitAsmLine(chain({{"mov rax, ", nullptr}, {nullptr, x}, {"\tinc ", nullptr}, {nullptr, x}}));
+  EXPECT_EQ(lines(), "__asm__ __volatile__( \"mov rax, %0\\x09inc %1\" : \"+m\" (X), \"+m\" (X) : " + clobbers +
+                         " );\n");
+  cEmitAsmLine(chain({{"cmp ", nullptr}, {nullptr, x}, {", 0\n\tje ", nullptr}, {nullptr, label}, {nullptr, label}}));
+  EXPECT_EQ(lines(), "__asm__ __volatile__ goto( \"cmp %0, 0\\x0A\\x09je %l1%l1\" :  : \"m\" (X)" + clobbers +
+                         " : " + l + " );\n");
+  cEmitAsmLine(chain({{"nop", nullptr}}));
+  EXPECT_EQ(lines(), "__asm__ __volatile__( \"nop\" :  : " + clobbers + " );\n");
+  cfgSetOption(CFG_OPT_ASMSYNTAX, 1);
+  cEmitAsmLine(chain({{"\"incq ", nullptr}, {nullptr, x}, {"\"", nullptr}}));
+  EXPECT_EQ(lines(), "__asm__ __volatile__( \"incq X\" );\n");
+}
+
+TEST_F(CEmitModuleTest, StaticDataAndCompileTimeInformation) {
+  Symbol* s = symUdtBegin(symGlobalList(), nullptr, nullptr, "S", nullptr, false, 0, false, 0, 0);
+  Symbol* n = symUdtAddField(s, "N", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  ASSERT_NE(symUdtAddField(s, "T", 0, nullptr, DT_ZSTRING, nullptr, 6, 0, 0), nullptr);
+  Symbol* on = symUdtAddField(s, "ON", 0, nullptr, DT_BOOLEAN, nullptr, 0, 0, 0);
+  symUdtEnd(s, false);
+  ArrayDimension two[] = {{0, 1}};
+  std::string text = emit(
+      [&] {
+        BackendTable& ir = irActive();
+        uint64_t statics = SYM_ATTRIB_STATIC | SYM_ATTRIB_LOCAL;
+        Symbol* arr = symAddVariable("ARR", nullptr, DT_STRUCT, s, 0, 1, two, statics, 0);
+        ir.irEmitVarIniBegin(arr);
+        ir.irEmitVarIniScopeBegin(arr, -1);
+        for (auto [value, literal] : {std::pair{1, "ab"}, {2, "toolong"}}) {
+          ir.irEmitVarIniScopeBegin(s, 0);
+          ir.irEmitVarIniI(n, value);
+          ir.irEmitVarIniStr(5, literal, static_cast<int64_t>(std::strlen(literal)));
+          ir.irEmitVarIniI(on, -1);
+          ir.irEmitVarIniScopeEnd();
+        }
+        ir.irEmitVarIniScopeEnd();
+        ir.irEmitVarIniEnd(arr);
+        Symbol* empty = symAddVariable("EMPTY", nullptr, DT_STRUCT, s, 0, 0, nullptr, statics, 0);
+        ir.irEmitVarIniBegin(empty);
+        ir.irEmitVarIniScopeBegin(s, 0);
+        ir.irEmitVarIniPad(12);
+        ir.irEmitVarIniScopeEnd();
+        ir.irEmitVarIniEnd(empty);
+        Symbol* f = symAddVariable("F", nullptr, DT_SINGLE, nullptr, 0, 0, nullptr, statics, 0);
+        ir.irEmitVarIniBegin(f);
+        ir.irEmitVarIniF(f, 1.5);
+        ir.irEmitVarIniEnd(f);
+        Symbol* w = symAddVariable("W", nullptr, DT_WSTRING, nullptr, 16, 0, nullptr, statics, 0);
+        ir.irEmitVarIniBegin(w);
+        ir.irEmitVarIniWstr(3, u"h\u00E9llo", 5);
+        ir.irEmitVarIniEnd(w);
+        Symbol* p = symAddVariable("P", nullptr, dtypeAddrOf(DT_LONG), nullptr, 0, 0, nullptr, statics, 0);
+        ir.irEmitVarIniBegin(p);
+        ir.irEmitVarIniOfs(p, arr, 12);
+        ir.irEmitVarIniEnd(p);
+        print(irActive().irAllocVregVar(DT_LONG, nullptr, arr, 12));           // 2
+        print(irActive().irAllocVregPtr(DT_LONG, nullptr, 0, vvar(p)));        // 2, through P
+        IrVreg* flag = reg(DT_LONG);
+        irActive().irEmitConvert(flag, irActive().irAllocVregVar(DT_BOOLEAN, nullptr, arr, 10));
+        print(flag);                                                           // -1
+        print(vvar(f));                                                        // 1.5
+        IrVreg* ch = reg(DT_LONG);
+        irActive().irEmitConvert(ch, irActive().irAllocVregVar(DT_ULONG, nullptr, w, 4));
+        print(ch);                                                             // 233
+      },
+      [] {
+        irActive().irEmitCtInfoBegin();
+        irActive().irEmitCtInfoString("-l");
+        irActive().irEmitCtInfoString("3d\"q");
+        irActive().irEmitCtInfoEnd();
+      });
+  EXPECT_NE(text.find("static struct $S ARR[2] = { { 1, \"ab\", (boolean)1 }, { 2, \"toolo\", (boolean)1 } };"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("static struct $S EMPTY = {  };"), std::string::npos) << text;
+  EXPECT_NE(text.find("static float F = 0x1.8p+0f;"), std::string::npos) << text;
+  EXPECT_NE(text.find("static uint32 W[4] = { L'h', L'\\x000000E9', L'l' };"), std::string::npos) << text;
+  EXPECT_NE(text.find("__zqctinf[] = \"-l\\0003d\\\"q\";"), std::string::npos) << text;
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  std::string output, obj = tempPath("ctinfo.o"), bin = tempPath("ctinfo.bin");
+  ASSERT_TRUE(buildAndRun(&output, obj));
+  EXPECT_EQ(output, " 2\n 2\n-1\n 1.5\n 233\n");
+  ASSERT_EQ(runTool({"objcopy", "-O", "binary", "--only-section=.zqctinf", obj, bin}), 0);
+  EXPECT_EQ(readFile(bin), std::string("-l\0" "3d\"q\0", 8));
+  std::remove(obj.c_str());
+  std::remove(bin.c_str());
 }
