@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hash.h"
 
@@ -140,6 +141,10 @@ void drvParseArgument(std::string_view argument, bool fromSource);
 void drvReadArgsFile(std::string_view name, bool fromSource);
 // Splits one line of arguments (also a #cmdline text) and applies each.
 void drvSplitArgumentLine(std::string_view text, bool fromSource);
+// Runs command[0] (searched on PATH when it holds no "/") with the whole
+// vector as its arguments and gives the first input item of its standard
+// output; empty when it cannot be started.
+std::string drvReadFirstInputItem(const std::vector<std::string>& command);
 
 // ---- drv_target.cpp: -target values and the option check ----------------
 

@@ -1,11 +1,21 @@
 // Arguments: the argument vector, argument files named with "@" and #cmdline
 // texts all become single arguments that pass through drvParseArgument, so a
 // pending option takes its value from wherever the next argument comes from.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
 #include "cfg.h"
 #include "diag.h"
 #include "drv.h"
 #include "util.h"
 #include "zq.h"
+
+extern char** environ;
 
 namespace {
 
@@ -34,6 +44,23 @@ std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
+}
+
+// The first item as INPUT reads it: blanks skipped, then a quoted text up
+// to its closing quote, or the text up to a comma or the line end.
+std::string firstInputItem(std::string_view text) {
+  constexpr size_t kMaxItem = 4096;
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  size_t end;
+  if (i < text.size() && text[i] == '"') {
+    ++i;
+    end = text.find('"', i);
+  } else {
+    end = text.find_first_of(",\r\n", i);
+  }
+  if (end == std::string_view::npos) end = text.size();
+  return std::string(text.substr(i, std::min(end - i, kMaxItem)));
 }
 
 }  // namespace
@@ -125,4 +152,43 @@ void drvSplitArgumentLine(std::string_view text, bool fromSource) {
     rest.erase(0, end);
     drvParseArgument(argument, fromSource);
   }
+}
+
+std::string drvReadFirstInputItem(const std::vector<std::string>& command) {
+  if (command.empty() || command[0].empty()) return {};
+  std::vector<char*> argv;
+  std::vector<std::string> args = command;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  pid_t pid = 0;
+  int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+
+  std::string output;
+  if (failed == 0) {
+    char buffer[4096];
+    ssize_t n;
+    // Read to the end so that the child never blocks on a full pipe.
+    while ((n = read(fds[0], buffer, sizeof buffer)) != 0) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (output.size() < 65536) output.append(buffer, static_cast<size_t>(n));
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  close(fds[0]);
+  return failed == 0 ? firstInputItem(output) : std::string();
 }

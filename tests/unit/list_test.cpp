@@ -7,6 +7,12 @@
 #include "text.h"
 #include "util.h"
 
+// Let a failed allocation return null under AddressSanitizer, as the C heap
+// does, so that the out-of-memory path can be seen.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 namespace {
 
 size_t chunkCount(const LinkedList& list) {

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "cfg.h"
 #include "diag.h"
@@ -433,6 +434,139 @@ TEST_F(SymTest, LiteralsAreSharedUpToTheNameLimit) {
     EXPECT_NE(x, y);
     EXPECT_EQ(x, symAllocWstrConst(one, -1));
     EXPECT_EQ(static_cast<const char16_t*>(y->var.litText), other);
+}
+
+TEST_F(SymTest, ReopenedNamespaceReachesItsImporters) {
+    start();
+    Symbol* a = symAddNamespaceSymbol("a", nullptr);
+    Symbol* n = symAddNamespaceSymbol("n", nullptr);
+    enter(a);
+    (void)symAddVariable("first", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    leave();
+    a->ns.lastMember = a->ns.memberList.tail;  // END NAMESPACE
+    a->ns.closeCount = 1;
+    ASSERT_TRUE(symNamespaceImport(a, n));
+    enter(a);
+    Symbol* later = symAddVariable("later", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    leave();
+    int32_t id, tc;
+    EXPECT_EQ(symLookup("later", &id, &tc), nullptr);
+    symReimportNamespace(a);
+    SymbolChain* c = symLookup("later", &id, &tc);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->sym, later);
+    EXPECT_NE(symLookup("first", &id, &tc), nullptr);
+}
+
+TEST_F(SymTest, NamesFoldOnlyAsciiLetters) {
+    start();
+    Symbol* lower = symAddConst("caf\xc3\xa9", DT_INTEGER, nullptr, 1, 0);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_STREQ(lower->name, "CAF\xc3\xa9");
+    EXPECT_EQ(symAddConst("CAF\xc3\xa9", DT_INTEGER, nullptr, 2, 0), nullptr);
+    EXPECT_NE(symAddConst("caf\xc3\x89", DT_INTEGER, nullptr, 3, 0), nullptr);
+    EXPECT_EQ(symUcase("a\xe9z_1"), "A\xe9Z_1");
+}
+
+TEST_F(SymTest, DeletingANamespaceTakesItsMembersOutOfTheImportTable) {
+    start();
+    symDelGlobals();  // also fine when run twice
+    symDelGlobals();
+    EXPECT_EQ(symGlobalList()->head, nullptr);
+    Symbol* a = symAddNamespaceSymbol("a", nullptr);
+    enter(a);
+    (void)symAddVariable("m", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    leave();
+    symImportNamespace(a);
+    int32_t id, tc;
+    EXPECT_NE(symLookup("m", &id, &tc), nullptr);
+    symDelete(a, true);
+    EXPECT_EQ(symLookup("m", &id, &tc), nullptr);
+    EXPECT_EQ(symLookup("a", &id, &tc), nullptr);
+}
+
+TEST_F(SymTest, ExternBlocksAliasTheNameAsWritten) {
+    start();
+    symCtx().externMode = 1;
+    Symbol* v = symAddVariable("myVar", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    Symbol* e = symAddEnum("Colors", nullptr, 0, true);
+    symCtx().externMode = 0;
+    Symbol* plain = symAddVariable("other", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    ASSERT_TRUE(v && e && plain);
+    EXPECT_STREQ(v->name, "MYVAR");
+    EXPECT_STREQ(v->alias, "myVar");
+    EXPECT_EQ(v->mangling, 1);
+    EXPECT_FALSE(v->stats & SYM_STATS_ALIASGIVEN);
+    EXPECT_STREQ(e->alias, "Colors");
+    EXPECT_EQ(plain->alias, nullptr);
+}
+
+TEST_F(SymTest, TypeLayout) {
+    struct Field {
+        Dtype d;
+        int64_t bits;
+        int64_t offset;
+    };
+    struct Row {
+        const char* what;
+        bool is64, isUnion;
+        int packing;
+        std::vector<Field> fields;
+        int64_t size;
+    } rows[] = {
+        {"byte, integer", true, false, 0, {{DT_BYTE, 0, 0}, {DT_INTEGER, 0, 8}}, 16},
+        {"byte, integer packed", true, false, 1, {{DT_BYTE, 0, 0}, {DT_INTEGER, 0, 1}}, 9},
+        {"byte, double on 32-bit linux", false, false, 0, {{DT_BYTE, 0, 0}, {DT_DOUBLE, 0, 4}}, 12},
+        {"bitfields share a unit", true, false, 0, {{DT_LONG, 3, 0}, {DT_LONG, 6, 0}, {DT_LONG, 30, 4}}, 8},
+        {"bitfield in padding", true, false, 0, {{DT_BYTE, 0, 0}, {DT_SHORT, 5, 1}}, 2},
+        {"union", true, true, 0, {{DT_INTEGER, 0, 0}, {DT_DOUBLE, 0, 0}}, 8},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        start(CFG_LANG_ZQ, r.is64);
+        Symbol* g = symGlobalNamespace();
+        Symbol* t = symUdtBegin(symGlobalList(), &g->ns.hashNode, nullptr, "t", nullptr, r.isUnion, r.packing, false,
+                                0, 0);
+        ASSERT_NE(t, nullptr);
+        std::vector<Symbol*> made;
+        for (size_t i = 0; i < r.fields.size(); i++) {
+            std::string name = "f" + std::to_string(i);
+            made.push_back(symUdtAddField(t, name, 0, nullptr, r.fields[i].d, nullptr, 0, r.fields[i].bits, 0));
+        }
+        symUdtEnd(t, false);
+        for (size_t i = 0; i < made.size(); i++) {
+            ASSERT_NE(made[i], nullptr);
+            EXPECT_EQ(made[i]->offset, r.fields[i].offset) << i;
+        }
+        EXPECT_EQ(t->length, r.size);
+        symEnd();
+        diagEnd();
+        started = false;
+    }
+}
+
+TEST_F(SymTest, LiteralsAsSourceText) {
+    start();
+    struct Row {
+        const char* stored;  // escape form
+        const char* narrow;
+        const char16_t* wide;
+    } rows[] = {
+        {"abc", "$\"abc\"", u"!\"\\u0061\\u0062\\u0063\""},
+        {"A\x1b\x01" "0", "!\"\\x41\\x00\"", u"!\"\\u0041\\u0000\""},
+        {"say \x1b\"hi", "!\"\\x73\\x61\\x79\\x20\\x22\\x68\\x69\"", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.narrow);
+        Symbol* lit = symAllocStrConst(r.stored, -1);
+        EXPECT_EQ(symStrLitToSource(lit), r.narrow);
+        if (r.wide) {
+            EXPECT_EQ(symStrLitToSourceW(lit), r.wide);
+        }
+    }
+    Symbol* w = symAllocWstrConst(u"h\u00e9", -1);
+    EXPECT_EQ(symStrLitToSourceW(w), u"$\"h\u00e9\"");
+    EXPECT_EQ(symStrLitToSource(w), "!\"\\u0068\\u00E9\"");
 }
 
 TEST_F(SymTest, NumberLiteralsShareByBits) {
