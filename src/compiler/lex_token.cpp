@@ -32,7 +32,7 @@ void appendChar(Token* token, int c) {
 }
 
 // Single-character tokens and the joined operators.
-void readOperator(Token* token, int c, LexCheckFlags flags) {
+void readOperator(Token* token, int c) {
   token->id = c;
   token->dtype = c;
   token->suffix = 0;
@@ -104,7 +104,6 @@ void readOperator(Token* token, int c, LexCheckFlags flags) {
     default:
       break;
   }
-  (void)flags;
 }
 
 }  // namespace
@@ -224,7 +223,7 @@ restart:
     token->afterSpace = -1;
     goto restart;
   }
-  readOperator(token, c, flags);
+  readOperator(token, c);
 }
 
 Token* lexCurToken() {

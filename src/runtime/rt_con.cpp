@@ -198,3 +198,39 @@ extern "C" void zq_PrintVoid(int32_t fnum, int32_t mask) {
   }
   zq_hPrintSeparator(handle, mask);
 }
+
+int32_t zq_hPrintRawZ(int32_t fnum, const char* text) {
+  return zq_hPrintRaw(zq_hFileHandle(fnum), text, text ? strlen(text) : 0);
+}
+
+int32_t zq_hPrintNextZoneNum(int32_t fnum) {
+  return zq_hPrintNextZone(zq_hFileHandle(fnum));
+}
+
+void zq_hConsolePrintZ(const char* text, uint32_t flags) {
+  zq_hConsolePrint(text, text ? strlen(text) : 0, flags);
+}
+
+void zq_hConsolePrintRawZ(const char* text, uint32_t flags) {
+  zq_hConsolePrintRaw(text, text ? strlen(text) : 0, flags);
+}
+
+int32_t zq_hConsoleGetX() {
+  auto cursorX = (int32_t (*)())zq_hContext.serviceHooks[kHookCursorX];
+  if (cursorX)
+    return cursorX();
+  zq_hConsoleDevSetWrite();
+  return zq_hConsoleHandle()->column + 1;
+}
+
+int32_t zq_hViewTop() {
+  int32_t first;
+  zq_hViewGet(&first, nullptr);
+  return first;
+}
+
+int32_t zq_hViewBottom() {
+  int32_t last;
+  zq_hViewGet(nullptr, &last);
+  return last;
+}

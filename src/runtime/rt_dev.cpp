@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -347,6 +348,13 @@ int32_t zq_hFileOpenDisk(RtFileHandle* handle, const char* name, size_t length) 
         return 2;
       break;
   }
+  // A directory opens as a stream here but is not a file.
+  struct stat info;
+  if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+    fclose(stream);
+    handle->sizeAtOpen = -1;
+    return 2;
+  }
   setvbuf(stream, nullptr, _IOFBF, kBufferSize);
   if (handle->sizeAtOpen == -1) {
     int64_t size = -1;
@@ -404,8 +412,8 @@ int32_t zq_hFileOpenPipe(RtFileHandle* handle, const char* command, size_t lengt
     default:
       return 1;
   }
-  // What the child writes must follow what we have printed so far.
-  zq_hConsoleFlush();
+  // The child sees what we have written so far.
+  zq_hFileFlushAll();
   FILE* stream = zq_hPlatPipeOpen(command, forWrite);
   if (!stream)
     return 2;

@@ -93,11 +93,18 @@ int32_t zq_hFileOpenCore(RtFileHandle* handle, const char* name, size_t length, 
                          uint32_t lock, int32_t recordLength, uint32_t encoding, RtDevOpenFn open);
 int32_t zq_hFileOpenName(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock,
                          int32_t recordLength, uint32_t encoding, RtDevOpenFn open);
+int32_t zq_hFileOpenOnHandle(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock,
+                             int32_t recordLength);
 int32_t zq_hFileCloseHandle(RtFileHandle* handle);
+// Writes out what the console and every open file hold, before a child runs.
+void zq_hFileFlushAll();
 int32_t zq_hFileEofCore(RtFileHandle* handle);
 int32_t zq_hFileGetCore(RtFileHandle* handle, int64_t pos, void* dst, size_t count, size_t* got, bool records);
 int32_t zq_hFilePutCore(RtFileHandle* handle, int64_t pos, const void* src, size_t count, bool records, bool text);
 int32_t zq_hFilePutBack(RtFileHandle* handle, const void* bytes, size_t count);
+int32_t zq_hFileGetNum(int32_t fnum, int64_t pos, void* dst, size_t count, bool records);
+int32_t zq_hFilePutNum(int32_t fnum, int64_t pos, const void* src, size_t count, bool records, bool text);
+int32_t zq_hFilePutBackNum(int32_t fnum, const void* bytes, size_t count);
 int32_t zq_hFileSeekCore(RtFileHandle* handle, int64_t pos);
 int64_t zq_hFileTellCore(RtFileHandle* handle);
 int64_t zq_hFileSizeCore(RtFileHandle* handle);
@@ -118,6 +125,13 @@ void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags);
 void zq_hConsoleFlush();
 void zq_hConsoleGetSize(int32_t* width, int32_t* height);
 int32_t zq_hPrintRaw(RtFileHandle* handle, const void* bytes, size_t count);
+int32_t zq_hPrintRawZ(int32_t fnum, const char* text);
+int32_t zq_hPrintNextZoneNum(int32_t fnum);
+void zq_hConsolePrintZ(const char* text, uint32_t flags);
+void zq_hConsolePrintRawZ(const char* text, uint32_t flags);
+int32_t zq_hConsoleGetX();
+int32_t zq_hViewTop();
+int32_t zq_hViewBottom();
 void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask);
 int32_t zq_hPrintNextZone(RtFileHandle* handle);
 void zq_hPrintStringCore(RtFileHandle* handle, ZQSTRING* text, int32_t mask);
