@@ -912,6 +912,22 @@ TEST_F(AstProcTest, UnusedPrivateProcedureStillReportsUndefinedLabels) {
   for (const std::string& line : Trace) EXPECT_NE(line, "begin HIDDEN");
 }
 
+TEST_F(AstProcTest, FailedProcedureKeepsTheSymbolsItsBodyUsesUntilReleased) {
+  astProcBegin(mainProc, -1);
+  astProcBegin(newProc("BAD", 0), 0);
+  Symbol* v = symAddVariable("V", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, 0, 0);
+  ASSERT_NE(v, nullptr);
+  AstNode* cond = astNewBop(AST_OP_LT, astNewVar(v, 0, DT_NOTYPE, nullptr), constInt(1, DT_INTEGER), nullptr, 1);
+  astAppendStatement(astBuildCondBranch(cond, symLookupOrAddLabel("NOWHERE", 0), -1, 0));
+  diagnosticsOf([] { EXPECT_EQ(astProcEnd(0), 0); });
+  // Symbols made now must not reuse the record the kept body refers to.
+  for (const char* text : {"W1", "W2", "W3", "W4", "W5", "W6"})
+    EXPECT_NE(symAddVariable(text, nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0), v);
+  EXPECT_EQ(v->symClass, SYM_VAR);
+  astProcEnd(0);
+  EXPECT_TRUE(Trace.empty());
+}
+
 TEST_F(AstProcTest, EmptyModuleLevelProcedureOfANonMainModuleIsNotEmitted) {
   Symbol* mod = newProc("MODLEVEL", SYM_ATTRIB_PRIVATE);
   mod->stats |= SYM_STATS_MODLEVELPROC | SYM_STATS_QUEUED;
