@@ -928,6 +928,19 @@ TEST_F(AstProcTest, FailedProcedureKeepsTheSymbolsItsBodyUsesUntilReleased) {
   EXPECT_TRUE(Trace.empty());
 }
 
+TEST_F(AstProcTest, TextDefaultsAreSharedLiterals) {
+  AstNode* a = astBuildDefaultValue(DT_STRING, nullptr);
+  AstNode* b = astNewStrLiteral(nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->cls, AST_NODECLASS_VAR);
+  EXPECT_EQ(a->sym, b->sym);
+  EXPECT_EQ(astGetLiteralSymbol(a), a->sym);
+  AstNode* w = astBuildDefaultValue(DT_WSTRING, nullptr);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(dtypeBase(w->dtype), DT_WSTRING);
+  for (AstNode* n : {a, b, w}) astDeleteTree(n);
+}
+
 TEST_F(AstProcTest, EmptyModuleLevelProcedureOfANonMainModuleIsNotEmitted) {
   Symbol* mod = newProc("MODLEVEL", SYM_ATTRIB_PRIVATE);
   mod->stats |= SYM_STATS_MODLEVELPROC | SYM_STATS_QUEUED;
