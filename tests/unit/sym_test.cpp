@@ -545,6 +545,145 @@ TEST_F(SymTest, TypeLayout) {
     }
 }
 
+TEST_F(SymTest, VisibilityInsideProcedures) {
+    start();
+    Symbol proc{};
+    proc.symClass = SYM_PROC;
+    Symbol* shared = symAddVariable("s", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    Symbol* moduleLocal = var("m", DT_INTEGER);
+    ASSERT_TRUE(shared && moduleLocal);
+    EXPECT_TRUE(symVarIsVisible(moduleLocal));
+    symCtx().currentProc = &proc;
+    Symbol* local = symAddVariable("l", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, 0, SYM_VAR_PROCLEVEL);
+    ASSERT_NE(local, nullptr);
+    EXPECT_TRUE(local->attrib & SYM_ATTRIB_LOCAL);
+    EXPECT_EQ(local->scope, 1);
+    EXPECT_TRUE(symVarIsVisible(shared));
+    EXPECT_TRUE(symVarIsVisible(local));
+    EXPECT_FALSE(symVarIsVisible(moduleLocal));
+    // A variable that is found but not visible ends the search.
+    SymbolChain* c = symNewChainItem(moduleLocal);
+    EXPECT_EQ(symChainFindByClass(c, SYM_VAR), nullptr);
+    symCtx().currentProc = nullptr;
+    EXPECT_EQ(symChainFindByClass(c, SYM_VAR), moduleLocal);
+}
+
+TEST_F(SymTest, NamespacePathsInTypeTexts) {
+    start();
+    Symbol* a = symAddNamespaceSymbol("a", nullptr);
+    enter(a);
+    Symbol* b = symAddNamespaceSymbol("b", nullptr);
+    leave();
+    enter(b);
+    Symbol* e = symAddEnum("colors", nullptr, 0, true);
+    leave();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(symGetNamespacePrefix(e), "A.B.");
+    EXPECT_EQ(symTypeToStr(DT_ENUM + P, e, 0, false), "A.B.COLORS ptr");
+    enter(e);
+    Symbol* red = symAddEnumElement(e, "red", 0, 0);
+    Symbol* green = symAddEnumElement(e, "green", 1, 0);
+    EXPECT_EQ(symAddEnumElement(e, "red", 2, 0), nullptr);
+    leave();
+    EXPECT_EQ(e->enm.elementCount, 3);
+    EXPECT_EQ(symEnumFirstConst(e), red);
+    EXPECT_EQ(symNextConst(red), green);
+    EXPECT_EQ(symNextConst(green), nullptr);
+    EXPECT_EQ(symLookupByNameAndClass(e, "GREEN", SYM_CONST, false, false), green);
+}
+
+TEST_F(SymTest, StorageTypesAndCleanup) {
+    start();
+    struct Row {
+        Dtype d;
+        uint64_t attrib;
+        Dtype storage;
+        bool cleanup, dtor;
+    } rows[] = {
+        {DT_INTEGER, 0, DT_INTEGER, false, false},
+        {DT_STRING, 0, DT_STRING, true, true},
+        {DT_STRING, SYM_ATTRIB_SHARED, DT_STRING, false, false},
+        {DT_INTEGER | C0, SYM_ATTRIB_REF, DT_INTEGER + P + C1, false, false},
+        {DT_LONG, SYM_ATTRIB_IMPORT, DT_LONG + P, false, false},
+        {DT_DOUBLE, SYM_ATTRIB_PARAMVAR_BYREF, DT_DOUBLE + P, false, false},
+        {DT_DOUBLE, SYM_ATTRIB_PARAMVAR_BYVAL, DT_DOUBLE, false, false},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(n);
+        Symbol* v = symAddVariable("v" + std::to_string(n++), nullptr, r.d, nullptr, 0, 0, nullptr, r.attrib, 0);
+        ASSERT_NE(v, nullptr);
+        Dtype d;
+        Symbol* sub;
+        symGetStorageType(v, &d, &sub);
+        EXPECT_EQ(d, r.storage);
+        EXPECT_EQ(symVarNeedsCleanup(v) != 0, r.cleanup);
+        EXPECT_EQ(symVarNeedsDtor(v) != 0, r.dtor);
+    }
+    ArrayDimension dims[] = {{0, 9}};
+    Symbol* fixed = symAddVariable("arr", nullptr, DT_INTEGER, nullptr, 0, 1, dims, 0, 0);
+    Symbol* dyn = symAddVariable("dyn", nullptr, DT_INTEGER, nullptr, 0, -1, nullptr, SYM_ATTRIB_DYNAMIC, 0);
+    EXPECT_TRUE(symVarNeedsCleanup(fixed));
+    EXPECT_FALSE(symVarNeedsDtor(fixed));
+    EXPECT_TRUE(symVarNeedsDtor(dyn));
+    EXPECT_TRUE(symIsArray(fixed));
+}
+
+TEST_F(SymTest, TemporariesAndAutomaticNames) {
+    struct Row {
+        int backend;
+        const char* temp;
+        const char* label;
+    } rows[] = {{CFG_BACKEND_GCC, "tmp$0", "label$0"}, {CFG_BACKEND_GAS64, "Lt_0000", ".L_0001"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.temp);
+        start(CFG_LANG_ZQ, true, r.backend);
+        std::string temp = symNewTempName(0);
+        EXPECT_EQ(temp, r.temp);
+        EXPECT_STREQ(symNewLabelName(), r.label);
+        Symbol* t = symAddTempVar(DT_LONG, nullptr);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->attrib & SYM_ATTRIB_TEMP);
+        EXPECT_TRUE(t->stats & SYM_STATS_AUTOVAR);
+        Symbol* copy = symClone(t);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, t);
+        EXPECT_EQ(copy->dtype, Dtype(DT_LONG));
+        symEnd();
+        diagEnd();
+        started = false;
+    }
+}
+
+TEST_F(SymTest, LookupInsideAType) {
+    start();
+    Symbol* g = symGlobalNamespace();
+    Symbol* global = symAddVariable("x", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    Symbol* t = symUdtBegin(symGlobalList(), &g->ns.hashNode, nullptr, "t", nullptr, false, 0, false, 0, 0);
+    Symbol* member = symUdtAddField(t, "x", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+    Symbol* other = symUdtAddField(t, "y", 0, nullptr, DT_LONG, nullptr, 0, 0, SYM_ATTRIB_VIS_PRIVATE);
+    symUdtEnd(t, false);
+    ASSERT_TRUE(global && member && other);
+    int32_t id, tc;
+    SymbolChain* outside = symLookup("x", &id, &tc);
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->sym, global);
+
+    enter(t);
+    symHashPush(&t->udt.memberHash);
+    SymbolChain* inside = symLookup("x", &id, &tc);
+    EXPECT_TRUE(symIsInsideUdt(DT_STRUCT, t, nullptr));
+    EXPECT_TRUE(symCheckAccessInScope(other));
+    symHashUnlink(&t->udt.memberHash);
+    leave();
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->sym, member);
+    EXPECT_FALSE(symIsInsideUdt(DT_STRUCT, t, nullptr));
+    EXPECT_FALSE(symIsInsideUdt(DT_STRUCT + P, t, t));
+    EXPECT_FALSE(symCheckAccessInScope(other));
+    EXPECT_TRUE(symCheckAccessInScope(member));
+}
+
 TEST_F(SymTest, LiteralsAsSourceText) {
     start();
     struct Row {
@@ -778,14 +917,43 @@ TEST_F(SymTest, KeywordTable) {
     EXPECT_TRUE(mid->attrib & SYM_ATTRIB_SUFFIXED);
 }
 
-TEST_F(SymTest, VaListOfLinuxX86_64) {
-    start();
-    Symbol* alias = symLookupByNameAndClass(symGlobalNamespace(), "cva_list", SYM_TYPEDEF, false, false);
-    ASSERT_NE(alias, nullptr);
-    ASSERT_NE(alias->subtype, nullptr);
-    EXPECT_STREQ(alias->subtype->name, "__va_list_tag");
-    EXPECT_EQ(alias->subtype->length, 24);
-    EXPECT_EQ(symGetVaListKind(alias->dtype, alias->subtype), VALIST_X86_64_SYSV);
+TEST_F(SymTest, VaListPerTarget) {
+    struct Row {
+        int target, cpu, backend, lang;
+        const char* alias;
+        const char* record;  // null: a pointer form
+        int64_t size;
+        int kind;
+    } rows[] = {
+        {CFG_SYS_LINUX, CFG_CPU_X86_64, CFG_BACKEND_GCC, CFG_LANG_ZQ, "cva_list", "__va_list_tag", 24,
+         VALIST_X86_64_SYSV},
+        {CFG_SYS_LINUX, CFG_CPU_AARCH64, CFG_BACKEND_GCC, CFG_LANG_ZQ, "cva_list", "__va_list", 32, VALIST_AARCH64},
+        {CFG_SYS_LINUX, CFG_CPU_ARMV7A, CFG_BACKEND_GCC, CFG_LANG_ZQ, "cva_list", "__va_list", 4, VALIST_ARM},
+        {CFG_SYS_WIN32, CFG_CPU_X86_64, CFG_BACKEND_GCC, CFG_LANG_ZQ, "cva_list", nullptr, 8, VALIST_ANY_PTR},
+        {CFG_SYS_LINUX, CFG_CPU_686, CFG_BACKEND_GAS, CFG_LANG_QB, "__cva_list", nullptr, 4, VALIST_NONE},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(cfgTargetSystemRow(r.target).name) + " " + std::to_string(r.cpu));
+        cfgSetDefaults();
+        cfgSetOption(CFG_OPT_TARGET, r.target);
+        cfgSetOption(CFG_OPT_CPU, r.cpu);
+        cfgSetOption(CFG_OPT_BACKEND, r.backend);
+        cfgSetOption(CFG_OPT_LANG, r.lang);
+        diagInit();
+        symInit(true);
+        Symbol* alias = symLookupByNameAndClass(symGlobalNamespace(), r.alias, SYM_TYPEDEF, false, false);
+        ASSERT_NE(alias, nullptr);
+        if (r.record) {
+            ASSERT_NE(alias->subtype, nullptr);
+            EXPECT_STREQ(alias->subtype->name, r.record);
+        } else {
+            EXPECT_EQ(alias->subtype, nullptr);
+        }
+        EXPECT_EQ(alias->length, r.size);
+        EXPECT_EQ(symGetVaListKind(alias->dtype, alias->subtype), r.kind);
+        symEnd();
+        diagEnd();
+    }
 }
 
 TEST_F(SymTest, AccessOfMembers) {
