@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1045,4 +1046,53 @@ TEST_F(CEmitModuleTest, StaticDataAndCompileTimeInformation) {
   EXPECT_EQ(readFile(bin), std::string("-l\0" "3d\"q\0", 8));
   std::remove(obj.c_str());
   std::remove(bin.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The interface: selection, capability word, the C instance's slots.
+
+TEST(IrBackend, SelectionAndCapabilities) {
+  cfgSetDefaults();
+  diagInit();
+  symInit(true);
+  struct Case { int64_t option; bool available; BackendCapFlags flags; };
+  const Case cases[] = {{CFG_BACKEND_GCC, true, 0x20002}, {7, false, 0}, {-1, false, 0}, {CFG_BACKEND_GAS, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    cfgSetOption(CFG_OPT_BACKEND, c.option);
+    EXPECT_EQ(irSelectBackend(), c.available);
+    EXPECT_EQ(irActive().capFlags, c.flags);
+    EXPECT_EQ(cfgEnv.activeBackend, &irActive());
+    irReleaseBackend();
+    EXPECT_EQ(irActive().capFlags, 0u);
+  }
+  symEnd();
+  diagEnd();
+}
+
+TEST(IrBackend, EmptySlotsOfTheCInstance) {
+  using Slot = void (*)();
+  const BackendTable& t = cEmitBackendTable;
+  auto slots = reinterpret_cast<const Slot*>(&t);
+  const int empty[] = {8, 9, 10, 17, 29, 33, 64, 65, 66, 67};
+  for (int i = 0; i < IR_BACKEND_SLOTS; i++) {
+    SCOPED_TRACE(i);
+    bool shouldBeEmpty = std::find(std::begin(empty), std::end(empty), i) != std::end(empty);
+    EXPECT_EQ(slots[i] == nullptr, shouldBeEmpty);
+  }
+  EXPECT_EQ(t.irEmitLabel, t.irEmitLabelNoFlush);
+  EXPECT_EQ(t.irEmitPushArg, irSharedPushArg);
+  EXPECT_EQ(t.irAllocVregIdx, irSharedAllocVregIdx);
+  EXPECT_EQ(t.capFlags, 0u);  // set by its irInit, not carried by the instance
+}
+
+// The field is cleared before the hand-over, so a definition written in a
+// second pass never writes the initialiser again.
+TEST_F(CEmitTest, StaticInitialiserIsHandedOverOnce) {
+  astModuleInit();
+  Symbol* v = var("V", DT_LONG);
+  v->var.initTree = astNewConstInt(5, DT_LONG, nullptr);
+  irEmitSymbolIni(v);
+  EXPECT_EQ(v->var.initTree, nullptr);
+  astModuleEnd();
 }
