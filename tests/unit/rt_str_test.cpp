@@ -166,6 +166,17 @@ TEST_F(RtStr, Concat) {
   }
 }
 
+TEST_F(RtStr, ConcatIntoAnOperandsBuffer) {
+  ZQSTRING t = {nullptr, 0, 0};
+  zq_StrAssign(&t, -1, "abc", 0, 0);
+  zq_StrConcat(&t, t.data, 0, "def", 0);
+  EXPECT_EQ(rtText(&t), "abcdef");
+  ZQSTRING dst = {nullptr, 0, 0};
+  zq_StrAssign(&dst, -1, &t, -1, 0);
+  EXPECT_EQ(rtText(&dst), "abcdef");
+  zq_StrDelete(&dst);
+}
+
 TEST_F(RtStr, ConcatAssign) {
   ZQSTRING s = {nullptr, 0, 0};
   zq_StrConcatAssign(&s, -1, "ab", 0, 0);
