@@ -253,6 +253,13 @@ int32_t stdClose(RtFileHandle* handle) {
   return 0;
 }
 
+// The error stream is unbuffered; what the console holds goes out first.
+int32_t stdWrite(RtFileHandle* handle, const void* src, size_t count) {
+  if (handle->stream == stderr)
+    zq_hConsoleFlush();
+  return devWrite(handle, src, count);
+}
+
 constexpr RtFileHooks kStdHooks = {
     .eof = devEof,
     .close = stdClose,
@@ -260,7 +267,7 @@ constexpr RtFileHooks kStdHooks = {
     .tell = nullptr,
     .read = devRead,
     .readWstr = devReadWstr,
-    .write = devWrite,
+    .write = stdWrite,
     .writeWstr = devWriteWstr,
     .lock = nullptr,
     .unlock = nullptr,

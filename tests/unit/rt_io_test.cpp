@@ -611,3 +611,17 @@ TEST_F(TempDir, KeyboardInputFromRedirectedStandardInput) {
   zq_StrDelete(&name);
   zq_StrDelete(&line);
 }
+
+TEST(RtFile, DevicesOnTheStandardStreams) {
+  std::string out = captureConsole([] {
+    ASSERT_EQ(zq_FileOpenCons(tmp(""), RtFileModeOutput, 0, 0, 1, 0, nullptr), 0);
+    zq_PrintString(0, tmp("console "), 0);
+    zq_PrintString(1, tmp("cons"), 1);
+    EXPECT_EQ(zq_FileClose(1), 0);
+    zq_PrintString(0, tmp("after"), 1);  // closing the device left the stream open
+    EXPECT_EQ(zq_FileOpenScrn(tmp(""), RtFileModeBinary, 0, 0, 1, 0, nullptr), 1);
+    EXPECT_EQ(zq_FileOpenLpt(tmp("LPT1:"), RtFileModeOutput, 0, 0, 1, 0, nullptr), 1);
+    EXPECT_EQ(zq_FileFree(), 1);
+  });
+  EXPECT_EQ(out, "console cons\nafter\n");
+}
