@@ -221,6 +221,11 @@ TEST_F(TempDir, OpenModesAndAccess) {
   ASSERT_EQ(zq_FileOpen(tmp(path("new")), RtFileModeBinary, 0, 0, 2, 0), 0);
   zq_FileCloseAll();
   EXPECT_EQ(readFile(path("old")), "01ab456789");
+  // Nor does ACCESS WRITE cut what PUT does not overwrite.
+  ASSERT_EQ(zq_FileOpen(tmp(path("old")), RtFileModeBinary, RtFileAccessWrite, 0, 1, 0), 0);
+  EXPECT_EQ(zq_FilePutLarge(1, 10, "Z", 1), 0);
+  zq_FileClose(1);
+  EXPECT_EQ(readFile(path("old")), "01ab45678Z");
   EXPECT_EQ(access(path("new").c_str(), F_OK), 0);
 
   // ACCESS READ of a missing file fails and leaves the number free.
