@@ -251,6 +251,31 @@ TEST_F(TempDir, OpenModesAndAccess) {
   EXPECT_EQ(zq_FileTell(5), 3);
 }
 
+TEST_F(TempDir, ShortFormOpen) {
+  struct Row {
+    const char* mode;
+    const char* access;
+    const char* lock;
+    int32_t error;
+    int32_t fileMode;
+  };
+  const Row rows[] = {
+      {"o", "", "", 0, RtFileModeOutput},         {" A ", "", "", 0, RtFileModeAppend},
+      {"B", "read write", "shared", 0, RtFileModeBinary}, {"R", "", "LOCK WRITE", 0, RtFileModeRandom},
+      {"I", "", "", 0, RtFileModeInput},          {"X", "", "", 1, 0},
+      {"OO", "", "", 1, 0},                       {"B", "SIDEWAYS", "", 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    EXPECT_EQ(zq_FileOpenShort(tmp(row.mode), 1, tmp(path("s")), 0, tmp(row.access), tmp(row.lock)), row.error);
+    if (row.error == 0) {
+      EXPECT_EQ(zq_hFileHandle(1)->mode, row.fileMode);
+    }
+    zq_FileClose(1);
+  }
+  EXPECT_EQ(zq_hStrTempInUse(), 0);
+}
+
 TEST_F(TempDir, RandomRecordsAndGetPastTheEnd) {
   ASSERT_EQ(zq_FileOpen(tmp(path("r")), RtFileModeRandom, 0, 0, 1, 16), 0);
   char record[16];
