@@ -655,3 +655,29 @@ TEST(RtFile, DevicesOnTheStandardStreams) {
   });
   EXPECT_EQ(out, "console cons\nafter\n");
 }
+
+TEST_F(TempDir, CountedAndWideReads) {
+  writeFile(path("t"), "hello world\nsecond\n");
+  ASSERT_EQ(zq_FileOpen(tmp(path("t")), RtFileModeInput, 0, 0, 1, 0), 0);
+  EXPECT_EQ(takeTemp(zq_FileStrInput(5, 1)), "hello");
+  wchar_t wide[8];
+  EXPECT_EQ(zq_FileLineInputWstr(1, wide, 8), 0);
+  EXPECT_STREQ(wide, L" world");
+  wchar_t* rest = zq_FileWstrInput(3, 1);
+  EXPECT_STREQ(rest, L"sec");
+  zq_WstrDelete(rest);
+  EXPECT_EQ(takeTemp(zq_FileStrInput(100, 1)), "ond\n");
+  EXPECT_EQ(takeTemp(zq_FileStrInput(1, 1)), "");
+  EXPECT_EQ(zq_FileLineInputWstr(0, wide, 8), 1);
+
+  ASSERT_EQ(zq_FileOpen(tmp(path("w")), RtFileModeBinary, 0, 0, 2, 0), 0);
+  const wchar_t text[] = L"wide";
+  EXPECT_EQ(zq_FilePut(2, 1, text, sizeof(wchar_t) * 4), 0);
+  wchar_t back[5] = {};
+  size_t got = 0;
+  EXPECT_EQ(zq_FileGetWstrIOB(2, 1, back, 5, &got), 0);
+  EXPECT_EQ(got, sizeof(wchar_t) * 4);
+  EXPECT_STREQ(back, L"wide");
+  EXPECT_EQ(zq_FileGetWstr(2, 1, back, 1), 1);
+  EXPECT_EQ(zq_hStrTempInUse(), 0);
+}
