@@ -1,5 +1,184 @@
-// Driver: program entry, command line, module compile loop and toolchain runs.
+// Driver: program entry, command line, argument files, targets, file names
+// and the texts zqc prints about itself. One DriverContext per process holds
+// what only the driver and the toolchain steps need; everything the compiler
+// core reads goes into the option store (cfg.h).
 #pragma once
 
-// Runs the whole compiler; the result is the process exit code.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hash.h"
+
+// ---- drv_main.cpp: driver context, main sequence, exit -----------------
+
+// One input file that produces an object file: a source module, a resource
+// or the XPM icon.
+struct ModuleEntry {
+  std::string sourceName;      // as given on the command line
+  std::string* objectItem;     // its item in objectFiles, null when none
+  int32_t explicitObjectName;  // the object name came from -o
+};
+
+struct DriverContext {
+  int64_t pendingOption;             // DrvOption waiting for its value, -1 none
+  ModuleEntry* lastDefaultedInput;   // a later -o renames its object
+  std::string pendingObjectName;     // -o value waiting for the next input
+  int64_t backendChoice;             // -gen, -1 not given
+  int64_t cpuChoice;                 // -arch, -1 not given
+  int32_t archNative;                // -arch native
+  int64_t asmSyntaxChoice;           // -asm: -1 not given, 0 intel, 1 att
+  int32_t stopAfterModules;          // -pp, -r
+  int32_t keepIntermediates;         // -r, -R
+  int32_t stopAfterFinalAsm;         // -rr
+  int32_t keepFinalAsm;              // -rr, -RR
+  int32_t keepObjects;               // -c, -C
+  int32_t verbose;                   // -v
+  int32_t showVersion;               // -version, or the banner was printed
+  int32_t showHelp;                  // -help
+  int64_t printQuery;                // DrvPrintQuery, -1 none
+  std::deque<ModuleEntry> modules;   // .bas modules in command-line order
+  std::deque<ModuleEntry> resources; // .rc and .res files
+  ModuleEntry xpmEntry;              // the XPM icon, empty sourceName when none
+  NameSet tempFiles;                 // deleted by drvExit
+  std::deque<std::string> objectFiles;  // every object to link, in order
+  std::deque<std::string> libraryFiles; // .a inputs
+  NameSet libraries;                 // -l
+  NameSet libraryPaths;              // -p
+  NameSet excludedLibraries;         // -nolib
+  NameSet finalLibraries;            // what the link uses
+  NameSet finalLibraryPaths;
+  std::string outputName;            // -x, else completed by drvFinishOutputName
+  std::string mainName;              // -m, else defaulted
+  std::string entryName;             // -entry
+  int32_t mainGiven;                 // -m
+  std::string mapFile;               // -map
+  std::string subsystem;             // -s
+  std::string asOptions;             // -Wa
+  std::string ldOptions;             // -Wl
+  std::string ccOptions;             // -Wc
+  std::string xbeTitle;              // -title
+  int32_t noDefaultLibs;             // -nodeflibs
+  int32_t preferStatic;              // -static
+  int32_t strip;                     // -strip / -nostrip
+  std::string prefixDir;             // installation prefix, ends in one '/'
+  std::string binDir;
+  std::string incDir;
+  std::string libDir;
+  std::string buildPrefix;           // put in front of tool names
+  int64_t cmdLineDialect;            // -lang / -forcelang
+  int32_t mtGiven;                   // -mt
+  int32_t argFileDepth;              // argument files being read
+};
+
+extern DriverContext drvCtx;
+
+enum DrvPrintQuery : int32_t {
+  DRV_PRINT_HOST = 0,
+  DRV_PRINT_TARGET = 1,
+  DRV_PRINT_X = 2,
+  DRV_PRINT_ZQLIBDIR = 3,
+  DRV_PRINT_SHA1 = 4,
+};
+
+// Runs the whole compiler; never returns (the process ends in drvExit).
 int drvMain(int argc, char** argv);
+void drvCtxInit();
+void drvCtxDestroy();
+void drvInit();
+// Deletes the registered temporary files and ends the process.
+[[noreturn]] void drvExit(int32_t code);
+void drvAddTempFile(std::string_view name);
+void drvRemoveTempFile(std::string_view name);
+std::string* drvAddObjectFile(std::string_view name);
+// One line on standard output.
+void drvPrintLine(std::string_view text);
+// Text padded with blanks to the next 14-column print zone.
+std::string drvPadToZone(std::string_view text);
+
+// ---- drv_option.cpp: the command-line options ---------------------------
+
+enum DrvOption : int32_t {
+  DRV_OPT_A, DRV_OPT_ARCH, DRV_OPT_ASM, DRV_OPT_B, DRV_OPT_BUILDPREFIX,
+  DRV_OPT_C, DRV_OPT_KEEPOBJ, DRV_OPT_D, DRV_OPT_DLL, DRV_OPT_DYLIB,
+  DRV_OPT_E, DRV_OPT_EARRAY, DRV_OPT_EASSERT, DRV_OPT_EDEBUG, DRV_OPT_EDEBUGINFO,
+  DRV_OPT_ELOCATION, DRV_OPT_ENULLPTR, DRV_OPT_EUNWIND, DRV_OPT_ENTRY, DRV_OPT_EX,
+  DRV_OPT_EXX, DRV_OPT_EXPORT, DRV_OPT_FORCELANG, DRV_OPT_FPMODE, DRV_OPT_FPU,
+  DRV_OPT_G, DRV_OPT_GEN, DRV_OPT_HELP, DRV_OPT_I, DRV_OPT_INCLUDE,
+  DRV_OPT_L, DRV_OPT_LANG, DRV_OPT_LIB, DRV_OPT_M, DRV_OPT_MAP,
+  DRV_OPT_MAXERR, DRV_OPT_MT, DRV_OPT_NODEFLIBS, DRV_OPT_NOERRLINE, DRV_OPT_NOLIB,
+  DRV_OPT_NOOBJINFO, DRV_OPT_NOSTRIP, DRV_OPT_O, DRV_OPT_OPTLEVEL, DRV_OPT_P,
+  DRV_OPT_PIC, DRV_OPT_PP, DRV_OPT_PREFIX, DRV_OPT_PRINT, DRV_OPT_PROFILE,
+  DRV_OPT_R, DRV_OPT_KEEPTEMP, DRV_OPT_RR, DRV_OPT_KEEPASM, DRV_OPT_S,
+  DRV_OPT_SHOWINCLUDES, DRV_OPT_STATIC, DRV_OPT_STRIP, DRV_OPT_T, DRV_OPT_TARGET,
+  DRV_OPT_TITLE, DRV_OPT_V, DRV_OPT_VEC, DRV_OPT_VERSION, DRV_OPT_W,
+  DRV_OPT_WA, DRV_OPT_WC, DRV_OPT_WL, DRV_OPT_X, DRV_OPT_Z,
+  DRV_OPTIONS,
+};
+
+struct DrvOptionAttributes {
+  uint8_t takesValue;       // the value is the next argument
+  uint8_t allowedInSource;  // may appear in #cmdline
+  uint8_t restartsModule;   // in #cmdline: compile the module again
+  int64_t restartsRun;      // in #cmdline: start the whole run again (-1)
+};
+
+const DrvOptionAttributes& drvOptionAttributes(int32_t id);
+// The option word without its leading "-" ("version" for "--version").
+const char* drvOptionWord(int32_t id);
+// Id of the text after the first "-", or -1.
+int32_t drvLookupOption(std::string_view text);
+void drvHandleOption(int32_t id, std::string_view value, bool fromSource);
+// Error 81 with the text quoted, then drvExit(1).
+[[noreturn]] void drvBadArgument(std::string_view text, bool fromSource);
+
+// ---- drv_args.cpp: arguments and argument files --------------------------
+
+void drvParseArgs(int argc, char** argv);
+void drvParseArgument(std::string_view argument, bool fromSource);
+void drvReadArgsFile(std::string_view name, bool fromSource);
+// Splits one line of arguments (also a #cmdline text) and applies each.
+void drvSplitArgumentLine(std::string_view text, bool fromSource);
+// Runs command[0] (searched on PATH when it holds no "/") with the whole
+// vector as its arguments and gives the first input item of its standard
+// output; empty when it cannot be started.
+std::string drvReadFirstInputItem(const std::vector<std::string>& command);
+
+// ---- drv_target.cpp: -target values and the option check ----------------
+
+struct DrvTarget {
+  int32_t system;  // CfgTargetSystem, -1 not found
+  int32_t cpu;     // CfgCpu, -1 not found
+};
+
+DrvTarget drvParseTarget(std::string_view value);
+int32_t drvLookupTripletCpu(std::string_view word);
+DrvTarget drvSplitTriplet(std::string_view value, size_t dashPosition);
+bool drvPicSupported();
+void drvCheckOptions();
+
+// ---- drv_names.cpp: installation directories and file names -------------
+
+void drvResolvePrefix();
+void drvSetupDirs();
+std::string drvLibDirPath(std::string_view name);
+// The lib-dir path of the file when it exists, else empty.
+std::string drvFindInLibDir(std::string_view name);
+void drvAddLibPath(std::string_view dir);
+void drvAddModule(std::string_view name);
+void drvInitModuleEntry(ModuleEntry* entry, std::string_view name, bool isResource);
+void drvCheckPendingOutputName();
+void drvSetDefaultOutputName();
+void drvFinishOutputName();
+// kind 1: the back end's output; kind 2: the assembly file.
+std::string drvGetModuleOutputName(const ModuleEntry& entry, int32_t kind);
+std::string drvGetPreprocessedName(const ModuleEntry& entry);
+
+// ---- drv_texts.cpp: usage, version and target lines ----------------------
+
+void drvPrintUsage(bool verbose);
+void drvPrintVersion(bool verbose);
+void drvAppendFeatureWord(std::string& list, std::string_view word);
+void drvPrintTargetInfo();

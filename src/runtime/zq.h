@@ -134,6 +134,26 @@ double zq_Rnd(float n);
 /* FRE: bytes of free memory. */
 uintptr_t zq_GetMemAvail(int32_t mode);
 
+/* ---- Threads and dynamic libraries ---------------------------------- */
+
+typedef void (*ZQ_THREADPROC)(void* param);
+
+void* zq_ThreadCreate(ZQ_THREADPROC proc, void* param, intptr_t stackSize);
+void zq_ThreadWait(void* thread);
+void* zq_MutexCreate(void);
+void zq_MutexDestroy(void* mutex);
+void zq_MutexLock(void* mutex);
+void zq_MutexUnlock(void* mutex);
+void* zq_CondCreate(void);
+void zq_CondDestroy(void* cond);
+void zq_CondSignal(void* cond);
+void zq_CondBroadcast(void* cond);
+void zq_CondWait(void* cond, void* mutex);
+void* zq_DylibLoad(ZQSTRING* name);
+void* zq_DylibSymbol(void* library, ZQSTRING* symbol);
+void* zq_DylibSymbolByOrd(void* library, int16_t ordinal);
+void zq_DylibFree(void* library);
+
 /* ---- String descriptors and temporaries ------------------------------- */
 
 ZQSTRING* zq_StrAssign(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest);

@@ -73,3 +73,62 @@ TEST_F(RtMisc, RandomNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+struct Shared {
+  void* mutex;
+  void* cond;
+  int count;
+  int ready;
+};
+
+void worker(void* p) {
+  Shared* s = (Shared*)p;
+  for (int i = 0; i < 10000; i++) {
+    zq_MutexLock(s->mutex);
+    s->count++;
+    zq_MutexUnlock(s->mutex);
+  }
+  zq_MutexLock(s->mutex);
+  s->ready++;
+  zq_CondSignal(s->cond);
+  zq_MutexUnlock(s->mutex);
+}
+
+TEST(RtThread, ThreadsMutexesConditions) {
+  Shared s = {zq_MutexCreate(), zq_CondCreate(), 0, 0};
+  ASSERT_NE(s.mutex, nullptr);
+  ASSERT_NE(s.cond, nullptr);
+  void* threads[3];
+  for (void*& t : threads) {
+    t = zq_ThreadCreate(worker, &s, 1);
+    ASSERT_NE(t, nullptr);
+  }
+  zq_MutexLock(s.mutex);
+  while (s.ready < 3)
+    zq_CondWait(s.cond, s.mutex);
+  zq_MutexUnlock(s.mutex);
+  for (void* t : threads)
+    zq_ThreadWait(t);
+  EXPECT_EQ(s.count, 30000);
+  zq_CondDestroy(s.cond);
+  zq_MutexDestroy(s.mutex);
+  EXPECT_EQ(zq_ThreadCreate(nullptr, nullptr, 0), nullptr);
+}
+
+TEST(RtThread, DynamicLibraries) {
+  void* lib = zq_DylibLoad(rtTemp("libm.so.6"));
+  if (!lib)
+    GTEST_SKIP() << "libm.so.6";
+  typedef double (*Fn)(double);
+  Fn f = (Fn)zq_DylibSymbol(lib, rtTemp("floor"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f(2.5), 2.0);
+  EXPECT_EQ(zq_DylibSymbol(lib, rtTemp("no_such_symbol_here")), nullptr);
+  zq_DylibFree(lib);
+  EXPECT_EQ(zq_DylibLoad(rtTemp("no-such-library-zq")), nullptr);
+  EXPECT_EQ(zq_hStrTempInUse(), 0);
+}
+
+} // namespace

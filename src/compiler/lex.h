@@ -1,0 +1,221 @@
+// Lexer: source contexts, character decoding, tokens with look-ahead, the
+// literal and name readers, comments, raw lines, source-line echo and the
+// token side of -pp output.
+//
+// Every operation works on the current LexContext; contexts form a fixed
+// stack of LEX_MAX_CONTEXTS records that is never exceeded (pushing on a
+// full stack is refused). The preprocessor and the parser plug in through
+// lexHooks; the lexer calls nothing of theirs directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text.h"
+#include "sym.h"
+
+// ---------------------------------------------------------------- lex_token
+
+// A token id: a character code 0..255 (a number literal uses its DataType,
+// told apart by TC_NUMBER), or one of the TK_ values, or a keyword id.
+using TokenId = int32_t;
+
+constexpr TokenId TK_BLANKS = 32;  // run of blanks, only under LEXCHECK_KEEPBLANKS
+constexpr TokenId TK_EOF = 256;
+constexpr TokenId TK_EOL = 257;
+constexpr TokenId TK_STMTSEP = 258;  // ':'
+constexpr TokenId TK_COMMENT = 259;  // '\''
+constexpr TokenId TK_REM = 260;      // the keyword REM
+constexpr TokenId TK_STRLIT = 262;
+constexpr TokenId TK_STRLIT_ESC = 263;
+constexpr TokenId TK_STRLIT_NOESC = 264;
+constexpr TokenId TK_NAME = 265;
+constexpr TokenId TK_EQ = 299;
+constexpr TokenId TK_GT = 300;
+constexpr TokenId TK_LT = 301;
+constexpr TokenId TK_NE = 302;
+constexpr TokenId TK_LE = 303;
+constexpr TokenId TK_GE = 304;
+constexpr TokenId TK_DBLARROW = 305;  // "=>"
+constexpr TokenId TK_ARROW = 400;     // "->"
+
+enum TokenClass : int32_t {
+  TC_NAME = 0,
+  TC_KEYWORD = 1,
+  TC_BUILTINKW = 2,
+  TC_NUMBER = 3,
+  TC_STRING = 4,
+  TC_OPERATOR = 5,
+  TC_DELIMITER = 6,
+  TC_UNKNOWN = 7,
+};
+
+// The flags argument of every token operation.
+using LexCheckFlags = uint32_t;
+enum : LexCheckFlags {
+  LEXCHECK_NOLINECONT = 0x1,       // no '_' continuation, no ".5", reader warnings off
+  LEXCHECK_NODEFINE = 0x2,         // no macro expansion of names
+  LEXCHECK_KEEPBLANKS = 0x4,       // a run of blanks is a token (id 32)
+  LEXCHECK_RAWTEXT = 0x8,          // literal and name text as written
+  LEXCHECK_KEEPQUOTES = 0x10,      // string text keeps prefix and quotes
+  LEXCHECK_NOLOOKUP = 0x20,        // names are TK_NAME, not looked up
+  LEXCHECK_NOPERIOD = 0x40,        // no dotted-name joining
+  LEXCHECK_EATPERIOD = 0x80,       // internal: joining a dotted name
+  LEXCHECK_DIRECTIVE = 0x100,      // look names up in the context's override table
+  LEXCHECK_NOMULTICOMMENT = 0x200, // "/'" does not open a block comment
+  LEXCHECK_NOCSUFFIX = 0x400,      // no U, L, LL, F, D number suffixes
+  LEXCHECK_SUFFIXWARN = 0x800,     // lexAdvance: drop a suffix with warning 44
+  LEXCHECK_SUFFIXDIALECT = 0x1000, // lexAdvance: drop unless the dialect has suffixes
+  LEXCHECK_SUFFIXSTRING = 0x2000,  // lexAdvance: as above, '$' kept where allowed
+};
+constexpr LexCheckFlags LEXCHECK_SUFFIXMASK =
+    LEXCHECK_SUFFIXWARN | LEXCHECK_SUFFIXDIALECT | LEXCHECK_SUFFIXSTRING;
+
+constexpr int LEX_TOKEN_UNITS = 1028;       // 16-bit units of Token text
+constexpr int LEX_MAX_STRLIT = 1024;        // characters kept of a string literal
+constexpr int LEX_MAX_NAME = 128;           // characters kept of a name
+
+struct Token {
+  TokenId id;         // -1: the ring slot holds no token
+  TokenClass tclass;
+  Dtype dtype;        // literal or suffix type, a character's code, or DT_NOTYPE
+  union {
+    char text[LEX_TOKEN_UNITS * 2];   // 8-bit text, zero-terminated
+    char16_t wtext[LEX_TOKEN_UNITS];  // a string literal of a Unicode source
+  };
+  int64_t len;               // characters in text
+  SymbolChain* chain;        // symbols found for a name, else null
+  int64_t dotPos;            // name: text length before the first joined '.';
+                             // string literal: -1 when it holds a backslash
+  int32_t suffix;            // type-suffix character after a name, or 0
+  int32_t afterSpace;        // -1 when blanks, a continuation or a comment came before
+  Token* next;               // ring link
+};
+
+// Hooks into the preprocessor and parser; null slots do nothing.
+struct LexHooks {
+  void (*ppInit)();                                 // preprocessor start
+  void (*ppEnd)();                                  // preprocessor stop
+  void (*ppCheckDirective)();                       // after a token becomes current
+  int (*ppMacroExpand)(Symbol* sym, Symbol* expanding);  // -1: text was pushed
+  bool (*inSizeArgument)();  // parser is reading a sized type's <bits>: no ">="
+};
+extern LexHooks lexHooks;
+
+[[nodiscard]] TokenId lexPeekTokenId(LexCheckFlags flags);
+[[nodiscard]] TokenClass lexPeekTokenClass(LexCheckFlags flags);
+// k = 1..3; any other k returns 0 and reads nothing.
+[[nodiscard]] TokenId lexLookAheadId(int k, LexCheckFlags flags);
+[[nodiscard]] TokenClass lexLookAheadClass(int k, LexCheckFlags flags);
+TokenId lexAdvance(LexCheckFlags flags);
+int lexAccept(TokenId id, LexCheckFlags flags);                // -1 when consumed
+int lexAcceptWord(const char* upperWord, LexCheckFlags flags);  // -1 when consumed
+// 8-bit text of the current token, valid until the next call.
+const char* lexTokenText();
+void lexTakeTokenText(GrowBuf* out, LexCheckFlags flags);
+void lexReadToken(Token* token, LexCheckFlags flags);
+void lexDropToken();
+// The current token (read on demand with flags 0).
+Token* lexCurToken();
+// A string literal of a Unicode source holds 16-bit units (wtext).
+bool lexTokenIsWide(const Token* token);
+
+// ----------------------------------------------------------------- lex_read
+
+void lexReadNumber(Token* token, LexCheckFlags flags);
+int lexReadString(Token* token, int64_t pos, LexCheckFlags flags);
+int lexReadStringW(Token* token, int64_t pos, LexCheckFlags flags);
+int lexReadName(Token* token, LexCheckFlags flags);  // 0: macro expanded, start over
+void lexCheckSuffix(LexCheckFlags flags);
+
+// -------------------------------------------------------------- lex_context
+
+constexpr int LEX_MAX_CONTEXTS = 17;
+constexpr int LEX_INPUT_UNITS = 8192;
+
+struct LexContext {
+  Token tokens[4];          // current token and up to three read ahead, a ring
+  int32_t lookAhead;        // tokens read beyond the current one
+  Token* head;              // the current token
+  Token* tail;              // the last token read ahead
+  int32_t char0, char1, char2;  // current character and two more; -1 not read
+  int64_t lineNum;          // 1-based line of the current position
+  TokenId prevTokenId;      // last token consumed; -1 at the start
+  int64_t directiveDepth;   // >0 inside a directive or an argument re-scan
+  Symbol* expandingMacro;   // #define whose text is being read, or null
+  Symbol* keywordOverride;  // table of names under LEXCHECK_DIRECTIVE
+  int64_t rescanMode;       // 0 reading a file, -1 re-scanning text
+  int64_t macroPending;     // units left in the macro text
+  const void* macroPos;     // read position in macroText
+  GrowBuf macroText;        // pushed-back text: bytes, or 16-bit units for Unicode
+  int64_t inputPending;     // units unread in the input buffer
+  const void* inputPos;     // read position in the input buffer
+  union {
+    uint8_t bytes[LEX_INPUT_UNITS + 1];
+    char16_t units[LEX_INPUT_UNITS + 1];
+  } input;                  // decoded source text
+  int64_t bufFilePos;       // 0-based file offset of the last refill
+  int64_t tokenPos;         // 0-based file offset of the current token
+  GrowBuf lineText;         // current line, recorded for debug-info comments
+  int32_t afterSpacePending;  // blanks skipped before the next token
+  int32_t nulReported;      // a NUL in the input was reported
+};
+
+// Module-level state beside the contexts.
+struct LexState {
+  LexContext contexts[LEX_MAX_CONTEXTS];
+  LexContext* cur;         // the current record
+  GrowBuf ppLine;          // pending line of the -pp output
+  int32_t macroBracketOpen;  // line text is inside " [Macro Expansion: "
+  int32_t commentDepth;    // nesting of the block comment being skipped
+};
+extern LexState lexState;
+
+// The current context.
+inline LexContext* lexContext() { return lexState.cur; }
+// Index of the current context in the stack (0 = the module's main file).
+int lexContextDepth();
+
+// Makes the next record current; false (nothing pushed, nothing reported)
+// when the stack is full: callers give their own error.
+[[nodiscard]] bool lexPushContext();
+void lexPopContext();
+// mode 0 for a file, -1 for a re-scan; noPpStart suppresses the preprocessor.
+void lexInitContext(int noPpStart, int mode);
+void lexEnd();
+
+// ----------------------------------------------------------------- lex_char
+
+int lexPeekChar();
+int lexPeekChar2();
+int lexPeekChar3();
+void lexEatChar();
+int lexSkipBlanks();  // -1 when at least one blank was skipped
+int lexReadChar();
+void lexSkipSourceUnit();
+void lexRefillInput();
+// Records the file offset of the current character as the token position.
+void lexMarkTokenPos();
+// Whether the current source is decoded into 16-bit units.
+bool lexIsUnicodeSource();
+// The open source file (cfgEnv.sourceFileNumber): 0-based positions.
+int64_t lexSourceRead(void* dst, int64_t count);  // bytes read
+int64_t lexSourceTell();
+void lexSourceSeek(int64_t offset);
+bool lexSourceAtEnd();
+
+// ----------------------------------------------------------------- lex_line
+
+void lexSkipComment();
+TokenId lexReadRawUntil(int stopChar, GrowBuf* out, int noCollect);
+void lexSkipRestOfLine();
+// The current source line of an 8-bit source ("" for a Unicode one), in a
+// buffer of the lexer valid until the next call; *marker gets blanks (TABs
+// where the line has them) up to the token's column, then '^'.
+const char* lexGetSourceLine(const char** marker, bool trim);
+void lexRecordLineChar(int ch);
+void lexPpEchoToken();
+void lexPpAppendText(const char* text);
+// Writes one line to the -pp output (cfgEnv.ppFileNumber).
+void lexWritePpLine(const char* text);
+const char* lexTokenSourceText(TokenId strlitId);

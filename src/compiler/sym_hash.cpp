@@ -1,0 +1,502 @@
+// Scope name tables and lookup: the scope hash list searched innermost
+// first, the module's import table of USING members, lookup chains, the
+// name-sharing rules that symNew applies, and member access checks.
+// A chain item stays valid for the whole module: the ring of items grows by
+// a new block of slots instead of handing out a slot a caller may still hold.
+#include "sym.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "cfg.h"
+#include "hash.h"
+#include "list.h"
+#include "util.h"
+
+namespace {
+
+constexpr int RING_SLOTS = 4096;
+
+struct HashState {
+    ScopeHashNode* innermost;  // where searches start
+    ScopeHashNode* outermost;  // the global namespace's node
+    HashTable importTable;     // member name -> first ImportItem of that name
+    bool importTableOpen;
+    LinkedList importPool;     // ImportItem records
+    std::vector<SymbolChain*> ringBlocks;  // each RING_SLOTS items
+    uint64_t ringCounter;      // items handed out in the current block
+};
+HashState hs;
+
+SymbolChain* newItem(Symbol* sym, SymbolChain* next, int64_t imported) {
+    uint64_t slot = ++hs.ringCounter % RING_SLOTS;
+    if (hs.ringBlocks.empty() || slot == 0) {
+        // Every slot of the block has been handed out: start a fresh block.
+        hs.ringBlocks.push_back(static_cast<SymbolChain*>(utilCheckedAlloc(RING_SLOTS * sizeof(SymbolChain))));
+        hs.ringCounter = slot = 1;
+    }
+    SymbolChain* item = &hs.ringBlocks.back()[slot];
+    item->sym = sym;
+    item->next = next;
+    item->imported = imported;
+    return item;
+}
+
+bool isQb() { return cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB; }
+bool isTypeClass(const Symbol* s) { return s && (s->symClass == SYM_STRUCT || s->symClass == SYM_CLASS); }
+Symbol* ownerOf(const Symbol* s) { return s->hashNode ? s->hashNode->owner : nullptr; }
+
+Symbol* findHashed(const ScopeHashNode* node, const char* name, uint64_t hash) {
+    if (!node->table) return nullptr;
+    return static_cast<Symbol*>(hashFindHashed(node->table, name, hash));
+}
+
+// Appends copies of the import-table items of a name, so the chain does not
+// depend on later USING changes.
+SymbolChain* importRun(const char* name, uint64_t hash, SymbolChain* tail) {
+    if (!hs.importTableOpen) return tail;
+    auto* first = static_cast<ImportItem*>(hashFindHashed(&hs.importTable, name, hash));
+    SymbolChain* head = nullptr;
+    SymbolChain* last = nullptr;
+    for (ImportItem* it = first; it; it = it->next) {
+        SymbolChain* c = newItem(it->sym, nullptr, -1);
+        if (last)
+            last->next = c;
+        else
+            head = c;
+        last = c;
+    }
+    if (last) last->next = tail;
+    return head ? head : tail;
+}
+
+// Rule Q: a procedure or keyword namesake admits a new symbol only in qb, by
+// suffix.
+bool ruleQ(const Symbol* old, const Symbol* n) {
+    if (!isQb()) return false;
+    if (n->attrib & SYM_ATTRIB_SUFFIXED) return dtypeBasePtr(n->dtype) != dtypeBasePtr(old->dtype);
+    return dtypeBasePtr(old->dtype) == DT_STRING;
+}
+
+// Rule V: two variables (or a reserved name) at one scope level.
+bool ruleV(const Symbol* old, const Symbol* n) {
+    if (old->scope != n->scope) return true;
+    if (cfgGetOption(CFG_OPT_LANG) == CFG_LANG_ZQ) return false;
+    if (dtypeBasePtr(old->dtype) == dtypeBasePtr(n->dtype)) return false;
+    return (old->attrib & SYM_ATTRIB_SUFFIXED) || (n->attrib & SYM_ATTRIB_SUFFIXED);
+}
+
+bool udtOpen(const Symbol* s) { return s->symClass == SYM_STRUCT && (s->stats & SYM_STATS_UDTOPEN); }
+
+// Does namesake `old` let the new symbol `n` share the name?
+bool namesakePasses(const Symbol* old, const Symbol* n) {
+    int64_t oc = old->symClass;
+    switch (n->symClass) {
+        case SYM_PARAM:
+        case SYM_SCOPE:
+        case SYM_NSIMPORT: return true;
+        case SYM_DEFINE:
+        case SYM_KEYWORD:
+        case SYM_NAMESPACE:
+        case SYM_CLASS:
+        case SYM_FIELD: return false;
+        case SYM_ENUM:
+        case SYM_STRUCT:
+        case SYM_TYPEDEF:
+            return !(oc == SYM_DEFINE || oc == SYM_NAMESPACE || oc == SYM_ENUM || oc == SYM_STRUCT ||
+                     oc == SYM_CLASS || oc == SYM_FIELD || oc == SYM_TYPEDEF);
+        case SYM_FWDREF:
+            return !(oc == SYM_DEFINE || oc == SYM_NAMESPACE || oc == SYM_FWDREF || oc == SYM_CLASS || udtOpen(old));
+        case SYM_LABEL:
+            return !(oc == SYM_DEFINE || oc == SYM_KEYWORD || oc == SYM_LABEL || oc == SYM_NAMESPACE ||
+                     oc == SYM_CLASS || udtOpen(old));
+        case SYM_CONST:
+        case SYM_PROC:
+            switch (oc) {
+                case SYM_VAR:
+                case SYM_CONST:
+                case SYM_PARAM:
+                case SYM_DEFINE:
+                case SYM_NAMESPACE:
+                case SYM_CLASS:
+                case SYM_FIELD:
+                case SYM_SCOPE:
+                case SYM_RESERVED:
+                case SYM_NSIMPORT:
+                case SYM_PROC: return false;
+                case SYM_KEYWORD: return ruleQ(old, n);
+                default: return !udtOpen(old);
+            }
+        case SYM_VAR:
+            switch (oc) {
+                case SYM_CONST:
+                case SYM_PARAM:
+                case SYM_DEFINE:
+                case SYM_NAMESPACE:
+                case SYM_CLASS:
+                case SYM_SCOPE:
+                case SYM_NSIMPORT: return false;
+                case SYM_FIELD: return old->scope != n->scope;
+                case SYM_VAR:
+                case SYM_RESERVED: return ruleV(old, n);
+                case SYM_PROC: return (old->stats & SYM_STATS_RTLPROC) && ruleQ(old, n);
+                case SYM_KEYWORD: return ruleQ(old, n);
+                default: return !udtOpen(old);
+            }
+        case SYM_RESERVED:
+            switch (oc) {
+                case SYM_VAR:
+                case SYM_CONST:
+                case SYM_DEFINE:
+                case SYM_NAMESPACE:
+                case SYM_RESERVED: return !(old->scope == n->scope && ownerOf(old) == ownerOf(n));
+                default: return false;
+            }
+        default: return true;
+    }
+}
+
+const Symbol* typeOfMember(const Symbol* member) {
+    for (const Symbol* o = ownerOf(member); o; o = ownerOf(o))
+        if (o->symClass == SYM_STRUCT) return o;
+    return nullptr;
+}
+
+// Is the current context inside udt (or, for protected members, a type
+// derived from it)?
+bool contextGrants(const Symbol* udt, bool isProtected) {
+    const Symbol* g = symGlobalNamespace();
+    for (const Symbol* s = symCurrentNamespace(); s && s != g; s = ownerOf(s)) {
+        if (s->symClass == SYM_STRUCT) {
+            if (s == udt) return true;
+            if (isProtected && symUdtBaseDistance(s, udt) > 0) return true;
+        }
+    }
+    return false;
+}
+
+bool derivesFrom(const Symbol* type, const Symbol* base) { return symUdtBaseDistance(type, base) > 0; }
+
+}  // namespace
+
+std::string symUcase(std::string_view name) {
+    std::string text(name);
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return text;
+}
+
+void symHashModuleInit() {
+    hs = HashState{};
+    hashInit(&hs.importTable, 8000, false);
+    hs.importTableOpen = true;
+    listInit(&hs.importPool, 4000, int32_t(sizeof(ImportItem)), LF_THREAD_FREE | LF_TRACK_USED);
+}
+
+void symHashModuleEnd() {
+    if (hs.importTableOpen) hashEnd(&hs.importTable);
+    listEnd(&hs.importPool);
+    for (SymbolChain* block : hs.ringBlocks) std::free(block);
+    hs = HashState{};
+}
+
+ScopeHashNode* symHashInnermost() { return hs.innermost; }
+
+void symHashPush(ScopeHashNode* node) {
+    node->outer = hs.innermost;
+    node->inner = nullptr;
+    if (hs.innermost)
+        hs.innermost->inner = node;
+    else
+        hs.outermost = node;
+    hs.innermost = node;
+}
+
+void symHashInsertOutside(ScopeHashNode* node, ScopeHashNode* newNode) {
+    newNode->inner = node;
+    newNode->outer = node->outer;
+    if (node->outer)
+        node->outer->inner = newNode;
+    else
+        hs.outermost = newNode;
+    node->outer = newNode;
+}
+
+void symHashUnlink(ScopeHashNode* node) {
+    if (node->inner)
+        node->inner->outer = node->outer;
+    else if (hs.innermost == node)
+        hs.innermost = node->outer;
+    if (node->outer)
+        node->outer->inner = node->inner;
+    else if (hs.outermost == node)
+        hs.outermost = node->inner;
+    node->inner = node->outer = nullptr;
+}
+
+SymbolChain* symNewChainItem(Symbol* sym) { return newItem(sym, nullptr, 0); }
+
+SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenClass) {
+    *tokenId = 265;  // a plain name
+    *tokenClass = 0;
+    std::string name = symUcase(text);
+    uint64_t hash = hashString(name.c_str());
+    const Symbol* global = symGlobalNamespace();
+
+    for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
+        for (Symbol* s = findHashed(n, name.c_str(), hash); s; s = s->nextNamesake)
+            if (s->symClass == SYM_KEYWORD) {
+                *tokenId = s->kwd.tokenId;
+                *tokenClass = s->kwd.tokenClass;
+                if (s->kwd.tokenClass != 2) return newItem(s, nullptr, 0);
+            }
+
+    Symbol* current = symCurrentNamespace();
+    if (isTypeClass(current)) {
+        for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
+            for (Symbol* s = findHashed(n, name.c_str(), hash); s; s = s->nextNamesake)
+                if (s->attrib & SYM_ATTRIB_LOCAL) return newItem(s, nullptr, 0);
+        for (Symbol* s = findHashed(&current->udt.memberHash, name.c_str(), hash); s; s = s->nextNamesake)
+            if (!(s->attrib & SYM_ATTRIB_LOCAL)) return newItem(s, nullptr, 0);
+        if (current->udt.ext)
+            for (Symbol* r = current->udt.ext->importsHead; r; r = r->imp.nextImport) {
+                Symbol* ns = r->imp.importedNs;
+                if (!ns) continue;
+                Symbol* hit = findHashed(&ns->ns.hashNode, name.c_str(), hash);
+                for (Symbol* s = hit; s; s = s->nextNamesake) {
+                    Symbol* owner = s->list ? s->list->owner : nullptr;
+                    if (isTypeClass(owner) && derivesFrom(current, owner)) return newItem(hit, nullptr, 0);
+                }
+                if (hit) break;
+            }
+        for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
+            if (Symbol* s = findHashed(n, name.c_str(), hash)) return newItem(s, nullptr, 0);
+        return importRun(name.c_str(), hash, nullptr);
+    }
+
+    Symbol* globalHead = nullptr;
+    for (ScopeHashNode* n = hs.innermost; n; n = n->outer) {
+        Symbol* s = findHashed(n, name.c_str(), hash);
+        if (!s) continue;
+        if (n->owner != global || current == global) return newItem(s, nullptr, 0);
+        globalHead = s;
+        break;
+    }
+    SymbolChain* run = importRun(name.c_str(), hash, nullptr);
+    return globalHead ? newItem(globalHead, run, 0) : run;
+}
+
+SymbolChain* symLookupAt(Symbol* ns, std::string_view text, bool keepCase, bool withImports) {
+    ScopeHashNode* node = &ns->ns.hashNode;
+    if (!node->table) return nullptr;
+    std::string name = keepCase ? std::string(text) : symUcase(text);
+    uint64_t hash = hashString(name.c_str());
+    for (Symbol* s = findHashed(node, name.c_str(), hash); s; s = s->nextNamesake)
+        if (!(s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_LOCAL))) return newItem(s, nullptr, 0);
+
+    NamespaceExtension* ext = ns->ns.ext;
+    if (!withImports || !ext || !ext->importsHead) return nullptr;
+    SymbolChain* head = nullptr;
+    SymbolChain* last = nullptr;
+    auto append = [&](Symbol* sym) {
+        SymbolChain* c = newItem(sym, nullptr, -1);
+        if (last)
+            last->next = c;
+        else
+            head = c;
+        last = c;
+    };
+    if (ns == symGlobalNamespace()) {
+        if (!hs.importTableOpen) return nullptr;
+        for (auto* it = static_cast<ImportItem*>(hashFindHashed(&hs.importTable, name.c_str(), hash)); it;
+             it = it->next) {
+            Symbol* owner = ownerOf(it->sym);
+            if (!owner || !owner->ns.ext) continue;
+            for (Symbol* r = owner->ns.ext->importedByHead; r; r = r->imp.nextImportedBy)
+                if (r->imp.importer == ns) {
+                    append(it->sym);
+                    break;
+                }
+        }
+        return head;
+    }
+    for (Symbol* r = ext->importsHead; r; r = r->imp.nextImport) {
+        Symbol* imported = r->imp.importedNs;
+        if (!imported) continue;
+        Symbol* hit = findHashed(&imported->ns.hashNode, name.c_str(), hash);
+        if (!hit) continue;
+        if (isTypeClass(ns)) {
+            Symbol* owner = hit->list ? hit->list->owner : nullptr;
+            bool counts = owner && (owner->symClass == SYM_ENUM || (isTypeClass(owner) && derivesFrom(ns, owner)));
+            if (!counts) continue;
+        }
+        append(hit);
+    }
+    return head;
+}
+
+Symbol* symLookupByNameAndClass(Symbol* ns, std::string_view name, int64_t symClass, bool keepCase,
+                                bool withImports) {
+    return symChainFindByClass(symLookupAt(ns, name, keepCase, withImports), symClass);
+}
+
+int symVarIsVisible(const Symbol* var) {
+    const SymContext& c = symCtx();
+    if (c.currentProc == c.moduleProc) return -1;
+    if (!(var->attrib & SYM_ATTRIB_LOCAL)) return (var->attrib & SYM_ATTRIB_SHARED) ? -1 : 0;
+    return var->scope != 0 ? -1 : 0;
+}
+
+namespace {
+// Walks every symbol of a chain; `match` says whether a symbol is the one;
+// a matching variable that is not visible ends the search with none.
+template <typename Match>
+Symbol* chainFind(const SymbolChain* chain, Match match) {
+    for (; chain; chain = chain->next)
+        for (Symbol* s = chain->sym; s; s = s->nextNamesake)
+            if (match(s)) {
+                if ((s->symClass == SYM_VAR) && !symVarIsVisible(s)) return nullptr;
+                return s;
+            }
+    return nullptr;
+}
+bool isStrWord(Dtype d) { return d == DT_ZSTRING || d == DT_STRING || d == DT_FIXSTR; }
+}  // namespace
+
+Symbol* symChainFindByClass(const SymbolChain* chain, int64_t symClass) {
+    return chainFind(chain, [&](const Symbol* s) { return s->symClass == symClass; });
+}
+
+Symbol* symChainFindVarByType(const SymbolChain* chain, Dtype dtype) {
+    return chainFind(chain, [&](const Symbol* s) {
+        if (s->symClass != SYM_VAR) return false;
+        if (dtype == DT_STRING) return isStrWord(dtypeBasePtr(s->dtype));
+        return dtypeBasePtr(s->dtype) == dtype;
+    });
+}
+
+Symbol* symChainFindVarBySuffix(const SymbolChain* chain, Dtype dtype) {
+    return chainFind(chain, [&](const Symbol* s) {
+        if (s->symClass != SYM_VAR) return false;
+        if (!(s->attrib & SYM_ATTRIB_SUFFIXED)) return true;
+        if (dtype == DT_STRING) return isStrWord(s->dtype);
+        return dtypeBasePtr(s->dtype) == dtype;
+    });
+}
+
+Symbol* symChainFindByClassAndType(const SymbolChain* chain, int64_t symClass, Dtype dtype) {
+    return chainFind(chain, [&](const Symbol* s) { return s->symClass == symClass && s->dtype == dtype; });
+}
+
+int symCanShareName(const Symbol* head, const Symbol* n) {
+    for (const Symbol* s = head; s; s = s->nextNamesake)
+        if (!namesakePasses(s, n)) return 0;
+    return -1;
+}
+
+void symHashRemove(Symbol* sym) {
+    HashItem* item = sym->hashItem;
+    if (!item) return;
+    if (sym->prevNamesake) {
+        sym->prevNamesake->nextNamesake = sym->nextNamesake;
+        if (sym->nextNamesake) sym->nextNamesake->prevNamesake = sym->prevNamesake;
+    } else if (sym->nextNamesake) {
+        Symbol* next = sym->nextNamesake;
+        next->prevNamesake = nullptr;
+        item->value = next;
+        item->key = next->name;
+    } else {
+        hashRemove(sym->hashNode->table, item, sym->nameHash);
+    }
+    sym->hashItem = nullptr;
+}
+
+void symImportAddMembers(Symbol* ns, Symbol* first) {
+    NamespaceExtension* ext = symNsGetExt(ns);
+    for (Symbol* s = first; s; s = s->next) {
+        if (!s->hashItem || s->prevNamesake) continue;
+        auto* item = static_cast<ImportItem*>(listNewNode(&hs.importPool));
+        item->sym = s;
+        item->imported = -1;
+        item->prev = nullptr;
+        item->nextInNamespace = nullptr;
+        auto* old = static_cast<ImportItem*>(hashFindHashed(&hs.importTable, s->name, s->nameHash));
+        if (old) {
+            item->item = old->item;
+            item->next = old;
+            old->prev = item;
+            item->item->value = item;
+            item->item->key = s->name;
+        } else {
+            item->next = nullptr;
+            item->item = hashAdd(&hs.importTable, s->name, item, s->nameHash);
+        }
+        if (ext->lastItem)
+            ext->lastItem->nextInNamespace = item;
+        else
+            ext->firstItem = item;
+        ext->lastItem = item;
+    }
+}
+
+void symImportRemoveMembers(Symbol* ns) {
+    NamespaceExtension* ext = ns->ns.ext;
+    if (!ext) return;
+    for (ImportItem* it = ext->firstItem; it;) {
+        ImportItem* following = it->nextInNamespace;
+        if (it->prev) {
+            it->prev->next = it->next;
+            if (it->next) it->next->prev = it->prev;
+        } else if (it->next) {
+            it->next->prev = nullptr;
+            it->item->value = it->next;
+            it->item->key = it->next->sym->name;
+        } else {
+            hashRemove(&hs.importTable, it->item, it->sym->nameHash);
+        }
+        listDeleteNode(&hs.importPool, it);
+        it = following;
+    }
+    ext->firstItem = ext->lastItem = nullptr;
+}
+
+int symIsInsideUdt(Dtype dtype, const Symbol* udt, const Symbol* context) {
+    if (dtypeBasePtr(dtype) != DT_STRUCT || !udt) return 0;
+    if (!context) context = symCurrentNamespace();
+    if (!(udt->udt.udtFlags & UDT_HASNESTEDTYPES)) return context == udt ? -1 : 0;
+    const Symbol* g = symGlobalNamespace();
+    for (const Symbol* s = context; s && s != g; s = s->list ? s->list->owner : nullptr)
+        if (s == udt) return -1;
+    return 0;
+}
+
+int symCheckAccess(const Symbol* member) {
+    uint64_t vis = member->attrib & (SYM_ATTRIB_VIS_PRIVATE | SYM_ATTRIB_VIS_PROTECTED);
+    if (!vis) return -1;
+    const Symbol* udt = typeOfMember(member);
+    if (!udt) return -1;
+    return contextGrants(udt, vis & SYM_ATTRIB_VIS_PROTECTED) ? -1 : 0;
+}
+
+int symCheckAccessInScope(const Symbol* member) {
+    const Symbol* g = symGlobalNamespace();
+    bool restricted = false;
+    for (const Symbol* s = member; s && s != g; s = ownerOf(s))
+        if (s->attrib & (SYM_ATTRIB_VIS_PRIVATE | SYM_ATTRIB_VIS_PROTECTED)) restricted = true;
+    if (!restricted) return -1;
+    bool isProtected = member->attrib & SYM_ATTRIB_VIS_PROTECTED;
+    for (const Symbol* t = typeOfMember(member); t && t != g; t = ownerOf(t))
+        if (t->symClass == SYM_STRUCT && contextGrants(t, isProtected)) return -1;
+    return 0;
+}
+
+std::string symGetNamespacePrefix(const Symbol* sym) {
+    if (!sym->hashNode) return "<no hash tb>";
+    std::string text;
+    const Symbol* g = symGlobalNamespace();
+    for (const Symbol* o = sym->hashNode->owner; o && o != g; o = ownerOf(o)) {
+        if (o->name) text = std::string(o->name) + "." + text;
+        if (!o->hashNode) break;
+    }
+    return text;
+}

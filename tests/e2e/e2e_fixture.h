@@ -1,0 +1,46 @@
+// End-to-end fixtures: a NAME.bas beside its expectation, compiled with zqc
+// and, for run fixtures, executed and compared.
+//
+//   NAME.out     expected standard output of the program (exit code 0)
+//   NAME.err     expected compiler output, exactly, with exit code 1
+//   NAME.pp.bas  expected -pp output
+//   NAME.args    extra compiler arguments, blank separated
+//   NAME.in      standard input of the program
+//   NAME.needs   outside tools the fixture needs, blank separated; a missing
+//                one skips the fixture with its name
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+enum class Kind { Run, Diag, Pp, Missing };
+
+struct Fixture {
+  std::string dir;   // directory holding the fixture's files
+  std::string name;  // NAME, without extension
+  Kind kind = Kind::Missing;
+};
+
+enum class Verdict { Pass, Fail, Skip };
+
+struct Outcome {
+  Verdict verdict = Verdict::Fail;
+  std::string message;  // why it failed or was skipped
+};
+
+struct Config {
+  std::string compiler;      // zqc, or a stand-in for the runner's own tests
+  int timeoutSeconds = 10;   // per child process
+};
+
+// Every NAME.bas below root (recursively), sorted by path.
+std::vector<Fixture> findFixtures(const std::string& root);
+
+Outcome runFixture(const Fixture& fixture, const Config& config);
+
+// A readable test name: the path below root with non-alphanumerics as '_'.
+std::string testName(const std::string& root, const Fixture& fixture);
+
+}  // namespace e2e

@@ -1,0 +1,56 @@
+// The fixture runner against a stand-in compiler: it must pass what matches
+// and fail on a wrong output, a wrong exit code and a missing expectation.
+#include <gtest/gtest.h>
+
+#include "e2e_fixture.h"
+
+namespace {
+
+const char* verdictText(e2e::Verdict v) {
+  switch (v) {
+    case e2e::Verdict::Pass: return "pass";
+    case e2e::Verdict::Fail: return "fail";
+    case e2e::Verdict::Skip: return "skip";
+  }
+  return "?";
+}
+
+TEST(FixtureRunner, JudgesEachFixture) {
+  struct Row {
+    const char* name;
+    e2e::Verdict verdict;
+    const char* messagePart;
+  };
+  const Row rows[] = {
+      {"pass", e2e::Verdict::Pass, ""},
+      {"wrong_output", e2e::Verdict::Fail, "program output differs"},
+      {"wrong_exit", e2e::Verdict::Fail, "exit code 3"},
+      {"no_expectation", e2e::Verdict::Fail, "no expectation"},
+      {"diag_match", e2e::Verdict::Pass, ""},
+      {"diag_but_compiles", e2e::Verdict::Fail, "should exit with 1"},
+      {"diag_other_text", e2e::Verdict::Fail, "compiler output differs"},
+      {"pp_match", e2e::Verdict::Pass, ""},
+      {"needs_tool", e2e::Verdict::Skip, "needs zqc-no-such-tool"},
+      {"stdin_copy", e2e::Verdict::Pass, ""},
+      {"extra_args", e2e::Verdict::Pass, ""},
+  };
+  auto fixtures = e2e::findFixtures(E2E_SELFTEST_DIR);
+  ASSERT_EQ(fixtures.size(), std::size(rows));
+  e2e::Config config{E2E_STUB_COMPILER, 5};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto it = std::find_if(fixtures.begin(), fixtures.end(),
+                           [&](const e2e::Fixture& f) { return f.name == row.name; });
+    ASSERT_NE(it, fixtures.end());
+    auto outcome = e2e::runFixture(*it, config);
+    EXPECT_STREQ(verdictText(outcome.verdict), verdictText(row.verdict)) << outcome.message;
+    EXPECT_NE(outcome.message.find(row.messagePart), std::string::npos) << outcome.message;
+  }
+}
+
+TEST(FixtureRunner, NamesFollowThePath) {
+  e2e::Fixture f{std::string(E2E_SELFTEST_DIR) + "/sub-dir", "a.b", e2e::Kind::Run};
+  EXPECT_EQ(e2e::testName(E2E_SELFTEST_DIR, f), "sub_dir_a_b");
+}
+
+}  // namespace

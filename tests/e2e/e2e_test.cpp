@@ -1,0 +1,31 @@
+// Every fixture under tests/e2e/{run,diag,pp}, compiled with the built zqc.
+#include <gtest/gtest.h>
+
+#include "e2e_fixture.h"
+
+namespace {
+
+class Fixture : public testing::TestWithParam<e2e::Fixture> {};
+
+TEST_P(Fixture, Matches) {
+  auto outcome = e2e::runFixture(GetParam(), e2e::Config{ZQC_COMPILER, 20});
+  if (outcome.verdict == e2e::Verdict::Skip) GTEST_SKIP() << outcome.message;
+  EXPECT_EQ(outcome.verdict, e2e::Verdict::Pass) << outcome.message;
+}
+
+std::vector<e2e::Fixture> allFixtures() {
+  std::vector<e2e::Fixture> all;
+  for (const char* area : {"run", "diag", "pp"}) {
+    auto found = e2e::findFixtures(std::string(E2E_ROOT) + "/" + area);
+    all.insert(all.end(), found.begin(), found.end());
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, Fixture, testing::ValuesIn(allFixtures()),
+                         [](const testing::TestParamInfo<e2e::Fixture>& info) {
+                           return e2e::testName(E2E_ROOT, info.param);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
+
+}  // namespace

@@ -1,0 +1,1 @@
+'diag: x.bas(1) error 9: Expected expression

@@ -1,0 +1,1 @@
+'diag: x.bas(2) error 9: Expected expression

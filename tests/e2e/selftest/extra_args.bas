@@ -1,0 +1,2 @@
+'needarg: -lang
+'say: ok
