@@ -281,6 +281,8 @@ extern "C" int32_t zq_FileClose(int32_t fnum) {
 extern "C" void zq_hFileCloseAllHandles(void) {
   if (!zq_hContext.anyFileOpened)
     return;
+  // Closing a pipe waits for its command: what we printed comes first.
+  zq_hConsoleFlush();
   zq_hContext.anyFileOpened = 0;
   for (RtFileHandle& handle : zq_hContext.fileHandles)
     if (handle.hooks && handle.hooks->close)
