@@ -598,9 +598,14 @@ TEST_F(TempDir, ScreenCallsOnRedirectedOutput) {
     EXPECT_EQ(zq_ConsoleView(3, 2), 1);
     zq_Cls(0);
     EXPECT_EQ(zq_GetX(), 1);
+    EXPECT_EQ(zq_GetY(), 1);
     zq_PrintVoid(0, 1);
+    EXPECT_EQ(zq_GetY(), 2);
+    for (int i = 0; i < 30; ++i)
+      zq_PrintVoid(0, 1);
+    EXPECT_EQ(zq_GetY(), 25);  // the last row: further lines scroll
   });
-  EXPECT_EQ(out, "abc\n");
+  EXPECT_EQ(out, "abc" + std::string(31, '\n'));
 
   ASSERT_EQ(zq_FileOpen(tmp(path("w")), RtFileModeOutput, 0, 0, 1, 0), 0);
   EXPECT_EQ(zq_WidthFile(1, 10), 0);
