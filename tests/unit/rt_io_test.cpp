@@ -546,17 +546,24 @@ std::string findOnPath(const char* name) {
 
 }  // namespace
 
-// A C program linked with the plain C driver against the library and its
+// C programs linked with the plain C driver against the library and its
 // start-up object: output redirected to a file starts in the first column,
-// children's output comes in order, and text without a line end is flushed.
-TEST_F(TempDir, CProgramPrintsThroughTheLibrary) {
+// children's output comes in order, text without a line end is flushed, and
+// a call without a device here ends the program with its error.
+TEST_F(TempDir, CProgramsPrintThroughTheLibrary) {
   std::string gcc = findOnPath("gcc");
   if (gcc.empty())
     GTEST_SKIP() << "gcc";
-  writeFile(path("p.c"), R"(#include "zq.h"
-int main(int argc, char** argv) {
+  struct Row {
+    const char* name;
+    const char* body;
+    const char* out;
+    const char* err;
+    intptr_t code;
+  };
+  const Row rows[] = {
+      {"zones, pipes and children", R"(
   ZQSTRING line = {0};
-  zq_Init(argc, argv, 0);
   zq_PrintString(0, zq_StrAllocTempDescZ("a"), 2);
   zq_PrintInt(0, 1, 1);
   zq_FileOpenPipe(zq_StrAllocTempDescZ("echo piped"), 2, 0, 0, 1, 0, 0);
@@ -564,25 +571,47 @@ int main(int argc, char** argv) {
   zq_PrintString(0, &line, 1);
   zq_Shell(zq_StrAllocTempDescZ("echo shell"));
   zq_PrintString(0, zq_StrAllocTempDescZ("end"), 0);
-  zq_End(zq_Exec(zq_StrAllocTempDescZ("/bin/sh"), zq_StrAllocTempDescZ("-c \"exit 7\"")));
-}
-)");
+  zq_End(zq_Exec(zq_StrAllocTempDescZ("/bin/sh"), zq_StrAllocTempDescZ("-c \"exit 7\"")));)",
+       "a              1\npiped\nshell\nend", "", 7},
+      {"LPRINT without a printer", R"(
+  zq_PrintString(0, zq_StrAllocTempDescZ("before"), 0);
+  zq_LPrintInt(0, 1, 1);
+  zq_PrintString(0, zq_StrAllocTempDescZ("never"), 1);
+  zq_End(0);)",
+       "before", "\nAborting due to runtime error 1 (illegal function call)\n\n", 1},
+  };
   const std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" + ZQC_HOST_TARGET;
   const std::string inc = std::string("-I") + ZQC_BINARY_DIR + "/inc";
-  std::string source = path("p.c"), program = path("p"), start = lib + "/zqrt0.o", archive = lib + "/libzq.a";
-  std::vector<std::string> args = {gcc, "-std=c99", "-Wall", "-Wextra", "-Werror", inc, source, start,
-                                   archive, "-o", program};
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  ASSERT_EQ(zq_hExecArgv(gcc.c_str(), argv.data()), 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeFile(path("p.c"), std::string("#include \"zq.h\"\nint main(int argc, char** argv) {\n"
+                                       "  zq_Init(argc, argv, 0);") +
+                               row.body + "\n}\n");
+    std::string source = path("p.c"), program = path("p"), start = lib + "/zqrt0.o", archive = lib + "/libzq.a";
+    std::vector<std::string> args = {gcc, "-std=c99", "-Wall", "-Wextra", "-Werror", inc, source, start,
+                                     archive, "-o", program};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(zq_hExecArgv(gcc.c_str(), argv.data()), 0);
 
-  char* run[] = {program.data(), nullptr};
-  intptr_t code = -1;
-  std::string out = captureConsole([&] { code = zq_hExecArgv(program.c_str(), run); });
-  EXPECT_EQ(out, "a              1\npiped\nshell\nend");
-  EXPECT_EQ(code, 7);
+    std::string errPath = path("err");
+    char* run[] = {program.data(), nullptr};
+    intptr_t code = -1;
+    std::string out = captureConsole([&] {
+      int saved = dup(2);
+      int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, 2);
+      close(fd);
+      code = zq_hExecArgv(program.c_str(), run);
+      dup2(saved, 2);
+      close(saved);
+    });
+    EXPECT_EQ(out, row.out);
+    EXPECT_EQ(readFile(errPath), row.err);
+    EXPECT_EQ(code, row.code);
+  }
 }
 
 TEST_F(TempDir, ScreenCallsOnRedirectedOutput) {
