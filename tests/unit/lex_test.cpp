@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,16 @@ TEST_F(LexTest, BlockComments) {
   open("a /' one\r\n two\n three '/ b\nc /' /' '/ still '/ d\n");
   EXPECT_EQ(dump(), "a|b|<eol>|c|d|<eol>");
   EXPECT_EQ(lexContext()->lineNum, 5);
+}
+
+TEST_F(LexTest, LineEndsInMacroTextAreNoSourceLines) {
+  open("z");
+  LexContext* ctx = lexContext();
+  gbufAssign(&ctx->macroText, "a /' x\ny\n'/ b _\nc ");
+  ctx->macroPos = gbufText(&ctx->macroText);
+  ctx->macroPending = static_cast<int64_t>(strlen(gbufText(&ctx->macroText)));
+  EXPECT_EQ(dump(), "a|b|c|z");
+  EXPECT_EQ(ctx->lineNum, 1);
 }
 
 TEST_F(LexTest, UnterminatedBlockComment) {
