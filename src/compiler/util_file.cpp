@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "text.h"
 #include "zq.h"
 
 namespace {
@@ -57,4 +58,24 @@ SourceEncoding utilDetectBom(int32_t fileNumber) {
   }
   zq_FileSeekLarge(fileNumber, start);
   return ENC_NONE;
+}
+
+namespace {
+
+GrowBuf curDir;  // utilCurDir
+
+}  // namespace
+
+const char* utilCurDir() {
+  ZQSTRING* dir = zq_CurDir();
+  gbufAssignN(&curDir, utilStripTrailingSep(zstrView(dir)));
+  zq_hStrDelTemp(dir);
+  return curDir.data ? gbufText(&curDir) : "";
+}
+
+std::string_view utilPathRelativeToCurDir(std::string_view path) {
+  std::string_view dir = utilCurDir();
+  if (path.size() > dir.size() && path.starts_with(dir) && (path[dir.size()] == '/' || path[dir.size()] == '\\'))
+    return path.substr(dir.size() + 1);
+  return path;
 }

@@ -126,7 +126,7 @@ void* zq_hCtxSlot5Get(void) {
 
 int32_t zq_hStartCount(void) { return startCount; }
 
-__attribute__((constructor(101))) void zq_hRtlibInit(void) {
+void zq_hRtlibInit(void) {
   if (++startCount != 1)
     return;
   memset(&zq_hContext, 0, sizeof zq_hContext);
@@ -135,7 +135,7 @@ __attribute__((constructor(101))) void zq_hRtlibInit(void) {
   setlocale(LC_CTYPE, "");
 }
 
-__attribute__((destructor(101))) void zq_hRtlibExit(void) {
+void zq_hRtlibExit(void) {
   if (--startCount != 0)
     return;
   zq_hFileCloseAllHandles();
@@ -147,6 +147,15 @@ __attribute__((destructor(101))) void zq_hRtlibExit(void) {
     fflush(stderr);
   }
 }
+
+namespace {
+
+// The earliest user priority: before module constructors, and (destructors
+// run in reverse) after module destructors.
+__attribute__((constructor(101))) void rtlibConstructor() { zq_hRtlibInit(); }
+__attribute__((destructor(101))) void rtlibDestructor() { zq_hRtlibExit(); }
+
+} // namespace
 
 void zq_Init(int32_t argc, char** argv, int32_t dialect) {
   zq_hContext.argc = argc;

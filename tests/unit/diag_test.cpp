@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "ast.h"
 #include "cfg.h"
 #include "diag.h"
+#include "lex.h"
+#include "util.h"
 
 namespace {
 
@@ -60,6 +63,8 @@ class DiagTest : public testing::Test {
     diagEnd();
     diagHooks = DiagHooks{};
     cfgSetDefaults();
+    cfgEnv.sourceName.clear();
+    cfgEnv.dialectFeatures = cfgGetDialectMask(CFG_LANG_ZQ);
   }
   static const FakeProc* proc(const Symbol* s) { return reinterpret_cast<const FakeProc*>(s); }
   static const Symbol* sym(const FakeProc& p) { return reinterpret_cast<const Symbol*>(&p); }
@@ -75,6 +80,32 @@ class DiagTest : public testing::Test {
     return text;
   }
 };
+
+TEST(MessageTables, TextsAndLevels) {
+  struct Error {
+    int32_t number;
+    const char* text;
+  };
+  for (Error e : {Error{1, "Argument count mismatch"}, {20, "Type mismatch"}, {58, "Type mismatch"},
+                  {132, "No end of multi-line comment, expected \"'/\""}, {133, "Too many errors, exiting"},
+                  {198, "Missing overloaded operator: "}, {328, "Malformed SOURCE_DATE_EPOCH environment variable"},
+                  {0, ""}, {329, ""}, {-1, ""}}) {
+    SCOPED_TRACE(e.number);
+    EXPECT_STREQ(diagErrorText(e.number), e.text);
+  }
+  struct Warning {
+    int32_t number;
+    int32_t level;
+    const char* text;
+  };
+  for (Warning w : {Warning{1, 2, "Passing scalar as pointer"}, {20, 3, "Object files or libraries with mixed multithreading (-mt) options"},
+                    {37, 2, ""}, {40, 0, "CONST qualifier discarded"}, {43, 0, "Argument count mismatch"},
+                    {49, 1, "Up-casting discards initializer(s)"}}) {
+    SCOPED_TRACE(w.number);
+    EXPECT_EQ(WarningTable[w.number - 1].level, w.level);
+    EXPECT_STREQ(WarningTable[w.number - 1].text, w.text);
+  }
+}
 
 TEST_F(DiagTest, WorkedExamplesOfTheErrorLine) {
   diagError(9);
@@ -271,6 +302,28 @@ TEST_F(DiagTest, ParameterContexts) {
   EXPECT_STREQ(diagParamContextText("arg"), "arg");
   diagWarningAtParam(sym(foo), 1, nullptr, 36);
   EXPECT_EQ(output(), "test.bas(3) warning 36(1): Mismatching parameter initializer, at parameter 1 (x) of FOO()\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DiagTest, RelationalTokens) {
+  struct Case {
+    int32_t token;
+    AstOp op;
+  };
+  for (Case c : {Case{TK_EQ, AST_OP_EQ}, {TK_GT, AST_OP_GT}, {TK_LT, AST_OP_LT}, {TK_NE, AST_OP_NE},
+                 {TK_LE, AST_OP_LE}, {TK_GE, AST_OP_GE}}) {
+    SCOPED_TRACE(c.token);
+    EXPECT_EQ(utilRelOpFromToken(c.token), c.op);
+  }
+  EXPECT_EQ(diagGetErrorCount(), 0);
+  cfgSetOption(CFG_OPT_SHOWERRLINE, 0);
+  front.token = ",";
+  front.tokenId = ',';
+  EXPECT_EQ(utilRelOpFromToken(','), AST_OP_EQ);
+  EXPECT_EQ(output(), "test.bas(3) error 285: Expected relational operator ( =, >, <, <>, <=, >= ), found ','\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "cfg.h"
 #include "diag.h"
@@ -144,6 +145,7 @@ TEST(LiteralEscapes, UnicodeEscapesMakeTheLiteralWide) {
 
 TEST(LiteralEscapes, OversizedNumbersWarnAndClip) {
   cfgSetDefaults();
+  cfgEnv.sourceName.clear();
   diagInit();
   testing::internal::CaptureStdout();
   intptr_t count, length;
@@ -232,6 +234,112 @@ TEST(LiteralEscapes, Predicates) {
   EXPECT_FALSE(zstrCharNeedsEscape('\'', '"'));
   EXPECT_TRUE(zstrIsHexDigit('f'));
   EXPECT_FALSE(zstrIsHexDigit('g'));
+}
+
+std::vector<std::string> elements(const ZQARRAY& array) {
+  std::vector<std::string> out;
+  for (intptr_t i = zq_ArrayLBound(&array, 1); i <= zq_ArrayUBound(&array, 1); i++)
+    out.emplace_back(zstrView(static_cast<ZQSTRING*>(array.data) + i));
+  return out;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(TextSplit, ReplaceNeverSearchesTheInsertedText) {
+  ZQSTRING result{};
+  struct Case {
+    const char *text, *pattern, *replacement, *result;
+  };
+  for (Case c : {Case{"aaa", "a", "aa", "aaaaaa"}, {"a\\b\\", "\\", "\\\\", "a\\\\b\\\\"}, {"abc", "", "x", "abc"},
+                 {"abcabc", "bc", "", "aa"}, {"", "a", "b", ""}}) {
+    SCOPED_TRACE(c.text);
+    zstrReplaceAll(&result, c.text, c.pattern, c.replacement);
+    EXPECT_EQ(zstrView(&result), c.result);
+  }
+  zstrDelete(&result);
+  EXPECT_EQ(std::u16string(wstrReplaceAll(u"xax", u"a", u"aa")), u"xaax");
+  EXPECT_EQ(wstrReplaceAll(u"", u"a", u"b"), nullptr);
+  char text[] = "a.b.c";
+  EXPECT_STREQ(zstrReplaceChar(text, '.', '/'), "a/b/c");
+}
+
+TEST(TextSplit, SplitKeepsEmptyPieces) {
+  struct Case {
+    const char *text, *delimiter;
+    Strings pieces;
+  };
+  const Case cases[] = {
+      {"a,,b", ",", {"a", "", "b"}},
+      {"abc", ",", {"abc"}},
+      {",a,", ",", {"", "a", ""}},
+      {"a::b", "::", {"a", "b"}},
+      {"abc", "", {"abc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ZQARRAY array{};
+    zstrSplit(c.text, c.delimiter, &array);
+    EXPECT_EQ(elements(array), c.pieces);
+    zq_ArrayStrErase(&array);
+  }
+}
+
+TEST(TextSplit, Words) {
+  ZQARRAY array{};
+  EXPECT_EQ(zstrSplitWords("  one  two ", &array), 2);
+  EXPECT_EQ(elements(array), (Strings{"one", "two"}));
+  EXPECT_EQ(zstrSplitWords("   ", &array), 0);
+  EXPECT_EQ(elements(array), (Strings{"one", "two"}));
+  EXPECT_EQ(zstrSplitWords("a\ab\tc", &array), 2);
+  EXPECT_EQ(elements(array), (Strings{"a", "b\tc"}));
+  zq_ArrayStrErase(&array);
+}
+
+TEST(TextSplit, TokenizeAtTopLevelCommas) {
+  struct Case {
+    const char* line;
+    int32_t count;
+    Strings items;
+  };
+  const Case cases[] = {
+      {"a, (b, c), \"x,y\"", 3, {"a", " (b, c)", " \"x,y\""}},
+      {"  f(1), g ' c, d", 2, {"f(1)", " g ' c, d"}},
+      {"!\"a\\\",b\", $\"\"\"\", c", 3, {"!\"a\\\",b\"", " $\"\"\"\"", " c"}},
+      {"a /' x, y '/, b", 2, {"a /' x, y '/", " b"}},
+      {"x)), y", 2, {"x))", " y"}},
+      {"\"open, end", 1, {"\"open, end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ZQARRAY array{};
+    EXPECT_EQ(zstrTokenizeLine(c.line, &array), c.count);
+    Strings items = elements(array);
+    ASSERT_GE(items.size(), c.items.size());
+    items.resize(c.items.size());
+    EXPECT_EQ(items, c.items);
+    zq_ArrayStrErase(&array);
+  }
+  ZQARRAY array{};
+  EXPECT_EQ(zstrTokenizeLine(" \t ", &array), 0);
+  EXPECT_EQ(zstrTokenizeLine(nullptr, &array), 0);
+  EXPECT_EQ(zstrTokenizeLine("1,2,3,4,5,6,7,8,9,10,11,12", &array), 12);
+  EXPECT_EQ(elements(array)[11], "12");
+  zq_ArrayStrErase(&array);
+}
+
+TEST(TextSplit, ParseDecimal) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t value;
+  };
+  for (Case c : {Case{"-12", true, -12}, {"12x", false, 12}, {"", false, 0}, {"-", false, 0}, {"0", true, 0},
+                 {"4294967297", true, 1}}) {
+    SCOPED_TRACE(c.text);
+    int32_t value = -99;
+    EXPECT_EQ(zstrParseDecimal(c.text, &value), c.ok);
+    EXPECT_EQ(value, c.value);
+  }
 }
 
 }  // namespace

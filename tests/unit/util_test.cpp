@@ -162,3 +162,18 @@ TEST_F(FileTest, FileExistsOnlyForFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CurrentDirectory, PathsRelativeToIt) {
+  char buffer[4096];
+  ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+  std::string cwd = buffer;
+  EXPECT_EQ(std::string(utilCurDir()), cwd == "/" ? "" : cwd);
+  std::string inside = std::string(utilCurDir()) + "/sub/a.bas";
+  EXPECT_EQ(utilPathRelativeToCurDir(inside), "sub/a.bas");
+  EXPECT_EQ(utilPathRelativeToCurDir(std::string(utilCurDir()) + "x/a.bas"), std::string(utilCurDir()) + "x/a.bas");
+  EXPECT_EQ(utilPathRelativeToCurDir("rel/a.bas"), "rel/a.bas");
+}
+
+}  // namespace

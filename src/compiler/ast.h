@@ -1,0 +1,615 @@
+// Expression trees: the node record, its classes and operators, the layer's
+// module state, and the constructors, utilities and load handlers of the
+// core node kinds. Every node comes from one pool per module; a node has one
+// owner, and lowering frees each node right after its value was taken.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "list.h"
+#include "sym.h"
+
+struct IrVreg;
+struct AstNode;
+
+// ---------------------------------------------------------------------------
+// Nodes, operator table and load dispatch (ast_node.cpp)
+
+enum AstNodeClass : int64_t {
+  AST_NODECLASS_NOP = 0,
+  AST_NODECLASS_LOAD,
+  AST_NODECLASS_ASSIGN,
+  AST_NODECLASS_BOP,
+  AST_NODECLASS_UOP,
+  AST_NODECLASS_CONV,
+  AST_NODECLASS_ADDROF,
+  AST_NODECLASS_BRANCH,
+  AST_NODECLASS_JMPTB,
+  AST_NODECLASS_CALL,
+  AST_NODECLASS_CALLCTOR,
+  AST_NODECLASS_STACK,
+  AST_NODECLASS_MEM,
+  AST_NODECLASS_LOOP,
+  AST_NODECLASS_COMP,
+  AST_NODECLASS_LINK,
+  AST_NODECLASS_CONST,
+  AST_NODECLASS_VAR,
+  AST_NODECLASS_IDX,
+  AST_NODECLASS_FIELD,
+  AST_NODECLASS_DEREF,
+  AST_NODECLASS_LABEL,
+  AST_NODECLASS_ARG,
+  AST_NODECLASS_OFFSET,
+  AST_NODECLASS_DECL,
+  AST_NODECLASS_NIDXARRAY,
+  AST_NODECLASS_IIF,
+  AST_NODECLASS_LIT,
+  AST_NODECLASS_ASM,
+  AST_NODECLASS_DATASTMT,
+  AST_NODECLASS_DBG,
+  AST_NODECLASS_BOUNDCHK,
+  AST_NODECLASS_PTRCHK,
+  AST_NODECLASS_SCOPEBEGIN,
+  AST_NODECLASS_SCOPEEND,
+  AST_NODECLASS_SCOPE_BREAK,
+  AST_NODECLASS_TYPEINI,
+  AST_NODECLASS_TYPEINI_PAD,
+  AST_NODECLASS_TYPEINI_ASSIGN,
+  AST_NODECLASS_TYPEINI_CTORCALL,
+  AST_NODECLASS_TYPEINI_CTORLIST,
+  AST_NODECLASS_TYPEINI_SCOPEINI,
+  AST_NODECLASS_TYPEINI_SCOPEEND,
+  AST_NODECLASS_PROC,
+  AST_NODECLASS_MACRO,
+};
+inline constexpr int AST_NODECLASS_COUNT = 45;
+
+// Operator numbers; shared with the back ends, the symbol table and the parser.
+enum AstOp : int64_t {
+  AST_OP_ASSIGN = 0,
+  AST_OP_ADD_SELF,
+  AST_OP_SUB_SELF,
+  AST_OP_MUL_SELF,
+  AST_OP_DIV_SELF,
+  AST_OP_INTDIV_SELF,
+  AST_OP_MOD_SELF,
+  AST_OP_AND_SELF,
+  AST_OP_OR_SELF,
+  AST_OP_ANDALSO_SELF,
+  AST_OP_ORELSE_SELF,
+  AST_OP_XOR_SELF,
+  AST_OP_EQV_SELF,
+  AST_OP_IMP_SELF,
+  AST_OP_SHL_SELF,
+  AST_OP_SHR_SELF,
+  AST_OP_POW_SELF,
+  AST_OP_CONCAT_SELF,
+  AST_OP_NEW_SELF,
+  AST_OP_NEW_VEC_SELF,
+  AST_OP_DEL_SELF,
+  AST_OP_DEL_VEC_SELF,
+  AST_OP_ADDROF,
+  AST_OP_PTRINDEX,
+  AST_OP_FOR,
+  AST_OP_STEP,
+  AST_OP_NEXT,
+  AST_OP_CAST,
+  AST_OP_ADD,
+  AST_OP_SUB,
+  AST_OP_MUL,
+  AST_OP_DIV,
+  AST_OP_INTDIV,
+  AST_OP_MOD,
+  AST_OP_AND,
+  AST_OP_OR,
+  AST_OP_ANDALSO,
+  AST_OP_ORELSE,
+  AST_OP_XOR,
+  AST_OP_EQV,
+  AST_OP_IMP,
+  AST_OP_SHL,
+  AST_OP_SHR,
+  AST_OP_POW,
+  AST_OP_CONCAT,
+  AST_OP_EQ,
+  AST_OP_GT,
+  AST_OP_LT,
+  AST_OP_NE,
+  AST_OP_GE,
+  AST_OP_LE,
+  AST_OP_IS,
+  AST_OP_NOT,
+  AST_OP_PLUS,
+  AST_OP_NEG,
+  AST_OP_HADD,
+  AST_OP_ABS,
+  AST_OP_SGN,
+  AST_OP_SIN,
+  AST_OP_ASIN,
+  AST_OP_COS,
+  AST_OP_ACOS,
+  AST_OP_TAN,
+  AST_OP_ATAN,
+  AST_OP_ATAN2,
+  AST_OP_SQRT,
+  AST_OP_RSQRT,
+  AST_OP_RCP,
+  AST_OP_LOG,
+  AST_OP_EXP,
+  AST_OP_FLOOR,
+  AST_OP_FIX,
+  AST_OP_FRAC,
+  AST_OP_LEN,
+  AST_OP_CONVFD2FS,
+  AST_OP_SWZREP,
+  AST_OP_DEREF,
+  AST_OP_FLDDEREF,
+  AST_OP_NEW,
+  AST_OP_NEW_VEC,
+  AST_OP_DEL,
+  AST_OP_DEL_VEC,
+  AST_OP_TOINT,
+  AST_OP_TOFLT,
+  AST_OP_TOBOOL,
+  AST_OP_LOAD,
+  AST_OP_LOADRES,
+  AST_OP_SPILLREGS,
+  AST_OP_PUSH,
+  AST_OP_POP,
+  AST_OP_PUSHUDT,
+  AST_OP_STACKALIGN,
+  AST_OP_JEQ,
+  AST_OP_JGT,
+  AST_OP_JLT,
+  AST_OP_JNE,
+  AST_OP_JGE,
+  AST_OP_JLE,
+  AST_OP_JMP,
+  AST_OP_CALL,
+  AST_OP_LABEL,
+  AST_OP_RET,
+  AST_OP_CALLFUNCT,
+  AST_OP_CALLPTR,
+  AST_OP_JUMPPTR,
+  AST_OP_MEMMOVE,
+  AST_OP_MEMSWAP,
+  AST_OP_MEMCLEAR,
+  AST_OP_STKCLEAR,
+  AST_OP_VA_START,
+  AST_OP_VA_END,
+  AST_OP_VA_COPY,
+  AST_OP_VA_ARG,
+  AST_OP_DBG_LINEINI,
+  AST_OP_DBG_LINEEND,
+  AST_OP_DBG_SCOPEINI,
+  AST_OP_DBG_SCOPEEND,
+  AST_OP_LIT_COMMENT,
+  AST_OP_LIT_ASM,
+  AST_OP_TOSIGNED,
+  AST_OP_TOUNSIGNED,
+};
+inline constexpr int AST_OP_COUNT = 121;
+
+// Flags of an operator row.
+enum AstOpFlags : uint32_t {
+  AST_OPFLAG_MEMBERONLY = 0x1,  // declarable only as a member of a type
+  AST_OPFLAG_COMMUTATIVE = 0x2,
+  AST_OPFLAG_SELF = 0x4,        // self or assignment form: no result type
+  AST_OPFLAG_COMPARISON = 0x8,
+};
+
+struct AstOpInfo {
+  int64_t op;               // the row's own number
+  AstNodeClass nodeClass;   // class of the node that carries the operator
+  uint32_t flags;           // AstOpFlags
+  const char* text;         // shown to the user; null for the last two rows
+  int64_t pairedOp;         // self <-> plain form; 0 for none
+};
+
+inline constexpr std::array<AstOpInfo, AST_OP_COUNT> AstOpTable = {{
+    {AST_OP_ASSIGN, AST_NODECLASS_ASSIGN, 0x5, "let", 0},
+    {AST_OP_ADD_SELF, AST_NODECLASS_BOP, 0x5, "+=", AST_OP_ADD},
+    {AST_OP_SUB_SELF, AST_NODECLASS_BOP, 0x5, "-=", AST_OP_SUB},
+    {AST_OP_MUL_SELF, AST_NODECLASS_BOP, 0x5, "*=", AST_OP_MUL},
+    {AST_OP_DIV_SELF, AST_NODECLASS_BOP, 0x5, "/=", AST_OP_DIV},
+    {AST_OP_INTDIV_SELF, AST_NODECLASS_BOP, 0x5, "\\=", AST_OP_INTDIV},
+    {AST_OP_MOD_SELF, AST_NODECLASS_BOP, 0x5, "mod=", AST_OP_MOD},
+    {AST_OP_AND_SELF, AST_NODECLASS_BOP, 0x5, "and=", AST_OP_AND},
+    {AST_OP_OR_SELF, AST_NODECLASS_BOP, 0x5, "or=", AST_OP_OR},
+    {AST_OP_ANDALSO_SELF, AST_NODECLASS_BOP, 0x5, "andalso=", AST_OP_ANDALSO},
+    {AST_OP_ORELSE_SELF, AST_NODECLASS_BOP, 0x5, "orelse=", AST_OP_ORELSE},
+    {AST_OP_XOR_SELF, AST_NODECLASS_BOP, 0x5, "xor=", AST_OP_XOR},
+    {AST_OP_EQV_SELF, AST_NODECLASS_BOP, 0x5, "eqv=", AST_OP_EQV},
+    {AST_OP_IMP_SELF, AST_NODECLASS_BOP, 0x5, "imp=", AST_OP_IMP},
+    {AST_OP_SHL_SELF, AST_NODECLASS_BOP, 0x5, "shl=", AST_OP_SHL},
+    {AST_OP_SHR_SELF, AST_NODECLASS_BOP, 0x5, "shr=", AST_OP_SHR},
+    {AST_OP_POW_SELF, AST_NODECLASS_BOP, 0x5, "pow=", AST_OP_POW},
+    {AST_OP_CONCAT_SELF, AST_NODECLASS_BOP, 0x5, "&=", AST_OP_CONCAT},
+    {AST_OP_NEW_SELF, AST_NODECLASS_MEM, 0x1, "new", 0},
+    {AST_OP_NEW_VEC_SELF, AST_NODECLASS_MEM, 0x1, "new[]", 0},
+    {AST_OP_DEL_SELF, AST_NODECLASS_MEM, 0x5, "delete", 0},
+    {AST_OP_DEL_VEC_SELF, AST_NODECLASS_MEM, 0x5, "delete[]", 0},
+    {AST_OP_ADDROF, AST_NODECLASS_ADDROF, 0x1, "@", 0},
+    {AST_OP_PTRINDEX, AST_NODECLASS_BOP, 0x1, "[]", 0},
+    {AST_OP_FOR, AST_NODECLASS_COMP, 0x5, "for", 0},
+    {AST_OP_STEP, AST_NODECLASS_COMP, 0x5, "step", 0},
+    {AST_OP_NEXT, AST_NODECLASS_COMP, 0x1, "next", 0},
+    {AST_OP_CAST, AST_NODECLASS_CONV, 0x1, "cast", 0},
+    {AST_OP_ADD, AST_NODECLASS_BOP, 0x2, "+", AST_OP_ADD_SELF},
+    {AST_OP_SUB, AST_NODECLASS_BOP, 0, "-", AST_OP_SUB_SELF},
+    {AST_OP_MUL, AST_NODECLASS_BOP, 0x2, "*", AST_OP_MUL_SELF},
+    {AST_OP_DIV, AST_NODECLASS_BOP, 0, "/", AST_OP_DIV_SELF},
+    {AST_OP_INTDIV, AST_NODECLASS_BOP, 0, "\\", AST_OP_INTDIV_SELF},
+    {AST_OP_MOD, AST_NODECLASS_BOP, 0, "mod", AST_OP_MOD_SELF},
+    {AST_OP_AND, AST_NODECLASS_BOP, 0x2, "and", AST_OP_AND_SELF},
+    {AST_OP_OR, AST_NODECLASS_BOP, 0x2, "or", AST_OP_OR_SELF},
+    {AST_OP_ANDALSO, AST_NODECLASS_BOP, 0x2, "andalso", AST_OP_ANDALSO_SELF},
+    {AST_OP_ORELSE, AST_NODECLASS_BOP, 0x2, "orelse", AST_OP_ORELSE_SELF},
+    {AST_OP_XOR, AST_NODECLASS_BOP, 0x2, "xor", AST_OP_XOR_SELF},
+    {AST_OP_EQV, AST_NODECLASS_BOP, 0, "eqv", AST_OP_EQV_SELF},
+    {AST_OP_IMP, AST_NODECLASS_BOP, 0, "imp", AST_OP_IMP_SELF},
+    {AST_OP_SHL, AST_NODECLASS_BOP, 0, "shl", AST_OP_SHL_SELF},
+    {AST_OP_SHR, AST_NODECLASS_BOP, 0, "shr", AST_OP_SHR_SELF},
+    {AST_OP_POW, AST_NODECLASS_BOP, 0, "pow", AST_OP_POW_SELF},
+    {AST_OP_CONCAT, AST_NODECLASS_BOP, 0, "&", AST_OP_CONCAT_SELF},
+    {AST_OP_EQ, AST_NODECLASS_COMP, 0xa, "=", 0},
+    {AST_OP_GT, AST_NODECLASS_COMP, 0x8, ">", 0},
+    {AST_OP_LT, AST_NODECLASS_COMP, 0x8, "<", 0},
+    {AST_OP_NE, AST_NODECLASS_COMP, 0xa, "<>", 0},
+    {AST_OP_GE, AST_NODECLASS_COMP, 0x8, ">=", 0},
+    {AST_OP_LE, AST_NODECLASS_COMP, 0x8, "<=", 0},
+    {AST_OP_IS, AST_NODECLASS_COMP, 0, "is", 0},
+    {AST_OP_NOT, AST_NODECLASS_UOP, 0, "not", 0},
+    {AST_OP_PLUS, AST_NODECLASS_UOP, 0, "+", 0},
+    {AST_OP_NEG, AST_NODECLASS_UOP, 0, "-", 0},
+    {AST_OP_HADD, AST_NODECLASS_UOP, 0, "HADD", 0},
+    {AST_OP_ABS, AST_NODECLASS_UOP, 0, "abs", 0},
+    {AST_OP_SGN, AST_NODECLASS_UOP, 0, "sgn", 0},
+    {AST_OP_SIN, AST_NODECLASS_UOP, 0, "sin", 0},
+    {AST_OP_ASIN, AST_NODECLASS_UOP, 0, "asin", 0},
+    {AST_OP_COS, AST_NODECLASS_UOP, 0, "cos", 0},
+    {AST_OP_ACOS, AST_NODECLASS_UOP, 0, "acos", 0},
+    {AST_OP_TAN, AST_NODECLASS_UOP, 0, "tan", 0},
+    {AST_OP_ATAN, AST_NODECLASS_UOP, 0, "atan", 0},
+    {AST_OP_ATAN2, AST_NODECLASS_BOP, 0, "atn2", 0},
+    {AST_OP_SQRT, AST_NODECLASS_UOP, 0, "sqr", 0},
+    {AST_OP_RSQRT, AST_NODECLASS_UOP, 0, "rsqrt", 0},
+    {AST_OP_RCP, AST_NODECLASS_UOP, 0, "rcp", 0},
+    {AST_OP_LOG, AST_NODECLASS_UOP, 0, "log", 0},
+    {AST_OP_EXP, AST_NODECLASS_UOP, 0, "exp", 0},
+    {AST_OP_FLOOR, AST_NODECLASS_UOP, 0, "int", 0},
+    {AST_OP_FIX, AST_NODECLASS_UOP, 0, "fix", 0},
+    {AST_OP_FRAC, AST_NODECLASS_UOP, 0, "frac", 0},
+    {AST_OP_LEN, AST_NODECLASS_UOP, 0, "len", 0},
+    {AST_OP_CONVFD2FS, AST_NODECLASS_UOP, 0, "convd2s", 0},
+    {AST_OP_SWZREP, AST_NODECLASS_UOP, 0, "swzrep", 0},
+    {AST_OP_DEREF, AST_NODECLASS_ADDROF, 0, "*", 0},
+    {AST_OP_FLDDEREF, AST_NODECLASS_ADDROF, 0, "->", 0},
+    {AST_OP_NEW, AST_NODECLASS_MEM, 0, "new", AST_OP_NEW_SELF},
+    {AST_OP_NEW_VEC, AST_NODECLASS_MEM, 0, "new[]", AST_OP_NEW_VEC_SELF},
+    {AST_OP_DEL, AST_NODECLASS_MEM, 0, "delete", AST_OP_DEL_SELF},
+    {AST_OP_DEL_VEC, AST_NODECLASS_MEM, 0, "delete[]", AST_OP_DEL_VEC_SELF},
+    {AST_OP_TOINT, AST_NODECLASS_CONV, 0, "cint", 0},
+    {AST_OP_TOFLT, AST_NODECLASS_CONV, 0, "cflt", 0},
+    {AST_OP_TOBOOL, AST_NODECLASS_CONV, 0, "cbool", 0},
+    {AST_OP_LOAD, AST_NODECLASS_LOAD, 0, "load", 0},
+    {AST_OP_LOADRES, AST_NODECLASS_LOAD, 0, "lres", 0},
+    {AST_OP_SPILLREGS, AST_NODECLASS_ASSIGN, 0, "spill", 0},
+    {AST_OP_PUSH, AST_NODECLASS_STACK, 0, "push", 0},
+    {AST_OP_POP, AST_NODECLASS_STACK, 0, "pop", 0},
+    {AST_OP_PUSHUDT, AST_NODECLASS_STACK, 0, "pudt", 0},
+    {AST_OP_STACKALIGN, AST_NODECLASS_STACK, 0, "stka", 0},
+    {AST_OP_JEQ, AST_NODECLASS_BRANCH, 0, "jeq", 0},
+    {AST_OP_JGT, AST_NODECLASS_BRANCH, 0, "jgt", 0},
+    {AST_OP_JLT, AST_NODECLASS_BRANCH, 0, "jlt", 0},
+    {AST_OP_JNE, AST_NODECLASS_BRANCH, 0, "jne", 0},
+    {AST_OP_JGE, AST_NODECLASS_BRANCH, 0, "jge", 0},
+    {AST_OP_JLE, AST_NODECLASS_BRANCH, 0, "jle", 0},
+    {AST_OP_JMP, AST_NODECLASS_BRANCH, 0, "jmp", 0},
+    {AST_OP_CALL, AST_NODECLASS_BRANCH, 0, "call", 0},
+    {AST_OP_LABEL, AST_NODECLASS_BRANCH, 0, "lbl", 0},
+    {AST_OP_RET, AST_NODECLASS_BRANCH, 0, "ret", 0},
+    {AST_OP_CALLFUNCT, AST_NODECLASS_CALL, 0, "calf", 0},
+    {AST_OP_CALLPTR, AST_NODECLASS_CALL, 0, "calp", 0},
+    {AST_OP_JUMPPTR, AST_NODECLASS_CALL, 0, "jmpp", 0},
+    {AST_OP_MEMMOVE, AST_NODECLASS_MEM, 0, "mmov", 0},
+    {AST_OP_MEMSWAP, AST_NODECLASS_MEM, 0, "mswp", 0},
+    {AST_OP_MEMCLEAR, AST_NODECLASS_MEM, 0, "mclr", 0},
+    {AST_OP_STKCLEAR, AST_NODECLASS_MEM, 0, "stkc", 0},
+    {AST_OP_VA_START, AST_NODECLASS_MACRO, 0, "va_start", 0},
+    {AST_OP_VA_END, AST_NODECLASS_MACRO, 0, "va_end", 0},
+    {AST_OP_VA_COPY, AST_NODECLASS_MACRO, 0, "va_copy", 0},
+    {AST_OP_VA_ARG, AST_NODECLASS_MACRO, 0, "va_arg", 0},
+    {AST_OP_DBG_LINEINI, AST_NODECLASS_DBG, 0, "lini", 0},
+    {AST_OP_DBG_LINEEND, AST_NODECLASS_DBG, 0, "lend", 0},
+    {AST_OP_DBG_SCOPEINI, AST_NODECLASS_DBG, 0, "sini", 0},
+    {AST_OP_DBG_SCOPEEND, AST_NODECLASS_DBG, 0, "send", 0},
+    {AST_OP_LIT_COMMENT, AST_NODECLASS_LIT, 0, "rem", 0},
+    {AST_OP_LIT_ASM, AST_NODECLASS_LIT, 0, "asm", 0},
+    {AST_OP_TOSIGNED, AST_NODECLASS_NOP, 0, nullptr, 0},
+    {AST_OP_TOUNSIGNED, AST_NODECLASS_NOP, 0, nullptr, 0},
+}};
+
+namespace astdetail {
+consteval bool opRowsInOrder() {
+  for (int i = 0; i < AST_OP_COUNT; i++)
+    if (AstOpTable[i].op != i) return false;
+  return true;
+}
+}  // namespace astdetail
+static_assert(astdetail::opRowsInOrder(), "AstOpTable row i must describe operator i");
+
+// One class-specific word of a node: integer, symbol, node, text or double,
+// as the node's class lays them out.
+union AstWord {
+  int64_t i;
+  double f;
+  Symbol* sym;
+  AstNode* node;
+  char* text;
+  void* ptr;
+};
+
+struct AstNode {
+  AstNodeClass cls;
+  Dtype dtype;          // 0 = no value; 0x80000000 = no type given
+  Symbol* subtype;      // UDT, enum or prototype completing the dtype
+  Symbol* sym;          // the symbol the node refers to, by class
+  int64_t vectorWidth;  // lanes merged by the vectoriser; 0 for scalars
+  AstWord w1, w2, w3, w4, w5, w6, w7, w8, w9;
+  AstNode* left;
+  AstNode* right;
+  AstNode* prev;  // statement-list links
+  AstNode* next;
+};
+static_assert(std::is_trivially_copyable_v<AstNode>);
+
+// One record of the temporary-destructor list.
+struct AstDtorRecord {
+  Symbol* temp;
+  int64_t marker;  // 0 statement level, >0 a sub-expression marker, -1 discarded
+  int64_t uses;    // VAR nodes that refer to the temporary
+};
+static_assert(std::is_trivially_copyable_v<AstDtorRecord>);
+
+// One item of an inline-assembly line.
+struct AstAsmItem {
+  int64_t kind;  // 0 text, 1 symbol reference
+  union {
+    char* text;  // owned
+    Symbol* sym;
+  };
+  AstAsmItem* next;
+};
+
+inline constexpr int64_t AST_DTORMARK_DISCARDED = -1;
+
+// The tree layer's module state: one instance, reset per source module.
+struct AstContext {
+  LinkedList nodePool;
+  AstNode* procHead;
+  AstNode* procTail;
+  AstNode* curProc;          // body that receives statements
+  LinkedList callTempPool;
+  LinkedList globInstPool;
+  int64_t globCtorCount;
+  int64_t globDtorCount;
+  Symbol* dataDescType;
+  Symbol* dataLastTable;
+  Symbol* dataFirstTable;
+  Symbol* dataLastLabel;
+  AstNode* curScope;         // innermost SCOPEBEGIN, else the current PROC
+  int64_t emit;              // non-zero while load handlers call the back end
+  int64_t typeIniPending;
+  int64_t bitfieldPending;
+  LinkedList dtorPool;
+  int64_t* markStack;
+  int64_t markCount;
+  int64_t markCapacity;
+  int64_t lastMarker;
+  int64_t flushTemps;        // destroy statement temporaries after each statement
+  LinkedList asmItemPool;
+  int64_t optNesting;        // silences constant-overflow warnings while > 0
+};
+extern AstContext ast;
+
+using AstLoadFn = IrVreg* (*)(AstNode*);
+
+void astModuleInit();
+void astModuleEnd();
+[[nodiscard]] AstNode* astNewNode(AstNodeClass cls, Dtype dtype, Symbol* subtype);
+void astFreeNode(AstNode* node);
+void astDeleteTree(AstNode* tree);
+AstNode* astCloneTree(AstNode* tree);
+AstNode* astNewLink(AstNode* left, AstNode* right, int64_t mode);
+IrVreg* astLoadLink(AstNode* node);
+AstNode* astSkipLinks(AstNode* tree);
+AstNode* astExtractLinkResult(AstNode* tree);
+IrVreg* astLoad(AstNode* tree);
+int64_t astInvertRelOp(int64_t op);
+std::string astGetOpName(int64_t op);
+
+// ---------------------------------------------------------------------------
+// Procedures, statement lists and lowering (ast_proc.cpp)
+
+void astProcListInit();
+void astProcListEnd();
+AstNode* astNewProcNode();
+void astDelProcNode(AstNode* node);
+AstNode* astProcBegin(Symbol* proc, int64_t moduleLevel);
+int astProcEnd(int64_t callEnd);
+AstNode* astAppendStatement(AstNode* tree);
+AstNode* astInsertStatementAfter(AstNode* tree, AstNode* after);
+void astInsertStatement(AstNode* tree);
+AstNode* astFirstCodeNode(AstNode* procNode);
+AstNode* astProcessStatement(AstNode* tree);
+void astLoadProc(AstNode* procNode, int64_t emit);
+void astLoadPendingProcs();
+// Gives the variables of a symbol list their place: declarations of the
+// temporaries for the C back end, frame space for the others.
+void astDeclareScopeLocals(Symbol* first);
+
+// ---------------------------------------------------------------------------
+// Constants and default values (ast_const.cpp)
+
+AstNode* astNewConstInt(int64_t value, Dtype dtype, Symbol* subtype);
+AstNode* astNewConstFloat(double value, Dtype dtype);
+AstNode* astNewConstOfType(const void* value, Dtype dtype, Symbol* subtype);
+AstNode* astNewConstFromSymbol(Symbol* constant);
+AstNode* astNewStrLiteral(const char* text);
+AstNode* astNewWstrLiteral(const char16_t* text);
+AstNode* astBuildDefaultValue(Dtype dtype, Symbol* subtype);
+IrVreg* astLoadConst(AstNode* node);
+int64_t astConstToInt(AstNode* node, Dtype dtype);
+int64_t astConstGetInt(AstNode* node);
+double astConstGetFloat(AstNode* node);
+std::string astConstToStr(AstNode* node);
+const char16_t* astConstToWstr(AstNode* node);
+int astIsConstZero(AstNode* node);
+int astIsConstNonNegative(AstNode* node);
+int astIsConstBoolValue(AstNode* node);
+AstNode* astConvConstQuiet(Dtype dtype, Symbol* subtype, AstNode* node);
+
+// ---------------------------------------------------------------------------
+// Variables, indexes, fields, dereferences and other leaves (ast_leaf.cpp)
+
+AstNode* astNewVar(Symbol* sym, int64_t offset, Dtype dtype, Symbol* subtype);
+IrVreg* astLoadVar(AstNode* node);
+AstNode* astNewIdx(AstNode* base, AstNode* index);
+IrVreg* astLoadIdx(AstNode* node);
+AstNode* astNewDeref(AstNode* address, Dtype dtype, Symbol* subtype, int64_t offset);
+IrVreg* astLoadDeref(AstNode* node);
+AstNode* astNewField(AstNode* access, Symbol* field);
+IrVreg* astLoadField(AstNode* node);
+AstNode* astExpandBitfields(AstNode* tree);
+void astForgetBitfields(AstNode* tree);
+AstNode* astNewLabel(Symbol* label, int64_t flush);
+IrVreg* astLoadLabel(AstNode* node);
+AstNode* astNewLit(const char* text);
+IrVreg* astLoadLit(AstNode* node);
+AstAsmItem* astAsmAddText(AstAsmItem* prev, const char* text);
+AstAsmItem* astAsmAddSymbol(AstAsmItem* prev, Symbol* sym);
+AstNode* astNewAsm(AstAsmItem* first);
+IrVreg* astLoadAsm(AstNode* node);
+AstNode* astNewDbg(int64_t op, int64_t data1, int64_t data2);
+IrVreg* astLoadDbg(AstNode* node);
+AstNode* astNewNop();
+IrVreg* astLoadNop(AstNode* node);
+AstNode* astNewNidxArray(AstNode* array);
+IrVreg* astLoadNidxArray(AstNode* node);
+AstNode* astUnwrapNidxArray(AstNode* node);
+AstNode* astNewLoad(AstNode* operand, Dtype dtype, int64_t isResult);
+IrVreg* astLoadLoad(AstNode* node);
+AstNode* astNewStack(int64_t op, AstNode* operand);
+IrVreg* astLoadStack(AstNode* node);
+
+// ---------------------------------------------------------------------------
+// Tree utilities and the temporary-destructor list (ast_util.cpp)
+
+void astDtorListInit();
+void astDtorListEnd();
+int astVarNeedsTempDtor(Symbol* sym);
+void astDtorListAdd(Symbol* temp);
+void astDtorListAddUse(Symbol* temp);
+void astDtorListDropUse(Symbol* temp);
+void astDtorListRemove(Symbol* temp);
+void astDtorListMarkPush(int64_t marker);  // 0 asks for a new marker
+int64_t astDtorListMarkPop();
+AstNode* astDtorListFlush(int64_t marker);  // 0 = statement level
+void astDtorListRelease(int64_t marker);
+void astDtorListDiscard(int64_t marker);
+void astDtorListRemark(int64_t from, int64_t to);
+
+void astSetType(AstNode* node, Dtype dtype, Symbol* subtype);
+int astIsTreeEqual(AstNode* a, AstNode* b);
+int astIsTreeEqualStrict(AstNode* a, AstNode* b);
+int astTreeHasCall(AstNode* tree);
+int astTreeMayAccessSymbol(Symbol* sym, AstNode* tree);
+void astReplaceSymbolInTree(AstNode* tree, Symbol* oldSym, Symbol* newSym);
+void astResolveFwdRefInTree(AstNode* tree, Symbol* fwd, Dtype dtype, Symbol* subtype);
+int astIsConst(AstNode* tree);
+Symbol* astGetLiteralSymbol(AstNode* tree);
+int astIsRelationalBop(AstNode* tree);
+int64_t astGetExprSize(AstNode* tree, int* isFixedLen);
+int astExprRefersToLocal(AstNode* tree);
+int astIsPtrCompatible(Dtype dtype, Symbol* subtype, int64_t matchMode, AstNode* expr);
+void astCheckConstConvRange(Dtype dtype, AstNode* constant);
+AstNode* astRewriteStrConcat(AstNode* tree);
+AstNode* astBuildCondBranch(AstNode* cond, Symbol* label, int64_t branchIfTrue,
+                            int64_t keepTemps);
+int astIsAddressable(AstNode* tree);
+
+// ---------------------------------------------------------------------------
+// Branches (ast_branch.cpp)
+
+AstNode* astNewBranch(int64_t op, Symbol* label, AstNode* operand);
+IrVreg* astLoadBranch(AstNode* node);
+
+// ---------------------------------------------------------------------------
+// Binary operators and their constant folding (ast_bop.cpp)
+
+enum AstBopFlags : int64_t {
+  AST_OPOPT_ALLOCRES = 0x1,
+  AST_OPOPT_LPTRARITH = 0x2,
+  AST_OPOPT_RPTRARITH = 0x4,
+  AST_OPOPT_NOUDTCONV = 0x8,
+};
+
+// ex: the branch label of a compare-and-branch, or for ANDALSO and ORELSE
+// the temporaries marker of the right operand (passed as a word).
+AstNode* astNewBop(int64_t op, AstNode* left, AstNode* right, AstWord ex, int64_t options);
+inline AstNode* astNewBop(int64_t op, AstNode* left, AstNode* right, Symbol* label,
+                          int64_t options) {
+  AstWord ex;
+  ex.i = 0;
+  ex.sym = label;
+  return astNewBop(op, left, right, ex, options);
+}
+IrVreg* astLoadBop(AstNode* node);
+AstNode* astFoldBop(int64_t op, Dtype dtype, Symbol* subtype, AstNode* left, AstNode* right);
+
+// ---------------------------------------------------------------------------
+// Unary operators and math intrinsics (ast_uop.cpp)
+
+AstNode* astNewUop(int64_t op, AstNode* operand);
+IrVreg* astLoadUop(AstNode* node);
+AstNode* astFoldUop(int64_t op, Dtype dtype, Symbol* subtype, AstNode* node);
+int64_t astIntSign(int64_t value);
+
+// ---------------------------------------------------------------------------
+// Conversions (ast_conv.cpp)
+
+enum AstConvFlags : int64_t {
+  AST_CONVOPT_INTONLY = 0x1,
+  AST_CONVOPT_EXPLICIT = 0x2,
+  AST_CONVOPT_PTRERRMSG = 0x4,
+  AST_CONVOPT_NOPTRCHECK = 0x8,
+  AST_CONVOPT_NOCONSTWARN = 0x10,
+  AST_CONVOPT_NOFUNCPTRWARN = 0x20,
+  AST_CONVOPT_EXACTCAST = 0x40,
+  AST_CONVOPT_NOUPCAST = 0x80,
+};
+
+AstNode* astNewConv(Dtype dtype, Symbol* subtype, AstNode* expr, int64_t options,
+                    int64_t* errNum);
+IrVreg* astLoadConv(AstNode* node);
+void astConvConstValue(Dtype dtype, AstNode* node);
+int64_t astCheckConvPtr(Dtype dtype, Symbol* subtype, Dtype srcType, AstNode* expr,
+                        int64_t options);
+int64_t astConvPtrDiagnostic(Dtype dtype, Dtype srcType, AstNode* expr, int64_t options);
+int64_t astConvPtrErrNum(int64_t options);
+int astApplyCastOverload(AstNode** result, Dtype dtype, Symbol* subtype, AstNode* expr,
+                         int64_t options);
+AstNode* astTryOverloadedCast(Dtype dtype, Symbol* subtype, AstNode* expr);
+int astTryUdtStrCast(AstNode** expr);
+int astCanConvImplicit(Dtype dtype, Symbol* subtype, AstNode* expr);
+void astConvUpdateFD2FS(AstNode* conv, Dtype consumerType, int singleFlag);
+AstNode* astSkipRetypeConv(AstNode* node);
+AstNode* astSkipNoopConv(AstNode* node);
+AstNode* astDetachNoopConv(AstNode* node);
+AstNode* astStripConvs(AstNode* node);
+AstNode* astStripConvsFree(AstNode* node);

@@ -1,0 +1,320 @@
+// Procedures, statement lists and lowering. A body is the doubly linked list
+// of statements of its PROC node (left = head, right = tail), framed by the
+// initial and exit LABELs. A public procedure is lowered when it ends; every
+// other one waits for the end of the module-level procedure and is emitted
+// only when it is complete and public or used.
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "ir.h"
+
+namespace {
+
+// Procedure: ended without errors, all labels defined, all jumps valid.
+constexpr uint64_t STATS_BODYCOMPLETE = 0x80;
+constexpr int MAX_CONTEXT_DEPTH = 64;
+
+// What a procedure's symbol context replaced, restored when it is left.
+struct SavedContext {
+  Symbol* ns;
+  SymbolList* list;
+  ScopeHashNode* hashNode;
+};
+
+struct ProcState {
+  int64_t endNesting;  // astProcEnd calls in progress
+  SavedContext saved[MAX_CONTEXT_DEPTH];  // entered procedure contexts
+  int contextDepth;
+};
+ProcState procState;
+
+// New symbols go to the procedure's own list while its context is entered;
+// the full context stack with its own name table comes with the symbol
+// table's procedure Parts.
+void enterProcContext(Symbol* proc) {
+  if (procState.contextDepth < MAX_CONTEXT_DEPTH)
+    procState.saved[procState.contextDepth] = {symCurrentNamespace(), symCurrentList(), symCurrentHashNode()};
+  procState.contextDepth++;
+  symSetCurrent(symCurrentNamespace(), &proc->proc.localList, symCurrentHashNode());
+}
+
+void leaveProcContext() {
+  if (procState.contextDepth == 0) return;
+  procState.contextDepth--;
+  if (procState.contextDepth < MAX_CONTEXT_DEPTH) {
+    const SavedContext& s = procState.saved[procState.contextDepth];
+    symSetCurrent(s.ns, s.list, s.hashNode);
+  }
+}
+
+void setParseContext(Symbol* proc, bool moduleLevel) {
+  SymContext& ctx = symCtx();
+  ctx.scopeLevel = moduleLevel ? 0 : 1;
+  ctx.currentProc = proc;
+  ctx.currentScopeSym = proc;
+}
+
+void appendToBody(AstNode* proc, AstNode* tree) {
+  tree->prev = proc->right;
+  tree->next = nullptr;
+  if (proc->right)
+    proc->right->next = tree;
+  else
+    proc->left = tree;
+  proc->right = tree;
+}
+
+void insertAfter(AstNode* proc, AstNode* tree, AstNode* after) {
+  if (!after) {
+    tree->prev = nullptr;
+    tree->next = proc->left;
+    if (proc->left)
+      proc->left->prev = tree;
+    else
+      proc->right = tree;
+    proc->left = tree;
+    return;
+  }
+  tree->prev = after;
+  tree->next = after->next;
+  if (after->next)
+    after->next->prev = tree;
+  else
+    proc->right = tree;
+  after->next = tree;
+}
+
+// A body that holds nothing but its initial and exit labels.
+bool bodyIsEmpty(const AstNode* proc) {
+  int count = 0;
+  for (const AstNode* s = proc->left; s; s = s->next)
+    if (++count > 2) return false;
+  return true;
+}
+
+}  // namespace
+
+void astProcListInit() {
+  ast.procHead = ast.procTail = ast.curProc = nullptr;
+  ast.globCtorCount = ast.globDtorCount = 0;
+  procState.endNesting = 0;
+  procState.contextDepth = 0;
+}
+
+void astProcListEnd() {
+  ast.globCtorCount = ast.globDtorCount = 0;
+  ast.procHead = ast.procTail = ast.curProc = nullptr;
+}
+
+AstNode* astNewProcNode() {
+  AstNode* n = astNewNode(AST_NODECLASS_PROC, 0, nullptr);
+  n->prev = ast.procTail;
+  n->next = nullptr;
+  if (ast.procTail)
+    ast.procTail->next = n;
+  else
+    ast.procHead = n;
+  ast.procTail = n;
+  return n;
+}
+
+void astDelProcNode(AstNode* node) {
+  node->left = node->right = nullptr;
+  if (node->prev)
+    node->prev->next = node->next;
+  else
+    ast.procHead = node->next;
+  if (node->next)
+    node->next->prev = node->prev;
+  else
+    ast.procTail = node->prev;
+  astFreeNode(node);
+}
+
+AstNode* astProcBegin(Symbol* proc, int64_t moduleLevel) {
+  AstNode* node = astNewProcNode();
+  proc->proc.localList = {proc, nullptr, nullptr};
+  if (ProcExtension* ext = proc->proc.procExt) ext->sourceFile = cfgEnv.sourceNameInterned;
+
+  ast.curProc = ast.curScope = node;
+  setParseContext(proc, moduleLevel != 0);
+  enterProcContext(proc);
+
+  Symbol* initLabel = symLookupOrAddLabel({}, SYM_LABEL_DEFINE);
+  Symbol* exitLabel = symLookupOrAddLabel({}, 0);
+  node->sym = proc;
+  node->w1.ptr = nullptr;
+  node->w2.i = symCtx().blockSerial;
+  node->w3.i = 0;
+  node->w4.sym = initLabel;
+  node->w5.sym = exitLabel;
+  node->w6.ptr = node->w7.ptr = nullptr;
+  node->w8.i = moduleLevel;
+  node->w9.ptr = nullptr;
+
+  if (auto fn = irActive().irSetProcBeginLine) fn(proc);
+  if (ProcExtension* ext = proc->proc.procExt) {
+    ext->savedErrHandler = ext->savedModName = ext->savedFuncName = nullptr;
+    ext->blockSerial = symCtx().blockSerial;
+  }
+  astAppendStatement(astNewLabel(initLabel, -1));
+  return node;
+}
+
+int astProcEnd(int64_t) {
+  AstNode* node = ast.curProc;
+  Symbol* proc = node->sym;
+  procState.endNesting++;
+  node->w3.i = symCtx().blockSerial;
+
+  astAppendStatement(astNewLabel(node->w5.sym, -1));
+  bool ok = symCheckUndefinedLabels(proc->proc.localList.head) == 0;
+
+  if (auto fn = irActive().irSetProcEndLine) fn(proc);
+
+  bool moduleLevel = node->w8.i != 0;
+  bool lower = false;
+  if (diagGetErrorCount() == 0 && ok) {
+    proc->stats |= STATS_BODYCOMPLETE;
+    if (procState.endNesting == 1) {
+      if (moduleLevel) {
+        lower = true;
+      } else {
+        bool isPublic = !(proc->attrib & SYM_ATTRIB_PRIVATE);
+        bool waits = symProcUsesFwdRef(proc) && cfgGetOption(CFG_OPT_BACKEND) != CFG_BACKEND_GAS;
+        if (isPublic && !waits)
+          lower = true;
+        else
+          symDeleteList(&proc->proc.localList, true);
+      }
+    }
+  } else {
+    symDeleteList(&proc->proc.localList, false);
+  }
+  leaveProcContext();
+
+  if (lower) {
+    if (moduleLevel)
+      astLoadPendingProcs();
+    else
+      astLoadProc(node, -1);
+  }
+
+  ast.curProc = ast.curScope = ast.procHead;
+  Symbol* entry = cfgEnv.entryProc;
+  SymContext& ctx = symCtx();
+  ctx.scopeLevel = 0;
+  ctx.currentProc = entry;
+  ctx.currentScopeSym = entry;
+  procState.endNesting--;
+  return ok ? -1 : 0;
+}
+
+AstNode* astProcessStatement(AstNode* tree) {
+  if (!tree) return nullptr;
+  if (ast.bitfieldPending > 0) tree = astExpandBitfields(tree);
+  tree = astRewriteStrConcat(tree);
+  if (ast.flushTemps) tree = astNewLink(tree, astDtorListFlush(0), 0);
+  return tree;
+}
+
+AstNode* astAppendStatement(AstNode* tree) {
+  tree = astProcessStatement(tree);
+  if (!tree) return nullptr;
+  appendToBody(ast.curProc, tree);
+  return tree;
+}
+
+AstNode* astInsertStatementAfter(AstNode* tree, AstNode* after) {
+  tree = astProcessStatement(tree);
+  if (!tree) return nullptr;
+  insertAfter(ast.curProc, tree, after);
+  return tree;
+}
+
+void astInsertStatement(AstNode* tree) {
+  if (!tree) return;
+  AstNode* proc = ast.curProc;
+  AstNode* at = proc->w9.node ? proc->w9.node : proc->left;
+  ast.flushTemps = 0;
+  tree = astProcessStatement(tree);
+  ast.flushTemps = -1;
+  if (!tree) return;
+  if (at)
+    insertAfter(proc, tree, at);
+  else
+    appendToBody(proc, tree);
+  proc->w9.node = tree;
+}
+
+AstNode* astFirstCodeNode(AstNode* procNode) {
+  for (AstNode* s = procNode->left; s; s = s->next) {
+    switch (s->cls) {
+      case AST_NODECLASS_NOP: case AST_NODECLASS_LABEL: case AST_NODECLASS_DECL: case AST_NODECLASS_LIT:
+      case AST_NODECLASS_DATASTMT: case AST_NODECLASS_DBG:
+        break;
+      default:
+        return s;
+    }
+  }
+  return nullptr;
+}
+
+void astLoadProc(AstNode* node, int64_t emit) {
+  Symbol* proc = node->sym;
+  ast.curProc = ast.curScope = node;
+  ast.emit = emit;
+  setParseContext(proc, node->w8.i != 0);
+  enterProcContext(proc);
+
+  BackendTable& ir = irActive();
+  if (emit) {
+    proc->stats |= SYM_STATS_EMITTED;
+    ir.irEmitProcBegin(proc, node->w4.sym);
+    astDeclareScopeLocals(proc->proc.localList.head);
+  }
+  for (AstNode* s = node->left; s;) {
+    AstNode* next = s->next;
+    astLoad(s);
+    astFreeNode(s);
+    s = next;
+  }
+  node->left = node->right = nullptr;
+  if (emit) {
+    ir.irEmitProcEnd(proc, node->w4.sym, node->w5.sym);
+    ir.irEmitProcStatics(proc->proc.localList.head);
+  }
+
+  symDeleteList(&proc->proc.localList, false);
+  leaveProcContext();
+  astDelProcNode(node);
+  ast.emit = -1;
+}
+
+void astLoadPendingProcs() {
+  while (AstNode* node = ast.procHead) {
+    Symbol* proc = node->sym;
+    bool emit = (proc->stats & STATS_BODYCOMPLETE) &&
+                (!(proc->attrib & SYM_ATTRIB_PRIVATE) || (proc->stats & SYM_STATS_QUEUED));
+    if (emit && (proc->attrib & SYM_ATTRIB_PRIVATE) && (proc->stats & SYM_STATS_MODLEVELPROC))
+      emit = !bodyIsEmpty(node);
+    astLoadProc(node, emit ? -1 : 0);
+  }
+}
+
+void astDeclareScopeLocals(Symbol* first) {
+  BackendTable& ir = irActive();
+  bool cBackend = cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GCC;
+  for (Symbol* s = first; s; s = s->next) {
+    if (s->symClass != SYM_VAR) continue;
+    if (cBackend) {
+      if (s->attrib & SYM_ATTRIB_TEMP) ir.irEmitDecl(s);
+      continue;
+    }
+    if (s->attrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC)) continue;
+    if (s->attrib & (SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_PARAMVAR_BYVAL | SYM_ATTRIB_PARAMVAR_BYREF))
+      ir.irProcAllocArg(ast.curProc->sym, s);
+    else
+      ir.irProcAllocLocal(ast.curProc->sym, s);
+  }
+}

@@ -1,0 +1,579 @@
+// C expression trees: every operand of the C back end becomes a small typed
+// tree that is simplified while it is built (no-op casts, &*p, *&x, double
+// negation) and printed fully parenthesised, with no precedence table. A
+// tree has one owner; printing consumes it. Virtual registers become trees
+// here: a REG stands for an expression not written yet, or a declared vr$N.
+#include <bit>
+
+#include "ast.h"
+#include "cemit.h"
+#include "text.h"
+
+namespace {
+
+struct ExprPool {
+  LinkedList nodes;  // CExprNode items
+  bool open;
+  int64_t live;
+};
+
+ExprPool pool = {};
+
+constexpr Dtype uint8Ptr = Dtype(DT_UBYTE) + DT_PTR_STEP;  // 35
+
+const DataTypeInfo& rowInfo(DataType t) { return symDataTypeTable[t]; }
+
+bool isFloatClass(Dtype d) { return symTypeInfo(d).dclass == DATACLASS_FLOAT; }
+
+bool isComparison(int32_t op) {
+  return op >= 0 && op < AST_OP_COUNT && (AstOpTable[op].flags & AST_OPFLAG_COMPARISON);
+}
+
+Dtype withoutConst(Dtype d) { return d & ~Dtype(DT_CONST_MASK); }
+
+DataType unsignedTwin(DataType t) {
+  switch (t) {
+    case DT_BYTE: return DT_UBYTE;
+    case DT_SHORT: return DT_USHORT;
+    case DT_INTEGER: return DT_UINTEGER;
+    case DT_LONG: return DT_ULONG;
+    case DT_LONGINT: return DT_ULONGINT;
+    default: return t;
+  }
+}
+
+bool rowSigned(DataType t) { return rowInfo(t).isSigned != 0; }
+
+// Operator text of a unary node and whether it is written as a call.
+const char* uopText(int32_t op, Dtype dtype, bool* functionForm) {
+  *functionForm = true;
+  bool single = withoutConst(dtype) == DT_SINGLE;
+  switch (op) {
+    case AST_OP_ADDROF: *functionForm = false; return "&";
+    case AST_OP_DEREF: *functionForm = false; return "*";
+    case AST_OP_NEG: *functionForm = false; return "-";
+    case AST_OP_NOT: *functionForm = false; return "~";
+    case AST_OP_ABS:
+      switch (symTypeInfo(dtype).valueKind) {
+        case VK_S64: case VK_U64: return "__builtin_llabs";
+        case VK_F32: return "__builtin_fabsf";
+        case VK_F64: return "__builtin_fabs";
+        default: return "__builtin_abs";
+      }
+    case AST_OP_SIN: return single ? "__builtin_sinf" : "__builtin_sin";
+    case AST_OP_ASIN: return single ? "__builtin_asinf" : "__builtin_asin";
+    case AST_OP_COS: return single ? "__builtin_cosf" : "__builtin_cos";
+    case AST_OP_ACOS: return single ? "__builtin_acosf" : "__builtin_acos";
+    case AST_OP_TAN: return single ? "__builtin_tanf" : "__builtin_tan";
+    case AST_OP_ATAN: return single ? "__builtin_atanf" : "__builtin_atan";
+    case AST_OP_SQRT: return single ? "__builtin_sqrtf" : "__builtin_sqrt";
+    case AST_OP_LOG: return single ? "__builtin_logf" : "__builtin_log";
+    case AST_OP_EXP: return single ? "__builtin_expf" : "__builtin_exp";
+    case AST_OP_FLOOR: return single ? "__builtin_floorf" : "__builtin_floor";
+    default: return "";
+  }
+}
+
+const char* bopText(int32_t op) {
+  switch (op) {
+    case AST_OP_ADD: return " + ";
+    case AST_OP_SUB: return " - ";
+    case AST_OP_MUL: return " * ";
+    case AST_OP_DIV: return " / ";
+    case AST_OP_INTDIV: return " / ";
+    case AST_OP_MOD: return " % ";
+    case AST_OP_AND: return " & ";
+    case AST_OP_OR: return " | ";
+    case AST_OP_XOR: return " ^ ";
+    case AST_OP_SHL: return " << ";
+    case AST_OP_SHR: return " >> ";
+    case AST_OP_EQ: return " == ";
+    case AST_OP_GT: return " > ";
+    case AST_OP_LT: return " < ";
+    case AST_OP_NE: return " != ";
+    case AST_OP_GE: return " >= ";
+    case AST_OP_LE: return " <= ";
+    default: return "";
+  }
+}
+
+void symbolText(std::string& out, Symbol* sym) {
+  if (sym->attrib & SYM_ATTRIB_LITERAL) {
+    intptr_t count = 0;
+    if (withoutConst(sym->dtype) == DT_WSTRING) {
+      const char16_t* text = wstrUnescapeLiteral(static_cast<const char16_t*>(sym->var.litText), &count);
+      cEmitWstrLiteral(out, text, count + 1);
+    } else {
+      const char* text = zstrUnescapeLiteral(static_cast<const char*>(sym->var.litText), &count);
+      cEmitStrLiteral(out, std::string_view(text, static_cast<size_t>(count)), count + 1);
+    }
+    return;
+  }
+  if (sym->symClass == SYM_LABEL)
+    out += "&&";
+  else if (sym->symClass == SYM_PROC)
+    out += '&';
+  out += cEmitBackendName(sym);
+}
+
+void print(std::string& out, CExprNode* node, bool paren) {
+  switch (node->cls) {
+    case CEXPR_TEXT:
+      out += node->text != nullptr ? node->text : "";
+      break;
+    case CEXPR_CONST:
+      if (isFloatClass(node->dtype))
+        out += cEmitFloatLiteral(node->dtype, std::bit_cast<double>(node->value));
+      else
+        out += cEmitIntLiteral(node->dtype, node->value);
+      break;
+    case CEXPR_VAR:
+      symbolText(out, node->sym);
+      break;
+    case CEXPR_CAST:
+      out += "(" + cEmitTypeName(node->dtype, node->subtype) + ")";
+      print(out, node->left, true);
+      break;
+    case CEXPR_UOP: {
+      bool functionForm;
+      std::string_view op = uopText(node->op, node->dtype, &functionForm);
+      std::string operand;
+      print(operand, node->left, true);
+      // "-" before "-5" would read as a decrement: such an operand is wrapped too.
+      bool wrap = functionForm || node->left->cls == CEXPR_UOP ||
+                  (!op.empty() && !operand.empty() && operand[0] == op.back());
+      out += op;
+      if (wrap)
+        out += functionForm ? "( " : "(";
+      out += operand;
+      if (wrap)
+        out += functionForm ? " )" : ")";
+      break;
+    }
+    case CEXPR_BOP:
+      if (node->op == AST_OP_ATAN2) {
+        out += node->dtype == DT_SINGLE ? "__builtin_atan2f(" : "__builtin_atan2(";
+        print(out, node->left, false);
+        out += ", ";
+        print(out, node->right, false);
+        out += ")";
+        break;
+      }
+      if (paren)
+        out += "(";
+      print(out, node->left, true);
+      out += bopText(node->op);
+      print(out, node->right, true);
+      if (paren)
+        out += ")";
+      break;
+    case CEXPR_VAOP:
+      switch (node->op) {
+        case AST_OP_VA_ARG:
+          out += "__builtin_va_arg( ";
+          print(out, node->left, true);
+          out += ", " + cEmitTypeName(node->dtype, node->subtype) + ")";
+          break;
+        case AST_OP_VA_START:
+        case AST_OP_VA_COPY:
+          out += node->op == AST_OP_VA_START ? "__builtin_va_start( " : "__builtin_va_copy( ";
+          print(out, node->left, true);
+          out += ", ";
+          if (node->right != nullptr)
+            print(out, node->right, true);
+          out += ")";
+          break;
+        case AST_OP_VA_END:
+          out += "__builtin_va_end( ";
+          print(out, node->left, true);
+          out += ")";
+          break;
+        default:
+          break;
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+// ---- literals by type -----------------------------------------------------
+
+std::string cEmitIntLiteral(Dtype dtype, int64_t value) {
+  const DataTypeInfo& info = symTypeInfo(dtype);
+  return cEmitIntLiteralOf(value, info.size, info.isSigned != 0);
+}
+
+std::string cEmitFloatLiteral(Dtype dtype, double value) {
+  return cEmitFloatLiteralOf(value, (dtype & ~Dtype(DT_CONST_MASK)) == DT_SINGLE);
+}
+
+void cEmitWstrLiteral(std::string& out, const char16_t* text, int64_t length) {
+  cEmitWstrLiteralOf(out, text, length, symWcharSize());
+}
+
+
+// ---- the node pool -------------------------------------------------------
+
+void cEmitExprPoolInit() {
+  if (pool.open)
+    cEmitExprPoolEnd();
+  listInit(&pool.nodes, 32, static_cast<int32_t>(sizeof(CExprNode)), LF_ZERO_ITEMS | LF_THREAD_FREE | LF_TRACK_USED);
+  pool.open = true;
+  pool.live = 0;
+}
+
+void cEmitExprPoolEnd() {
+  if (!pool.open)
+    return;
+  for (auto* node = static_cast<CExprNode*>(listHead(&pool.nodes)); node != nullptr;
+       node = static_cast<CExprNode*>(listNext(node)))
+    std::free(node->text);
+  listEnd(&pool.nodes);
+  pool.open = false;
+  pool.live = 0;
+}
+
+int64_t cEmitExprLiveNodes() { return pool.live; }
+
+CExprNode* cEmitExprNewNode(CExprClass cls, Dtype dtype, Symbol* subtype) {
+  if (!pool.open)
+    cEmitExprPoolInit();
+  auto* node = static_cast<CExprNode*>(listNewNode(&pool.nodes));
+  *node = CExprNode{};
+  node->cls = cls;
+  node->dtype = dtype;
+  node->subtype = subtype;
+  pool.live++;
+  return node;
+}
+
+void cEmitExprFreeNode(CExprNode* node) {
+  if (node == nullptr)
+    return;
+  std::free(node->text);
+  node->text = nullptr;
+  listDeleteNode(&pool.nodes, node);
+  pool.live--;
+}
+
+void cEmitExprFreeTree(CExprNode* tree) {
+  if (tree == nullptr)
+    return;
+  cEmitExprFreeTree(tree->left);
+  cEmitExprFreeTree(tree->right);
+  cEmitExprFreeNode(tree);
+}
+
+// ---- builders ------------------------------------------------------------
+
+CExprNode* cEmitExprNewText(Dtype dtype, Symbol* subtype, std::string_view text) {
+  CExprNode* node = cEmitExprNewNode(CEXPR_TEXT, dtype, subtype);
+  node->text = zstrDupN(text);
+  return node;
+}
+
+CExprNode* cEmitExprNewIntConst(int64_t value, Dtype dtype) {
+  const DataTypeInfo& info = symTypeInfo(dtype);
+  bool isSigned = info.isSigned != 0;
+  Dtype type = info.size != 8 ? (isSigned ? DT_LONG : DT_ULONG) : (isSigned ? DT_LONGINT : DT_ULONGINT);
+  CExprNode* node = cEmitExprNewNode(CEXPR_CONST, type, nullptr);
+  node->value = value;
+  return node;
+}
+
+CExprNode* cEmitExprNewFloatConst(double value, Dtype dtype) {
+  CExprNode* node = cEmitExprNewNode(CEXPR_CONST, dtype, nullptr);
+  node->value = std::bit_cast<int64_t>(value);
+  return node;
+}
+
+bool cEmitSymIsCArray(Symbol* sym) {
+  if (sym->attrib & (SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_PARAMVAR_BYREF | SYM_ATTRIB_REF | SYM_ATTRIB_IMPORT))
+    return false;
+  if (sym->symClass == SYM_PARAM)
+    return false;
+  if (sym->symClass == SYM_VAR || sym->symClass == SYM_FIELD) {
+    if (sym->attrib & SYM_ATTRIB_DYNAMIC)
+      return false;
+    if (sym->var.dimCount != 0)
+      return true;
+  }
+  Dtype d = withoutConst(sym->dtype);
+  return d == DT_ZSTRING || d == DT_WSTRING || d == DT_FIXSTR;
+}
+
+CExprNode* cEmitExprNewSymbol(Symbol* sym) {
+  if (sym->symClass == SYM_VAR && (sym->attrib & SYM_ATTRIB_DYNAMIC) && sym->var.descVar != nullptr)
+    sym = sym->var.descVar;
+  CExprNode* node;
+  if (sym->symClass == SYM_LABEL) {
+    node = cEmitExprNewNode(CEXPR_VAR, dtypeAddrOf(DT_ANY), nullptr);
+  } else if (sym->symClass == SYM_PROC) {
+    node = cEmitExprNewNode(CEXPR_VAR, dtypeAddrOf(DT_FUNCTION), sym);
+  } else if (cEmitSymIsCArray(sym)) {
+    node = cEmitExprNewNode(CEXPR_VAR, DT_NOTYPE, nullptr);
+    node->sym = sym;
+    return cEmitExprNewCast(dtypeAddrOf(sym->dtype), sym->subtype, node);
+  } else if (sym->stats & SYM_STATS_ARGV) {
+    node = cEmitExprNewNode(CEXPR_VAR, dtypeAddrOf(dtypeAddrOf(DT_BYTE)), nullptr);
+  } else {
+    Dtype dtype;
+    Symbol* subtype;
+    symGetStorageType(sym, &dtype, &subtype);
+    node = cEmitExprNewNode(CEXPR_VAR, dtype, subtype);
+  }
+  node->sym = sym;
+  return node;
+}
+
+CExprNode* cEmitExprAddrOf(Symbol* sym, int64_t offset) {
+  CExprNode* node = cEmitExprNewSymbol(sym);
+  bool isAddress = cEmitSymIsCArray(sym) || (sym->attrib & SYM_ATTRIB_IMPORT) || sym->symClass == SYM_PROC ||
+                   sym->symClass == SYM_LABEL;
+  if (!isAddress)
+    node = cEmitExprNewUop(AST_OP_ADDROF, node);
+  if (offset != 0) {
+    node = cEmitExprNewCast(uint8Ptr, nullptr, node);
+    node = cEmitExprNewBop(AST_OP_ADD, node, cEmitExprNewIntConst(offset, DT_INTEGER));
+  }
+  return node;
+}
+
+CExprNode* cEmitExprNewCast(Dtype dtype, Symbol* subtype, CExprNode* tree) {
+  if (tree->dtype == dtype && tree->subtype == subtype)
+    return tree;
+  bool toPtr = dtypeIsPtr(dtype), fromPtr = dtypeIsPtr(tree->dtype);
+  if (!toPtr && !fromPtr && rowInfo(dtypeBase(dtype)).valueKind == rowInfo(dtypeBase(tree->dtype)).valueKind)
+    return tree;
+  if (tree->cls == CEXPR_CAST && toPtr && fromPtr) {
+    tree->dtype = dtype;
+    tree->subtype = subtype;
+    return tree;
+  }
+  CExprNode* node = cEmitExprNewNode(CEXPR_CAST, dtype, subtype);
+  node->left = tree;
+  return node;
+}
+
+Dtype cEmitExprResultType(int32_t op, Dtype left, Dtype right) {
+  if (isComparison(op))
+    return DT_LONG;
+  DataType l = dtypeRowType(left), r = dtypeRowType(right);
+  if (l == DT_DOUBLE || r == DT_DOUBLE)
+    return DT_DOUBLE;
+  if (l == DT_SINGLE || r == DT_SINGLE)
+    return DT_SINGLE;
+  auto widen = [](DataType t) {
+    return rowInfo(t).size <= 4 ? (rowSigned(t) ? DT_LONG : DT_ULONG) : t;
+  };
+  auto agreeSign = [&] {
+    if (!(rowSigned(l) && rowSigned(r))) {
+      l = unsignedTwin(l);
+      r = unsignedTwin(r);
+    }
+  };
+  l = widen(l);
+  r = widen(r);
+  agreeSign();
+  if (rowInfo(l).size == 8 || rowInfo(r).size == 8) {
+    l = rowSigned(l) ? DT_LONGINT : DT_ULONGINT;
+    r = rowSigned(r) ? DT_LONGINT : DT_ULONGINT;
+  }
+  agreeSign();
+  return l;
+}
+
+CExprNode* cEmitExprNewUop(int32_t op, CExprNode* operand) {
+  Dtype type = operand->dtype;
+  switch (op) {
+    case AST_OP_ADDROF:
+    case AST_OP_DEREF: {
+      int32_t inverse = op == AST_OP_ADDROF ? AST_OP_DEREF : AST_OP_ADDROF;
+      if (operand->cls == CEXPR_UOP && operand->op == inverse) {
+        CExprNode* inner = operand->left;
+        operand->left = nullptr;
+        cEmitExprFreeNode(operand);
+        return inner;
+      }
+      type = (op == AST_OP_ADDROF ? dtypeAddrOf(type) : dtypeDeref(type)) & ~Dtype(DT_REFERENCE);
+      break;
+    }
+    case AST_OP_NOT:
+    case AST_OP_NEG:
+      if (operand->cls == CEXPR_UOP && operand->op == op) {
+        CExprNode* inner = operand->left;
+        operand->left = nullptr;
+        cEmitExprFreeNode(operand);
+        return inner;
+      }
+      type = cEmitExprResultType(op, type, type);
+      break;
+    default:
+      break;
+  }
+  CExprNode* node = cEmitExprNewNode(CEXPR_UOP, type, operand->subtype);
+  node->op = op;
+  node->left = operand;
+  return node;
+}
+
+CExprNode* cEmitExprNewBop(int32_t op, CExprNode* left, CExprNode* right) {
+  if (isComparison(op) && dtypeIsPtr(left->dtype) && dtypeIsPtr(right->dtype) &&
+      (dtypeRemappedFrom(left->dtype) == DT_VALIST || dtypeRemappedFrom(right->dtype) == DT_VALIST)) {
+    left = cEmitExprNewCast(uint8Ptr, nullptr, left);
+    right = cEmitExprNewCast(uint8Ptr, nullptr, right);
+  }
+  CExprNode* node = cEmitExprNewNode(CEXPR_BOP, cEmitExprResultType(op, left->dtype, right->dtype), nullptr);
+  node->op = op;
+  node->left = left;
+  node->right = right;
+  return node;
+}
+
+CExprNode* cEmitExprNewVaOp(int32_t op, Dtype dtype, Symbol* subtype, CExprNode* first, CExprNode* second) {
+  CExprNode* node = cEmitExprNewNode(CEXPR_VAOP, dtype, subtype);
+  node->op = op;
+  node->left = first;
+  node->right = second;
+  return node;
+}
+
+std::string cEmitExprText(CExprNode* tree, bool parenthesise) {
+  std::string out;
+  if (tree == nullptr)
+    return out;
+  print(out, tree, parenthesise);
+  cEmitExprFreeTree(tree);
+  return out;
+}
+
+// ---- virtual registers ---------------------------------------------------
+
+void cEmitRegExprSet(int64_t regNum, CExprNode* tree) { cEmitCtx.regExprs.push_back(CRegExpr{regNum, tree}); }
+
+CExprNode* cEmitRegExprTake(int64_t regNum) {
+  std::vector<CRegExpr>& list = cEmitCtx.regExprs;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->regNum == regNum) {
+      CExprNode* tree = it->tree;
+      list.erase(it);
+      return tree;
+    }
+  return nullptr;
+}
+
+void cEmitRegExprClear() {
+  for (CRegExpr& item : cEmitCtx.regExprs)
+    cEmitExprFreeTree(item.tree);
+  cEmitCtx.regExprs.clear();
+}
+
+namespace {
+
+std::string regName(int64_t regNum) { return "vr$" + std::to_string(regNum); }
+
+bool needsAddress(IrVreg* v, CExprNode* e) {
+  Symbol* sym = v->sym;
+  DataType vb = dtypeRowType(v->dtype), eb = dtypeRowType(e->dtype);
+  bool sysvList = symGetVaListKind(sym->dtype, sym->subtype) == VALIST_X86_64_SYSV;
+  if (rowInfo(vb).dclass != rowInfo(eb).dclass)
+    return true;
+  if (vb == DT_STRING)
+    return true;
+  if (vb == DT_STRUCT)
+    return !sysvList;
+  if (eb == DT_STRING)
+    return true;
+  if (eb == DT_STRUCT)
+    return !sysvList;
+  return false;
+}
+
+CExprNode* derefAs(IrVreg* v, CExprNode* address) {
+  return cEmitExprNewUop(AST_OP_DEREF, cEmitExprNewCast(dtypeAddrOf(v->dtype), v->subtype, address));
+}
+
+}  // namespace
+
+CExprNode* cEmitExprFromVreg(IrVreg* v, bool asIs) {
+  CExprNode* e = nullptr;
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM:
+      if (isFloatClass(v->dtype))
+        e = cEmitExprNewFloatConst(std::bit_cast<double>(v->value), v->dtype);
+      else if (v->dtype == DT_BOOLEAN)
+        e = cEmitExprNewIntConst(v->value != 0 ? 1 : 0, DT_INTEGER);
+      else
+        e = cEmitExprNewIntConst(v->value, v->dtype);
+      break;
+    case IR_VREGTYPE_VAR:
+    case IR_VREGTYPE_IDX:
+    case IR_VREGTYPE_PTR:
+      if (v->sym != nullptr) {
+        bool arith = v->offset != 0 || v->indexVreg != nullptr;
+        bool array = cEmitSymIsCArray(v->sym);
+        bool address = arith || array;
+        e = cEmitExprNewSymbol(v->sym);
+        if ((e->dtype != v->dtype || e->subtype != v->subtype) && needsAddress(v, e))
+          address = true;
+        if (address) {
+          if (!array)
+            e = cEmitExprNewUop(AST_OP_ADDROF, e);
+          if (arith) {
+            e = cEmitExprNewCast(array ? Dtype(DT_INTEGER) : uint8Ptr, nullptr, e);
+            if (v->indexVreg != nullptr)
+              e = cEmitExprNewBop(AST_OP_ADD, e, cEmitExprFromVreg(v->indexVreg, false));
+            if (v->offset != 0)
+              e = cEmitExprNewBop(AST_OP_ADD, e, cEmitExprNewIntConst(v->offset, DT_INTEGER));
+          }
+          e = derefAs(v, e);
+        }
+      } else {
+        if (v->indexVreg != nullptr) {
+          e = cEmitExprFromVreg(v->indexVreg, false);
+          if (v->offset != 0) {
+            e = cEmitExprNewCast(uint8Ptr, nullptr, e);
+            e = cEmitExprNewBop(AST_OP_ADD, e, cEmitExprNewIntConst(v->offset, DT_INTEGER));
+          }
+        } else {
+          e = cEmitExprNewIntConst(v->offset, DT_INTEGER);
+        }
+        e = derefAs(v, e);
+      }
+      break;
+    case IR_VREGTYPE_REG:
+      e = cEmitRegExprTake(v->regNum);
+      if (e == nullptr)
+        e = cEmitExprNewText(v->dtype, v->subtype, regName(v->regNum));
+      break;
+    case IR_VREGTYPE_OFS:
+      e = cEmitExprAddrOf(v->sym, v->offset);
+      break;
+  }
+  if (!asIs)
+    e = cEmitExprNewCast(v->dtype, v->subtype, e);
+  return e;
+}
+
+void cEmitAssignVreg(IrVreg* dst, CExprNode* tree, bool declare) {
+  if (dst->kind == IR_VREGTYPE_REG) {
+    CExprNode* remembered;
+    if (declare) {
+      std::string name = regName(dst->regNum);
+      cEmitLine(cEmitTypeName(dst->dtype, dst->subtype) + " " + name + " = " + cEmitExprText(tree, false) + ";",
+                false);
+      remembered = cEmitExprNewText(dst->dtype, dst->subtype, name);
+    } else {
+      remembered = cEmitExprNewCast(dst->dtype, dst->subtype, tree);
+    }
+    cEmitRegExprSet(dst->regNum, remembered);
+    return;
+  }
+  CExprNode* d = cEmitExprFromVreg(dst, true);
+  CExprNode* s = cEmitExprNewCast(dst->dtype, dst->subtype, tree);
+  if (dtypeIsPtr(d->dtype) || dtypeIsPtr(s->dtype))
+    s = cEmitExprNewCast(d->dtype, d->subtype, s);
+  std::string target = cEmitExprText(d, false);
+  cEmitLine(target + " = " + cEmitExprText(s, false) + ";", false);
+}

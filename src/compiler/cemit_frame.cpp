@@ -1,0 +1,293 @@
+// C back end module frame: init and end, the opening and the closing of the
+// C file (fixed typedefs, then at the end the rounding float-to-integer
+// routines, prototypes and module variables before the body), procedures
+// and block scopes. The file is written once, when the module ends.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "ast.h"
+#include "cemit.h"
+#include "cfg.h"
+#include "diag.h"
+#include "util.h"
+
+namespace {
+
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void resetModuleText() {
+  cEmitCtx.exportText.clear();
+  cEmitCtx.iniText.clear();
+  cEmitCtx.iniNesting = 0;
+  cEmitCtx.ctInfoText.clear();
+  cEmitCtx.openGroups.clear();
+}
+
+// Source line the lexer is reading, 0 without a lexer.
+int64_t currentLine() { return diagHooks.lineNumber != nullptr ? diagHooks.lineNumber() : 0; }
+
+std::string asmName(Symbol* proc) { return cEmitAsmSymbolName(proc, true); }
+
+}  // namespace
+
+void cEmitInit() {
+  irSharedInit();
+  cEmitExprPoolInit();
+  cEmitCtx.regExprs.clear();
+  resetModuleText();
+  irActive().capFlags |= IRCAP_FLOATIMM | IRCAP_HIGHLEVEL;
+  cEmitTypeNamesInit(cfgIs64Bit() != 0);
+}
+
+void cEmitEnd() {
+  cEmitRegExprClear();
+  cEmitExprPoolEnd();
+  cEmitCtx.openGroups.clear();
+  if (cEmitCtx.fileFd >= 0) {
+    ::close(cEmitCtx.fileFd);
+    cEmitCtx.fileFd = -1;
+  }
+  irSharedEnd();
+}
+
+bool cEmitFileBegin() {
+  const std::string& name = cfgEnv.backendOutputName;
+  // An old file is removed rather than written through, so a link that
+  // happens to stand at the output path is replaced, not followed.
+  ::unlink(name.c_str());
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  cEmitCtx.fileFd = fd;
+  cEmitCtx.current = -1;
+  cEmitCtx.lineNum = 0;
+  cEmitCtx.helperMask = 0;
+  cEmitCtx.declPass = 0;
+  cEmitCtx.lineInfo = cfgGetOption(CFG_OPT_DEBUGINFO) != 0;
+  resetModuleText();
+  cEmitSetLineFile(cfgEnv.sourceName);
+  cEmitSectionPush();
+  static const char* const prologue[] = {
+      "typedef   signed char       int8;",
+      "typedef unsigned char      uint8;",
+      "typedef   signed short      int16;",
+      "typedef unsigned short     uint16;",
+      "typedef   signed int        int32;",
+      "typedef unsigned int       uint32;",
+      "typedef   signed long long  int64;",
+      "typedef unsigned long long uint64;",
+  };
+  for (const char* line : prologue)
+    cEmitLine(line, true);
+  if (cfgIs64Bit())
+    cEmitLine("typedef struct { char *data; int64 len; int64 size; } ZQSTRING;", true);
+  else
+    cEmitLine("typedef struct { char *data; int32 len; int32 size; } ZQSTRING;", true);
+  cEmitLine("typedef int8 boolean;", true);
+  cEmitSectionPush();
+  return true;
+}
+
+void cEmitFileEnd() {
+  cEmitSetLineFile(cfgEnv.sourceName);
+  int previous = cEmitSectionSelect(CEMIT_SECTION_HEADER);
+  struct Helper {
+    const char* name;
+    DataType target, source;
+    uint32_t bit;
+  };
+  static const Helper helpers[] = {
+      {"F2I", DT_LONG, DT_SINGLE, CEMIT_HELPER_F2I},       {"F2L", DT_LONGINT, DT_SINGLE, CEMIT_HELPER_F2L},
+      {"F2UL", DT_ULONGINT, DT_SINGLE, CEMIT_HELPER_F2UL}, {"D2I", DT_LONG, DT_DOUBLE, CEMIT_HELPER_D2I},
+      {"D2L", DT_LONGINT, DT_DOUBLE, CEMIT_HELPER_D2L},    {"D2UL", DT_ULONGINT, DT_DOUBLE, CEMIT_HELPER_D2UL},
+  };
+  for (const Helper& h : helpers)
+    if (cEmitCtx.helperMask & h.bit)
+      cEmitFloatToIntHelper(h.name, h.target, h.source);
+  symForEachGlobal(SYM_PROC, cEmitProcPrototype);
+  for (int pass = 1; pass <= 2; pass++) {
+    cEmitCtx.declPass = pass;
+    symForEachGlobal(SYM_VAR, cEmitGlobalVarCheck);
+    irForEachGlobalSym(cEmitGlobalVar);
+  }
+  cEmitCtx.declPass = 0;
+  cEmitSectionRestore(previous);
+
+  if (cfgGetOption(CFG_OPT_EXPORT) && (cfgEnv.targetFlags & CFG_TFLAG_EXPORTDIRS)) {
+    symForEachGlobal(SYM_PROC, cEmitExportDirective);
+    if (!cEmitCtx.exportText.empty()) {
+      cEmitLine("\n__asm__( \n\t\".section .drectve\\n\"\n" + cEmitCtx.exportText + ");", true);
+      cEmitLine("__asm__( \".text\" );", false);
+      cEmitCtx.exportText.clear();
+    }
+  }
+
+  cEmitSectionPop();
+  if (cEmitCtx.fileFd >= 0) {
+    writeAll(cEmitCtx.fileFd, cEmitSectionText(CEMIT_SECTION_HEADER));
+    ::close(cEmitCtx.fileFd);
+    cEmitCtx.fileFd = -1;
+  }
+  cEmitSectionPop();
+  cfgEnv.outFileNum = 0;
+}
+
+int64_t cEmitGetOptionValue(int64_t option) {
+  if (option != 1)
+    diagErrorEx(21, "_GETOPTIONVALUE", 0, DIAG_COMMA, nullptr);
+  return 0;
+}
+
+bool cEmitSupportsOp(int32_t op, Dtype) {
+  switch (op) {
+    case AST_OP_SGN:
+    case AST_OP_RSQRT:
+    case AST_OP_RCP:
+    case AST_OP_FIX:
+    case AST_OP_FRAC:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void cEmitSetProcBeginLine(Symbol* proc) {
+  if (proc->proc.procExt != nullptr)
+    proc->proc.procExt->startMark = currentLine();
+}
+
+void cEmitSetProcEndLine(Symbol* proc) {
+  if (proc->proc.procExt != nullptr)
+    proc->proc.procExt->endMark = currentLine();
+}
+
+void cEmitDebugScopeBegin(Symbol*) {}
+
+void cEmitDebugScopeEnd(Symbol*) {}
+
+void cEmitSetVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
+  if (vreg == nullptr)
+    return;
+  vreg->dtype = dtype;
+  vreg->subtype = subtype;
+}
+
+// ---- float-to-integer routines --------------------------------------------
+
+namespace {
+
+void f2iMacro(std::string_view name, DataType target, DataType source) {
+  cEmitLine("#define zq_" + std::string(name) + "( value ) ((" + cEmitTypeName(target, nullptr) + ")__builtin_" +
+                (source == DT_SINGLE ? "nearbyintf" : "nearbyint") + "( value ))",
+            true);
+}
+
+void f2iAsmFunc(std::string_view name, DataType target, DataType source) {
+  std::string intSuffix, floatSuffix;
+  if (cfgGetOption(CFG_OPT_ASMSYNTAX) == 1) {
+    intSuffix = symDataTypeTable[target].size == 4 ? "l" : "q";
+    floatSuffix = source == DT_SINGLE ? "s" : "l";
+  }
+  std::string targetType = cEmitTypeName(target, nullptr);
+  cEmitLine("", true);
+  cEmitLine("static inline " + targetType + " zq_" + std::string(name) + "( " + cEmitTypeName(source, nullptr) +
+                " value )",
+            true);
+  cEmitLine("{", true);
+  cEmitIndentInc();
+  cEmitLine("volatile " + targetType + " result;", true);
+  cEmitLine("__asm__(", true);
+  cEmitIndentInc();
+  cEmitLine("\"fld" + floatSuffix + " %1;\"", true);
+  cEmitLine("\"fistp" + intSuffix + " %0;\"", true);
+  cEmitLine(":\"=m\" (result)", true);
+  cEmitLine(":\"m\" (value)", true);
+  cEmitLine(":\"st\"", true);
+  cEmitIndentDec();
+  cEmitLine(");", true);
+  cEmitLine("return result;", true);
+  cEmitIndentDec();
+  cEmitLine("}", true);
+}
+
+}  // namespace
+
+void cEmitFloatToIntHelper(std::string_view name, DataType target, DataType source) {
+  if (cfgGetCpuFamily() == CFG_FAMILY_X86 && (target == DT_LONG || target == DT_LONGINT))
+    f2iAsmFunc(name, target, source);
+  else
+    f2iMacro(name, target, source);
+}
+
+// ---- procedures and scopes --------------------------------------------------
+
+void cEmitProcBegin(Symbol* proc, Symbol*) {
+  ProcExtension* ext = proc->proc.procExt;
+  cEmitSetLineFile(ext != nullptr && ext->sourceFile != nullptr ? std::string_view(ext->sourceFile)
+                                                                  : std::string_view(cfgEnv.sourceName));
+  irResetRegNumbers();
+  cEmitLine("", true);
+  if (cEmitCtx.lineInfo)
+    cEmitDbg(AST_OP_DBG_LINEINI, proc, ext != nullptr ? ext->startMark : 0, nullptr);
+  if (!(proc->pattrib & SYM_PATTRIB_NAKED)) {
+    cEmitSectionPush();
+    if (cEmitNeedsAsmName(proc))
+      cEmitLine(cEmitProcHeader(proc, CEMIT_HDR_PROTOTYPE) + ";", false);
+    cEmitLine(cEmitProcHeader(proc, 0), false);
+    cEmitLine("{", false);
+    cEmitIndentInc();
+    return;
+  }
+  std::string name = asmName(proc);
+  cEmitLine("__asm__( \".text\" );", false);
+  cEmitLine("__asm__( \".globl " + name + "\" );", false);
+  cEmitLine("__asm__( \"" + name + ":\" );", false);
+}
+
+void cEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
+  if (!(proc->pattrib & SYM_PATTRIB_NAKED)) {
+    cEmitIndentDec();
+    cEmitLine("}", false);
+    cEmitSectionPop();
+    cEmitRegExprClear();
+    irResetVregs();
+    return;
+  }
+  if (cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_LINUX) {
+    std::string name = asmName(proc);
+    cEmitLine("__asm__( \".size " + name + ", .-" + name + "\" );", true);
+  }
+}
+
+void cEmitScopeBegin(Symbol*) {
+  cEmitSectionPush();
+  cEmitLine("{", true);
+  cEmitIndentInc();
+  CEmitSection& section = cEmitCtx.sections[cEmitCtx.current];
+  section.openedAt = static_cast<int64_t>(section.text.size());
+}
+
+void cEmitScopeEnd(Symbol*) {
+  CEmitSection& section = cEmitCtx.sections[cEmitCtx.current];
+  // A block that received nothing after its brace leaves no trace.
+  if (section.openedAt == static_cast<int64_t>(section.text.size()))
+    section.fresh = true;
+  cEmitIndentDec();
+  if (!section.fresh)
+    cEmitLine("}", true);
+  cEmitSectionPop();
+}

@@ -1,0 +1,111 @@
+// C back end output model: a stack of text sections with indentation, and
+// the line writer that puts #line directives in front of statement lines.
+// A closed section is appended to the one below it; a section that never
+// received a line leaves no trace.
+#include "cemit.h"
+
+CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}};
+
+void cEmitSectionsReset() {
+  cEmitCtx.current = -1;
+  cEmitCtx.lineNum = 0;
+}
+
+void cEmitSectionPush() {
+  int next = cEmitCtx.current + 1;
+  if (next >= static_cast<int>(cEmitCtx.sections.size()))
+    cEmitCtx.sections.push_back(CEmitSection{{}, true, 0, -1});
+  CEmitSection& section = cEmitCtx.sections[next];
+  section.fresh = true;
+  section.openedAt = -1;
+  section.indent = next > 0 ? cEmitCtx.sections[next - 1].indent : 0;
+  cEmitCtx.current = next;
+}
+
+void cEmitSectionPop() {
+  int top = cEmitCtx.current;
+  if (top < 0)
+    return;
+  CEmitSection& closed = cEmitCtx.sections[top];
+  if (top > 0 && !closed.fresh) {
+    CEmitSection& below = cEmitCtx.sections[top - 1];
+    if (below.fresh) {
+      below.text.swap(closed.text);
+      below.fresh = false;
+    } else {
+      below.text += closed.text;
+    }
+    closed.fresh = true;
+  }
+  cEmitCtx.current = top - 1;
+}
+
+int cEmitSectionSelect(int n) {
+  int previous = cEmitCtx.current;
+  cEmitCtx.current = n;
+  return previous;
+}
+
+void cEmitSectionRestore(int previous) { cEmitCtx.current = previous; }
+
+void cEmitIndentInc() { cEmitCtx.sections[cEmitCtx.current].indent += 1; }
+
+void cEmitIndentDec() { cEmitCtx.sections[cEmitCtx.current].indent -= 1; }
+
+bool cEmitInProcedure() { return cEmitCtx.current > CEMIT_SECTION_BODY; }
+
+namespace {
+
+void writeLine(std::string_view text) {
+  CEmitSection& section = cEmitCtx.sections[cEmitCtx.current];
+  if (section.fresh) {
+    section.text.clear();
+    section.fresh = false;
+  }
+  section.text.append(static_cast<size_t>(section.indent > 0 ? section.indent : 0), '\t');
+  section.text += text;
+  section.text += '\n';
+}
+
+}  // namespace
+
+void cEmitLine(std::string_view text, bool noLineInfo) {
+  if (cEmitCtx.current < 0)
+    return;
+  if (!noLineInfo && cEmitCtx.lineInfo) {
+    std::string directive = "#line " + std::to_string(cEmitCtx.lineNum) + " \"";
+    directive += cEmitCtx.fileName;
+    directive += '"';
+    writeLine(directive);
+  }
+  writeLine(text);
+}
+
+std::string cEmitEscapeCText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += c;
+    } else if (u < 32 || u == 127) {
+      char octal[5] = {'\\', static_cast<char>('0' + (u >> 6)), static_cast<char>('0' + ((u >> 3) & 7)),
+                       static_cast<char>('0' + (u & 7)), 0};
+      out += octal;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The name goes into a string literal of the directive: a backslash or a
+// double quote in it must not end or break the literal.
+void cEmitSetLineFile(std::string_view name) { cEmitCtx.fileName = cEmitEscapeCText(name); }
+
+const std::string& cEmitSectionText(int n) {
+  static const std::string empty;
+  if (n < 0 || n >= static_cast<int>(cEmitCtx.sections.size()) || cEmitCtx.sections[n].fresh)
+    return empty;
+  return cEmitCtx.sections[n].text;
+}
