@@ -16,7 +16,6 @@ struct DrvModule {
   ~DrvModule() { drvCtxDestroy(); }
 } drvModule;
 
-
 bool haveInputs() {
   const DriverContext& d = drvCtx;
   return !d.modules.empty() || !d.objectFiles.empty() || nameSetFirst(&d.libraries) != nullptr ||

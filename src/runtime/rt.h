@@ -12,6 +12,20 @@
 
 #include "zq.h"
 
+// ---- Locking in the multithreaded library -------------------------------
+
+#if defined(ZQ_MT) && ZQ_MT
+#include <pthread.h>
+// Guards the temporary pool and the context slots; a static initialiser, so
+// no constructor runs for it.
+extern pthread_mutex_t zq_hRtLock;
+#define ZQ_RT_LOCK() pthread_mutex_lock(&zq_hRtLock)
+#define ZQ_RT_UNLOCK() pthread_mutex_unlock(&zq_hRtLock)
+#else
+#define ZQ_RT_LOCK() ((void)0)
+#define ZQ_RT_UNLOCK() ((void)0)
+#endif
+
 // ---- Context (rt_init.cpp) ------------------------------------------------
 
 struct RtFileHooks; // device operations, defined by the file layer

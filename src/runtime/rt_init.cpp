@@ -15,6 +15,9 @@
 #endif
 
 RtContext zq_hContext;
+#if defined(ZQ_MT) && ZQ_MT
+pthread_mutex_t zq_hRtLock = PTHREAD_MUTEX_INITIALIZER;
+#endif
 
 namespace {
 
@@ -79,15 +82,19 @@ void zq_hExitHook(void* arg) { (void)arg; }
 void* zq_hCtxGet(int32_t index, size_t size, RtCtxDestructor dtor) {
   if (index < 0 || index >= RT_CTX_SLOTS)
     return nullptr;
-  if (ctxSlots[index])
-    return ctxSlots[index];
+  if (void* record = __atomic_load_n(&ctxSlots[index], __ATOMIC_ACQUIRE))
+    return record;
   if (size > SIZE_MAX - sizeof(void*))
     return nullptr;
-  void** block = (void**)calloc(1, sizeof(void*) + size);
-  if (!block)
-    return nullptr;
-  block[0] = (void*)dtor;
-  ctxSlots[index] = block + 1;
+  ZQ_RT_LOCK();
+  if (!ctxSlots[index]) {
+    void** block = (void**)calloc(1, sizeof(void*) + size);
+    if (block) {
+      block[0] = (void*)dtor;
+      __atomic_store_n(&ctxSlots[index], (void*)(block + 1), __ATOMIC_RELEASE);
+    }
+  }
+  ZQ_RT_UNLOCK();
   return ctxSlots[index];
 }
 

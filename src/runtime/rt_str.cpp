@@ -255,25 +255,29 @@ bool zq_hStrIsPoolDesc(const ZQSTRING* str) { return tempIndex(str) >= 0; }
 int32_t zq_hStrTempInUse(void) { return tempPool.count; }
 
 ZQSTRING* zq_hStrAllocTempDesc(void) {
+  ZQ_RT_LOCK();
   if (!tempPool.freeHead && !tempPool.first)
     zq_hPoolInit(&tempPool, tempNodes, sizeof(TempNode), ZQ_TEMPSTR_POOLSIZE);
   TempNode* node = (TempNode*)zq_hPoolTake(&tempPool);
-  if (!node)
-    return nullptr;
-  tempInUse[node - tempNodes] = true;
-  node->str = ZQSTRING{nullptr, 0, 0};
-  return &node->str;
+  if (node) {
+    tempInUse[node - tempNodes] = true;
+    node->str = ZQSTRING{nullptr, 0, 0};
+  }
+  ZQ_RT_UNLOCK();
+  return node ? &node->str : nullptr;
 }
 
 int32_t zq_hStrFreeTempDesc(ZQSTRING* str) {
   intptr_t i = tempIndex(str);
   if (i < 0)
     return -1;
+  ZQ_RT_LOCK();
   if (tempInUse[i]) {
+    *str = ZQSTRING{nullptr, 0, 0};
     tempInUse[i] = false;
     zq_hPoolGiveBack(&tempPool, &tempNodes[i]);
   }
-  *str = ZQSTRING{nullptr, 0, 0};
+  ZQ_RT_UNLOCK();
   return 0;
 }
 

@@ -148,6 +148,44 @@ void zq_WriteDouble(int32_t fnum, double value, int32_t mask);
 void zq_WriteString(int32_t fnum, ZQSTRING* text, int32_t mask);
 void zq_WriteWstr(int32_t fnum, const wchar_t* text, int32_t mask);
 
+/* Screen statements. On a terminal they use its control sequences; on
+   redirected output they only keep the console's bookkeeping. */
+int32_t zq_ConsoleView(int32_t top, int32_t bottom);
+uint32_t zq_ReadXY(int32_t column, int32_t row, int32_t flag);
+int32_t zq_Width(int32_t columns, int32_t rows);
+int32_t zq_WidthDev(ZQSTRING* device, int32_t width);
+int32_t zq_WidthFile(int32_t fnum, int32_t width);
+int32_t zq_Locate(int32_t row, int32_t column, int32_t cursor, int32_t start, int32_t stop);
+int32_t zq_GetX(void);
+int32_t zq_Pos(int32_t dummy);
+int32_t zq_GetY(void);
+void zq_Cls(int32_t mode);
+uint32_t zq_Color(int32_t foreground, int32_t background, uint32_t flags);
+ZQSTRING* zq_Inkey(void);
+ZQSTRING* zq_InkeyQB(void);
+int32_t zq_Getkey(void);
+int32_t zq_PageCopy(int32_t from, int32_t to);
+int32_t zq_PageSet(int32_t active, int32_t visible);
+
+/* LPRINT: there is no printer device here; every call fails with an illegal
+   function call. */
+void zq_LPrintVoid(int32_t fnum, int32_t mask);
+void zq_LPrintBool(int32_t fnum, uint8_t value, int32_t mask);
+void zq_LPrintByte(int32_t fnum, int8_t value, int32_t mask);
+void zq_LPrintUByte(int32_t fnum, uint8_t value, int32_t mask);
+void zq_LPrintShort(int32_t fnum, int16_t value, int32_t mask);
+void zq_LPrintUShort(int32_t fnum, uint16_t value, int32_t mask);
+void zq_LPrintInt(int32_t fnum, int32_t value, int32_t mask);
+void zq_LPrintUInt(int32_t fnum, uint32_t value, int32_t mask);
+void zq_LPrintLongint(int32_t fnum, int64_t value, int32_t mask);
+void zq_LPrintULongint(int32_t fnum, uint64_t value, int32_t mask);
+void zq_LPrintSingle(int32_t fnum, float value, int32_t mask);
+void zq_LPrintDouble(int32_t fnum, double value, int32_t mask);
+void zq_LPrintString(int32_t fnum, ZQSTRING* text, int32_t mask);
+void zq_LPrintWstr(int32_t fnum, const wchar_t* text, int32_t mask);
+int32_t zq_LPrintUsingInit(ZQSTRING* format);
+int32_t zq_LPos(int32_t printer);
+
 #ifdef __cplusplus
 }
 #endif

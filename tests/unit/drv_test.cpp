@@ -185,6 +185,18 @@ TEST_F(DriverRun, ArgumentFiles) {
   }
 }
 
+TEST_F(DriverRun, ArgumentFileDepth) {
+  // A chain of n files, each naming the next; the last asks for -print host.
+  auto chain = [&](int n) {
+    for (int i = 1; i <= n; ++i)
+      write("f" + std::to_string(i), i < n ? "@f" + std::to_string(i + 1) + "\n" : "-print host\n");
+  };
+  chain(129);
+  checkRun(runZqc({"@f1"}, dir), {{}, 0, {kHost}, 1});
+  chain(130);
+  checkRun(runZqc({"@f1"}, dir), {{}, 1, {"error 27: Recursion level too deep @f130"}, 1});
+}
+
 TEST(DriverTarget, TargetValues) {
   struct Case {
     const char* value;
@@ -390,6 +402,65 @@ TEST(DriverCommandOutput, FirstInputItem) {
     SCOPED_TRACE(c.command[0]);
     EXPECT_EQ(drvReadFirstInputItem(c.command), c.item);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverCheck, SettledCombination) {
+  struct Case {
+    std::vector<std::string> args;
+    int64_t backend, asmSyntax, pic;
+  };
+  const int64_t hostBackend = sizeof(void*) == 8 ? CFG_BACKEND_GCC : CFG_BACKEND_GAS;
+  const Case cases[] = {
+      {{}, hostBackend, 0, 0},
+      {{"-target", "darwin"}, CFG_BACKEND_GCC, 1, 0},
+      {{"-arch", "686"}, CFG_BACKEND_GAS, 0, 0},
+      {{"-target", "win32"}, CFG_BACKEND_GAS, 0, 0},
+      {{"-target", "linux-arm"}, CFG_BACKEND_GCC, 0, 0},
+      {{"-gen", "LLVM", "-target", "win32"}, CFG_BACKEND_LLVM, 0, 0},
+      {{"-asm", "att"}, CFG_BACKEND_GCC, 1, 0},
+      {{"-dll", "-target", "linux"}, CFG_BACKEND_GCC, 0, -1},
+      {{"-dll", "-target", "linux-x86"}, CFG_BACKEND_GAS, 0, 0},
+      {{"-dll", "-target", "win64"}, CFG_BACKEND_GCC, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    applyArgs(c.args);
+    drvCheckOptions();
+    EXPECT_EQ(cfgGetOption(CFG_OPT_BACKEND), c.backend);
+    EXPECT_EQ(cfgGetOption(CFG_OPT_ASMSYNTAX), c.asmSyntax);
+    EXPECT_EQ(cfgGetOption(CFG_OPT_PIC), c.pic);
+    EXPECT_EQ(cfgGetOption(CFG_OPT_STACKSIZE), cfgIs64Bit() ? 2097152 : 1048576);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverExitDeathTest, DeletesRegisteredTemporaries) {
+  fs::path base = fs::temp_directory_path() / ("zqc-exit-" + std::to_string(getpid()));
+  const std::string temp = base.string() + ".tmp", kept = base.string() + ".keep";
+  std::ofstream(temp) << "x";
+  std::ofstream(kept) << "x";
+  EXPECT_EXIT(
+      {
+        applyArgs({});
+        drvAddTempFile(temp);
+        drvAddTempFile(temp);
+        drvAddTempFile(kept);
+        drvRemoveTempFile(kept);
+        drvExit(1);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(fs::exists(kept));
+  fs::remove(kept);
 }
 
 }  // namespace

@@ -169,4 +169,56 @@ int main(int argc, char** argv) {
   rmdir(dir);
 }
 
+// The multithreaded library shares its temporary pool between threads.
+TEST(RtLink, ThreadsShareThePoolInTheMultithreadedLibrary) {
+  const std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
+  char dir[] = "/tmp/zqrt_linkXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string src = std::string(dir) + "/mt.c", exe = std::string(dir) + "/mt";
+  std::ofstream(src) << R"(#include <pthread.h>
+#include <stdio.h>
+#include <string.h>
+#include "zq.h"
+static void* work(void* arg) {
+  long bad = 0;
+  for (int i = 0; i < 20000; i++) {
+    ZQSTRING s = {0}, r = {0};
+    zq_StrAssign(&s, -1, zq_StrConcat(&r, zq_IntToStr(i), -1, zq_LEFT(zq_StrAllocTempDescZ("abcdef"), 3), -1), -1, 0);
+    char want[32];
+    snprintf(want, sizeof want, "%dabc", i);
+    bad += strcmp(s.data, want) != 0;
+    zq_StrDelete(&s);
+  }
+  return (void*)bad;
+}
+int main(int argc, char** argv) {
+  zq_Init(argc, argv, 0);
+  pthread_t t[4];
+  long bad = 0;
+  for (int i = 0; i < 4; i++)
+    pthread_create(&t[i], 0, work, 0);
+  for (int i = 0; i < 4; i++) {
+    void* r;
+    pthread_join(t[i], &r);
+    bad += (long)r;
+  }
+  printf("%ld %d\n", bad, (int)zq_hStrTempInUse());
+  zq_End(0);
+}
+)";
+  bool started = false;
+  RtChildResult cc = rtRunProgram({"gcc", "-std=gnu99", "-pthread", "-I" ZQC_SOURCE_DIR "/src/runtime", "-o", exe,
+                                   lib + "/zqrt0.o", src, lib + "/libzqmt.a"},
+                                  &started);
+  if (!started)
+    GTEST_SKIP() << "gcc";
+  ASSERT_EQ(cc.status, 0) << cc.err;
+  RtChildResult run = rtRunProgram({exe}, &started);
+  EXPECT_EQ(run.out, "0 0\n");
+  EXPECT_EQ(run.status, 0);
+  unlink(exe.c_str());
+  unlink(src.c_str());
+  rmdir(dir);
+}
+
 } // namespace

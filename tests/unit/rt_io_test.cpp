@@ -545,3 +545,30 @@ int main(int argc, char** argv) {
   EXPECT_EQ(out, "a              1\npiped\nshell\nend");
   EXPECT_EQ(code, 7);
 }
+
+TEST_F(TempDir, ScreenCallsOnRedirectedOutput) {
+  std::string out = captureConsole([] {
+    zq_PrintString(0, tmp("abc"), 0);
+    EXPECT_EQ(zq_GetX(), 4);
+    EXPECT_EQ(zq_Pos(0), 4);
+    EXPECT_EQ(zq_Width(-1, -1), (25 << 16) | 80);
+    EXPECT_EQ(zq_Locate(5, 10, -1, 0, 0), 0);  // nothing to move on a file
+    EXPECT_EQ(zq_GetX(), 4);
+    EXPECT_EQ(zq_Color(2, 0, 0), 7u);
+    EXPECT_EQ(zq_Color(0, 0, 3), 2u);
+    EXPECT_EQ(zq_ConsoleView(3, 2), 1);
+    zq_Cls(0);
+    EXPECT_EQ(zq_GetX(), 1);
+    zq_PrintVoid(0, 1);
+  });
+  EXPECT_EQ(out, "abc\n");
+
+  ASSERT_EQ(zq_FileOpen(tmp(path("w")), RtFileModeOutput, 0, 0, 1, 0), 0);
+  EXPECT_EQ(zq_WidthFile(1, 10), 0);
+  EXPECT_EQ(zq_WidthFile(1, -1), 10);
+  zq_PrintString(1, tmp("123456789"), 2);  // the next zone lies past the width
+  zq_PrintString(1, tmp("x"), 1);
+  EXPECT_EQ(zq_WidthFile(7, 10), 1);
+  zq_FileClose(1);
+  EXPECT_EQ(readFile(path("w")), "123456789\nx\n");
+}

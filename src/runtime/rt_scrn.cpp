@@ -1,0 +1,276 @@
+// Screen statements beside PRINT: VIEW PRINT, WIDTH, LOCATE, POS, CSRLIN, CLS,
+// COLOR, INKEY, GETKEY and the page calls. On a terminal they become its
+// control sequences; on redirected output they change nothing but our own
+// bookkeeping. Printer output has no device on this host: every LPRINT call
+// fails with an illegal function call.
+#include "rt_io.h"
+#include "platform/zq_plat.h"
+
+#include <poll.h>
+#include <strings.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct RtScreenState {
+  int32_t foreground;  // COLOR foreground, 0..15
+  int32_t background;  // COLOR background, 0..15
+  int32_t widthSet;    // columns given to WIDTH, 0 when never set
+};
+
+RtScreenState screenState = {7, 0, 0};
+
+bool onTerminal() {
+  return zq_hPlatTermSize(STDOUT_FILENO, nullptr, nullptr) != 0;
+}
+
+void emit(const char* text) {
+  zq_hConsolePrint(text, strlen(text), 0);
+}
+
+// The classic colour numbers in the order the terminal numbers them.
+int ansiColor(int32_t color) {
+  static const int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kOrder[color & 7] + ((color & 8) ? 60 : 0);
+}
+
+// Fails a call that has no device here: an error for a handler to take, the
+// program's end when there is none.
+void illegalOnHost() {
+  RtErrorContext* ctx = zq_hErrorCtx();
+  zq_ErrorSetNum(1);
+  if (!ctx || !ctx->handler)
+    zq_ErrorThrowEx(1, -1, nullptr, nullptr, nullptr);
+}
+
+// One byte of the standard input; waitMs < 0 waits, 0 only looks. A terminal
+// is read key by key without echo.
+int readKey(int waitMs) {
+  zq_hConsoleFlush();
+  struct termios saved;
+  bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    struct termios raw = saved;
+    raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  int key = -1;
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, waitMs) > 0) {
+    unsigned char byte;
+    if (read(STDIN_FILENO, &byte, 1) == 1)
+      key = byte;
+  }
+  if (terminal)
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return key;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t zq_ConsoleView(int32_t top, int32_t bottom) {
+  int32_t height;
+  zq_hConsoleGetSize(nullptr, &height);
+  if (top == 0 && bottom == 0) {
+    top = 1;
+    bottom = height;
+  }
+  if (top < 1 || bottom < top || bottom > height)
+    return zq_ErrorSetNum(1);
+  zq_hViewSet(top, bottom);
+  return zq_ErrorSetNum(0);
+}
+
+uint32_t zq_ReadXY(int32_t column, int32_t row, int32_t flag) {
+  (void)column;
+  (void)row;
+  (void)flag;
+  // A terminal cannot be read back.
+  zq_ErrorSetNum(1);
+  return 0;
+}
+
+int32_t zq_Width(int32_t columns, int32_t rows) {
+  zq_hConsoleDevSetWrite();
+  RtFileHandle* console = zq_hConsoleHandle();
+  if (columns == -1 && rows == -1) {
+    int32_t height;
+    zq_hConsoleGetSize(nullptr, &height);
+    return (int32_t)(((uint32_t)height << 16) | ((uint32_t)console->width & 0xFFFF));
+  }
+  if (columns == 0 || rows == 0 || columns < -1 || rows < -1)
+    return zq_ErrorSetNum(1);
+  if (columns > 0) {
+    console->width = columns;
+    screenState.widthSet = columns;
+  }
+  return zq_ErrorSetNum(0);
+}
+
+int32_t zq_WidthDev(ZQSTRING* device, int32_t width) {
+  size_t length;
+  const char* name = zq_hStrArgText(device, -1, &length);
+  bool screen = length >= 4 && (strncasecmp(name, "SCRN", 4) == 0 || strncasecmp(name, "CONS", 4) == 0);
+  zq_hStrDelTemp(device);
+  if (!screen)
+    return zq_ErrorSetNum(1);
+  if (width < 0)
+    return zq_Width(-1, -1) & 0xFFFF;
+  return zq_Width(width, -1);
+}
+
+int32_t zq_WidthFile(int32_t fnum, int32_t width) {
+  RtFileHandle* handle = zq_hFileHandle(fnum);
+  if (fnum == 0)
+    zq_hConsoleDevSetWrite();
+  if (!zq_hFileIsOpen(handle))
+    return zq_ErrorSetNum(1);
+  if (width < 0)
+    return handle->width;
+  handle->width = width;
+  return zq_ErrorSetNum(0);
+}
+
+int32_t zq_Locate(int32_t row, int32_t column, int32_t cursor, int32_t start, int32_t stop) {
+  (void)start;
+  (void)stop;
+  zq_hConsoleDevSetWrite();
+  RtFileHandle* console = zq_hConsoleHandle();
+  if (row < 0 || column < 0)
+    return zq_ErrorSetNum(1);
+  if (onTerminal()) {
+    char text[48];
+    if (row > 0 && column > 0)
+      snprintf(text, sizeof text, "\x1b[%d;%dH", (int)row, (int)column);
+    else if (row > 0)
+      snprintf(text, sizeof text, "\x1b[%dd", (int)row);
+    else if (column > 0)
+      snprintf(text, sizeof text, "\x1b[%dG", (int)column);
+    else
+      text[0] = 0;
+    emit(text);
+    if (cursor == 0)
+      emit("\x1b[?25l");
+    else if (cursor > 0)
+      emit("\x1b[?25h");
+    if (column > 0)
+      console->column = column - 1;
+  }
+  return zq_ErrorSetNum(0);
+}
+
+int32_t zq_GetX(void) {
+  zq_hConsoleDevSetWrite();
+  return zq_hConsoleHandle()->column + 1;
+}
+
+int32_t zq_Pos(int32_t dummy) {
+  (void)dummy;
+  return zq_GetX();
+}
+
+int32_t zq_GetY(void) {
+  // Rows are not read back from the terminal; the first row of the view.
+  int32_t first;
+  zq_hViewGet(&first, nullptr);
+  return first;
+}
+
+void zq_Cls(int32_t mode) {
+  (void)mode;
+  zq_hConsoleDevSetWrite();
+  if (onTerminal()) {
+    int32_t first, last;
+    zq_hViewGet(&first, &last);
+    char text[48];
+    for (int32_t row = first; row <= last; ++row) {
+      snprintf(text, sizeof text, "\x1b[%d;1H\x1b[2K", (int)row);
+      emit(text);
+    }
+    snprintf(text, sizeof text, "\x1b[%d;1H", (int)first);
+    emit(text);
+  }
+  zq_hConsoleHandle()->column = 0;
+}
+
+uint32_t zq_Color(int32_t foreground, int32_t background, uint32_t flags) {
+  uint32_t previous = (uint32_t)screenState.foreground | ((uint32_t)screenState.background << 16);
+  if (!(flags & 1))
+    screenState.foreground = foreground & 15;
+  if (!(flags & 2))
+    screenState.background = background & 15;
+  if ((flags & 3) != 3 && onTerminal()) {
+    char text[32];
+    snprintf(text, sizeof text, "\x1b[%d;%dm", 30 + ansiColor(screenState.foreground),
+             40 + ansiColor(screenState.background));
+    emit(text);
+  }
+  return previous;
+}
+
+ZQSTRING* zq_Inkey(void) {
+  int key = readKey(0);
+  if (key < 0)
+    return zq_hEmptyStr();
+  char byte = (char)key;
+  return zq_hStrMakeTemp(&byte, 1);
+}
+
+ZQSTRING* zq_InkeyQB(void) {
+  return zq_Inkey();
+}
+
+int32_t zq_Getkey(void) {
+  return readKey(-1);
+}
+
+int32_t zq_PageCopy(int32_t from, int32_t to) {
+  if ((from == -1 || from == 0) && (to == -1 || to == 0))
+    return zq_ErrorSetNum(0);
+  return zq_ErrorSetNum(1);
+}
+
+int32_t zq_PageSet(int32_t active, int32_t visible) {
+  if ((active == -1 || active == 0) && (visible == -1 || visible == 0))
+    return 0;
+  return zq_ErrorSetNum(1);
+}
+
+void zq_LPrintVoid(int32_t, int32_t) { illegalOnHost(); }
+void zq_LPrintBool(int32_t, uint8_t, int32_t) { illegalOnHost(); }
+void zq_LPrintByte(int32_t, int8_t, int32_t) { illegalOnHost(); }
+void zq_LPrintUByte(int32_t, uint8_t, int32_t) { illegalOnHost(); }
+void zq_LPrintShort(int32_t, int16_t, int32_t) { illegalOnHost(); }
+void zq_LPrintUShort(int32_t, uint16_t, int32_t) { illegalOnHost(); }
+void zq_LPrintInt(int32_t, int32_t, int32_t) { illegalOnHost(); }
+void zq_LPrintUInt(int32_t, uint32_t, int32_t) { illegalOnHost(); }
+void zq_LPrintLongint(int32_t, int64_t, int32_t) { illegalOnHost(); }
+void zq_LPrintULongint(int32_t, uint64_t, int32_t) { illegalOnHost(); }
+void zq_LPrintSingle(int32_t, float, int32_t) { illegalOnHost(); }
+void zq_LPrintDouble(int32_t, double, int32_t) { illegalOnHost(); }
+void zq_LPrintWstr(int32_t, const wchar_t*, int32_t) { illegalOnHost(); }
+
+void zq_LPrintString(int32_t, ZQSTRING* text, int32_t) {
+  zq_hStrDelTemp(text);
+  illegalOnHost();
+}
+
+int32_t zq_LPrintUsingInit(ZQSTRING* format) {
+  zq_hStrDelTemp(format);
+  return zq_ErrorSetNum(1);
+}
+
+int32_t zq_LPos(int32_t printer) {
+  (void)printer;
+  zq_ErrorSetNum(1);
+  return 0;
+}
+
+}  // extern "C"
