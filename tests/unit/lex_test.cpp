@@ -310,6 +310,11 @@ TEST_F(LexTest, Decoders) {
   }
 }
 
+TEST_F(LexTest, WideCharacterOutsideLiteralIsUnknown) {
+  open("\xEF\xBB\xBF" "a \xC4\x81 b\n");  // U+0101 has the code of a line end
+  EXPECT_EQ(dump(), "a|?|b|<eol>");
+}
+
 TEST_F(LexTest, EightBitSourceKeepsBytes) {
   open("x=\"\xE9\"");
   lexAdvance(0);
