@@ -1096,3 +1096,38 @@ TEST_F(CEmitTest, StaticInitialiserIsHandedOverOnce) {
   EXPECT_EQ(v->var.initTree, nullptr);
   astModuleEnd();
 }
+
+TEST_F(CEmitTest, TypeNames) {
+  ProcMaker procs;
+  Symbol* proto = procs.make("PROTO", DT_LONG, {{DT_LONG, PARAM_BYVAL}});
+  proto->stats = SYM_STATS_PROCPTRPROTO;
+  Dtype procPtr = dtypeAddrOf(DT_FUNCTION);
+  Dtype listPtr = dtypeAddrOf(DT_ANY) | (Dtype(DT_VALIST) << DT_REMAP_SHIFT);
+  struct Case { Dtype dtype; Symbol* subtype; const char* text; };
+  const Case cases[] = {
+      {dtypeAddrOf(dtypeAddrOf(DT_ZSTRING)), nullptr, "uint8**"},
+      {dtypeAddrOf(DT_WSTRING), nullptr, "uint32*"},
+      {DT_INTEGER, nullptr, "int64"},
+      {DT_ENUM, nullptr, "int64"},
+      {DT_FIXSTR, nullptr, "uint8"},
+      {DT_STRING, nullptr, "ZQSTRING"},
+      {dtypeAddrOf(DT_STRUCT), nullptr, "void*"},
+      {procPtr, proto, "PROTO"},
+      {dtypeAddrOf(procPtr), proto, "PROTO*"},
+      {listPtr, nullptr, "__builtin_va_list"},
+      {DT_LONG | Dtype(DT_CONST_MASK), nullptr, "int32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cEmitTypeName(c.dtype, c.subtype), c.text);
+  }
+  EXPECT_EQ(cEmitSectionText(CEMIT_SECTION_HEADER), "typedef int32 (*PROTO)( int32 );\n");
+}
+
+TEST_F(CEmitTest, IntegerFollowsTheTargetNotTheHost) {
+  TearDown();
+  start(false);
+  EXPECT_EQ(cEmitTypeName(DT_INTEGER, nullptr), "int32");
+  EXPECT_EQ(cEmitTypeName(DT_UINTEGER, nullptr), "uint32");
+  EXPECT_EQ(cEmitIntLiteral(DT_INTEGER, 5), "5");
+}
