@@ -38,7 +38,6 @@ constexpr int32_t kTooManyErrors = 133;
 constexpr int32_t kTokenEof = 256;
 constexpr int32_t kTokenEol = 257;
 constexpr int32_t kLastControlToken = 32;
-constexpr intptr_t kFileNameLimit = 260;
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
@@ -46,10 +45,8 @@ bool hasLexContext() { return diagHooks.lineNumber && (!diagHooks.hasContext || 
 
 int32_t lexLine() { return hasLexContext() ? diagHooks.lineNumber() : 0; }
 
-std::string_view sourceFileName() {
-  std::string_view name = cfgEnv.sourceName;
-  return name.substr(0, std::min<size_t>(name.size(), kFileNameLimit));
-}
+// The file being read (an include file while inside one), never cut.
+std::string_view sourceFileName() { return cfgEnv.sourceName; }
 
 ParamContext* innermostContext() {
   return state.active > 0 ? static_cast<ParamContext*>(listTail(&state.contexts)) : nullptr;
@@ -103,13 +100,16 @@ bool diagIsAborted() { return state.aborted; }
 int32_t diagGetErrorCount() { return state.errorCount; }
 
 void diagPushParamContext(const Symbol* proc, int32_t opId, int32_t index, const char* name) {
+  if (state.active <= 0) return;  // outside a module there is no context stack
   // The hidden instance argument of a method is not counted.
   if (proc && diagHooks.procAttrib && (diagHooks.procAttrib(proc) & DIAG_PROC_METHOD) && index > 1) index--;
   auto* context = static_cast<ParamContext*>(listNewNode(&state.contexts));
   *context = ParamContext{proc, opId, index, name};
 }
 
-void diagPopParamContext() { listDeleteNode(&state.contexts, listTail(&state.contexts)); }
+void diagPopParamContext() {
+  if (state.active > 0) listDeleteNode(&state.contexts, listTail(&state.contexts));
+}
 
 void diagPrintMessage(int32_t number, const char* arg, int32_t flags, int32_t line, bool showSource,
                       const char* extra) {

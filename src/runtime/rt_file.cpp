@@ -12,6 +12,7 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -82,8 +83,10 @@ int32_t zq_hFileOpenCore(RtFileHandle* handle, const char* name, size_t length, 
   handle->lock = lock;
   if (mode == RtFileModeRandom || mode == RtFileModeInput || mode == RtFileModeOutput)
     handle->recordLength = recordLength > 0 ? recordLength : 128;
-  if (!open)
+  if (!open) {
+    *handle = RtFileHandle{};
     return fail(1);
+  }
   handle->sizeAtOpen = -1;
   int32_t result = open(handle, name, length);
   if (result != 0) {
@@ -123,6 +126,11 @@ int32_t zq_hFileOpenName(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, ui
   int32_t result = zq_hFileOpenCore(handle, copy, length, mode, access, lock, recordLength, encoding, open);
   free(copy);
   return result;
+}
+
+int32_t zq_hFileOpenOnHandle(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock,
+                             int32_t recordLength) {
+  return zq_hFileOpenName(handle, name, mode, access, lock, recordLength, RtFileEncodingAscii, zq_hFileOpenDisk);
 }
 
 extern "C" int32_t zq_FileOpen(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum,
@@ -199,6 +207,59 @@ extern "C" int32_t zq_FileOpenCom(ZQSTRING* name, uint32_t mode, uint32_t access
   return openDevice(name, mode, access, lock, fnum, len, encoding, nullptr);
 }
 
+namespace {
+
+// The upper-cased text of a descriptor with its blanks trimmed, bounded.
+void keyword(ZQSTRING* s, char* out, size_t room) {
+  size_t length;
+  const char* text = zq_hStrArgText(s, -1, &length);
+  while (length > 0 && *text == ' ') {
+    ++text;
+    --length;
+  }
+  while (length > 0 && text[length - 1] == ' ')
+    --length;
+  size_t n = 0;
+  for (; n < length && n + 1 < room; ++n)
+    out[n] = (char)(text[n] >= 'a' && text[n] <= 'z' ? text[n] - 32 : text[n]);
+  out[n] = 0;
+  if (n < length)
+    out[0] = '?';  // too long to be a keyword
+  zq_hStrDelTemp(s);
+}
+
+}  // namespace
+
+// OPEN mode$, #n, name$ [, len]: the classic short form, "I", "O", "A", "B"
+// or "R" for the mode, with access and lock as words.
+extern "C" int32_t zq_FileOpenShort(ZQSTRING* mode, int32_t fnum, ZQSTRING* name, int32_t len, ZQSTRING* access,
+                                    ZQSTRING* lock) {
+  char modeText[8], accessText[16], lockText[16];
+  keyword(mode, modeText, sizeof modeText);
+  keyword(access, accessText, sizeof accessText);
+  keyword(lock, lockText, sizeof lockText);
+  static const char kModes[] = "BRIOA";
+  const char* found = modeText[0] && !modeText[1] ? strchr(kModes, modeText[0]) : nullptr;
+  struct Word {
+    const char* text;
+    uint32_t value;
+  };
+  static const Word kAccess[] = {{"", 0}, {"READ", 1}, {"WRITE", 2}, {"READ WRITE", 3}};
+  static const Word kLock[] = {{"", 0}, {"SHARED", 0}, {"LOCK READ", 1}, {"LOCK WRITE", 2}, {"LOCK READ WRITE", 3}};
+  int accessValue = -1, lockValue = -1;
+  for (const Word& word : kAccess)
+    if (strcmp(word.text, accessText) == 0)
+      accessValue = (int)word.value;
+  for (const Word& word : kLock)
+    if (strcmp(word.text, lockText) == 0)
+      lockValue = (int)word.value;
+  if (!found || accessValue < 0 || lockValue < 0) {
+    zq_hStrDelTemp(name);
+    return fail(1);
+  }
+  return zq_FileOpen(name, (uint32_t)(found - kModes), (uint32_t)accessValue, (uint32_t)lockValue, fnum, len);
+}
+
 int32_t zq_hFileCloseHandle(RtFileHandle* handle) {
   if (!zq_hFileIsOpen(handle))
     return fail(1);
@@ -220,11 +281,22 @@ extern "C" int32_t zq_FileClose(int32_t fnum) {
 extern "C" void zq_hFileCloseAllHandles(void) {
   if (!zq_hContext.anyFileOpened)
     return;
+  // Closing a pipe waits for its command: what we printed comes first.
+  zq_hConsoleFlush();
   zq_hContext.anyFileOpened = 0;
   for (RtFileHandle& handle : zq_hContext.fileHandles)
     if (handle.hooks && handle.hooks->close)
       handle.hooks->close(&handle);
   memset(zq_hContext.fileHandles, 0, sizeof zq_hContext.fileHandles);
+}
+
+void zq_hFileFlushAll() {
+  zq_hConsoleFlush();
+  if (!zq_hContext.anyFileOpened)
+    return;
+  for (RtFileHandle& handle : zq_hContext.fileHandles)
+    if (handle.hooks && handle.hooks->flush)
+      handle.hooks->flush(&handle);
 }
 
 extern "C" int32_t zq_FileCloseAll(void) {
@@ -362,6 +434,18 @@ int32_t zq_hFileGetCore(RtFileHandle* handle, int64_t pos, void* dst, size_t cou
   if (got)
     *got = delivered;
   return fail(error);
+}
+
+int32_t zq_hFileGetNum(int32_t fnum, int64_t pos, void* dst, size_t count, bool records) {
+  return zq_hFileGetCore(zq_hFileHandle(fnum), pos, dst, count, nullptr, records);
+}
+
+int32_t zq_hFilePutNum(int32_t fnum, int64_t pos, const void* src, size_t count, bool records, bool text) {
+  return zq_hFilePutCore(zq_hFileHandle(fnum), pos, src, count, records, text);
+}
+
+int32_t zq_hFilePutBackNum(int32_t fnum, const void* bytes, size_t count) {
+  return zq_hFilePutBack(zq_hFileHandle(fnum), bytes, count);
 }
 
 extern "C" int32_t zq_FileGet(int32_t fnum, int32_t pos, void* dst, size_t count) {
@@ -653,7 +737,9 @@ extern "C" int64_t zq_hFileLenByName(const char* name) {
     return 0;
   }
   int64_t length = -1;
-  if (fseeko(stream, 0, SEEK_END) == 0)
+  struct stat info;
+  bool directory = fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode);
+  if (!directory && fseeko(stream, 0, SEEK_END) == 0)
     length = ftello(stream);
   fclose(stream);
   if (length < 0) {

@@ -176,6 +176,37 @@ void zq_End(int32_t code) {
   exit(code);
 }
 
+ZQSTRING* zq_Command(int32_t n) {
+  int32_t argc = zq_hContext.argc;
+  char** argv = zq_hContext.argv;
+  if (!argv || argc < 1)
+    return zq_hEmptyStr();
+  if (n >= 0) {
+    if (n >= argc || !argv[n])
+      return zq_hEmptyStr();
+    return zq_hStrMakeTemp(argv[n], (intptr_t)strlen(argv[n]));
+  }
+  intptr_t total = 0;
+  for (int32_t i = 1; i < argc; i++)
+    if (!zq_hSizeAdd(total, (intptr_t)strlen(argv[i]) + (i > 1), &total))
+      return zq_hEmptyStr();
+  if (total == 0)
+    return zq_hEmptyStr();
+  ZQSTRING* r = zq_hStrAllocTemp(nullptr, total);
+  if (!r)
+    return zq_hEmptyStr();
+  char* p = r->data;
+  for (int32_t i = 1; i < argc; i++) {
+    if (i > 1)
+      *p++ = ' ';
+    size_t len = strlen(argv[i]);
+    memcpy(p, argv[i], len);
+    p += len;
+  }
+  *p = '\0';
+  return r;
+}
+
 void zq_InitSignals(void) {
   for (const SignalRow& row : signalRows)
     signal(row.signal, signalHandler);

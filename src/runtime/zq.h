@@ -116,6 +116,43 @@ void zq_Init(int32_t argc, char** argv, int32_t dialect);
 void zq_End(int32_t code) __attribute__((noreturn));
 void zq_InitSignals(void);
 uint32_t zq_CpuDetect(void);
+/* COMMAND$: argument n, or all arguments joined by blanks for n < 0. */
+ZQSTRING* zq_Command(int32_t n);
+
+/* GOSUB through setjmp: ctx is the procedure's stack pointer (null when no
+   GOSUB is active). Push returns the jump buffer for setjmp; Return jumps
+   back through it, or returns error 16 when nothing is pushed. */
+void* zq_GosubPush(void** ctx);
+int32_t zq_GosubPop(void** ctx);
+int32_t zq_GosubReturn(void** ctx);
+void zq_GosubExit(void** ctx);
+
+/* RANDOMIZE (a seed of -1 takes one from the clock) and RND: n > 0 the next
+   number, n = 0 the last one again, n < 0 reseeds from n first. */
+void zq_Randomize(double seed, int32_t algorithm);
+double zq_Rnd(float n);
+/* FRE: bytes of free memory. */
+uintptr_t zq_GetMemAvail(int32_t mode);
+
+/* ---- Threads and dynamic libraries ---------------------------------- */
+
+typedef void (*ZQ_THREADPROC)(void* param);
+
+void* zq_ThreadCreate(ZQ_THREADPROC proc, void* param, intptr_t stackSize);
+void zq_ThreadWait(void* thread);
+void* zq_MutexCreate(void);
+void zq_MutexDestroy(void* mutex);
+void zq_MutexLock(void* mutex);
+void zq_MutexUnlock(void* mutex);
+void* zq_CondCreate(void);
+void zq_CondDestroy(void* cond);
+void zq_CondSignal(void* cond);
+void zq_CondBroadcast(void* cond);
+void zq_CondWait(void* cond, void* mutex);
+void* zq_DylibLoad(ZQSTRING* name);
+void* zq_DylibSymbol(void* library, ZQSTRING* symbol);
+void* zq_DylibSymbolByOrd(void* library, int16_t ordinal);
+void zq_DylibFree(void* library);
 
 /* ---- String descriptors and temporaries ------------------------------- */
 
@@ -187,7 +224,7 @@ ZQSTRING* zq_FloatToStr(float x);
 ZQSTRING* zq_DoubleToStr(double x);
 ZQSTRING* zq_BoolToStr(int8_t b);
 /* The classic forms: a blank before a non-negative number, no 0 before the
-   decimal point, an exponent as E+nn. */
+   decimal point, an exponent as E+nn (single) or D+nn (double). */
 ZQSTRING* zq_IntToStrQB(int32_t n);
 ZQSTRING* zq_UIntToStrQB(uint32_t n);
 ZQSTRING* zq_LongintToStrQB(int64_t n);

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "ast.h"
 #include "cfg.h"
 #include "diag.h"
+#include "lex.h"
+#include "util.h"
 
 namespace {
 
@@ -299,6 +302,28 @@ TEST_F(DiagTest, ParameterContexts) {
   EXPECT_STREQ(diagParamContextText("arg"), "arg");
   diagWarningAtParam(sym(foo), 1, nullptr, 36);
   EXPECT_EQ(output(), "test.bas(3) warning 36(1): Mismatching parameter initializer, at parameter 1 (x) of FOO()\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DiagTest, RelationalTokens) {
+  struct Case {
+    int32_t token;
+    AstOp op;
+  };
+  for (Case c : {Case{TK_EQ, AST_OP_EQ}, {TK_GT, AST_OP_GT}, {TK_LT, AST_OP_LT}, {TK_NE, AST_OP_NE},
+                 {TK_LE, AST_OP_LE}, {TK_GE, AST_OP_GE}}) {
+    SCOPED_TRACE(c.token);
+    EXPECT_EQ(utilRelOpFromToken(c.token), c.op);
+  }
+  EXPECT_EQ(diagGetErrorCount(), 0);
+  cfgSetOption(CFG_OPT_SHOWERRLINE, 0);
+  front.token = ",";
+  front.tokenId = ',';
+  EXPECT_EQ(utilRelOpFromToken(','), AST_OP_EQ);
+  EXPECT_EQ(output(), "test.bas(3) error 285: Expected relational operator ( =, >, <, <>, <=, >= ), found ','\n");
 }
 
 }  // namespace
