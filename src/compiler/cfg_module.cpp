@@ -163,6 +163,8 @@ void cfgEndModule() {
   hashEnd(&m.included);
   m.internedNames.clear();
   env.fileNameTable = env.includedFiles = env.onceFiles = nullptr;
+  // Later messages (the toolchain's) belong to no source file.
+  env.sourceName.clear();
   env.sourceNameInterned = nullptr;
 
   irReleaseBackend();

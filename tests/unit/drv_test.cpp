@@ -746,3 +746,211 @@ TEST(DriverTools, PathLookup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stand-in for the parser's line loop: records each pass and runs the
+// one directive-like first line of the file.
+struct Pass {
+  std::string source;
+  bool isMain;
+  int64_t lang;
+};
+std::vector<Pass> passes;
+
+void recordingParse() {
+  passes.push_back({fs::path(cfgEnv.sourceName).filename().string(), cfgEnv.isMainModule != 0,
+                    cfgGetOption(CFG_OPT_LANG)});
+  std::ifstream in(cfgEnv.sourceName);
+  std::string line;
+  std::getline(in, line);
+  if (line == "#lang qb") cfgSetOptionFromSource(CFG_OPT_LANG, CFG_LANG_QB);
+  else if (line.rfind("#inclib ", 0) == 0) cfgAddLibrary(line.substr(8));
+  else if (line.rfind("#libpath ", 0) == 0) cfgAddLibraryDir(line.substr(9));
+  else if (line == "#restart") cfgRequestRestart(CFG_RESTART_RUN);
+}
+
+std::vector<std::pair<std::string, std::string>> defines;
+void recordingDefine(std::string_view name, std::string_view value) {
+  defines.emplace_back(name, value);
+}
+
+class ModuleLoop : public DriverRun {
+protected:
+  void SetUp() override {
+    DriverRun::SetUp();
+    saved = cfgModuleHooks;
+    cfgModuleHooks.parseSourceFile = recordingParse;
+    cfgModuleHooks.ppAddDefine = recordingDefine;
+    passes.clear();
+    defines.clear();
+    cfgEnv.restartDone = 0;
+    cfgEnv.restartCount = 0;
+  }
+  void TearDown() override {
+    cfgModuleHooks = saved;
+    DriverRun::TearDown();
+  }
+  // Applies the arguments with every .bas name made absolute in dir.
+  void run(std::vector<std::string> args) {
+    for (std::string& a : args)
+      if (a.size() > 4 && a.compare(a.size() - 4, 4, ".bas") == 0) a = (dir / a).string();
+    settle(args);
+    drvCompileModules();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> list;
+    for (const Pass& p : passes) list.push_back(p.source + (p.isMain ? "*" : ""));
+    return list;
+  }
+  CfgModuleHooks saved;
+};
+
+TEST_F(ModuleLoop, OrderAndMainModule) {
+  write("a.bas", "\n");
+  write("b.bas", "\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> passes;  // "*" marks the main module
+  };
+  const Case cases[] = {
+      {{"a.bas", "b.bas"}, {"a.bas*", "b.bas"}},
+      {{"b.bas", "a.bas"}, {"b.bas*", "a.bas"}},
+      {{"-m", "b", "a.bas", "b.bas"}, {"a.bas", "b.bas*"}},
+      {{"-m", "b.bas", "a.bas", "b.bas"}, {"a.bas", "b.bas"}},
+      {{"-lib", "a.bas", "b.bas"}, {"a.bas", "b.bas"}},
+      {{"-c", "a.bas", "b.bas"}, {"a.bas", "b.bas"}},
+      {{"-lib", "-m", "b", "a.bas", "b.bas"}, {"a.bas", "b.bas*"}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    passes.clear();
+    run(c.args);
+    EXPECT_EQ(names(), c.passes);
+  }
+}
+
+TEST_F(ModuleLoop, DialectChangeCompilesTheModuleTwice) {
+  write("q.bas", "#lang qb\n");
+  write("z.bas", "#lang qb\n");
+  write("plain.bas", "\n");
+  run({"q.bas", "plain.bas", "z.bas"});
+  ASSERT_EQ(passes.size(), 5u) << ::testing::PrintToString(names());
+  EXPECT_EQ(passes[0].lang, CFG_LANG_ZQ);
+  EXPECT_EQ(passes[1].lang, CFG_LANG_QB);  // the repeated pass keeps the new dialect
+  EXPECT_EQ(passes[2].source, "plain.bas");
+  EXPECT_EQ(passes[2].lang, CFG_LANG_ZQ);  // the next module starts in the command-line dialect
+  EXPECT_EQ(passes[3].lang, CFG_LANG_ZQ);  // and may change it once on its own
+  EXPECT_EQ(passes[4].lang, CFG_LANG_QB);
+  EXPECT_EQ(cfgGetRestartCount(), 2);
+  EXPECT_EQ(cfgGetOption(CFG_OPT_LANG), CFG_LANG_ZQ);
+}
+
+TEST_F(ModuleLoop, WholeRunRestartStopsTheLoopOnce) {
+  write("a.bas", "#restart\n");
+  write("b.bas", "\n");
+  run({"a.bas", "b.bas"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.bas*"}));
+  ASSERT_TRUE(cfgCheckRestart());
+  // What the main sequence does before it compiles again from the first.
+  cfgCommitRestart(CFG_RESTART_RUN);
+  passes.clear();
+  drvCompileModules();
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.bas*", "b.bas"}));
+  EXPECT_FALSE(cfgCheckRestart());
+}
+
+TEST_F(ModuleLoop, LibrariesTravelBetweenDriverAndModules) {
+  write("a.bas", "#inclib foo\n");
+  write("b.bas", "#libpath lib/\n");
+  write("g.bas", "#inclib zqgfx?\n");
+  run({"-l", "m", "-p", "/opt", "a.bas", "b.bas", "g.bas"});
+  std::vector<std::string> libs, paths;
+  for (NameSetItem* it = nameSetFirst(&drvCtx.finalLibraries); it; it = nameSetNext(it))
+    libs.emplace_back(it->text.data, static_cast<size_t>(it->text.len));
+  for (NameSetItem* it = nameSetFirst(&drvCtx.finalLibraryPaths); it; it = nameSetNext(it))
+    paths.emplace_back(it->text.data, static_cast<size_t>(it->text.len));
+  EXPECT_EQ(libs, (std::vector<std::string>{"m", "foo"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"/opt", "lib"}));
+  EXPECT_EQ(cfgGetOption(CFG_OPT_GFX), -1);
+
+  settle({"-l", "m", "-p", "/opt"});
+  drvCompileModules();  // no modules: -l and -p still reach the link
+  EXPECT_NE(nameSetFirst(&drvCtx.finalLibraries), nullptr);
+  EXPECT_NE(nameSetFirst(&drvCtx.finalLibraryPaths), nullptr);
+}
+
+TEST_F(ModuleLoop, CommandLineDefines) {
+  write("a.bas", "\n");
+  run({"-d", "X", "-d", "Y=", "-d", "Z=a=b", "a.bas"});
+  using P = std::pair<std::string, std::string>;
+  EXPECT_EQ(defines, (std::vector<P>{{"X", "1"}, {"Y", "1"}, {"Z", "a=b"}}));
+}
+
+TEST(EntryProcedures, PlanPerModuleAndOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    bool isMain;
+    std::vector<std::string> procs;  // alias, then "+" public or "-" private
+  };
+  const Case cases[] = {
+      {{}, true, {"main+"}},
+      {{"-entry", "start"}, true, {"start+"}},
+      {{"-target", "xbox"}, true, {"XBoxStartup+"}},
+      {{}, false, {"zq_ctor__a2-"}},
+      {{"-dll", "-target", "win64"}, true, {"main-", "DllMain+"}},
+      {{"-dll", "-target", "linux"}, true, {"main-", "__zq_DllMain_ctor-"}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    settle(c.args);
+    cfgEnv.isMainModule = c.isMain ? -1 : 0;
+    cfgEnv.backendOutputName = "dir/a2.c";
+    cfgEnv.entryNameOverride = drvCtx.entryName;
+    std::vector<std::string> procs;
+    for (const CfgEntryProc& p : cfgEntryProcPlan()) procs.push_back(p.alias + (p.isPublic ? "+" : "-"));
+    EXPECT_EQ(procs, c.procs);
+  }
+  settle({});
+  cfgEnv.isMainModule = 0;
+  cfgEnv.backendOutputName = "a2.c";
+  CfgEntryProc modLevel = cfgEntryProcPlan().at(0);
+  EXPECT_EQ(modLevel.name, "{modlevel}");
+  EXPECT_TRUE(modLevel.onCtorList);
+  cfgEnv.isMainModule = -1;
+  EXPECT_TRUE(cfgEntryProcPlan().at(0).markArgv);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverRun, SourceErrorEndsTheRunAfterThatModule) {
+  write("a.bas", "this is not ( a statement\n");
+  write("b.bas", "print 1\n");
+  write("c.bas", "print 2\n");
+  RunResult r = runZqc({"-v", "a.bas", "b.bas", "c.bas"}, dir);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("\ncompiling:    a.bas -o a.c (main module)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("b.bas"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "a.c"));  // a temporary, deleted on the way out
+  EXPECT_FALSE(fs::exists(dir / "b.c"));
+
+  RunResult missing = runZqc({"missing.bas"}, dir);
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.out.find("error 23: File not found, \"missing.bas\""), std::string::npos)
+      << missing.out;
+
+  RunResult overwrite = runZqc({"-o", "a.bas", "a.bas"}, dir);
+  EXPECT_EQ(overwrite.exitCode, 1);
+  std::ifstream in(dir / "a.bas");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "this is not ( a statement");
+}
+
+}  // namespace
