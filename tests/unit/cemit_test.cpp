@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1045,4 +1046,130 @@ TEST_F(CEmitModuleTest, StaticDataAndCompileTimeInformation) {
   EXPECT_EQ(readFile(bin), std::string("-l\0" "3d\"q\0", 8));
   std::remove(obj.c_str());
   std::remove(bin.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The interface: selection, capability word, the C instance's slots.
+
+TEST(IrBackend, SelectionAndCapabilities) {
+  cfgSetDefaults();
+  diagInit();
+  symInit(true);
+  struct Case { int64_t option; bool available; BackendCapFlags flags; };
+  const Case cases[] = {{CFG_BACKEND_GCC, true, 0x20002}, {7, false, 0}, {-1, false, 0}, {CFG_BACKEND_GAS, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    cfgSetOption(CFG_OPT_BACKEND, c.option);
+    EXPECT_EQ(irSelectBackend(), c.available);
+    EXPECT_EQ(irActive().capFlags, c.flags);
+    EXPECT_EQ(cfgEnv.activeBackend, &irActive());
+    irReleaseBackend();
+    EXPECT_EQ(irActive().capFlags, 0u);
+  }
+  symEnd();
+  diagEnd();
+}
+
+TEST(IrBackend, EmptySlotsOfTheCInstance) {
+  using Slot = void (*)();
+  const BackendTable& t = cEmitBackendTable;
+  auto slots = reinterpret_cast<const Slot*>(&t);
+  const int empty[] = {8, 9, 10, 17, 29, 33, 64, 65, 66, 67};
+  for (int i = 0; i < IR_BACKEND_SLOTS; i++) {
+    SCOPED_TRACE(i);
+    bool shouldBeEmpty = std::find(std::begin(empty), std::end(empty), i) != std::end(empty);
+    EXPECT_EQ(slots[i] == nullptr, shouldBeEmpty);
+  }
+  EXPECT_EQ(t.irEmitLabel, t.irEmitLabelNoFlush);
+  EXPECT_EQ(t.irEmitPushArg, irSharedPushArg);
+  EXPECT_EQ(t.irAllocVregIdx, irSharedAllocVregIdx);
+  EXPECT_EQ(t.capFlags, 0u);  // set by its irInit, not carried by the instance
+}
+
+// The field is cleared before the hand-over, so a definition written in a
+// second pass never writes the initialiser again.
+TEST_F(CEmitTest, StaticInitialiserIsHandedOverOnce) {
+  astModuleInit();
+  Symbol* v = var("V", DT_LONG);
+  v->var.initTree = astNewConstInt(5, DT_LONG, nullptr);
+  irEmitSymbolIni(v);
+  EXPECT_EQ(v->var.initTree, nullptr);
+  astModuleEnd();
+}
+
+TEST_F(CEmitTest, TypeNames) {
+  ProcMaker procs;
+  Symbol* proto = procs.make("PROTO", DT_LONG, {{DT_LONG, PARAM_BYVAL}});
+  proto->stats = SYM_STATS_PROCPTRPROTO;
+  Dtype procPtr = dtypeAddrOf(DT_FUNCTION);
+  Dtype listPtr = dtypeAddrOf(DT_ANY) | (Dtype(DT_VALIST) << DT_REMAP_SHIFT);
+  struct Case { Dtype dtype; Symbol* subtype; const char* text; };
+  const Case cases[] = {
+      {dtypeAddrOf(dtypeAddrOf(DT_ZSTRING)), nullptr, "uint8**"},
+      {dtypeAddrOf(DT_WSTRING), nullptr, "uint32*"},
+      {DT_INTEGER, nullptr, "int64"},
+      {DT_ENUM, nullptr, "int64"},
+      {DT_FIXSTR, nullptr, "uint8"},
+      {DT_STRING, nullptr, "ZQSTRING"},
+      {dtypeAddrOf(DT_STRUCT), nullptr, "void*"},
+      {procPtr, proto, "PROTO"},
+      {dtypeAddrOf(procPtr), proto, "PROTO*"},
+      {listPtr, nullptr, "__builtin_va_list"},
+      {DT_LONG | Dtype(DT_CONST_MASK), nullptr, "int32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cEmitTypeName(c.dtype, c.subtype), c.text);
+  }
+  EXPECT_EQ(cEmitSectionText(CEMIT_SECTION_HEADER), "typedef int32 (*PROTO)( int32 );\n");
+}
+
+TEST_F(CEmitTest, IntegerFollowsTheTargetNotTheHost) {
+  TearDown();
+  start(false);
+  EXPECT_EQ(cEmitTypeName(DT_INTEGER, nullptr), "int32");
+  EXPECT_EQ(cEmitTypeName(DT_UINTEGER, nullptr), "uint32");
+  EXPECT_EQ(cEmitIntLiteral(DT_INTEGER, 5), "5");
+}
+
+TEST_F(CEmitTest, LiteralSymbolsAreWrittenAsCStrings) {
+  Symbol* narrow = symAllocStrConst("hi\"x", 4);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_EQ(read(irActive().irAllocVregOfs(dtypeAddrOf(DT_ZSTRING), nullptr, narrow, 0), true),
+            "(uint8*)\"hi\\x22x\"");
+  std::u16string text = u"\u00E9t\u00E9";
+  Symbol* wide = symAllocWstrConst(text, 3);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(read(irActive().irAllocVregOfs(dtypeAddrOf(DT_WSTRING), nullptr, wide, 0), true),
+            "(uint32*)L\"\\x000000E9t\\x000000E9\"");
+}
+
+TEST_F(CEmitModuleTest, LineInformationKeepsTheFrameClean) {
+  cfgSetOption(CFG_OPT_DEBUGINFO, -1);
+  std::string text = emit([] {});
+  EXPECT_EQ(text.rfind("typedef   signed char       int8;\ntypedef unsigned char      uint8;\n", 0), 0u) << text;
+  EXPECT_NE(text.find("typedef int8 boolean;\n"), std::string::npos);
+  EXPECT_LT(text.find("typedef int8 boolean;\n"), text.find("#line"));
+  EXPECT_NE(text.find("\n\n#line 0 \"prog.bas\"\nint32 main( int32 P0, char** P1 )\n#line 0 \"prog.bas\"\n{\n"),
+            std::string::npos)
+      << text;
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  std::string output;
+  EXPECT_TRUE(buildAndRun(&output));
+}
+
+TEST_F(CEmitModuleTest, ThirtyTwoBitTargetFrame) {
+  TearDown();
+  start(false);
+  cfgEnv.backendOutputName = cFile;
+  ASSERT_TRUE(irActive().irEmitBegin());
+  irActive().irEmitEnd();
+  EXPECT_NE(readFile(cFile).find("typedef struct { char *data; int32 len; int32 size; } ZQSTRING;\n"),
+            std::string::npos);
+}
+
+TEST_F(CEmitModuleTest, UnwritableOutputIsReported) {
+  cfgEnv.backendOutputName = "/nonexistent-dir/zqc/out.c";
+  EXPECT_FALSE(irActive().irEmitBegin());
 }
