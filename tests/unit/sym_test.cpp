@@ -655,6 +655,35 @@ TEST_F(SymTest, TemporariesAndAutomaticNames) {
     }
 }
 
+TEST_F(SymTest, LookupInsideAType) {
+    start();
+    Symbol* g = symGlobalNamespace();
+    Symbol* global = symAddVariable("x", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    Symbol* t = symUdtBegin(symGlobalList(), &g->ns.hashNode, nullptr, "t", nullptr, false, 0, false, 0, 0);
+    Symbol* member = symUdtAddField(t, "x", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+    Symbol* other = symUdtAddField(t, "y", 0, nullptr, DT_LONG, nullptr, 0, 0, SYM_ATTRIB_VIS_PRIVATE);
+    symUdtEnd(t, false);
+    ASSERT_TRUE(global && member && other);
+    int32_t id, tc;
+    SymbolChain* outside = symLookup("x", &id, &tc);
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->sym, global);
+
+    enter(t);
+    symHashPush(&t->udt.memberHash);
+    SymbolChain* inside = symLookup("x", &id, &tc);
+    EXPECT_TRUE(symIsInsideUdt(DT_STRUCT, t, nullptr));
+    EXPECT_TRUE(symCheckAccessInScope(other));
+    symHashUnlink(&t->udt.memberHash);
+    leave();
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->sym, member);
+    EXPECT_FALSE(symIsInsideUdt(DT_STRUCT, t, nullptr));
+    EXPECT_FALSE(symIsInsideUdt(DT_STRUCT + P, t, t));
+    EXPECT_FALSE(symCheckAccessInScope(other));
+    EXPECT_TRUE(symCheckAccessInScope(member));
+}
+
 TEST_F(SymTest, LiteralsAsSourceText) {
     start();
     struct Row {
@@ -888,14 +917,43 @@ TEST_F(SymTest, KeywordTable) {
     EXPECT_TRUE(mid->attrib & SYM_ATTRIB_SUFFIXED);
 }
 
-TEST_F(SymTest, VaListOfLinuxX86_64) {
-    start();
-    Symbol* alias = symLookupByNameAndClass(symGlobalNamespace(), "cva_list", SYM_TYPEDEF, false, false);
-    ASSERT_NE(alias, nullptr);
-    ASSERT_NE(alias->subtype, nullptr);
-    EXPECT_STREQ(alias->subtype->name, "__va_list_tag");
-    EXPECT_EQ(alias->subtype->length, 24);
-    EXPECT_EQ(symGetVaListKind(alias->dtype, alias->subtype), VALIST_X86_64_SYSV);
+TEST_F(SymTest, VaListPerTarget) {
+    struct Row {
+        int target, cpu, backend, lang;
+        const char* alias;
+        const char* record;  // null: a pointer form
+        int64_t size;
+        int kind;
+    } rows[] = {
+        {CFG_SYS_LINUX, CFG_CPU_X86_64, CFG_BACKEND_GCC, CFG_LANG_ZQ, "cva_list", "__va_list_tag", 24,
+         VALIST_X86_64_SYSV},
+        {CFG_SYS_LINUX, CFG_CPU_AARCH64, CFG_BACKEND_GCC, CFG_LANG_ZQ, "cva_list", "__va_list", 32, VALIST_AARCH64},
+        {CFG_SYS_LINUX, CFG_CPU_ARMV7A, CFG_BACKEND_GCC, CFG_LANG_ZQ, "cva_list", "__va_list", 4, VALIST_ARM},
+        {CFG_SYS_WIN32, CFG_CPU_X86_64, CFG_BACKEND_GCC, CFG_LANG_ZQ, "cva_list", nullptr, 8, VALIST_ANY_PTR},
+        {CFG_SYS_LINUX, CFG_CPU_686, CFG_BACKEND_GAS, CFG_LANG_QB, "__cva_list", nullptr, 4, VALIST_NONE},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(cfgTargetSystemRow(r.target).name) + " " + std::to_string(r.cpu));
+        cfgSetDefaults();
+        cfgSetOption(CFG_OPT_TARGET, r.target);
+        cfgSetOption(CFG_OPT_CPU, r.cpu);
+        cfgSetOption(CFG_OPT_BACKEND, r.backend);
+        cfgSetOption(CFG_OPT_LANG, r.lang);
+        diagInit();
+        symInit(true);
+        Symbol* alias = symLookupByNameAndClass(symGlobalNamespace(), r.alias, SYM_TYPEDEF, false, false);
+        ASSERT_NE(alias, nullptr);
+        if (r.record) {
+            ASSERT_NE(alias->subtype, nullptr);
+            EXPECT_STREQ(alias->subtype->name, r.record);
+        } else {
+            EXPECT_EQ(alias->subtype, nullptr);
+        }
+        EXPECT_EQ(alias->length, r.size);
+        EXPECT_EQ(symGetVaListKind(alias->dtype, alias->subtype), r.kind);
+        symEnd();
+        diagEnd();
+    }
 }
 
 TEST_F(SymTest, AccessOfMembers) {
