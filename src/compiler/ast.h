@@ -598,6 +598,9 @@ AstNode* astNewConv(Dtype dtype, Symbol* subtype, AstNode* expr, int64_t options
                     int64_t* errNum);
 IrVreg* astLoadConv(AstNode* node);
 void astConvConstValue(Dtype dtype, AstNode* node);
+// The double rounded to single precision (infinite beyond its range), so that
+// it converts to float without leaving the float range.
+double astRoundToSingle(double v);
 int64_t astCheckConvPtr(Dtype dtype, Symbol* subtype, Dtype srcType, AstNode* expr,
                         int64_t options);
 int64_t astConvPtrDiagnostic(Dtype dtype, Dtype srcType, AstNode* expr, int64_t options);

@@ -110,9 +110,6 @@ void cEmitDeclareType(Symbol* sym, bool throughPointer);
 void cEmitStructDecl(Symbol* udt, bool throughPointer);
 void cEmitStaticAssert(std::string_view expr);
 std::string cEmitArrayDims(Symbol* sym);
-// The fields of a type in order, nested anonymous groups included.
-Symbol* cEmitUdtFirstField(Symbol* udt);
-Symbol* cEmitUdtNextField(Symbol* field);
 
 // The name of a symbol in the generated code.
 const char* cEmitBackendName(Symbol* sym);

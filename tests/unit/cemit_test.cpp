@@ -14,8 +14,14 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include <deque>
+#include <memory>
 
+#include "ast.h"
 #include "cemit.h"
+#include "cfg.h"
+#include "diag.h"
+#include "sym.h"
 
 extern char** environ;
 
@@ -253,4 +259,345 @@ TEST(CEmitLiterals, GccReadsBackWhatWasWritten) {
   int exitCode = -1;
   ASSERT_TRUE(compileAndRun(source, &exitCode));
   EXPECT_EQ(exitCode, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Expressions and operations against a real symbol table (64-bit linux).
+
+namespace {
+
+class CEmitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start(true); }
+  void TearDown() override {
+    cEmitRegExprClear();
+    irReleaseBackend();
+    symEnd();
+    diagEnd();
+  }
+  void start(bool is64) {
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+    cfgSetOption(CFG_OPT_CPU, is64 ? CFG_CPU_X86_64 : CFG_CPU_686);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+    cfgRefreshTarget();
+    diagInit();
+    symInit(true);
+    ASSERT_TRUE(irSelectBackend());
+    openSections();
+    cEmitSectionPush();  // a procedure's section: statements and labels go here
+  }
+  // The lines written since the last call, without the indentation.
+  std::string lines() {
+    std::string all = cEmitSectionText(cEmitCtx.current), out;
+    for (char c : all.substr(taken))
+      if (c != '\t')
+        out += c;
+    taken = all.size();
+    return out;
+  }
+  static Symbol* var(const char* name, Dtype dtype, uint64_t attrib = SYM_ATTRIB_SHARED) {
+    return symAddVariable(name, nullptr, dtype, nullptr, 0, 0, nullptr, attrib, 0);
+  }
+  static IrVreg* reg(Dtype dtype) { return irActive().irAllocVreg(dtype, nullptr); }
+  static IrVreg* vvar(Symbol* sym, int64_t offset = 0) {
+    return irActive().irAllocVregVar(sym->dtype, sym->subtype, sym, offset);
+  }
+  static IrVreg* imm(Dtype dtype, int64_t value) { return irActive().irAllocVregImm(dtype, nullptr, value); }
+  static std::string read(IrVreg* v, bool asIs = false) { return cEmitExprText(cEmitExprFromVreg(v, asIs), false); }
+  size_t taken = 0;
+};
+
+// Hand-made procedure symbols for call and header tests.
+struct ProcMaker {
+  std::vector<std::unique_ptr<Symbol>> owned;
+  Symbol* make(const char* name, Dtype result, std::initializer_list<std::pair<Dtype, int32_t>> params,
+               int32_t conv = CALLCONV_CDECL) {
+    Symbol* proc = fresh();
+    proc->symClass = SYM_PROC;
+    proc->name = const_cast<char*>(name);
+    proc->dtype = result;
+    proc->proc.realDtype = result;
+    proc->proc.callConv = conv;
+    proc->stats = SYM_STATS_QUEUED;
+    int n = 0;
+    for (auto [dtype, mode] : params) {
+      Symbol* param = fresh();
+      param->symClass = SYM_PARAM;
+      param->dtype = dtype;
+      param->param.paramMode = mode;
+      param->length = 8;
+      Symbol* pvar = fresh();
+      pvar->symClass = SYM_VAR;
+      pvar->dtype = dtype;
+      names.push_back("P" + std::to_string(n++));
+      pvar->name = const_cast<char*>(names.back().c_str());
+      param->param.paramVar = pvar;
+      param->prev = proc->proc.paramList.tail;
+      if (proc->proc.paramList.tail)
+        proc->proc.paramList.tail->next = param;
+      else
+        proc->proc.paramList.head = param;
+      proc->proc.paramList.tail = param;
+      proc->proc.paramCount++;
+    }
+    return proc;
+  }
+  Symbol* fresh() {
+    owned.push_back(std::make_unique<Symbol>());
+    *owned.back() = Symbol{};
+    return owned.back().get();
+  }
+  std::deque<std::string> names;
+};
+
+}  // namespace
+
+TEST_F(CEmitTest, VregsAsExpressions) {
+  Symbol* x = var("X", DT_INTEGER);
+  Symbol* s = var("S", DT_STRING);
+  ArrayDimension dims[] = {{0, 9}};
+  Symbol* a = symAddVariable("A", nullptr, DT_DOUBLE, nullptr, 0, 1, dims, SYM_ATTRIB_SHARED, 0);
+  struct Case { IrVreg* v; bool asIs; const char* text; };
+  IrVreg* r5 = reg(Dtype(DT_UBYTE) + DT_PTR_STEP);
+  IrVreg* r6 = reg(Dtype(DT_LONG) + DT_PTR_STEP);
+  IrVreg* idxReg = irActive().irAllocVreg(DT_INTEGER, nullptr);
+  const Case cases[] = {
+      {imm(DT_BOOLEAN, -1), false, "(boolean)1ll"},
+      {imm(DT_BOOLEAN, -1), true, "1ll"},
+      {imm(DT_BYTE, 5), false, "(int8)5"},
+      {imm(DT_BYTE, 5), true, "5"},
+      {vvar(x), false, "X"},
+      {irActive().irAllocVregVar(DT_LONG, nullptr, x, 4), false, "*(int32*)((uint8*)&X + 4ll)"},
+      {irActive().irAllocVregVar(Dtype(DT_UBYTE) + DT_PTR_STEP, nullptr, s, 0), false, "*(uint8**)&S"},
+      {irActive().irAllocVregIdx(DT_DOUBLE, nullptr, a, 0, 1, idxReg), false, "*(double*)((int64)(double*)A + vr$2)"},
+      {irActive().irAllocVregPtr(DT_LONG, nullptr, 0, r5), false, "*(int32*)vr$0"},
+      {irActive().irAllocVregPtr(DT_LONG, nullptr, 0, r6), false, "*vr$1"},
+      {irActive().irAllocVregOfs(Dtype(DT_UBYTE) + DT_PTR_STEP, nullptr, x, 8), true, "(uint8*)&X + 8ll"},
+      {irActive().irAllocVregPtr(DT_SHORT, nullptr, 16, nullptr), false, "*(int16*)16ll"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(read(c.v, c.asIs), c.text);
+  }
+  EXPECT_EQ(cEmitExprLiveNodes(), 0);
+}
+
+TEST_F(CEmitTest, RegNumbersRestartPerProcedureAndOnlyRegsCount) {
+  IrVreg* first = reg(DT_INTEGER);
+  IrVreg* constant = imm(DT_INTEGER, 3);
+  IrVreg* second = reg(DT_INTEGER);
+  EXPECT_EQ(first->regNum, 0);
+  EXPECT_EQ(constant->regNum, -1);
+  EXPECT_EQ(second->regNum, 1);
+  irResetRegNumbers();
+  EXPECT_EQ(reg(DT_LONG)->regNum, 0);
+}
+
+TEST_F(CEmitTest, ExpressionSimplifier) {
+  Symbol* x = var("X", DT_INTEGER);
+  Symbol* p = var("P", Dtype(DT_LONG) + DT_PTR_STEP);
+  auto sym = [](Symbol* s) { return cEmitExprNewSymbol(s); };
+  auto text = [](CExprNode* e) { return cEmitExprText(e, false); };
+  EXPECT_EQ(text(cEmitExprNewCast(DT_LONGINT, nullptr, sym(x))), "X");
+  EXPECT_EQ(text(cEmitExprNewCast(Dtype(DT_BYTE) + DT_PTR_STEP, nullptr,
+                                  cEmitExprNewCast(Dtype(DT_SHORT) + DT_PTR_STEP, nullptr, sym(p)))),
+            "(int8*)P");
+  EXPECT_EQ(text(cEmitExprNewUop(AST_OP_ADDROF, cEmitExprNewUop(AST_OP_DEREF, sym(p)))), "P");
+  EXPECT_EQ(text(cEmitExprNewUop(AST_OP_NEG, cEmitExprNewUop(AST_OP_NEG, sym(x)))), "X");
+  EXPECT_EQ(text(cEmitExprNewUop(AST_OP_NOT, cEmitExprNewUop(AST_OP_NEG, sym(x)))), "~(-X)");
+  EXPECT_EQ(text(cEmitExprNewUop(AST_OP_NEG, cEmitExprNewIntConst(-5, DT_INTEGER))), "-(-5ll)");
+  EXPECT_EQ(text(cEmitExprNewBop(AST_OP_MUL, cEmitExprNewBop(AST_OP_ADD, sym(x), sym(x)), sym(x))), "(X + X) * X");
+  Symbol* f = var("F", DT_SINGLE);
+  Symbol* u = var("U", DT_ULONGINT);
+  EXPECT_EQ(text(cEmitExprNewUop(AST_OP_ABS, sym(f))), "__builtin_fabsf( F )");
+  EXPECT_EQ(text(cEmitExprNewUop(AST_OP_ABS, sym(u))), "__builtin_llabs( U )");
+  EXPECT_EQ(text(cEmitExprNewUop(AST_OP_SQRT, cEmitExprNewBop(AST_OP_ADD, sym(f), sym(f)))),
+            "__builtin_sqrtf( (F + F) )");
+  Dtype listPtr = dtypeAddrOf(DT_ANY) | (Dtype(DT_VALIST) << DT_REMAP_SHIFT);
+  Symbol* l1 = var("L1", listPtr);
+  Symbol* l2 = var("L2", listPtr);
+  EXPECT_EQ(text(cEmitExprNewBop(AST_OP_EQ, sym(l1), sym(l2))), "(uint8*)L1 == (uint8*)L2");
+  EXPECT_EQ(cEmitExprLiveNodes(), 0);
+}
+
+TEST_F(CEmitTest, ResultTypesOfOperations) {
+  struct Case { int32_t op; Dtype l, r, result; };
+  const Case cases[] = {
+      {AST_OP_ADD, DT_BYTE, DT_SHORT, DT_LONG},
+      {AST_OP_ADD, DT_BOOLEAN, DT_BOOLEAN, DT_LONG},
+      {AST_OP_ADD, DT_LONG, DT_ULONG, DT_ULONG},
+      {AST_OP_ADD, DT_INTEGER, DT_LONG, DT_LONGINT},
+      {AST_OP_ADD, DT_LONG, DT_ULONGINT, DT_ULONGINT},
+      {AST_OP_ADD, dtypeAddrOf(DT_LONG), DT_INTEGER, DT_ULONGINT},
+      {AST_OP_MUL, DT_SINGLE, DT_LONGINT, DT_SINGLE},
+      {AST_OP_MUL, DT_SINGLE, DT_DOUBLE, DT_DOUBLE},
+      {AST_OP_LT, DT_DOUBLE, DT_DOUBLE, DT_LONG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.op) + " " + std::to_string(c.l) + " " + std::to_string(c.r));
+    EXPECT_EQ(cEmitExprResultType(c.op, c.l, c.r), c.result);
+  }
+}
+
+TEST_F(CEmitTest, BinaryOperationsFollowTheLanguage) {
+  Symbol* a = var("A", DT_INTEGER);
+  Symbol* b = var("B", DT_INTEGER);
+  Symbol* x = var("X", DT_INTEGER);
+  Symbol* y = var("Y", DT_BYTE);
+  Symbol* p = var("P", dtypeAddrOf(DT_LONG));
+  Symbol* flag = var("FLAG", DT_BOOLEAN);
+  struct Case { int32_t op; Symbol* l; IrVreg* r; Dtype result; const char* text; };
+  const Case cases[] = {
+      {AST_OP_EQ, a, nullptr, DT_LONG, "-(A == B)"},
+      {AST_OP_EQ, a, nullptr, DT_BOOLEAN, "(boolean)(A == B)"},
+      {AST_OP_EQ, a, nullptr, DT_INTEGER, "(int64)-(A == B)"},
+      {AST_OP_DIV, a, nullptr, DT_DOUBLE, "(double)A / (double)B"},
+      {AST_OP_INTDIV, a, nullptr, DT_INTEGER, "A / B"},
+      {AST_OP_MOD, a, nullptr, DT_INTEGER, "A % B"},
+      {AST_OP_SHL, a, nullptr, DT_INTEGER, "A << (B & 63ll)"},
+      {AST_OP_SHR, y, nullptr, DT_LONG, "(int32)(Y >> (B & 7ll))"},
+      {AST_OP_EQV, a, nullptr, DT_INTEGER, "~(A ^ B)"},
+      {AST_OP_EQV, flag, nullptr, DT_BOOLEAN, "(boolean)((FLAG ^ B) ^ 1ll)"},
+      {AST_OP_IMP, a, nullptr, DT_INTEGER, "~A | B"},
+      {AST_OP_ADD, p, imm(DT_INTEGER, 4), dtypeAddrOf(DT_LONG), "(int32*)((uint8*)P + 4ll)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    IrVreg* result = reg(c.result);
+    cEmitBop(c.op, vvar(c.l), c.r != nullptr ? c.r : vvar(b), result, nullptr);
+    EXPECT_EQ(lines(), "");  // a REG result writes nothing
+    EXPECT_EQ(read(result), c.text);
+  }
+  // Into memory, and the self form.
+  cEmitBop(AST_OP_INTDIV, vvar(a), vvar(b), vvar(x), nullptr);
+  cEmitBop(AST_OP_ADD, vvar(x), imm(DT_INTEGER, 1), nullptr, nullptr);
+  Symbol* label = symAddLabelAnon();
+  cEmitBop(AST_OP_GT, vvar(x), imm(DT_INTEGER, 10), nullptr, label);
+  EXPECT_EQ(lines(), "X = A / B;\nX = X + 1ll;\nif( X > 10ll ) goto " + std::string(cEmitBackendName(label)) +
+                         ";\n");
+  EXPECT_EQ(cEmitExprLiveNodes(), 0);
+}
+
+TEST_F(CEmitTest, UnaryOperationsAndConversions) {
+  Symbol* flag = var("FLAG", DT_BOOLEAN);
+  Symbol* n = var("N", DT_INTEGER);
+  Symbol* d = var("D", DT_DOUBLE);
+  Symbol* f = var("F", DT_SINGLE);
+  cEmitUop(AST_OP_NOT, vvar(flag), vvar(flag));
+  cEmitUop(AST_OP_NOT, vvar(n), vvar(n));
+  EXPECT_EQ(lines(), "FLAG = (boolean)(FLAG == 0ll);\nN = ~N;\n");
+
+  struct Case { IrVreg* src; Dtype dst; const char* text; uint32_t helper; };
+  const Case cases[] = {
+      {vvar(d), DT_ULONG, "(uint32)zq_D2L( D )", CEMIT_HELPER_D2L},
+      {vvar(f), DT_ULONGINT, "zq_F2UL( F )", CEMIT_HELPER_F2UL},
+      {vvar(d), DT_BYTE, "(int8)zq_D2I( D )", CEMIT_HELPER_D2I},
+      {vvar(f), DT_INTEGER, "zq_F2L( F )", CEMIT_HELPER_F2L},
+      {imm(DT_INTEGER, 5), DT_BOOLEAN, "(boolean)1", 0},
+      {irActive().irAllocVregImmF(DT_SINGLE, nullptr, std::numeric_limits<double>::quiet_NaN()), DT_BOOLEAN,
+       "(boolean)1", 0},
+      {imm(DT_INTEGER, 0), DT_BOOLEAN, "(boolean)0", 0},
+      {vvar(n), DT_BOOLEAN, "(boolean)(N != 0ll)", 0},
+      {vvar(flag), DT_INTEGER, "(int64)-FLAG", 0},
+      {vvar(n), DT_DOUBLE, "(double)N", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    cEmitCtx.helperMask = 0;
+    IrVreg* result = reg(c.dst);
+    cEmitConvert(result, c.src);
+    EXPECT_EQ(read(result), c.text);
+    EXPECT_EQ(cEmitCtx.helperMask, c.helper);
+  }
+  EXPECT_EQ(cEmitExprLiveNodes(), 0);
+}
+
+TEST_F(CEmitTest, StoresAddressesAndReturns) {
+  Symbol* p = var("P", dtypeAddrOf(DT_LONG));
+  Symbol* x = var("X", DT_INTEGER);
+  IrVreg* r = reg(dtypeAddrOf(DT_UBYTE));
+  cEmitAssignVreg(r, cEmitExprNewText(dtypeAddrOf(DT_UBYTE), nullptr, "vr$9"), true);
+  EXPECT_EQ(lines(), "uint8* vr$0 = vr$9;\n");
+  cEmitStore(vvar(p), r);
+  IrVreg* address = reg(dtypeAddrOf(DT_INTEGER));
+  cEmitAddr(AST_OP_ADDROF, vvar(x), address);
+  cEmitStore(irActive().irAllocVregVar(dtypeAddrOf(DT_INTEGER), nullptr, p, 0), address);
+  IrVreg* result = reg(DT_INTEGER);
+  cEmitLoadRes(vvar(x), result);
+  EXPECT_EQ(lines(), "P = (int32*)vr$0;\nP = (int32*)&X;\nreturn X;\n");
+}
+
+TEST_F(CEmitTest, CallsTakeTheirOwnLevelsArguments) {
+  ProcMaker procs;
+  Symbol* foo = procs.make("FOO", DT_LONG, {{DT_LONG, PARAM_BYVAL}, {DT_INTEGER, PARAM_BYVAL}});
+  Symbol* bar = procs.make("BAR", DT_ANY, {});
+  Symbol* vsum = procs.make("VSUM", DT_ANY, {{DT_LONG, PARAM_BYVAL}, {DT_ANY, PARAM_VARARG}});
+  Symbol* x = var("X", DT_INTEGER);
+  Symbol* p1 = foo->proc.paramList.head;
+  Symbol* p2 = p1->next;
+  // FOO( X, BAR() ) with an inner call at level 2 between the pushes.
+  irSharedPushArg(p2, imm(DT_INTEGER, 7), 0, 1, nullptr);
+  cEmitCall(bar, 0, nullptr, 2);  // no arguments of its own level
+  EXPECT_EQ(irPendingCount(), 1);
+  irSharedPushArg(p1, vvar(x), 0, 1, nullptr);
+  IrVreg* result = reg(DT_LONG);
+  cEmitCall(foo, 0, result, 1);
+  EXPECT_EQ(irPendingCount(), 0);
+  EXPECT_EQ(lines(), "BAR(  );\nint32 vr$0 = FOO( (int32)X, 7ll );\n");
+  EXPECT_EQ(read(result), "vr$0");
+  EXPECT_EQ(read(result), "vr$0");  // a declared call result can be read again
+  irSharedPushArg(nullptr, vvar(x), 0, 1, nullptr);
+  irSharedPushArg(vsum->proc.paramList.tail, vvar(x), 0, 1, nullptr);
+  irSharedPushArg(vsum->proc.paramList.head, vvar(x), 0, 1, nullptr);
+  cEmitCall(vsum, 0, nullptr, 1);
+  Symbol* fp = var("FP", dtypeAddrOf(DT_FUNCTION));
+  fp->subtype = bar;
+  irSharedPushArg(nullptr, imm(DT_LONG, 1), 0, 1, nullptr);
+  cEmitCallPtr(bar, vvar(fp), nullptr, 0, 1);
+  EXPECT_EQ(lines(), "VSUM( (int32)X, X, X );\n(FP)( 1 );\n");
+}
+
+TEST_F(CEmitTest, JumpTables) {
+  Symbol* x = var("X", DT_UINTEGER);
+  Symbol* l1 = symAddLabelAnon();
+  Symbol* l3 = symAddLabelAnon();
+  Symbol* def = symAddLabelAnon();
+  std::string n1 = cEmitBackendName(l1), n3 = cEmitBackendName(l3), nd = cEmitBackendName(def);
+  const int64_t values[] = {0, 2};
+  Symbol* const labels[] = {l1, l3};
+  cEmitJmpTb(vvar(x), nullptr, values, labels, 2, def, 1, 2);
+  std::string text = lines();
+  std::string table = text.substr(text.find("tmp$"), text.find('[') - text.find("tmp$"));
+  EXPECT_EQ(text, "static const void* " + table + "[3ll] = {\n&&" + n1 + ",\n&&" + nd + ",\n&&" + n3 +
+                      ",\n};\nif( (X - 1ull) > 2ull ) goto " + nd + ";\ngoto *" + table + "[X - 1ull];\n");
+  cEmitJmpTb(vvar(x), nullptr, values, labels, 0, def, 0, 0);
+  EXPECT_EQ(lines(), "goto " + nd + ";\n(void)X;\n");
+  const int64_t single[] = {0};
+  cEmitJmpTb(vvar(x), nullptr, single, labels, 1, def, 0, 4);
+  text = lines();
+  EXPECT_NE(text.find("if( X > 4ull ) goto " + nd + ";"), std::string::npos) << text;
+  EXPECT_NE(text.find("[X - 0ull];"), std::string::npos) << text;
+}
+
+TEST_F(CEmitTest, MemoryVarargsLinesAndComments) {
+  Symbol* d = var("D", dtypeAddrOf(DT_ANY));
+  Symbol* s = var("S", dtypeAddrOf(DT_ANY));
+  cEmitMem(AST_OP_MEMMOVE, vvar(d), vvar(s), 0);
+  cEmitMem(AST_OP_MEMCLEAR, vvar(d), imm(DT_INTEGER, 24), 0);
+  cEmitComment("  hello \\");
+  cEmitComment("   ");
+  Symbol* ap = var("AP", DT_VALIST);
+  Symbol* last = var("LAST", DT_LONG);
+  cEmitVarArgOp(AST_OP_VA_START, vvar(ap), vvar(last), nullptr);
+  IrVreg* value = reg(DT_LONG);
+  cEmitVarArgOp(AST_OP_VA_ARG, vvar(ap), nullptr, value);
+  cEmitVarArgOp(AST_OP_VA_END, vvar(ap), nullptr, nullptr);
+  EXPECT_EQ(lines(), "__builtin_memcpy( D, S, 0 );\n__builtin_memset( D, 0, 24ll );\n// hello \\not_an_escape\n"
+                     "__builtin_va_start( AP, LAST);\n__builtin_va_end( AP);\n");
+  EXPECT_EQ(read(value), "__builtin_va_arg( AP, int32)");
+  cEmitCtx.lineInfo = true;
+  cEmitDbg(AST_OP_DBG_LINEINI, nullptr, 12, "C:\\src\\a.bas");
+  cEmitLabel(symAddLabelAnon());
+  EXPECT_EQ(lines().rfind("#line 12 \"C:\\\\src\\\\a.bas\"\nlabel", 0), 0u);
 }
