@@ -7,14 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "ast.h"
@@ -308,47 +312,32 @@ class CEmitTest : public ::testing::Test {
   size_t taken = 0;
 };
 
-// Hand-made procedure symbols for call and header tests.
+// Procedure symbols for call and header tests, registered like the
+// runtime's declarations: the procedure in the module's list, its
+// parameters in its own list, their variables among its locals.
 struct ProcMaker {
-  std::vector<std::unique_ptr<Symbol>> owned;
   Symbol* make(const char* name, Dtype result, std::initializer_list<std::pair<Dtype, int32_t>> params,
                int32_t conv = CALLCONV_CDECL) {
-    Symbol* proc = fresh();
-    proc->symClass = SYM_PROC;
-    proc->name = const_cast<char*>(name);
-    proc->dtype = result;
+    Symbol* proc = symNew(SYM_NEW_KEEPCASE, nullptr, symGlobalList(), nullptr, SYM_PROC, name, nullptr, result,
+                          nullptr, 0, 0);
     proc->proc.realDtype = result;
     proc->proc.callConv = conv;
+    proc->proc.paramList.owner = proc;
+    proc->proc.localList.owner = proc;
     proc->stats = SYM_STATS_QUEUED;
     int n = 0;
     for (auto [dtype, mode] : params) {
-      Symbol* param = fresh();
-      param->symClass = SYM_PARAM;
-      param->dtype = dtype;
+      Symbol* param = symNew(0, nullptr, &proc->proc.paramList, nullptr, SYM_PARAM, {}, nullptr, dtype, nullptr,
+                             0, 0);
       param->param.paramMode = mode;
       param->length = 8;
-      Symbol* pvar = fresh();
-      pvar->symClass = SYM_VAR;
-      pvar->dtype = dtype;
-      names.push_back("P" + std::to_string(n++));
-      pvar->name = const_cast<char*>(names.back().c_str());
-      param->param.paramVar = pvar;
-      param->prev = proc->proc.paramList.tail;
-      if (proc->proc.paramList.tail)
-        proc->proc.paramList.tail->next = param;
-      else
-        proc->proc.paramList.head = param;
-      proc->proc.paramList.tail = param;
+      std::string pname = "P" + std::to_string(n++);
+      param->param.paramVar = symNew(0, nullptr, &proc->proc.localList, nullptr, SYM_VAR, pname, nullptr, dtype,
+                                     nullptr, 0, 0);
       proc->proc.paramCount++;
     }
     return proc;
   }
-  Symbol* fresh() {
-    owned.push_back(std::make_unique<Symbol>());
-    *owned.back() = Symbol{};
-    return owned.back().get();
-  }
-  std::deque<std::string> names;
 };
 
 }  // namespace
@@ -600,4 +589,510 @@ TEST_F(CEmitTest, MemoryVarargsLinesAndComments) {
   cEmitDbg(AST_OP_DBG_LINEINI, nullptr, 12, "C:\\src\\a.bas");
   cEmitLabel(symAddLabelAnon());
   EXPECT_EQ(lines().rfind("#line 12 \"C:\\\\src\\\\a.bas\"\nlabel", 0), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Whole modules: written through the back-end table as the tree layer does,
+// compiled by gcc with the driver's flags, linked with the runtime and run.
+
+namespace {
+
+const std::vector<std::string> driverCFlags = {
+    "-m64", "-march=x86-64", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused", "-Wno-main",
+    "-Werror-implicit-function-declaration", "-O2", "-fno-strict-aliasing", "-frounding-math",
+    "-fno-math-errno", "-fwrapv", "-fno-exceptions", "-fno-asynchronous-unwind-tables", "-funwind-tables",
+    "-Wno-format", "-masm=intel", "-Werror",
+};
+
+class CEmitModuleTest : public CEmitTest {
+ protected:
+  void SetUp() override {
+    CEmitTest::SetUp();
+    cFile = tempPath("module.c");
+    cfgEnv.backendOutputName = cFile;
+    cfgEnv.sourceName = "prog.bas";
+  }
+  void TearDown() override {
+    std::remove(cFile.c_str());
+    CEmitTest::TearDown();
+  }
+  // Writes a module whose entry procedure main runs body().
+  std::string emit(const std::function<void()>& body, const std::function<void()>& atFileLevel = nullptr) {
+    BackendTable& ir = irActive();
+    EXPECT_TRUE(ir.irEmitBegin());
+    Symbol* mainProc =
+        procs.make("main", DT_LONG, {{DT_LONG, PARAM_BYVAL}, {dtypeAddrOf(dtypeAddrOf(DT_ZSTRING)), PARAM_BYVAL}});
+    mainProc->proc.paramList.tail->stats |= SYM_STATS_ARGV;
+    mainProc->proc.paramList.tail->param.paramVar->stats |= SYM_STATS_ARGV;
+    Symbol* init = symAddLabelAnon();
+    Symbol* exit = symAddLabelAnon();
+    ir.irEmitProcBegin(mainProc, init);
+    Symbol* zqInit = procs.make("zq_Init", DT_ANY,
+                                {{DT_LONG, PARAM_BYVAL}, {dtypeAddrOf(dtypeAddrOf(DT_BYTE)), PARAM_BYVAL},
+                                 {DT_LONG, PARAM_BYVAL}});
+    Symbol* argc = mainProc->proc.paramList.head->param.paramVar;
+    Symbol* argv = mainProc->proc.paramList.tail->param.paramVar;
+    call(zqInit, {vvar(argc), vvar(argv), imm(DT_LONG, 0)});
+    body();
+    call(procs.make("zq_End", DT_ANY, {{DT_LONG, PARAM_BYVAL}}), {imm(DT_LONG, 0)});
+    ir.irEmitLabel(exit);
+    ir.irEmitLoadRes(imm(DT_LONG, 0), reg(DT_LONG));
+    ir.irEmitProcEnd(mainProc, init, exit);
+    ir.irEmitProcStatics(nullptr);
+    if (atFileLevel)
+      atFileLevel();
+    ir.irEmitEnd();
+    return readFile(cFile);
+  }
+  // The tree layer pushes the last argument first.
+  void call(Symbol* proc, std::vector<IrVreg*> args, IrVreg* result = nullptr, int64_t level = 1) {
+    Symbol* param = proc->proc.paramList.tail;
+    for (size_t i = args.size(); i-- > 0;) {
+      irActive().irEmitPushArg(param, args[i], 0, level, nullptr);
+      if (param != nullptr && param->param.paramMode != PARAM_VARARG)
+        param = param->prev;
+    }
+    irActive().irEmitCall(proc, 0, result, level);
+  }
+  void print(IrVreg* value, bool newline = true) {
+    static const std::pair<Dtype, const char*> routines[] = {
+        {DT_LONG, "zq_PrintInt"}, {DT_LONGINT, "zq_PrintLongint"}, {DT_INTEGER, "zq_PrintLongint"},
+        {DT_DOUBLE, "zq_PrintDouble"},
+        {DT_ULONGINT, "zq_PrintULongint"}, {DT_SINGLE, "zq_PrintSingle"},
+    };
+    const char* name = nullptr;
+    for (auto [type, routine] : routines)
+      if (type == value->dtype)
+        name = routine;
+    ASSERT_NE(name, nullptr);
+    Symbol*& proc = printers[name];
+    if (proc == nullptr)
+      proc = procs.make(name, DT_ANY, {{DT_LONG, PARAM_BYVAL}, {value->dtype, PARAM_BYVAL}, {DT_LONG, PARAM_BYVAL}});
+    call(proc, {imm(DT_LONG, 0), value, imm(DT_LONG, newline ? 1 : 0)});
+  }
+  // Compiles the C file, links it with the runtime and runs it; keepObj
+  // leaves the object file for a look inside.
+  ::testing::AssertionResult buildAndRun(std::string* output, const std::string& keepObj = "") {
+    std::string obj = keepObj.empty() ? tempPath("module.o") : keepObj, exe = tempPath("module.exe"),
+                log = tempPath("module.log");
+    std::vector<std::string> cc = {"gcc"};
+    cc.insert(cc.end(), driverCFlags.begin(), driverCFlags.end());
+    cc.insert(cc.end(), {"-c", "-o", obj, cFile});
+    int rc = runTool(cc, log);
+    std::string messages = readFile(log);
+    if (rc != 0)
+      return ::testing::AssertionFailure() << "gcc failed:\n" << messages << "\n" << readFile(cFile);
+    const std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
+    rc = runTool({"gcc", "-o", exe, lib + "/zqrt0.o", obj, lib + "/libzq.a", "-lm"}, log);
+    if (rc != 0)
+      return ::testing::AssertionFailure() << "link failed:\n" << readFile(log);
+    rc = runTool({exe}, log);
+    *output = readFile(log);
+    if (keepObj.empty())
+      std::remove(obj.c_str());
+    std::remove(exe.c_str());
+    std::remove(log.c_str());
+    if (rc != 0)
+      return ::testing::AssertionFailure() << "exit code " << rc << "\n" << *output;
+    return ::testing::AssertionSuccess();
+  }
+  std::string cFile;
+  ProcMaker procs;
+  std::map<std::string, Symbol*> printers;
+};
+
+}  // namespace
+
+TEST_F(CEmitModuleTest, FrameAndOneProcedureAreStable) {
+  std::string text = emit([] {});
+  const char* golden =
+      "typedef   signed char       int8;\n"
+      "typedef unsigned char      uint8;\n"
+      "typedef   signed short      int16;\n"
+      "typedef unsigned short     uint16;\n"
+      "typedef   signed int        int32;\n"
+      "typedef unsigned int       uint32;\n"
+      "typedef   signed long long  int64;\n"
+      "typedef unsigned long long uint64;\n"
+      "typedef struct { char *data; int64 len; int64 size; } ZQSTRING;\n"
+      "typedef int8 boolean;\n"
+      "int32 main( int32, char** );\n"
+      "void zq_Init( int32, int8**, int32 );\n"
+      "void zq_End( int32 );\n"
+      "\n"
+      "int32 main( int32 P0, char** P1 )\n"
+      "{\n"
+      "\tzq_Init( P0, (int8**)P1, 0 );\n"
+      "\tzq_End( 0 );\n"
+      "\tlabel$1:;\n"
+      "\treturn 0;\n"
+      "}\n";
+  EXPECT_EQ(text, golden);
+  std::string output;
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  EXPECT_TRUE(buildAndRun(&output));
+}
+
+TEST_F(CEmitModuleTest, ArithmeticRunsWithTheLanguagesResults) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  std::string text = emit([this] {
+    BackendTable& ir = irActive();
+    Symbol* a = var("A", DT_INTEGER);
+    Symbol* b = var("B", DT_INTEGER);
+    Symbol* d = var("D", DT_DOUBLE);
+    ir.irEmitStore(vvar(a), imm(DT_INTEGER, -7));
+    ir.irEmitStore(vvar(b), imm(DT_INTEGER, 2));
+    auto bop = [&](int32_t op, IrVreg* l, IrVreg* r, Dtype type) {
+      IrVreg* result = reg(type);
+      ir.irEmitBop(op, l, r, result, nullptr);
+      return result;
+    };
+    print(bop(AST_OP_INTDIV, vvar(a), vvar(b), DT_LONGINT));            // -3
+    print(bop(AST_OP_MOD, vvar(a), vvar(b), DT_LONGINT));               // -1
+    print(bop(AST_OP_DIV, vvar(a), vvar(b), DT_DOUBLE));                // -3.5
+    print(bop(AST_OP_GT, vvar(a), vvar(b), DT_LONG));                   // 0
+    print(bop(AST_OP_LT, vvar(a), vvar(b), DT_LONG));                   // -1
+    print(bop(AST_OP_SHL, vvar(b), imm(DT_INTEGER, 65), DT_LONGINT));   // 4: the count is masked
+    print(bop(AST_OP_EQV, imm(DT_LONG, 0), imm(DT_LONG, 0), DT_LONG));  // -1
+    print(bop(AST_OP_IMP, imm(DT_LONG, -1), imm(DT_LONG, 0), DT_LONG)); // 0
+    // Float to integer rounds to nearest even, not toward zero.
+    for (double value : {2.5, 3.5, -2.5, 2.7}) {
+      ir.irEmitStore(vvar(d), ir.irAllocVregImmF(DT_DOUBLE, nullptr, value));
+      IrVreg* rounded = reg(DT_LONG);
+      ir.irEmitConvert(rounded, vvar(d));
+      print(rounded);
+    }
+    // Sum 1..10 with a label and a compare-and-branch.
+    Symbol* i = var("I", DT_INTEGER);
+    Symbol* sum = var("SUM", DT_INTEGER);
+    Symbol* top = symAddLabelAnon();
+    ir.irEmitStore(vvar(i), imm(DT_INTEGER, 1));
+    ir.irEmitStore(vvar(sum), imm(DT_INTEGER, 0));
+    ir.irEmitLabel(top);
+    ir.irEmitBop(AST_OP_ADD, vvar(sum), vvar(i), vvar(sum), nullptr);
+    ir.irEmitBop(AST_OP_ADD, vvar(i), imm(DT_INTEGER, 1), vvar(i), nullptr);
+    ir.irEmitBop(AST_OP_LE, vvar(i), imm(DT_INTEGER, 10), nullptr, top);
+    print(bop(AST_OP_ADD, vvar(sum), imm(DT_INTEGER, 0), DT_LONGINT));  // 55
+    // A jump table: case 2 of 1..3.
+    Symbol* cases[3] = {symAddLabelAnon(), symAddLabelAnon(), symAddLabelAnon()};
+    Symbol* other = symAddLabelAnon();
+    Symbol* done = symAddLabelAnon();
+    const int64_t values[] = {0, 1, 2};
+    ir.irEmitStore(vvar(i), imm(DT_INTEGER, 2));
+    Symbol* sel = var("SEL", DT_UINTEGER);
+    ir.irEmitStore(vvar(sel), vvar(i));
+    ir.irEmitJmpTb(vvar(sel), nullptr, values, cases, 3, other, 1, 2);
+    for (int k = 0; k < 3; k++) {
+      ir.irEmitLabel(cases[k]);
+      print(imm(DT_LONG, (k + 1) * 100));
+      ir.irEmitBranch(AST_OP_JMP, done);
+    }
+    ir.irEmitLabel(other);
+    print(imm(DT_LONG, -100));
+    ir.irEmitLabel(done);
+  });
+  std::string output;
+  ASSERT_TRUE(buildAndRun(&output));
+  EXPECT_EQ(output, "-3\n-1\n-3.5\n 0\n-1\n 4\n-1\n 0\n 2\n 4\n-2\n 3\n 55\n 200\n");
+}
+
+TEST_F(CEmitModuleTest, SameModuleTwiceGivesSameBytes) {
+  auto body = [this] {
+    Symbol* x = var("X", DT_INTEGER);
+    Symbol* t = symAddLabelAnon();
+    irActive().irEmitStore(vvar(x), imm(DT_INTEGER, 3));
+    const int64_t values[] = {0};
+    Symbol* const labels[] = {t};
+    irActive().irEmitJmpTb(vvar(x), nullptr, values, labels, 1, t, 3, 0);
+    irActive().irEmitLabel(t);
+    print(vvar(x));
+  };
+  std::string first = emit(body);
+  irReleaseBackend();
+  symEnd();
+  printers.clear();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  EXPECT_EQ(emit(body), first);
+}
+
+TEST_F(CEmitModuleTest, TypesAreDeclaredBeforeUseAndTheirSizesChecked) {
+  Symbol* a = symUdtBegin(symGlobalList(), nullptr, nullptr, "A", nullptr, false, 0, false, 0, 0);
+  Symbol* b = symUdtBegin(symGlobalList(), nullptr, nullptr, "B", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(a, "PB", 0, nullptr, dtypeAddrOf(DT_STRUCT), b, 0, 0, 0);
+  symUdtAddField(a, "N", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtEnd(a, false);
+  symUdtAddField(b, "PA", 0, nullptr, dtypeAddrOf(DT_STRUCT), a, 0, 0, 0);
+  symUdtAddField(b, "D", 0, nullptr, DT_DOUBLE, nullptr, 0, 0, 0);
+  ArrayDimension dims[] = {{1, 3}};
+  symUdtAddField(b, "NAME", 0, nullptr, DT_ZSTRING, nullptr, 9, 0, 0);
+  symUdtAddField(b, "ROW", 1, dims, DT_SHORT, nullptr, 0, 0, 0);
+  symUdtEnd(b, false);
+  Symbol* packed = symUdtBegin(symGlobalList(), nullptr, nullptr, "PK", nullptr, false, 1, false, 0, 0);
+  symUdtAddField(packed, "C", 0, nullptr, DT_BYTE, nullptr, 0, 0, 0);
+  symUdtAddField(packed, "L", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtEnd(packed, false);
+  Symbol* bits = symUdtBegin(symGlobalList(), nullptr, nullptr, "BITS", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(bits, "LO", 0, nullptr, DT_ULONG, nullptr, 0, 3, 0);
+  symUdtAddField(bits, "HI", 0, nullptr, DT_ULONG, nullptr, 0, 5, 0);
+  symUdtAddField(bits, "NEXT", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtEnd(bits, false);
+  Symbol* outer = symUdtBegin(symGlobalList(), nullptr, nullptr, "OUTER", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(outer, "C", 0, nullptr, DT_BYTE, nullptr, 0, 0, 0);
+  symUdtAddField(outer, "INNER", 0, nullptr, DT_STRUCT, packed, 0, 0, 0);
+  symUdtEnd(outer, false);
+  Symbol* color = symAddEnum("COLOR", nullptr, 0, false);
+  std::string text = emit([&] {
+    for (auto [name, type] : {std::pair{"VA", a}, {"VP", packed}, {"VB", bits}, {"VO", outer}}) {
+      ASSERT_NE(symAddVariable(name, nullptr, DT_STRUCT, type, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0), nullptr);
+    }
+    ASSERT_NE(symAddVariable("VC", nullptr, DT_ENUM, color, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0), nullptr);
+  });
+  size_t forward = text.find("struct $A;"), declB = text.find("struct $B {"), declA = text.find("struct $A {");
+  ASSERT_NE(forward, std::string::npos) << text;
+  EXPECT_LT(forward, declB);
+  EXPECT_LT(declB, declA);
+  EXPECT_NE(text.find("\tuint8 NAME[9];\n\tint16 ROW[3];\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\tint32 L __attribute__((packed, aligned(1)));\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\tint8 C;\n\tint32 L"), std::string::npos) << text;
+  EXPECT_NE(text.find("struct $BITS {\n\tuint8 __zq_struct_body[8];\n};\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("struct $PK INNER __attribute__((aligned(4)));"), std::string::npos) << text;
+  EXPECT_NE(text.find("typedef int64 $COLOR;"), std::string::npos) << text;
+  EXPECT_EQ(text.find("#define __ZQ_STATIC_ASSERT"), text.rfind("#define __ZQ_STATIC_ASSERT"));
+  EXPECT_LT(text.find("#define __ZQ_STATIC_ASSERT"), text.find("__ZQ_STATIC_ASSERT( sizeof"));
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  std::string output;
+  EXPECT_TRUE(buildAndRun(&output));  // the size assertions hold
+}
+
+TEST_F(CEmitTest, ProcedureHeaders) {
+  ProcMaker procs;
+  Symbol* priv = procs.make("PRIV", DT_ANY, {});
+  priv->attrib |= SYM_ATTRIB_PRIVATE;
+  EXPECT_EQ(cEmitProcHeader(priv, 0), "static void PRIV( void )");
+  Symbol* pas = procs.make("PAS", DT_LONG, {{DT_LONG, PARAM_BYVAL}, {DT_DOUBLE, PARAM_BYREF}}, CALLCONV_PASCAL);
+  EXPECT_EQ(cEmitProcHeader(pas, CEMIT_HDR_PROTOTYPE), "int32 PAS( double*, int32 )");
+  EXPECT_EQ(cEmitProcHeader(pas, 0), "int32 PAS( double* P1, int32 P0 )");
+  EXPECT_EQ(cEmitProcHeader(pas, CEMIT_HDR_PROTOTYPE | CEMIT_HDR_POINTER), "int32 (*PAS)( double*, int32 )");
+  Symbol* ctor = procs.make("INITMOD", DT_ANY, {});
+  ctor->stats |= SYM_STATS_MODCTOR;
+  ctor->proc.procExt = static_cast<ProcExtension*>(std::calloc(1, sizeof(ProcExtension)));
+  ctor->proc.procExt->ctorPriority = 101;
+  EXPECT_EQ(cEmitProcHeader(ctor, 0), "__attribute__(( constructor( 101 ) )) void INITMOD( void )");
+  EXPECT_EQ(cEmitProcHeader(ctor, CEMIT_HDR_PROTOTYPE), "void INITMOD( void ) __attribute__(( constructor( 101 ) ))");
+
+  Symbol* std32 = procs.make("FOO", DT_LONG, {{DT_LONG, PARAM_BYVAL}, {DT_LONG, PARAM_BYVAL}}, CALLCONV_STDCALL);
+  for (Symbol* p = std32->proc.paramList.head; p; p = p->next)
+    p->length = 4;
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_686);
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_WIN32);
+  cfgEnv.underscorePrefix = 1;
+  EXPECT_EQ(cEmitProcHeader(std32, CEMIT_HDR_PROTOTYPE), "int32 __stdcall FOO( int32, int32 ) asm(\"_FOO@8\")");
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgEnv.underscorePrefix = 0;
+  EXPECT_EQ(cEmitProcHeader(std32, CEMIT_HDR_PROTOTYPE), "int32 __attribute__((stdcall)) FOO( int32, int32 )");
+}
+
+TEST_F(CEmitTest, FloatToIntegerRoutines) {
+  auto routine = [&](const char* name, DataType target, DataType source) {
+    cEmitFloatToIntHelper(name, target, source);
+    return lines();
+  };
+  EXPECT_EQ(routine("D2I", DT_LONG, DT_DOUBLE), "#define zq_D2I( value ) ((int32)__builtin_nearbyint( value ))\n");
+  EXPECT_EQ(routine("F2UL", DT_ULONGINT, DT_SINGLE),
+            "#define zq_F2UL( value ) ((uint64)__builtin_nearbyintf( value ))\n");
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_686);
+  EXPECT_EQ(routine("D2UL", DT_ULONGINT, DT_DOUBLE).substr(0, 15), "#define zq_D2UL");
+  EXPECT_EQ(routine("F2I", DT_LONG, DT_SINGLE),
+            "\nstatic inline int32 zq_F2I( float value )\n{\nvolatile int32 result;\n__asm__(\n\"fld %1;\"\n"
+            "\"fistp %0;\"\n:\"=m\" (result)\n:\"m\" (value)\n:\"st\"\n);\nreturn result;\n}\n");
+  cfgSetOption(CFG_OPT_ASMSYNTAX, 1);
+  std::string att = routine("D2L", DT_LONGINT, DT_DOUBLE);
+  EXPECT_NE(att.find("\"fldl %1;\"\n\"fistpq %0;\""), std::string::npos) << att;
+  EXPECT_NE(routine("F2I", DT_LONG, DT_SINGLE).find("\"flds %1;\"\n\"fistpl %0;\""), std::string::npos);
+}
+
+TEST_F(CEmitTest, ScopesAndNakedProcedures) {
+  cEmitScopeBegin(nullptr);
+  cEmitScopeBegin(nullptr);
+  cEmitScopeEnd(nullptr);
+  cEmitScopeEnd(nullptr);
+  EXPECT_EQ(lines(), "");
+  Symbol* x = var("X", DT_LONG, SYM_ATTRIB_LOCAL);
+  cEmitScopeBegin(nullptr);
+  cEmitDecl(x);
+  cEmitScopeEnd(nullptr);
+  EXPECT_EQ(lines(), "{\nint32 X;\n}\n");
+
+  ProcMaker procs;
+  Symbol* naked = procs.make("BARE", DT_ANY, {});
+  naked->pattrib |= SYM_PATTRIB_NAKED;
+  cEmitSectionPop();  // back in the body section
+  taken = cEmitSectionText(cEmitCtx.current).size();
+  cEmitProcBegin(naked, nullptr);
+  cEmitProcEnd(naked, nullptr, nullptr);
+  EXPECT_EQ(lines(), "\n__asm__( \".text\" );\n__asm__( \".globl BARE\" );\n__asm__( \"BARE:\" );\n"
+                     "__asm__( \".size BARE, .-BARE\" );\n");
+  cEmitSectionPush();
+}
+
+TEST_F(CEmitTest, InlineAssembly) {
+  Symbol* x = var("X", DT_INTEGER);
+  Symbol* label = symAddLabelAnon();
+  std::string l = cEmitBackendName(label);
+  AstAsmItem items[5] = {};
+  auto chain = [&](std::initializer_list<std::pair<const char*, Symbol*>> parts) {
+    int i = 0;
+    for (auto [text, sym] : parts) {
+      items[i] = AstAsmItem{};
+      items[i].kind = sym != nullptr ? 1 : 0;
+      if (sym != nullptr)
+        items[i].sym = sym;
+      else
+        items[i].text = const_cast<char*>(text);
+      items[i].next = i + 1 < static_cast<int>(parts.size()) ? &items[i + 1] : nullptr;
+      i++;
+    }
+    return &items[0];
+  };
+  const std::string clobbers = " : \"cc\", \"memory\", \"rax\", \"rbx\", \"rcx\", \"rdx\", \"rdi\", \"rsi\", \"r8\", "
+                               "\"r9\", \"r10\", \"r11\", \"r12\", \"r13\", \"r14\", \"r15\"";
+  cEmitAsmLine(chain({{"mov rax, ", nullptr}, {nullptr, x}, {"\tinc ", nullptr}, {nullptr, x}}));
+  EXPECT_EQ(lines(), "__asm__ __volatile__( \"mov rax, %0\\x09inc %1\" : \"+m\" (X), \"+m\" (X) : " + clobbers +
+                         " );\n");
+  cEmitAsmLine(chain({{"cmp ", nullptr}, {nullptr, x}, {", 0\n\tje ", nullptr}, {nullptr, label}, {nullptr, label}}));
+  EXPECT_EQ(lines(), "__asm__ __volatile__ goto( \"cmp %0, 0\\x0A\\x09je %l1%l1\" :  : \"m\" (X)" + clobbers +
+                         " : " + l + " );\n");
+  cEmitAsmLine(chain({{"nop", nullptr}}));
+  EXPECT_EQ(lines(), "__asm__ __volatile__( \"nop\" :  : " + clobbers + " );\n");
+  cfgSetOption(CFG_OPT_ASMSYNTAX, 1);
+  cEmitAsmLine(chain({{"\"incq ", nullptr}, {nullptr, x}, {"\"", nullptr}}));
+  EXPECT_EQ(lines(), "__asm__ __volatile__( \"incq X\" );\n");
+}
+
+TEST_F(CEmitModuleTest, StaticDataAndCompileTimeInformation) {
+  Symbol* s = symUdtBegin(symGlobalList(), nullptr, nullptr, "S", nullptr, false, 0, false, 0, 0);
+  Symbol* n = symUdtAddField(s, "N", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  ASSERT_NE(symUdtAddField(s, "T", 0, nullptr, DT_ZSTRING, nullptr, 6, 0, 0), nullptr);
+  Symbol* on = symUdtAddField(s, "ON", 0, nullptr, DT_BOOLEAN, nullptr, 0, 0, 0);
+  symUdtEnd(s, false);
+  ArrayDimension two[] = {{0, 1}};
+  std::string text = emit(
+      [&] {
+        BackendTable& ir = irActive();
+        uint64_t statics = SYM_ATTRIB_STATIC | SYM_ATTRIB_LOCAL;
+        Symbol* arr = symAddVariable("ARR", nullptr, DT_STRUCT, s, 0, 1, two, statics, 0);
+        ir.irEmitVarIniBegin(arr);
+        ir.irEmitVarIniScopeBegin(arr, -1);
+        for (auto [value, literal] : {std::pair{1, "ab"}, {2, "toolong"}}) {
+          ir.irEmitVarIniScopeBegin(s, 0);
+          ir.irEmitVarIniI(n, value);
+          ir.irEmitVarIniStr(5, literal, static_cast<int64_t>(std::strlen(literal)));
+          ir.irEmitVarIniI(on, -1);
+          ir.irEmitVarIniScopeEnd();
+        }
+        ir.irEmitVarIniScopeEnd();
+        ir.irEmitVarIniEnd(arr);
+        Symbol* empty = symAddVariable("EMPTY", nullptr, DT_STRUCT, s, 0, 0, nullptr, statics, 0);
+        ir.irEmitVarIniBegin(empty);
+        ir.irEmitVarIniScopeBegin(s, 0);
+        ir.irEmitVarIniPad(12);
+        ir.irEmitVarIniScopeEnd();
+        ir.irEmitVarIniEnd(empty);
+        Symbol* f = symAddVariable("F", nullptr, DT_SINGLE, nullptr, 0, 0, nullptr, statics, 0);
+        ir.irEmitVarIniBegin(f);
+        ir.irEmitVarIniF(f, 1.5);
+        ir.irEmitVarIniEnd(f);
+        Symbol* w = symAddVariable("W", nullptr, DT_WSTRING, nullptr, 16, 0, nullptr, statics, 0);
+        ir.irEmitVarIniBegin(w);
+        ir.irEmitVarIniWstr(3, u"h\u00E9llo", 5);
+        ir.irEmitVarIniEnd(w);
+        Symbol* p = symAddVariable("P", nullptr, dtypeAddrOf(DT_LONG), nullptr, 0, 0, nullptr, statics, 0);
+        ir.irEmitVarIniBegin(p);
+        ir.irEmitVarIniOfs(p, arr, 12);
+        ir.irEmitVarIniEnd(p);
+        print(irActive().irAllocVregVar(DT_LONG, nullptr, arr, 12));           // 2
+        print(irActive().irAllocVregPtr(DT_LONG, nullptr, 0, vvar(p)));        // 2, through P
+        IrVreg* flag = reg(DT_LONG);
+        irActive().irEmitConvert(flag, irActive().irAllocVregVar(DT_BOOLEAN, nullptr, arr, 10));
+        print(flag);                                                           // -1
+        print(vvar(f));                                                        // 1.5
+        IrVreg* ch = reg(DT_LONG);
+        irActive().irEmitConvert(ch, irActive().irAllocVregVar(DT_ULONG, nullptr, w, 4));
+        print(ch);                                                             // 233
+      },
+      [] {
+        irActive().irEmitCtInfoBegin();
+        irActive().irEmitCtInfoString("-l");
+        irActive().irEmitCtInfoString("3d\"q");
+        irActive().irEmitCtInfoEnd();
+      });
+  EXPECT_NE(text.find("static struct $S ARR[2] = { { 1, \"ab\", (boolean)1 }, { 2, \"toolo\", (boolean)1 } };"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("static struct $S EMPTY = {  };"), std::string::npos) << text;
+  EXPECT_NE(text.find("static float F = 0x1.8p+0f;"), std::string::npos) << text;
+  EXPECT_NE(text.find("static uint32 W[4] = { L'h', L'\\x000000E9', L'l' };"), std::string::npos) << text;
+  EXPECT_NE(text.find("__zqctinf[] = \"-l\\0003d\\\"q\";"), std::string::npos) << text;
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  std::string output, obj = tempPath("ctinfo.o"), bin = tempPath("ctinfo.bin");
+  ASSERT_TRUE(buildAndRun(&output, obj));
+  EXPECT_EQ(output, " 2\n 2\n-1\n 1.5\n 233\n");
+  ASSERT_EQ(runTool({"objcopy", "-O", "binary", "--only-section=.zqctinf", obj, bin}), 0);
+  EXPECT_EQ(readFile(bin), std::string("-l\0" "3d\"q\0", 8));
+  std::remove(obj.c_str());
+  std::remove(bin.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The interface: selection, capability word, the C instance's slots.
+
+TEST(IrBackend, SelectionAndCapabilities) {
+  cfgSetDefaults();
+  diagInit();
+  symInit(true);
+  struct Case { int64_t option; bool available; BackendCapFlags flags; };
+  const Case cases[] = {{CFG_BACKEND_GCC, true, 0x20002}, {7, false, 0}, {-1, false, 0}, {CFG_BACKEND_GAS, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    cfgSetOption(CFG_OPT_BACKEND, c.option);
+    EXPECT_EQ(irSelectBackend(), c.available);
+    EXPECT_EQ(irActive().capFlags, c.flags);
+    EXPECT_EQ(cfgEnv.activeBackend, &irActive());
+    irReleaseBackend();
+    EXPECT_EQ(irActive().capFlags, 0u);
+  }
+  symEnd();
+  diagEnd();
+}
+
+TEST(IrBackend, EmptySlotsOfTheCInstance) {
+  using Slot = void (*)();
+  const BackendTable& t = cEmitBackendTable;
+  auto slots = reinterpret_cast<const Slot*>(&t);
+  const int empty[] = {8, 9, 10, 17, 29, 33, 64, 65, 66, 67};
+  for (int i = 0; i < IR_BACKEND_SLOTS; i++) {
+    SCOPED_TRACE(i);
+    bool shouldBeEmpty = std::find(std::begin(empty), std::end(empty), i) != std::end(empty);
+    EXPECT_EQ(slots[i] == nullptr, shouldBeEmpty);
+  }
+  EXPECT_EQ(t.irEmitLabel, t.irEmitLabelNoFlush);
+  EXPECT_EQ(t.irEmitPushArg, irSharedPushArg);
+  EXPECT_EQ(t.irAllocVregIdx, irSharedAllocVregIdx);
+  EXPECT_EQ(t.capFlags, 0u);  // set by its irInit, not carried by the instance
+}
+
+// The field is cleared before the hand-over, so a definition written in a
+// second pass never writes the initialiser again.
+TEST_F(CEmitTest, StaticInitialiserIsHandedOverOnce) {
+  astModuleInit();
+  Symbol* v = var("V", DT_LONG);
+  v->var.initTree = astNewConstInt(5, DT_LONG, nullptr);
+  irEmitSymbolIni(v);
+  EXPECT_EQ(v->var.initTree, nullptr);
+  astModuleEnd();
 }
