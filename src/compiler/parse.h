@@ -62,6 +62,8 @@ extern ParserContext parser;
 // Module frame: parseInit before the symbol table exists; the block stack is
 // made after the include tables (parseBlockStackInit); parseInitModules after
 // the lexer. The end calls run in the reverse order.
+// parseInstallHooks hands these and the line loop to the driver's module compile.
+void parseInstallHooks();
 void parseInit();
 void parseBlockStackInit();
 void parseBlockStackEnd();
@@ -296,8 +298,6 @@ struct StmtHandlers {
   void (*letEnd)();
   void (*asmInit)();
   void (*asmEnd)();
-  // Include handler of '$INCLUDE: (file name, once).
-  void (*includeFile)(const char* name, bool once);
 };
 extern StmtHandlers parseStmtHandlers;
 

@@ -52,8 +52,8 @@ void includeMeta() {
   } else {
     diagError(17);
   }
-  if (haveName && parseStmtHandlers.includeFile)
-    parseStmtHandlers.includeFile(name.data ? gbufText(&name) : "", once);
+  if (haveName && cfgModuleHooks.includeFile)
+    cfgModuleHooks.includeFile(name.data ? gbufText(&name) : "", once);
   gbufSetLength(&name, 0);
 }
 

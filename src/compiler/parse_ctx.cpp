@@ -16,6 +16,14 @@ namespace {
 
 int32_t hookStmtCounter() { return parser.stmtCount; }
 
+void* newBlockStack(int32_t capacity) {
+  stackInit(&parser.blockStack, capacity, sizeof(CompoundStmt), false);
+  parser.lastBlockId = 0;
+  return &parser.blockStack;
+}
+
+void freeBlockStack(void*) { parseBlockStackEnd(); }
+
 // Inserts the recorded source line after the newest line-begin node (the
 // body's tail is the PROC node's right link), so the back end writes it as a
 // comment above the line's code.
@@ -49,10 +57,16 @@ void parseInit() {
   diagHooks.stmtCounter = hookStmtCounter;
 }
 
-void parseBlockStackInit() {
-  stackInit(&parser.blockStack, 128, sizeof(CompoundStmt), false);
-  parser.lastBlockId = 0;
+void parseInstallHooks() {
+  cfgModuleHooks.parseInit = parseInit;
+  cfgModuleHooks.parseInitModules = parseInitModules;
+  cfgModuleHooks.parseEndModules = parseEndModules;
+  cfgModuleHooks.parseSourceFile = parseSourceFile;
+  cfgModuleHooks.compoundStackNew = newBlockStack;
+  cfgModuleHooks.compoundStackFree = freeBlockStack;
 }
+
+void parseBlockStackInit() { newBlockStack(128); }
 
 void parseBlockStackEnd() {
   stackEnd(&parser.blockStack);
