@@ -13,6 +13,7 @@
 #include "ir.h"
 #include "lex.h"
 #include "parse.h"
+#include "rtl.h"
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
@@ -128,6 +129,7 @@ class ParseTest : public ::testing::Test {
     parseBlockStackInit();
     lexInitContext(-1, 0);
     parseInitModules();
+    rtlInit();
     mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
     mainProc->stats |= SYM_STATS_MAINPROC;
     symCtx().moduleProc = mainProc;
@@ -138,6 +140,7 @@ class ParseTest : public ::testing::Test {
 
   void stop() {
     if (!started_) return;
+    rtlEnd();
     parseEndModules();
     lexEnd();
     parseBlockStackEnd();
@@ -174,10 +177,29 @@ class ParseTest : public ::testing::Test {
         case AST_NODECLASS_LABEL: out += std::string("label:") + n->sym->name; break;
         case AST_NODECLASS_LIT: out += std::string("lit:") + n->w1.text; break;
         case AST_NODECLASS_BRANCH: out += std::string("jmp:") + n->w3.sym->name; break;
+        case AST_NODECLASS_CALL: out += callText(n); break;
         default: out += "node" + std::to_string(n->cls); break;
       }
     }
     return out;
+  }
+
+  // A runtime call as its procedure and the last integer constant among its
+  // arguments (the separator mask of the output routines).
+  static std::string callText(AstNode* call) {
+    std::vector<AstNode*> consts;
+    std::vector<AstNode*> todo = {call->left};
+    while (!todo.empty()) {
+      AstNode* n = todo.back();
+      todo.pop_back();
+      if (!n) continue;
+      if (n->cls == AST_NODECLASS_CONST) consts.push_back(n);
+      todo.push_back(n->right);
+      todo.push_back(n->left);
+    }
+    std::string text = call->sym->alias ? call->sym->alias : call->sym->name;
+    if (!consts.empty()) text += ":" + std::to_string(astConstGetInt(consts.back()));
+    return text;
   }
 
   Symbol* mainProc = nullptr;
@@ -476,6 +498,46 @@ TEST_F(ParseTest, DeclarationPrefixes) {
     std::string out = parse();
     EXPECT_EQ(out.substr(0, std::string(c.diagnostics).size()), c.diagnostics);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  }
+}
+
+TEST_F(ParseTest, PrintItemsBecomeRuntimeCalls) {
+  struct Case {
+    int32_t lang;
+    const char* source;
+    const char* body;
+    const char* diagnostics;  // the start of what was printed
+  };
+  const Case cases[] = {
+      {CFG_LANG_ZQ, "print\n", "zq_PrintVoid:1", ""},
+      {CFG_LANG_ZQ, "print ;\n", "zq_PrintVoid:0", ""},
+      // INTEGER is 64 bits wide on this target; the mask is 1 for a line end,
+      // 0 after a semicolon, 2 after a comma, plus 16 in the qb dialect.
+      {CFG_LANG_ZQ, "? 1 + 2\n", "zq_PrintLongint:1", ""},
+      {CFG_LANG_ZQ, "print \"a\"; 3, \"b\"\n", "zq_PrintString:0 zq_PrintLongint:2 zq_PrintString:1", ""},
+      {CFG_LANG_ZQ, "print a;\n", "zq_PrintLongint:0", ""},
+      {CFG_LANG_ZQ, "print , , a\n", "zq_PrintVoid:2 zq_PrintVoid:2 zq_PrintLongint:1", ""},
+      {CFG_LANG_ZQ, "print 1.5\n", "zq_PrintDouble:1", ""},
+      {CFG_LANG_ZQ, "print #1, a\n", "zq_PrintLongint:1", ""},
+      {CFG_LANG_QB, "print 1\n", "zq_PrintShort:17", ""},
+      {CFG_LANG_ZQ, "print spc(3); \"x\"\n", "zq_PrintSPC:3 zq_PrintString:1", ""},
+      {CFG_LANG_ZQ, "print spc(3)\n", "zq_PrintSPC:3", "t.bas(1) error 47: Expected ';'"},
+      {CFG_LANG_ZQ, "print #, a\n", "zq_PrintLongint:1", "t.bas(1) error 327: Expected file number expression"},
+      {CFG_LANG_ZQ, "print #1 a\n", "zq_PrintLongint:1", "t.bas(1) error 16: Expected ','"},
+      {CFG_LANG_ZQ, "lprint 1\n", "zq_PrintLongint:1", "t.bas(1) error 146: Only valid in -lang"},
+      {CFG_LANG_QB, "lprint 1\n", "zq_LPrintShort:17", ""},
+      {CFG_LANG_ZQ, "write\n", "zq_WriteVoid:1", ""},
+      {CFG_LANG_ZQ, "write 1, \"s\"\n", "zq_WriteLongint:2 zq_WriteString:1", ""},
+      {CFG_LANG_ZQ, "write 1,\n", "zq_WriteLongint:2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, c.lang);
+    addVar("A");
+    std::string out = parse();
+    EXPECT_EQ(body(), c.body);
+    EXPECT_EQ(out.substr(0, std::string(c.diagnostics).size()), c.diagnostics);
+    EXPECT_EQ(out.empty(), *c.diagnostics == 0) << out;
   }
 }
 }  // namespace
