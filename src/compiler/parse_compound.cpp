@@ -7,6 +7,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "parse.h"
+#include "rtl.h"
 
 CompoundHandlers parseCompoundHandlers;
 
@@ -343,11 +344,7 @@ int parseEndStmt() {
 int parseEndProgramStmt() {
   lexAdvance(LEXCHECK_SUFFIXWARN);
   AstNode* status = endsEndStmt(lexPeekTokenId(0)) ? nullptr : parseExpression();
-  if (parseCompoundHandlers.programEnd) {
-    parseCompoundHandlers.programEnd(status);
-  } else if (status) {
-    astDeleteTree(status);
-  }
+  rtlCallEnd(status);
   return -1;
 }
 

@@ -244,6 +244,7 @@ TEST_F(ParseTest, BlocksOpenCloseAndRefuse) {
       {"select case a\nend if\nend select\n", "t.bas(2) error 35: Expected 'END SELECT' in 'end if'\n"},
       {"end for\n", "t.bas(1) error 33: Illegal 'END', found 'end' in 'end for'\n"},
       {"end\nend 3\n", ""},
+      {"end 3 x\n", "t.bas(1) error 3: Expected End-of-Line, found 'x' in 'end 3 x'\n"},
       // A block refused where it stands is skipped whole, nested blocks too.
       {"select case a\nif 1 then\nif 2 then\nend if\na = 1\nend if\nend select\n",
        "t.bas(2) error 62: Statement in between SELECT and first CASE in 'if 1 then'\n"},
@@ -501,7 +502,7 @@ TEST_F(ParseTest, DeclarationPrefixes) {
   }
 }
 
-TEST_F(ParseTest, PrintItemsBecomeRuntimeCalls) {
+TEST_F(ParseTest, OutputAndEndBecomeRuntimeCalls) {
   struct Case {
     int32_t lang;
     const char* source;
@@ -529,6 +530,8 @@ TEST_F(ParseTest, PrintItemsBecomeRuntimeCalls) {
       {CFG_LANG_ZQ, "write\n", "zq_WriteVoid:1", ""},
       {CFG_LANG_ZQ, "write 1, \"s\"\n", "zq_WriteLongint:2 zq_WriteString:1", ""},
       {CFG_LANG_ZQ, "write 1,\n", "zq_WriteLongint:2", ""},
+      {CFG_LANG_ZQ, "end 3\n", "zq_End:3", ""},
+      {CFG_LANG_ZQ, "end : print\n", "zq_End:0 zq_PrintVoid:1", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
