@@ -16,6 +16,9 @@ namespace {
 
 int32_t hookStmtCounter() { return parser.stmtCount; }
 
+// A sized type's <bits> is being read: '>' '=' stays two tokens.
+bool hookInSizeArgument() { return parser.flags & PCTX_GT_ENDS_EXPR; }
+
 void* newBlockStack(int32_t capacity) {
   stackInit(&parser.blockStack, capacity, sizeof(CompoundStmt), false);
   parser.lastBlockId = 0;
@@ -55,6 +58,7 @@ void parseInit() {
   parser.expectedDtype = DT_NOTYPE;
   parseCompoundReset();
   diagHooks.stmtCounter = hookStmtCounter;
+  lexHooks.inSizeArgument = hookInSizeArgument;
 }
 
 void parseInstallHooks() {

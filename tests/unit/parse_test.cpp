@@ -259,6 +259,60 @@ TEST_F(ParseTest, BlocksOpenCloseAndRefuse) {
   }
 }
 
+TEST_F(ParseTest, CloserErrorsNameWhatIsMissing) {
+  struct Case {
+    TokenId open;      // 0: no block open
+    TokenId procKind;  // for a procedure body
+    TokenId closer;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {0, 0, TK_FOR, 107},
+      {0, 0, TK_DO, 106},
+      {0, 0, TK_FUNCTION, 112},
+      {0, 0, TK_EXTERN, 115},
+      {TK_FOR, 0, TK_IF, 13},
+      {TK_IF, 0, TK_FOR, 32},
+      {TK_WHILE, 0, TK_DO, 30},
+      {TK_FUNCTION, TK_SUB, TK_IF, 125},
+      {TK_FUNCTION, TK_PROPERTY, TK_IF, 130},
+      {TK_TYPE, 0, TK_IF, 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.open << " " << c.closer);
+    start("");
+    if (c.open) {
+      CompoundStmt* stmt = parseCompoundPush(c.open, STMT_CODE);
+      if (c.open == TK_FUNCTION) stmt->procb = ProcBlock{c.procKind, 0, nullptr, nullptr};
+    }
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(parseCompoundTop(c.closer, true), nullptr);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("error " + std::to_string(c.error) + ":"), std::string::npos) << out;
+    EXPECT_EQ(parser.lastBlockId, c.open);
+  }
+}
+
+TEST_F(ParseTest, ChainsLinkTheInnermostBlockOfEachKind) {
+  start("");
+  CompoundStmt* outer = parseCompoundPush(TK_FOR, STMT_CODE);
+  CompoundStmt* loop = parseCompoundPush(TK_DO, STMT_CODE);
+  CompoundStmt* inner = parseCompoundPush(TK_FOR, STMT_CODE);
+  EXPECT_EQ(parser.forStmt, inner);
+  EXPECT_EQ(inner->forb.outerFor, outer);
+  EXPECT_EQ(parser.doStmt, loop);
+  EXPECT_EQ(parseCompoundTop(TK_FOR, false), inner);
+  parseCompoundPop(inner);
+  EXPECT_EQ(parser.forStmt, outer);
+  EXPECT_EQ(parser.lastBlockId, TK_DO);
+  parseCompoundPop(loop);
+  EXPECT_EQ(parser.doStmt, nullptr);
+  parseCompoundPop(outer);
+  EXPECT_EQ(parser.forStmt, nullptr);
+  EXPECT_EQ(parser.lastBlockId, 0);
+  EXPECT_EQ(parseCompoundReportOpen(), -1);
+}
+
 TEST_F(ParseTest, StatementAllowedByTopBlock) {
   struct Case {
     TokenId top;        // 0: no block open
