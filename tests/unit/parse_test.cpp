@@ -78,6 +78,22 @@ int fakeEndSelect() {
   return -1;
 }
 
+// Keyword handlers that record which one ran and take the rest of the statement.
+std::string dispatched;
+
+int fakeLineInput(TokenId) {
+  if (lexLookAheadId(1, 0) != 478) return 0;  // LINE without INPUT is the graphics LINE
+  dispatched += "lineinput ";
+  parseSkipUntil(-1, false, 0, false);
+  return -1;
+}
+
+int fakeGfxLine(TokenId) {
+  dispatched += "gfxline ";
+  parseSkipUntil(-1, false, 0, false);
+  return -1;
+}
+
 // Runs the parser over a source file in-process, as the module compile does,
 // and collects what the diagnostics printed.
 class ParseTest : public ::testing::Test {
@@ -596,5 +612,54 @@ TEST_F(ParseTest, OutputAndEndBecomeRuntimeCalls) {
     EXPECT_EQ(out.substr(0, std::string(c.diagnostics).size()), c.diagnostics);
     EXPECT_EQ(out.empty(), *c.diagnostics == 0) << out;
   }
+}
+
+TEST_F(ParseTest, KeywordStatementDispatch) {
+  struct Case {
+    int32_t lang;
+    const char* source;
+    const char* dispatched;
+    const char* body;
+    const char* diagnostics;  // the start of what was printed
+  };
+  const Case cases[] = {
+      {CFG_LANG_ZQ, "line input a\n", "lineinput ", "", ""},
+      {CFG_LANG_ZQ, "line (0, 0)-(9, 9)\n", "gfxline ", "", ""},
+      {CFG_LANG_ZQ, "select case a\nline (0, 0)-(9, 9)\nend select\n", "", "",
+       "t.bas(2) error 62: Statement in between SELECT and first CASE"},
+      // A suffixed keyword is an ordinary name in the qb dialect only.
+      {CFG_LANG_QB, "print$ 1\n", "", "", "t.bas(1) error 3: Expected End-of-Line"},
+      {CFG_LANG_ZQ, "rem print 1\na = 1 : rem print 2\n", "", "", ""},
+      {CFG_LANG_QB, "a = 1 : rem print 2\n", "", "", ""},
+  };
+  parseBuiltinRegisterStmt(488, fakeLineInput);
+  parseBuiltinRegisterGfxStmt(488, fakeGfxLine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, c.lang);
+    addVar("A");
+    dispatched.clear();
+    std::string out = parse();
+    EXPECT_EQ(dispatched, c.dispatched);
+    EXPECT_EQ(body(), c.body);
+    EXPECT_EQ(out.substr(0, std::string(c.diagnostics).size()), c.diagnostics);
+    EXPECT_EQ(out.empty(), *c.diagnostics == 0) << out;
+  }
+  parseBuiltinRegisterStmt(488, nullptr);
+  parseBuiltinRegisterGfxStmt(488, nullptr);
+}
+
+TEST_F(ParseTest, KeywordInPreprocessorExpressionIsItsText) {
+  start("print x\n");
+  Symbol* keyword = symChainFindByClass(lexCurToken()->chain, SYM_KEYWORD);
+  ASSERT_NE(keyword, nullptr);
+  parser.flags |= PCTX_IN_PPEXPR;
+  AstNode* text = parseBuiltinFunction(keyword);
+  parser.flags &= ~PCTX_IN_PPEXPR;
+  ASSERT_NE(text, nullptr);
+  Symbol* literal = astGetLiteralSymbol(text);
+  ASSERT_NE(literal, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(literal->var.litText), "PRINT");
+  EXPECT_STREQ(lexTokenText(), "x");
 }
 }  // namespace
