@@ -101,7 +101,7 @@ void parseSourceFile() {
       parser.stmtCount++;
     } else if (parseComment(0)) {
       if (!cfgMayContinue()) return;
-    } else if (id != TK_EOF) {
+    } else {
       if (cfgCheckRestart() || !cfgMayContinue()) return;
       parser.codeSeen = 1;
       astAppendStatement(astNewDbg(AST_OP_DBG_LINEINI, lexContext()->lineNum,

@@ -521,6 +521,11 @@ TEST_F(ParseTest, DebugLinesAndSourceText) {
   addVar("A");
   EXPECT_EQ(parse(), "");
   EXPECT_EQ(body(), "lini lit:a = 1 ' trailing lend");
+
+  // An empty file still makes its one pass.
+  start("", CFG_LANG_ZQ, true);
+  EXPECT_EQ(parse(), "");
+  EXPECT_EQ(body(), "lini lit: lend");
 }
 
 TEST_F(ParseTest, Metacommands) {
