@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,9 @@ class ParseTest : public ::testing::Test {
 
   void stop() {
     if (!started_) return;
+    // The body is never lowered here, and lowering is what frees a LIT's text.
+    for (AstNode* n = ast.curProc ? ast.curProc->left : nullptr; n; n = n->next)
+      if (n->cls == AST_NODECLASS_LIT) std::free(n->w1.text);
     rtlEnd();
     parseEndModules();
     lexEnd();
@@ -554,6 +558,30 @@ TEST_F(ParseTest, Metacommands) {
     EXPECT_EQ(cfgEnv.optionDynamic, c.dynamic);
     EXPECT_EQ(out.substr(0, std::string(c.diagnostics).size()), c.diagnostics);
     EXPECT_EQ(out.empty(), *c.diagnostics == 0) << out;
+  }
+}
+
+TEST_F(ParseTest, IncludeMetacommandNamesTheFile) {
+  struct Case {
+    const char* source;
+    const char* included;
+  };
+  const Case cases[] = {
+      {"'$include: 'dir/a b.bi'\n", "dir/a b.bi:0"},
+      {"'$include once: \"x.bi\"\n", "x.bi:1"},
+      {"rem $INCLUDE: 'y.bi' and the rest\n", "y.bi:0"},
+  };
+  static std::string included;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, CFG_LANG_QB);
+    included.clear();
+    cfgModuleHooks.includeFile = [](std::string_view name, bool once) {
+      included = std::string(name) + (once ? ":1" : ":0");
+    };
+    EXPECT_EQ(parse(), "");
+    EXPECT_EQ(included, c.included);
+    cfgModuleHooks.includeFile = nullptr;
   }
 }
 
