@@ -55,10 +55,10 @@ Symbol* addProc(Symbol* header, const char* name, const char* alias, Dtype dtype
   if (options & 0x4) sym->stats |= SYM_STATS_PROCDEFINED;
   int16_t count = sym->proc.paramCount;
   if (existing) {
-    sym->proc.nextOverload = existing->proc.nextOverload;
-    existing->proc.nextOverload = sym;
-    if (count < existing->proc.minParams) existing->proc.minParams = count;
-    if (count > existing->proc.maxParams) existing->proc.maxParams = count;
+    // The lookup finds the newest namesake first, so the newest heads the chain.
+    sym->proc.nextOverload = existing;
+    sym->proc.minParams = existing->proc.minParams < count ? existing->proc.minParams : count;
+    sym->proc.maxParams = existing->proc.maxParams > count ? existing->proc.maxParams : count;
   } else {
     sym->proc.minParams = sym->proc.maxParams = count;
   }
@@ -175,6 +175,8 @@ RTL_STANDIN void symArgListFree(LinkedList* pool, CallArgList* list) {
 RTL_STANDIN AstNode* astNewCall(Symbol* proc, AstNode* ptrExpr) {
   AstNode* call = astNewNode(AST_NODECLASS_CALL, proc->dtype, proc->subtype);
   call->sym = proc;
+  call->w1.i = 0;
+  call->left = nullptr;
   call->w2.node = ptrExpr;
   if (proc->proc.rtlCallback) proc->proc.rtlCallback(proc);
   return call;
@@ -201,6 +203,7 @@ RTL_STANDIN AstNode* astNewArg(AstNode* call, AstNode* arg, Dtype dtype, int64_t
   }
   AstNode* node = astNewNode(AST_NODECLASS_ARG, dtype == DT_NOTYPE ? arg->dtype : dtype, arg->subtype);
   node->left = arg;
+  node->right = nullptr;
   node->sym = param;
   node->w1.i = mode < 0 ? param->param.paramMode : mode;
   if (index == 0) call->left = node;
