@@ -175,8 +175,7 @@ RTL_STANDIN void symArgListFree(LinkedList* pool, CallArgList* list) {
 RTL_STANDIN AstNode* astNewCall(Symbol* proc, AstNode* ptrExpr) {
   AstNode* call = astNewNode(AST_NODECLASS_CALL, proc->dtype, proc->subtype);
   call->sym = proc;
-  call->w1.i = 0;
-  call->left = nullptr;
+  call->w1.i = 0;  // argument count; pooled nodes keep stale words
   call->w2.node = ptrExpr;
   if (proc->proc.rtlCallback) proc->proc.rtlCallback(proc);
   return call;

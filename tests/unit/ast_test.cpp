@@ -370,6 +370,12 @@ const FoldCase FoldCases[] = {
     {"NaN < 1", {true, 0}, AST_OP_LT, true, NaN, 1, 0, 0, DT_DOUBLE, DT_INTEGER, false, 0, 0, ""},
     {"SINGLE arithmetic keeps double precision", {true, 0}, AST_OP_ADD, true, 0.1, 0.2, 0, 0, DT_SINGLE, DT_SINGLE,
      true, 0.1 + 0.2, 0, ""},
+    {"TRUE ANDALSO TRUE stays BOOLEAN", {true, 0}, AST_OP_ANDALSO, false, 0, 0, -1, -1, DT_BOOLEAN, DT_BOOLEAN,
+     false, 0, -1, ""},
+    {"3 ANDALSO 0", {true, 0}, AST_OP_ANDALSO, false, 0, 0, 3, 0, DT_INTEGER, DT_INTEGER, false, 0, 0, ""},
+    {"0.0 ORELSE 2.0", {true, 0}, AST_OP_ORELSE, true, 0.0, 2.0, 0, 0, DT_DOUBLE, DT_INTEGER, false, 0, -1, ""},
+    {"NaN ANDALSO 1.0 counts NaN as true", {true, 0}, AST_OP_ANDALSO, true, NaN, 1.0, 0, 0, DT_DOUBLE, DT_INTEGER,
+     false, 0, -1, ""},
     {"2.5 AND 3 converts the float", {true, 0}, AST_OP_AND, true, 2.5, 3, 0, 0, DT_DOUBLE, DT_INTEGER, false, 0, 2,
      ""},
 };
@@ -926,6 +932,19 @@ TEST_F(AstProcTest, FailedProcedureKeepsTheSymbolsItsBodyUsesUntilReleased) {
   EXPECT_EQ(v->symClass, SYM_VAR);
   astProcEnd(0);
   EXPECT_TRUE(Trace.empty());
+}
+
+TEST_F(AstProcTest, TextDefaultsAreSharedLiterals) {
+  AstNode* a = astBuildDefaultValue(DT_STRING, nullptr);
+  AstNode* b = astNewStrLiteral(nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->cls, AST_NODECLASS_VAR);
+  EXPECT_EQ(a->sym, b->sym);
+  EXPECT_EQ(astGetLiteralSymbol(a), a->sym);
+  AstNode* w = astBuildDefaultValue(DT_WSTRING, nullptr);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(dtypeBase(w->dtype), DT_WSTRING);
+  for (AstNode* n : {a, b, w}) astDeleteTree(n);
 }
 
 TEST_F(AstProcTest, EmptyModuleLevelProcedureOfANonMainModuleIsNotEmitted) {
