@@ -299,6 +299,12 @@ inline constexpr int RTL_PROCS = 367;
 
 void rtlInit();
 void rtlEnd();
+// Hands rtlInit and rtlEnd to the driver's module begin and end.
+void rtlInstallHooks();
+// True for a link name that is the C library's or the toolchain's own
+// function (malloc, pow, atexit, __divdi3 ...): a back end that writes
+// declarations must not give it a prototype of its own.
+bool rtlIsCLibraryName(std::string_view linkName);
 void rtlDeclareTable(const RtlProcDef* table);
 [[nodiscard]] Symbol* rtlLookupProc(const char* name, int32_t slot);
 [[nodiscard]] AstNode* rtlCallOverloaded(Symbol* proc, AstNode* first, AstNode* second);

@@ -3,6 +3,14 @@
 // builders choose the procedure and the extra words the runtime reads.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -610,6 +618,63 @@ TEST_F(RtlTest, RedimOfPlainAndStringElements) {
     EXPECT_EQ(astConstGetInt(args[3]), r.isString);
     EXPECT_EQ(astConstGetInt(args[4]), 1);  // dimensions
     EXPECT_EQ(dtypeBase(args[5]->dtype), DT_INTEGER);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int runToFile(const std::vector<std::string>& args, const std::string& outFile) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Every link name the tables declare is a runtime export or the C library's.
+std::vector<std::string>* declaredLinks;
+void collectLink(Symbol* sym) {
+  if ((sym->stats & SYM_STATS_RTLPROC) && sym->alias) declaredLinks->push_back(sym->alias);
+}
+
+TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
+  std::string out = std::string("/tmp/zqc_rtl_nm_") + std::to_string(getpid());
+  if (runToFile({"nm", "-g", "--defined-only", lib}, out) != 0) GTEST_SKIP() << "nm not found";
+  std::ifstream in(out);
+  std::set<std::string> exports;
+  for (std::string line; std::getline(in, line);) {
+    size_t at = line.rfind(' ');
+    if (at != std::string::npos) exports.insert(line.substr(at + 1));
+  }
+  std::remove(out.c_str());
+  // Not in the library yet; each is a runtime procedure still to be written.
+  const std::set<std::string> pending = {
+      "zq_PrintUsingInit", "zq_PrintUsingStr", "zq_PrintUsingWstr", "zq_PrintUsingSingle",
+      "zq_PrintUsingDouble", "zq_PrintUsingLongint", "zq_PrintUsingULongint", "zq_PrintUsingBoolean",
+      "zq_PrintUsingEnd", "zq_Beep", "zq_ChDir", "zq_Chain", "zq_Date", "zq_Dir", "zq_Dir64", "zq_DirNext",
+      "zq_DirNext64", "zq_MkDir", "zq_RmDir", "zq_Run", "zq_SetDate", "zq_SetTime", "zq_Sleep", "zq_SleepEx",
+      "zq_SleepQB", "zq_ThreadCall", "zq_Time", "zq_Timer", "zq_IsTypeOf"};
+  std::vector<std::string> links;
+  declaredLinks = &links;
+  for (int32_t lang : {CFG_LANG_ZQ, CFG_LANG_QB}) {
+    start({false, lang});
+    symForEachGlobal(SYM_PROC, collectLink);
+  }
+  ASSERT_GT(links.size(), 300u);
+  for (const std::string& name : links) {
+    if (exports.count(name) || rtlIsCLibraryName(name) || pending.count(name)) continue;
+    ADD_FAILURE() << name << " is not exported by libzq.a";
   }
 }
 
