@@ -463,8 +463,8 @@ void rtlCallProfileMonstartup();
 AstNode* rtlCallIsTypeOf(AstNode* object, AstNode* rtti);
 
 // ---------------------------------------------------------------------------
-// rtl_pending.cpp: services of the symbol table, the tree layer and the
-// option store that these modules call and that are not in the build yet.
+// rtl_pending.cpp: services of the symbol table and the tree layer that
+// these modules call and that are not in the build yet.
 // The stand-ins are weak definitions; the owners' definitions replace them.
 
 struct CallArg {
@@ -497,4 +497,3 @@ AstNode* astNewAssign(AstNode* dst, AstNode* src, int64_t options);
 AstNode* astNewAddrOf(AstNode* expr, int64_t op);
 AstNode* astBuildVarClear(AstNode* var);
 AstNode* astBuildVarAddrOf(Symbol* sym);
-void cfgAddLibrary(std::string_view name);

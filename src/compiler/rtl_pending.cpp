@@ -1,9 +1,9 @@
 // Stand-ins for services that the runtime-procedure declarations call and
 // whose owners (procedure creation and overload resolution in the symbol
-// table, calls, arguments, assignments and addresses in the tree layer, the
-// link-library set of the option store) are not in the build yet. Each is a
-// weak definition with the owner's name and meaning in its simplest form;
-// the owner's definition replaces it, and this file goes when all are there.
+// table; calls, arguments, assignments and addresses in the tree layer) are
+// not in the build yet. Each is a weak definition with the owner's name and
+// meaning in its simplest form; the owner's definition replaces it, and this
+// file goes when all are there.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,7 +11,6 @@
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
-#include "hash.h"
 #include "rtl.h"
 
 #define RTL_STANDIN [[gnu::weak]]
@@ -234,12 +233,4 @@ RTL_STANDIN AstNode* astBuildVarClear(AstNode* var) {
 
 RTL_STANDIN AstNode* astBuildVarAddrOf(Symbol* sym) {
   return astNewAddrOf(astNewVar(sym, 0, sym->dtype, sym->subtype), AST_OP_ADDROF);
-}
-
-RTL_STANDIN void cfgAddLibrary(std::string_view name) {
-  if (name == "zqgfx?") {
-    cfgSetOption(CFG_OPT_GFX, -1);
-    return;
-  }
-  if (cfgEnv.moduleLibraries) nameSetAdd(cfgEnv.moduleLibraries, name, 0);
 }
