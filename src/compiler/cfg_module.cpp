@@ -195,6 +195,11 @@ void cfgCompileModule(std::string_view sourcePath, std::string_view backendOutpu
     reportFile(26, sourcePath);
     return;
   }
+  if (cfgGetOption(CFG_OPT_SHOWINCLUDES)) {
+    // The root of the include tree: level 0 carries no marker.
+    std::string root(utilPathRelativeToCurDir(sourcePath));
+    zq_PrintString(0, zq_StrAllocTempDescZ(root.c_str()), 1);
+  }
   env.sourceEncoding = utilDetectBom(env.sourceFileNumber);
 
   BackendTable& backend = irActive();
