@@ -1096,3 +1096,80 @@ TEST_F(CEmitTest, StaticInitialiserIsHandedOverOnce) {
   EXPECT_EQ(v->var.initTree, nullptr);
   astModuleEnd();
 }
+
+TEST_F(CEmitTest, TypeNames) {
+  ProcMaker procs;
+  Symbol* proto = procs.make("PROTO", DT_LONG, {{DT_LONG, PARAM_BYVAL}});
+  proto->stats = SYM_STATS_PROCPTRPROTO;
+  Dtype procPtr = dtypeAddrOf(DT_FUNCTION);
+  Dtype listPtr = dtypeAddrOf(DT_ANY) | (Dtype(DT_VALIST) << DT_REMAP_SHIFT);
+  struct Case { Dtype dtype; Symbol* subtype; const char* text; };
+  const Case cases[] = {
+      {dtypeAddrOf(dtypeAddrOf(DT_ZSTRING)), nullptr, "uint8**"},
+      {dtypeAddrOf(DT_WSTRING), nullptr, "uint32*"},
+      {DT_INTEGER, nullptr, "int64"},
+      {DT_ENUM, nullptr, "int64"},
+      {DT_FIXSTR, nullptr, "uint8"},
+      {DT_STRING, nullptr, "ZQSTRING"},
+      {dtypeAddrOf(DT_STRUCT), nullptr, "void*"},
+      {procPtr, proto, "PROTO"},
+      {dtypeAddrOf(procPtr), proto, "PROTO*"},
+      {listPtr, nullptr, "__builtin_va_list"},
+      {DT_LONG | Dtype(DT_CONST_MASK), nullptr, "int32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cEmitTypeName(c.dtype, c.subtype), c.text);
+  }
+  EXPECT_EQ(cEmitSectionText(CEMIT_SECTION_HEADER), "typedef int32 (*PROTO)( int32 );\n");
+}
+
+TEST_F(CEmitTest, IntegerFollowsTheTargetNotTheHost) {
+  TearDown();
+  start(false);
+  EXPECT_EQ(cEmitTypeName(DT_INTEGER, nullptr), "int32");
+  EXPECT_EQ(cEmitTypeName(DT_UINTEGER, nullptr), "uint32");
+  EXPECT_EQ(cEmitIntLiteral(DT_INTEGER, 5), "5");
+}
+
+TEST_F(CEmitTest, LiteralSymbolsAreWrittenAsCStrings) {
+  Symbol* narrow = symAllocStrConst("hi\"x", 4);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_EQ(read(irActive().irAllocVregOfs(dtypeAddrOf(DT_ZSTRING), nullptr, narrow, 0), true),
+            "(uint8*)\"hi\\x22x\"");
+  std::u16string text = u"\u00E9t\u00E9";
+  Symbol* wide = symAllocWstrConst(text, 3);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(read(irActive().irAllocVregOfs(dtypeAddrOf(DT_WSTRING), nullptr, wide, 0), true),
+            "(uint32*)L\"\\x000000E9t\\x000000E9\"");
+}
+
+TEST_F(CEmitModuleTest, LineInformationKeepsTheFrameClean) {
+  cfgSetOption(CFG_OPT_DEBUGINFO, -1);
+  std::string text = emit([] {});
+  EXPECT_EQ(text.rfind("typedef   signed char       int8;\ntypedef unsigned char      uint8;\n", 0), 0u) << text;
+  EXPECT_NE(text.find("typedef int8 boolean;\n"), std::string::npos);
+  EXPECT_LT(text.find("typedef int8 boolean;\n"), text.find("#line"));
+  EXPECT_NE(text.find("\n\n#line 0 \"prog.bas\"\nint32 main( int32 P0, char** P1 )\n#line 0 \"prog.bas\"\n{\n"),
+            std::string::npos)
+      << text;
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  std::string output;
+  EXPECT_TRUE(buildAndRun(&output));
+}
+
+TEST_F(CEmitModuleTest, ThirtyTwoBitTargetFrame) {
+  TearDown();
+  start(false);
+  cfgEnv.backendOutputName = cFile;
+  ASSERT_TRUE(irActive().irEmitBegin());
+  irActive().irEmitEnd();
+  EXPECT_NE(readFile(cFile).find("typedef struct { char *data; int32 len; int32 size; } ZQSTRING;\n"),
+            std::string::npos);
+}
+
+TEST_F(CEmitModuleTest, UnwritableOutputIsReported) {
+  cfgEnv.backendOutputName = "/nonexistent-dir/zqc/out.c";
+  EXPECT_FALSE(irActive().irEmitBegin());
+}
