@@ -22,12 +22,12 @@ constexpr int kHookConsoleSize = 10;
 constexpr int kHookConsolePrint = 11;
 
 struct RtConsoleState {
-  int32_t viewFirst;     // first VIEW PRINT row, 0-based; -1 unset
-  int32_t viewLast;      // last VIEW PRINT row, 0-based; -1 unset
-  int32_t newlinePending;  // unused on terminals: they scroll at once
+  int32_t viewFirst;  // first VIEW PRINT row, 0-based; -1 unset
+  int32_t viewLast;   // last VIEW PRINT row, 0-based; -1 unset
+  int32_t terminal;   // -1 not asked yet, 0 redirected, 1 a terminal
 };
 
-RtConsoleState consoleState = {-1, -1, 0};
+RtConsoleState consoleState = {-1, -1, -1};
 
 int32_t consoleDevWrite(RtFileHandle* handle, const void* bytes, size_t count) {
   (void)handle;
@@ -87,7 +87,7 @@ void zq_hConsoleDevSetWrite() {
 }
 
 extern "C" void zq_hConsoleStateClear(void) {
-  consoleState = RtConsoleState{-1, -1, 0};
+  consoleState = RtConsoleState{-1, -1, -1};
 }
 
 extern "C" void zq_hConsoleDevFree(void) {
@@ -116,6 +116,11 @@ void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags) {
     return;
   }
   fwrite(bytes, 1, count, stdout);
+  // A terminal shows every write at once, as a console does.
+  if (consoleState.terminal < 0)
+    consoleState.terminal = zq_hPlatTermSize(STDOUT_FILENO, nullptr, nullptr);
+  if (consoleState.terminal)
+    fflush(stdout);
 }
 
 void zq_hViewSet(int32_t first, int32_t last) {
@@ -197,4 +202,40 @@ extern "C" void zq_PrintVoid(int32_t fnum, int32_t mask) {
     return;
   }
   zq_hPrintSeparator(handle, mask);
+}
+
+int32_t zq_hPrintRawZ(int32_t fnum, const char* text) {
+  return zq_hPrintRaw(zq_hFileHandle(fnum), text, text ? strlen(text) : 0);
+}
+
+int32_t zq_hPrintNextZoneNum(int32_t fnum) {
+  return zq_hPrintNextZone(zq_hFileHandle(fnum));
+}
+
+void zq_hConsolePrintZ(const char* text, uint32_t flags) {
+  zq_hConsolePrint(text, text ? strlen(text) : 0, flags);
+}
+
+void zq_hConsolePrintRawZ(const char* text, uint32_t flags) {
+  zq_hConsolePrintRaw(text, text ? strlen(text) : 0, flags);
+}
+
+int32_t zq_hConsoleGetX() {
+  auto cursorX = (int32_t (*)())zq_hContext.serviceHooks[kHookCursorX];
+  if (cursorX)
+    return cursorX();
+  zq_hConsoleDevSetWrite();
+  return zq_hConsoleHandle()->column + 1;
+}
+
+int32_t zq_hViewTop() {
+  int32_t first;
+  zq_hViewGet(&first, nullptr);
+  return first;
+}
+
+int32_t zq_hViewBottom() {
+  int32_t last;
+  zq_hViewGet(nullptr, &last);
+  return last;
 }

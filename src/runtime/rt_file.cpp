@@ -12,6 +12,7 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -82,8 +83,10 @@ int32_t zq_hFileOpenCore(RtFileHandle* handle, const char* name, size_t length, 
   handle->lock = lock;
   if (mode == RtFileModeRandom || mode == RtFileModeInput || mode == RtFileModeOutput)
     handle->recordLength = recordLength > 0 ? recordLength : 128;
-  if (!open)
+  if (!open) {
+    *handle = RtFileHandle{};
     return fail(1);
+  }
   handle->sizeAtOpen = -1;
   int32_t result = open(handle, name, length);
   if (result != 0) {
@@ -123,6 +126,11 @@ int32_t zq_hFileOpenName(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, ui
   int32_t result = zq_hFileOpenCore(handle, copy, length, mode, access, lock, recordLength, encoding, open);
   free(copy);
   return result;
+}
+
+int32_t zq_hFileOpenOnHandle(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock,
+                             int32_t recordLength) {
+  return zq_hFileOpenName(handle, name, mode, access, lock, recordLength, RtFileEncodingAscii, zq_hFileOpenDisk);
 }
 
 extern "C" int32_t zq_FileOpen(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum,
@@ -225,6 +233,15 @@ extern "C" void zq_hFileCloseAllHandles(void) {
     if (handle.hooks && handle.hooks->close)
       handle.hooks->close(&handle);
   memset(zq_hContext.fileHandles, 0, sizeof zq_hContext.fileHandles);
+}
+
+void zq_hFileFlushAll() {
+  zq_hConsoleFlush();
+  if (!zq_hContext.anyFileOpened)
+    return;
+  for (RtFileHandle& handle : zq_hContext.fileHandles)
+    if (handle.hooks && handle.hooks->flush)
+      handle.hooks->flush(&handle);
 }
 
 extern "C" int32_t zq_FileCloseAll(void) {
@@ -362,6 +379,18 @@ int32_t zq_hFileGetCore(RtFileHandle* handle, int64_t pos, void* dst, size_t cou
   if (got)
     *got = delivered;
   return fail(error);
+}
+
+int32_t zq_hFileGetNum(int32_t fnum, int64_t pos, void* dst, size_t count, bool records) {
+  return zq_hFileGetCore(zq_hFileHandle(fnum), pos, dst, count, nullptr, records);
+}
+
+int32_t zq_hFilePutNum(int32_t fnum, int64_t pos, const void* src, size_t count, bool records, bool text) {
+  return zq_hFilePutCore(zq_hFileHandle(fnum), pos, src, count, records, text);
+}
+
+int32_t zq_hFilePutBackNum(int32_t fnum, const void* bytes, size_t count) {
+  return zq_hFilePutBack(zq_hFileHandle(fnum), bytes, count);
 }
 
 extern "C" int32_t zq_FileGet(int32_t fnum, int32_t pos, void* dst, size_t count) {
@@ -653,7 +682,9 @@ extern "C" int64_t zq_hFileLenByName(const char* name) {
     return 0;
   }
   int64_t length = -1;
-  if (fseeko(stream, 0, SEEK_END) == 0)
+  struct stat info;
+  bool directory = fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode);
+  if (!directory && fseeko(stream, 0, SEEK_END) == 0)
     length = ftello(stream);
   fclose(stream);
   if (length < 0) {

@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 namespace {
 
@@ -392,6 +393,15 @@ bool readConsoleLine(ZQSTRING* line) {
   return zq_hFileReadLineCore(stdin, line, nullptr) == 0 || ZQ_STRLEN(line) > 0;
 }
 
+// After a keyboard line: a terminal has echoed the Enter key; for input from
+// a file or pipe the line break is written as the console would show it.
+void endConsoleLine(int32_t addNewline) {
+  if (isatty(STDIN_FILENO))
+    zq_hConsoleHandle()->column = 0;
+  else if (addNewline)
+    zq_hPrintRaw(zq_hConsoleHandle(), "\n", 1);
+}
+
 void printPrompt(ZQSTRING* prompt, int32_t addQuestion) {
   size_t length = prompt && prompt->data ? zq_hStrLength(prompt) : 0;
   RtFileHandle* console = zq_hConsoleHandle();
@@ -405,7 +415,6 @@ void printPrompt(ZQSTRING* prompt, int32_t addQuestion) {
 }  // namespace
 
 extern "C" int32_t zq_ConsoleInput(ZQSTRING* prompt, int32_t addQuestion, int32_t addNewline) {
-  (void)addNewline;
   printPrompt(prompt, addQuestion);
   RtInputContext* ctx = inputContext();
   if (!ctx)
@@ -415,18 +424,16 @@ extern "C" int32_t zq_ConsoleInput(ZQSTRING* prompt, int32_t addQuestion, int32_
   ctx->position = 0;
   zq_StrDelete(&ctx->text);
   readConsoleLine(&ctx->text);
-  // The user's Enter key ended the line on the terminal.
-  zq_hConsoleHandle()->column = 0;
+  endConsoleLine(addNewline);
   return zq_ErrorSetNum(0);
 }
 
 extern "C" int32_t zq_LineInput(ZQSTRING* prompt, void* dst, intptr_t dstSize, int32_t fillRest, int32_t addQuestion,
                                 int32_t addNewline) {
-  (void)addNewline;
   printPrompt(prompt, addQuestion);
   ZQSTRING line = {};
   readConsoleLine(&line);
-  zq_hConsoleHandle()->column = 0;
+  endConsoleLine(addNewline);
   assignPiece(dst, dstSize, fillRest, line.data, (size_t)ZQ_STRLEN(&line), true);
   zq_StrDelete(&line);
   return zq_ErrorSetNum(0);
@@ -488,11 +495,10 @@ extern "C" int32_t zq_FileLineInputWstr(int32_t fnum, wchar_t* dst, intptr_t cha
 
 extern "C" int32_t zq_LineInputWstr(const wchar_t* prompt, wchar_t* dst, intptr_t chars, int32_t addQuestion,
                                     int32_t addNewline) {
-  (void)addNewline;
   printPrompt(zq_WstrToStr(prompt), addQuestion);
   ZQSTRING line = {};
   readConsoleLine(&line);
-  zq_hConsoleHandle()->column = 0;
+  endConsoleLine(addNewline);
   zq_WstrAssignFromA(dst, chars, &line, -1);
   zq_StrDelete(&line);
   return zq_ErrorSetNum(0);

@@ -1,7 +1,7 @@
-// Internal interface of the runtime's I/O half: the file-handle record, the
-// device operation table, the handle table and the helpers that the file,
-// device, console, PRINT and INPUT sources share. A handle is open exactly
-// when its hooks pointer is set.
+// Internal interface of the runtime's I/O half: the device operation table
+// behind every file handle (the handle record itself lives in rt.h, in the
+// runtime context) and the helpers that the file, device, console, PRINT and
+// INPUT sources share. A handle is open exactly when its hooks pointer is set.
 #ifndef RT_IO_H
 #define RT_IO_H
 
@@ -37,7 +37,6 @@ enum RtDeviceKind : int32_t {
   RtDevicePipe = 3,
   RtDeviceFile = 4,
 };
-
 
 using RtEofFn = int32_t (*)(RtFileHandle*);
 using RtCloseFn = int32_t (*)(RtFileHandle*);
@@ -93,11 +92,18 @@ int32_t zq_hFileOpenCore(RtFileHandle* handle, const char* name, size_t length, 
                          uint32_t lock, int32_t recordLength, uint32_t encoding, RtDevOpenFn open);
 int32_t zq_hFileOpenName(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock,
                          int32_t recordLength, uint32_t encoding, RtDevOpenFn open);
+int32_t zq_hFileOpenOnHandle(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock,
+                             int32_t recordLength);
 int32_t zq_hFileCloseHandle(RtFileHandle* handle);
+// Writes out what the console and every open file hold, before a child runs.
+void zq_hFileFlushAll();
 int32_t zq_hFileEofCore(RtFileHandle* handle);
 int32_t zq_hFileGetCore(RtFileHandle* handle, int64_t pos, void* dst, size_t count, size_t* got, bool records);
 int32_t zq_hFilePutCore(RtFileHandle* handle, int64_t pos, const void* src, size_t count, bool records, bool text);
 int32_t zq_hFilePutBack(RtFileHandle* handle, const void* bytes, size_t count);
+int32_t zq_hFileGetNum(int32_t fnum, int64_t pos, void* dst, size_t count, bool records);
+int32_t zq_hFilePutNum(int32_t fnum, int64_t pos, const void* src, size_t count, bool records, bool text);
+int32_t zq_hFilePutBackNum(int32_t fnum, const void* bytes, size_t count);
 int32_t zq_hFileSeekCore(RtFileHandle* handle, int64_t pos);
 int64_t zq_hFileTellCore(RtFileHandle* handle);
 int64_t zq_hFileSizeCore(RtFileHandle* handle);
@@ -118,6 +124,13 @@ void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags);
 void zq_hConsoleFlush();
 void zq_hConsoleGetSize(int32_t* width, int32_t* height);
 int32_t zq_hPrintRaw(RtFileHandle* handle, const void* bytes, size_t count);
+int32_t zq_hPrintRawZ(int32_t fnum, const char* text);
+int32_t zq_hPrintNextZoneNum(int32_t fnum);
+void zq_hConsolePrintZ(const char* text, uint32_t flags);
+void zq_hConsolePrintRawZ(const char* text, uint32_t flags);
+int32_t zq_hConsoleGetX();
+int32_t zq_hViewTop();
+int32_t zq_hViewBottom();
 void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask);
 int32_t zq_hPrintNextZone(RtFileHandle* handle);
 void zq_hPrintStringCore(RtFileHandle* handle, ZQSTRING* text, int32_t mask);

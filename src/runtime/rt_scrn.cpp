@@ -167,8 +167,7 @@ int32_t zq_Locate(int32_t row, int32_t column, int32_t cursor, int32_t start, in
 }
 
 int32_t zq_GetX(void) {
-  zq_hConsoleDevSetWrite();
-  return zq_hConsoleHandle()->column + 1;
+  return zq_hConsoleGetX();
 }
 
 int32_t zq_Pos(int32_t dummy) {

@@ -1,8 +1,8 @@
 // Environment, current and program directory, and child processes. EXEC
 // starts a program directly from an argument vector, its argument text split
 // into words without any shell; SHELL hands its text to the system shell,
-// which is its job. Both flush the console first, so that a child's output
-// follows ours, and return the child's decoded exit code or -1.
+// which is its job. Both first write out the console and the open files, so
+// that a child sees what we wrote, and return its decoded exit code or -1.
 #include "rt_io.h"
 #include "platform/zq_plat.h"
 
@@ -150,6 +150,7 @@ intptr_t zq_hExecArgv(const char* program, char* const* argv) {
   if (!program || !*program)
     return -1;
   zq_hConsolePrintRaw(nullptr, 0, 8);
+  zq_hFileFlushAll();
   return zq_hPlatSpawnWait(program, argv);
 }
 
@@ -193,6 +194,7 @@ extern "C" int32_t zq_Shell(ZQSTRING* command) {
   if (!text)
     return -1;
   zq_hConsolePrintRaw(nullptr, 0, 8);
+  zq_hFileFlushAll();
   int32_t result = zq_hPlatShell(text);
   free(text);
   return result;

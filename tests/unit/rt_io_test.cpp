@@ -221,12 +221,18 @@ TEST_F(TempDir, OpenModesAndAccess) {
   ASSERT_EQ(zq_FileOpen(tmp(path("new")), RtFileModeBinary, 0, 0, 2, 0), 0);
   zq_FileCloseAll();
   EXPECT_EQ(readFile(path("old")), "01ab456789");
+  // Nor does ACCESS WRITE cut what PUT does not overwrite.
+  ASSERT_EQ(zq_FileOpen(tmp(path("old")), RtFileModeBinary, RtFileAccessWrite, 0, 1, 0), 0);
+  EXPECT_EQ(zq_FilePutLarge(1, 10, "Z", 1), 0);
+  zq_FileClose(1);
+  EXPECT_EQ(readFile(path("old")), "01ab45678Z");
   EXPECT_EQ(access(path("new").c_str(), F_OK), 0);
 
   // ACCESS READ of a missing file fails and leaves the number free.
   EXPECT_EQ(zq_FileOpen(tmp(path("missing")), RtFileModeBinary, RtFileAccessRead, 0, 3, 0), 2);
   EXPECT_EQ(zq_FileFree(), 1);
   EXPECT_EQ(zq_FileOpen(tmp(path("missing")), RtFileModeInput, 0, 0, 3, 0), 2);
+  EXPECT_EQ(zq_FileOpen(tmp(dir), RtFileModeInput, 0, 0, 3, 0), 2);  // a directory is not a file
 
   // A read-only file opens read-only when no ACCESS is given.
   writeFile(path("ro"), "xyz");
@@ -299,6 +305,7 @@ TEST_F(TempDir, KillAndLengthByName) {
   EXPECT_EQ(zq_FileKill(tmp(path("k"))), 2);
   EXPECT_EQ(zq_hFileLenByName(path("k").c_str()), 0);
   EXPECT_EQ(zq_ErrorGetNum(), 1);
+  EXPECT_EQ(zq_hFileLenByName(dir.c_str()), 0);
   EXPECT_EQ(zq_FileKill(tmp("")), 0);
   EXPECT_EQ(zq_hStrTempInUse(), 0);
 }
@@ -383,6 +390,13 @@ TEST(RtSys, ExecAndShellExitCodes) {
   EXPECT_EQ(zq_Shell(tmp("exit 5")), 5);
   EXPECT_EQ(zq_Shell(tmp("")), -1);
   EXPECT_EQ(zq_hStrTempInUse(), 0);
+}
+
+TEST_F(TempDir, ChildSeesWhatWeWrote) {
+  ASSERT_EQ(zq_FileOpen(tmp(path("f")), RtFileModeOutput, 0, 0, 1, 0), 0);
+  zq_PrintString(1, tmp("written"), 1);
+  setenv("ZQ_RTIO_FILE", path("f").c_str(), 1);
+  EXPECT_EQ(zq_Shell(tmp("grep -q written \"$ZQ_RTIO_FILE\"")), 0);
 }
 
 TEST(RtSys, ChildOutputFollowsOurs) {
@@ -571,4 +585,48 @@ TEST_F(TempDir, ScreenCallsOnRedirectedOutput) {
   EXPECT_EQ(zq_WidthFile(7, 10), 1);
   zq_FileClose(1);
   EXPECT_EQ(readFile(path("w")), "123456789\nx\n");
+}
+
+TEST_F(TempDir, KeyboardInputFromRedirectedStandardInput) {
+  writeFile(path("keys"), "Ada, 36\nwhole line\n");
+  int saved = dup(0);
+  int fd = open(path("keys").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  dup2(fd, 0);
+  close(fd);
+  clearerr(stdin);
+  ZQSTRING name = {};
+  ZQSTRING line = {};
+  int32_t age = 0;
+  std::string out = captureConsole([&] {
+    EXPECT_EQ(zq_ConsoleInput(tmp("Name"), 1, 1), 0);
+    EXPECT_EQ(zq_InputString(&name, -1, 0), 0);
+    EXPECT_EQ(zq_InputInt(&age), 0);
+    EXPECT_EQ(zq_LineInput(tmp("> "), &line, -1, 0, 0, 0), 0);
+    zq_PrintString(0, tmp("|"), 1);
+  });
+  fflush(stdin);
+  dup2(saved, 0);
+  close(saved);
+  clearerr(stdin);
+  EXPECT_EQ(out, "Name? \n> |\n");
+  EXPECT_EQ(textOf(name), "Ada");
+  EXPECT_EQ(age, 36);
+  EXPECT_EQ(textOf(line), "whole line");
+  zq_StrDelete(&name);
+  zq_StrDelete(&line);
+}
+
+TEST(RtFile, DevicesOnTheStandardStreams) {
+  std::string out = captureConsole([] {
+    ASSERT_EQ(zq_FileOpenCons(tmp(""), RtFileModeOutput, 0, 0, 1, 0, nullptr), 0);
+    zq_PrintString(0, tmp("console "), 0);
+    zq_PrintString(1, tmp("cons"), 1);
+    EXPECT_EQ(zq_FileClose(1), 0);
+    zq_PrintString(0, tmp("after"), 1);  // closing the device left the stream open
+    EXPECT_EQ(zq_FileOpenScrn(tmp(""), RtFileModeBinary, 0, 0, 1, 0, nullptr), 1);
+    EXPECT_EQ(zq_FileOpenLpt(tmp("LPT1:"), RtFileModeOutput, 0, 0, 1, 0, nullptr), 1);
+    EXPECT_EQ(zq_FileFree(), 1);
+  });
+  EXPECT_EQ(out, "console cons\nafter\n");
 }
