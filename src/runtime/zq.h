@@ -224,7 +224,7 @@ ZQSTRING* zq_FloatToStr(float x);
 ZQSTRING* zq_DoubleToStr(double x);
 ZQSTRING* zq_BoolToStr(int8_t b);
 /* The classic forms: a blank before a non-negative number, no 0 before the
-   decimal point, an exponent as E+nn. */
+   decimal point, an exponent as E+nn (single) or D+nn (double). */
 ZQSTRING* zq_IntToStrQB(int32_t n);
 ZQSTRING* zq_UIntToStrQB(uint32_t n);
 ZQSTRING* zq_LongintToStrQB(int64_t n);
