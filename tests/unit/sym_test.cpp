@@ -655,6 +655,35 @@ TEST_F(SymTest, TemporariesAndAutomaticNames) {
     }
 }
 
+TEST_F(SymTest, LookupInsideAType) {
+    start();
+    Symbol* g = symGlobalNamespace();
+    Symbol* global = symAddVariable("x", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    Symbol* t = symUdtBegin(symGlobalList(), &g->ns.hashNode, nullptr, "t", nullptr, false, 0, false, 0, 0);
+    Symbol* member = symUdtAddField(t, "x", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+    Symbol* other = symUdtAddField(t, "y", 0, nullptr, DT_LONG, nullptr, 0, 0, SYM_ATTRIB_VIS_PRIVATE);
+    symUdtEnd(t, false);
+    ASSERT_TRUE(global && member && other);
+    int32_t id, tc;
+    SymbolChain* outside = symLookup("x", &id, &tc);
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->sym, global);
+
+    enter(t);
+    symHashPush(&t->udt.memberHash);
+    SymbolChain* inside = symLookup("x", &id, &tc);
+    EXPECT_TRUE(symIsInsideUdt(DT_STRUCT, t, nullptr));
+    EXPECT_TRUE(symCheckAccessInScope(other));
+    symHashUnlink(&t->udt.memberHash);
+    leave();
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->sym, member);
+    EXPECT_FALSE(symIsInsideUdt(DT_STRUCT, t, nullptr));
+    EXPECT_FALSE(symIsInsideUdt(DT_STRUCT + P, t, t));
+    EXPECT_FALSE(symCheckAccessInScope(other));
+    EXPECT_TRUE(symCheckAccessInScope(member));
+}
+
 TEST_F(SymTest, LiteralsAsSourceText) {
     start();
     struct Row {
