@@ -191,7 +191,10 @@ int astProcEnd(int64_t) {
       }
     }
   } else {
-    symDeleteList(&proc->proc.localList, false);
+    // The body is kept until the module-level procedure ends and still
+    // refers to these symbols, so they only leave lookup here; releasing
+    // the body deletes them.
+    symDeleteList(&proc->proc.localList, true);
   }
   if (!moduleLevel) leaveProcContext();
 

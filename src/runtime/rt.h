@@ -94,7 +94,7 @@ void* zq_hCtxSlot5Init(void);
 void* zq_hCtxSlot5Get(void);
 int32_t zq_hStartCount(void);
 
-// Provided by the file and console layer; the start-up object carries empty
+// Provided by the file and console layer; rt_init.cpp carries empty weak
 // defaults for programs that link none of it.
 void zq_hFileCloseAllHandles(void);
 void zq_hConsoleDevFree(void);

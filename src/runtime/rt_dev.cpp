@@ -253,6 +253,13 @@ int32_t stdClose(RtFileHandle* handle) {
   return 0;
 }
 
+// The error stream is unbuffered; what the console holds goes out first.
+int32_t stdWrite(RtFileHandle* handle, const void* src, size_t count) {
+  if (handle->stream == stderr)
+    zq_hConsoleFlush();
+  return devWrite(handle, src, count);
+}
+
 constexpr RtFileHooks kStdHooks = {
     .eof = devEof,
     .close = stdClose,
@@ -260,7 +267,7 @@ constexpr RtFileHooks kStdHooks = {
     .tell = nullptr,
     .read = devRead,
     .readWstr = devReadWstr,
-    .write = devWrite,
+    .write = stdWrite,
     .writeWstr = devWriteWstr,
     .lock = nullptr,
     .unlock = nullptr,
@@ -310,12 +317,12 @@ int32_t zq_hFileOpenDisk(RtFileHandle* handle, const char* name, size_t length) 
   switch (mode) {
     case RtFileModeBinary:
     case RtFileModeRandom:
+      // Created when missing, never truncated when present.
       if (handle->access == RtFileAccessRead) {
         stream = fopen(name, "rbe");
       } else if (handle->access == RtFileAccessWrite) {
-        stream = fopen(name, "wbe");
+        stream = openFlags(name, O_WRONLY | O_CREAT, "wb");
       } else {
-        // Created when missing, never truncated when present.
         stream = openFlags(name, O_RDWR | O_CREAT, "r+b");
         if (!stream && handle->access == RtFileAccessAny) {
           stream = fopen(name, "rbe");
@@ -323,39 +330,34 @@ int32_t zq_hFileOpenDisk(RtFileHandle* handle, const char* name, size_t length) 
             handle->access = RtFileAccessRead;
         }
       }
-      if (!stream)
-        return 2;
       break;
     case RtFileModeInput:
       stream = fopen(name, "rbe");
-      if (!stream)
-        return 2;
-      if (fseeko(stream, 0, SEEK_END) != 0 || (handle->sizeAtOpen = ftello(stream)) < 0) {
-        fclose(stream);
-        handle->sizeAtOpen = -1;
-        return 1;
-      }
-      fseeko(stream, bomLength(handle->encoding), SEEK_SET);
       break;
     case RtFileModeOutput:
       stream = fopen(name, "wbe");
-      if (!stream)
-        return 2;
       break;
     case RtFileModeAppend:
       stream = fopen(name, "abe");
-      if (!stream)
-        return 2;
       break;
   }
+  if (!stream)
+    return 2;
   // A directory opens as a stream here but is not a file.
   struct stat info;
   if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
     fclose(stream);
-    handle->sizeAtOpen = -1;
     return 2;
   }
   setvbuf(stream, nullptr, _IOFBF, kBufferSize);
+  if (mode == RtFileModeInput) {
+    if (fseeko(stream, 0, SEEK_END) != 0 || (handle->sizeAtOpen = ftello(stream)) < 0) {
+      fclose(stream);
+      handle->sizeAtOpen = -1;
+      return 1;
+    }
+    fseeko(stream, bomLength(handle->encoding), SEEK_SET);
+  }
   if (handle->sizeAtOpen == -1) {
     int64_t size = -1;
     if (mode == RtFileModeBinary || mode == RtFileModeRandom) {

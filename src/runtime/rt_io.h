@@ -1,7 +1,7 @@
-// Internal interface of the runtime's I/O half: the file-handle record, the
-// device operation table, the handle table and the helpers that the file,
-// device, console, PRINT and INPUT sources share. A handle is open exactly
-// when its hooks pointer is set.
+// Internal interface of the runtime's I/O half: the device operation table
+// behind every file handle (the handle record itself lives in rt.h, in the
+// runtime context) and the helpers that the file, device, console, PRINT and
+// INPUT sources share. A handle is open exactly when its hooks pointer is set.
 #ifndef RT_IO_H
 #define RT_IO_H
 
@@ -37,7 +37,6 @@ enum RtDeviceKind : int32_t {
   RtDevicePipe = 3,
   RtDeviceFile = 4,
 };
-
 
 using RtEofFn = int32_t (*)(RtFileHandle*);
 using RtCloseFn = int32_t (*)(RtFileHandle*);
@@ -131,6 +130,8 @@ void zq_hConsolePrintZ(const char* text, uint32_t flags);
 void zq_hConsolePrintRawZ(const char* text, uint32_t flags);
 int32_t zq_hConsoleGetX();
 int32_t zq_hViewTop();
+int32_t zq_hConsoleGetRow();
+void zq_hConsoleSetRow(int32_t row);
 int32_t zq_hViewBottom();
 void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask);
 int32_t zq_hPrintNextZone(RtFileHandle* handle);

@@ -162,6 +162,8 @@ int32_t zq_Locate(int32_t row, int32_t column, int32_t cursor, int32_t start, in
       emit("\x1b[?25h");
     if (column > 0)
       console->column = column - 1;
+    if (row > 0)
+      zq_hConsoleSetRow(row);
   }
   return zq_ErrorSetNum(0);
 }
@@ -176,10 +178,8 @@ int32_t zq_Pos(int32_t dummy) {
 }
 
 int32_t zq_GetY(void) {
-  // Rows are not read back from the terminal; the first row of the view.
-  int32_t first;
-  zq_hViewGet(&first, nullptr);
-  return first;
+  // Rows are not read back from the terminal; we follow our own output.
+  return zq_hConsoleGetRow();
 }
 
 void zq_Cls(int32_t mode) {
@@ -197,6 +197,7 @@ void zq_Cls(int32_t mode) {
     emit(text);
   }
   zq_hConsoleHandle()->column = 0;
+  zq_hConsoleSetRow(zq_hViewTop());
 }
 
 uint32_t zq_Color(int32_t foreground, int32_t background, uint32_t flags) {

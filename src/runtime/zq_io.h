@@ -33,6 +33,8 @@ enum { ZQ_FILE_LOCK_SHARED, ZQ_FILE_LOCK_READ, ZQ_FILE_LOCK_WRITE, ZQ_FILE_LOCK_
 int32_t zq_FileOpen(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len);
 int32_t zq_FileOpenEncod(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len,
                          const char* encoding);
+int32_t zq_FileOpenShort(ZQSTRING* mode, int32_t fnum, ZQSTRING* name, int32_t len, ZQSTRING* access,
+                         ZQSTRING* lock);
 int32_t zq_FileOpenQB(ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len);
 int32_t zq_FileOpenPipe(ZQSTRING* command, uint32_t mode, uint32_t access, uint32_t lock, int32_t fnum, int32_t len,
                         const char* encoding);

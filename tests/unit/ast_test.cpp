@@ -87,6 +87,17 @@ BackendTable recordingBackend() {
     v->subtype = s;
   };
   t.irEmitLoad = [](IrVreg* v) { Trace.push_back("load " + vregText(v)); };
+  t.irEmitLoadRes = [](IrVreg* v, IrVreg* r) { Trace.push_back("loadres " + vregText(v) + " -> " + vregText(r)); };
+  t.irEmitAddr = [](int32_t op, IrVreg* v, IrVreg* r) {
+    Trace.push_back("addr " + astGetOpName(op) + " " + vregText(v) + " -> " + vregText(r));
+  };
+  t.irAllocVregIdx = [](Dtype d, Symbol* s, Symbol* sym, int64_t offset, int64_t, IrVreg* index) {
+    IrVreg* v = newVreg(IR_VREGTYPE_IDX, d, s);
+    v->sym = sym;
+    v->offset = offset;
+    v->indexVreg = index;
+    return v;
+  };
   t.irAllocVreg = [](Dtype d, Symbol* s) { return newVreg(IR_VREGTYPE_REG, d, s); };
   t.irAllocVregImm = [](Dtype d, Symbol* s, int64_t value) {
     IrVreg* v = newVreg(IR_VREGTYPE_IMM, d, s);
@@ -359,6 +370,12 @@ const FoldCase FoldCases[] = {
     {"NaN < 1", {true, 0}, AST_OP_LT, true, NaN, 1, 0, 0, DT_DOUBLE, DT_INTEGER, false, 0, 0, ""},
     {"SINGLE arithmetic keeps double precision", {true, 0}, AST_OP_ADD, true, 0.1, 0.2, 0, 0, DT_SINGLE, DT_SINGLE,
      true, 0.1 + 0.2, 0, ""},
+    {"TRUE ANDALSO TRUE stays BOOLEAN", {true, 0}, AST_OP_ANDALSO, false, 0, 0, -1, -1, DT_BOOLEAN, DT_BOOLEAN,
+     false, 0, -1, ""},
+    {"3 ANDALSO 0", {true, 0}, AST_OP_ANDALSO, false, 0, 0, 3, 0, DT_INTEGER, DT_INTEGER, false, 0, 0, ""},
+    {"0.0 ORELSE 2.0", {true, 0}, AST_OP_ORELSE, true, 0.0, 2.0, 0, 0, DT_DOUBLE, DT_INTEGER, false, 0, -1, ""},
+    {"NaN ANDALSO 1.0 counts NaN as true", {true, 0}, AST_OP_ANDALSO, true, NaN, 1.0, 0, 0, DT_DOUBLE, DT_INTEGER,
+     false, 0, -1, ""},
     {"2.5 AND 3 converts the float", {true, 0}, AST_OP_AND, true, 2.5, 3, 0, 0, DT_DOUBLE, DT_INTEGER, false, 0, 2,
      ""},
 };
@@ -735,6 +752,47 @@ TEST_F(AstTest, TemporaryRecordsFollowTheirUses) {
   EXPECT_EQ(ast.lastMarker, 0);
 }
 
+TEST_F(AstTest, LeafLoadHandlers) {
+  FakeVar p(Dtype{DT_INTEGER} + DT_PTR_STEP, "P"), i(DT_INTEGER, "I"), arr(DT_SHORT, "ARR");
+  arr.sym.offset = 16;
+  arr.sym.var.diff = -2;
+  struct Case {
+    const char* what;
+    AstNode* tree;
+    const char* result;
+    std::vector<std::string> trace;
+  };
+  const Case cases[] = {
+      {"a pointer in memory is first moved to a register", astNewDeref(p.var(), DT_NOTYPE, nullptr, 8),
+       "ptr:reg0+8", {"addr DEREF var:P+0 -> reg0"}},
+      {"an absolute address", astNewDeref(constInt(4096, DT_INTEGER), DT_BYTE, nullptr, 0), "ptr:-+4096", {}},
+      {"an index in memory is loaded; the origin and symbol offsets are added",
+       astNewIdx(arr.var(), i.var()), "idx:ARR+14[var:I+0]", {"load var:I+0"}},
+      {"a function result is moved into a new register", astNewLoad(i.var(), DT_INTEGER, -1), "var:I+0",
+       {"loadres var:I+0 -> reg0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Trace.clear();
+    RegCounter = 0;
+    IrVreg* v = astLoad(c.tree);
+    astFreeNode(c.tree);
+    EXPECT_EQ(vregText(v), c.result);
+    EXPECT_EQ(Trace, c.trace);
+  }
+  EXPECT_TRUE(i.sym.stats & SYM_STATS_QUEUED);
+
+  ast.emit = 0;
+  i.sym.stats = 0;
+  arr.sym.stats = 0;
+  AstNode* idx = astNewIdx(arr.var(), i.var());
+  EXPECT_EQ(astLoad(idx), nullptr);
+  astFreeNode(idx);
+  EXPECT_TRUE(i.sym.stats & SYM_STATS_QUEUED);
+  EXPECT_FALSE(arr.sym.stats & SYM_STATS_QUEUED);
+  ast.emit = -1;
+}
+
 // ---- procedures and lowering ------------------------------------------
 
 class AstProcTest : public AstTest {
@@ -858,6 +916,54 @@ TEST_F(AstProcTest, UnusedPrivateProcedureStillReportsUndefinedLabels) {
   EXPECT_NE(out.find("error 48:"), std::string::npos) << out;
   astProcEnd(0);
   for (const std::string& line : Trace) EXPECT_NE(line, "begin HIDDEN");
+}
+
+TEST_F(AstProcTest, FailedProcedureKeepsTheSymbolsItsBodyUsesUntilReleased) {
+  astProcBegin(mainProc, -1);
+  astProcBegin(newProc("BAD", 0), 0);
+  Symbol* v = symAddVariable("V", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, 0, 0);
+  ASSERT_NE(v, nullptr);
+  AstNode* cond = astNewBop(AST_OP_LT, astNewVar(v, 0, DT_NOTYPE, nullptr), constInt(1, DT_INTEGER), nullptr, 1);
+  astAppendStatement(astBuildCondBranch(cond, symLookupOrAddLabel("NOWHERE", 0), -1, 0));
+  diagnosticsOf([] { EXPECT_EQ(astProcEnd(0), 0); });
+  // Symbols made now must not reuse the record the kept body refers to.
+  for (const char* text : {"W1", "W2", "W3", "W4", "W5", "W6"})
+    EXPECT_NE(symAddVariable(text, nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0), v);
+  EXPECT_EQ(v->symClass, SYM_VAR);
+  astProcEnd(0);
+  EXPECT_TRUE(Trace.empty());
+}
+
+TEST_F(AstProcTest, TextDefaultsAreSharedLiterals) {
+  AstNode* a = astBuildDefaultValue(DT_STRING, nullptr);
+  AstNode* b = astNewStrLiteral(nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->cls, AST_NODECLASS_VAR);
+  EXPECT_EQ(a->sym, b->sym);
+  EXPECT_EQ(astGetLiteralSymbol(a), a->sym);
+  AstNode* w = astBuildDefaultValue(DT_WSTRING, nullptr);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(dtypeBase(w->dtype), DT_WSTRING);
+  for (AstNode* n : {a, b, w}) astDeleteTree(n);
+}
+
+TEST_F(AstProcTest, ClonedLoopGetsALabelOfItsOwn) {
+  astProcBegin(mainProc, -1);
+  Symbol* label = symLookupOrAddLabel({}, SYM_LABEL_DEFINE);
+  AstNode* loop = astNewNode(AST_NODECLASS_LOOP, 0, nullptr);
+  loop->w1.i = AST_OP_FOR;
+  loop->w2.ptr = nullptr;
+  loop->w3.sym = label;
+  loop->left = astNewLink(astNewLabel(label, -1), astNewBranch(AST_OP_JMP, label, nullptr), 0);
+  AstNode* copy = astCloneTree(loop);
+  EXPECT_EQ(loop->w3.sym, label);
+  EXPECT_EQ(loop->left->right->w3.sym, label);
+  EXPECT_NE(copy->w3.sym, label);
+  EXPECT_EQ(copy->left->left->sym, copy->w3.sym);
+  EXPECT_EQ(copy->left->right->w3.sym, copy->w3.sym);
+  astDeleteTree(loop);
+  astDeleteTree(copy);
+  astProcEnd(0);
 }
 
 TEST_F(AstProcTest, EmptyModuleLevelProcedureOfANonMainModuleIsNotEmitted) {

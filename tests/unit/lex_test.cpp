@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,11 @@ TEST_F(LexTest, Decoders) {
   }
 }
 
+TEST_F(LexTest, WideCharacterOutsideLiteralIsUnknown) {
+  open("\xEF\xBB\xBF" "a \xC4\x81 b\n");  // U+0101 has the code of a line end
+  EXPECT_EQ(dump(), "a|?|b|<eol>");
+}
+
 TEST_F(LexTest, EightBitSourceKeepsBytes) {
   open("x=\"\xE9\"");
   lexAdvance(0);
@@ -350,6 +356,16 @@ TEST_F(LexTest, BlockComments) {
   open("a /' one\r\n two\n three '/ b\nc /' /' '/ still '/ d\n");
   EXPECT_EQ(dump(), "a|b|<eol>|c|d|<eol>");
   EXPECT_EQ(lexContext()->lineNum, 5);
+}
+
+TEST_F(LexTest, LineEndsInMacroTextAreNoSourceLines) {
+  open("z");
+  LexContext* ctx = lexContext();
+  gbufAssign(&ctx->macroText, "a /' x\ny\n'/ b _\nc ");
+  ctx->macroPos = gbufText(&ctx->macroText);
+  ctx->macroPending = static_cast<int64_t>(strlen(gbufText(&ctx->macroText)));
+  EXPECT_EQ(dump(), "a|b|c|z");
+  EXPECT_EQ(ctx->lineNum, 1);
 }
 
 TEST_F(LexTest, UnterminatedBlockComment) {

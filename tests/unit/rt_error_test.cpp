@@ -5,6 +5,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <fstream>
 
 #include "rt_test_util.h"
@@ -68,6 +70,29 @@ TEST(RtError, AbortMessage) {
     });
     // The message comes after everything that module destructors print.
     EXPECT_EQ(r.err, std::string("module destructor\n") + row.err);
+    EXPECT_EQ(r.status, row.status);
+  }
+}
+
+TEST(RtError, SignalsAbortWithTheirErrors) {
+  struct Row {
+    int signal;
+    const char* err;
+    int status;
+  };
+  const Row rows[] = {
+      {SIGSEGV, "\nAborting due to runtime error 12 (\"segmentation violation\" signal) in sig.bas()\n\n", 12},
+      {SIGINT, "\nAborting due to runtime error 9 (\"interrupted\" signal) in sig.bas()\n\n", 9},
+      {SIGFPE, "\nAborting due to runtime error 11 (\"floating point error\" signal) in sig.bas()\n\n", 11},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.signal);
+    RtChildResult r = rtRunInChild([&] {
+      zq_InitSignals();
+      zq_ErrorSetModName("sig.bas");
+      raise(row.signal);
+    });
+    EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.status, row.status);
   }
 }

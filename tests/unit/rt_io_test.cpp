@@ -221,6 +221,11 @@ TEST_F(TempDir, OpenModesAndAccess) {
   ASSERT_EQ(zq_FileOpen(tmp(path("new")), RtFileModeBinary, 0, 0, 2, 0), 0);
   zq_FileCloseAll();
   EXPECT_EQ(readFile(path("old")), "01ab456789");
+  // Nor does ACCESS WRITE cut what PUT does not overwrite.
+  ASSERT_EQ(zq_FileOpen(tmp(path("old")), RtFileModeBinary, RtFileAccessWrite, 0, 1, 0), 0);
+  EXPECT_EQ(zq_FilePutLarge(1, 10, "Z", 1), 0);
+  zq_FileClose(1);
+  EXPECT_EQ(readFile(path("old")), "01ab45678Z");
   EXPECT_EQ(access(path("new").c_str(), F_OK), 0);
 
   // ACCESS READ of a missing file fails and leaves the number free.
@@ -244,6 +249,31 @@ TEST_F(TempDir, OpenModesAndAccess) {
   EXPECT_EQ(zq_hFileHandle(6)->recordLength, 0);
   EXPECT_EQ(zq_FileSeek(5, 3), 0);
   EXPECT_EQ(zq_FileTell(5), 3);
+}
+
+TEST_F(TempDir, ShortFormOpen) {
+  struct Row {
+    const char* mode;
+    const char* access;
+    const char* lock;
+    int32_t error;
+    int32_t fileMode;
+  };
+  const Row rows[] = {
+      {"o", "", "", 0, RtFileModeOutput},         {" A ", "", "", 0, RtFileModeAppend},
+      {"B", "read write", "shared", 0, RtFileModeBinary}, {"R", "", "LOCK WRITE", 0, RtFileModeRandom},
+      {"I", "", "", 0, RtFileModeInput},          {"X", "", "", 1, 0},
+      {"OO", "", "", 1, 0},                       {"B", "SIDEWAYS", "", 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    EXPECT_EQ(zq_FileOpenShort(tmp(row.mode), 1, tmp(path("s")), 0, tmp(row.access), tmp(row.lock)), row.error);
+    if (row.error == 0) {
+      EXPECT_EQ(zq_hFileHandle(1)->mode, row.fileMode);
+    }
+    zq_FileClose(1);
+  }
+  EXPECT_EQ(zq_hStrTempInUse(), 0);
 }
 
 TEST_F(TempDir, RandomRecordsAndGetPastTheEnd) {
@@ -516,17 +546,24 @@ std::string findOnPath(const char* name) {
 
 }  // namespace
 
-// A C program linked with the plain C driver against the library and its
+// C programs linked with the plain C driver against the library and its
 // start-up object: output redirected to a file starts in the first column,
-// children's output comes in order, and text without a line end is flushed.
-TEST_F(TempDir, CProgramPrintsThroughTheLibrary) {
+// children's output comes in order, text without a line end is flushed, and
+// a call without a device here ends the program with its error.
+TEST_F(TempDir, CProgramsPrintThroughTheLibrary) {
   std::string gcc = findOnPath("gcc");
   if (gcc.empty())
     GTEST_SKIP() << "gcc";
-  writeFile(path("p.c"), R"(#include "zq.h"
-int main(int argc, char** argv) {
+  struct Row {
+    const char* name;
+    const char* body;
+    const char* out;
+    const char* err;
+    intptr_t code;
+  };
+  const Row rows[] = {
+      {"zones, pipes and children", R"(
   ZQSTRING line = {0};
-  zq_Init(argc, argv, 0);
   zq_PrintString(0, zq_StrAllocTempDescZ("a"), 2);
   zq_PrintInt(0, 1, 1);
   zq_FileOpenPipe(zq_StrAllocTempDescZ("echo piped"), 2, 0, 0, 1, 0, 0);
@@ -534,25 +571,47 @@ int main(int argc, char** argv) {
   zq_PrintString(0, &line, 1);
   zq_Shell(zq_StrAllocTempDescZ("echo shell"));
   zq_PrintString(0, zq_StrAllocTempDescZ("end"), 0);
-  zq_End(zq_Exec(zq_StrAllocTempDescZ("/bin/sh"), zq_StrAllocTempDescZ("-c \"exit 7\"")));
-}
-)");
+  zq_End(zq_Exec(zq_StrAllocTempDescZ("/bin/sh"), zq_StrAllocTempDescZ("-c \"exit 7\"")));)",
+       "a              1\npiped\nshell\nend", "", 7},
+      {"LPRINT without a printer", R"(
+  zq_PrintString(0, zq_StrAllocTempDescZ("before"), 0);
+  zq_LPrintInt(0, 1, 1);
+  zq_PrintString(0, zq_StrAllocTempDescZ("never"), 1);
+  zq_End(0);)",
+       "before", "\nAborting due to runtime error 1 (illegal function call)\n\n", 1},
+  };
   const std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" + ZQC_HOST_TARGET;
   const std::string inc = std::string("-I") + ZQC_BINARY_DIR + "/inc";
-  std::string source = path("p.c"), program = path("p"), start = lib + "/zqrt0.o", archive = lib + "/libzq.a";
-  std::vector<std::string> args = {gcc, "-std=c99", "-Wall", "-Wextra", "-Werror", inc, source, start,
-                                   archive, "-o", program};
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  ASSERT_EQ(zq_hExecArgv(gcc.c_str(), argv.data()), 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeFile(path("p.c"), std::string("#include \"zq.h\"\nint main(int argc, char** argv) {\n"
+                                       "  zq_Init(argc, argv, 0);") +
+                               row.body + "\n}\n");
+    std::string source = path("p.c"), program = path("p"), start = lib + "/zqrt0.o", archive = lib + "/libzq.a";
+    std::vector<std::string> args = {gcc, "-std=c99", "-Wall", "-Wextra", "-Werror", inc, source, start,
+                                     archive, "-o", program};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(zq_hExecArgv(gcc.c_str(), argv.data()), 0);
 
-  char* run[] = {program.data(), nullptr};
-  intptr_t code = -1;
-  std::string out = captureConsole([&] { code = zq_hExecArgv(program.c_str(), run); });
-  EXPECT_EQ(out, "a              1\npiped\nshell\nend");
-  EXPECT_EQ(code, 7);
+    std::string errPath = path("err");
+    char* run[] = {program.data(), nullptr};
+    intptr_t code = -1;
+    std::string out = captureConsole([&] {
+      int saved = dup(2);
+      int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, 2);
+      close(fd);
+      code = zq_hExecArgv(program.c_str(), run);
+      dup2(saved, 2);
+      close(saved);
+    });
+    EXPECT_EQ(out, row.out);
+    EXPECT_EQ(readFile(errPath), row.err);
+    EXPECT_EQ(code, row.code);
+  }
 }
 
 TEST_F(TempDir, ScreenCallsOnRedirectedOutput) {
@@ -568,9 +627,14 @@ TEST_F(TempDir, ScreenCallsOnRedirectedOutput) {
     EXPECT_EQ(zq_ConsoleView(3, 2), 1);
     zq_Cls(0);
     EXPECT_EQ(zq_GetX(), 1);
+    EXPECT_EQ(zq_GetY(), 1);
     zq_PrintVoid(0, 1);
+    EXPECT_EQ(zq_GetY(), 2);
+    for (int i = 0; i < 30; ++i)
+      zq_PrintVoid(0, 1);
+    EXPECT_EQ(zq_GetY(), 25);  // the last row: further lines scroll
   });
-  EXPECT_EQ(out, "abc\n");
+  EXPECT_EQ(out, "abc" + std::string(31, '\n'));
 
   ASSERT_EQ(zq_FileOpen(tmp(path("w")), RtFileModeOutput, 0, 0, 1, 0), 0);
   EXPECT_EQ(zq_WidthFile(1, 10), 0);
@@ -610,4 +674,44 @@ TEST_F(TempDir, KeyboardInputFromRedirectedStandardInput) {
   EXPECT_EQ(textOf(line), "whole line");
   zq_StrDelete(&name);
   zq_StrDelete(&line);
+}
+
+TEST(RtFile, DevicesOnTheStandardStreams) {
+  std::string out = captureConsole([] {
+    ASSERT_EQ(zq_FileOpenCons(tmp(""), RtFileModeOutput, 0, 0, 1, 0, nullptr), 0);
+    zq_PrintString(0, tmp("console "), 0);
+    zq_PrintString(1, tmp("cons"), 1);
+    EXPECT_EQ(zq_FileClose(1), 0);
+    zq_PrintString(0, tmp("after"), 1);  // closing the device left the stream open
+    EXPECT_EQ(zq_FileOpenScrn(tmp(""), RtFileModeBinary, 0, 0, 1, 0, nullptr), 1);
+    EXPECT_EQ(zq_FileOpenLpt(tmp("LPT1:"), RtFileModeOutput, 0, 0, 1, 0, nullptr), 1);
+    EXPECT_EQ(zq_FileFree(), 1);
+  });
+  EXPECT_EQ(out, "console cons\nafter\n");
+}
+
+TEST_F(TempDir, CountedAndWideReads) {
+  writeFile(path("t"), "hello world\nsecond\n");
+  ASSERT_EQ(zq_FileOpen(tmp(path("t")), RtFileModeInput, 0, 0, 1, 0), 0);
+  EXPECT_EQ(takeTemp(zq_FileStrInput(5, 1)), "hello");
+  wchar_t wide[8];
+  EXPECT_EQ(zq_FileLineInputWstr(1, wide, 8), 0);
+  EXPECT_STREQ(wide, L" world");
+  wchar_t* rest = zq_FileWstrInput(3, 1);
+  EXPECT_STREQ(rest, L"sec");
+  zq_WstrDelete(rest);
+  EXPECT_EQ(takeTemp(zq_FileStrInput(100, 1)), "ond\n");
+  EXPECT_EQ(takeTemp(zq_FileStrInput(1, 1)), "");
+  EXPECT_EQ(zq_FileLineInputWstr(0, wide, 8), 1);
+
+  ASSERT_EQ(zq_FileOpen(tmp(path("w")), RtFileModeBinary, 0, 0, 2, 0), 0);
+  const wchar_t text[] = L"wide";
+  EXPECT_EQ(zq_FilePut(2, 1, text, sizeof(wchar_t) * 4), 0);
+  wchar_t back[5] = {};
+  size_t got = 0;
+  EXPECT_EQ(zq_FileGetWstrIOB(2, 1, back, 5, &got), 0);
+  EXPECT_EQ(got, sizeof(wchar_t) * 4);
+  EXPECT_STREQ(back, L"wide");
+  EXPECT_EQ(zq_FileGetWstr(2, 1, back, 1), 1);
+  EXPECT_EQ(zq_hStrTempInUse(), 0);
 }
