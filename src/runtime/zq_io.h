@@ -25,6 +25,18 @@ int32_t zq_Shell(ZQSTRING* command);
    or -1 when the program cannot be started. */
 intptr_t zq_hExecArgv(const char* program, char* const* argv);
 
+/* File system, RUN, CHAIN and BEEP */
+ZQSTRING* zq_Dir(ZQSTRING* pattern, int32_t mask, int32_t* outAttrs);
+ZQSTRING* zq_Dir64(ZQSTRING* pattern, int32_t mask, int64_t* outAttrs);
+ZQSTRING* zq_DirNext(int32_t* outAttrs);
+ZQSTRING* zq_DirNext64(int64_t* outAttrs);
+int32_t zq_MkDir(ZQSTRING* path);
+int32_t zq_RmDir(ZQSTRING* path);
+int32_t zq_ChDir(ZQSTRING* path);
+int32_t zq_Chain(ZQSTRING* program);
+int32_t zq_Run(ZQSTRING* program, ZQSTRING* arguments);
+void zq_Beep(void);
+
 /* File numbers: modes, accesses and locks */
 enum { ZQ_FILE_MODE_BINARY, ZQ_FILE_MODE_RANDOM, ZQ_FILE_MODE_INPUT, ZQ_FILE_MODE_OUTPUT, ZQ_FILE_MODE_APPEND };
 enum { ZQ_FILE_ACCESS_ANY, ZQ_FILE_ACCESS_READ, ZQ_FILE_ACCESS_WRITE, ZQ_FILE_ACCESS_READWRITE };
