@@ -1230,3 +1230,29 @@ TEST_F(CEmitModuleTest, ExportDirectivesOnWindowsTargetsOnly) {
             std::string::npos)
       << text;
 }
+
+TEST_F(CEmitModuleTest, HelloThroughTheRuntimesStrings) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  Dtype anyPtr = dtypeAddrOf(DT_ANY), strPtr = dtypeAddrOf(DT_STRING);
+  std::string text = emit([&] {
+    Symbol* hello = symAllocStrConst("Hello, \"World\"!", 15);
+    Symbol* s = var("S", DT_STRING);
+    Symbol* assign = procs.make("zq_StrAssign", strPtr,
+                                {{anyPtr, PARAM_BYVAL}, {DT_INTEGER, PARAM_BYVAL}, {anyPtr, PARAM_BYVAL},
+                                 {DT_INTEGER, PARAM_BYVAL}, {DT_LONG, PARAM_BYVAL}});
+    Symbol* printString = procs.make("zq_PrintString", DT_ANY,
+                                     {{DT_LONG, PARAM_BYVAL}, {strPtr, PARAM_BYVAL}, {DT_LONG, PARAM_BYVAL}});
+    Symbol* erase = procs.make("zq_StrDelete", DT_ANY, {{strPtr, PARAM_BYVAL}});
+    auto addr = [&](Symbol* sym, Dtype type) { return irActive().irAllocVregOfs(type, nullptr, sym, 0); };
+    call(assign, {addr(s, anyPtr), imm(DT_INTEGER, -1), addr(hello, anyPtr), imm(DT_INTEGER, 0), imm(DT_LONG, 0)});
+    call(printString, {imm(DT_LONG, 0), addr(s, strPtr), imm(DT_LONG, 1)});
+    call(erase, {addr(s, strPtr)});
+  });
+  EXPECT_NE(text.find("zq_StrAssign( (void*)&S, -1ll, (void*)\"Hello, \\x22World\\x22!\", 0ll, 0 );"),
+            std::string::npos)
+      << text;
+  std::string output;
+  ASSERT_TRUE(buildAndRun(&output));
+  EXPECT_EQ(output, "Hello, \"World\"!\n");
+}
