@@ -763,3 +763,29 @@ TEST_F(TempDir, DirListsMatchesInNameOrder) {
   EXPECT_EQ(zq_RmDir(tmp(path("d"))), -1);
   EXPECT_EQ(zq_hStrTempInUse(), 0);
 }
+
+TEST_F(TempDir, ByteOrderMarksAreSkippedOnlyWhenPresent) {
+  struct Row {
+    const char* encoding;
+    std::string bytes;
+    const char* firstLine;
+  };
+  const Row rows[] = {
+      {"utf-8", "\xEF\xBB\xBF" "abc\n", "abc"},
+      {"utf-8", "abcdef\n", "abcdef"},
+      {"utf-16", std::string("\xFF\xFExy\n", 5), "xy"},
+      {"utf-32", std::string("\xFF\xFE\0\0z\n", 6), "z"},
+      {"ascii", "\xEF\xBB\xBFq\n", "\xEF\xBB\xBFq"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.encoding);
+    writeFile(path("bom"), row.bytes);
+    ASSERT_EQ(zq_FileOpenEncod(tmp(path("bom")), RtFileModeInput, 0, 0, 1, 0, row.encoding), 0);
+    ZQSTRING line = {};
+    EXPECT_EQ(zq_FileLineInput(1, &line, -1, 0), 0);
+    EXPECT_EQ(textOf(line), row.firstLine);
+    EXPECT_EQ(zq_hFileHandle(1)->sizeAtOpen, (int64_t)row.bytes.size());
+    zq_StrDelete(&line);
+    zq_FileClose(1);
+  }
+}
