@@ -71,9 +71,48 @@ int readKey(int waitMs) {
   return key;
 }
 
+// Waits up to waitMs (forever when negative) or until a key is pressed on a
+// terminal; the key stays for the next read. Input from a file or pipe is no
+// keyboard: it is never taken, and an endless wait ends at once.
+void waitForKey(int waitMs) {
+  zq_hConsoleFlush();
+  struct termios saved;
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+    if (waitMs > 0)
+      poll(nullptr, 0, waitMs);
+    return;
+  }
+  struct termios raw = saved;
+  raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  poll(&input, 1, waitMs);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
 }  // namespace
 
 extern "C" {
+
+void zq_Sleep(int32_t milliseconds) {
+  waitForKey(milliseconds < 0 ? -1 : milliseconds);
+}
+
+void zq_SleepQB(int32_t seconds) {
+  waitForKey(seconds < 0 ? -1 : seconds > INT32_MAX / 1000 ? INT32_MAX : seconds * 1000);
+}
+
+int32_t zq_SleepEx(int32_t milliseconds, int32_t deep) {
+  if (!deep) {
+    waitForKey(milliseconds < 0 ? -1 : milliseconds);
+  } else if (milliseconds > 0) {
+    zq_hConsoleFlush();
+    poll(nullptr, 0, milliseconds);
+  }
+  return 0;
+}
 
 int32_t zq_ConsoleView(int32_t top, int32_t bottom) {
   int32_t height;

@@ -180,6 +180,11 @@ ZQSTRING* zq_InkeyQB(void);
 int32_t zq_Getkey(void);
 int32_t zq_PageCopy(int32_t from, int32_t to);
 int32_t zq_PageSet(int32_t active, int32_t visible);
+/* SLEEP: a wait that a key pressed on a terminal ends early; -1 waits for
+   the key. The deep form ignores keys. */
+void zq_Sleep(int32_t milliseconds);
+void zq_SleepQB(int32_t seconds);
+int32_t zq_SleepEx(int32_t milliseconds, int32_t deep);
 
 /* LPRINT: there is no printer device here; every call fails with an illegal
    function call, which ends the program unless an error handler is set. */

@@ -789,3 +789,22 @@ TEST_F(TempDir, ByteOrderMarksAreSkippedOnlyWhenPresent) {
     zq_FileClose(1);
   }
 }
+
+TEST(RtScreen, SleepWithoutAKeyboard) {
+  int saved = dup(0);
+  int fd = open("/dev/null", O_RDONLY);
+  dup2(fd, 0);
+  close(fd);
+  auto elapsedMs = [](const std::function<void()>& fn) {
+    struct timespec a, b;
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    fn();
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    return (b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000;
+  };
+  EXPECT_LT(elapsedMs([] { zq_Sleep(-1); }), 1000);  // no key can come: no endless wait
+  EXPECT_GE(elapsedMs([] { zq_Sleep(30); }), 30);
+  EXPECT_GE(elapsedMs([] { zq_SleepEx(20, 1); }), 20);
+  dup2(saved, 0);
+  close(saved);
+}
