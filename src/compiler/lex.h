@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "text.h"
 #include "sym.h"
@@ -90,9 +91,12 @@ struct Token {
   int32_t suffix;            // type-suffix character after a name, or 0
   int32_t afterSpace;        // -1 when blanks, a continuation or a comment came before
   Token* next;               // ring link
+  char numSuffix[4];         // number literal: its type suffix as written
 };
+static_assert(std::is_trivially_copyable_v<Token>);
 
-// Hooks into the preprocessor and parser; null slots do nothing.
+// Hooks into the preprocessor and parser, set by them before the first
+// module starts; null slots do nothing.
 struct LexHooks {
   void (*ppInit)();                                 // preprocessor start
   void (*ppEnd)();                                  // preprocessor stop
@@ -160,6 +164,7 @@ struct LexContext {
   int32_t afterSpacePending;  // blanks skipped before the next token
   int32_t nulReported;      // a NUL in the input was reported
 };
+static_assert(std::is_trivially_copyable_v<LexContext>);
 
 // Module-level state beside the contexts.
 struct LexState {

@@ -227,10 +227,19 @@ void lexPpEchoToken() {
   }
   if (token->afterSpace)
     lexPpAppendText(" ");
-  if (token->id == TK_STRLIT || token->id == TK_STRLIT_ESC || token->id == TK_STRLIT_NOESC)
+  if (token->id == TK_STRLIT || token->id == TK_STRLIT_ESC || token->id == TK_STRLIT_NOESC) {
     lexPpAppendText(lexTokenSourceText(token->id));
-  else
-    lexPpAppendText(lexTokenText());
+    return;
+  }
+  lexPpAppendText(lexTokenText());
+  // Type suffixes are kept apart from the text; without them the output
+  // would name other variables and type its numbers differently.
+  if (token->tclass == TC_NUMBER) {
+    lexPpAppendText(token->numSuffix);
+  } else if (token->suffix) {
+    char suffix[2] = {static_cast<char>(token->suffix), 0};
+    lexPpAppendText(suffix);
+  }
 }
 
 const char* lexTokenSourceText(TokenId strlitId) {

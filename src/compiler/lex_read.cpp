@@ -59,6 +59,16 @@ struct NumberReader {
     token->text[token->len++] = static_cast<char>(c);
     token->text[token->len] = 0;
   }
+  // A type suffix is no part of the text; it is kept apart for the -pp echo.
+  void eatSuffix() {
+    int c = lexPeekChar();
+    size_t n = strlen(token->numSuffix);
+    if (n + 1 < sizeof token->numSuffix) {
+      token->numSuffix[n] = static_cast<char>(c);
+      token->numSuffix[n + 1] = 0;
+    }
+    lexEatChar();
+  }
   void warnTooBig() {
     if (!(flags & kQuiet))
       diagWarning(8);
@@ -108,16 +118,16 @@ void readFraction(NumberReader& r, bool afterPeriod) {
   switch (lexPeekChar()) {
     case '!':
       token->dtype = DT_SINGLE;
-      if (!raw) lexEatChar();
+      if (!raw) r.eatSuffix();
       break;
     case '#':
       token->dtype = DT_DOUBLE;
-      if (!raw) lexEatChar();
+      if (!raw) r.eatSuffix();
       break;
     case 'F':
     case 'f':
       token->dtype = DT_SINGLE;
-      if (!raw && !(r.flags & LEXCHECK_NOCSUFFIX)) lexEatChar();
+      if (!raw && !(r.flags & LEXCHECK_NOCSUFFIX)) r.eatSuffix();
       break;
     default:
       break;
@@ -270,7 +280,7 @@ void readIntegerSuffix(NumberReader& r) {
   bool noC = r.flags & LEXCHECK_NOCSUFFIX;
   bool mayWarn = !r.truncated && !(r.flags & kQuiet);
   if (!noC && (lexPeekChar() == 'U' || lexPeekChar() == 'u')) {
-    lexEatChar();
+    r.eatSuffix();
     token->dtype = toUnsigned(token->dtype);
     isUnsigned = true;
   }
@@ -279,9 +289,9 @@ void readIntegerSuffix(NumberReader& r) {
     case 'L':
     case 'l':
       if (noC) break;
-      lexEatChar();
+      r.eatSuffix();
       if (int n = lexPeekChar(); n == 'L' || n == 'l') {
-        lexEatChar();
+        r.eatSuffix();
         token->dtype = isUnsigned ? DT_ULONGINT : DT_LONGINT;
       } else {
         token->dtype = isUnsigned ? DT_ULONG : DT_LONG;
@@ -291,21 +301,21 @@ void readIntegerSuffix(NumberReader& r) {
       break;
     case 'F': case 'f': case 'D': case 'd':
       if (noC || isUnsigned) break;
-      lexEatChar();
+      r.eatSuffix();
       token->dtype = (c == 'F' || c == 'f') ? DT_SINGLE : DT_DOUBLE;
       break;
     case '!':
       if (isUnsigned) break;
-      lexEatChar();
+      r.eatSuffix();
       token->dtype = DT_SINGLE;
       break;
     case '#':
       if (isUnsigned || lexPeekChar2() == '#') break;
-      lexEatChar();
+      r.eatSuffix();
       token->dtype = DT_DOUBLE;
       break;
     case '%': {
-      lexEatChar();
+      r.eatSuffix();
       token->dtype = cfgEnv.literalTypes[0];
       uint64_t limit = percentTypeLimit();
       if (mayWarn && limit && r.value > limit)
@@ -313,7 +323,7 @@ void readIntegerSuffix(NumberReader& r) {
       break;
     }
     case '&':
-      lexEatChar();
+      r.eatSuffix();
       token->dtype = DT_LONG;
       if (mayWarn && r.value > 0xFFFFFFFFu)
         diagWarning(8);
@@ -331,6 +341,7 @@ void lexReadNumber(Token* token, LexCheckFlags flags) {
   token->len = 0;
   token->text[0] = 0;
   token->suffix = 0;
+  token->numSuffix[0] = 0;
   int c = lexPeekChar();
   if (isDigit(c)) {
     readDecimal(r);

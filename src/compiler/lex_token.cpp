@@ -32,14 +32,21 @@ void appendChar(Token* token, int c) {
 }
 
 // Single-character tokens and the joined operators.
-void readOperator(Token* token, int c, LexCheckFlags flags) {
+void readOperator(Token* token, int c) {
   token->id = c;
-  token->dtype = c;
+  token->dtype = static_cast<Dtype>(c);
   token->suffix = 0;
   token->len = 0;
-  appendChar(token, c);
   token->tclass = TC_UNKNOWN;
   lexEatChar();
+  // A wide character outside a literal: its code would read as a token id
+  // of the lexer's own (257 is a line end), so it is an unknown '?'.
+  if (c > 255) {
+    token->id = '?';
+    appendChar(token, '?');
+    return;
+  }
+  appendChar(token, c);
   switch (c) {
     case ' ':
     case '\t':
@@ -104,7 +111,6 @@ void readOperator(Token* token, int c, LexCheckFlags flags) {
     default:
       break;
   }
-  (void)flags;
 }
 
 }  // namespace
@@ -224,7 +230,7 @@ restart:
     token->afterSpace = -1;
     goto restart;
   }
-  readOperator(token, c, flags);
+  readOperator(token, c);
 }
 
 Token* lexCurToken() {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "diag.h"
+#include "text.h"
 #include "util.h"
 
 namespace {
@@ -190,4 +191,75 @@ Symbol* symAllocIntConstHex(uint64_t value, Dtype dtype) {
 Symbol* symAllocFloatConst(double value, Dtype dtype) {
     if (dtypeBasePtr(dtype) == DT_DOUBLE) return symAllocNumLit(hexText(std::bit_cast<uint64_t>(value), 16), dtype);
     return symAllocNumLit(hexText(std::bit_cast<uint32_t>(float(value)), 8), dtype);
+}
+
+namespace {
+
+// A text holding a NUL or a double quote cannot be written in the plain
+// dollar form and read back unchanged; those take the escaped form.
+template <typename Unit>
+bool plainWritable(const Unit* text, intptr_t length) {
+    for (intptr_t i = 0; i < length; i++)
+        if (text[i] == 0 || text[i] == '"') return false;
+    return true;
+}
+
+template <typename Out, typename Unit>
+void escaped(Out& out, const Unit* text, intptr_t length, bool wideDigits) {
+    out += '!';
+    out += '"';
+    for (intptr_t i = 0; i < length; i++) {
+        char buf[8];
+        unsigned v = sizeof(Unit) == 1 ? unsigned(uint8_t(text[i])) : unsigned(uint16_t(text[i]));
+        if (wideDigits)
+            std::snprintf(buf, sizeof buf, "\\u%04X", v);
+        else
+            std::snprintf(buf, sizeof buf, "\\x%02X", v);
+        for (const char* p = buf; *p; p++) out += typename Out::value_type(*p);
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::string symStrLitToSource(const Symbol* lit) {
+    std::string out;
+    if (!lit->var.litText) return out;
+    if (dtypeBasePtr(lit->dtype) == DT_WSTRING) {
+        intptr_t n = 0;
+        const char16_t* w = wstrUnescapeLiteral(static_cast<const char16_t*>(lit->var.litText), &n);
+        escaped(out, w, n, true);
+        return out;
+    }
+    intptr_t n = 0;
+    const char* z = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &n);
+    if (plainWritable(z, n)) {
+        out = "$\"";
+        out.append(z, size_t(n));
+        out += '"';
+    } else {
+        escaped(out, z, n, false);
+    }
+    return out;
+}
+
+std::u16string symStrLitToSourceW(const Symbol* lit) {
+    std::u16string out;
+    if (!lit->var.litText) return out;
+    if (dtypeBasePtr(lit->dtype) == DT_WSTRING) {
+        intptr_t n = 0;
+        const char16_t* w = wstrUnescapeLiteral(static_cast<const char16_t*>(lit->var.litText), &n);
+        if (plainWritable(w, n)) {
+            out = u"$\"";
+            out.append(w, size_t(n));
+            out += u'"';
+        } else {
+            escaped(out, w, n, true);
+        }
+        return out;
+    }
+    intptr_t n = 0;
+    const char* z = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &n);
+    escaped(out, z, n, true);
+    return out;
 }

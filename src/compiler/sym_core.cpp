@@ -101,6 +101,12 @@ void forEachIn(const SymbolList* list, int64_t symClass, void (*callback)(Symbol
 const char* diagSymName(const Symbol* sym) { return sym && sym->name ? sym->name : ""; }
 uint64_t diagProcAttrib(const Symbol* sym) { return sym ? sym->pattrib : 0; }
 uint64_t diagSymStats(const Symbol* sym) { return sym ? sym->stats : 0; }
+const char* diagParamName(const Symbol* proc, int32_t position) {
+    if (!proc || proc->symClass != SYM_PROC) return nullptr;
+    const Symbol* p = proc->proc.paramList.head;
+    for (int32_t i = 0; p && i < position; i++) p = p->next;
+    return p ? (p->name ? p->name : "") : nullptr;
+}
 
 }  // namespace
 
@@ -350,6 +356,7 @@ void symInit(bool isMainModule) {
     diagHooks.procAttrib = diagProcAttrib;
     diagHooks.symStats = diagSymStats;
     diagHooks.keywordName = symKeywordName;
+    diagHooks.paramName = diagParamName;
 
     if (symHooks.contextInit) symHooks.contextInit();
     symNameModuleInit();
@@ -385,5 +392,6 @@ void symEnd() {
     diagHooks.procAttrib = nullptr;
     diagHooks.symStats = nullptr;
     diagHooks.keywordName = nullptr;
+    diagHooks.paramName = nullptr;
     st = SymState{};
 }

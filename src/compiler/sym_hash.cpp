@@ -267,7 +267,6 @@ SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenCl
                     Symbol* owner = s->list ? s->list->owner : nullptr;
                     if (isTypeClass(owner) && derivesFrom(current, owner)) return newItem(hit, nullptr, 0);
                 }
-                if (hit) break;
             }
         for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
             if (Symbol* s = findHashed(n, name.c_str(), hash)) return newItem(s, nullptr, 0);

@@ -32,7 +32,7 @@ void defineLabel(Symbol* label) {
 Symbol* symAddEnum(std::string_view name, const char* alias, uint64_t attrib, bool withTable) {
     std::string aliasText;
     if (!alias && symCtx().externMode != 0) {
-        aliasText = symUcase(name);
+        aliasText = std::string(name);  // as written: EXTERN names link case-sensitively
         alias = aliasText.c_str();
     }
     Symbol* e = symNew(SYM_NEW_HASHED, nullptr, nullptr, nullptr, SYM_ENUM, name, alias, DT_ENUM, nullptr, attrib, 0);
@@ -82,7 +82,7 @@ Symbol* symLookupOrAddLabel(std::string_view name, int flags) {
         }
     }
     std::string alias = (name.empty() || (flags & SYM_LABEL_AUTONAME)) ? std::string(symNewLabelName())
-                                                                       : symUcase(name);
+                                                                       : std::string(name);
     Symbol* g = symGlobalNamespace();
     SymbolList* list;
     ScopeHashNode* node;
@@ -106,7 +106,6 @@ Symbol* symLookupOrAddLabel(std::string_view name, int flags) {
     if (!l) return nullptr;
     l->lbl = {};
     if (flags & SYM_LABEL_DEFINE) defineLabel(l);
-    if (flags & SYM_LABEL_DEFINE) c.lastLabel = l;
     return l;
 }
 

@@ -37,7 +37,7 @@ NamespaceExtension* symNsGetExt(Symbol* ns) {
 Symbol* symAddNamespaceSymbol(std::string_view name, const char* alias) {
     std::string aliasText;
     if (!alias && symCtx().externMode != 0) {
-        aliasText = symUcase(name);
+        aliasText = std::string(name);  // as written: EXTERN names link case-sensitively
         alias = aliasText.c_str();
     }
     Symbol* ns = symNew(SYM_NEW_HASHED, nullptr, nullptr, nullptr, SYM_NAMESPACE, name, alias, DT_NAMESPACE,

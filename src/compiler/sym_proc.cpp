@@ -18,10 +18,23 @@ void symProcCalcRealResult(Symbol* proc) {
     proc->proc.realSubtype = proc->subtype;
 }
 
+namespace {
+bool typeUsesFwdRef(Dtype d, const Symbol* subtype, int depth) {
+    if (dtypeBase(d) == DT_FWDREF) return true;
+    // A prototype may mention itself through its own parameters.
+    if (dtypeBase(d) == DT_FUNCTION && subtype && depth < 16) {
+        if (typeUsesFwdRef(subtype->dtype, subtype->subtype, depth + 1)) return true;
+        for (const Symbol* p = subtype->proc.paramList.head; p; p = p->next)
+            if (typeUsesFwdRef(p->dtype, p->subtype, depth + 1)) return true;
+    }
+    return false;
+}
+}  // namespace
+
 int symProcUsesFwdRef(const Symbol* proc) {
-    if (dtypeBase(proc->dtype) == DT_FWDREF) return -1;
+    if (typeUsesFwdRef(proc->dtype, proc->subtype, 0)) return -1;
     for (const Symbol* p = proc->proc.paramList.head; p; p = p->next)
-        if (dtypeBase(p->dtype) == DT_FWDREF) return -1;
+        if (typeUsesFwdRef(p->dtype, p->subtype, 0)) return -1;
     return 0;
 }
 

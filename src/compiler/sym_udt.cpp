@@ -53,7 +53,7 @@ Symbol* symUdtBegin(SymbolList* list, ScopeHashNode* hash, Symbol* anonParent, s
                     const char* alias, bool isUnion, int packing, bool openContext, uint64_t attrib, int options) {
     std::string aliasText;
     if (!alias && symCtx().externMode != 0 && !name.empty()) {
-        aliasText = (options & SYM_NEW_KEEPCASE) ? std::string(name) : symUcase(name);
+        aliasText = std::string(name);  // as written: EXTERN names link case-sensitively
         alias = aliasText.c_str();
     }
     Symbol* t = symNew(options | SYM_NEW_HASHED, nullptr, list, hash, SYM_STRUCT, name, alias, DT_STRUCT, nullptr,

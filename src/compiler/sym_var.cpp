@@ -88,7 +88,7 @@ Symbol* symAddVariable(std::string_view name, const char* alias, Dtype dtype, Sy
     bool aliasGiven = alias != nullptr;
     std::string aliasText;
     if (!alias && c.externMode != 0 && !name.empty()) {
-        aliasText = (options & SYM_VAR_KEEPCASE) ? std::string(name) : symUcase(name);
+        aliasText = std::string(name);  // as written: EXTERN names link case-sensitively
         alias = aliasText.c_str();
     }
     SymbolList* list;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,11 @@ TEST_F(LexTest, Decoders) {
   }
 }
 
+TEST_F(LexTest, WideCharacterOutsideLiteralIsUnknown) {
+  open("\xEF\xBB\xBF" "a \xC4\x81 b\n");  // U+0101 has the code of a line end
+  EXPECT_EQ(dump(), "a|?|b|<eol>");
+}
+
 TEST_F(LexTest, EightBitSourceKeepsBytes) {
   open("x=\"\xE9\"");
   lexAdvance(0);
@@ -352,6 +358,16 @@ TEST_F(LexTest, BlockComments) {
   EXPECT_EQ(lexContext()->lineNum, 5);
 }
 
+TEST_F(LexTest, LineEndsInMacroTextAreNoSourceLines) {
+  open("z");
+  LexContext* ctx = lexContext();
+  gbufAssign(&ctx->macroText, "a /' x\ny\n'/ b _\nc ");
+  ctx->macroPos = gbufText(&ctx->macroText);
+  ctx->macroPending = static_cast<int64_t>(strlen(gbufText(&ctx->macroText)));
+  EXPECT_EQ(dump(), "a|b|c|z");
+  EXPECT_EQ(ctx->lineNum, 1);
+}
+
 TEST_F(LexTest, UnterminatedBlockComment) {
   ::testing::internal::CaptureStdout();
   open("a /' /' '/\nb\n");
@@ -392,6 +408,29 @@ TEST_F(LexTest, ContextStackIsBounded) {
     lexPopContext();
   EXPECT_EQ(lexContextDepth(), 0);
   EXPECT_STREQ(lexTokenText(), "a");
+}
+
+int ppStarts = 0;
+int ppStops = 0;
+
+TEST_F(LexTest, ModuleStartResetsRecordZeroAndStartsPreprocessor) {
+  open("a b\nc");
+  lexAdvance(0);
+  lexAdvance(0);
+  ASSERT_TRUE(lexPushContext());
+  lexHooks.ppInit = [] { ++ppStarts; };
+  lexHooks.ppEnd = [] { ++ppStops; };
+  ppStarts = ppStops = 0;
+  lexEnd();
+  EXPECT_EQ(ppStops, 1);
+  lexInitContext(0, 0);  // the next module's start
+  EXPECT_EQ(ppStarts, 1);
+  EXPECT_EQ(lexContextDepth(), 0);
+  EXPECT_EQ(lexContext()->lineNum, 1);
+  EXPECT_EQ(lexContext()->prevTokenId, -1);
+  EXPECT_EQ(lexContext()->head->id, -1);
+  lexInitContext(-1, 0);
+  EXPECT_EQ(ppStarts, 1);
 }
 
 TEST_F(LexTest, IncludeContextLeavesOuterFileUntouched) {
@@ -483,6 +522,28 @@ TEST_F(LexTest, EchoNearLineStart) {
   }
 }
 
+TEST_F(LexTest, DiagnosticsEchoTheCurrentToken) {
+  struct Case {
+    int32_t lang;
+    const char* output;
+  };
+  const Case cases[] = {
+      {CFG_LANG_ZQ, "t.bas(3) error 9: Expected expression, found '=' in 'x = = 1'\n"},
+      {CFG_LANG_QB, "t.bas(3) error 9: Expected expression, found '='\n    x = = 1\n        ^\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    setDialect(c.lang);
+    open("a\nb\n    x = = 1\n");
+    for (int i = 0; i < 6; ++i)
+      lexAdvance(0);
+    ASSERT_EQ(lexPeekTokenId(0), TK_EQ);
+    ::testing::internal::CaptureStdout();
+    diagError(9);
+    EXPECT_EQ(captured(), c.output);
+  }
+}
+
 TEST_F(LexTest, RawLineReading) {
   open("a  b, \"c\"\nd\n");
   GrowBuf text{};
@@ -542,6 +603,18 @@ TEST_F(LexTest, DottedNamesInQb) {
   EXPECT_EQ(dump(), "a|.|b");
 }
 
+TEST_F(LexTest, NoDottedNameAfterUdtVariableOrNamespace) {
+  setDialect(CFG_LANG_QB);
+  open("v.f ns.x w.f");
+  Symbol* udt = symUdtBegin(symCurrentList(), nullptr, nullptr, "T", nullptr, false, 0, false, 0, 0);
+  ASSERT_NE(udt, nullptr);
+  symUdtAddField(udt, "F", 0, nullptr, DT_INTEGER, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+  ASSERT_NE(symAddVariable("V", nullptr, DT_STRUCT, udt, 0, 0, nullptr, 0, 0), nullptr);
+  ASSERT_NE(symAddNamespaceSymbol("NS", nullptr), nullptr);
+  EXPECT_EQ(dump(), "v|.|f|ns|.|x|w.f");
+}
+
 TEST_F(LexTest, PreprocessOnlyOutput) {
   struct Case {
     const char* source;
@@ -551,6 +624,7 @@ TEST_F(LexTest, PreprocessOnlyOutput) {
   const Case cases[] = {
       {"  a   b ' comment\n\n' only a comment\nc \"x\"\"y\"\n", 0, " a b\n\nc \"x\"\"y\"\n"},
       {"p \"q\" $\"r\"", -1, "p !\"q\" $\"r\"\n"},
+      {"a$ = 1& + b% + 2UL + 1.5! + &HFF%", 0, "a$ = 1& + b% + 2UL + 1.5! + &HFF%\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -581,6 +655,38 @@ TEST_F(LexTest, PreprocessOnlyOutput) {
     remove(out.c_str());
     EXPECT_EQ(written, c.output);
   }
+}
+
+// The expander's side of the macro hook: the replacement goes in front of
+// what is still to be read, and the character held after the name is read again.
+int pushReplacement(Symbol* sym, Symbol*) {
+  if (std::string(sym->name) != "FOO")
+    return 0;
+  LexContext* ctx = lexContext();
+  gbufAssign(&ctx->macroText, "1 + 2");
+  ctx->macroPos = gbufText(&ctx->macroText);
+  ctx->macroPending = 5;
+  ctx->char0 = -1;
+  return -1;
+}
+
+TEST_F(LexTest, MacroHookReplacesName) {
+  open("x = FOO* 3\nFOO");
+  Symbol* define = symNew(SYM_NEW_HASHED, nullptr, symCurrentList(), nullptr, SYM_DEFINE, "FOO", nullptr,
+                          DT_NOTYPE, nullptr, 0, 0);
+  ASSERT_NE(define, nullptr);
+  lexHooks.ppMacroExpand = pushReplacement;
+  EXPECT_EQ(dump(LEXCHECK_NODEFINE), "x|=|FOO|*|3:8|<eol>|FOO");
+  open("x = FOO* 3\nFOO");
+  ASSERT_NE(symNew(SYM_NEW_HASHED, nullptr, symCurrentList(), nullptr, SYM_DEFINE, "FOO", nullptr, DT_NOTYPE,
+                   nullptr, 0, 0),
+            nullptr);
+  lexHooks.ppMacroExpand = pushReplacement;
+  lexAdvance(0);
+  lexAdvance(0);
+  EXPECT_EQ(lexCurToken()->afterSpace, -1);
+  EXPECT_EQ(dump(), "1:8|+|2:8|*|3:8|<eol>|1:8|+|2:8");
+  EXPECT_EQ(lexContext()->lineNum, 2);
 }
 
 TEST_F(LexTest, LineTextMarksMacroExpansion) {
