@@ -954,3 +954,70 @@ TEST_F(DriverRun, SourceErrorEndsTheRunAfterThatModule) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole main sequence in a child process, with the recording stand-in
+// for the parser: which files each stop and keep option leaves behind.
+TEST_F(ModuleLoop, StopAndKeepOptions) {
+  if (!haveTool("gcc") || !haveTool("as")) GTEST_SKIP() << "gcc or as missing";
+  write("hello.bas", "\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> kept;  // of hello.c, hello.asm, hello.o
+  };
+  const Case cases[] = {
+      {{"-r"}, {"hello.c"}},
+      {{"-rr"}, {"hello.asm"}},
+      {{"-c"}, {"hello.o"}},
+      {{"-c", "-R"}, {"hello.c", "hello.o"}},
+      {{"-c", "-RR"}, {"hello.asm", "hello.o"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    for (const char* f : {"hello.c", "hello.asm", "hello.o"}) fs::remove(dir / f);
+    std::vector<std::string> args = {"zqc"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back((dir / "hello.bas").string());
+    EXPECT_EXIT(
+        {
+          std::vector<char*> argv;
+          for (std::string& a : args) argv.push_back(a.data());
+          argv.push_back(nullptr);
+          drvMain(static_cast<int>(args.size()), argv.data());
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::vector<std::string> kept;
+    for (const char* f : {"hello.c", "hello.asm", "hello.o"})
+      if (fs::exists(dir / f)) kept.emplace_back(f);
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModuleLoop, WholeRunRestartInTheMainSequence) {
+  write("a.bas", "#restart\n");
+  write("b.bas", "\n");
+  const std::string out = (dir / "out.txt").string();
+  std::vector<std::string> args = {"zqc", "-v", "-r", (dir / "a.bas").string(), (dir / "b.bas").string()};
+  EXPECT_EXIT(
+      {
+        if (!freopen(out.c_str(), "w", stdout)) std::exit(3);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        drvMain(static_cast<int>(args.size()), argv.data());
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::vector<std::string> progress;
+  for (const std::string& line : readLines(out))
+    if (line.rfind("compiling:", 0) == 0 || line.rfind("Restarting", 0) == 0)
+      progress.push_back(line.substr(0, 10) == "compiling:" ? fs::path(line.substr(14, line.find(" -o") - 14)).filename().string()
+                                                            : line);
+  EXPECT_EQ(progress, (std::vector<std::string>{"a.bas", "Restarting zqc ...", "a.bas", "b.bas"}));
+}
+
+}  // namespace
