@@ -203,7 +203,14 @@ void cfgCompileModule(std::string_view sourcePath, std::string_view backendOutpu
   env.sourceEncoding = utilDetectBom(env.sourceFileNumber);
 
   BackendTable& backend = irActive();
-  if (!moduleState.backendSelected || !backend.irEmitBegin || !backend.irEmitBegin()) {
+  if (!moduleState.backendSelected) {
+    std::string text = std::string("the ") + cfgGetBackendName() + " back end is not available in this build";
+    diagErrorEx(-1, text.c_str(), -1, 0, nullptr);
+    zq_FileClose(env.sourceFileNumber);
+    env.sourceFileNumber = 0;
+    return;
+  }
+  if (!backend.irEmitBegin || !backend.irEmitBegin()) {
     reportFile(26, backendOutputPath);
     zq_FileClose(env.sourceFileNumber);
     env.sourceFileNumber = 0;

@@ -1021,3 +1021,22 @@ TEST_F(ModuleLoop, WholeRunRestartInTheMainSequence) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolchainRun, SharedLibraryAndAProgramUsingIt) {
+  write("twice.c", "int twice(int x) { return 2 * x; }\n");
+  write("use.c", "#include <stdio.h>\nint twice(int);\nint main(void) { printf(\"%d\\n\", twice(21)); }\n");
+  RunResult pic = runCommand("/usr/bin/env", {"gcc", "-fPIC", "-c", "twice.c", "-o", "twice.o"}, dir);
+  ASSERT_EQ(pic.exitCode, 0) << pic.out;
+  ASSERT_TRUE(compileC(dir, "use.c", "use.o"));
+  RunResult dll = runZqc({"-dll", "twice.o", "-l", "twice"}, dir);
+  ASSERT_EQ(dll.exitCode, 0) << dll.out;
+  ASSERT_TRUE(fs::exists(dir / "libtwice.so"));
+  RunResult exe = runZqc({"use.o", "-l", "twice", "-Wl", "-rpath,$ORIGIN"}, dir);
+  ASSERT_EQ(exe.exitCode, 0) << exe.out;
+  RunResult program = runCommand((dir / "use").string(), {}, dir);
+  EXPECT_EQ(program.out, "42\n");
+}
+
+}  // namespace
