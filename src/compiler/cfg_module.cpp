@@ -112,7 +112,7 @@ void cfgBeginModule(bool isMain, std::string_view entryName, int32_t moduleOrdin
   m.includeStack.assign(kIncludeLevels, IncludeState{});
   env.includeLevel = 0;
   env.entryProc = nullptr;
-  env.entryNameOverride = std::string(entryName.substr(0, 127));
+  env.entryNameOverride = std::string(entryName);
   env.moduleOrdinal = moduleOrdinal;
 
   env.optionExplicit = cfgGetOption(CFG_OPT_LANG) == CFG_LANG_ZQ ? -1 : 0;
