@@ -1256,3 +1256,17 @@ TEST_F(CEmitModuleTest, HelloThroughTheRuntimesStrings) {
   ASSERT_TRUE(buildAndRun(&output));
   EXPECT_EQ(output, "Hello, \"World\"!\n");
 }
+
+TEST_F(CEmitTest, OptionQueriesAndOperatorSupport) {
+  EXPECT_EQ(irActive().irGetOptionValue(1), 0);
+  int32_t errors = diagGetErrorCount();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(irActive().irGetOptionValue(2), 0);
+  std::string message = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(diagGetErrorCount(), errors + 1);
+  EXPECT_NE(message.find("_GETOPTIONVALUE"), std::string::npos) << message;
+  for (int32_t op : {AST_OP_SGN, AST_OP_RSQRT, AST_OP_RCP, AST_OP_FIX, AST_OP_FRAC})
+    EXPECT_FALSE(irActive().irSupportsOp(op, DT_DOUBLE)) << op;
+  for (int32_t op : {AST_OP_ABS, AST_OP_SIN, AST_OP_SQRT, AST_OP_FLOOR, AST_OP_ATAN2})
+    EXPECT_TRUE(irActive().irSupportsOp(op, DT_DOUBLE)) << op;
+}
