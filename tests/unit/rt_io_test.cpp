@@ -763,3 +763,48 @@ TEST_F(TempDir, DirListsMatchesInNameOrder) {
   EXPECT_EQ(zq_RmDir(tmp(path("d"))), -1);
   EXPECT_EQ(zq_hStrTempInUse(), 0);
 }
+
+TEST_F(TempDir, ByteOrderMarksAreSkippedOnlyWhenPresent) {
+  struct Row {
+    const char* encoding;
+    std::string bytes;
+    const char* firstLine;
+  };
+  const Row rows[] = {
+      {"utf-8", "\xEF\xBB\xBF" "abc\n", "abc"},
+      {"utf-8", "abcdef\n", "abcdef"},
+      {"utf-16", std::string("\xFF\xFExy\n", 5), "xy"},
+      {"utf-32", std::string("\xFF\xFE\0\0z\n", 6), "z"},
+      {"ascii", "\xEF\xBB\xBFq\n", "\xEF\xBB\xBFq"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.encoding);
+    writeFile(path("bom"), row.bytes);
+    ASSERT_EQ(zq_FileOpenEncod(tmp(path("bom")), RtFileModeInput, 0, 0, 1, 0, row.encoding), 0);
+    ZQSTRING line = {};
+    EXPECT_EQ(zq_FileLineInput(1, &line, -1, 0), 0);
+    EXPECT_EQ(textOf(line), row.firstLine);
+    EXPECT_EQ(zq_hFileHandle(1)->sizeAtOpen, (int64_t)row.bytes.size());
+    zq_StrDelete(&line);
+    zq_FileClose(1);
+  }
+}
+
+TEST(RtScreen, SleepWithoutAKeyboard) {
+  int saved = dup(0);
+  int fd = open("/dev/null", O_RDONLY);
+  dup2(fd, 0);
+  close(fd);
+  auto elapsedMs = [](const std::function<void()>& fn) {
+    struct timespec a, b;
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    fn();
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    return (b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000;
+  };
+  EXPECT_LT(elapsedMs([] { zq_Sleep(-1); }), 1000);  // no key can come: no endless wait
+  EXPECT_GE(elapsedMs([] { zq_Sleep(30); }), 30);
+  EXPECT_GE(elapsedMs([] { zq_SleepEx(20, 1); }), 20);
+  dup2(saved, 0);
+  close(saved);
+}
