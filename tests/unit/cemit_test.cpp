@@ -1256,3 +1256,54 @@ TEST_F(CEmitModuleTest, HelloThroughTheRuntimesStrings) {
   ASSERT_TRUE(buildAndRun(&output));
   EXPECT_EQ(output, "Hello, \"World\"!\n");
 }
+
+TEST_F(CEmitTest, OptionQueriesAndOperatorSupport) {
+  EXPECT_EQ(irActive().irGetOptionValue(1), 0);
+  int32_t errors = diagGetErrorCount();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(irActive().irGetOptionValue(2), 0);
+  std::string message = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(diagGetErrorCount(), errors + 1);
+  EXPECT_NE(message.find("_GETOPTIONVALUE"), std::string::npos) << message;
+  for (int32_t op : {AST_OP_SGN, AST_OP_RSQRT, AST_OP_RCP, AST_OP_FIX, AST_OP_FRAC})
+    EXPECT_FALSE(irActive().irSupportsOp(op, DT_DOUBLE)) << op;
+  for (int32_t op : {AST_OP_ABS, AST_OP_SIN, AST_OP_SQRT, AST_OP_FLOOR, AST_OP_ATAN2})
+    EXPECT_TRUE(irActive().irSupportsOp(op, DT_DOUBLE)) << op;
+}
+
+// The 32-bit x86 forms (rounding routines in x87 assembly, calling
+// conventions as attributes) must compile too; -S needs no 32-bit libraries.
+TEST_F(CEmitModuleTest, ThirtyTwoBitModuleCompiles) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  TearDown();
+  start(false);
+  cfgEnv.backendOutputName = cFile;
+  std::string text = emit([this] {
+    Symbol* f = var("F", DT_SINGLE);
+    Symbol* d = var("D", DT_DOUBLE);
+    IrVreg* a = reg(DT_LONG);
+    irActive().irEmitConvert(a, vvar(f));
+    IrVreg* b = reg(DT_LONGINT);
+    irActive().irEmitConvert(b, vvar(d));
+    IrVreg* c = reg(DT_ULONGINT);
+    irActive().irEmitConvert(c, vvar(d));
+    Symbol* api = procs.make("API", DT_LONG, {{DT_LONG, PARAM_BYVAL}, {DT_LONGINT, PARAM_BYVAL}}, CALLCONV_STDCALL);
+    IrVreg* result = reg(DT_LONG);
+    call(api, {a, b}, result);
+    print(result);
+    print(c);
+  });
+  EXPECT_NE(text.find("static inline int32 zq_F2I( float value )"), std::string::npos) << text;
+  EXPECT_NE(text.find("static inline int64 zq_D2L( double value )"), std::string::npos) << text;
+  EXPECT_NE(text.find("#define zq_D2UL( value )"), std::string::npos) << text;
+  EXPECT_NE(text.find("int32 __attribute__((stdcall)) API( int32, int64 );"), std::string::npos) << text;
+  std::vector<std::string> cc = {"gcc", "-m32", "-march=i686", "-S", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused",
+                                 "-Wno-main", "-Werror-implicit-function-declaration", "-O2", "-fno-strict-aliasing",
+                                 "-frounding-math", "-fno-math-errno", "-fwrapv", "-fno-unwind-tables", "-Wno-format",
+                                 "-masm=intel", "-Werror", "-o", tempPath("m32.s"), cFile};
+  std::string log = tempPath("m32.log");
+  EXPECT_EQ(runTool(cc, log), 0) << readFile(log) << text;
+  std::remove(log.c_str());
+  std::remove(tempPath("m32.s").c_str());
+}
