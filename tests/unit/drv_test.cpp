@@ -1040,3 +1040,36 @@ TEST_F(ToolchainRun, SharedLibraryAndAProgramUsingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// DOS: the linker reads a response file from the private temporary
+// directory, which is gone after the run; the stack size lands at 532.
+TEST_F(DriverRun, DosLinkThroughAResponseFile) {
+  write("x.o", "");
+  std::ofstream(dir / "fake-ld") << "#!/bin/sh\n"
+                                    "printf '%s\\n' \"$@\" > args.txt\n"
+                                    "cat \"${1#@}\" > response.txt\n"
+                                    "head -c 600 /dev/zero > x.exe\n";
+  fs::permissions(dir / "fake-ld", fs::perms::owner_all);
+  RunResult r = runZqc({"-target", "dos", "-t", "100", "x.o"}, dir, {"LD=" + (dir / "fake-ld").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::vector<std::string> args = readLines(dir / "args.txt");
+  ASSERT_EQ(args.size(), 1u);
+  ASSERT_EQ(args[0].substr(0, 1), "@");
+  std::string response = args[0].substr(1);
+  EXPECT_EQ(fs::path(response).filename(), "ldopt.tmp");
+  EXPECT_FALSE(fs::exists(response));
+  EXPECT_FALSE(fs::exists(fs::path(response).parent_path()));
+  std::vector<std::string> lines = readLines(dir / "response.txt");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("\"-o\" \"x.exe\" \"-T\" \"", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("/i386go32.x\" "), std::string::npos) << lines[0];
+  std::ifstream exe(dir / "x.exe", std::ios::binary);
+  exe.seekg(532);
+  unsigned char size[4] = {};
+  exe.read(reinterpret_cast<char*>(size), 4);
+  EXPECT_EQ(size[0] | size[1] << 8 | size[2] << 16 | size[3] << 24, 102400);
+}
+
+}  // namespace
