@@ -112,7 +112,7 @@ void cfgBeginModule(bool isMain, std::string_view entryName, int32_t moduleOrdin
   m.includeStack.assign(kIncludeLevels, IncludeState{});
   env.includeLevel = 0;
   env.entryProc = nullptr;
-  env.entryNameOverride = std::string(entryName.substr(0, 127));
+  env.entryNameOverride = std::string(entryName);
   env.moduleOrdinal = moduleOrdinal;
 
   env.optionExplicit = cfgGetOption(CFG_OPT_LANG) == CFG_LANG_ZQ ? -1 : 0;
@@ -195,10 +195,22 @@ void cfgCompileModule(std::string_view sourcePath, std::string_view backendOutpu
     reportFile(26, sourcePath);
     return;
   }
+  if (cfgGetOption(CFG_OPT_SHOWINCLUDES)) {
+    // The root of the include tree: level 0 carries no marker.
+    std::string root(utilPathRelativeToCurDir(sourcePath));
+    zq_PrintString(0, zq_StrAllocTempDescZ(root.c_str()), 1);
+  }
   env.sourceEncoding = utilDetectBom(env.sourceFileNumber);
 
   BackendTable& backend = irActive();
-  if (!moduleState.backendSelected || !backend.irEmitBegin || !backend.irEmitBegin()) {
+  if (!moduleState.backendSelected) {
+    std::string text = std::string("the ") + cfgGetBackendName() + " back end is not available in this build";
+    diagErrorEx(-1, text.c_str(), -1, 0, nullptr);
+    zq_FileClose(env.sourceFileNumber);
+    env.sourceFileNumber = 0;
+    return;
+  }
+  if (!backend.irEmitBegin || !backend.irEmitBegin()) {
     reportFile(26, backendOutputPath);
     zq_FileClose(env.sourceFileNumber);
     env.sourceFileNumber = 0;

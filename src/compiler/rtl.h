@@ -299,6 +299,12 @@ inline constexpr int RTL_PROCS = 367;
 
 void rtlInit();
 void rtlEnd();
+// Hands rtlInit and rtlEnd to the driver's module begin and end.
+void rtlInstallHooks();
+// True for a link name that is the C library's or the toolchain's own
+// function (malloc, pow, atexit, __divdi3 ...): a back end that writes
+// declarations must not give it a prototype of its own.
+bool rtlIsCLibraryName(std::string_view linkName);
 void rtlDeclareTable(const RtlProcDef* table);
 [[nodiscard]] Symbol* rtlLookupProc(const char* name, int32_t slot);
 [[nodiscard]] AstNode* rtlCallOverloaded(Symbol* proc, AstNode* first, AstNode* second);
@@ -457,8 +463,8 @@ void rtlCallProfileMonstartup();
 AstNode* rtlCallIsTypeOf(AstNode* object, AstNode* rtti);
 
 // ---------------------------------------------------------------------------
-// rtl_pending.cpp: services of the symbol table, the tree layer and the
-// option store that these modules call and that are not in the build yet.
+// rtl_pending.cpp: services of the symbol table and the tree layer that
+// these modules call and that are not in the build yet.
 // The stand-ins are weak definitions; the owners' definitions replace them.
 
 struct CallArg {
@@ -491,4 +497,3 @@ AstNode* astNewAssign(AstNode* dst, AstNode* src, int64_t options);
 AstNode* astNewAddrOf(AstNode* expr, int64_t op);
 AstNode* astBuildVarClear(AstNode* var);
 AstNode* astBuildVarAddrOf(Symbol* sym);
-void cfgAddLibrary(std::string_view name);

@@ -150,6 +150,22 @@ void rtlDeclareTable(const RtlProcDef* table) {
   }
 }
 
+void rtlInstallHooks() {
+  cfgModuleHooks.rtlInit = rtlInit;
+  cfgModuleHooks.rtlEnd = rtlEnd;
+}
+
+bool rtlIsCLibraryName(std::string_view linkName) {
+  static constexpr std::array<std::string_view, 32> names = {
+      "__divdi3", "__udivdi3", "__moddi3", "__umoddi3", "__fixunsdfdi", "pow",    "asinf",  "asin",   "acosf",
+      "acos",     "tanf",      "tan",      "atanf",     "atan",         "abs",    "llabs",  "fabsf",  "fabs",
+      "atan2f",   "atan2",     "malloc",   "calloc",    "realloc",      "free",   "memset", "memmove", "memcpy",
+      "__main",   "atexit",    "_mcount",  "mcount",    "_monstartup"};
+  for (std::string_view n : names)
+    if (n == linkName) return true;
+  return false;
+}
+
 void rtlInit() {
   listInit(&rs.argPool, 32, int32_t(sizeof(CallArg)), LF_THREAD_FREE | LF_TRACK_USED);
   rs.poolOpen = true;

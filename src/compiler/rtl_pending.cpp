@@ -1,9 +1,9 @@
 // Stand-ins for services that the runtime-procedure declarations call and
 // whose owners (procedure creation and overload resolution in the symbol
-// table, calls, arguments, assignments and addresses in the tree layer, the
-// link-library set of the option store) are not in the build yet. Each is a
-// weak definition with the owner's name and meaning in its simplest form;
-// the owner's definition replaces it, and this file goes when all are there.
+// table; calls, arguments, assignments and addresses in the tree layer) are
+// not in the build yet. Each is a weak definition with the owner's name and
+// meaning in its simplest form; the owner's definition replaces it, and this
+// file goes when all are there.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,7 +11,6 @@
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
-#include "hash.h"
 #include "rtl.h"
 
 #define RTL_STANDIN [[gnu::weak]]
@@ -55,10 +54,10 @@ Symbol* addProc(Symbol* header, const char* name, const char* alias, Dtype dtype
   if (options & 0x4) sym->stats |= SYM_STATS_PROCDEFINED;
   int16_t count = sym->proc.paramCount;
   if (existing) {
-    sym->proc.nextOverload = existing->proc.nextOverload;
-    existing->proc.nextOverload = sym;
-    if (count < existing->proc.minParams) existing->proc.minParams = count;
-    if (count > existing->proc.maxParams) existing->proc.maxParams = count;
+    // The lookup finds the newest namesake first, so the newest heads the chain.
+    sym->proc.nextOverload = existing;
+    sym->proc.minParams = existing->proc.minParams < count ? existing->proc.minParams : count;
+    sym->proc.maxParams = existing->proc.maxParams > count ? existing->proc.maxParams : count;
   } else {
     sym->proc.minParams = sym->proc.maxParams = count;
   }
@@ -202,6 +201,7 @@ RTL_STANDIN AstNode* astNewArg(AstNode* call, AstNode* arg, Dtype dtype, int64_t
   }
   AstNode* node = astNewNode(AST_NODECLASS_ARG, dtype == DT_NOTYPE ? arg->dtype : dtype, arg->subtype);
   node->left = arg;
+  node->right = nullptr;
   node->sym = param;
   node->w1.i = mode < 0 ? param->param.paramMode : mode;
   if (index == 0) call->left = node;
@@ -233,12 +233,4 @@ RTL_STANDIN AstNode* astBuildVarClear(AstNode* var) {
 
 RTL_STANDIN AstNode* astBuildVarAddrOf(Symbol* sym) {
   return astNewAddrOf(astNewVar(sym, 0, sym->dtype, sym->subtype), AST_OP_ADDROF);
-}
-
-RTL_STANDIN void cfgAddLibrary(std::string_view name) {
-  if (name == "zqgfx?") {
-    cfgSetOption(CFG_OPT_GFX, -1);
-    return;
-  }
-  if (cfgEnv.moduleLibraries) nameSetAdd(cfgEnv.moduleLibraries, name, 0);
 }
