@@ -204,21 +204,27 @@ class ParseTest : public ::testing::Test {
     return out;
   }
 
-  // A runtime call as its procedure and the last integer constant among its
-  // arguments (the separator mask of the output routines).
+  // A runtime call as its procedure and, when the argument of its last
+  // parameter is an integer constant, that value (the separator mask of the
+  // output routines).
   static std::string callText(AstNode* call) {
-    std::vector<AstNode*> consts;
-    std::vector<AstNode*> todo = {call->left};
+    Symbol* lastParam = call->sym->proc.paramList.head;
+    while (lastParam && lastParam->next) lastParam = lastParam->next;
+    std::string text = call->sym->alias ? call->sym->alias : call->sym->name;
+    std::vector<AstNode*> todo = {call->left, call->right};
     while (!todo.empty()) {
       AstNode* n = todo.back();
       todo.pop_back();
       if (!n) continue;
-      if (n->cls == AST_NODECLASS_CONST) consts.push_back(n);
+      if (n->cls == AST_NODECLASS_ARG && n->sym == lastParam && lastParam) {
+        AstNode* value = n->left;
+        while (value && value->cls == AST_NODECLASS_CONV) value = value->left;
+        if (value && value->cls == AST_NODECLASS_CONST) text += ":" + std::to_string(astConstGetInt(value));
+        break;
+      }
       todo.push_back(n->right);
       todo.push_back(n->left);
     }
-    std::string text = call->sym->alias ? call->sym->alias : call->sym->name;
-    if (!consts.empty()) text += ":" + std::to_string(astConstGetInt(consts.back()));
     return text;
   }
 
