@@ -480,6 +480,25 @@ TEST_F(ParseTest, SkipUntilStopsWhereAsked) {
   }
 }
 
+TEST_F(ParseTest, SkipEmptyLinesCountsStatements) {
+  struct Case {
+    const char* source;
+    int result;
+    int32_t statements;  // separators and line ends stepped over
+  };
+  const Case cases[] = {
+      {"\n: :\nx", -1, 4},
+      {"x", 0, 0},
+      {"", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    EXPECT_EQ(parseSkipEmptyLines(0), c.result);
+    EXPECT_EQ(parser.stmtCount, c.statements);
+  }
+}
+
 TEST_F(ParseTest, SkipBlockEndsAtItsOwnCloser) {
   struct Case {
     const char* source;
