@@ -648,6 +648,8 @@ TEST_F(ParseTest, OutputAndEndBecomeRuntimeCalls) {
       {CFG_LANG_ZQ, "print , , a\n", "zq_PrintVoid:2 zq_PrintVoid:2 zq_PrintLongint:1", ""},
       {CFG_LANG_ZQ, "print 1.5\n", "zq_PrintDouble:1", ""},
       {CFG_LANG_ZQ, "print #1, a\n", "zq_PrintLongint:1", ""},
+      // A computed file number is evaluated once, before the first call.
+      {CFG_LANG_ZQ, "print #a + 1, 1; 2\n", "node2 zq_PrintLongint:0 zq_PrintLongint:1", ""},
       {CFG_LANG_QB, "print 1\n", "zq_PrintShort:17", ""},
       {CFG_LANG_ZQ, "print spc(3); \"x\"\n", "zq_PrintSPC:3 zq_PrintString:1", ""},
       {CFG_LANG_ZQ, "print spc(3)\n", "zq_PrintSPC:3", "t.bas(1) error 47: Expected ';'"},
