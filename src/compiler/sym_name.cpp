@@ -232,7 +232,14 @@ const char* symNewLPName() { return named("LP_", utilHexPadded(uint64_t(ns.lpCou
 
 int symUsesUnderscorePrefix() {
     if (isC()) return 0;
-    return cfgEnv.underscorePrefix ? -1 : 0;
+    switch (cfgGetOption(CFG_OPT_TARGET)) {
+        case CFG_SYS_WIN32:
+        case CFG_SYS_CYGWIN: return cfgIs64Bit() ? 0 : -1;
+        case CFG_SYS_DOS:
+        case CFG_SYS_XBOX:
+        case CFG_SYS_DARWIN: return -1;
+        default: return 0;
+    }
 }
 
 const char* symGetBackendName(Symbol* sym) {

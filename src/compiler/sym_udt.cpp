@@ -78,7 +78,7 @@ Symbol* symUdtBegin(SymbolList* list, ScopeHashNode* hash, Symbol* anonParent, s
     t->udt.packing = uint8_t(packing);
     if (openContext) {
         t->stats |= SYM_STATS_UDTOPEN;
-        if (symHooks.pushContext) symHooks.pushContext(t);
+        symPushContext(t, false);
     }
     return t;
 }
@@ -197,7 +197,7 @@ Symbol* symUdtAddField(Symbol* udt, std::string_view name, int64_t dimCount, con
 void symUdtEnd(Symbol* udt, bool closeContext) {
     if (closeContext) {
         udt->stats &= ~uint64_t(SYM_STATS_UDTOPEN);
-        if (symHooks.popContext) symHooks.popContext();
+        symPopContext(false);
     }
     udt->udt.unpaddedSize = udt->length;
     int64_t p = padFor(udt->length, udt->udt.packing, DT_STRUCT, udt);
