@@ -134,6 +134,19 @@ double zq_Rnd(float n);
 /* FRE: bytes of free memory. */
 uintptr_t zq_GetMemAvail(int32_t mode);
 
+/* ---- Run-time type information --------------------------------------- */
+
+/* The RTTI record of a type with a virtual table (slot 1 of the table). */
+typedef struct ZQRTTI {
+  void* stdlibvtable;
+  const char* id; /* the type's back-end name */
+  const struct ZQRTTI* base;
+} ZQRTTI;
+
+extern const ZQRTTI __zq_ZTS6Object;
+/* IS: -1 when the object's type is the given type or derives from it. */
+int32_t zq_IsTypeOf(const void* object, const void* rtti);
+
 /* ---- Threads and dynamic libraries ---------------------------------- */
 
 typedef void (*ZQ_THREADPROC)(void* param);

@@ -947,6 +947,25 @@ TEST_F(AstProcTest, TextDefaultsAreSharedLiterals) {
   for (AstNode* n : {a, b, w}) astDeleteTree(n);
 }
 
+TEST_F(AstProcTest, ClonedLoopGetsALabelOfItsOwn) {
+  astProcBegin(mainProc, -1);
+  Symbol* label = symLookupOrAddLabel({}, SYM_LABEL_DEFINE);
+  AstNode* loop = astNewNode(AST_NODECLASS_LOOP, 0, nullptr);
+  loop->w1.i = AST_OP_FOR;
+  loop->w2.ptr = nullptr;
+  loop->w3.sym = label;
+  loop->left = astNewLink(astNewLabel(label, -1), astNewBranch(AST_OP_JMP, label, nullptr), 0);
+  AstNode* copy = astCloneTree(loop);
+  EXPECT_EQ(loop->w3.sym, label);
+  EXPECT_EQ(loop->left->right->w3.sym, label);
+  EXPECT_NE(copy->w3.sym, label);
+  EXPECT_EQ(copy->left->left->sym, copy->w3.sym);
+  EXPECT_EQ(copy->left->right->w3.sym, copy->w3.sym);
+  astDeleteTree(loop);
+  astDeleteTree(copy);
+  astProcEnd(0);
+}
+
 TEST_F(AstProcTest, EmptyModuleLevelProcedureOfANonMainModuleIsNotEmitted) {
   Symbol* mod = newProc("MODLEVEL", SYM_ATTRIB_PRIVATE);
   mod->stats |= SYM_STATS_MODLEVELPROC | SYM_STATS_QUEUED;
