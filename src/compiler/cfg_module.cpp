@@ -20,17 +20,8 @@ CfgModuleHooks cfgModuleHooks;
 
 namespace {
 
-// A source state saved while an include is read.
-struct IncludeState {
-  int32_t sourceFileNumber;
-  std::string sourceName;
-  const char* sourceNameInterned;
-  int32_t sourceIsMain;
-  int32_t sourceEncoding;
-};
-
 struct CfgModuleState {
-  std::vector<IncludeState> includeStack;   // one slot per include level
+  std::vector<CfgSourceState> includeStack;   // one slot per include level
   HashTable fileNames;                      // behind cfgEnv.fileNameTable
   HashTable included;                       // behind cfgEnv.includedFiles
   HashTable once;                           // behind cfgEnv.onceFiles
@@ -43,7 +34,7 @@ struct CfgModuleState {
 
 CfgModuleState moduleState;
 
-constexpr int32_t kIncludeLevels = 16;
+constexpr int32_t kIncludeLevels = CFG_INCLUDE_LEVELS;
 
 std::string_view itemText(const NameSetItem* item) {
   return std::string_view(item->text.data, static_cast<size_t>(item->text.len));
@@ -97,6 +88,11 @@ int32_t openFile(std::string_view path, uint32_t mode, uint32_t access) {
 
 }  // namespace
 
+CfgSourceState* cfgIncludeState(int32_t level) {
+  if (level < 0 || level >= static_cast<int32_t>(moduleState.includeStack.size())) return nullptr;
+  return &moduleState.includeStack[static_cast<size_t>(level)];
+}
+
 void cfgBeginModule(bool isMain, std::string_view entryName, int32_t moduleOrdinal, bool repeatPass) {
   CompilerEnv& env = cfgEnv;
   CfgModuleState& m = moduleState;
@@ -109,7 +105,7 @@ void cfgBeginModule(bool isMain, std::string_view entryName, int32_t moduleOrdin
   env.restartRequested = 0;
   if (!repeatPass) env.restartDone &= ~(CFG_RESTART_LANG | CFG_RESTART_THREADS);
 
-  m.includeStack.assign(kIncludeLevels, IncludeState{});
+  m.includeStack.assign(kIncludeLevels, CfgSourceState{});
   env.includeLevel = 0;
   env.entryProc = nullptr;
   env.entryNameOverride = std::string(entryName);

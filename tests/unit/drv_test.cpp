@@ -1073,3 +1073,74 @@ TEST_F(DriverRun, DosLinkThroughAResponseFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Verbose progress lines of the steps after the module compile, through the
+// main sequence in a child process (its standard output goes to a file).
+TEST_F(ModuleLoop, VerboseToolchainLines) {
+  if (!haveTool("gcc") || !haveTool("as")) GTEST_SKIP() << "gcc or as missing";
+  write("hello.bas", "\n");
+  writeRecordingTool(dir / "exit2", 2);
+  const std::string exit2 = (dir / "exit2").string();
+  const std::string source = (dir / "hello.bas").string();
+  const std::string base = (dir / "hello").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string gcc;  // GCC setting, empty: the one on PATH
+    int exitCode;
+    std::vector<std::string> starts;  // lines that start so, in this order
+  };
+  // With -c and no -m there is no main module.
+  const Case cases[] = {
+      {{"-v", "-c", source}, "", 0,
+       {"compiling:    " + source + " -o " + base + ".c", "compiling C:  ",
+        "assembling:   "}},
+      {{"-v", "-c", source}, exit2, 1,
+       {"compiling C:  " + exit2 + " -m64 ", "compiling C failed: '" + exit2 + "' terminated with exit code 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gcc);
+    const std::string out = (dir / "out.txt").string();
+    std::vector<std::string> args = {"zqc"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EXIT(
+        {
+          if (!freopen(out.c_str(), "w", stdout)) std::exit(3);
+          if (!c.gcc.empty()) setenv("GCC", c.gcc.c_str(), 1);
+          std::vector<char*> argv;
+          for (std::string& a : args) argv.push_back(a.data());
+          argv.push_back(nullptr);
+          drvMain(static_cast<int>(args.size()), argv.data());
+        },
+        ::testing::ExitedWithCode(c.exitCode), "");
+    std::vector<std::string> lines = readLines(out);
+    size_t at = 0;
+    for (const std::string& start : c.starts) {
+      while (at < lines.size() && lines[at].rfind(start, 0) != 0) ++at;
+      EXPECT_LT(at, lines.size()) << "no line starting with: " << start << "\n" << ::testing::PrintToString(lines);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModuleLoop, AnIntermediateNamedLikeAnInputIsRefused) {
+  write("hello.bas", "\n");
+  write("hello.asm", "mine\n");
+  std::vector<std::string> args = {"zqc", "-c", "-a", (dir / "hello.asm").string(),
+                                   (dir / "hello.bas").string()};
+  EXPECT_EXIT(
+      {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        drvMain(static_cast<int>(args.size()), argv.data());
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(readLines(dir / "hello.asm"), (std::vector<std::string>{"mine"}));
+}
+
+}  // namespace
