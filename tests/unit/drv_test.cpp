@@ -1144,3 +1144,26 @@ TEST_F(ModuleLoop, AnIntermediateNamedLikeAnInputIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// With GNU gold the linker-script addition is left out (gold has no INSERT).
+TEST_F(DriverRun, GoldLinkerGetsNoScriptAddition) {
+  write("x.o", "");
+  std::ofstream(dir / "gold") << "#!/bin/sh\n"
+                                 "if [ \"$1\" = --version ]; then echo 'GNU gold (GNU Binutils 2.40) 1.16'; exit 0; fi\n"
+                                 "printf '%s\\n' \"$@\" > args.txt\n";
+  fs::permissions(dir / "gold", fs::perms::owner_all);
+  writeRecordingTool(dir / "bfd", 0);
+  for (const char* tool : {"gold", "bfd"}) {
+    SCOPED_TRACE(tool);
+    fs::remove(dir / "args.txt");
+    RunResult r = runZqc({"x.o"}, dir, {"LD=" + (dir / tool).string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::vector<std::string> args = readLines(dir / "args.txt");
+    bool script = std::find(args.begin(), args.end(), kLibDir + "/zqextra.x") != args.end();
+    EXPECT_EQ(script, std::string(tool) == "bfd");
+  }
+}
+
+}  // namespace
