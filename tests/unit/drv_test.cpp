@@ -1167,3 +1167,33 @@ TEST_F(DriverRun, GoldLinkerGetsNoScriptAddition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModuleLoop, VerboseModuleLines) {
+  write("a.bas", "\n");
+  write("b.bas", "\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  };
+  const std::string a = (dir / "a").string(), b = (dir / "b").string();
+  const Case cases[] = {
+      {{"-v", "a.bas", "b.bas"},
+       {"compiling:    " + a + ".bas -o " + a + ".c (main module)", "compiling:    " + b + ".bas -o " + b + ".c"}},
+      {{"-v", "-pp", "a.bas"}, {"compiling:    " + a + ".bas -o " + a + ".c -pp " + a + ".pp.bas (main module)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    testing::internal::CaptureStdout();
+    run(c.args);
+    fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+}  // namespace
