@@ -496,10 +496,10 @@ bool compileC(const fs::path& dir, const std::string& source, const std::string&
   return r.exitCode == 0;
 }
 
-// A stand-in tool: writes each argument on a line of args.txt in the
-// current directory, then exits with code.
+// A stand-in tool: writes each argument on a line of args.txt beside
+// itself, then exits with code.
 void writeRecordingTool(const fs::path& path, int code) {
-  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\nexit "
+  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"${0%/*}/args.txt\"\nexit "
                       << code << "\n";
   fs::permissions(path, fs::perms::owner_all);
 }
