@@ -18,6 +18,7 @@
 
 #include "cfg.h"
 #include "drv.h"
+#include "ir.h"
 
 extern char** environ;
 
@@ -1193,6 +1194,48 @@ TEST_F(ModuleLoop, VerboseModuleLines) {
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     EXPECT_EQ(lines, c.lines);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ctInfoItems;
+void recordCtInfoBegin() { ctInfoItems.push_back("<begin>"); }
+void recordCtInfoString(const char* text) { ctInfoItems.emplace_back(text); }
+void recordCtInfoEnd() { ctInfoItems.push_back("<end>"); }
+
+// Names a library and catches what the back end is asked to write.
+void ctInfoParse() {
+  cfgAddLibrary("foo");
+  irActive().irEmitCtInfoBegin = recordCtInfoBegin;
+  irActive().irEmitCtInfoString = recordCtInfoString;
+  irActive().irEmitCtInfoEnd = recordCtInfoEnd;
+}
+
+TEST_F(ModuleLoop, CompileTimeInformationOfObjects) {
+  write("a.bas", "\n");
+  cfgModuleHooks.parseSourceFile = ctInfoParse;
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {{"-c", "-target", "win64", "-mt", "a.bas"}, {"<begin>", "-l", "foo", "-mt", "<end>"}},
+      {{"-c", "-target", "win64", "-lang", "qb", "-p", "my\\dir", "a.bas"},
+       {"<begin>", "-l", "foo", "-p", "my\\\\dir", "-lang", "qb", "<end>"}},
+      {{"-c", "-target", "win64", "-noobjinfo", "a.bas"}, {}},
+      {{"-c", "-target", "linux", "-mt", "a.bas"}, {}},
+      {{"-target", "win64", "a.bas"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    ctInfoItems.clear();
+    run(c.args);
+    EXPECT_EQ(ctInfoItems, c.items);
   }
 }
 
