@@ -9,6 +9,8 @@
 
 namespace {
 
+int64_t castGuard;  // CAST-operator conversions of arguments in progress
+
 constexpr int32_t ERR_INVALID_DATA_TYPES = 24;
 constexpr int32_t ERR_TYPE_MISMATCH = 58;
 constexpr int32_t ERR_INVALID_ASSIGN = 181;
@@ -199,7 +201,7 @@ bool argToUdtByval(Symbol* param, AstNode* arg) {
   if (symUdtIsPlain(udt)) {
     AstNode* below = astSkipNoopConv(e);
     if (below->cls == AST_NODECLASS_CALL) {
-      if (astProcReturnsViaHiddenPtr(below->sym)) {
+      if (symProcReturnsViaHiddenPtr(below->sym)) {
         arg->left = astCallResultViaTemp(astDetachNoopConv(e));
       } else {
         below = astDetachNoopConv(e);
@@ -238,7 +240,7 @@ bool argToUdtParam(Symbol* param, AstNode* arg) {
   if (paramMode(param) == PARAM_BYVAL) return argToUdtByval(param, arg);
   arg->left = astDetachNoopConv(arg->left);
   e = arg->left;
-  if (e->cls != AST_NODECLASS_CALL || astProcReturnsViaHiddenPtr(e->sym)) {
+  if (e->cls != AST_NODECLASS_CALL || symProcReturnsViaHiddenPtr(e->sym)) {
     if (e->cls == AST_NODECLASS_CALL) arg->left = astCallResultViaTemp(e);
     return argToPointer(param, arg);
   }
@@ -255,6 +257,23 @@ bool argGeneral(AstNode* call, Symbol* param, AstNode* arg) {
   const Dtype p = dtypeBasePtr(param->dtype);
   const bool byref = paramMode(param) == PARAM_BYREF;
   Dtype a = dtypeBasePtr(e->dtype);
+
+  if (a == DT_STRUCT) {
+    int err = 0;
+    if (p == DT_STRUCT && !byref && symFindCtorForArg(param->subtype, e, paramMode(param), &err, 0))
+      return argToUdtParam(param, arg);
+    if (castGuard == 0) {
+      Symbol* cast = symFindCastOverload(param->dtype, param->subtype, e, &err, 0);
+      if (cast) {
+        castGuard++;
+        AstNode* call = astNewCallWith(cast, e, nullptr);
+        castGuard--;
+        if (!call) return false;
+        arg->left = e = call;
+        a = dtypeBasePtr(e->dtype);
+      }
+    }
+  }
 
   if (p == DT_STRING) return argToStringParam(call, param, arg);
   if (p == DT_ZSTRING || p == DT_WSTRING) {

@@ -113,6 +113,46 @@ AstNode* sideEffects(AstNode* side) {
   return astNewAddrOf(side);
 }
 
+// A LET operator of the destination's type: *result becomes the call (after
+// construction or clearing of a destination being initialised). False when
+// the lookup failed with an error.
+bool letOperator(AstNode* dst, AstNode* value, bool init, AstNode** result) {
+  Symbol* udt = dst->subtype;
+  bool sameUdt = plainType(dst->dtype) == DT_STRUCT && plainType(value->dtype) == DT_STRUCT &&
+                 udt == value->subtype;
+  if (sameUdt && (init || !symUdtHasLetOp(udt))) return true;
+  int err = 0;
+  Symbol* let = symFindSelfOpOverload(AST_OP_ASSIGN, dst, value, &err);
+  if (!let) return err == 0;
+  AstNode* prefix = nullptr;
+  if (init && udt) {
+    if (Symbol* ctor = symUdtGetDefaultCtor(udt))
+      prefix = astNewCallWith(ctor, astCloneTree(dst), nullptr);
+    else
+      prefix = astNewMem(AST_OP_MEMCLEAR, astCloneTree(dst),
+                         astNewConstInt(symCalcLen(DT_STRUCT, udt), DT_INTEGER, nullptr), 0);
+  }
+  AstNode* call = astNewCallWith(let, dst, value);
+  if (!call) {
+    astDeleteTree(prefix);
+    return false;
+  }
+  *result = astNewLink(prefix, call, 0);
+  return true;
+}
+
+// A CAST operator of the value's type that gives the destination's type.
+bool castOperator(AstNode* dst, AstNode** value) {
+  if (plainType((*value)->dtype) != DT_STRUCT) return true;
+  int err = 0;
+  Symbol* cast = symFindCastOverload(dst->dtype, dst->subtype, *value, &err, 0);
+  if (!cast) return err == 0;
+  AstNode* call = astNewCallWith(cast, *value, nullptr);
+  if (!call) return false;
+  *value = call;
+  return true;
+}
+
 }  // namespace
 
 int astCheckPtrConstAssign(AstNode* dst, Dtype dstDtype, AstNode* value, Dtype valueDtype) {
@@ -159,8 +199,12 @@ AstNode* astBuildUdtCopy(AstNode* dst, AstNode* value) {
 AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options) {
   if (!dst || !value) return nullptr;
   const bool init = (options & AST_ASSIGN_INIT) != 0;
-  // LET and CAST operators of user-defined types are looked up here once
-  // operator overloads are declared.
+  if (!(options & AST_ASSIGN_NOOVERLOAD)) {
+    AstNode* let = nullptr;
+    if (!letOperator(dst, value, init, &let)) return nullptr;
+    if (let) return let;
+    if (!castOperator(dst, &value)) return nullptr;
+  }
 
   Dtype dd = dst->dtype;
   Dtype vd = value->dtype;
@@ -175,7 +219,7 @@ AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options) {
   } else if (plainType(dd) == DT_STRUCT || plainType(vd) == DT_STRUCT) {
     if (!checkUdtAssign(dst, &value, false, true)) return nullptr;
     AstNode* below = astSkipNoopConv(value);
-    if (below->cls == AST_NODECLASS_CALL && below->sym && !astProcReturnsViaHiddenPtr(below->sym)) {
+    if (below->cls == AST_NODECLASS_CALL && below->sym && !symProcReturnsViaHiddenPtr(below->sym)) {
       // A result in registers is stored as the register type it travels in.
       Symbol* proc = below->sym;
       dst = astDetachNoopConv(dst);

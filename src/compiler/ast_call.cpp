@@ -46,11 +46,6 @@ void astCallInit() {
 
 void astCallEnd() { listEnd(&ast.callTempPool); }
 
-int astProcReturnsViaHiddenPtr(const Symbol* proc) {
-  if (!proc || dtypeBasePtr(proc->dtype) != DT_STRUCT) return 0;
-  if (proc->pattrib & SYM_PATTRIB_RETURNS_BYREF) return 0;
-  return dtypeIsPtr(proc->proc.realDtype) ? -1 : 0;
-}
 
 AstNode* astNewCall(Symbol* proc, AstNode* procPtrExpr) {
   if (procPtrExpr && procPtrExpr->subtype) proc = procPtrExpr->subtype;
@@ -66,7 +61,7 @@ AstNode* astNewCall(Symbol* proc, AstNode* procPtrExpr) {
   astCallLastArg(n) = nullptr;
   astCallCopyBacks(n) = nullptr;
   astCallResultTemp(n) = nullptr;
-  if (astProcReturnsViaHiddenPtr(proc)) {
+  if (symProcReturnsViaHiddenPtr(proc)) {
     Symbol* temp = symAddTempVar(DT_STRUCT, proc->subtype);
     astCallResultTemp(n) = temp;
     if (temp) astDtorListAdd(temp);
@@ -87,7 +82,7 @@ IrVreg* astLoadCall(AstNode* node) {
   Symbol* proc = node->sym;
   const int64_t ptrSize = symPointerSize();
   const int32_t conv = proc->proc.callConv;
-  const bool hidden = astProcReturnsViaHiddenPtr(proc) && astCallResultTemp(node);
+  const bool hidden = symProcReturnsViaHiddenPtr(proc) && astCallResultTemp(node);
 
   int64_t savedBytes = cs.argBytes;
   cs.nesting++;
@@ -252,7 +247,7 @@ AstNode* astCallResultViaTemp(AstNode* call) {
 
 AstNode* astBuildCallResult(AstNode* call) {
   if (!call) return nullptr;
-  if (astProcReturnsViaHiddenPtr(call->sym)) return astCallResultViaTemp(call);
+  if (symProcReturnsViaHiddenPtr(call->sym)) return astCallResultViaTemp(call);
   Symbol* temp = symAddTempVar(call->dtype, call->subtype);
   if (!temp) return call;
   astDtorListAdd(temp);
@@ -312,6 +307,19 @@ AstNode* astBuildCallAllDefaults(Symbol* proc) {
   for (Symbol* p = proc->proc.paramList.head; p; p = p->next) {
     if (p->param.paramMode == PARAM_VARARG) break;
     if (!astNewArg(call, astBuildDefaultValue(p->dtype, p->subtype), DT_NOTYPE, -1)) {
+      astDeleteTree(call);
+      return nullptr;
+    }
+  }
+  return call;
+}
+
+AstNode* astNewCallWith(Symbol* proc, AstNode* first, AstNode* second) {
+  AstNode* call = astNewCall(proc, nullptr);
+  if (!call) return nullptr;
+  for (AstNode* a : {first, second}) {
+    if (!a) break;
+    if (!astNewArg(call, a, DT_NOTYPE, -1)) {
       astDeleteTree(call);
       return nullptr;
     }
