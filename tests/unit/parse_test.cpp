@@ -188,7 +188,11 @@ class ParseTest : public ::testing::Test {
   // arguments (the separator mask of the output routines).
   static std::string callText(AstNode* call) {
     std::vector<AstNode*> consts;
-    std::vector<AstNode*> todo = {call->left};
+    // The ARG list runs in push order: last source argument first, except
+    // for the pascal convention.
+    std::vector<AstNode*> todo;
+    for (AstNode* a = call->right; a; a = a->right) todo.push_back(a->left);
+    if (call->sym->proc.callConv == CALLCONV_PASCAL) std::reverse(todo.begin(), todo.end());
     while (!todo.empty()) {
       AstNode* n = todo.back();
       todo.pop_back();
