@@ -19,6 +19,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "hash.h"
+#include "ir.h"
 #include "rtl.h"
 
 namespace {
@@ -654,6 +655,11 @@ int runToFile(const std::vector<std::string>& args, const std::string& outFile) 
   return WEXITSTATUS(status);
 }
 
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Every link name the tables declare is a runtime export or the C library's.
 std::vector<std::string>* declaredLinks;
 void collectLink(Symbol* sym) {
@@ -906,6 +912,81 @@ TEST_F(RtlTest, StringSizeArgumentByOperand) {
     }
     EXPECT_EQ(rtlCalcStrLen(operand, r.type), r.size);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// PRINT "Hello", PRINT 1 + 2 and S = "a" + "b": PRINT S, built by the
+// builders, written by the C back end, linked with the runtime library, run.
+TEST(RtlCBackEnd, PrintAndStringsRunThroughTheRuntime) {
+  std::string base = std::string("/tmp/zqc_rtl_") + std::to_string(getpid());
+  if (runToFile({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  cfgRefreshDialect();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  rtlInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+
+  auto shared = [](const char* text, Dtype dtype) {
+    return symAddVariable(text, nullptr, dtype, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* argc = shared("ARGC", DT_LONG);
+  Symbol* argv = shared("ARGV", rtlPtr(rtlPtr(DT_ZSTRING)));
+  Symbol* s = shared("S", DT_STRING);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  auto var = [](Symbol* v) { return astNewVar(v, 0, v->dtype, nullptr); };
+  ASSERT_NE(rtlCallInit(var(argc), var(argv)), nullptr);
+  ASSERT_EQ(rtlCallPrint(nullptr, 0, 0, astNewStrLiteral("Hello"), 0), -1);
+  AstNode* sum = astNewBop(AST_OP_ADD, astNewConstInt(1, DT_INTEGER, nullptr), astNewConstInt(2, DT_INTEGER, nullptr),
+                           nullptr, AST_OPOPT_ALLOCRES);
+  ASSERT_EQ(rtlCallPrint(nullptr, 0, 0, sum, 0), -1);
+  AstNode* a = astNewStrLiteral("a");
+  AstNode* b = astNewStrLiteral("b");
+  AstNode* cat = rtlCallStrConcat(a, a->dtype, b, b->dtype);
+  ASSERT_NE(cat, nullptr);
+  AstNode* assign = rtlCallStrAssign(var(s), cat, 0);
+  ASSERT_NE(assign, nullptr);
+  astAppendStatement(assign);
+  ASSERT_EQ(rtlCallPrint(nullptr, 0, 0, var(s), 0), -1);
+  ASSERT_EQ(rtlCallEnd(nullptr), -1);
+  EXPECT_EQ(astProcEnd(0), -1);
+  irActive().irEmitEnd();
+  EXPECT_EQ(diagGetErrorCount(), 0);
+  std::string text = readText(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "extern int ARGC; extern char** ARGV;\n"
+             "void MODMAIN(void);\n"
+             "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MODMAIN(); return 3; }\n";
+  harness.close();
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64";
+  std::string log = base + ".log";
+  int rc = runToFile({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
+                     log);
+  ASSERT_EQ(rc, 0) << readText(log) << "\n" << text;
+  rc = runToFile({base}, base + ".out");
+  EXPECT_EQ(rc, 0);  // zq_End(0), not main's return
+  EXPECT_EQ(readText(base + ".out"), "Hello\n 3\nab\n") << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  rtlEnd();
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
 }
 
 }  // namespace
