@@ -918,11 +918,11 @@ TEST_F(RtlTest, StringSizeArgumentByOperand) {
 
 namespace {
 
-// PRINT "Hello", PRINT 1 + 2 and S = "a" + "b": PRINT S, built by the
-// builders, written by the C back end, linked with the runtime library, run.
-TEST(RtlCBackEnd, PrintAndStringsRunThroughTheRuntime) {
+// Builds MODMAIN through `body` (after the start-up calls, before the end
+// call), writes it with the C back end, links it with the runtime library
+// and runs it; the program's output, or "" with a failure recorded.
+std::string runModule(void (*body)(Symbol* s)) {
   std::string base = std::string("/tmp/zqc_rtl_") + std::to_string(getpid());
-  if (runToFile({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
   cfgSetDefaults();
   cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
   cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
@@ -931,11 +931,11 @@ TEST(RtlCBackEnd, PrintAndStringsRunThroughTheRuntime) {
   cfgRefreshDialect();
   diagInit();
   symInit(true);
-  ASSERT_TRUE(irSelectBackend());
+  EXPECT_TRUE(irSelectBackend());
   astModuleInit();
   rtlInit();
   cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  EXPECT_TRUE(irActive().irEmitBegin());
 
   auto shared = [](const char* text, Dtype dtype) {
     return symAddVariable(text, nullptr, dtype, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
@@ -948,21 +948,9 @@ TEST(RtlCBackEnd, PrintAndStringsRunThroughTheRuntime) {
   symCtx().moduleProc = mainProc;
   cfgEnv.entryProc = mainProc;
   astProcBegin(mainProc, -1);
-  auto var = [](Symbol* v) { return astNewVar(v, 0, v->dtype, nullptr); };
-  ASSERT_NE(rtlCallInit(var(argc), var(argv)), nullptr);
-  ASSERT_EQ(rtlCallPrint(nullptr, 0, 0, astNewStrLiteral("Hello"), 0), -1);
-  AstNode* sum = astNewBop(AST_OP_ADD, astNewConstInt(1, DT_INTEGER, nullptr), astNewConstInt(2, DT_INTEGER, nullptr),
-                           nullptr, AST_OPOPT_ALLOCRES);
-  ASSERT_EQ(rtlCallPrint(nullptr, 0, 0, sum, 0), -1);
-  AstNode* a = astNewStrLiteral("a");
-  AstNode* b = astNewStrLiteral("b");
-  AstNode* cat = rtlCallStrConcat(a, a->dtype, b, b->dtype);
-  ASSERT_NE(cat, nullptr);
-  AstNode* assign = rtlCallStrAssign(var(s), cat, 0);
-  ASSERT_NE(assign, nullptr);
-  astAppendStatement(assign);
-  ASSERT_EQ(rtlCallPrint(nullptr, 0, 0, var(s), 0), -1);
-  ASSERT_EQ(rtlCallEnd(nullptr), -1);
+  EXPECT_NE(rtlCallInit(astNewVar(argc, 0, DT_LONG, nullptr), astNewVar(argv, 0, argv->dtype, nullptr)), nullptr);
+  body(s);
+  EXPECT_EQ(rtlCallEnd(nullptr), -1);
   EXPECT_EQ(astProcEnd(0), -1);
   irActive().irEmitEnd();
   EXPECT_EQ(diagGetErrorCount(), 0);
@@ -975,18 +963,71 @@ TEST(RtlCBackEnd, PrintAndStringsRunThroughTheRuntime) {
   harness.close();
   std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64";
   std::string log = base + ".log";
+  std::string out;
   int rc = runToFile({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
                      log);
-  ASSERT_EQ(rc, 0) << readText(log) << "\n" << text;
-  rc = runToFile({base}, base + ".out");
-  EXPECT_EQ(rc, 0);  // zq_End(0), not main's return
-  EXPECT_EQ(readText(base + ".out"), "Hello\n 3\nab\n") << text;
+  EXPECT_EQ(rc, 0) << readText(log) << "\n" << text;
+  if (rc == 0) {
+    rc = runToFile({base}, base + ".out");
+    EXPECT_EQ(rc, 0) << text;  // zq_End(0), not main's return
+    out = readText(base + ".out");
+  }
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
   rtlEnd();
   astModuleEnd();
   irReleaseBackend();
   symEnd();
   diagEnd();
+  return out;
+}
+
+bool haveGcc() { return runToFile({"gcc", "--version"}, "/dev/null") == 0; }
+
+AstNode* sVar(Symbol* s) { return astNewVar(s, 0, DT_STRING, nullptr); }
+AstNode* lit(const char* text) { return astNewStrLiteral(text); }
+AstNode* num(int64_t v) { return astNewConstInt(v, DT_INTEGER, nullptr); }
+void print(AstNode* item) { EXPECT_EQ(rtlCallPrint(nullptr, 0, 0, item, 0), -1); }
+
+// PRINT "Hello", PRINT 1 + 2 and S = "a" + "b": PRINT S.
+TEST(RtlCBackEnd, PrintAndStringsRunThroughTheRuntime) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  std::string out = runModule([](Symbol* s) {
+    print(lit("Hello"));
+    print(astNewBop(AST_OP_ADD, num(1), num(2), nullptr, AST_OPOPT_ALLOCRES));
+    AstNode* a = lit("a");
+    AstNode* b = lit("b");
+    AstNode* assign = rtlCallStrAssign(sVar(s), rtlCallStrConcat(a, a->dtype, b, b->dtype), 0);
+    ASSERT_NE(assign, nullptr);
+    astAppendStatement(assign);
+    print(sVar(s));
+  });
+  EXPECT_EQ(out, "Hello\n 3\nab\n");
+}
+
+// The string functions' declarations agree with the runtime's procedures.
+TEST(RtlCBackEnd, StringFunctionsRunThroughTheRuntime) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  std::string out = runModule([](Symbol* s) {
+    AstNode* assign = rtlCallStrAssign(sVar(s), lit("abc"), 0);
+    ASSERT_NE(assign, nullptr);
+    astAppendStatement(assign);
+    print(rtlCallStrMid(lit("abcdef"), num(2), num(3)));
+    print(rtlCallInstr(num(1), lit("hello"), lit("ll"), 0));
+    print(rtlCallInstrRev(num(-1), lit("hello"), lit("l"), 0));
+    print(rtlCallCaseConv(sVar(s), nullptr, 0));
+    print(rtlCallStrLen(sVar(s)));
+    AstNode* codes[] = {num(65), num(66)};
+    print(rtlCallChr(2, codes, 0));
+    print(rtlCallAsc(lit("A"), nullptr));
+    print(rtlCallTrim(lit("  x  "), nullptr, 0));
+    print(rtlCallStrFill(num(3), lit("*")));
+    print(rtlCallVal(lit("12.5"), DT_DOUBLE));
+    print(rtlCallToStr(astNewConstFloat(1.5, DT_DOUBLE), 0));
+    Symbol* d = symAddVariable("D", nullptr, DT_DOUBLE, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    astAppendStatement(astNewAssign(astNewVar(d, 0, DT_DOUBLE, nullptr), astNewConstFloat(2.25, DT_DOUBLE), 0));
+    print(rtlCallToStr(astNewVar(d, 0, DT_DOUBLE, nullptr), 0));
+  });
+  EXPECT_EQ(out, "bcd\n 3\n 4\nABC\n 3\nAB\n 65\nx\n***\n 12.5\n1.5\n2.25\n");
 }
 
 }  // namespace
