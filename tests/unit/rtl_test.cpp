@@ -639,13 +639,14 @@ TEST_F(RtlTest, RedimOfPlainAndStringElements) {
 
 namespace {
 
-int runToFile(const std::vector<std::string>& args, const std::string& outFile) {
+int runToFile(const std::vector<std::string>& args, const std::string& outFile, const char* errFile = nullptr) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (errFile) posix_spawn_file_actions_addopen(&actions, 2, errFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid;
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -918,10 +919,12 @@ TEST_F(RtlTest, StringSizeArgumentByOperand) {
 
 namespace {
 
+std::string lastErrorText;  // standard error of the last program run
+
 // Builds MODMAIN through `body` (after the start-up calls, before the end
 // call), writes it with the C back end, links it with the runtime library
-// and runs it; the program's output, or "" with a failure recorded.
-std::string runModule(void (*body)(Symbol* s)) {
+// and runs it; the program's standard output, or "" with a failure recorded.
+std::string runModule(void (*body)(Symbol* s), int exitCode = 0) {
   std::string base = std::string("/tmp/zqc_rtl_") + std::to_string(getpid());
   cfgSetDefaults();
   cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
@@ -968,11 +971,12 @@ std::string runModule(void (*body)(Symbol* s)) {
                      log);
   EXPECT_EQ(rc, 0) << readText(log) << "\n" << text;
   if (rc == 0) {
-    rc = runToFile({base}, base + ".out");
-    EXPECT_EQ(rc, 0) << text;  // zq_End(0), not main's return
+    rc = runToFile({base}, base + ".out", (base + ".err").c_str());
+    EXPECT_EQ(rc, exitCode) << text;  // zq_End's code, not main's return
     out = readText(base + ".out");
+    lastErrorText = readText(base + ".err");
   }
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ".err", ""}) std::remove((base + ext).c_str());
   rtlEnd();
   astModuleEnd();
   irReleaseBackend();
@@ -1028,6 +1032,19 @@ TEST(RtlCBackEnd, StringFunctionsRunThroughTheRuntime) {
     print(rtlCallToStr(astNewVar(d, 0, DT_DOUBLE, nullptr), 0));
   });
   EXPECT_EQ(out, "bcd\n 3\n 4\nABC\n 3\nAB\n 65\nx\n***\n 12.5\n1.5\n2.25\n");
+}
+
+// ERROR 5 without a handler reports the error and ends the program.
+TEST(RtlCBackEnd, ErrorWithoutHandlerEndsTheProgram) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  std::string out = runModule([](Symbol*) {
+    print(lit("before"));
+    rtlCallErrorThrow(num(5), 7, "m.bas");
+    print(lit("after"));
+  }, 5);
+  EXPECT_EQ(out, "before\n");
+  EXPECT_NE(lastErrorText.find("runtime error 5"), std::string::npos) << lastErrorText;
+  EXPECT_NE(lastErrorText.find("line 7 of m.bas"), std::string::npos) << lastErrorText;
 }
 
 }  // namespace
