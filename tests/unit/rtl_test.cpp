@@ -924,12 +924,13 @@ std::string lastErrorText;  // standard error of the last program run
 // Builds MODMAIN through `body` (after the start-up calls, before the end
 // call), writes it with the C back end, links it with the runtime library
 // and runs it; the program's standard output, or "" with a failure recorded.
-std::string runModule(void (*body)(Symbol* s), int exitCode = 0) {
+std::string runModule(void (*body)(Symbol* s), int exitCode = 0, void (*options)() = nullptr) {
   std::string base = std::string("/tmp/zqc_rtl_") + std::to_string(getpid());
   cfgSetDefaults();
   cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
   cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
   cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  if (options) options();
   cfgRefreshTarget();
   cfgRefreshDialect();
   diagInit();
@@ -1045,6 +1046,30 @@ TEST(RtlCBackEnd, ErrorWithoutHandlerEndsTheProgram) {
   EXPECT_EQ(out, "before\n");
   EXPECT_NE(lastErrorText.find("runtime error 5"), std::string::npos) << lastErrorText;
   EXPECT_NE(lastErrorText.find("line 7 of m.bas"), std::string::npos) << lastErrorText;
+}
+
+// ON ERROR GOTO h: ERROR 5: PRINT "after": END   h: PRINT "handler": RESUME NEXT
+TEST(RtlCBackEnd, HandlerResumesAfterTheError) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  std::string out = runModule(
+      [](Symbol*) {
+        Symbol* handler = symLookupOrAddLabel({}, 0);
+        Symbol* done = symLookupOrAddLabel({}, 0);
+        rtlCallErrorSetHandler(astNewAddrOf(astNewVar(handler, 0, DT_ANY, nullptr), AST_OP_ADDROF), 0);
+        rtlCallErrorThrow(num(5), 3, "m.bas");
+        print(lit("after"));
+        astAppendStatement(astNewBranch(AST_OP_JMP, done, nullptr));
+        astAppendStatement(astNewLabel(handler, 1));
+        print(lit("handler"));
+        rtlCallErrorResume(1);
+        astAppendStatement(astNewLabel(done, 1));
+      },
+      0,
+      [] {
+        cfgSetOption(CFG_OPT_ERRORCHECK, 1);
+        cfgSetOption(CFG_OPT_RESUMEERROR, 1);
+      });
+  EXPECT_EQ(out, "handler\nafter\n");
 }
 
 }  // namespace
