@@ -993,6 +993,42 @@ AstNode* lit(const char* text) { return astNewStrLiteral(text); }
 AstNode* num(int64_t v) { return astNewConstInt(v, DT_INTEGER, nullptr); }
 void print(AstNode* item) { EXPECT_EQ(rtlCallPrint(nullptr, 0, 0, item, 0), -1); }
 
+TEST_F(RtlTest, TemporariesAndBoundChecksChooseTheirForm) {
+  start({true, CFG_LANG_ZQ});
+  Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* w = symAddVariable("W", nullptr, rtlPtr(DT_WSTRING), nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* f = symAddVariable("F", nullptr, DT_FIXSTR, nullptr, 8, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* z = symAddVariable("Z", nullptr, DT_ZSTRING, nullptr, 8, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* toStr = rtlCallToStr(astNewVar(symAddVariable("N", nullptr, DT_LONG, nullptr, 0, 0, nullptr,
+                                                         SYM_ATTRIB_SHARED, 0),
+                                          0, DT_LONG, nullptr),
+                                0);
+  struct Row {
+    AstNode* built;
+    const char* proc;
+  };
+  const Row rows[] = {
+      {rtlCallStrDelete(astNewVar(s, 0, DT_STRING, nullptr)), "zq_StrDelete"},
+      {rtlCallStrDelete(astNewVar(w, 0, w->dtype, nullptr)), "zq_WstrDelete"},
+      {rtlCallStrDelete(toStr), "zq_hStrDelTemp"},
+      {rtlCallStrAllocTempDesc(astNewStrLiteral("abc")), "zq_StrAllocTempDescZEx"},
+      {rtlCallStrAllocTempDesc(astNewVar(z, 0, DT_ZSTRING, nullptr)), "zq_StrAllocTempDescZ"},
+      {rtlCallStrAllocTempDesc(astNewVar(f, 0, DT_FIXSTR, nullptr)), "zq_StrAllocTempDescF"},
+      {rtlCallArrayBoundChk(astNewConstInt(3, DT_BYTE, nullptr), nullptr, rtlIntConst(9), 4, "m.bas"),
+       "zq_ArraySngBoundChk"},
+      {rtlCallArrayBoundChk(rtlIntConst(3), rtlIntConst(1), rtlIntConst(9), 4, "m.bas"), "zq_ArrayBoundChk"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.proc);
+    ASSERT_NE(r.built, nullptr);
+    EXPECT_EQ(linkName(r.built), r.proc);
+  }
+  EXPECT_EQ(callArgs(rows[3].built).size(), 2u);
+  EXPECT_EQ(astConstGetInt(callArgs(rows[3].built)[1]), 3);  // the literal's length without its NUL
+  EXPECT_EQ(callArgs(rows[6].built).size(), 4u);
+  EXPECT_EQ(callArgs(rows[7].built).size(), 5u);
+}
+
 // PRINT "Hello", PRINT 1 + 2 and S = "a" + "b": PRINT S.
 TEST(RtlCBackEnd, PrintAndStringsRunThroughTheRuntime) {
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
