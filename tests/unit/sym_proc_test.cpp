@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -7,6 +12,8 @@
 #include "cfg.h"
 #include "diag.h"
 #include "sym.h"
+
+extern char** environ;
 
 namespace {
 
@@ -440,6 +447,97 @@ TEST_F(SymProcTest, ContextStackRestoresScope) {
     symPopContext(true);
     EXPECT_EQ(symLookup("V", &id, &cls), nullptr);
     EXPECT_EQ(symContextDepth(), 0);
+}
+
+// Exit status of the tool found on PATH, -1 when it cannot start.
+int runTool(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char* cTypeName(Dtype d, bool is64) {
+    if (dtypeIsPtr(d)) return "void*";
+    switch (dtypeBase(d)) {
+        case DT_BYTE: return "signed char";
+        case DT_UBYTE: return "unsigned char";
+        case DT_SHORT: return "short";
+        case DT_LONG: return "int";
+        case DT_INTEGER: return is64 ? "long long" : "int";
+        case DT_LONGINT: return "long long";
+        case DT_SINGLE: return "float";
+        case DT_DOUBLE: return "double";
+        default: return "?";
+    }
+}
+
+struct LayoutField {
+    Dtype dtype;
+    int64_t count = 1;     // array elements
+    int nested = -1;       // index of an earlier type of the case
+};
+
+// Plain fields, arrays and nested types lay out as the target's C compiler
+// lays them out: the generated C asserts every size, alignment and offset.
+TEST_F(SymProcTest, LayoutAgreesWithGcc) {
+    std::vector<std::vector<LayoutField>> types = {
+        {{DT_BYTE}, {DT_INTEGER}},
+        {{DT_BYTE}, {DT_DOUBLE}, {DT_SHORT}},
+        {{DT_SHORT, 3}, {DT_LONGINT}, {DT_UBYTE}},
+        {{DT_BYTE}, {DT_STRUCT, 1, 1}, {DT_BYTE}},
+        {{DT_SINGLE}, {DT_BYTE + P}, {DT_STRUCT, 2, 2}, {DT_SHORT}},
+        {{DT_UBYTE, 5}},
+        {{DT_LONG}, {DT_STRUCT, 3, 5}, {DT_DOUBLE, 2}},
+    };
+    for (bool is64 : {true, false}) {
+        SCOPED_TRACE(is64 ? "64-bit" : "32-bit");
+        start(CFG_SYS_LINUX, is64, CFG_BACKEND_GCC);
+        std::string c = "#include <stddef.h>\n";
+        std::vector<Symbol*> made;
+        for (size_t t = 0; t < types.size(); t++) {
+            std::string tn = "T" + std::to_string(t);
+            Symbol* u = symUdtBegin(nullptr, nullptr, nullptr, tn, nullptr, false, 0, false, 0, 0);
+            c += "struct " + tn + " {";
+            std::vector<Symbol*> fields;
+            for (size_t f = 0; f < types[t].size(); f++) {
+                const LayoutField& lf = types[t][f];
+                Symbol* sub = lf.nested >= 0 ? made[size_t(lf.nested)] : nullptr;
+                ArrayDimension dim{0, lf.count - 1};
+                std::string fn = "f" + std::to_string(f);
+                fields.push_back(symUdtAddField(u, fn, lf.count > 1 ? 1 : 0, lf.count > 1 ? &dim : nullptr, lf.dtype,
+                                                sub, 0, 0, 0));
+                c += sub ? " struct T" + std::to_string(lf.nested) : std::string(" ") + cTypeName(lf.dtype, is64);
+                c += " " + fn + (lf.count > 1 ? "[" + std::to_string(lf.count) + "]" : "") + ";";
+            }
+            symUdtEnd(u, false);
+            made.push_back(u);
+            c += " };\n";
+            c += "_Static_assert(sizeof(struct " + tn + ") == " + std::to_string(u->length) + ", \"size " + tn + "\");\n";
+            c += "_Static_assert(_Alignof(struct " + tn + ") == " + std::to_string(u->udt.naturalAlign) +
+                 ", \"align " + tn + "\");\n";
+            for (size_t f = 0; f < fields.size(); f++)
+                c += "_Static_assert(offsetof(struct " + tn + ", f" + std::to_string(f) + ") == " +
+                     std::to_string(fields[f]->offset) + ", \"offset " + tn + ".f" + std::to_string(f) + "\");\n";
+        }
+        char dir[] = "/tmp/zqlayoutXXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        std::string src = std::string(dir) + "/layout.c";
+        FILE* out = std::fopen(src.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(c.c_str(), out);
+        std::fclose(out);
+        int rc = runTool({"gcc", is64 ? "-m64" : "-m32", "-std=c11", "-fsyntax-only", src});
+        std::remove(src.c_str());
+        rmdir(dir);
+        if (rc == -1) GTEST_SKIP() << "gcc";
+        EXPECT_EQ(rc, 0) << c;
+        TearDown();
+    }
 }
 
 }  // namespace
