@@ -1005,11 +1005,9 @@ CallArg* symArgListAdd(LinkedList* pool, CallArgList* list, bool atHead);
 void symArgListFree(LinkedList* pool, CallArgList* list);
 
 // Tree-layer services the procedure module calls (null until that layer
-// sets them): the declaration of the result variable at the body's start,
-// and equality of two default-value trees.
+// sets them): the declaration of the result variable at the body's start.
 struct SymProcHooks {
     void (*addResultDecl)(Symbol* proc, Symbol* resultVar);
-    bool (*sameTree)(const AstNode* a, const AstNode* b);
     // The tree layer's check that an integer argument may stand for a pointer.
     bool (*intAsPointerOk)(Dtype paramDtype, const Symbol* paramSub, const AstNode* arg);
     // Bodies of implicit members; see symUdtBuildImplicitBodies.

@@ -414,6 +414,10 @@ TEST_F(SymProcTest, SignatureTexts) {
 TEST_F(SymProcTest, ProcPointerPrototypes) {
     start();
     AstNode one{}, two{};
+    one.cls = two.cls = AST_NODECLASS_CONST;
+    one.dtype = two.dtype = DT_INTEGER;
+    one.w1.i = 1;
+    two.w1.i = 2;
     Symbol* a = symAddProcPtrType(header({{DT_INTEGER}}), DT_LONG, nullptr, 0, 0, CALLCONV_CDECL);
     Symbol* b = symAddProcPtrType(header({{DT_INTEGER}}), DT_LONG, nullptr, 0, 0, CALLCONV_CDECL);
     Symbol* c = symAddProcPtrType(header({{DT_INTEGER, nullptr, PARAM_BYVAL, &one}}), DT_LONG, nullptr, 0, 0,
@@ -423,8 +427,12 @@ TEST_F(SymProcTest, ProcPointerPrototypes) {
     ASSERT_TRUE(a && c && d);
     EXPECT_STREQ(a->name, "{zqfp}FilE$3");
     EXPECT_EQ(a, b);
-    EXPECT_NE(c, d);
+    EXPECT_NE(c, d);  // same signature, other default value
     EXPECT_STREQ(c->name, d->name);
+    AstNode alsoOne = one;
+    Symbol* e = symAddProcPtrType(header({{DT_INTEGER, nullptr, PARAM_BYVAL, &alsoOne}}), DT_LONG, nullptr, 0, 0,
+                                  CALLCONV_CDECL);
+    EXPECT_EQ(e, c);
     EXPECT_TRUE(a->stats & SYM_STATS_PROCPTRPROTO);
     Symbol* clone = symCloneProcPtrProto(a);
     EXPECT_EQ(clone, a);
