@@ -354,6 +354,12 @@ union AstWord {
   void* ptr;
 };
 
+inline AstWord astWordOf(int64_t value) {
+  AstWord w;
+  w.i = value;
+  return w;
+}
+
 struct AstNode {
   AstNodeClass cls;
   Dtype dtype;          // 0 = no value; 0x80000000 = no type given
@@ -560,7 +566,7 @@ enum AstBopFlags : int64_t {
 };
 
 // ex: the branch label of a compare-and-branch, or for ANDALSO and ORELSE
-// the temporaries marker of the right operand (passed as a word).
+// the temporaries marker of the right operand (astWordOf(marker)).
 AstNode* astNewBop(int64_t op, AstNode* left, AstNode* right, AstWord ex, int64_t options);
 inline AstNode* astNewBop(int64_t op, AstNode* left, AstNode* right, Symbol* label,
                           int64_t options) {
@@ -598,6 +604,9 @@ AstNode* astNewConv(Dtype dtype, Symbol* subtype, AstNode* expr, int64_t options
                     int64_t* errNum);
 IrVreg* astLoadConv(AstNode* node);
 void astConvConstValue(Dtype dtype, AstNode* node);
+// The double rounded to single precision (infinite beyond its range), so that
+// it converts to float without leaving the float range.
+double astRoundToSingle(double v);
 int64_t astCheckConvPtr(Dtype dtype, Symbol* subtype, Dtype srcType, AstNode* expr,
                         int64_t options);
 int64_t astConvPtrDiagnostic(Dtype dtype, Dtype srcType, AstNode* expr, int64_t options);

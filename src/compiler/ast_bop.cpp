@@ -63,24 +63,24 @@ AstNode* negateQuietly(AstNode* n) {
   return r;
 }
 
-int64_t foldFloat(int64_t op, double l, double r, AstNode* left) {
+void foldFloat(int64_t op, double l, double r, AstNode* left) {
   auto t = [](double x) { return x != 0.0 || std::isnan(x); };
   switch (op) {
-    case AST_OP_ADD: left->w1.f = l + r; return 0;
-    case AST_OP_SUB: left->w1.f = l - r; return 0;
-    case AST_OP_MUL: left->w1.f = l * r; return 0;
-    case AST_OP_DIV: left->w1.f = l / r; return 0;
-    case AST_OP_POW: left->w1.f = std::pow(l, r); return 0;
-    case AST_OP_ATAN2: left->w1.f = std::atan2(l, r); return 0;
-    case AST_OP_EQ: left->w1.i = truth(l == r); return 1;
-    case AST_OP_NE: left->w1.i = truth(!(l == r)); return 1;
-    case AST_OP_GT: left->w1.i = truth(l > r); return 1;
-    case AST_OP_GE: left->w1.i = truth(l >= r); return 1;
-    case AST_OP_LT: left->w1.i = truth(l < r); return 1;
-    case AST_OP_LE: left->w1.i = truth(l <= r); return 1;
-    case AST_OP_ANDALSO: left->w1.i = truth(l != 0.0 && t(r)); return 1;
-    case AST_OP_ORELSE: left->w1.i = truth(t(l) || t(r)); return 1;
-    default: return 0;
+    case AST_OP_ADD: left->w1.f = l + r; return;
+    case AST_OP_SUB: left->w1.f = l - r; return;
+    case AST_OP_MUL: left->w1.f = l * r; return;
+    case AST_OP_DIV: left->w1.f = l / r; return;
+    case AST_OP_POW: left->w1.f = std::pow(l, r); return;
+    case AST_OP_ATAN2: left->w1.f = std::atan2(l, r); return;
+    case AST_OP_EQ: left->w1.i = truth(l == r); return;
+    case AST_OP_NE: left->w1.i = truth(!(l == r)); return;
+    case AST_OP_GT: left->w1.i = truth(l > r); return;
+    case AST_OP_GE: left->w1.i = truth(l >= r); return;
+    case AST_OP_LT: left->w1.i = truth(l < r); return;
+    case AST_OP_LE: left->w1.i = truth(l <= r); return;
+    case AST_OP_ANDALSO: left->w1.i = truth(l != 0.0 && t(r)); return;
+    case AST_OP_ORELSE: left->w1.i = truth(t(l) || t(r)); return;
+    default: return;
   }
 }
 

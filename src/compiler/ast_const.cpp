@@ -127,7 +127,7 @@ std::string astConstToStr(AstNode* node) {
   if (b == DT_DOUBLE)
     s = zq_DoubleToStr(node->w1.f);
   else if (b == DT_SINGLE)
-    s = zq_FloatToStr(static_cast<float>(node->w1.f));
+    s = zq_FloatToStr(static_cast<float>(astRoundToSingle(node->w1.f)));
   else if (b == DT_BOOLEAN)
     s = zq_BoolToStr(node->w1.i != 0 ? -1 : 0);
   else if (symTypeInfo(node->dtype).isSigned)
@@ -144,7 +144,7 @@ const char16_t* astConstToWstr(AstNode* node) {
   if (b == DT_DOUBLE)
     s = zq_DoubleToWstr(node->w1.f);
   else if (b == DT_SINGLE)
-    s = zq_FloatToWstr(static_cast<float>(node->w1.f));
+    s = zq_FloatToWstr(static_cast<float>(astRoundToSingle(node->w1.f)));
   else if (b == DT_BOOLEAN)
     s = zq_BoolToWstr(node->w1.i != 0 ? -1 : 0);
   else if (symTypeInfo(node->dtype).isSigned)

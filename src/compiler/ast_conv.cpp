@@ -32,15 +32,6 @@ int64_t roundToInt64(double v) {
   return INT64_MIN;
 }
 
-// IEEE rounding to single precision, also for magnitudes beyond its range.
-double roundToSingle(double v) {
-  if (std::isnan(v) || std::isinf(v)) return v;
-  double mag = std::fabs(v);
-  if (mag >= 0x1.ffffffp127) return std::copysign(INFINITY, v);
-  if (mag > FLT_MAX) return std::copysign(static_cast<double>(FLT_MAX), v);
-  return static_cast<double>(static_cast<float>(v));
-}
-
 int64_t cutToKind(uint64_t bits, int kind) {
   switch (kind) {
     case VK_S8: return static_cast<int8_t>(bits);
@@ -60,6 +51,15 @@ bool pointsToUdt(Dtype d) { return dtypeIsPtr(d) && dtypeBase(d) == DT_STRUCT; }
 bool isDerivedUdt(Symbol* udt) { return udt && udt->udt.baseField; }
 
 }  // namespace
+
+// IEEE rounding to single precision, also for magnitudes beyond its range.
+double astRoundToSingle(double v) {
+  if (std::isnan(v) || std::isinf(v)) return v;
+  double mag = std::fabs(v);
+  if (mag >= 0x1.ffffffp127) return std::copysign(INFINITY, v);
+  if (mag > FLT_MAX) return std::copysign(static_cast<double>(FLT_MAX), v);
+  return static_cast<double>(static_cast<float>(v));
+}
 
 int64_t astConvPtrErrNum(int64_t options) { return (options & AST_CONVOPT_PTRERRMSG) ? 28 : 20; }
 
@@ -133,7 +133,7 @@ void astConvConstValue(Dtype t, AstNode* n) {
           n->w1.i = static_cast<int64_t>(static_cast<uint64_t>(roundToInt64(v / 2)) * 2u);
         break;
       case VK_F32:
-        if (dtypeRowType(n->dtype) == DT_DOUBLE) n->w1.f = roundToSingle(v);
+        if (dtypeRowType(n->dtype) == DT_DOUBLE) n->w1.f = astRoundToSingle(v);
         break;
       default: break;
     }
@@ -273,8 +273,9 @@ int astCanConvImplicit(Dtype t, Symbol* s, AstNode* e) {
 }
 
 void astConvUpdateFD2FS(AstNode* c, Dtype consumerType, int singleFlag) {
-  if (!c || c->cls != AST_NODECLASS_CONV) return;
-  if (c->w2.i) c->w2.i = symTypeInfo(consumerType).size > 3 ? -1 : 0;
+  // Only a conversion that was marked for rounding is re-decided.
+  if (!c || c->cls != AST_NODECLASS_CONV || !c->w2.i) return;
+  c->w2.i = symTypeInfo(consumerType).size > 3 ? -1 : 0;
   if (dtypeBasePtr(consumerType) == DT_SINGLE) c->w2.i = singleFlag ? -1 : 0;
 }
 

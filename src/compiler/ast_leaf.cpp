@@ -40,10 +40,11 @@ AstNode* astNewVar(Symbol* sym, int64_t offset, Dtype dtype, Symbol* subtype) {
       subtype = nullptr;
     } else if (sym->symClass == SYM_PROC) {
       // A procedure that is not itself a prototype stands for a pointer of
-      // its own signature; the prototype clone comes with the procedure
-      // Parts of the symbol table.
+      // its own signature.
       dtype = DT_FUNCTION;
       subtype = sym;
+      if (!(sym->stats & SYM_STATS_PROCPTRPROTO) && symHooks.cloneProcPtrProto)
+        subtype = symHooks.cloneProcPtrProto(sym);
     } else {
       dtype = sym->dtype;
       subtype = sym->subtype;

@@ -30,7 +30,7 @@ ProcState procState;
 
 // New symbols go to the procedure's own list while its context is entered;
 // the full context stack with its own name table comes with the symbol
-// table's procedure Parts.
+// table's procedure Parts. Module-level code keeps the global context.
 void enterProcContext(Symbol* proc) {
   if (procState.contextDepth < MAX_CONTEXT_DEPTH)
     procState.saved[procState.contextDepth] = {symCurrentNamespace(), symCurrentList(), symCurrentHashNode()};
@@ -138,7 +138,7 @@ AstNode* astProcBegin(Symbol* proc, int64_t moduleLevel) {
 
   ast.curProc = ast.curScope = node;
   setParseContext(proc, moduleLevel != 0);
-  enterProcContext(proc);
+  if (!moduleLevel) enterProcContext(proc);
 
   Symbol* initLabel = symLookupOrAddLabel({}, SYM_LABEL_DEFINE);
   Symbol* exitLabel = symLookupOrAddLabel({}, 0);
@@ -168,11 +168,13 @@ int astProcEnd(int64_t) {
   node->w3.i = symCtx().blockSerial;
 
   astAppendStatement(astNewLabel(node->w5.sym, -1));
-  bool ok = symCheckUndefinedLabels(proc->proc.localList.head) == 0;
+  bool moduleLevel = node->w8.i != 0;
+  // Module-level code records its symbols in the global list.
+  Symbol* first = moduleLevel ? symGlobalList()->head : proc->proc.localList.head;
+  bool ok = symCheckUndefinedLabels(first) == 0;
 
   if (auto fn = irActive().irSetProcEndLine) fn(proc);
 
-  bool moduleLevel = node->w8.i != 0;
   bool lower = false;
   if (diagGetErrorCount() == 0 && ok) {
     proc->stats |= STATS_BODYCOMPLETE;
@@ -189,9 +191,12 @@ int astProcEnd(int64_t) {
       }
     }
   } else {
-    symDeleteList(&proc->proc.localList, false);
+    // The body is kept until the module-level procedure ends and still
+    // refers to these symbols, so they only leave lookup here; releasing
+    // the body deletes them.
+    symDeleteList(&proc->proc.localList, true);
   }
-  leaveProcContext();
+  if (!moduleLevel) leaveProcContext();
 
   if (lower) {
     if (moduleLevel)
@@ -264,8 +269,9 @@ void astLoadProc(AstNode* node, int64_t emit) {
   Symbol* proc = node->sym;
   ast.curProc = ast.curScope = node;
   ast.emit = emit;
-  setParseContext(proc, node->w8.i != 0);
-  enterProcContext(proc);
+  bool moduleLevel = node->w8.i != 0;
+  setParseContext(proc, moduleLevel);
+  if (!moduleLevel) enterProcContext(proc);
 
   BackendTable& ir = irActive();
   if (emit) {
@@ -286,7 +292,7 @@ void astLoadProc(AstNode* node, int64_t emit) {
   }
 
   symDeleteList(&proc->proc.localList, false);
-  leaveProcContext();
+  if (!moduleLevel) leaveProcContext();
   astDelProcNode(node);
   ast.emit = -1;
 }

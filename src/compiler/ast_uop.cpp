@@ -1,7 +1,8 @@
 // Unary operators and math intrinsics: operand checks, promotion, the result
 // type per operator, constant folding and the UOP load handler. Integer folds
 // of types narrower than 8 bytes work on the sign-extended low 32 bits, as
-// the generated 32-bit operation would.
+// the generated 32-bit operation would; SGN, FIX and FRAC fold through the
+// runtime's own routines, so that compile time and run time agree.
 #include <bit>
 #include <cmath>
 
@@ -9,6 +10,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "zq.h"
 
 namespace {
 
@@ -29,13 +31,11 @@ AstNode* promoteOperand(AstNode* n) {
   return n;
 }
 
-double floatSign(double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
-
 double foldFloat(int64_t op, double v) {
   switch (op) {
     case AST_OP_NEG: return std::bit_cast<double>(std::bit_cast<uint64_t>(v) ^ (uint64_t{1} << 63));
     case AST_OP_ABS: return std::bit_cast<double>(std::bit_cast<uint64_t>(v) & ~(uint64_t{1} << 63));
-    case AST_OP_SGN: return floatSign(v);
+    case AST_OP_SGN: return zq_SGNDouble(v);
     case AST_OP_SIN: return std::sin(v);
     case AST_OP_ASIN: return std::asin(v);
     case AST_OP_COS: return std::cos(v);
@@ -46,8 +46,8 @@ double foldFloat(int64_t op, double v) {
     case AST_OP_LOG: return std::log(v);
     case AST_OP_EXP: return std::exp(v);
     case AST_OP_FLOOR: return std::floor(v);
-    case AST_OP_FIX: return std::trunc(v);
-    case AST_OP_FRAC: return v - std::trunc(v);
+    case AST_OP_FIX: return zq_FIXDouble(v);
+    case AST_OP_FRAC: return zq_FRACd(v);
     default: return v;
   }
 }
@@ -68,7 +68,7 @@ int64_t foldInt(int64_t op, int64_t v, int64_t size) {
     case AST_OP_NOT: return ~low;
     case AST_OP_NEG: return -low;
     case AST_OP_ABS: return low < 0 ? -low : low;
-    case AST_OP_SGN: return astIntSign(low);
+    case AST_OP_SGN: return zq_SGNl(low);
     default: return v;
   }
 }

@@ -4,6 +4,7 @@
 // forgotten when no tree refers to it any more.
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "ast.h"
 #include "diag.h"
@@ -409,8 +410,11 @@ AstNode* astBuildCondBranch(AstNode* cond, Symbol* label, int64_t branchIfTrue, 
     return nullptr;
   }
   if (base == DT_STRUCT) {
-    // No CAST operator can be found before the overload resolution exists.
-    diagError(99, false, nullptr);
+    // A type without CAST operators is named with the operator it lacks.
+    std::string extra;
+    if (cond->subtype && cond->subtype->name)
+      extra = std::string(" \"") + cond->subtype->name + ".cast()\"";
+    diagError(99, false, extra.empty() ? nullptr : extra.c_str());
     astDeleteTree(cond);
     return nullptr;
   }

@@ -39,13 +39,16 @@ bool returnsViaHiddenPtr(const Symbol* proc) {
 std::string paramText(Symbol* param, bool withName) {
   if (param->param.paramMode == PARAM_VARARG)
     return "...";
-  if (param->stats & SYM_STATS_ARGV)
-    return "char**";
-  Dtype dtype;
-  Symbol* subtype;
-  symParamGetRealType(param->dtype, param->subtype, param->param.paramMode, param->param.descType, &dtype,
-                      &subtype);
-  std::string text = cEmitTypeName(dtype, subtype);
+  std::string text;
+  if (param->stats & SYM_STATS_ARGV) {
+    text = "char**";
+  } else {
+    Dtype dtype;
+    Symbol* subtype;
+    symParamGetRealType(param->dtype, param->subtype, param->param.paramMode, param->param.descType, &dtype,
+                        &subtype);
+    text = cEmitTypeName(dtype, subtype);
+  }
   if (withName && param->param.paramVar != nullptr)
     text += std::string(" ") + cEmitBackendName(param->param.paramVar);
   return text;

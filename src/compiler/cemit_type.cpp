@@ -20,23 +20,6 @@ bool inGlobalHash(const Symbol* sym) {
   return sym->hashNode != nullptr && global != nullptr && sym->hashNode->owner == global;
 }
 
-// Natural alignment of a type, as the symbol table lays out fields.
-int64_t typeAlign(Dtype dtype, Symbol* subtype) {
-  int64_t align;
-  DataType row = dtypeRowType(dtype);
-  if (row == DT_STRING)
-    align = symPointerSize();
-  else if (row == DT_STRUCT)
-    align = subtype != nullptr ? subtype->udt.naturalAlign : 1;
-  else
-    align = symDataTypeTable[row].size;
-  if (align < 1)
-    align = 1;
-  if (align == 8 && cfgGetCpuFamily() == CFG_FAMILY_X86 && cfgGetOption(CFG_OPT_TARGET) != CFG_SYS_WIN32)
-    align = 4;
-  return align;
-}
-
 // Closes open groups until only `keep` remain.
 void closeGroups(size_t keep) {
   while (cEmitCtx.openGroups.size() > keep) {
@@ -81,7 +64,7 @@ std::string fieldLine(Symbol* udt, Symbol* field) {
                      cEmitArrayDims(field);
   int64_t pack = udt->udt.packing;
   bool udtField = dtypeBasePtr(field->dtype) == DT_STRUCT && field->subtype != nullptr;
-  int64_t align = typeAlign(field->dtype, field->subtype);
+  int64_t align = symCalcTypeAlign(field->dtype, field->subtype);
   int64_t ownPack = udtField ? field->subtype->udt.packing : 0;
   bool fits = true;
   if (pack > 0) {
@@ -224,7 +207,7 @@ void cEmitStructDecl(Symbol* udt, bool throughPointer) {
   udt->stats |= CEMIT_STATS_DECLARING;
   bool bitfields = (udt->udt.udtFlags & UDT_HASBITFIELD) != 0;
   if (!bitfields)
-    for (Symbol* field = cEmitUdtFirstField(udt); field != nullptr; field = cEmitUdtNextField(field))
+    for (Symbol* field = symUdtFirstField(udt); field != nullptr; field = symUdtNextField(field))
       cEmitDeclareType(field->subtype, dtypeIsPtr(field->dtype));
   if (!(udt->stats & CEMIT_STATS_EMITTED)) {
     udt->stats |= CEMIT_STATS_EMITTED;
@@ -237,7 +220,7 @@ void cEmitStructDecl(Symbol* udt, bool throughPointer) {
     if (bitfields) {
       cEmitLine("uint8 __zq_struct_body[" + std::to_string(udt->length) + "];", true);
     } else {
-      for (Symbol* field = cEmitUdtFirstField(udt); field != nullptr; field = cEmitUdtNextField(field)) {
+      for (Symbol* field = symUdtFirstField(udt); field != nullptr; field = symUdtNextField(field)) {
         enterFieldGroup(udt, field);
         if (field->attrib & SYM_ATTRIB_DYNAMIC)
           continue;
@@ -283,18 +266,4 @@ std::string cEmitArrayDims(Symbol* sym) {
       text += "[" + std::to_string(n) + "]";
   }
   return text;
-}
-
-Symbol* cEmitUdtFirstField(Symbol* udt) {
-  Symbol* member = udt->udt.memberList.head;
-  while (member != nullptr && member->symClass != SYM_FIELD)
-    member = member->next;
-  return member;
-}
-
-Symbol* cEmitUdtNextField(Symbol* field) {
-  Symbol* member = field->next;
-  while (member != nullptr && member->symClass != SYM_FIELD)
-    member = member->next;
-  return member;
 }

@@ -25,9 +25,10 @@ struct RtConsoleState {
   int32_t viewFirst;  // first VIEW PRINT row, 0-based; -1 unset
   int32_t viewLast;   // last VIEW PRINT row, 0-based; -1 unset
   int32_t terminal;   // -1 not asked yet, 0 redirected, 1 a terminal
+  int32_t row;        // 1-based cursor row as our own output moved it; 0 unknown
 };
 
-RtConsoleState consoleState = {-1, -1, -1};
+RtConsoleState consoleState = {-1, -1, -1, 0};
 
 int32_t consoleDevWrite(RtFileHandle* handle, const void* bytes, size_t count) {
   (void)handle;
@@ -87,7 +88,7 @@ void zq_hConsoleDevSetWrite() {
 }
 
 extern "C" void zq_hConsoleStateClear(void) {
-  consoleState = RtConsoleState{-1, -1, -1};
+  consoleState = RtConsoleState{-1, -1, -1, 0};
 }
 
 extern "C" void zq_hConsoleDevFree(void) {
@@ -116,6 +117,12 @@ void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags) {
     return;
   }
   fwrite(bytes, 1, count, stdout);
+  const char* text = (const char*)bytes;
+  int32_t lines = 0;
+  for (size_t i = 0; i < count; ++i)
+    lines += text[i] == '\n';
+  if (lines)
+    zq_hConsoleSetRow(zq_hConsoleGetRow() + lines);
   // A terminal shows every write at once, as a console does.
   if (consoleState.terminal < 0)
     consoleState.terminal = zq_hPlatTermSize(STDOUT_FILENO, nullptr, nullptr);
@@ -123,9 +130,23 @@ void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags) {
     fflush(stdout);
 }
 
+int32_t zq_hConsoleGetRow() {
+  if (consoleState.row == 0)
+    consoleState.row = zq_hViewTop();
+  return consoleState.row;
+}
+
+// Rows beyond the text region scroll it: the cursor stays on its last row.
+void zq_hConsoleSetRow(int32_t row) {
+  int32_t first, last;
+  zq_hViewGet(&first, &last);
+  consoleState.row = row < first ? first : row > last ? last : row;
+}
+
 void zq_hViewSet(int32_t first, int32_t last) {
   consoleState.viewFirst = first - 1;
   consoleState.viewLast = last - 1;
+  consoleState.row = first;
   if (zq_hPlatTermSize(STDOUT_FILENO, nullptr, nullptr)) {
     char text[48];
     int n = snprintf(text, sizeof text, "\x1b[%d;%dr\x1b[%d;1H", (int)first, (int)last, (int)first);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* errorTexts[RtErrCount] = {
+constexpr const char* errorTexts[] = {
     "",
     "illegal function call",
     "file not found",
@@ -30,6 +30,7 @@ constexpr const char* errorTexts[RtErrCount] = {
     "return without gosub",
     "end of file",
 };
+static_assert(sizeof errorTexts / sizeof errorTexts[0] == RtErrCount, "one text per error number");
 
 constexpr size_t ABORT_BUFFER_SIZE = 1024;
 char abortBuffer[ABORT_BUFFER_SIZE]; // used when no bigger block can be had

@@ -207,6 +207,59 @@ extern "C" int32_t zq_FileOpenCom(ZQSTRING* name, uint32_t mode, uint32_t access
   return openDevice(name, mode, access, lock, fnum, len, encoding, nullptr);
 }
 
+namespace {
+
+// The upper-cased text of a descriptor with its blanks trimmed, bounded.
+void keyword(ZQSTRING* s, char* out, size_t room) {
+  size_t length;
+  const char* text = zq_hStrArgText(s, -1, &length);
+  while (length > 0 && *text == ' ') {
+    ++text;
+    --length;
+  }
+  while (length > 0 && text[length - 1] == ' ')
+    --length;
+  size_t n = 0;
+  for (; n < length && n + 1 < room; ++n)
+    out[n] = (char)(text[n] >= 'a' && text[n] <= 'z' ? text[n] - 32 : text[n]);
+  out[n] = 0;
+  if (n < length)
+    out[0] = '?';  // too long to be a keyword
+  zq_hStrDelTemp(s);
+}
+
+}  // namespace
+
+// OPEN mode$, #n, name$ [, len]: the classic short form, "I", "O", "A", "B"
+// or "R" for the mode, with access and lock as words.
+extern "C" int32_t zq_FileOpenShort(ZQSTRING* mode, int32_t fnum, ZQSTRING* name, int32_t len, ZQSTRING* access,
+                                    ZQSTRING* lock) {
+  char modeText[8], accessText[16], lockText[16];
+  keyword(mode, modeText, sizeof modeText);
+  keyword(access, accessText, sizeof accessText);
+  keyword(lock, lockText, sizeof lockText);
+  static const char kModes[] = "BRIOA";
+  const char* found = modeText[0] && !modeText[1] ? strchr(kModes, modeText[0]) : nullptr;
+  struct Word {
+    const char* text;
+    uint32_t value;
+  };
+  static const Word kAccess[] = {{"", 0}, {"READ", 1}, {"WRITE", 2}, {"READ WRITE", 3}};
+  static const Word kLock[] = {{"", 0}, {"SHARED", 0}, {"LOCK READ", 1}, {"LOCK WRITE", 2}, {"LOCK READ WRITE", 3}};
+  int accessValue = -1, lockValue = -1;
+  for (const Word& word : kAccess)
+    if (strcmp(word.text, accessText) == 0)
+      accessValue = (int)word.value;
+  for (const Word& word : kLock)
+    if (strcmp(word.text, lockText) == 0)
+      lockValue = (int)word.value;
+  if (!found || accessValue < 0 || lockValue < 0) {
+    zq_hStrDelTemp(name);
+    return fail(1);
+  }
+  return zq_FileOpen(name, (uint32_t)(found - kModes), (uint32_t)accessValue, (uint32_t)lockValue, fnum, len);
+}
+
 int32_t zq_hFileCloseHandle(RtFileHandle* handle) {
   if (!zq_hFileIsOpen(handle))
     return fail(1);
@@ -228,6 +281,8 @@ extern "C" int32_t zq_FileClose(int32_t fnum) {
 extern "C" void zq_hFileCloseAllHandles(void) {
   if (!zq_hContext.anyFileOpened)
     return;
+  // Closing a pipe waits for its command: what we printed comes first.
+  zq_hConsoleFlush();
   zq_hContext.anyFileOpened = 0;
   for (RtFileHandle& handle : zq_hContext.fileHandles)
     if (handle.hooks && handle.hooks->close)

@@ -130,6 +130,8 @@ void zq_hConsolePrintZ(const char* text, uint32_t flags);
 void zq_hConsolePrintRawZ(const char* text, uint32_t flags);
 int32_t zq_hConsoleGetX();
 int32_t zq_hViewTop();
+int32_t zq_hConsoleGetRow();
+void zq_hConsoleSetRow(int32_t row);
 int32_t zq_hViewBottom();
 void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask);
 int32_t zq_hPrintNextZone(RtFileHandle* handle);

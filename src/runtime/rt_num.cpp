@@ -121,8 +121,9 @@ int dropPoint(char* buf, int length) {
   return length;
 }
 
-// Classic form of a "%g" text: no 0 before the point, the exponent as E+nn.
-int classicForm(char* buf, int length) {
+// Classic form of a "%g" text: no 0 before the point, the exponent as E+nn
+// for single precision and D+nn for double.
+int classicForm(char* buf, int length, char exponent) {
   char* p = buf[0] == '-' ? buf + 1 : buf;
   if (p[0] == '0' && p[1] == '.') {
     memmove(p, p + 1, strlen(p + 1) + 1);
@@ -130,7 +131,7 @@ int classicForm(char* buf, int length) {
   }
   for (char* e = buf; *e; e++)
     if (*e == 'e')
-      *e = 'E';
+      *e = exponent;
   return length;
 }
 
@@ -142,7 +143,7 @@ int formatFloat(char* buf, size_t room, double x, int digits, bool classic) {
     return 0;
   n = dropPoint(buf, n);
   if (classic)
-    n = classicForm(buf, n);
+    n = classicForm(buf, n, digits > 7 ? 'D' : 'E');
   return n;
 }
 

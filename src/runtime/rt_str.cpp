@@ -334,14 +334,26 @@ ZQSTRING* zq_StrConcat(ZQSTRING* result, const void* a, intptr_t aSize, const vo
   intptr_t la = zq_hStrArgLen(a, aSize);
   intptr_t lb = zq_hStrArgLen(b, bSize);
   intptr_t total = 0;
+  const char* ta = zq_hStrArgData(a, aSize);
+  const char* tb = zq_hStrArgData(b, bSize);
   if (la + lb == 0 || !zq_hSizeAdd(la, lb, &total)) {
     zq_StrDelete(result);
-  } else if (zq_hStrAllocTemp(result, total)) {
-    if (la > 0)
-      memcpy(result->data, zq_hStrArgData(a, aSize), (size_t)la);
-    if (lb > 0)
-      memcpy(result->data + la, zq_hStrArgData(b, bSize), (size_t)lb);
-    result->data[total] = '\0';
+  } else {
+    // An operand inside the result's old buffer is read before that buffer goes.
+    ZQSTRING fresh = {nullptr, 0, 0};
+    bool aside = overlaps(result, ta) || overlaps(result, tb);
+    ZQSTRING* into = aside ? &fresh : result;
+    if (zq_hStrAllocTemp(into, total)) {
+      if (la > 0)
+        memcpy(into->data, ta, (size_t)la);
+      if (lb > 0)
+        memcpy(into->data + la, tb, (size_t)lb);
+      into->data[total] = '\0';
+      if (aside) {
+        zq_StrDelete(result);
+        *result = fresh;
+      }
+    }
   }
   releaseArg(a, aSize);
   if (b != a || bSize != aSize)

@@ -134,6 +134,19 @@ double zq_Rnd(float n);
 /* FRE: bytes of free memory. */
 uintptr_t zq_GetMemAvail(int32_t mode);
 
+/* ---- Run-time type information --------------------------------------- */
+
+/* The RTTI record of a type with a virtual table (slot 1 of the table). */
+typedef struct ZQRTTI {
+  void* stdlibvtable;
+  const char* id; /* the type's back-end name */
+  const struct ZQRTTI* base;
+} ZQRTTI;
+
+extern const ZQRTTI __zq_ZTS6Object;
+/* IS: -1 when the object's type is the given type or derives from it. */
+int32_t zq_IsTypeOf(const void* object, const void* rtti);
+
 /* ---- Threads and dynamic libraries ---------------------------------- */
 
 typedef void (*ZQ_THREADPROC)(void* param);
@@ -224,7 +237,7 @@ ZQSTRING* zq_FloatToStr(float x);
 ZQSTRING* zq_DoubleToStr(double x);
 ZQSTRING* zq_BoolToStr(int8_t b);
 /* The classic forms: a blank before a non-negative number, no 0 before the
-   decimal point, an exponent as E+nn. */
+   decimal point, an exponent as E+nn (single) or D+nn (double). */
 ZQSTRING* zq_IntToStrQB(int32_t n);
 ZQSTRING* zq_UIntToStrQB(uint32_t n);
 ZQSTRING* zq_LongintToStrQB(int64_t n);

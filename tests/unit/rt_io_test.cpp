@@ -251,6 +251,31 @@ TEST_F(TempDir, OpenModesAndAccess) {
   EXPECT_EQ(zq_FileTell(5), 3);
 }
 
+TEST_F(TempDir, ShortFormOpen) {
+  struct Row {
+    const char* mode;
+    const char* access;
+    const char* lock;
+    int32_t error;
+    int32_t fileMode;
+  };
+  const Row rows[] = {
+      {"o", "", "", 0, RtFileModeOutput},         {" A ", "", "", 0, RtFileModeAppend},
+      {"B", "read write", "shared", 0, RtFileModeBinary}, {"R", "", "LOCK WRITE", 0, RtFileModeRandom},
+      {"I", "", "", 0, RtFileModeInput},          {"X", "", "", 1, 0},
+      {"OO", "", "", 1, 0},                       {"B", "SIDEWAYS", "", 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    EXPECT_EQ(zq_FileOpenShort(tmp(row.mode), 1, tmp(path("s")), 0, tmp(row.access), tmp(row.lock)), row.error);
+    if (row.error == 0) {
+      EXPECT_EQ(zq_hFileHandle(1)->mode, row.fileMode);
+    }
+    zq_FileClose(1);
+  }
+  EXPECT_EQ(zq_hStrTempInUse(), 0);
+}
+
 TEST_F(TempDir, RandomRecordsAndGetPastTheEnd) {
   ASSERT_EQ(zq_FileOpen(tmp(path("r")), RtFileModeRandom, 0, 0, 1, 16), 0);
   char record[16];
@@ -521,17 +546,24 @@ std::string findOnPath(const char* name) {
 
 }  // namespace
 
-// A C program linked with the plain C driver against the library and its
+// C programs linked with the plain C driver against the library and its
 // start-up object: output redirected to a file starts in the first column,
-// children's output comes in order, and text without a line end is flushed.
-TEST_F(TempDir, CProgramPrintsThroughTheLibrary) {
+// children's output comes in order, text without a line end is flushed, and
+// a call without a device here ends the program with its error.
+TEST_F(TempDir, CProgramsPrintThroughTheLibrary) {
   std::string gcc = findOnPath("gcc");
   if (gcc.empty())
     GTEST_SKIP() << "gcc";
-  writeFile(path("p.c"), R"(#include "zq.h"
-int main(int argc, char** argv) {
+  struct Row {
+    const char* name;
+    const char* body;
+    const char* out;
+    const char* err;
+    intptr_t code;
+  };
+  const Row rows[] = {
+      {"zones, pipes and children", R"(
   ZQSTRING line = {0};
-  zq_Init(argc, argv, 0);
   zq_PrintString(0, zq_StrAllocTempDescZ("a"), 2);
   zq_PrintInt(0, 1, 1);
   zq_FileOpenPipe(zq_StrAllocTempDescZ("echo piped"), 2, 0, 0, 1, 0, 0);
@@ -539,25 +571,53 @@ int main(int argc, char** argv) {
   zq_PrintString(0, &line, 1);
   zq_Shell(zq_StrAllocTempDescZ("echo shell"));
   zq_PrintString(0, zq_StrAllocTempDescZ("end"), 0);
-  zq_End(zq_Exec(zq_StrAllocTempDescZ("/bin/sh"), zq_StrAllocTempDescZ("-c \"exit 7\"")));
-}
-)");
+  zq_End(zq_Exec(zq_StrAllocTempDescZ("/bin/sh"), zq_StrAllocTempDescZ("-c \"exit 7\"")));)",
+       "a              1\npiped\nshell\nend", "", 7},
+      {"LPRINT without a printer", R"(
+  zq_PrintString(0, zq_StrAllocTempDescZ("before"), 0);
+  zq_LPrintInt(0, 1, 1);
+  zq_PrintString(0, zq_StrAllocTempDescZ("never"), 1);
+  zq_End(0);)",
+       "before", "\nAborting due to runtime error 1 (illegal function call)\n\n", 1},
+      {"RUN hands over, CHAIN comes back", R"(
+  zq_PrintInt(0, zq_Chain(zq_StrAllocTempDescZ("/bin/false")), 1);
+  zq_Run(zq_StrAllocTempDescZ("/bin/sh"), zq_StrAllocTempDescZ("-c \"echo run; exit 4\""));
+  zq_PrintString(0, zq_StrAllocTempDescZ("never"), 1);
+  zq_End(0);)",
+       " 1\nrun\n", "", 4},
+  };
   const std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" + ZQC_HOST_TARGET;
   const std::string inc = std::string("-I") + ZQC_BINARY_DIR + "/inc";
-  std::string source = path("p.c"), program = path("p"), start = lib + "/zqrt0.o", archive = lib + "/libzq.a";
-  std::vector<std::string> args = {gcc, "-std=c99", "-Wall", "-Wextra", "-Werror", inc, source, start,
-                                   archive, "-o", program};
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  ASSERT_EQ(zq_hExecArgv(gcc.c_str(), argv.data()), 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeFile(path("p.c"), std::string("#include \"zq.h\"\nint main(int argc, char** argv) {\n"
+                                       "  zq_Init(argc, argv, 0);") +
+                               row.body + "\n}\n");
+    std::string source = path("p.c"), program = path("p"), start = lib + "/zqrt0.o", archive = lib + "/libzq.a";
+    std::vector<std::string> args = {gcc, "-std=c99", "-Wall", "-Wextra", "-Werror", inc, source, start,
+                                     archive, "-o", program};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(zq_hExecArgv(gcc.c_str(), argv.data()), 0);
 
-  char* run[] = {program.data(), nullptr};
-  intptr_t code = -1;
-  std::string out = captureConsole([&] { code = zq_hExecArgv(program.c_str(), run); });
-  EXPECT_EQ(out, "a              1\npiped\nshell\nend");
-  EXPECT_EQ(code, 7);
+    std::string errPath = path("err");
+    char* run[] = {program.data(), nullptr};
+    intptr_t code = -1;
+    std::string out = captureConsole([&] {
+      int saved = dup(2);
+      int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, 2);
+      close(fd);
+      code = zq_hExecArgv(program.c_str(), run);
+      dup2(saved, 2);
+      close(saved);
+    });
+    EXPECT_EQ(out, row.out);
+    EXPECT_EQ(readFile(errPath), row.err);
+    EXPECT_EQ(code, row.code);
+  }
 }
 
 TEST_F(TempDir, ScreenCallsOnRedirectedOutput) {
@@ -573,9 +633,14 @@ TEST_F(TempDir, ScreenCallsOnRedirectedOutput) {
     EXPECT_EQ(zq_ConsoleView(3, 2), 1);
     zq_Cls(0);
     EXPECT_EQ(zq_GetX(), 1);
+    EXPECT_EQ(zq_GetY(), 1);
     zq_PrintVoid(0, 1);
+    EXPECT_EQ(zq_GetY(), 2);
+    for (int i = 0; i < 30; ++i)
+      zq_PrintVoid(0, 1);
+    EXPECT_EQ(zq_GetY(), 25);  // the last row: further lines scroll
   });
-  EXPECT_EQ(out, "abc\n");
+  EXPECT_EQ(out, "abc" + std::string(31, '\n'));
 
   ASSERT_EQ(zq_FileOpen(tmp(path("w")), RtFileModeOutput, 0, 0, 1, 0), 0);
   EXPECT_EQ(zq_WidthFile(1, 10), 0);
@@ -629,4 +694,117 @@ TEST(RtFile, DevicesOnTheStandardStreams) {
     EXPECT_EQ(zq_FileFree(), 1);
   });
   EXPECT_EQ(out, "console cons\nafter\n");
+}
+
+TEST_F(TempDir, CountedAndWideReads) {
+  writeFile(path("t"), "hello world\nsecond\n");
+  ASSERT_EQ(zq_FileOpen(tmp(path("t")), RtFileModeInput, 0, 0, 1, 0), 0);
+  EXPECT_EQ(takeTemp(zq_FileStrInput(5, 1)), "hello");
+  wchar_t wide[8];
+  EXPECT_EQ(zq_FileLineInputWstr(1, wide, 8), 0);
+  EXPECT_STREQ(wide, L" world");
+  wchar_t* rest = zq_FileWstrInput(3, 1);
+  EXPECT_STREQ(rest, L"sec");
+  zq_WstrDelete(rest);
+  EXPECT_EQ(takeTemp(zq_FileStrInput(100, 1)), "ond\n");
+  EXPECT_EQ(takeTemp(zq_FileStrInput(1, 1)), "");
+  EXPECT_EQ(zq_FileLineInputWstr(0, wide, 8), 1);
+
+  ASSERT_EQ(zq_FileOpen(tmp(path("w")), RtFileModeBinary, 0, 0, 2, 0), 0);
+  const wchar_t text[] = L"wide";
+  EXPECT_EQ(zq_FilePut(2, 1, text, sizeof(wchar_t) * 4), 0);
+  wchar_t back[5] = {};
+  size_t got = 0;
+  EXPECT_EQ(zq_FileGetWstrIOB(2, 1, back, 5, &got), 0);
+  EXPECT_EQ(got, sizeof(wchar_t) * 4);
+  EXPECT_STREQ(back, L"wide");
+  EXPECT_EQ(zq_FileGetWstr(2, 1, back, 1), 1);
+  EXPECT_EQ(zq_hStrTempInUse(), 0);
+}
+
+TEST_F(TempDir, DirListsMatchesInNameOrder) {
+  for (const char* name : {"b.txt", "a.txt", "c.bas", ".h.txt"})
+    writeFile(path(name), "x");
+  EXPECT_EQ(zq_MkDir(tmp(path("d"))), 0);
+  EXPECT_EQ(zq_MkDir(tmp(path("d"))), -1);
+  struct Row {
+    const char* pattern;
+    int32_t mask;
+    std::vector<std::string> names;
+    int32_t lastAttrs;
+  };
+  const Row rows[] = {
+      {"/*.txt", 33, {"a.txt", "b.txt"}, 32},
+      {"/*", 16 | 33, {"a.txt", "b.txt", "c.bas", "d"}, 16},
+      {"/?.bas", 33, {"c.bas"}, 32},
+      {"/*.txt", 2 | 33, {".h.txt", "a.txt", "b.txt"}, 32},
+      {"/none*", 33, {}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pattern);
+    std::vector<std::string> names;
+    int32_t attrs = -1;
+    for (std::string name = takeTemp(zq_Dir(tmp(dir + row.pattern), row.mask, &attrs)); !name.empty();
+         name = takeTemp(zq_DirNext(&attrs)))
+      names.push_back(name);
+    EXPECT_EQ(names, row.names);
+    EXPECT_EQ(attrs, 0);  // the end of the list
+    if (!row.names.empty()) {
+      takeTemp(zq_Dir(tmp(dir + "/" + row.names.back()), row.mask, &attrs));
+      EXPECT_EQ(attrs, row.lastAttrs);
+    }
+  }
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  EXPECT_EQ(zq_ChDir(tmp(path("d"))), 0);
+  EXPECT_EQ(takeTemp(zq_CurDir()), path("d"));
+  EXPECT_EQ(zq_ChDir(tmp(saved)), 0);
+  EXPECT_EQ(zq_RmDir(tmp(path("d"))), 0);
+  EXPECT_EQ(zq_RmDir(tmp(path("d"))), -1);
+  EXPECT_EQ(zq_hStrTempInUse(), 0);
+}
+
+TEST_F(TempDir, ByteOrderMarksAreSkippedOnlyWhenPresent) {
+  struct Row {
+    const char* encoding;
+    std::string bytes;
+    const char* firstLine;
+  };
+  const Row rows[] = {
+      {"utf-8", "\xEF\xBB\xBF" "abc\n", "abc"},
+      {"utf-8", "abcdef\n", "abcdef"},
+      {"utf-16", std::string("\xFF\xFExy\n", 5), "xy"},
+      {"utf-32", std::string("\xFF\xFE\0\0z\n", 6), "z"},
+      {"ascii", "\xEF\xBB\xBFq\n", "\xEF\xBB\xBFq"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.encoding);
+    writeFile(path("bom"), row.bytes);
+    ASSERT_EQ(zq_FileOpenEncod(tmp(path("bom")), RtFileModeInput, 0, 0, 1, 0, row.encoding), 0);
+    ZQSTRING line = {};
+    EXPECT_EQ(zq_FileLineInput(1, &line, -1, 0), 0);
+    EXPECT_EQ(textOf(line), row.firstLine);
+    EXPECT_EQ(zq_hFileHandle(1)->sizeAtOpen, (int64_t)row.bytes.size());
+    zq_StrDelete(&line);
+    zq_FileClose(1);
+  }
+}
+
+TEST(RtScreen, SleepWithoutAKeyboard) {
+  int saved = dup(0);
+  int fd = open("/dev/null", O_RDONLY);
+  dup2(fd, 0);
+  close(fd);
+  auto elapsedMs = [](const std::function<void()>& fn) {
+    struct timespec a, b;
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    fn();
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    return (b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000;
+  };
+  EXPECT_LT(elapsedMs([] { zq_Sleep(-1); }), 1000);  // no key can come: no endless wait
+  EXPECT_GE(elapsedMs([] { zq_Sleep(30); }), 30);
+  EXPECT_GE(elapsedMs([] { zq_SleepEx(20, 1); }), 20);
+  dup2(saved, 0);
+  close(saved);
 }

@@ -132,3 +132,26 @@ TEST(RtThread, DynamicLibraries) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RtRtti, IsTypeOfWalksTheBases) {
+  // Base derives from the root; Derived from Base; Other stands alone. The
+  // second Base record is another module's copy, known by its name.
+  const ZQRTTI base = {nullptr, "4BASE", &__zq_ZTS6Object};
+  const ZQRTTI baseCopy = {nullptr, "4BASE", &__zq_ZTS6Object};
+  const ZQRTTI derived = {nullptr, "7DERIVED", &base};
+  const ZQRTTI other = {nullptr, "5OTHER", &__zq_ZTS6Object};
+  const void* vtable[3] = {nullptr, &derived, nullptr};
+  struct {
+    const void* const* vptr;
+  } object = {vtable};
+  EXPECT_EQ(zq_IsTypeOf(&object, &derived), -1);
+  EXPECT_EQ(zq_IsTypeOf(&object, &base), -1);
+  EXPECT_EQ(zq_IsTypeOf(&object, &baseCopy), -1);
+  EXPECT_EQ(zq_IsTypeOf(&object, &__zq_ZTS6Object), -1);
+  EXPECT_EQ(zq_IsTypeOf(&object, &other), 0);
+  EXPECT_EQ(zq_IsTypeOf(nullptr, &base), 0);
+}
+
+} // namespace

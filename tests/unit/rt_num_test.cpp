@@ -95,6 +95,8 @@ TEST_F(RtNum, ToText) {
       {"QB Double", [] { return zq_DoubleToStrQB(1.0 / 3); }, " .3333333333333333"},
       {"QB Double -0", [] { return zq_DoubleToStrQB(-0.0); }, " 0"},
       {"QB Double 100", [] { return zq_DoubleToStrQB(100); }, " 100"},
+      {"QB Double exp", [] { return zq_DoubleToStrQB(-1e20); }, "-1D+20"},
+      {"QB Double small", [] { return zq_DoubleToStrQB(2.5e-300); }, " 2.5D-300"},
       {"HEX 255", [] { return zq_HEX_i(255); }, "FF"},
       {"HEX 0", [] { return zq_HEX_l(0); }, "0"},
       {"HEX 4 digits", [] { return zq_HEXEx_i(255, 4); }, "00FF"},

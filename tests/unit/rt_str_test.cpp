@@ -1,6 +1,8 @@
 // String descriptors, assignment, concatenation, comparison and the pool.
 #include <string.h>
 
+#include <random>
+
 #include "rt_test_util.h"
 
 namespace {
@@ -166,6 +168,17 @@ TEST_F(RtStr, Concat) {
   }
 }
 
+TEST_F(RtStr, ConcatIntoAnOperandsBuffer) {
+  ZQSTRING t = {nullptr, 0, 0};
+  zq_StrAssign(&t, -1, "abc", 0, 0);
+  zq_StrConcat(&t, t.data, 0, "def", 0);
+  EXPECT_EQ(rtText(&t), "abcdef");
+  ZQSTRING dst = {nullptr, 0, 0};
+  zq_StrAssign(&dst, -1, &t, -1, 0);
+  EXPECT_EQ(rtText(&dst), "abcdef");
+  zq_StrDelete(&dst);
+}
+
 TEST_F(RtStr, ConcatAssign) {
   ZQSTRING s = {nullptr, 0, 0};
   zq_StrConcatAssign(&s, -1, "ab", 0, 0);
@@ -289,6 +302,75 @@ TEST_F(RtStr, JustifyAndSwap) {
   EXPECT_EQ(rtText(&a), "xyz");
   zq_StrDelete(&a);
   zq_StrDelete(&b);
+}
+
+// Random chains of assignments, concatenations and cuts agree with a model of
+// plain strings, and every temporary they pass comes back to the pool.
+TEST_F(RtStr, RandomChainsMatchAModel) {
+  constexpr int VARS = 4;
+  ZQSTRING vars[VARS] = {};
+  std::string model[VARS];
+  std::mt19937 rng(2024);
+  auto pick = [&] { return (int)(rng() % VARS); };
+  // A string expression as a temporary, with its model value.
+  auto expr = [&](std::string* value) -> ZQSTRING* {
+    int v = pick();
+    intptr_t n = (intptr_t)(rng() % 6);
+    switch (rng() % 6) {
+    case 0:
+      *value = model[v].substr(0, (size_t)n);
+      return zq_LEFT(&vars[v], n);
+    case 1: {
+      intptr_t start = 1 + (intptr_t)(rng() % 8);
+      *value = (size_t)start <= model[v].size() && n > 0 ? model[v].substr((size_t)start - 1, (size_t)n) : "";
+      return zq_StrMid(&vars[v], start, n);
+    }
+    case 2: {
+      int w = pick();
+      *value = model[v] + model[w];
+      ZQSTRING* r = zq_hStrAllocTempDesc();
+      return zq_StrConcat(r, &vars[v], -1, zq_StrAllocTempDescZ(model[w].c_str()), -1);
+    }
+    case 3:
+      *value = std::to_string(n * 1000 + 7);
+      return zq_IntToStr((int32_t)(n * 1000 + 7));
+    case 4:
+      *value = std::string((size_t)n, 'z');
+      return zq_StrFill1(n, 'z');
+    default:
+      *value = model[v];
+      return &vars[v];
+    }
+  };
+  for (int step = 0; step < 20000; step++) {
+    int d = pick();
+    std::string value;
+    ZQSTRING* e = expr(&value);
+    switch (rng() % 3) {
+    case 0:
+      zq_StrAssign(&vars[d], -1, e, -1, 0);
+      model[d] = value;
+      break;
+    case 1:
+      if (e == &vars[d])
+        zq_StrConcatByref(&vars[d], -1, e, -1, 0);
+      else
+        zq_StrConcatAssign(&vars[d], -1, e, -1, 0);
+      model[d] += value;
+      if (model[d].size() > 200) {
+        zq_StrAssign(&vars[d], -1, "", 0, 0);
+        model[d].clear();
+      }
+      break;
+    default:
+      ASSERT_EQ(zq_StrCompare(&vars[d], -1, e, -1), model[d] < value ? -1 : (model[d] > value ? 1 : 0));
+      break;
+    }
+    ASSERT_EQ(rtText(&vars[d]), model[d]) << "step " << step;
+    ASSERT_EQ(zq_hStrTempInUse(), 0) << "step " << step;
+  }
+  for (ZQSTRING& v : vars)
+    zq_StrDelete(&v);
 }
 
 } // namespace

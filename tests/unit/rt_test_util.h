@@ -1,5 +1,5 @@
 // Helpers shared by the runtime's unit tests: string makers, the pool check
-// and running a piece of code or a program in a child process.
+// and running code or a program in a child process.
 #ifndef ZQ_RT_TEST_UTIL_H
 #define ZQ_RT_TEST_UTIL_H
 

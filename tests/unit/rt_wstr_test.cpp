@@ -131,6 +131,10 @@ TEST_F(RtWstr, NarrowConversionsInUtf8) {
   EXPECT_EQ(takeW(zq_StrToWstr("caf\xC3\xA9")), L"caf\xE9");
   EXPECT_EQ(takeW(zq_StrToWstr("a\xFF" "b")), L"a?b"); // invalid sequence: one "?" per byte from 128 up
   EXPECT_EQ(rtTake(zq_WstrToStr(L"caf\xE9")), "caf\xC3\xA9");
+  // A surrogate pair has no encoding: the pair is one "?", the rest converts
+  // by the byte stand-in.
+  const wchar_t pair[] = {L'a', (wchar_t)0xD83D, (wchar_t)0xDE00, L'b', 0};
+  EXPECT_EQ(rtTake(zq_WstrToStr(pair)), "a?b");
   EXPECT_EQ(zq_StrToWstr(""), nullptr);
   EXPECT_EQ(zq_WstrToStr(nullptr), zq_hEmptyStr());
 
