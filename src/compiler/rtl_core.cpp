@@ -79,7 +79,7 @@ Symbol* declareProto(const RtlProcDef& row, int64_t& i) {
   Symbol* header = symNewProcHeader({});
   for (int64_t k = 0; k < count && i + 1 < row.paramCount; k++) {
     const RtlParamDef& p = row.params[++i];
-    Symbol* param = symAddParameter(header, {}, p.dtype, nullptr, p.mode == PARAM_BYDESC ? -1 : 0, p.mode, 0);
+    Symbol* param = symAddParameter(header, {}, p.dtype, nullptr, p.mode == PARAM_BYDESC ? -1 : 0, int(p.mode), 0);
     if (param) symParamSetDefault(header, param, slotDefault(p));
   }
   Dtype result = i + 1 < row.paramCount ? row.params[++i].dtype : 0;
@@ -116,12 +116,12 @@ void rtlDeclareTable(const RtlProcDef* table) {
       if (dtypeBasePtr(p.dtype) == rtlPtr(DT_FUNCTION) && p.optional) {
         int64_t at = i;
         proto = declareProto(*row, i);
-        Symbol* param = symAddParameter(header, {}, row->params[at].dtype, proto, 0, row->params[at].mode, 0);
+        Symbol* param = symAddParameter(header, {}, row->params[at].dtype, proto, 0, int(row->params[at].mode), 0);
         if (param) symParamSetDefault(header, param, nullptr);
         continue;
       }
       dflt = slotDefault(p);
-      Symbol* param = symAddParameter(header, {}, dtype, nullptr, p.mode == PARAM_BYDESC ? -1 : 0, p.mode, 0);
+      Symbol* param = symAddParameter(header, {}, dtype, nullptr, p.mode == PARAM_BYDESC ? -1 : 0, int(p.mode), 0);
       if (param) symParamSetDefault(header, param, dflt);
     }
 
@@ -199,16 +199,16 @@ Symbol* rtlLookupProc(const char* name, int32_t slot) {
 
 AstNode* rtlCallOverloaded(Symbol* proc, AstNode* first, AstNode* second) {
   CallArgList list{};
-  CallArg* arg = symArgListAdd(&rs.argPool, &list, 0);
+  CallArg* arg = symArgListAdd(&rs.argPool, &list, false);
   arg->expr = first;
   arg->mode = PARAM_BYVAL;
   if (second) {
-    arg = symArgListAdd(&rs.argPool, &list, 0);
+    arg = symArgListAdd(&rs.argPool, &list, false);
     arg->expr = second;
     arg->mode = PARAM_BYVAL;
   }
   int err = 0;
-  Symbol* best = symFindBestOverload(proc, list.count, list.head, &err, 0);
+  Symbol* best = symFindBestOverload(proc, list.count, &list, &err, 0);
   if (!best) {
     symArgListFree(&rs.argPool, &list);
     return nullptr;

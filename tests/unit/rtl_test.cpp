@@ -831,8 +831,8 @@ TEST_F(RtlTest, RedimOfObjectsPassesConstructorAndDestructor) {
     ASSERT_NE(udt, nullptr);
     symUdtAddField(udt, "X", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
     symUdtEnd(udt, false);
-    auto* ext = static_cast<UdtExtension*>(std::calloc(1, sizeof(UdtExtension)));
-    udt->udt.udtExt = ext;
+    if (!udt->udt.udtExt) udt->udt.udtExt = static_cast<UdtExtension*>(std::calloc(1, sizeof(UdtExtension)));
+    UdtExtension* ext = udt->udt.udtExt;
     auto special = [](const char* name, int32_t conv) {
       Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, name, name, 0, nullptr, 0, 0);
       p->proc.callConv = conv;
