@@ -457,6 +457,79 @@ TEST_F(SymProcTest, ContextStackRestoresScope) {
     EXPECT_EQ(symContextDepth(), 0);
 }
 
+TEST_F(SymProcTest, LayoutPerTarget) {
+    struct Field {
+        Dtype d;
+        int64_t bits;
+        int64_t offset;
+        int64_t length;
+        Dtype laidAs;
+    };
+    struct Row {
+        const char* what;
+        int target;
+        bool is64, msbitfields;
+        std::vector<Field> fields;
+        int64_t size;
+    } rows[] = {
+        {"byte, double on win32", CFG_SYS_WIN32, false, false, {{DT_BYTE, 0, 0, 1, DT_BYTE}, {DT_DOUBLE, 0, 8, 8, DT_DOUBLE}}, 16},
+        {"byte, double on linux 32", CFG_SYS_LINUX, false, false, {{DT_BYTE, 0, 0, 1, DT_BYTE}, {DT_DOUBLE, 0, 4, 8, DT_DOUBLE}}, 12},
+        {"short bitfield in padding", CFG_SYS_LINUX, true, false, {{DT_BYTE, 0, 0, 1, DT_BYTE}, {DT_SHORT, 5, 1, 1, DT_BYTE}}, 2},
+        {"msbitfields keep the unit", CFG_SYS_LINUX, true, true, {{DT_BYTE, 0, 0, 1, DT_BYTE}, {DT_SHORT, 5, 2, 2, DT_SHORT}}, 4},
+        {"integer bitfield in 7 padding bytes", CFG_SYS_LINUX, true, false,
+         {{DT_BYTE, 0, 0, 1, DT_BYTE}, {DT_INTEGER, 5, 1, 7, DT_INTEGER}}, 8},
+        {"a full unit opens the next", CFG_SYS_WIN32, false, true,
+         {{DT_LONG, 3, 0, 4, DT_LONG}, {DT_LONG, 6, 0, 4, DT_LONG}, {DT_LONG, 30, 4, 4, DT_LONG}}, 8},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        start(r.target, r.is64, CFG_BACKEND_GCC);
+        cfgSetOption(CFG_OPT_MSBITFIELDS, r.msbitfields);
+        Symbol* t = symUdtBegin(nullptr, nullptr, nullptr, "T", nullptr, false, 0, false, 0, 0);
+        std::vector<Symbol*> made;
+        for (size_t i = 0; i < r.fields.size(); i++)
+            made.push_back(symUdtAddField(t, "F" + std::to_string(i), 0, nullptr, r.fields[i].d, nullptr, 0,
+                                          r.fields[i].bits, 0));
+        symUdtEnd(t, false);
+        for (size_t i = 0; i < made.size(); i++) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(made[i], nullptr);
+            EXPECT_EQ(made[i]->offset, r.fields[i].offset);
+            EXPECT_EQ(made[i]->length, r.fields[i].length);
+            EXPECT_EQ(made[i]->dtype, r.fields[i].laidAs);
+        }
+        EXPECT_EQ(t->length, r.size);
+        TearDown();
+    }
+}
+
+TEST_F(SymProcTest, NestedUnionAndItsChecks) {
+    start();
+    Symbol* t = symUdtBegin(nullptr, nullptr, nullptr, "T", nullptr, false, 0, false, 0, 0);
+    symUdtAddField(t, "A", 0, nullptr, DT_BYTE, nullptr, 0, 0, 0);
+    Symbol* u = symUdtBegin(&t->udt.memberList, nullptr, t, {}, nullptr, true, 0, false, 0, 0);
+    ASSERT_NE(u, nullptr);
+    Symbol* i = symUdtAddField(u, "I", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+    Symbol* d = symUdtAddField(u, "D", 0, nullptr, DT_DOUBLE, nullptr, 0, 0, 0);
+    int before = diagGetErrorCount();
+    Symbol* s = symUdtAddField(u, "S", 0, nullptr, DT_STRING, nullptr, 0, 0, 0);
+    EXPECT_EQ(diagGetErrorCount() - before, 1);  // 161: no STRING in a union
+    ASSERT_TRUE(i && d && s);
+    symUdtEnd(u, false);
+    symUdtInsertNested(t, u);
+    symUdtAddField(t, "Z", 0, nullptr, DT_SHORT, nullptr, 0, 0, 0);
+    symUdtEnd(t, false);
+    EXPECT_EQ(i->offset, 8);
+    EXPECT_EQ(d->offset, 8);
+    EXPECT_TRUE(i->stats & SYM_STATS_INUNION);
+    EXPECT_FALSE(t->udt.udtFlags & UDT_HASCTORFIELD);
+    EXPECT_EQ(t->length, 40);  // 8 + the widest member (a STRING descriptor) + 2, padded
+    EXPECT_EQ(symUdtNextField(symUdtFirstField(t)), i);
+    // The union is one layout step.
+    EXPECT_STREQ(symUdtNextLayoutField(i)->name, "Z");
+    EXPECT_EQ(symLookupByNameAndClass(t, "D", SYM_FIELD, false, false), d);
+}
+
 // Exit status of the tool found on PATH, -1 when it cannot start.
 int runTool(const std::vector<std::string>& args) {
     std::vector<char*> argv;
