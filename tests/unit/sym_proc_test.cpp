@@ -530,6 +530,40 @@ TEST_F(SymProcTest, NestedUnionAndItsChecks) {
     EXPECT_EQ(symLookupByNameAndClass(t, "D", SYM_FIELD, false, false), d);
 }
 
+TEST_F(SymProcTest, VariableAndTypeNamesPerBackEnd) {
+    struct Row {
+        int backend;
+        const char* local;     // module-level X
+        const char* suffixed;  // SHARED S$
+        const char* inNs;      // SHARED V in namespace NS
+    } rows[] = {
+        {CFG_BACKEND_GCC, "X$0", "S$8ZQSTRING$", "_ZN2NS2V$E"},
+        {CFG_BACKEND_GAS64, "X.", "S$8ZQSTRING", "_ZN2NS2V$E"},
+        {CFG_BACKEND_LLVM, "%X.", "@S8ZQSTRING", "@_ZN2NS1VE"},
+        {CFG_BACKEND_GAS, "X", "S8ZQSTRING", "_ZN2NS1VE"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.local);
+        start(CFG_SYS_LINUX, r.backend != CFG_BACKEND_GAS, r.backend);
+        Symbol* x = symAddVariable("X", nullptr, DT_LONG, nullptr, 0, 0, nullptr, 0, 0);
+        Symbol* sv = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr,
+                                    SYM_ATTRIB_SHARED | SYM_ATTRIB_SUFFIXED, 0);
+        Symbol* ns = symAddNamespaceSymbol("NS", nullptr);
+        symPushContext(ns, false);
+        Symbol* v = symAddVariable("V", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+        Symbol* t = type("T", {DT_LONG});
+        symPopContext(false);
+        ASSERT_TRUE(x && sv && v && t);
+        EXPECT_EQ(name(x).rfind(r.local, 0), 0u) << name(x);
+        EXPECT_EQ(name(sv), r.suffixed);
+        EXPECT_EQ(name(v), r.inNs);
+        EXPECT_EQ(name(t), "N2NS1TE");
+        EXPECT_EQ(name(ns), "2NS");
+        EXPECT_EQ(symGetDebugInfoName(t), "N2NS1TE");
+        TearDown();
+    }
+}
+
 // Exit status of the tool found on PATH, -1 when it cannot start.
 int runTool(const std::vector<std::string>& args) {
     std::vector<char*> argv;
