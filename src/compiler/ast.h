@@ -579,6 +579,29 @@ IrVreg* astLoadBop(AstNode* node);
 AstNode* astFoldBop(int64_t op, Dtype dtype, Symbol* subtype, AstNode* left, AstNode* right);
 
 // ---------------------------------------------------------------------------
+// String, pointer and user-defined-type operands (ast_operand.cpp)
+
+AstNode* astFoldStrLitConcat(AstNode* left, AstNode* right);
+AstNode* astFoldWstrLitConcat(AstNode* left, AstNode* right);
+AstNode* astFoldStrLitCompare(int64_t op, AstNode* left, AstNode* right);
+AstNode* astFoldWstrLitCompare(int64_t op, AstNode* left, AstNode* right);
+void astConcatOperandsToStr(AstNode** left, AstNode** right);
+int astCheckPtrOperand(int64_t op, Dtype other, int otherClass);
+AstNode* astNewPtrArith(int64_t op, AstNode* pointer, AstNode* other, int reversed);
+int astRetypeWcharDeref(AstNode* operand, Dtype* dtype);
+void astBopConvOperand(Dtype t, Dtype* dtype, int* dclass, AstNode** operand);
+Dtype astIntTypeForFloatOperand(Dtype d);
+int astIsBoolLike(AstNode* node);
+int astCheckMixedBool(AstNode* left, AstNode* right);
+AstNode* astBopUdtLeft(int64_t op, AstNode* left, AstNode* right, AstWord ex, int64_t options);
+AstNode* astBopUdtRight(int64_t op, AstNode* left, AstNode* right, AstWord ex, int64_t options);
+// The string rules of a binary operation. -1: the operation ends with
+// *result (a folded literal, or null when refused); 0: it goes on with the
+// operands as re-typed, *stringFlag set when it continues as a string
+// operation.
+int astBopStrOperands(int64_t op, AstNode** left, AstNode** right, AstNode** result, int* stringFlag);
+
+// ---------------------------------------------------------------------------
 // Unary operators and math intrinsics (ast_uop.cpp)
 
 AstNode* astNewUop(int64_t op, AstNode* operand);

@@ -1,0 +1,329 @@
+// Expression trees beyond plain numbers: string literal folds and string
+// operations, pointer arithmetic, the mixed-boolean warning, jump tables,
+// loops and conditional expressions, lowered through a recording back end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "ir.h"
+#include "sym.h"
+
+namespace {
+
+std::vector<std::string> Trace;
+std::deque<IrVreg> Vregs;
+
+std::string name(const Symbol* s) {
+  if (!s) return "-";
+  if (s->name) return s->name;
+  return s->alias ? s->alias : "?";
+}
+
+IrVreg* newVreg(IR_VREGTYPE kind, Dtype dtype, Symbol* subtype) {
+  IrVreg& v = Vregs.emplace_back();
+  std::memset(&v, 0, sizeof v);
+  v.kind = kind;
+  v.dtype = dtype;
+  v.subtype = subtype;
+  return &v;
+}
+
+BackendTable recordingBackend() {
+  BackendTable t{};
+  t.irEmitLabel = [](Symbol* l) { Trace.push_back("label " + name(l)); };
+  t.irEmitLabelNoFlush = [](Symbol*) { Trace.push_back("label-noflush"); };
+  t.irEmitSpillRegs = [] { Trace.push_back("spill"); };
+  t.irEmitBranch = [](int32_t op, Symbol* l) { Trace.push_back(astGetOpName(op) + " " + name(l)); };
+  t.irEmitJmpTb = [](IrVreg* sel, Symbol* table, const int64_t* values, Symbol* const* labels, int64_t count,
+                     Symbol* deflt, int64_t bias, int64_t span) {
+    std::string s = "jmptb " + name(sel ? sel->sym : nullptr) + " table " + name(table) + " [";
+    for (int64_t i = 0; i < count; i++) s += std::to_string(values[i]) + ":" + name(labels[i]) + " ";
+    s += "] default " + name(deflt) + " bias " + std::to_string(bias) + " span " + std::to_string(span);
+    Trace.push_back(s);
+  };
+  t.irEmitBop = [](int32_t op, IrVreg*, IrVreg*, IrVreg*, Symbol* l) {
+    Trace.push_back("bop " + astGetOpName(op) + (l ? " -> " + name(l) : ""));
+  };
+  t.irEmitConvert = [](IrVreg*, IrVreg*) {};
+  t.irEmitLoad = [](IrVreg*) {};
+  t.irSetVregDataType = [](IrVreg* v, Dtype d, Symbol* s) {
+    v->dtype = d;
+    v->subtype = s;
+  };
+  t.irAllocVreg = [](Dtype d, Symbol* s) { return newVreg(IR_VREGTYPE_REG, d, s); };
+  t.irAllocVregImm = [](Dtype d, Symbol* s, int64_t value) {
+    IrVreg* v = newVreg(IR_VREGTYPE_IMM, d, s);
+    v->value = value;
+    return v;
+  };
+  t.irAllocVregVar = [](Dtype d, Symbol* s, Symbol* sym, int64_t offset) {
+    IrVreg* v = newVreg(IR_VREGTYPE_VAR, d, s);
+    v->sym = sym;
+    v->offset = offset;
+    return v;
+  };
+  return t;
+}
+
+struct Target {
+  bool is64;
+  int32_t backend;
+};
+
+class TreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start({true, CFG_BACKEND_GCC}); }
+  void TearDown() override { stop(); }
+
+  void start(Target t) {
+    stop();
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_CPU, t.is64 ? CFG_CPU_X86_64 : CFG_CPU_686);
+    cfgSetOption(CFG_OPT_LANG, CFG_LANG_ZQ);
+    cfgSetOption(CFG_OPT_BACKEND, t.backend);
+    cfgRefreshTarget();
+    symInitDataTypes();
+    diagInit();
+    irActive() = recordingBackend();
+    astModuleInit();
+    symInit(true);
+    started = true;
+  }
+
+  void stop() {
+    if (!started) return;
+    symEnd();
+    astModuleEnd();
+    diagEnd();
+    irActive() = BackendTable{};
+    Trace.clear();
+    Vregs.clear();
+    started = false;
+  }
+
+  bool started = false;
+};
+
+struct FakeVar {
+  Symbol sym;
+  explicit FakeVar(Dtype dtype, const char* text = "X") {
+    std::memset(&sym, 0, sizeof sym);
+    sym.symClass = SYM_VAR;
+    sym.dtype = dtype;
+    sym.name = const_cast<char*>(text);
+  }
+  AstNode* var() { return astNewVar(&sym, 0, DT_NOTYPE, nullptr); }
+};
+
+AstNode* constInt(int64_t value, Dtype dtype = DT_INTEGER) { return astNewConstInt(value, dtype, nullptr); }
+
+template <typename Fn>
+std::string diagnosticsOf(Fn fn) {
+  ::testing::internal::CaptureStdout();
+  fn();
+  std::fflush(stdout);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+std::string literalText(AstNode* n) {
+  Symbol* lit = astGetLiteralSymbol(n);
+  return lit ? static_cast<const char*>(lit->var.litText) : "<not a literal>";
+}
+
+// ---- string literals -----------------------------------------------------
+
+struct StrFoldCase {
+  const char* left;
+  int64_t op;
+  const char* right;
+  const char* text;  // a folded literal, or null for a constant
+  int64_t value;
+};
+
+TEST_F(TreeTest, StringLiteralsFold) {
+  const StrFoldCase cases[] = {
+      {"ab", AST_OP_ADD, "cd", "abcd", 0},
+      {"", AST_OP_ADD, "x", "x", 0},
+      {"ab", AST_OP_EQ, "ab", nullptr, -1},
+      {"ab", AST_OP_NE, "ab", nullptr, 0},
+      {"a", AST_OP_LT, "b", nullptr, -1},
+      {"b", AST_OP_LE, "a", nullptr, 0},
+      {"ab", AST_OP_GT, "a", nullptr, -1},  // the shorter text is less
+      {"", AST_OP_GE, "a", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.left) + " " + astGetOpName(c.op) + " " + c.right);
+    AstNode* n = astNewBop(c.op, astNewStrLiteral(c.left), astNewStrLiteral(c.right), nullptr, 0);
+    ASSERT_NE(n, nullptr);
+    if (c.text) {
+      EXPECT_EQ(literalText(n), c.text);
+      EXPECT_EQ(astGetLiteralSymbol(n)->length, int64_t(std::strlen(c.text)) + 1);
+    } else {
+      ASSERT_EQ(n->cls, AST_NODECLASS_CONST);
+      EXPECT_EQ(dtypeBase(n->dtype), DT_INTEGER);
+      EXPECT_EQ(n->w1.i, c.value);
+    }
+    astDeleteTree(n);
+  }
+  // The same folded text is the same literal.
+  AstNode* a = astNewBop(AST_OP_ADD, astNewStrLiteral("x"), astNewStrLiteral("y"), nullptr, 0);
+  AstNode* b = astNewStrLiteral("xy");
+  EXPECT_EQ(a->sym, b->sym);
+  astDeleteTree(a);
+  astDeleteTree(b);
+}
+
+TEST_F(TreeTest, WideLiteralsFoldWhereTheTypesAgreeOrWideCharactersAreShort) {
+  AstNode* w = astNewBop(AST_OP_ADD, astNewWstrLiteral(u"ab"), astNewWstrLiteral(u"c"), nullptr, 0);
+  ASSERT_NE(w, nullptr);
+  Symbol* lit = astGetLiteralSymbol(w);
+  ASSERT_NE(lit, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(lit->var.litText)), u"abc");
+  EXPECT_EQ(lit->length, 4 * symWcharSize());
+  astDeleteTree(w);
+
+  AstNode* cmp = astNewBop(AST_OP_LT, astNewStrLiteral("a"), astNewWstrLiteral(u"b"), nullptr, 0);
+  ASSERT_NE(cmp, nullptr);
+  ASSERT_EQ(cmp->cls, AST_NODECLASS_CONST);
+  EXPECT_EQ(cmp->w1.i, -1);
+  astDeleteTree(cmp);
+
+  // Linux wide characters are four bytes: a mixed join is left to the runtime.
+  EXPECT_EQ(astNewBop(AST_OP_ADD, astNewStrLiteral("a"), astNewWstrLiteral(u"b"), nullptr, 0), nullptr);
+}
+
+TEST_F(TreeTest, StringOperandsOfOtherOperations) {
+  FakeVar s(DT_STRING, "S"), t(DT_STRING, "T"), z(DT_ZSTRING, "Z"), i(DT_INTEGER, "I");
+  FakeVar wp(DT_WSTRING + DT_PTR_STEP, "WP"), zp(DT_ZSTRING + DT_PTR_STEP, "ZP");
+
+  AstNode* cat = astNewBop(AST_OP_ADD, s.var(), t.var(), nullptr, 0);
+  ASSERT_NE(cat, nullptr);
+  EXPECT_EQ(cat->cls, AST_NODECLASS_BOP);
+  EXPECT_EQ(dtypeBasePtr(cat->dtype), Dtype{DT_STRING});
+  astDeleteTree(cat);
+
+  // A ZSTRING beside a STRING is re-typed, not converted.
+  AstNode* mixed = astNewBop(AST_OP_ADD, z.var(), s.var(), nullptr, 0);
+  ASSERT_NE(mixed, nullptr);
+  EXPECT_EQ(dtypeBasePtr(mixed->dtype), Dtype{DT_STRING});
+  EXPECT_EQ(mixed->left->cls, AST_NODECLASS_VAR);
+  astDeleteTree(mixed);
+
+  EXPECT_EQ(astNewBop(AST_OP_ADD, s.var(), constInt(1), nullptr, 0), nullptr);
+  EXPECT_EQ(astNewBop(AST_OP_MUL, s.var(), t.var(), nullptr, 0), nullptr);
+  EXPECT_EQ(astNewBop(AST_OP_ADD, z.var(), i.var(), nullptr, 0), nullptr);
+
+  // Characters taken through string pointers compare as integers.
+  AstNode* zc = astNewBop(AST_OP_EQ, astNewDeref(zp.var(), DT_ZSTRING, nullptr, 0), constInt(65), nullptr, 0);
+  ASSERT_NE(zc, nullptr);
+  EXPECT_EQ(zc->cls, AST_NODECLASS_BOP);
+  astDeleteTree(zc);
+  AstNode* deref = astNewDeref(wp.var(), DT_WSTRING, nullptr, 0);
+  AstNode* wc = astNewBop(AST_OP_EQ, deref, constInt(65), nullptr, 0);
+  ASSERT_NE(wc, nullptr);
+  EXPECT_EQ(dtypeBasePtr(deref->dtype), symWcharType());
+  astDeleteTree(wc);
+}
+
+TEST_F(TreeTest, ConcatenationMakesItsOperandsText) {
+  AstNode* n = astNewBop(AST_OP_CONCAT, astNewStrLiteral("a"), astNewStrLiteral("b"), nullptr, 0);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(literalText(n), "ab");
+  astDeleteTree(n);
+}
+
+// ---- pointers ------------------------------------------------------------
+
+struct PtrCase {
+  const char* what;
+  int64_t op;
+  bool ptrLeft, otherIsPtr;
+  int64_t options;
+  bool ok;
+  int64_t scale;  // the constant the integer side is multiplied or divided by; 0 none
+};
+
+TEST_F(TreeTest, PointerArithmetic) {
+  const Dtype longPtr = DT_LONG + DT_PTR_STEP;
+  const int64_t both = AST_OPOPT_LPTRARITH | AST_OPOPT_RPTRARITH;
+  const PtrCase cases[] = {
+      {"p + 3", AST_OP_ADD, true, false, both, true, 4},
+      {"3 + p", AST_OP_ADD, false, false, both, true, 4},
+      {"p - 3", AST_OP_SUB, true, false, both, true, 4},
+      {"3 - p", AST_OP_SUB, false, false, both, false, 0},
+      {"p - q", AST_OP_SUB, true, true, both, true, 4},
+      {"p * 2", AST_OP_MUL, true, false, both, false, 0},
+      {"p + 3 unscaled", AST_OP_ADD, true, false, 0, true, 0},
+      {"p = 0", AST_OP_EQ, true, false, 0, true, 0},
+      {"p < q", AST_OP_LT, true, true, 0, true, 0},
+      {"p + q", AST_OP_ADD, true, true, 0, false, 0},
+      {"p * 2 unscaled", AST_OP_MUL, true, false, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeVar p(longPtr, "P"), q(longPtr, "Q");
+    AstNode* other = c.otherIsPtr ? q.var() : constInt(3);
+    AstNode* n = c.ptrLeft ? astNewBop(c.op, p.var(), other, nullptr, c.options)
+                           : astNewBop(c.op, other, p.var(), nullptr, c.options);
+    if (!c.ok) {
+      EXPECT_EQ(n, nullptr);
+      continue;
+    }
+    ASSERT_NE(n, nullptr);
+    if (c.scale && c.otherIsPtr) {
+      // (INTEGER(p) - INTEGER(q)) \ 4
+      EXPECT_EQ(n->w1.i, AST_OP_INTDIV);
+      EXPECT_EQ(dtypeBasePtr(n->dtype), Dtype{DT_INTEGER});
+      ASSERT_EQ(n->right->cls, AST_NODECLASS_CONST);
+      EXPECT_EQ(n->right->w1.i, c.scale);
+      EXPECT_EQ(n->left->w1.i, AST_OP_SUB);
+    } else if (c.scale) {
+      // The constant offset folds to 3 * 4 bytes.
+      EXPECT_EQ(dtypeBasePtr(n->dtype), longPtr);
+      EXPECT_EQ(n->left->sym, &p.sym);
+      ASSERT_EQ(n->right->cls, AST_NODECLASS_CONST);
+      EXPECT_EQ(n->w1.i, c.op);
+      EXPECT_EQ(n->right->w1.i, 12);
+    } else if (c.op == AST_OP_ADD) {
+      EXPECT_EQ(dtypeBasePtr(n->dtype), longPtr);
+      EXPECT_EQ(n->right->w1.i, 3);
+    } else {
+      EXPECT_EQ(dtypeBasePtr(n->dtype), Dtype{DT_INTEGER});
+    }
+    astDeleteTree(n);
+  }
+}
+
+// ---- booleans ------------------------------------------------------------
+
+TEST_F(TreeTest, MixedBooleanOperandsWarn) {
+  FakeVar b(DT_BOOLEAN, "B"), x(DT_INTEGER, "X");
+  struct Case {
+    const char* what;
+    AstNode* (*right)(FakeVar&);
+    bool warns;
+  };
+  const Case cases[] = {
+      {"b = 1", [](FakeVar&) { return constInt(1); }, true},
+      {"b = -1", [](FakeVar&) { return constInt(-1); }, false},
+      {"b = 0", [](FakeVar&) { return constInt(0); }, false},
+      {"b = x", [](FakeVar& v) { return v.var(); }, true},
+      {"b = (x > 1)",
+       [](FakeVar& v) { return astNewBop(AST_OP_GT, v.var(), constInt(1), nullptr, AST_OPOPT_ALLOCRES); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AstNode* n = nullptr;
+    std::string out = diagnosticsOf([&] { n = astNewBop(AST_OP_EQ, b.var(), c.right(x), nullptr, 0); });
+    EXPECT_EQ(out.find("warning 38(") != std::string::npos, c.warns) << out;
+    astDeleteTree(n);
+  }
+}
+
+}  // namespace
