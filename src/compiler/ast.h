@@ -555,6 +555,28 @@ int astIsAddressable(AstNode* tree);
 AstNode* astNewBranch(int64_t op, Symbol* label, AstNode* operand);
 IrVreg* astLoadBranch(AstNode* node);
 
+// JMPTB words: 1 values, 2 labels (both owned arrays of count entries),
+// 3 count, 4 default label, 5 bias, 6 span; sym = the table variable of the
+// 32-bit assembly back end. Values are relative to the bias.
+AstNode* astBuildJumpTable(Symbol* selectorVar, const int64_t* values, Symbol* const* labels, int64_t count,
+                           Symbol* defaultLabel, int64_t bias, int64_t span);
+AstNode* astNewJmpTb(AstNode* selector, Symbol* tableVar, const int64_t* values, Symbol* const* labels,
+                     int64_t count, Symbol* defaultLabel, int64_t bias, int64_t span);
+IrVreg* astLoadJmpTb(AstNode* node);
+int64_t astCalcJmpTbOffset(int64_t bias, Dtype dtype);
+void astFreeJmpTbArrays(AstNode* node);
+void astCloneJmpTbArrays(AstNode* copy);
+
+AstNode* astNewLoop(Symbol* label, AstNode* tree);
+IrVreg* astLoadLoop(AstNode* node);
+
+// IIF: sym = result temporary, left = result expression, right =
+// LINK(condition branch, LINK(true part, false part)), w1 = false label.
+AstNode* astNewIif(AstNode* cond, AstNode* trueExpr, int64_t trueMarker, AstNode* falseExpr, int64_t falseMarker);
+IrVreg* astLoadIif(AstNode* node);
+int astIifResultType(Dtype dtype1, Symbol* subtype1, Dtype dtype2, Symbol* subtype2, Dtype* dtype,
+                     Symbol** subtype);
+
 // ---------------------------------------------------------------------------
 // Binary operators and their constant folding (ast_bop.cpp)
 

@@ -327,3 +327,120 @@ TEST_F(TreeTest, MixedBooleanOperandsWarn) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- jump tables, loops and conditional expressions ------------------------
+
+std::vector<std::string> lower(AstNode* tree) {
+  Trace.clear();
+  astLoad(tree);
+  astFreeNode(tree);
+  return Trace;
+}
+
+TEST_F(TreeTest, JumpTablesPerBackEnd) {
+  struct Case {
+    const char* what;
+    Target target;
+    int64_t count;
+    std::vector<std::string> trace;
+  };
+  const Case cases[] = {
+      {"C, cases 10 11 13", {true, CFG_BACKEND_GCC}, 3,
+       {"jmptb SEL table - [0:A 1:B 3:C ] default D bias 10 span 3"}},
+      {"C, no cases", {true, CFG_BACKEND_GCC}, 0, {"jmptb SEL table - [] default D bias 10 span 3"}},
+      {"LLVM, no cases", {true, CFG_BACKEND_LLVM}, 0, {"JMP D"}},
+      {"32-bit assembly, no cases", {false, CFG_BACKEND_GAS}, 0, {"JMP D"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(c.target);
+    FakeVar sel(DT_UINTEGER, "SEL");
+    Symbol* labels[3];
+    const char* texts[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; i++) labels[i] = symLookupOrAddLabel(texts[i], SYM_LABEL_DEFINE);
+    Symbol* deflt = symLookupOrAddLabel("D", SYM_LABEL_DEFINE);
+    const int64_t values[] = {0, 1, 3};
+    AstNode* tree = astBuildJumpTable(&sel.sym, values, labels, c.count, deflt, 10, 3);
+    EXPECT_EQ(lower(tree), c.trace);
+  }
+}
+
+TEST_F(TreeTest, JumpTableOn32BitAssemblyChecksTheRangeFirst) {
+  start({false, CFG_BACKEND_GAS});
+  FakeVar sel(DT_UINTEGER, "SEL");
+  Symbol* a = symLookupOrAddLabel("A", SYM_LABEL_DEFINE);
+  Symbol* deflt = symLookupOrAddLabel("D", SYM_LABEL_DEFINE);
+  const int64_t values[] = {0};
+  AstNode* tree = astBuildJumpTable(&sel.sym, values, &a, 1, deflt, 10, 3);
+  ASSERT_EQ(tree->cls, AST_NODECLASS_LINK);
+  AstNode* check = tree->left->left;
+  ASSERT_EQ(check->cls, AST_NODECLASS_BOP);
+  EXPECT_EQ(check->w1.i, AST_OP_GT);
+  EXPECT_EQ(check->w3.sym, deflt);
+  EXPECT_EQ(tree->left->right->w1.i, AST_OP_JUMPPTR);
+  AstNode* table = tree->right;
+  ASSERT_EQ(table->cls, AST_NODECLASS_JMPTB);
+  ASSERT_NE(table->sym, nullptr);
+  EXPECT_TRUE(table->sym->stats & SYM_STATS_JUMPTB);
+  EXPECT_EQ(astCalcJmpTbOffset(10, DT_UINTEGER), -40);
+  // A copy owns arrays of its own.
+  AstNode* copy = astCloneTree(table);
+  EXPECT_NE(copy->w1.ptr, table->w1.ptr);
+  astDeleteTree(copy);
+  astDeleteTree(tree);
+}
+
+TEST_F(TreeTest, LoopLowersItsTree) {
+  Symbol* l = symLookupOrAddLabel("TOP", SYM_LABEL_DEFINE);
+  AstNode* loop = astNewLoop(l, astNewLink(astNewLabel(l, -1), astNewBranch(AST_OP_JMP, l, nullptr), 0));
+  EXPECT_EQ(loop->w1.i, AST_OP_FOR);
+  EXPECT_EQ(lower(loop), (std::vector<std::string>{"label TOP", "JMP TOP"}));
+}
+
+TEST_F(TreeTest, ConstantConditionChoosesASide) {
+  FakeVar a(DT_INTEGER, "A"), b(DT_DOUBLE, "B");
+  AstNode* t = astNewIif(constInt(1), a.var(), 0, b.var(), 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->sym, &a.sym);
+  astDeleteTree(t);
+  AstNode* f = astNewIif(constInt(0), a.var(), 0, b.var(), 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->sym, &b.sym);
+  astDeleteTree(f);
+}
+
+TEST_F(TreeTest, ConditionalResultTypes) {
+  struct Case {
+    const char* what;
+    Dtype t1, t2;
+    bool ok;
+    Dtype result;
+  };
+  const Dtype longPtr = DT_LONG + DT_PTR_STEP;
+  const Case cases[] = {
+      {"1, 2.5", DT_INTEGER, DT_DOUBLE, true, DT_DOUBLE},
+      {"\"abc\", s", DT_ZSTRING, DT_STRING, true, DT_STRING},
+      {"fixed, zstring", DT_FIXSTR, DT_ZSTRING, true, DT_STRING},
+      {"s, 1", DT_STRING, DT_INTEGER, false, 0},
+      {"w, w", DT_WSTRING, DT_WSTRING, true, DT_WSTRING},
+      {"w, s", DT_WSTRING, DT_STRING, false, 0},
+      {"p, 0", longPtr, DT_INTEGER, true, longPtr},
+      {"p, 1.5", longPtr, DT_DOUBLE, false, 0},
+      {"p, byte ptr", longPtr, DT_BYTE + DT_PTR_STEP, false, 0},
+      {"p, p", longPtr, longPtr, true, longPtr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dtype d = 0;
+    Symbol* s = nullptr;
+    int ok = astIifResultType(c.t1, nullptr, c.t2, nullptr, &d, &s);
+    EXPECT_EQ(ok != 0, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(dtypeBasePtr(d), c.result);
+    }
+  }
+}
+
+}  // namespace
