@@ -8,6 +8,7 @@
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
+#include "rtl.h"
 #include "text.h"
 
 namespace {
@@ -123,13 +124,15 @@ AstNode* astFoldWstrLitCompare(int64_t op, AstNode* left, AstNode* right) {
 }
 
 void astConcatOperandsToStr(AstNode** left, AstNode** right) {
-  // Numbers become text through the runtime's conversion builders; until
-  // those are part of the build an operand that is not text is refused.
+  bool leftWide = *left && isPlain((*left)->dtype, DT_WSTRING);
   for (AstNode** side : {left, right}) {
     if (!*side || isTextType((*side)->dtype)) continue;
-    diagError(20);
-    astDeleteTree(*side);
-    *side = astNewStrLiteral(nullptr);
+    AstNode* text = side == right && leftWide ? rtlCallToWstr(*side) : rtlCallToStr(*side, 0);
+    if (!text) {
+      diagError(20);
+      text = astNewStrLiteral(nullptr);
+    }
+    *side = text;
   }
 }
 
@@ -237,8 +240,10 @@ int astBopStrOperands(int64_t op, AstNode** lp, AstNode** rp, AstNode** result, 
         *result = astFoldWstrLitConcat(l, r);
         return -1;
       }
-      // Mixed wide and narrow concatenation is a runtime call.
-      if (!same) return -1;
+      if (!same) {
+        *result = rtlCallWstrConcat(l, lt, r, rt);
+        return -1;
+      }
       l->dtype = retyped(lt, DT_WSTRING, true);
       r->dtype = retyped(rt, DT_WSTRING, false);
       return 0;
@@ -248,8 +253,9 @@ int astBopStrOperands(int64_t op, AstNode** lp, AstNode** rp, AstNode** result, 
         *result = astFoldWstrLitCompare(op, l, r);
         return -1;
       }
-      // The runtime's wide comparison takes non-literal operands.
-      return -1;
+      *lp = rtlCallWstrCompare(l, r);
+      *rp = astNewConstInt(0, DT_INTEGER, nullptr);
+      return *lp ? 0 : -1;
     }
     return -1;
   }
@@ -273,8 +279,10 @@ int astBopStrOperands(int64_t op, AstNode** lp, AstNode** rp, AstNode** result, 
         *result = astFoldStrLitCompare(op, l, r);
         return -1;
       }
-      // The runtime's string comparison takes non-literal operands.
-      return -1;
+      *lp = rtlCallStrCompare(l, lt, r, rt);
+      *rp = astNewConstInt(0, DT_INTEGER, nullptr);
+      *stringFlag = 0;
+      return *lp ? 0 : -1;
     }
     return -1;
   }

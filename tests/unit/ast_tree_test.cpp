@@ -12,6 +12,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 #include "sym.h"
 
 namespace {
@@ -91,15 +92,22 @@ class TreeTest : public ::testing::Test {
     symInitDataTypes();
     diagInit();
     irActive() = recordingBackend();
-    astModuleInit();
     symInit(true);
+    astModuleInit();
+    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr, 0, 0);
+    mainProc->stats |= SYM_STATS_MAINPROC;
+    symCtx().moduleProc = mainProc;
+    cfgEnv.entryProc = mainProc;
+    astProcBegin(mainProc, -1);
+    rtlInit();
     started = true;
   }
 
   void stop() {
     if (!started) return;
-    symEnd();
+    rtlEnd();
     astModuleEnd();
+    symEnd();
     diagEnd();
     irActive() = BackendTable{};
     Trace.clear();
@@ -108,6 +116,7 @@ class TreeTest : public ::testing::Test {
   }
 
   bool started = false;
+  Symbol* mainProc = nullptr;
 };
 
 struct FakeVar {
@@ -130,6 +139,8 @@ std::string diagnosticsOf(Fn fn) {
   std::fflush(stdout);
   return ::testing::internal::GetCapturedStdout();
 }
+
+std::string linkName(const AstNode* call) { return call->sym->alias ? call->sym->alias : call->sym->name; }
 
 std::string literalText(AstNode* n) {
   Symbol* lit = astGetLiteralSymbol(n);
@@ -195,7 +206,11 @@ TEST_F(TreeTest, WideLiteralsFoldWhereTheTypesAgreeOrWideCharactersAreShort) {
   astDeleteTree(cmp);
 
   // Linux wide characters are four bytes: a mixed join is left to the runtime.
-  EXPECT_EQ(astNewBop(AST_OP_ADD, astNewStrLiteral("a"), astNewWstrLiteral(u"b"), nullptr, 0), nullptr);
+  AstNode* mixed = astNewBop(AST_OP_ADD, astNewStrLiteral("a"), astNewWstrLiteral(u"b"), nullptr, 0);
+  ASSERT_NE(mixed, nullptr);
+  ASSERT_EQ(mixed->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(linkName(mixed), "zq_WstrConcatAW");
+  astDeleteTree(mixed);
 }
 
 TEST_F(TreeTest, StringOperandsOfOtherOperations) {
@@ -216,6 +231,36 @@ TEST_F(TreeTest, StringOperandsOfOtherOperations) {
   astDeleteTree(mixed);
 
   EXPECT_EQ(astNewBop(AST_OP_ADD, s.var(), constInt(1), nullptr, 0), nullptr);
+
+  // Comparisons of non-literals compare the runtime's result with 0.
+  struct Cmp {
+    const char* what;
+    AstNode* (*make)(FakeVar&, FakeVar&);
+    const char* proc;
+  };
+  const Cmp cmps[] = {
+      {"s < t", [](FakeVar& a, FakeVar& b) { return astNewBop(AST_OP_LT, a.var(), b.var(), nullptr, 0); },
+       "zq_StrCompare"},
+      {"s = \"x\"", [](FakeVar& a, FakeVar&) { return astNewBop(AST_OP_EQ, a.var(), astNewStrLiteral("x"), nullptr, 0); },
+       "zq_StrCompare"},
+      {"w <> w", [](FakeVar&, FakeVar&) {
+         static FakeVar w(DT_WSTRING, "W");
+         return astNewBop(AST_OP_NE, w.var(), astNewWstrLiteral(u"x"), nullptr, 0);
+       }, "zq_WstrCompare"},
+  };
+  for (const auto& c : cmps) {
+    SCOPED_TRACE(c.what);
+    AstNode* n = c.make(s, t);
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(n->cls, AST_NODECLASS_BOP);
+    EXPECT_EQ(dtypeBasePtr(n->dtype), Dtype{DT_INTEGER});
+    AstNode* l = n->left;
+    while (l->cls == AST_NODECLASS_CONV) l = l->left;
+    ASSERT_EQ(l->cls, AST_NODECLASS_CALL);
+    EXPECT_EQ(linkName(l), c.proc);
+    EXPECT_TRUE(astIsConstZero(n->right));
+    astDeleteTree(n);
+  }
   EXPECT_EQ(astNewBop(AST_OP_MUL, s.var(), t.var(), nullptr, 0), nullptr);
   EXPECT_EQ(astNewBop(AST_OP_ADD, z.var(), i.var(), nullptr, 0), nullptr);
 
@@ -236,6 +281,43 @@ TEST_F(TreeTest, ConcatenationMakesItsOperandsText) {
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(literalText(n), "ab");
   astDeleteTree(n);
+
+  FakeVar s(DT_STRING, "S"), x(DT_DOUBLE, "X");
+  AstNode* num = astNewBop(AST_OP_CONCAT, s.var(), x.var(), nullptr, 0);
+  ASSERT_NE(num, nullptr);
+  EXPECT_EQ(dtypeBasePtr(num->dtype), Dtype{DT_STRING});
+  ASSERT_EQ(num->right->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(dtypeBasePtr(num->right->dtype), Dtype{DT_STRING});
+  astDeleteTree(num);
+
+  // "x" & 5 & 2.5: constants become literal text and the whole folds.
+  AstNode* lit = astNewBop(AST_OP_CONCAT,
+                           astNewBop(AST_OP_CONCAT, astNewStrLiteral("x"), constInt(5), nullptr, 0),
+                           astNewConstFloat(2.5, DT_DOUBLE), nullptr, 0);
+  ASSERT_NE(lit, nullptr);
+  EXPECT_EQ(literalText(lit), "x52.5");
+  astDeleteTree(lit);
+}
+
+TEST_F(TreeTest, StringJoinsBecomeRuntimeConcatenations) {
+  FakeVar a(DT_STRING, "A"), b(DT_STRING, "B"), c(DT_STRING, "C");
+  // a + b + c: the inner join is rewritten first and feeds the outer one.
+  AstNode* sum = astNewBop(AST_OP_ADD, astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), c.var(), nullptr, 0);
+  ASSERT_NE(sum, nullptr);
+  AstNode* call = astRewriteStrConcat(sum);
+  ASSERT_EQ(call->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(linkName(call), "zq_StrConcat");
+  int innerCalls = 0;
+  auto walk = [&](auto& self, AstNode* n) -> void {
+    if (!n) return;
+    if (n->cls == AST_NODECLASS_CALL && n != call) innerCalls++;
+    if (n->cls == AST_NODECLASS_BOP) ADD_FAILURE() << "a join stayed an operator";
+    self(self, n->left);
+    self(self, n->right);
+  };
+  walk(walk, call);
+  EXPECT_GE(innerCalls, 1);
+  astDeleteTree(call);
 }
 
 // ---- pointers ------------------------------------------------------------
