@@ -624,6 +624,17 @@ AstNode* astBopUdtRight(int64_t op, AstNode* left, AstNode* right, AstWord ex, i
 int astBopStrOperands(int64_t op, AstNode** left, AstNode** right, AstNode** result, int* stringFlag);
 
 // ---------------------------------------------------------------------------
+// Optimiser (ast_opt.cpp)
+
+AstNode* astOptimizeTree(AstNode* tree);
+AstNode* astOptimizeSelfAssign(AstNode* tree);
+// Adds delta to the byte offset of the memory access the tree denotes: -1,
+// or 0 when it has no such place.
+int astTreeAddOffset(AstNode* tree, int64_t delta);
+int astStrConcatIsSafe(AstNode* dst, AstNode* value);
+AstNode* astOptStrAssign(AstNode* assign);
+
+// ---------------------------------------------------------------------------
 // Unary operators and math intrinsics (ast_uop.cpp)
 
 AstNode* astNewUop(int64_t op, AstNode* operand);

@@ -218,6 +218,8 @@ int astProcEnd(int64_t) {
 AstNode* astProcessStatement(AstNode* tree) {
   if (!tree) return nullptr;
   if (ast.bitfieldPending > 0) tree = astExpandBitfields(tree);
+  tree = astOptimizeTree(tree);
+  tree = astOptimizeSelfAssign(tree);
   tree = astRewriteStrConcat(tree);
   if (ast.flushTemps) tree = astNewLink(tree, astDtorListFlush(0), 0);
   return tree;
