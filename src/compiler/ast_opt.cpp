@@ -228,13 +228,10 @@ AstNode* foldIndexOffsets(AstNode* n) {
   int64_t scale = n->cls == AST_NODECLASS_IDX ? n->w2.i : 1;
   AstNode* acc = nullptr;
   gatherAddConsts(n->left, +1, acc);
-  if (acc) {
-    n->w1.i += astConstToInt(acc, DT_INTEGER) * scale;
-    astDeleteTree(acc);
-  }
+  // astConstToInt takes the constant over.
+  if (acc) n->w1.i += astConstToInt(acc, DT_INTEGER) * scale;
   if (isConst(n->left)) {
     n->w1.i += astConstToInt(n->left, DT_INTEGER) * scale;
-    astDeleteTree(n->left);
     n->left = nullptr;
     return n;
   }

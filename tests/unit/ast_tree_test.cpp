@@ -526,3 +526,217 @@ TEST_F(TreeTest, ConditionalResultTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- optimiser -------------------------------------------------------------
+
+// A compact form of a tree: (op left right), names of variables, values of
+// constants, idx[name+offset*multiplier](index), cv(x) for conversions.
+std::string shape(const AstNode* n) {
+  if (!n) return "";
+  switch (n->cls) {
+    case AST_NODECLASS_VAR: return name(n->sym) + (n->w1.i ? "+" + std::to_string(n->w1.i) : "");
+    case AST_NODECLASS_CONST:
+      if (symTypeInfo(n->dtype).dclass == DATACLASS_FLOAT) {
+        std::string s = std::to_string(n->w1.f);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+        return s;
+      }
+      return std::to_string(n->w1.i);
+    case AST_NODECLASS_BOP:
+      return "(" + astGetOpName(n->w1.i) + " " + shape(n->left) + " " + shape(n->right) + ")";
+    case AST_NODECLASS_UOP: return "(" + astGetOpName(n->w1.i) + " " + shape(n->left) + ")";
+    case AST_NODECLASS_CONV: return "cv(" + shape(n->left) + ")";
+    case AST_NODECLASS_IDX:
+      return "idx[" + name(n->sym) + "+" + std::to_string(n->w1.i) + "*" + std::to_string(n->w2.i) + "](" +
+             shape(n->left) + ")";
+    case AST_NODECLASS_NOP: return "nop";
+    default: return "?";
+  }
+}
+
+struct Vars {
+  FakeVar a{DT_INTEGER, "A"}, b{DT_INTEGER, "B"}, x{DT_INTEGER, "X"}, y{DT_INTEGER, "Y"};
+  FakeVar u{DT_UINTEGER, "U"}, f{DT_DOUBLE, "F"}, arr{DT_INTEGER, "ARR"}, i{DT_INTEGER, "I"};
+  FakeVar loc{DT_INTEGER, "LOC"};
+  Vars() { loc.sym.attrib = SYM_ATTRIB_LOCAL; }
+};
+
+AstNode* bop(int64_t op, AstNode* l, AstNode* r) { return astNewBop(op, l, r, nullptr, AST_OPOPT_ALLOCRES); }
+AstNode* k(int64_t v) { return constInt(v); }
+
+struct OptCase {
+  const char* what;
+  AstNode* (*build)(Vars&);
+  const char* expected;
+  uint32_t caps;
+};
+
+TEST_F(TreeTest, OptimiserRewrites) {
+  const OptCase cases[] = {
+      // re-association and constant gathering
+      {"a - (b - 3)", [](Vars& v) { return bop(AST_OP_SUB, v.a.var(), bop(AST_OP_SUB, v.b.var(), k(3))); },
+       "(+ (- A B) 3)", 0},
+      {"(a + 1) + 2", [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.a.var(), k(1)), k(2)); }, "(+ A 3)", 0},
+      {"(x + 2) * 3", [](Vars& v) { return bop(AST_OP_MUL, bop(AST_OP_ADD, v.x.var(), k(2)), k(3)); },
+       "(+ (* X 3) 6)", 0},
+      {"(x + 1) + y", [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.x.var(), k(1)), v.y.var()); },
+       "(+ (+ X Y) 1)", 0},
+      {"x * (y * 2)", [](Vars& v) { return bop(AST_OP_MUL, v.x.var(), bop(AST_OP_MUL, v.y.var(), k(2))); },
+       "(SHL (* X Y) 1)", 0},
+      {"float re-association", [](Vars& v) { return bop(AST_OP_ADD, v.f.var(), bop(AST_OP_ADD, v.f.var(), v.f.var())); },
+       "(+ (+ F F) F)", 0},
+      // strength reduction
+      {"x * 8", [](Vars& v) { return bop(AST_OP_MUL, v.x.var(), k(8)); }, "(SHL X 3)", 0},
+      {"u \\ 8", [](Vars& v) { return bop(AST_OP_INTDIV, v.u.var(), k(8)); }, "(SHR U 3)", 0},
+      {"x \\ 8", [](Vars& v) { return bop(AST_OP_INTDIV, v.x.var(), k(8)); }, "(SHR (+ X (AND (SHR X 63) 7)) 3)", 0},
+      {"x \\ 2", [](Vars& v) { return bop(AST_OP_INTDIV, v.x.var(), k(2)); }, "(SHR cv((+ cv(X) (SHR cv(X) 63))) 1)",
+       0},
+      {"u mod 8", [](Vars& v) { return bop(AST_OP_MOD, v.u.var(), k(8)); }, "(AND U 7)", 0},
+      {"x mod 8", [](Vars& v) { return bop(AST_OP_MOD, v.x.var(), k(8)); }, "(MOD X 8)", 0},
+      {"x \\ 6", [](Vars& v) { return bop(AST_OP_INTDIV, v.x.var(), k(6)); }, "(\\ X 6)", 0},
+      // identities
+      {"x * 1", [](Vars& v) { return bop(AST_OP_MUL, v.x.var(), k(1)); }, "X", 0},
+      {"x + 0", [](Vars& v) { return bop(AST_OP_ADD, v.x.var(), k(0)); }, "X", 0},
+      {"x * 0", [](Vars& v) { return bop(AST_OP_MUL, v.x.var(), k(0)); }, "0", 0},
+      {"x and -1", [](Vars& v) { return bop(AST_OP_AND, v.x.var(), k(-1)); }, "X", 0},
+      {"x or -1", [](Vars& v) { return bop(AST_OP_OR, v.x.var(), k(-1)); }, "-1", 0},
+      {"x mod 1", [](Vars& v) { return bop(AST_OP_MOD, v.x.var(), k(1)); }, "0", 0},
+      {"f + 0 stays", [](Vars& v) { return bop(AST_OP_ADD, v.f.var(), astNewConstFloat(0, DT_DOUBLE)); }, "(+ F 0)", 0},
+      {"x < x", [](Vars& v) { return bop(AST_OP_LT, v.x.var(), v.x.var()); }, "0", 0},
+      {"x <= x", [](Vars& v) { return bop(AST_OP_LE, v.x.var(), v.x.var()); }, "-1", 0},
+      // NOT rules
+      {"(not a) and (not b)",
+       [](Vars& v) { return bop(AST_OP_AND, astNewUop(AST_OP_NOT, v.a.var()), astNewUop(AST_OP_NOT, v.b.var())); },
+       "(NOT (OR A B))", 0},
+      {"(not a) xor b", [](Vars& v) { return bop(AST_OP_XOR, astNewUop(AST_OP_NOT, v.a.var()), v.b.var()); },
+       "(NOT (XOR A B))", 0},
+      // index offsets and scales
+      {"arr(i + 1)", [](Vars& v) { return astNewIdx(v.arr.var(), bop(AST_OP_ADD, v.i.var(), k(1))); },
+       "idx[ARR+1*1](I)", 0},
+      {"arr(5)", [](Vars& v) { return astNewIdx(v.arr.var(), k(5)); }, "idx[ARR+5*1]()", 0},
+      {"arr(i * 4) scaled", [](Vars& v) { return astNewIdx(v.arr.var(), bop(AST_OP_MUL, v.i.var(), k(4))); },
+       "idx[ARR+0*4](I)", IRCAP_MULCONST},
+      {"arr(i * 3) global", [](Vars& v) { return astNewIdx(v.arr.var(), bop(AST_OP_MUL, v.i.var(), k(3))); },
+       "idx[ARR+0*3](I)", IRCAP_MULCONST},
+      {"loc(i * 3) local", [](Vars& v) { return astNewIdx(v.loc.var(), bop(AST_OP_MUL, v.i.var(), k(3))); },
+       "idx[LOC+0*1]((* I 3))", IRCAP_MULCONST},
+      {"arr(i * 6)", [](Vars& v) { return astNewIdx(v.arr.var(), bop(AST_OP_MUL, v.i.var(), k(6))); },
+       "idx[ARR+0*1]((* I 6))", IRCAP_MULCONST},
+      {"arr(i * 4) without the capability",
+       [](Vars& v) { return astNewIdx(v.arr.var(), bop(AST_OP_MUL, v.i.var(), k(4))); }, "idx[ARR+0*1]((SHL I 2))",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vars v;
+    irActive().capFlags = c.caps;
+    AstNode* built = c.build(v);
+    std::string before = shape(built);
+    AstNode* t = astOptimizeTree(built);
+    EXPECT_EQ(shape(t), c.expected) << before;
+    EXPECT_EQ(ast.optNesting, 0);
+    astDeleteTree(t);
+  }
+}
+
+// The runtime calls of a rewritten statement, in order.
+std::vector<std::string> calls(AstNode* t) {
+  std::vector<std::string> out;
+  auto walk = [&](auto& self, AstNode* n) -> void {
+    if (!n) return;
+    if (n->cls == AST_NODECLASS_LINK) {
+      self(self, n->left);
+      self(self, n->right);
+      return;
+    }
+    out.push_back(n->cls == AST_NODECLASS_CALL ? linkName(n) : "class " + std::to_string(n->cls));
+  };
+  walk(walk, t);
+  return out;
+}
+
+TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
+  struct Case {
+    const char* what;
+    AstNode* (*value)(FakeVar& s, FakeVar& a, FakeVar& b);
+    std::vector<std::string> calls;
+  };
+  auto add = [](AstNode* l, AstNode* r) { return astNewBop(AST_OP_ADD, l, r, nullptr, 0); };
+  (void)add;
+  const Case cases[] = {
+      {"s = a", [](FakeVar&, FakeVar& a, FakeVar&) { return a.var(); }, {"zq_StrAssign"}},
+      {"s = a + b + s2: split into pieces",
+       [](FakeVar&, FakeVar& a, FakeVar& b) {
+         return astNewBop(AST_OP_ADD, astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), astNewStrLiteral("!"),
+                          nullptr, 0);
+       },
+       {"zq_StrAssign", "zq_StrConcatAssign", "zq_StrConcatAssign"}},
+      {"s = s + a: one append",
+       [](FakeVar& s, FakeVar& a, FakeVar&) { return astNewBop(AST_OP_ADD, s.var(), a.var(), nullptr, 0); },
+       {"zq_StrConcatAssign"}},
+      {"s = s + a + b: appended piece by piece",
+       [](FakeVar& s, FakeVar& a, FakeVar& b) {
+         return astNewBop(AST_OP_ADD, s.var(), astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), nullptr, 0);
+       },
+       {"zq_StrConcatAssign", "zq_StrConcatAssign"}},
+      {"s = a + s: the value reads s, so one assignment of the joined text",
+       [](FakeVar& s, FakeVar& a, FakeVar&) { return astNewBop(AST_OP_ADD, a.var(), s.var(), nullptr, 0); },
+       {"zq_StrAssign"}},
+      {"s = s + (a + s): the appended part reads s",
+       [](FakeVar& s, FakeVar& a, FakeVar&) {
+         return astNewBop(AST_OP_ADD, s.var(), astNewBop(AST_OP_ADD, a.var(), s.var(), nullptr, 0), nullptr, 0);
+       },
+       {"zq_StrAssign"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeVar s(DT_STRING, "S"), a(DT_STRING, "A"), b(DT_STRING, "B");
+    AstNode* value = c.value(s, a, b);
+    ASSERT_NE(value, nullptr);
+    AstNode* t = astOptimizeSelfAssign(astNewAssign(s.var(), value, 0));
+    EXPECT_EQ(calls(t), c.calls);
+    astDeleteTree(t);
+  }
+}
+
+TEST_F(TreeTest, InPlaceSelfAssignment) {
+  struct Case {
+    const char* what;
+    Dtype type;
+    uint32_t caps;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"i = i + 1 with in-place integer operations", DT_INTEGER, IRCAP_INTSELFOP, true},
+      {"i = i + 1 without them", DT_INTEGER, 0, false},
+      {"a byte stays an assignment", DT_BYTE, IRCAP_INTSELFOP, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    irActive().capFlags = c.caps;
+    FakeVar i(c.type, "I");
+    AstNode* sum = astNewBop(AST_OP_ADD, i.var(), k(1), nullptr, AST_OPOPT_ALLOCRES);
+    AstNode* value = astNewConv(c.type, nullptr, sum, 0, nullptr);
+    AstNode* t = astOptimizeSelfAssign(astNewAssign(i.var(), value, 0));
+    if (c.inPlace) {
+      ASSERT_EQ(t->cls, AST_NODECLASS_BOP);
+      EXPECT_EQ(t->w2.i & AST_OPOPT_ALLOCRES, 0);
+    } else {
+      EXPECT_EQ(t->cls, AST_NODECLASS_ASSIGN);
+    }
+    astDeleteTree(t);
+  }
+  // x = x disappears at the root only.
+  FakeVar x(DT_INTEGER, "X");
+  AstNode* nop = astOptimizeTree(astNewAssign(x.var(), x.var(), 0));
+  EXPECT_EQ(nop->cls, AST_NODECLASS_NOP);
+  astDeleteTree(nop);
+  AstNode* linked = astOptimizeTree(astNewLink(astNewAssign(x.var(), x.var(), 0), astNewNop(), 0));
+  EXPECT_EQ(linked->left->cls, AST_NODECLASS_ASSIGN);
+  astDeleteTree(linked);
+}
+
+}  // namespace
