@@ -54,6 +54,8 @@ constexpr std::array<AstLoadFn, AST_NODECLASS_COUNT> makeLoadTable() {
   t[AST_NODECLASS_JMPTB] = astLoadJmpTb;
   t[AST_NODECLASS_LOOP] = astLoadLoop;
   t[AST_NODECLASS_IIF] = astLoadIif;
+  t[AST_NODECLASS_SCOPEBEGIN] = astLoadScopeBegin;
+  t[AST_NODECLASS_SCOPEEND] = astLoadScopeEnd;
   t[AST_NODECLASS_STACK] = astLoadStack;
   t[AST_NODECLASS_LINK] = astLoadLink;
   t[AST_NODECLASS_CONST] = astLoadConst;

@@ -343,3 +343,36 @@ AstNode* astBopUdtLeft(int64_t op, AstNode* left, AstNode* right, AstWord ex, in
 AstNode* astBopUdtRight(int64_t op, AstNode* left, AstNode* right, AstWord ex, int64_t options) {
   return udtAttempts(op, left, right, ex, options, false);
 }
+
+// ---------------------------------------------------------------------------
+// Self-operators
+
+AstNode* astMakeRefViaPtr(AstNode** expr) {
+  AstNode* e = *expr;
+  Symbol* temp = symAddTempVar(dtypeAddrOf(e->dtype), e->subtype);
+  if (!temp) return nullptr;
+  Dtype dtype = e->dtype;
+  Symbol* subtype = e->subtype;
+  AstNode* store = astNewAssign(astNewVar(temp, 0, DT_NOTYPE, nullptr), astNewAddrOf(e, AST_OP_ADDROF), 0);
+  *expr = astNewDeref(astNewVar(temp, 0, DT_NOTYPE, nullptr), dtype, subtype, 0);
+  return store;
+}
+
+AstNode* astNewSelfOp(int64_t op, AstNode* d, AstNode* v, AstWord ex, int64_t options) {
+  if (!d || !v || op < AST_OP_ADD_SELF || op > AST_OP_CONCAT_SELF) return nullptr;
+  // Member operators of a type are found by the procedure layer's lookup;
+  // without it every self-operation is built as d = d op v, whose binary
+  // operator then meets the type's conversions.
+  AstNode* head = nullptr;
+  if (astTreeHasCall(d)) {
+    head = astMakeRefViaPtr(&d);
+    if (!head) return nullptr;
+  }
+  AstNode* operation = astNewBop(AstOpTable[op].pairedOp, astCloneTree(d), v, ex, options | AST_OPOPT_ALLOCRES);
+  AstNode* assign = operation ? astNewAssign(d, operation, 0) : nullptr;
+  if (!assign) {
+    astDeleteTree(head);
+    return nullptr;
+  }
+  return astNewLink(head, assign, 0);
+}

@@ -172,6 +172,7 @@ int astProcEnd(int64_t) {
   // Module-level code records its symbols in the global list.
   Symbol* first = moduleLevel ? symGlobalList()->head : proc->proc.localList.head;
   bool ok = symCheckUndefinedLabels(first) == 0;
+  if (ok && !astCheckScopeBreaks(node)) ok = false;
 
   if (auto fn = irActive().irSetProcEndLine) fn(proc);
 
