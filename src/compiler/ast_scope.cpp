@@ -64,10 +64,11 @@ void reportAtJump(bool isError, int32_t number, const AstNode* br, const std::st
   int64_t show = cfgGetOption(CFG_OPT_SHOWERRLINE);
   cfgSetOption(CFG_OPT_SHOWERRLINE, 0);
   auto line = static_cast<int32_t>(br->w3.i);
+  const char* arg = extra.empty() ? nullptr : extra.c_str();
   if (isError)
-    diagErrorEx(number, nullptr, line, 0, extra.empty() ? nullptr : extra.c_str());
-  else
-    diagWarningEx(number, nullptr, line, 0, extra.empty() ? nullptr : extra.c_str());
+    diagErrorEx(number, arg, line, DIAG_COMMA, nullptr);
+  else  // a warning's argument names an object file; the text follows the message
+    diagWarningEx(number, nullptr, line, 0, arg ? (", " + extra).c_str() : nullptr);
   cfgSetOption(CFG_OPT_SHOWERRLINE, show);
 }
 

@@ -740,3 +740,151 @@ TEST_F(TreeTest, InPlaceSelfAssignment) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- jumps across declarations ---------------------------------------------
+
+Symbol* declare(const char* text, Dtype dtype, int64_t serial) {
+  symCtx().blockSerial = serial;
+  return symAddVariable(text, nullptr, dtype, nullptr, symCalcLen(dtype, nullptr), 0, nullptr, 0, 0);
+}
+
+Symbol* defineLabel(const char* text, int64_t serial) {
+  symCtx().blockSerial = serial;
+  Symbol* l = symLookupOrAddLabel(text, SYM_LABEL_DEFINE);
+  astAppendStatement(astNewLabel(l, -1));
+  return l;
+}
+
+TEST_F(TreeTest, ForwardJumpsOverDeclarations) {
+  struct Case {
+    const char* what;
+    Dtype type;
+    uint64_t stats;
+    const char* diag;  // "" for none
+  };
+  const Case cases[] = {
+      {"over a string", DT_STRING, 0, "error 105:"},
+      {"over an integer", DT_INTEGER, 0, "warning 14"},
+      {"over an integer declared without initialisation", DT_INTEGER, 0x800, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start({true, CFG_BACKEND_GCC});
+    symCtx().blockSerial = 5;
+    astNewScopeBreak(symLookupOrAddLabel("L", 0));
+    Symbol* v = declare("V", c.type, 6);
+    v->stats |= c.stats;
+    defineLabel("L", 7);
+    ast.curProc->w3.i = 8;
+    int ok = 0;
+    std::string out = diagnosticsOf([&] { ok = astCheckScopeBreaks(ast.curProc); });
+    EXPECT_NE(ok, 0);
+    if (*c.diag) {
+      EXPECT_NE(out.find(c.diag), std::string::npos) << out;
+      const char* text = c.type == DT_STRING ? ", to label: L, local string: V" : ", to label: L, variable: V";
+      EXPECT_NE(out.find(text), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out, "");
+    }
+  }
+}
+
+TEST_F(TreeTest, JumpToAForeignOrUndefinedLabelIsRefused) {
+  Symbol foreign;
+  std::memset(&foreign, 0, sizeof foreign);
+  foreign.symClass = SYM_LABEL;
+  foreign.name = const_cast<char*>("ELSEWHERE");
+  foreign.lbl.defined = -1;
+  astNewScopeBreak(&foreign);
+  ast.curProc->w3.i = symCtx().blockSerial;
+  int ok = -1;
+  std::string out = diagnosticsOf([&] { ok = astCheckScopeBreaks(ast.curProc); });
+  EXPECT_EQ(ok, 0);
+  EXPECT_NE(out.find("error 104:"), std::string::npos) << out;
+  EXPECT_NE(out.find("to label: ELSEWHERE"), std::string::npos) << out;
+}
+
+TEST_F(TreeTest, BackwardJumpDestroysWhatItJumpsBackOver) {
+  defineLabel("TOP", 5);
+  declare("S", DT_STRING, 6);
+  declare("N", DT_INTEGER, 6);
+  symCtx().blockSerial = 7;
+  AstNode* br = astNewScopeBreak(symLookupOrAddLabel("TOP", 0));
+  AstNode* jump = br->w5.node;
+  ast.curProc->w3.i = 8;
+  EXPECT_NE(astCheckScopeBreaks(ast.curProc), 0);
+  ASSERT_NE(jump->prev, nullptr);
+  ASSERT_EQ(jump->prev->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(linkName(jump->prev), "zq_StrDelete");
+}
+
+TEST_F(TreeTest, ScopesNestAndRestoreTheirContext) {
+  AstNode* outer = astScopeBegin();
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(ast.curScope, outer);
+  Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, symCalcLen(DT_STRING, nullptr), 0, nullptr, 0, 0);
+  EXPECT_EQ(s->list, &outer->sym->scp.memberList);
+  AstNode* inner = astScopeBegin();
+  EXPECT_EQ(symCtx().scopeLevel, 2);
+  astScopeEnd(inner);
+  astScopeEnd(outer);
+  EXPECT_EQ(ast.curScope, ast.curProc);
+  EXPECT_EQ(symCtx().scopeLevel, 0);
+  EXPECT_EQ(symCtx().currentScopeSym, mainProc);
+  EXPECT_LT(outer->w2.i, inner->w2.i);
+  EXPECT_GT(outer->w3.i, inner->w3.i);
+  // The string is destroyed when its scope ends: its delete stands just
+  // before the outer SCOPEEND.
+  AstNode* last = ast.curProc->right;
+  ASSERT_EQ(last->cls, AST_NODECLASS_SCOPEEND);
+  ASSERT_EQ(last->prev->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(linkName(last->prev), "zq_StrDelete");
+}
+
+TEST_F(TreeTest, ScopeLevelsAreLimited) {
+  int opened = 0;
+  while (astScopeBegin()) opened++;
+  EXPECT_EQ(opened, 128);
+}
+
+// ---- ready-made trees --------------------------------------------------------
+
+TEST_F(TreeTest, CounterSteps) {
+  FakeVar p(DT_LONG + DT_PTR_STEP, "P"), i(DT_INTEGER, "I");
+  AstNode* inc = astBuildVarInc(&p.sym, 1);
+  ASSERT_NE(inc, nullptr);
+  ASSERT_EQ(inc->cls, AST_NODECLASS_ASSIGN);
+  EXPECT_EQ(shape(inc->right), "(+ P 4)");
+  astDeleteTree(inc);
+  AstNode* zero = astBuildVarInc(&i.sym, 0);
+  ASSERT_EQ(zero->cls, AST_NODECLASS_ASSIGN);
+  // The binary constructor keeps a subtraction of a constant as an addition.
+  EXPECT_EQ(shape(zero->right), "(+ I 0)");
+  astDeleteTree(zero);
+}
+
+TEST_F(TreeTest, CompileTimeArrayBounds) {
+  ArrayDimension dims[] = {{1, 10}, {-2, 2}};
+  Symbol* a = symAddVariable("ARR", nullptr, DT_INTEGER, nullptr, 8, 2, dims, 0, 0);
+  ASSERT_NE(a, nullptr);
+  struct Case {
+    int64_t dim;
+    bool lbound;
+    int64_t value;
+  };
+  const Case cases[] = {{1, true, 1}, {1, false, 10}, {2, true, -2}, {2, false, 2},
+                        {0, true, 1}, {0, false, 2},  {3, true, 0},  {3, false, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dim) + (c.lbound ? " lbound" : " ubound"));
+    AstNode* var = astNewVar(a, 0, DT_NOTYPE, nullptr);
+    AstNode* dim = constInt(c.dim);
+    AstNode* r = astFoldArrayBound(var, dim, c.lbound);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->w1.i, c.value);
+    for (AstNode* n : {var, dim, r}) astDeleteTree(n);
+  }
+}
+
+}  // namespace
