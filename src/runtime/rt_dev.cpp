@@ -35,13 +35,32 @@ FILE* readStream(RtFileHandle* handle) {
   return stream;
 }
 
-int64_t bomLength(uint32_t encoding) {
-  switch (encoding) {
-    case RtFileEncodingUtf8: return 3;
-    case RtFileEncodingUtf16: return 2;
-    case RtFileEncodingUtf32: return 4;
-    default: return 0;
-  }
+// Places the stream after the byte-order mark of the encoding when the file
+// starts with one, else at its start: text without a mark loses nothing.
+void skipBom(FILE* stream, int32_t encoding) {
+  static const uint8_t kUtf8[] = {0xEF, 0xBB, 0xBF};
+  static const uint8_t kUtf16Le[] = {0xFF, 0xFE};
+  static const uint8_t kUtf16Be[] = {0xFE, 0xFF};
+  static const uint8_t kUtf32Le[] = {0xFF, 0xFE, 0x00, 0x00};
+  static const uint8_t kUtf32Be[] = {0x00, 0x00, 0xFE, 0xFF};
+  struct Mark {
+    int32_t encoding;
+    const uint8_t* bytes;
+    size_t length;
+  };
+  static const Mark kMarks[] = {
+      {RtFileEncodingUtf8, kUtf8, sizeof kUtf8},         {RtFileEncodingUtf16, kUtf16Le, sizeof kUtf16Le},
+      {RtFileEncodingUtf16, kUtf16Be, sizeof kUtf16Be},  {RtFileEncodingUtf32, kUtf32Le, sizeof kUtf32Le},
+      {RtFileEncodingUtf32, kUtf32Be, sizeof kUtf32Be},
+  };
+  uint8_t head[4] = {};
+  fseeko(stream, 0, SEEK_SET);
+  size_t got = encoding == RtFileEncodingAscii ? 0 : fread(head, 1, sizeof head, stream);
+  int64_t skip = 0;
+  for (const Mark& mark : kMarks)
+    if (mark.encoding == encoding && got >= mark.length && memcmp(head, mark.bytes, mark.length) == 0)
+      skip = (int64_t)mark.length;
+  fseeko(stream, skip, SEEK_SET);
 }
 
 int32_t devEof(RtFileHandle* handle) {
@@ -356,17 +375,15 @@ int32_t zq_hFileOpenDisk(RtFileHandle* handle, const char* name, size_t length) 
       handle->sizeAtOpen = -1;
       return 1;
     }
-    fseeko(stream, bomLength(handle->encoding), SEEK_SET);
+    skipBom(stream, handle->encoding);
   }
   if (handle->sizeAtOpen == -1) {
     int64_t size = -1;
     if (mode == RtFileModeBinary || mode == RtFileModeRandom) {
       if (fseeko(stream, 0, SEEK_END) == 0)
         size = ftello(stream);
-      if (size >= 0) {
-        int64_t start = handle->encoding == RtFileEncodingAscii ? 0 : bomLength(handle->encoding);
-        fseeko(stream, start, SEEK_SET);
-      }
+      if (size >= 0)
+        skipBom(stream, handle->encoding);
     } else if (mode == RtFileModeAppend) {
       fseeko(stream, 0, SEEK_END);
       size = ftello(stream);

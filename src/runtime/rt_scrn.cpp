@@ -71,9 +71,48 @@ int readKey(int waitMs) {
   return key;
 }
 
+// Waits up to waitMs (forever when negative) or until a key is pressed on a
+// terminal; the key stays for the next read. Input from a file or pipe is no
+// keyboard: it is never taken, and an endless wait ends at once.
+void waitForKey(int waitMs) {
+  zq_hConsoleFlush();
+  struct termios saved;
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+    if (waitMs > 0)
+      poll(nullptr, 0, waitMs);
+    return;
+  }
+  struct termios raw = saved;
+  raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  poll(&input, 1, waitMs);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
 }  // namespace
 
 extern "C" {
+
+void zq_Sleep(int32_t milliseconds) {
+  waitForKey(milliseconds < 0 ? -1 : milliseconds);
+}
+
+void zq_SleepQB(int32_t seconds) {
+  waitForKey(seconds < 0 ? -1 : seconds > INT32_MAX / 1000 ? INT32_MAX : seconds * 1000);
+}
+
+int32_t zq_SleepEx(int32_t milliseconds, int32_t deep) {
+  if (!deep) {
+    waitForKey(milliseconds < 0 ? -1 : milliseconds);
+  } else if (milliseconds > 0) {
+    zq_hConsoleFlush();
+    poll(nullptr, 0, milliseconds);
+  }
+  return 0;
+}
 
 int32_t zq_ConsoleView(int32_t top, int32_t bottom) {
   int32_t height;
@@ -264,13 +303,67 @@ void zq_LPrintString(int32_t, ZQSTRING* text, int32_t) {
 
 int32_t zq_LPrintUsingInit(ZQSTRING* format) {
   zq_hStrDelTemp(format);
-  return zq_ErrorSetNum(1);
+  illegalOnHost();
+  return 1;
 }
 
 int32_t zq_LPos(int32_t printer) {
   (void)printer;
-  zq_ErrorSetNum(1);
+  illegalOnHost();
   return 0;
+}
+
+// Hardware ports and the keyboard matrix are out of a program's reach here.
+int32_t zq_Out(uint16_t port, uint8_t value) {
+  (void)port;
+  (void)value;
+  illegalOnHost();
+  return 1;
+}
+
+int32_t zq_In(uint16_t port) {
+  (void)port;
+  illegalOnHost();
+  return 0;
+}
+
+int32_t zq_Wait(uint16_t port, int32_t andMask, int32_t xorMask) {
+  (void)port;
+  (void)andMask;
+  (void)xorMask;
+  illegalOnHost();
+  return 1;
+}
+
+int32_t zq_Multikey(int32_t scancode) {
+  (void)scancode;
+  illegalOnHost();
+  return 0;
+}
+
+// A text console has no mouse: the position reads -1 and the call fails.
+int32_t zq_GetMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clip) {
+  int32_t* outs[] = {x, y, wheel, buttons, clip};
+  for (int32_t* out : outs)
+    if (out)
+      *out = -1;
+  return zq_ErrorSetNum(1);
+}
+
+int32_t zq_GetMouse64(int64_t* x, int64_t* y, int64_t* wheel, int64_t* buttons, int64_t* clip) {
+  int64_t* outs[] = {x, y, wheel, buttons, clip};
+  for (int64_t* out : outs)
+    if (out)
+      *out = -1;
+  return zq_ErrorSetNum(1);
+}
+
+int32_t zq_SetMouse(int32_t x, int32_t y, int32_t visibility, int32_t clip) {
+  (void)x;
+  (void)y;
+  (void)visibility;
+  (void)clip;
+  return zq_ErrorSetNum(1);
 }
 
 }  // extern "C"

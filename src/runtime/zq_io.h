@@ -25,6 +25,18 @@ int32_t zq_Shell(ZQSTRING* command);
    or -1 when the program cannot be started. */
 intptr_t zq_hExecArgv(const char* program, char* const* argv);
 
+/* File system, RUN, CHAIN and BEEP */
+ZQSTRING* zq_Dir(ZQSTRING* pattern, int32_t mask, int32_t* outAttrs);
+ZQSTRING* zq_Dir64(ZQSTRING* pattern, int32_t mask, int64_t* outAttrs);
+ZQSTRING* zq_DirNext(int32_t* outAttrs);
+ZQSTRING* zq_DirNext64(int64_t* outAttrs);
+int32_t zq_MkDir(ZQSTRING* path);
+int32_t zq_RmDir(ZQSTRING* path);
+int32_t zq_ChDir(ZQSTRING* path);
+int32_t zq_Chain(ZQSTRING* program);
+int32_t zq_Run(ZQSTRING* program, ZQSTRING* arguments);
+void zq_Beep(void);
+
 /* File numbers: modes, accesses and locks */
 enum { ZQ_FILE_MODE_BINARY, ZQ_FILE_MODE_RANDOM, ZQ_FILE_MODE_INPUT, ZQ_FILE_MODE_OUTPUT, ZQ_FILE_MODE_APPEND };
 enum { ZQ_FILE_ACCESS_ANY, ZQ_FILE_ACCESS_READ, ZQ_FILE_ACCESS_WRITE, ZQ_FILE_ACCESS_READWRITE };
@@ -168,9 +180,14 @@ ZQSTRING* zq_InkeyQB(void);
 int32_t zq_Getkey(void);
 int32_t zq_PageCopy(int32_t from, int32_t to);
 int32_t zq_PageSet(int32_t active, int32_t visible);
+/* SLEEP: a wait that a key pressed on a terminal ends early; -1 waits for
+   the key. The deep form ignores keys. */
+void zq_Sleep(int32_t milliseconds);
+void zq_SleepQB(int32_t seconds);
+int32_t zq_SleepEx(int32_t milliseconds, int32_t deep);
 
 /* LPRINT: there is no printer device here; every call fails with an illegal
-   function call. */
+   function call, which ends the program unless an error handler is set. */
 void zq_LPrintVoid(int32_t fnum, int32_t mask);
 void zq_LPrintBool(int32_t fnum, uint8_t value, int32_t mask);
 void zq_LPrintByte(int32_t fnum, int8_t value, int32_t mask);
@@ -187,6 +204,15 @@ void zq_LPrintString(int32_t fnum, ZQSTRING* text, int32_t mask);
 void zq_LPrintWstr(int32_t fnum, const wchar_t* text, int32_t mask);
 int32_t zq_LPrintUsingInit(ZQSTRING* format);
 int32_t zq_LPos(int32_t printer);
+
+/* Hardware ports, the keyboard matrix and the mouse: none on a text console. */
+int32_t zq_Out(uint16_t port, uint8_t value);
+int32_t zq_In(uint16_t port);
+int32_t zq_Wait(uint16_t port, int32_t andMask, int32_t xorMask);
+int32_t zq_Multikey(int32_t scancode);
+int32_t zq_GetMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clip);
+int32_t zq_GetMouse64(int64_t* x, int64_t* y, int64_t* wheel, int64_t* buttons, int64_t* clip);
+int32_t zq_SetMouse(int32_t x, int32_t y, int32_t visibility, int32_t clip);
 
 #ifdef __cplusplus
 }

@@ -579,6 +579,12 @@ TEST_F(TempDir, CProgramsPrintThroughTheLibrary) {
   zq_PrintString(0, zq_StrAllocTempDescZ("never"), 1);
   zq_End(0);)",
        "before", "\nAborting due to runtime error 1 (illegal function call)\n\n", 1},
+      {"RUN hands over, CHAIN comes back", R"(
+  zq_PrintInt(0, zq_Chain(zq_StrAllocTempDescZ("/bin/false")), 1);
+  zq_Run(zq_StrAllocTempDescZ("/bin/sh"), zq_StrAllocTempDescZ("-c \"echo run; exit 4\""));
+  zq_PrintString(0, zq_StrAllocTempDescZ("never"), 1);
+  zq_End(0);)",
+       " 1\nrun\n", "", 4},
   };
   const std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" + ZQC_HOST_TARGET;
   const std::string inc = std::string("-I") + ZQC_BINARY_DIR + "/inc";
@@ -714,4 +720,91 @@ TEST_F(TempDir, CountedAndWideReads) {
   EXPECT_STREQ(back, L"wide");
   EXPECT_EQ(zq_FileGetWstr(2, 1, back, 1), 1);
   EXPECT_EQ(zq_hStrTempInUse(), 0);
+}
+
+TEST_F(TempDir, DirListsMatchesInNameOrder) {
+  for (const char* name : {"b.txt", "a.txt", "c.bas", ".h.txt"})
+    writeFile(path(name), "x");
+  EXPECT_EQ(zq_MkDir(tmp(path("d"))), 0);
+  EXPECT_EQ(zq_MkDir(tmp(path("d"))), -1);
+  struct Row {
+    const char* pattern;
+    int32_t mask;
+    std::vector<std::string> names;
+    int32_t lastAttrs;
+  };
+  const Row rows[] = {
+      {"/*.txt", 33, {"a.txt", "b.txt"}, 32},
+      {"/*", 16 | 33, {"a.txt", "b.txt", "c.bas", "d"}, 16},
+      {"/?.bas", 33, {"c.bas"}, 32},
+      {"/*.txt", 2 | 33, {".h.txt", "a.txt", "b.txt"}, 32},
+      {"/none*", 33, {}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pattern);
+    std::vector<std::string> names;
+    int32_t attrs = -1;
+    for (std::string name = takeTemp(zq_Dir(tmp(dir + row.pattern), row.mask, &attrs)); !name.empty();
+         name = takeTemp(zq_DirNext(&attrs)))
+      names.push_back(name);
+    EXPECT_EQ(names, row.names);
+    EXPECT_EQ(attrs, 0);  // the end of the list
+    if (!row.names.empty()) {
+      takeTemp(zq_Dir(tmp(dir + "/" + row.names.back()), row.mask, &attrs));
+      EXPECT_EQ(attrs, row.lastAttrs);
+    }
+  }
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  EXPECT_EQ(zq_ChDir(tmp(path("d"))), 0);
+  EXPECT_EQ(takeTemp(zq_CurDir()), path("d"));
+  EXPECT_EQ(zq_ChDir(tmp(saved)), 0);
+  EXPECT_EQ(zq_RmDir(tmp(path("d"))), 0);
+  EXPECT_EQ(zq_RmDir(tmp(path("d"))), -1);
+  EXPECT_EQ(zq_hStrTempInUse(), 0);
+}
+
+TEST_F(TempDir, ByteOrderMarksAreSkippedOnlyWhenPresent) {
+  struct Row {
+    const char* encoding;
+    std::string bytes;
+    const char* firstLine;
+  };
+  const Row rows[] = {
+      {"utf-8", "\xEF\xBB\xBF" "abc\n", "abc"},
+      {"utf-8", "abcdef\n", "abcdef"},
+      {"utf-16", std::string("\xFF\xFExy\n", 5), "xy"},
+      {"utf-32", std::string("\xFF\xFE\0\0z\n", 6), "z"},
+      {"ascii", "\xEF\xBB\xBFq\n", "\xEF\xBB\xBFq"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.encoding);
+    writeFile(path("bom"), row.bytes);
+    ASSERT_EQ(zq_FileOpenEncod(tmp(path("bom")), RtFileModeInput, 0, 0, 1, 0, row.encoding), 0);
+    ZQSTRING line = {};
+    EXPECT_EQ(zq_FileLineInput(1, &line, -1, 0), 0);
+    EXPECT_EQ(textOf(line), row.firstLine);
+    EXPECT_EQ(zq_hFileHandle(1)->sizeAtOpen, (int64_t)row.bytes.size());
+    zq_StrDelete(&line);
+    zq_FileClose(1);
+  }
+}
+
+TEST(RtScreen, SleepWithoutAKeyboard) {
+  int saved = dup(0);
+  int fd = open("/dev/null", O_RDONLY);
+  dup2(fd, 0);
+  close(fd);
+  auto elapsedMs = [](const std::function<void()>& fn) {
+    struct timespec a, b;
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    fn();
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    return (b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000;
+  };
+  EXPECT_LT(elapsedMs([] { zq_Sleep(-1); }), 1000);  // no key can come: no endless wait
+  EXPECT_GE(elapsedMs([] { zq_Sleep(30); }), 30);
+  EXPECT_GE(elapsedMs([] { zq_SleepEx(20, 1); }), 20);
+  dup2(saved, 0);
+  close(saved);
 }

@@ -3,12 +3,21 @@
 // builders choose the procedure and the extra words the runtime reads.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
+#include "hash.h"
 #include "rtl.h"
 
 namespace {
@@ -611,6 +620,252 @@ TEST_F(RtlTest, RedimOfPlainAndStringElements) {
     EXPECT_EQ(astConstGetInt(args[4]), 1);  // dimensions
     EXPECT_EQ(dtypeBase(args[5]->dtype), DT_INTEGER);
   }
+}
+
+}  // namespace
+
+namespace {
+
+int runToFile(const std::vector<std::string>& args, const std::string& outFile) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Every link name the tables declare is a runtime export or the C library's.
+std::vector<std::string>* declaredLinks;
+void collectLink(Symbol* sym) {
+  if ((sym->stats & SYM_STATS_RTLPROC) && sym->alias) declaredLinks->push_back(sym->alias);
+}
+
+TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
+  std::string out = std::string("/tmp/zqc_rtl_nm_") + std::to_string(getpid());
+  if (runToFile({"nm", "-g", "--defined-only", lib}, out) != 0) GTEST_SKIP() << "nm not found";
+  std::ifstream in(out);
+  std::set<std::string> exports;
+  for (std::string line; std::getline(in, line);) {
+    size_t at = line.rfind(' ');
+    if (at != std::string::npos) exports.insert(line.substr(at + 1));
+  }
+  std::remove(out.c_str());
+  // Not in the library yet; each is a runtime procedure still to be written.
+  const std::set<std::string> pending = {
+      "zq_PrintUsingInit", "zq_PrintUsingStr", "zq_PrintUsingWstr", "zq_PrintUsingSingle",
+      "zq_PrintUsingDouble", "zq_PrintUsingLongint", "zq_PrintUsingULongint", "zq_PrintUsingBoolean",
+      "zq_PrintUsingEnd", "zq_Beep", "zq_ChDir", "zq_Chain", "zq_Date", "zq_Dir", "zq_Dir64", "zq_DirNext",
+      "zq_DirNext64", "zq_MkDir", "zq_RmDir", "zq_Run", "zq_SetDate", "zq_SetTime", "zq_Sleep", "zq_SleepEx",
+      "zq_SleepQB", "zq_ThreadCall", "zq_Time", "zq_Timer", "zq_IsTypeOf"};
+  std::vector<std::string> links;
+  declaredLinks = &links;
+  for (int32_t lang : {CFG_LANG_ZQ, CFG_LANG_QB}) {
+    start({false, lang});
+    symForEachGlobal(SYM_PROC, collectLink);
+  }
+  ASSERT_GT(links.size(), 300u);
+  for (const std::string& name : links) {
+    if (exports.count(name) || rtlIsCLibraryName(name) || pending.count(name)) continue;
+    ADD_FAILURE() << name << " is not exported by libzq.a";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- callbacks --------------------------------------------------------------
+
+std::vector<std::string> libraryNames() {
+  std::vector<std::string> out;
+  for (NameSetItem* i = nameSetFirst(cfgEnv.moduleLibraries); i; i = nameSetNext(i)) out.emplace_back(i->text.data, size_t(i->text.len));
+  return out;
+}
+
+TEST_F(RtlTest, PrinterLibrariesOncePerRestartOnWindowsOnly) {
+  struct Row {
+    int32_t target;
+    std::vector<std::string> first;
+  };
+  const Row rows[] = {{CFG_SYS_WIN32, {"winspool", "gdi32"}}, {CFG_SYS_LINUX, {}}};
+  int32_t count = 1000;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.target);
+    start({false, CFG_LANG_ZQ, r.target});
+    NameSet libs;
+    nameSetInit(&libs, 8);
+    cfgEnv.moduleLibraries = &libs;
+    cfgEnv.restartCount = count++;  // a pass of its own
+    ASSERT_EQ(rtlCallPrint(rtlIntConst(0), 0, 0, nullptr, 1), -1);
+    EXPECT_EQ(libraryNames(), r.first);
+    nameSetEnd(&libs);
+    nameSetInit(&libs, 8);
+    ASSERT_EQ(rtlCallPrintSpcTab(rtlIntConst(0), rtlIntConst(3), 1, 1), -1);
+    EXPECT_TRUE(libraryNames().empty());  // the same pass adds nothing more
+    cfgEnv.restartCount = count++;        // after a restart: again at the first use
+    ASSERT_EQ(rtlCallPrint(rtlIntConst(0), 1, 0, astNewConstInt(1, DT_LONG, nullptr), 1), -1);
+    EXPECT_EQ(libraryNames(), r.first);
+    nameSetEnd(&libs);
+    cfgEnv.moduleLibraries = nullptr;
+  }
+}
+
+TEST_F(RtlTest, ThreadsRequestOneRestart) {
+  start({true, CFG_LANG_ZQ});
+  cfgEnv.restartPending = 0;
+  EXPECT_EQ(rtlCbThreadsUsed(nullptr), -1);
+  EXPECT_TRUE(cfgEnv.restartPending & CFG_RESTART_THREADS);
+  EXPECT_EQ(cfgGetOption(CFG_OPT_MULTITHREADED), -1);
+  cfgEnv.restartPending = 0;
+  rtlCbThreadsUsed(nullptr);
+  EXPECT_EQ(cfgEnv.restartPending, 0);
+}
+
+// ---- error handling ---------------------------------------------------------
+
+TEST_F(RtlTest, OnlyTheFirstLocalHandlerSavesThePrevious) {
+  start({true, CFG_LANG_ZQ});
+  Symbol* sub = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "WORK", "WORK", 0, nullptr, 0, 0);
+  symCtx().currentProc = sub;
+  rtlCallErrorSetHandler(rtlUintConst(0), 1);
+  rtlCallErrorSetHandler(rtlUintConst(0), 1);
+  std::vector<AstNode*> stmts = body();
+  ASSERT_GE(stmts.size(), 2u);
+  EXPECT_EQ(stmts[stmts.size() - 2]->cls, AST_NODECLASS_ASSIGN);
+  EXPECT_EQ(stmts.back()->cls, AST_NODECLASS_CALL);
+  EXPECT_NE(sub->proc.procExt->savedErrHandler, nullptr);
+  // At module level there is nothing to restore.
+  symCtx().currentProc = mainProc;
+  rtlCallErrorSetHandler(rtlUintConst(0), 1);
+  EXPECT_EQ(body().back()->cls, AST_NODECLASS_CALL);
+}
+
+// ---- strings: argument orders ---------------------------------------------
+
+TEST_F(RtlTest, StringBuildersArgumentOrder) {
+  start({true, CFG_LANG_ZQ});
+  Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* w = symAddVariable("W", nullptr, DT_WSTRING, nullptr, 20 * symWcharSize(), 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  auto sv = [&] { return astNewVar(s, 0, DT_STRING, nullptr); };
+  auto wv = [&] { return astNewVar(w, 0, DT_WSTRING, nullptr); };
+
+  AstNode* rev = rtlCallInstrRev(rtlIntConst(9), sv(), sv(), 0);
+  ASSERT_NE(rev, nullptr);
+  EXPECT_EQ(linkName(rev), "zq_StrInstrRev");
+  EXPECT_EQ(astConstGetInt(callArgs(rev)[2]), 9);  // the start goes last
+  AstNode* fwd = rtlCallInstr(rtlIntConst(9), sv(), sv(), 1);
+  EXPECT_EQ(linkName(fwd), "zq_StrInstrAny");
+  EXPECT_EQ(astConstGetInt(callArgs(fwd)[0]), 9);
+
+  AstNode* asc = rtlCallAsc(sv(), nullptr);
+  EXPECT_EQ(astConstGetInt(callArgs(asc)[1]), 1);  // not the table's default 0
+
+  AstNode* mid = rtlCallStrAssignMid(wv(), rtlIntConst(1), rtlIntConst(2), wv());
+  ASSERT_NE(mid, nullptr);
+  EXPECT_EQ(linkName(mid), "zq_WstrAssignMid");
+  EXPECT_EQ(astConstGetInt(callArgs(mid)[1]), 20);  // the destination's size in characters
+  EXPECT_EQ(callArgs(rtlCallStrAssignMid(sv(), rtlIntConst(1), rtlIntConst(2), sv())).size(), 4u);
+
+  struct Concat {
+    Dtype a, b;
+    const char* proc;
+  };
+  const Concat concats[] = {{DT_WSTRING, DT_ZSTRING, "zq_WstrConcatWA"},
+                            {DT_ZSTRING, DT_WSTRING, "zq_WstrConcatAW"},
+                            {DT_WSTRING, DT_WSTRING, "zq_WstrConcat"}};
+  for (const Concat& c : concats) {
+    SCOPED_TRACE(c.proc);
+    AstNode* a = c.a == DT_WSTRING ? wv() : astNewStrLiteral("x");
+    AstNode* b = c.b == DT_WSTRING ? wv() : astNewStrLiteral("y");
+    AstNode* call = rtlCallWstrConcat(a, c.a, b, c.b);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(linkName(call), c.proc);
+  }
+
+  struct Trim {
+    AstNode* (*build)(AstNode*, AstNode*, int);
+    bool wide, pattern;
+    int any;
+    const char* proc;
+  };
+  const Trim trims[] = {{rtlCallTrim, false, false, 0, "zq_TRIM"},   {rtlCallTrim, false, true, 0, "zq_TrimEx"},
+                        {rtlCallRTrim, true, false, 0, "zq_WstrRTrim"}, {rtlCallLTrim, true, true, 1, "zq_WstrLTrimAny"},
+                        {rtlCallLTrim, false, true, 1, "zq_LTrimAny"}};
+  for (const Trim& t : trims) {
+    SCOPED_TRACE(t.proc);
+    AstNode* text = t.wide ? wv() : sv();
+    AstNode* pattern = t.pattern ? (t.wide ? wv() : sv()) : nullptr;
+    AstNode* call = t.build(text, pattern, t.any);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(linkName(call), t.proc);
+    EXPECT_EQ(callArgs(call).size(), t.pattern ? 2u : 1u);
+  }
+}
+
+// ---- arrays of objects ------------------------------------------------------
+
+TEST_F(RtlTest, RedimOfObjectsPassesConstructorAndDestructor) {
+  struct Row {
+    int32_t ctorConv;  // 0: no constructor
+    int32_t dtorConv;
+    int preserve;
+    const char* proc;
+    int errors;
+  };
+  const Row rows[] = {{0, CALLCONV_CDECL, 1, "zq_ArrayRedimPresvObj", 0},
+                      {CALLCONV_CDECL, CALLCONV_CDECL, 0, "zq_ArrayRedimObj", 0},
+                      {CALLCONV_STDCALL, 0, 0, "zq_ArrayRedimObj", 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.ctorConv) + "/" + std::to_string(r.dtorConv));
+    start({true, CFG_LANG_ZQ});
+    Symbol* udt = symUdtBegin(nullptr, nullptr, nullptr, "T", nullptr, false, 0, false, 0, 0);
+    ASSERT_NE(udt, nullptr);
+    symUdtAddField(udt, "X", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+    symUdtEnd(udt, false);
+    if (!udt->udt.udtExt) udt->udt.udtExt = static_cast<UdtExtension*>(std::calloc(1, sizeof(UdtExtension)));
+    UdtExtension* ext = udt->udt.udtExt;
+    auto special = [](const char* name, int32_t conv) {
+      Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, name, name, 0, nullptr, 0, 0);
+      p->proc.callConv = conv;
+      p->proc.paramCount = 1;
+      return p;
+    };
+    if (r.ctorConv) ext->defaultCtor = ext->ctorHead = special("T_CTOR", r.ctorConv);
+    if (r.dtorConv) ext->dtorComplete = special("T_DTOR", r.dtorConv);
+    ArrayDimension dim{0, 3};
+    Symbol* arr = symAddVariable("A", nullptr, DT_STRUCT, udt, 0, 1, &dim, SYM_ATTRIB_SHARED | SYM_ATTRIB_DYNAMIC, 0);
+    AstNode* bounds[] = {rtlIntConst(0), rtlIntConst(7)};
+    AstNode* tree = rtlCallArrayRedim(astNewVar(arr, 0, DT_STRUCT, udt), 1, bounds, r.preserve, 0);
+    ASSERT_NE(tree, nullptr);
+    const AstNode* call = astSkipLinks(tree);
+    EXPECT_EQ(linkName(call), r.proc);
+    std::vector<AstNode*> args = callArgs(call);
+    ASSERT_EQ(args.size(), 7u);
+    EXPECT_EQ(args[2]->cls == AST_NODECLASS_CONST, r.ctorConv == 0);
+    EXPECT_EQ(args[3]->cls == AST_NODECLASS_CONST, r.dtorConv == 0);
+    EXPECT_EQ(diagGetErrorCount(), r.errors);  // 171 for a stdcall constructor
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RtlTest, RowsDeclaredTwiceAreDuplicates) {
+  start({true, CFG_LANG_ZQ});
+  Symbol* before = rtlLookupProc("zq_PrintInt", RTL_PROC_PRINTINT);
+  rtlPrintModInit();
+  EXPECT_GT(diagGetErrorCount(), 0);  // error 4, row by row up to the error limit
+  EXPECT_EQ(symLookupAt(symGlobalNamespace(), "ZQ_PRINTINT", false, false)->sym, before);
 }
 
 }  // namespace
