@@ -1124,3 +1124,23 @@ TEST_F(ModuleLoop, VerboseToolchainLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModuleLoop, AnIntermediateNamedLikeAnInputIsRefused) {
+  write("hello.bas", "\n");
+  write("hello.asm", "mine\n");
+  std::vector<std::string> args = {"zqc", "-c", "-a", (dir / "hello.asm").string(),
+                                   (dir / "hello.bas").string()};
+  EXPECT_EXIT(
+      {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        drvMain(static_cast<int>(args.size()), argv.data());
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(readLines(dir / "hello.asm"), (std::vector<std::string>{"mine"}));
+}
+
+}  // namespace

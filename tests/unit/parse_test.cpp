@@ -480,6 +480,25 @@ TEST_F(ParseTest, SkipUntilStopsWhereAsked) {
   }
 }
 
+TEST_F(ParseTest, SkipEmptyLinesCountsStatements) {
+  struct Case {
+    const char* source;
+    int result;
+    int32_t statements;  // separators and line ends stepped over
+  };
+  const Case cases[] = {
+      {"\n: :\nx", -1, 4},
+      {"x", 0, 0},
+      {"", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    EXPECT_EQ(parseSkipEmptyLines(0), c.result);
+    EXPECT_EQ(parser.stmtCount, c.statements);
+  }
+}
+
 TEST_F(ParseTest, SkipBlockEndsAtItsOwnCloser) {
   struct Case {
     const char* source;
@@ -629,6 +648,8 @@ TEST_F(ParseTest, OutputAndEndBecomeRuntimeCalls) {
       {CFG_LANG_ZQ, "print , , a\n", "zq_PrintVoid:2 zq_PrintVoid:2 zq_PrintLongint:1", ""},
       {CFG_LANG_ZQ, "print 1.5\n", "zq_PrintDouble:1", ""},
       {CFG_LANG_ZQ, "print #1, a\n", "zq_PrintLongint:1", ""},
+      // A computed file number is evaluated once, before the first call.
+      {CFG_LANG_ZQ, "print #a + 1, 1; 2\n", "node2 zq_PrintLongint:0 zq_PrintLongint:1", ""},
       {CFG_LANG_QB, "print 1\n", "zq_PrintShort:17", ""},
       {CFG_LANG_ZQ, "print spc(3); \"x\"\n", "zq_PrintSPC:3 zq_PrintString:1", ""},
       {CFG_LANG_ZQ, "print spc(3)\n", "zq_PrintSPC:3", "t.bas(1) error 47: Expected ';'"},
