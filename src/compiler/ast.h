@@ -888,3 +888,13 @@ AstNode* rtlCallAllocate(int64_t op, AstNode* size, Dtype dtype, Symbol* subtype
 AstNode* rtlCallDeallocate(int64_t op, AstNode* pointer, Dtype dtype, Symbol* subtype);
 AstNode* astBuildVarClear(AstNode* var);
 AstNode* astBuildStrDataPtr(AstNode* str);
+// NEW and NEW[]: the allocation, the element-count header of an array whose
+// elements need destruction, and the initialisation, skipped when the
+// allocation failed (ptrVar then holds null). The caller links VAR(ptrVar)
+// behind the tree as its value. Null when the allocation call cannot be
+// built or a constant count is too large (error 50).
+AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, Dtype dtype, Symbol* subtype,
+                     int64_t doInit, AstNode* placement);
+// DELETE and DELETE[] of ptr: nothing for a null pointer; destruction of the
+// element (for DELETE[] of every element, last first) and the release.
+AstNode* astBuildDelete(int64_t op, AstNode* ptr);
