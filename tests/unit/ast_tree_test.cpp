@@ -693,6 +693,7 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    start({true, CFG_BACKEND_GCC});
     FakeVar s(DT_STRING, "S"), a(DT_STRING, "A"), b(DT_STRING, "B");
     AstNode* value = c.value(s, a, b);
     ASSERT_NE(value, nullptr);
@@ -899,8 +900,11 @@ std::vector<std::string> deletedAfter(AstNode* mark) {
   std::vector<std::string> out;
   for (AstNode* s = mark ? mark->next : ast.curProc->left; s; s = s->next) {
     if (s->cls != AST_NODECLASS_CALL) continue;
-    AstNode* arg = s->left ? s->left->left : nullptr;
-    while (arg && arg->cls != AST_NODECLASS_VAR) arg = arg->left;
+    AstNode* arg = nullptr;
+    for (AstNode* a = s->right; a && !arg; a = a->right) {
+      arg = a->left;
+      while (arg && arg->cls != AST_NODECLASS_VAR) arg = arg->left;
+    }
     out.push_back(linkName(s) + " " + (arg ? name(arg->sym) : "?"));
   }
   return out;
