@@ -53,7 +53,8 @@ struct CEmitContext {
   int64_t iniNesting;          // open brace groups of iniText
   std::string ctInfoText;      // the compile-time information definition
   std::vector<Symbol*> openGroups;    // nested anonymous unions/structs being written
-  std::vector<CRegExpr> regExprs;     // undeclared expressions of REG vregs, oldest first
+  std::vector<CExprNode*> regSlots;   // expression remembered per REG number, or null
+  std::vector<CRegExpr> regExprs;     // further expressions of a number already held, oldest first
   std::string typeNames[DT_COUNT];    // C type text per DataType
 };
 

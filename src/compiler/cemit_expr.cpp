@@ -450,20 +450,47 @@ std::string cEmitExprText(CExprNode* tree, bool parenthesise) {
 
 // ---- virtual registers ---------------------------------------------------
 
-void cEmitRegExprSet(int64_t regNum, CExprNode* tree) { cEmitCtx.regExprs.push_back(CRegExpr{regNum, tree}); }
+// REG numbers are dense from 0 in every procedure, so the expressions are
+// kept by number; a second expression for a number waits in line behind it.
+void cEmitRegExprSet(int64_t regNum, CExprNode* tree) {
+  std::vector<CExprNode*>& slots = cEmitCtx.regSlots;
+  if (regNum < 0) {
+    cEmitCtx.regExprs.push_back(CRegExpr{regNum, tree});
+    return;
+  }
+  if (static_cast<size_t>(regNum) >= slots.size())
+    slots.resize(static_cast<size_t>(regNum) + 1, nullptr);
+  if (slots[static_cast<size_t>(regNum)] == nullptr)
+    slots[static_cast<size_t>(regNum)] = tree;
+  else
+    cEmitCtx.regExprs.push_back(CRegExpr{regNum, tree});
+}
 
 CExprNode* cEmitRegExprTake(int64_t regNum) {
-  std::vector<CRegExpr>& list = cEmitCtx.regExprs;
-  for (auto it = list.begin(); it != list.end(); ++it)
-    if (it->regNum == regNum) {
-      CExprNode* tree = it->tree;
-      list.erase(it);
-      return tree;
-    }
-  return nullptr;
+  std::vector<CRegExpr>& waiting = cEmitCtx.regExprs;
+  auto next = [&]() -> CExprNode* {
+    for (auto it = waiting.begin(); it != waiting.end(); ++it)
+      if (it->regNum == regNum) {
+        CExprNode* tree = it->tree;
+        waiting.erase(it);
+        return tree;
+      }
+    return nullptr;
+  };
+  if (regNum < 0 || static_cast<size_t>(regNum) >= cEmitCtx.regSlots.size())
+    return next();
+  CExprNode*& slot = cEmitCtx.regSlots[static_cast<size_t>(regNum)];
+  CExprNode* tree = slot;
+  slot = tree != nullptr && !waiting.empty() ? next() : nullptr;
+  return tree;
 }
 
 void cEmitRegExprClear() {
+  for (CExprNode*& tree : cEmitCtx.regSlots) {
+    cEmitExprFreeTree(tree);
+    tree = nullptr;
+  }
+  cEmitCtx.regSlots.clear();
   for (CRegExpr& item : cEmitCtx.regExprs)
     cEmitExprFreeTree(item.tree);
   cEmitCtx.regExprs.clear();

@@ -46,8 +46,8 @@ std::string asmName(Symbol* proc) { return cEmitAsmSymbolName(proc, true); }
 
 void cEmitInit() {
   irSharedInit();
+  cEmitRegExprClear();
   cEmitExprPoolInit();
-  cEmitCtx.regExprs.clear();
   resetModuleText();
   irActive().capFlags |= IRCAP_FLOATIMM | IRCAP_HIGHLEVEL;
   cEmitTypeNamesInit(cfgIs64Bit() != 0);

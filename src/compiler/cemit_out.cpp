@@ -4,7 +4,7 @@
 // received a line leaves no trace.
 #include "cemit.h"
 
-CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}};
+CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}, {}};
 
 void cEmitSectionsReset() {
   cEmitCtx.current = -1;

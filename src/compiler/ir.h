@@ -135,7 +135,8 @@ static_assert(sizeof(BackendTable) == 68 * sizeof(void (*)()) + sizeof(void*));
 
 inline constexpr int IR_BACKEND_SLOTS = 68;
 
-// The active table of the module being compiled; all zero between modules.
+// The active table of the module being compiled (cfgEnv.activeBackend points
+// to it); its capability word is 0 between modules.
 BackendTable& irActive();
 
 // Installs the instance chosen by CFG_OPT_BACKEND (a value outside 0..3 means

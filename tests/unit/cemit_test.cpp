@@ -1173,3 +1173,137 @@ TEST_F(CEmitModuleTest, UnwritableOutputIsReported) {
   cfgEnv.backendOutputName = "/nonexistent-dir/zqc/out.c";
   EXPECT_FALSE(irActive().irEmitBegin());
 }
+
+TEST_F(CEmitModuleTest, ModuleVariablesByStorageClass) {
+  Symbol* withDtor = symUdtBegin(symGlobalList(), nullptr, nullptr, "OBJ", nullptr, false, 0, false, 0, 0);
+  ASSERT_NE(symUdtAddField(withDtor, "H", 0, nullptr, DT_INTEGER, nullptr, 0, 0, 0), nullptr);
+  symUdtEnd(withDtor, false);
+  ProcMaker procs;
+  withDtor->udt.udtExt = static_cast<UdtExtension*>(std::calloc(1, sizeof(UdtExtension)));
+  withDtor->udt.udtExt->dtorComplete = procs.make("OBJDTOR", DT_ANY, {});
+  std::string text = emit([&] {
+    ASSERT_NE(symAddVariable("PLAIN", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0), nullptr);
+    ASSERT_NE(symAddVariable("PUB", nullptr, DT_LONG, nullptr, 0, 0, nullptr,
+                             SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0), nullptr);
+    ASSERT_NE(symAddVariable("COM", nullptr, DT_DOUBLE, nullptr, 0, 0, nullptr,
+                             SYM_ATTRIB_SHARED | SYM_ATTRIB_COMMON, 0), nullptr);
+    ASSERT_NE(symAddVariable("UNUSED", nullptr, DT_LONG, nullptr, 0, 0, nullptr,
+                             SYM_ATTRIB_SHARED | SYM_ATTRIB_EXTERN, 0), nullptr);
+    Symbol* used = symAddVariable("USED", nullptr, DT_LONG, nullptr, 0, 0, nullptr,
+                                  SYM_ATTRIB_SHARED | SYM_ATTRIB_EXTERN, 0);
+    used->stats |= SYM_STATS_QUEUED;
+    Symbol* owner = procs.make("OWNER", DT_ANY, {});
+    auto local = [&](const char* name, Dtype dtype, Symbol* subtype) {
+      Symbol* v = symNew(0, nullptr, &owner->proc.localList, nullptr, SYM_VAR, name, nullptr, dtype, subtype,
+                         SYM_ATTRIB_STATIC | SYM_ATTRIB_LOCAL, 0);
+      v->length = symCalcLen(dtype, subtype);
+      return v;
+    };
+    Symbol* kept = local("KEPT", DT_STRUCT, withDtor);
+    Symbol* loc = local("LOC", DT_LONG, nullptr);
+    irActive().irEmitDecl(kept);   // statics with a destructor wait for the procedure's end
+    irActive().irEmitDecl(loc);
+    irActive().irEmitProcStatics(owner->proc.localList.head);
+  });
+  size_t body = text.find("int32 main( int32 P0");
+  EXPECT_NE(text.find("int32 PLAIN;"), std::string::npos) << text;
+  EXPECT_LT(text.find("extern int32 PUB;"), text.find("\nint32 PUB;"));
+  EXPECT_LT(text.find("extern double COM;"), text.find("double COM __attribute__((common));"));
+  EXPECT_EQ(text.find("UNUSED"), std::string::npos);
+  EXPECT_NE(text.find("extern int32 USED;"), std::string::npos);
+  EXPECT_LT(text.find("static struct $OBJ KEPT;"), body) << text;
+  EXPECT_GT(text.find("\tstatic int32 LOC;"), body) << text;
+  EXPECT_EQ(text.find("KEPT", text.find("static struct $OBJ KEPT;") + 24), std::string::npos) << text;
+}
+
+TEST_F(CEmitModuleTest, ExportDirectivesOnWindowsTargetsOnly) {
+  ProcMaker procs;
+  Symbol* exported = procs.make("API", DT_ANY, {});
+  exported->attrib |= SYM_ATTRIB_EXPORT;
+  cfgSetOption(CFG_OPT_EXPORT, -1);
+  EXPECT_EQ(emit([] {}).find("drectve"), std::string::npos);
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_WIN32);
+  cfgRefreshTarget();
+  std::string text = emit([] {});
+  EXPECT_NE(text.find("\n__asm__( \n\t\".section .drectve\\n\"\n\t\"\\t.ascii \\\" -export:\\\\\\\"API\\\\\\\"\\\"\\n\"\n"
+                      ");\n__asm__( \".text\" );\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(CEmitModuleTest, HelloThroughTheRuntimesStrings) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  Dtype anyPtr = dtypeAddrOf(DT_ANY), strPtr = dtypeAddrOf(DT_STRING);
+  std::string text = emit([&] {
+    Symbol* hello = symAllocStrConst("Hello, \"World\"!", 15);
+    Symbol* s = var("S", DT_STRING);
+    Symbol* assign = procs.make("zq_StrAssign", strPtr,
+                                {{anyPtr, PARAM_BYVAL}, {DT_INTEGER, PARAM_BYVAL}, {anyPtr, PARAM_BYVAL},
+                                 {DT_INTEGER, PARAM_BYVAL}, {DT_LONG, PARAM_BYVAL}});
+    Symbol* printString = procs.make("zq_PrintString", DT_ANY,
+                                     {{DT_LONG, PARAM_BYVAL}, {strPtr, PARAM_BYVAL}, {DT_LONG, PARAM_BYVAL}});
+    Symbol* erase = procs.make("zq_StrDelete", DT_ANY, {{strPtr, PARAM_BYVAL}});
+    auto addr = [&](Symbol* sym, Dtype type) { return irActive().irAllocVregOfs(type, nullptr, sym, 0); };
+    call(assign, {addr(s, anyPtr), imm(DT_INTEGER, -1), addr(hello, anyPtr), imm(DT_INTEGER, 0), imm(DT_LONG, 0)});
+    call(printString, {imm(DT_LONG, 0), addr(s, strPtr), imm(DT_LONG, 1)});
+    call(erase, {addr(s, strPtr)});
+  });
+  EXPECT_NE(text.find("zq_StrAssign( (void*)&S, -1ll, (void*)\"Hello, \\x22World\\x22!\", 0ll, 0 );"),
+            std::string::npos)
+      << text;
+  std::string output;
+  ASSERT_TRUE(buildAndRun(&output));
+  EXPECT_EQ(output, "Hello, \"World\"!\n");
+}
+
+TEST_F(CEmitTest, OptionQueriesAndOperatorSupport) {
+  EXPECT_EQ(irActive().irGetOptionValue(1), 0);
+  int32_t errors = diagGetErrorCount();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(irActive().irGetOptionValue(2), 0);
+  std::string message = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(diagGetErrorCount(), errors + 1);
+  EXPECT_NE(message.find("_GETOPTIONVALUE"), std::string::npos) << message;
+  for (int32_t op : {AST_OP_SGN, AST_OP_RSQRT, AST_OP_RCP, AST_OP_FIX, AST_OP_FRAC})
+    EXPECT_FALSE(irActive().irSupportsOp(op, DT_DOUBLE)) << op;
+  for (int32_t op : {AST_OP_ABS, AST_OP_SIN, AST_OP_SQRT, AST_OP_FLOOR, AST_OP_ATAN2})
+    EXPECT_TRUE(irActive().irSupportsOp(op, DT_DOUBLE)) << op;
+}
+
+// The 32-bit x86 forms (rounding routines in x87 assembly, calling
+// conventions as attributes) must compile too; -S needs no 32-bit libraries.
+TEST_F(CEmitModuleTest, ThirtyTwoBitModuleCompiles) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc not found";
+  TearDown();
+  start(false);
+  cfgEnv.backendOutputName = cFile;
+  std::string text = emit([this] {
+    Symbol* f = var("F", DT_SINGLE);
+    Symbol* d = var("D", DT_DOUBLE);
+    IrVreg* a = reg(DT_LONG);
+    irActive().irEmitConvert(a, vvar(f));
+    IrVreg* b = reg(DT_LONGINT);
+    irActive().irEmitConvert(b, vvar(d));
+    IrVreg* c = reg(DT_ULONGINT);
+    irActive().irEmitConvert(c, vvar(d));
+    Symbol* api = procs.make("API", DT_LONG, {{DT_LONG, PARAM_BYVAL}, {DT_LONGINT, PARAM_BYVAL}}, CALLCONV_STDCALL);
+    IrVreg* result = reg(DT_LONG);
+    call(api, {a, b}, result);
+    print(result);
+    print(c);
+  });
+  EXPECT_NE(text.find("static inline int32 zq_F2I( float value )"), std::string::npos) << text;
+  EXPECT_NE(text.find("static inline int64 zq_D2L( double value )"), std::string::npos) << text;
+  EXPECT_NE(text.find("#define zq_D2UL( value )"), std::string::npos) << text;
+  EXPECT_NE(text.find("int32 __attribute__((stdcall)) API( int32, int64 );"), std::string::npos) << text;
+  std::vector<std::string> cc = {"gcc", "-m32", "-march=i686", "-S", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused",
+                                 "-Wno-main", "-Werror-implicit-function-declaration", "-O2", "-fno-strict-aliasing",
+                                 "-frounding-math", "-fno-math-errno", "-fwrapv", "-fno-unwind-tables", "-Wno-format",
+                                 "-masm=intel", "-Werror", "-o", tempPath("m32.s"), cFile};
+  std::string log = tempPath("m32.log");
+  EXPECT_EQ(runTool(cc, log), 0) << readFile(log) << text;
+  std::remove(log.c_str());
+  std::remove(tempPath("m32.s").c_str());
+}
