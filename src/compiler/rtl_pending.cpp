@@ -175,6 +175,7 @@ RTL_STANDIN void symArgListFree(LinkedList* pool, CallArgList* list) {
 RTL_STANDIN AstNode* astNewCall(Symbol* proc, AstNode* ptrExpr) {
   AstNode* call = astNewNode(AST_NODECLASS_CALL, proc->dtype, proc->subtype);
   call->sym = proc;
+  call->w1.i = 0;  // arguments added so far; pool nodes are not zeroed
   call->w2.node = ptrExpr;
   if (proc->proc.rtlCallback) proc->proc.rtlCallback(proc);
   return call;
