@@ -216,7 +216,16 @@ AstNode* parseIdentOrLiteral(Symbol* parent, SymbolChain* chain) {
     case TC_NAME:
     case TC_KEYWORD:
     case TC_BUILTINKW:
-      if (!chain) chain = parseIdentifier(&parent, QN_REPORT | QN_TYPE_QUALIFIES | QN_NO_FIELDS);
+      if (!chain) {
+        chain = parseIdentifier(&parent, QN_REPORT | QN_TYPE_QUALIFIES | QN_NO_FIELDS);
+        // A path that failed after its qualifiers was reported there; its
+        // last name is dropped so the expression can go on.
+        if (!chain && parent) {
+          TokenClass last = lexPeekTokenClass(0);
+          if (last == TC_NAME || last == TC_KEYWORD || last == TC_BUILTINKW) parseSkipIdentifier();
+          return intZero();
+        }
+      }
       return parseNameOrImplicit(parent, chain);
     case TC_NUMBER: return parseNumLiteral(-1);
     case TC_STRING: return parseStrLiteral(-1);

@@ -29,6 +29,15 @@ Symbol* resultVar(Symbol* proc) {
   return proc && proc->proc.procExt ? proc->proc.procExt->resultVar : nullptr;
 }
 
+// A qualified path that failed after its qualifiers (reported there) ends
+// the statement; a plain name that resolves to nothing is left to the
+// later recognisers.
+int failedPath(Symbol* firstQualifier) {
+  if (!firstQualifier) return 0;
+  skipStmt();
+  return -1;
+}
+
 int exprStmt(AstNode* expression, bool isCall) {
   if (!expression) return 0;
   if (!isCall || astSkipNoopConv(expression)->cls == AST_NODECLASS_CALL) return parseAssignIfAllowed(expression);
@@ -301,7 +310,7 @@ int parseIdentStmt() {
     case TC_NAME:
     case TC_BUILTINKW: {
       SymbolChain* chain = parseIdentifier(&parent, QN_REPORT | QN_TYPE_QUALIFIES | QN_NO_FIELDS);
-      if (!chain) return 0;
+      if (!chain) return failedPath(parent);
       return symbolStmt(parent, chain, false, 0);
     }
     case TC_KEYWORD: {
@@ -367,7 +376,7 @@ int parseIdentStmt() {
         return parseAssignIfAllowed(access);
       }
       SymbolChain* chain = parseIdentifier(&parent, QN_REPORT | QN_TYPE_QUALIFIES | QN_NO_FIELDS);
-      if (!chain) return 0;
+      if (!chain) return failedPath(parent);
       return symbolStmt(parent, chain, false, 0);
     }
     default: return 0;

@@ -57,8 +57,7 @@ AstNode* indexStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
   index = parseIndexToInteger(index);
   AstNode* offset = astNewBop(AST_OP_MUL, index, astNewConstInt(size, DT_INTEGER, nullptr),
                               static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
-  AstNode* address = astNewBop(AST_OP_ADD, tree, offset, static_cast<Symbol*>(nullptr),
-                               AST_OPOPT_ALLOCRES | AST_OPOPT_LPTRARITH);
+  AstNode* address = astNewBop(AST_OP_ADD, tree, offset, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   if (!address) {
     diagError(20);
     *stop = true;
@@ -167,8 +166,11 @@ AstNode* parseStrIndex(Dtype dtype, AstNode* node, AstNode* index) {
   }
   if (cfgGetOption(CFG_OPT_ARRAYBOUNDCHECK)) chars = rtlCallNullPtrChk(chars, lexContext()->lineNum, cfgEnv.sourceName.c_str());
   chars = astNewConv(charType | DT_PTR_STEP, nullptr, chars, AST_CONVOPT_PTRERRMSG, nullptr);
-  AstNode* address = astNewBop(AST_OP_ADD, chars, index, static_cast<Symbol*>(nullptr),
-                               AST_OPOPT_ALLOCRES | AST_OPOPT_LPTRARITH);
+  AstNode* address = astNewBop(AST_OP_ADD, chars, index, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
+  if (!address) {
+    diagError(20);
+    return astNewConstInt(0, charType, nullptr);
+  }
   return astNewDeref(address, charType | constBits, nullptr, 0);
 }
 

@@ -105,6 +105,7 @@ SymbolChain* parseIdentifier(Symbol** parent, int64_t options) {
   if (!chain) {
     if (lexPeekTokenId(0) != '.') return nullptr;
     chain = parseGlobalNsLookup(options, &first);
+    *parent = first;
     if (!chain) {
       if (first || lexPeekTokenClass(0) == TC_NAME) {
         undefined(options);
@@ -112,7 +113,6 @@ SymbolChain* parseIdentifier(Symbol** parent, int64_t options) {
       }
       return nullptr;
     }
-    *parent = first;
   }
   Symbol* last = nullptr;
   for (;;) {

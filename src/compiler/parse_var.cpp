@@ -133,19 +133,18 @@ AstNode* parseVariable(SymbolChain* chain, int64_t arrayFlag) {
     var = symChainFindByClass(chain, SYM_VAR);
   }
   if (!var) {
-    if (cfgEnv.optionExplicit) {
-      diagErrorOnce(42, name.c_str());
-      lexAdvance(LEXCHECK_SUFFIXDIALECT);
-      return nullptr;
-    }
-    if (hasFeature(kFeatureSuffixVars)) {
+    // Reported once per name; the name is then declared all the same, so
+    // that its later uses resolve instead of raising errors of their own.
+    const bool undeclared = cfgEnv.optionExplicit != 0;
+    if (undeclared) diagErrorOnce(42, name.c_str());
+    if (!undeclared && hasFeature(kFeatureSuffixVars)) {
       Symbol* other = symChainFindByClass(chain, SYM_VAR);
       if (other && other->parent && other->parent != symCurrentNamespace() && other->parent->symClass == SYM_NAMESPACE)
         diagError(131);
     }
     var = parseAddImplicitVar(name.c_str(), suffix);
     if (!var) return nullptr;
-    if ((parser.flags & PCTX_IN_EXPR) && hasFeature(kFeatureScopes)) diagWarning(11, name.c_str());
+    if (!undeclared && (parser.flags & PCTX_IN_EXPR) && hasFeature(kFeatureScopes)) diagWarning(11, name.c_str());
   }
   return parseVarAccess(var, arrayFlag);
 }
