@@ -263,8 +263,6 @@ struct CompoundHandlers {
   int (*endWithStmt)();
   int (*endNamespaceStmt)();
   int (*endExternStmt)();
-  // The program end of END [expression] (expression or null).
-  void (*programEnd)(AstNode* status);
 };
 extern CompoundHandlers parseCompoundHandlers;
 

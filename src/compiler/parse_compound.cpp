@@ -7,6 +7,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "parse.h"
+#include "rtl.h"
 
 CompoundHandlers parseCompoundHandlers;
 
@@ -259,8 +260,8 @@ int parseCompoundReportOpen() {
   } else if (const CloserError* row = closerError(top->id)) {
     error = row->expected;
   } else {
-    // A TYPE body left open: its own closer is what it waits for.
-    error = 17;
+    // A TYPE body left open waits for its own closer.
+    error = 19;
   }
   diagErrorEx(error, "", 0, 0, nullptr);
   return 0;
@@ -343,11 +344,7 @@ int parseEndStmt() {
 int parseEndProgramStmt() {
   lexAdvance(LEXCHECK_SUFFIXWARN);
   AstNode* status = endsEndStmt(lexPeekTokenId(0)) ? nullptr : parseExpression();
-  if (parseCompoundHandlers.programEnd) {
-    parseCompoundHandlers.programEnd(status);
-  } else if (status) {
-    astDeleteTree(status);
-  }
+  rtlCallEnd(status);
   return -1;
 }
 

@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "sym.h"
+
+namespace {
+
+constexpr Dtype P = DT_PTR_STEP;
+constexpr Dtype C0 = Dtype(1) << 9;   // const object
+constexpr Dtype C1 = Dtype(1) << 10;  // const one level in
+
+struct Param {
+    Dtype dtype;
+    Symbol* subtype = nullptr;
+    int mode = PARAM_BYVAL;
+    AstNode* def = nullptr;
+};
+
+class SymProcTest : public ::testing::Test {
+protected:
+    void start(int target = CFG_SYS_LINUX, bool is64 = true, int backend = CFG_BACKEND_GCC, int lang = CFG_LANG_ZQ) {
+        cfgSetDefaults();
+        cfgSetOption(CFG_OPT_TARGET, target);
+        cfgSetOption(CFG_OPT_CPU, is64 ? CFG_CPU_X86_64 : CFG_CPU_686);
+        cfgSetOption(CFG_OPT_BACKEND, backend);
+        cfgSetOption(CFG_OPT_LANG, lang);
+        diagInit();
+        symInit(true);
+        started = true;
+    }
+    void restart(int target, bool is64, int backend, int lang = CFG_LANG_ZQ) {
+        TearDown();
+        start(target, is64, backend, lang);
+    }
+    void TearDown() override {
+        if (!started) return;
+        while (symContextDepth() > 0) symPopContext(true);
+        symEnd();
+        diagEnd();
+        started = false;
+    }
+    static Symbol* header(const std::vector<Param>& params, Symbol* udt = nullptr, bool constMethod = false) {
+        Symbol* h = symNewProcHeader({});
+        if (constMethod) h->attrib |= SYM_ATTRIB_CONST;
+        if (udt) symAddThisParam(udt, h);
+        for (const Param& p : params) {
+            Symbol* s = symAddParameter(h, "P", p.dtype, p.subtype, 0, p.mode, 0);
+            symParamSetDefault(h, s, p.def);
+        }
+        return h;
+    }
+    static Symbol* proc(const char* name, const std::vector<Param>& params, uint64_t pattrib = 0,
+                        int cc = CALLCONV_CDECL, Dtype result = 0) {
+        Symbol* h = header(params);
+        Symbol* p = symAddProcDecl(h, name, nullptr, result, nullptr, 0, pattrib, cc, 0);
+        if (!p) symDelete(h, false);
+        return p;
+    }
+    static Symbol* method(Symbol* udt, const char* name, const std::vector<Param>& params, uint64_t pattrib = 0,
+                          bool constMethod = false) {
+        symPushContext(udt, true);
+        Symbol* h = header(params, udt, constMethod);
+        Symbol* p = symAddProcDecl(h, name, nullptr, 0, nullptr, constMethod ? uint64_t(SYM_ATTRIB_CONST) : 0,
+                                   pattrib | SYM_PATTRIB_METHOD, CALLCONV_CDECL, 0);
+        if (!p) symDelete(h, false);
+        symPopContext(true);
+        return p;
+    }
+    static Symbol* special(Symbol* udt, uint64_t pattrib, const std::vector<Param>& params, int op = -1) {
+        symPushContext(udt, true);
+        Symbol* h = header(params, udt);
+        pattrib |= SYM_PATTRIB_METHOD;
+        Symbol* p = op >= 0 ? symAddOperatorDecl(h, op, nullptr, 0, nullptr, 0, pattrib, CALLCONV_CDECL, 0)
+                            : symAddSpecialProc(h, nullptr, 0, pattrib, CALLCONV_CDECL, 0);
+        if (!p) symDelete(h, false);
+        symPopContext(true);
+        return p;
+    }
+    static Symbol* type(const char* name, const std::vector<Dtype>& fields, bool end = true) {
+        Symbol* t = symUdtBegin(nullptr, nullptr, nullptr, name, nullptr, false, 0, false, 0, 0);
+        int i = 0;
+        for (Dtype d : fields) symUdtAddField(t, "F" + std::to_string(i++), 0, nullptr, d, nullptr, 0, 0, 0);
+        if (end) symUdtEnd(t, false);
+        return t;
+    }
+    static std::string name(Symbol* s) { return s ? symGetBackendName(s) : "(null)"; }
+    bool started = false;
+};
+
+TEST_F(SymProcTest, OverloadSignatures) {
+    struct Row {
+        const char* what;
+        std::vector<Param> first, second;
+        bool secondAdded;
+    } rows[] = {
+        {"byval const is the same", {{DT_INTEGER | C0}}, {{DT_INTEGER}}, false},
+        {"byref const differs", {{DT_INTEGER | C0, nullptr, PARAM_BYREF}}, {{DT_INTEGER, nullptr, PARAM_BYREF}}, true},
+        {"pointee const differs", {{DT_INTEGER + P + C0}}, {{DT_INTEGER + P + C1}}, true},
+        {"other type", {{DT_INTEGER}}, {{DT_DOUBLE}}, true},
+        {"other count", {{DT_INTEGER}}, {{DT_INTEGER}, {DT_INTEGER}}, true},
+        {"no parameters twice", {}, {}, false},
+        {"vararg cannot join", {{DT_INTEGER}}, {{DT_INTEGER}, {DT_ANY, nullptr, PARAM_VARARG}}, false},
+        {"any cannot join", {{DT_INTEGER}}, {{DT_ANY, nullptr, PARAM_BYREF}}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        start();
+        Symbol* f = proc("F", r.first, SYM_PATTRIB_OVERLOADED);
+        ASSERT_NE(f, nullptr);
+        Symbol* g = proc("F", r.second, SYM_PATTRIB_OVERLOADED);
+        EXPECT_EQ(g != nullptr, r.secondAdded);
+        if (g) {
+            EXPECT_EQ(f->proc.nextOverload, g);
+            EXPECT_TRUE(symIsOverloadOf(g, f));
+            // Lookups keep finding the chain's first procedure.
+            EXPECT_EQ(symLookupByNameAndClass(symGlobalNamespace(), "F", SYM_PROC, false, true), f);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(SymProcTest, OverloadingRules) {
+    start();
+    EXPECT_EQ(proc("V", {{DT_INTEGER}, {DT_ANY, nullptr, PARAM_VARARG}}, SYM_PATTRIB_OVERLOADED), nullptr);
+    EXPECT_NE(proc("V", {{DT_INTEGER}, {DT_ANY, nullptr, PARAM_VARARG}}), nullptr);
+    EXPECT_EQ(proc("V", {{DT_DOUBLE}}, SYM_PATTRIB_OVERLOADED), nullptr);  // redefinition
+    Symbol* a = proc("M", {{DT_INTEGER}}, SYM_PATTRIB_OVERLOADED);
+    Symbol* b = proc("M", {{DT_INTEGER}, {DT_INTEGER}, {DT_INTEGER}}, SYM_PATTRIB_OVERLOADED);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->proc.minParams, 1);
+    EXPECT_EQ(a->proc.maxParams, 3);
+}
+
+TEST_F(SymProcTest, Mangling) {
+    start();
+    Symbol* ns = symAddNamespaceSymbol("NS", nullptr);
+    symPushContext(ns, false);
+    Symbol* inNs = proc("F", {{DT_STRING}, {DT_STRING}});
+    symPopContext(false);
+    Symbol* t = type("T", {DT_INTEGER});
+    struct Row {
+        Symbol* sym;
+        const char* want;
+    } rows[] = {
+        {proc("F", {{DT_INTEGER}}, SYM_PATTRIB_OVERLOADED), "_Z1Fl"},
+        {inNs, "_ZN2NS1FE8ZQSTRINGS0_"},
+        {method(t, "M", {{DT_STRUCT, t, PARAM_BYREF}}), "_ZN1T1MERS_"},
+        {method(t, "K", {{DT_STRUCT, t, PARAM_BYREF}}, 0, true), "_ZNK1T1KERS_"},
+        {proc("G", {{DT_ZSTRING + P + C1}, {DT_INTEGER | C0}}, SYM_PATTRIB_OVERLOADED), "_Z1GPKcl"},
+        {special(t, SYM_PATTRIB_CONSTRUCTOR, {}), "_ZN1TC1Ev"},
+        {special(t, SYM_PATTRIB_DESTRUCTOR, {}), "_ZN1TD1Ev"},
+        {special(t, SYM_PATTRIB_OPERATOR, {{DT_STRUCT, t, PARAM_BYREF}}, AST_OP_ADD_SELF), "_ZN1TpLERS_"},
+        {proc("PLAIN", {{DT_INTEGER}}), "PLAIN"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.want);
+        EXPECT_EQ(name(r.sym), r.want);
+    }
+}
+
+TEST_F(SymProcTest, ManglingIntegerOnWindows64) {
+    start(CFG_SYS_WIN32, true);
+    EXPECT_EQ(name(proc("F", {{DT_INTEGER}}, SYM_PATTRIB_OVERLOADED)), "_Z1Fu7INTEGER");
+}
+
+TEST_F(SymProcTest, SubstitutionIdsPastTen) {
+    start();
+    std::vector<Param> params;
+    std::vector<Symbol*> types;
+    for (int i = 0; i < 40; i++) types.push_back(type(("T" + std::to_string(i)).c_str(), {DT_INTEGER}));
+    for (Symbol* t : types) params.push_back({DT_STRUCT, t, PARAM_BYVAL});
+    params.push_back({DT_STRUCT, types[10]});
+    params.push_back({DT_STRUCT, types[36]});
+    params.push_back({DT_STRUCT, types[37]});
+    std::string got = name(proc("F", params, SYM_PATTRIB_OVERLOADED));
+    EXPECT_EQ(got.substr(got.size() - 10), "S9_SZ_S10_") << got;
+}
+
+TEST_F(SymProcTest, BackendNames) {
+    struct Row {
+        int target;
+        bool is64;
+        int backend;
+        int lang;
+        const char* var;   // SHARED X
+        const char* proc;  // stdcall FOO(BYVAL A AS INTEGER, BYVAL B AS DOUBLE)
+    } rows[] = {
+        {CFG_SYS_LINUX, true, CFG_BACKEND_GCC, CFG_LANG_ZQ, "X$", "FOO"},
+        {CFG_SYS_WIN32, false, CFG_BACKEND_GAS, CFG_LANG_ZQ, "_X", "_FOO@12"},
+        {CFG_SYS_WIN32, false, CFG_BACKEND_GCC, CFG_LANG_ZQ, "X$", "FOO"},
+        // ELF assemblers take no '@' inside a name: undecorated there.
+        {CFG_SYS_LINUX, false, CFG_BACKEND_GAS, CFG_LANG_ZQ, "X", "FOO"},
+        {CFG_SYS_LINUX, true, CFG_BACKEND_GAS64, CFG_LANG_ZQ, "X$", "FOO"},
+        {CFG_SYS_LINUX, true, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@X", "@FOO"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.proc);
+        start(r.target, r.is64, r.backend, r.lang);
+        Symbol* x = symAddVariable("X", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+        EXPECT_EQ(name(x), r.var);
+        EXPECT_EQ(name(proc("FOO", {{DT_LONG}, {DT_DOUBLE}}, 0, CALLCONV_STDCALL)), r.proc);
+        TearDown();
+    }
+}
+
+TEST_F(SymProcTest, DotsInQbNamesWithTheCBackEnd) {
+    start(CFG_SYS_LINUX, true, CFG_BACKEND_GCC, CFG_LANG_QB);
+    EXPECT_EQ(name(proc("A.B", {})), "A$B");
+}
+
+TEST_F(SymProcTest, RegisterParametersAndCalleePop) {
+    start(CFG_SYS_WIN32, false, CFG_BACKEND_GAS);
+    Symbol* f = proc("F", {{DT_DOUBLE}, {DT_INTEGER}, {DT_INTEGER}}, 0, CALLCONV_FASTCALL);
+    ASSERT_NE(f, nullptr);
+    std::vector<int> regs;
+    for (Symbol* p = f->proc.paramList.head; p; p = p->next) regs.push_back(p->param.paramReg);
+    EXPECT_EQ(regs, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(symCalcProcCalleePopLen(f), 8);
+
+    Symbol* s = proc("S", {{DT_DOUBLE}, {DT_STRING, nullptr, PARAM_BYREF}}, 0, CALLCONV_STDCALL);
+    Symbol* c = proc("C", {{DT_DOUBLE}, {DT_STRING, nullptr, PARAM_BYREF}}, 0, CALLCONV_CDECL);
+    ASSERT_TRUE(s && c);
+    EXPECT_EQ(s->proc.paramList.head->length, 8);
+    EXPECT_EQ(s->proc.paramList.tail->length, 4);
+    EXPECT_EQ(symCalcProcCalleePopLen(s), 12);
+    EXPECT_EQ(symCalcProcCalleePopLen(c), 0);
+}
+
+TEST_F(SymProcTest, HiddenResultPointerIsPoppedOnLinux32) {
+    start(CFG_SYS_LINUX, false, CFG_BACKEND_GAS);
+    Symbol* t = type("T", {DT_LONG, DT_LONG, DT_LONG});
+    Symbol* h = header({});
+    Symbol* f = symAddProcDecl(h, "F", nullptr, DT_STRUCT, t, 0, 0, CALLCONV_CDECL, 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(symProcReturnsViaHiddenPtr(f));
+    EXPECT_EQ(symCalcProcCalleePopLen(f), 4);
+}
+
+TEST_F(SymProcTest, ResultClasses) {
+    struct Row {
+        const char* what;
+        int target;
+        bool is64;
+        int backend;
+        std::vector<Dtype> fields;
+        Dtype result;
+        int64_t pair;
+    } rows[] = {
+        {"double+integer", CFG_SYS_LINUX, true, CFG_BACKEND_GAS64, {DT_DOUBLE, DT_INTEGER}, DT_STRUCT, 5},
+        {"integer+integer", CFG_SYS_LINUX, true, CFG_BACKEND_GAS64, {DT_INTEGER, DT_INTEGER}, DT_STRUCT, 2},
+        {"24 bytes", CFG_SYS_LINUX, true, CFG_BACKEND_GAS64, {DT_INTEGER, DT_INTEGER, DT_INTEGER}, DT_STRUCT + P, 0},
+        {"lone double", CFG_SYS_LINUX, true, CFG_BACKEND_GAS64, {DT_DOUBLE}, DT_DOUBLE, 0},
+        {"C: the UDT itself", CFG_SYS_LINUX, true, CFG_BACKEND_GCC, {DT_DOUBLE, DT_INTEGER}, DT_STRUCT, 0},
+        {"short+byte", CFG_SYS_WIN32, false, CFG_BACKEND_GAS, {DT_SHORT, DT_BYTE}, DT_LONG, 0},
+        {"three bytes", CFG_SYS_WIN32, false, CFG_BACKEND_GAS, {DT_BYTE, DT_BYTE, DT_BYTE}, DT_STRUCT + P, 0},
+        {"C: three bytes", CFG_SYS_WIN32, false, CFG_BACKEND_GCC, {DT_BYTE, DT_BYTE, DT_BYTE}, DT_STRUCT, 0},
+        {"single", CFG_SYS_WIN32, false, CFG_BACKEND_GAS, {DT_SINGLE}, DT_SINGLE, 0},
+        {"two singles", CFG_SYS_WIN32, false, CFG_BACKEND_GAS, {DT_SINGLE, DT_SINGLE}, DT_LONGINT, 0},
+        {"linux 32", CFG_SYS_LINUX, false, CFG_BACKEND_GAS, {DT_SINGLE}, DT_STRUCT + P, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        start(r.target, r.is64, r.backend);
+        Symbol* t = type("T", r.fields);
+        EXPECT_EQ(t->udt.resultDtype, r.result);
+        EXPECT_EQ(t->udt.sysvPair, r.pair);
+        Symbol* f = symAddProcDecl(header({}), "F", nullptr, DT_STRUCT, t, 0, 0, CALLCONV_CDECL, 0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(bool(symProcReturnsViaHiddenPtr(f)), r.result == DT_STRUCT + P);
+        TearDown();
+    }
+}
+
+TEST_F(SymProcTest, ImplicitMembersOfAStringField) {
+    start();
+    Symbol* t = type("T", {DT_STRING});
+    EXPECT_NE(symUdtGetDefaultCtor(t), nullptr);
+    EXPECT_NE(symUdtGetDtor(t), nullptr);
+    ASSERT_NE(t->udt.udtExt, nullptr);
+    EXPECT_NE(t->udt.udtExt->letFromConstT, nullptr);
+    EXPECT_NE(t->udt.udtExt->copyCtorConst, nullptr);
+    EXPECT_EQ(t->udt.udtExt->copyCtor, nullptr);
+    EXPECT_EQ(t->udt.resultDtype, DT_STRUCT + P);  // has a destructor: never in registers
+    EXPECT_EQ(name(symUdtGetDtor(t)), "_ZN1TD1Ev");
+}
+
+TEST_F(SymProcTest, BaseWithoutDefaultConstructor) {
+    start();
+    Symbol* b = type("B", {DT_INTEGER}, false);
+    special(b, SYM_PATTRIB_CONSTRUCTOR | SYM_PATTRIB_OVERLOADED, {{DT_INTEGER}});
+    symUdtEnd(b, false);
+    int before = diagGetErrorCount();
+    Symbol* t = symUdtBegin(nullptr, nullptr, nullptr, "T", nullptr, false, 0, false, 0, 0);
+    symUdtAddBase(t, b);
+    symUdtAddField(t, "S", 0, nullptr, DT_STRING, nullptr, 0, 0, 0);
+    symUdtEnd(t, false);
+    EXPECT_EQ(diagGetErrorCount() - before, 2);  // 186 and 188
+    EXPECT_EQ(symUdtGetDefaultCtor(t), nullptr);
+    EXPECT_EQ(t->udt.udtExt->copyCtorConst, nullptr);
+}
+
+TEST_F(SymProcTest, VirtualTableSlots) {
+    start();
+    Symbol* a = type("A", {}, false);
+    symUdtAddBase(a, symObjectType());
+    Symbol* f = method(a, "F", {}, SYM_PATTRIB_VIRTUAL);
+    Symbol* g = method(a, "G", {}, SYM_PATTRIB_VIRTUAL | SYM_PATTRIB_ABSTRACT);
+    symUdtEnd(a, false);
+    EXPECT_EQ(symProcGetVtableIndex(f), 2);
+    EXPECT_EQ(symProcGetVtableIndex(g), 3);
+    EXPECT_EQ(symUdtGetAbstractCount(a), 1);
+    ASSERT_NE(a->udt.udtExt->rttiVar, nullptr);
+    EXPECT_EQ(name(a->udt.udtExt->rttiVar), "_ZTSN1AE");
+    EXPECT_EQ(name(a->udt.udtExt->vtableVar), "_ZTVN1AE");
+
+    Symbol* b = type("B", {}, false);
+    symUdtAddBase(b, a);
+    Symbol* over = method(b, "G", {}, SYM_PATTRIB_VIRTUAL);
+    Symbol* more = method(b, "H", {}, SYM_PATTRIB_VIRTUAL);
+    symUdtEnd(b, false);
+    EXPECT_EQ(symProcGetVtableIndex(over), 3);
+    EXPECT_EQ(symProcGetOverridden(over), g);
+    EXPECT_EQ(symProcGetVtableIndex(more), 4);
+    EXPECT_EQ(symUdtGetAbstractCount(b), 0);
+    EXPECT_EQ(b->udt.udtExt->vtableSlots, 5);
+}
+
+TEST_F(SymProcTest, OverloadScores) {
+    start();
+    AstNode longArg{};
+    longArg.dtype = DT_LONG;
+    AstNode strArg{};
+    strArg.dtype = DT_STRING;
+    AstNode one{};
+    one.dtype = DT_INTEGER;
+
+    Symbol* i = proc("F", {{DT_INTEGER}}, SYM_PATTRIB_OVERLOADED);
+    Symbol* d = proc("F", {{DT_DOUBLE}}, SYM_PATTRIB_OVERLOADED);
+    Symbol* s = proc("S", {{DT_STRING, nullptr, PARAM_BYREF}}, SYM_PATTRIB_OVERLOADED);
+    Symbol* z = proc("S", {{DT_ZSTRING + P}}, SYM_PATTRIB_OVERLOADED);
+    Symbol* opt = proc("O", {{DT_INTEGER}, {DT_INTEGER, nullptr, PARAM_BYVAL, &one}});
+    Symbol* req = proc("R", {{DT_INTEGER}, {DT_INTEGER}});
+    Symbol* l1 = proc("A", {{DT_LONGINT}, {DT_DOUBLE}}, SYM_PATTRIB_OVERLOADED);
+    Symbol* l2 = proc("A", {{DT_DOUBLE}, {DT_LONGINT}}, SYM_PATTRIB_OVERLOADED);
+    ASSERT_TRUE(i && d && s && z && opt && req && l1 && l2);
+
+    auto call = [](Symbol* chain, AstNode* arg, int* err) {
+        CallArg a{arg, -1, nullptr};
+        CallArgList list{&a, &a, 1};
+        return symFindBestOverload(chain, 1, &list, err, 0);
+    };
+    int err = -1;
+    EXPECT_EQ(call(i, &longArg, &err), i);
+    EXPECT_EQ(call(s, &strArg, &err), s);
+    EXPECT_EQ(call(opt, &one, &err), opt);
+    EXPECT_EQ(call(req, &one, &err), nullptr);
+    EXPECT_EQ(err, 0);
+    // Mirrored parameter lists give equal sums for two LONGs: ambiguous.
+    CallArg second{&longArg, -1, nullptr};
+    CallArg first{&longArg, -1, &second};
+    CallArgList two{&first, &second, 2};
+    EXPECT_EQ(symFindBestOverload(l1, 2, &two, &err, 0), nullptr);
+    EXPECT_EQ(err, 98);
+}
+
+TEST_F(SymProcTest, DerivedArgumentScores) {
+    start();
+    Symbol* a = type("A", {DT_INTEGER});
+    Symbol* b = type("B", {}, false);
+    symUdtAddBase(b, a);
+    symUdtEnd(b, false);
+    Symbol* c = type("C", {}, false);
+    symUdtAddBase(c, b);
+    symUdtEnd(c, false);
+    Symbol* f = proc("F", {{DT_STRUCT, a, PARAM_BYREF}});
+    AstNode arg{};
+    arg.dtype = DT_STRUCT;
+    arg.subtype = b;
+    EXPECT_EQ(symArgScore(f->proc.paramList.head, &arg, -1, 0), 1290);
+    arg.subtype = c;
+    EXPECT_EQ(symArgScore(f->proc.paramList.head, &arg, -1, 0), 1280);
+}
+
+TEST_F(SymProcTest, SignatureTexts) {
+    start();
+    Symbol* ns = symAddNamespaceSymbol("N", nullptr);
+    symPushContext(ns, false);
+    Symbol* t = type("T", {DT_STRING});
+    symPopContext(false);
+    Symbol* let = t->udt.udtExt->letFromConstT;
+    ASSERT_NE(let, nullptr);
+    EXPECT_STREQ(symProcGetFullName(let), "N.T.operator.let");
+    Symbol* f = proc("F", {{DT_INTEGER, nullptr, PARAM_BYREF}, {DT_STRING, nullptr, PARAM_BYREF}}, 0,
+                     CALLCONV_STDCALL, DT_DOUBLE);
+    EXPECT_EQ(symProcSignatureText(f), "function stdcall(byref as integer, as string) as double");
+    EXPECT_EQ(symProcFullSignatureText(f), "F stdcall(byref as integer, as string) as double");
+    restart(CFG_SYS_LINUX, true, CFG_BACKEND_GCC, CFG_LANG_QB);
+    Symbol* q = proc("Q", {{DT_INTEGER, nullptr, PARAM_BYREF}});
+    EXPECT_EQ(symProcSignatureText(q), "sub(as integer)");
+}
+
+TEST_F(SymProcTest, ProcPointerPrototypes) {
+    start();
+    AstNode one{}, two{};
+    Symbol* a = symAddProcPtrType(header({{DT_INTEGER}}), DT_LONG, nullptr, 0, 0, CALLCONV_CDECL);
+    Symbol* b = symAddProcPtrType(header({{DT_INTEGER}}), DT_LONG, nullptr, 0, 0, CALLCONV_CDECL);
+    Symbol* c = symAddProcPtrType(header({{DT_INTEGER, nullptr, PARAM_BYVAL, &one}}), DT_LONG, nullptr, 0, 0,
+                                  CALLCONV_CDECL);
+    Symbol* d = symAddProcPtrType(header({{DT_INTEGER, nullptr, PARAM_BYVAL, &two}}), DT_LONG, nullptr, 0, 0,
+                                  CALLCONV_CDECL);
+    ASSERT_TRUE(a && c && d);
+    EXPECT_STREQ(a->name, "{zqfp}FilE$3");
+    EXPECT_EQ(a, b);
+    EXPECT_NE(c, d);
+    EXPECT_STREQ(c->name, d->name);
+    EXPECT_TRUE(a->stats & SYM_STATS_PROCPTRPROTO);
+    Symbol* clone = symCloneProcPtrProto(a);
+    EXPECT_EQ(clone, a);
+}
+
+TEST_F(SymProcTest, ContextStackRestoresScope) {
+    start();
+    Symbol* outer = symAddNamespaceSymbol("O", nullptr);
+    symPushContext(outer, false);
+    Symbol* inner = symAddNamespaceSymbol("I", nullptr);
+    Symbol* v = symAddVariable("V", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    symPopContext(false);
+    ASSERT_TRUE(inner && v);
+    EXPECT_EQ(symCurrentNamespace(), symGlobalNamespace());
+    int32_t id = 0, cls = 0;
+    symPushContext(inner, true);
+    EXPECT_EQ(symCurrentNamespace(), inner);
+    // The enclosing namespace is visible while the inner one is entered.
+    EXPECT_NE(symLookup("V", &id, &cls), nullptr);
+    symPopContext(true);
+    EXPECT_EQ(symLookup("V", &id, &cls), nullptr);
+    EXPECT_EQ(symContextDepth(), 0);
+}
+
+}  // namespace
