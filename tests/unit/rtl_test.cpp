@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -79,7 +80,10 @@ class RtlTest : public ::testing::Test {
 // The arguments of a CALL in order (their expressions).
 std::vector<AstNode*> callArgs(const AstNode* call) {
   std::vector<AstNode*> out;
-  for (AstNode* a = call->left; a; a = a->right) out.push_back(a->left);
+  // The ARG list runs in push order: last source argument first, except
+  // for the pascal convention.
+  for (AstNode* a = call->right; a; a = a->right) out.push_back(a->left);
+  if (call->sym->proc.callConv != CALLCONV_PASCAL) std::reverse(out.begin(), out.end());
   return out;
 }
 
@@ -287,7 +291,8 @@ TEST_F(RtlTest, PrintUsingItemsAndMask) {
     SCOPED_TRACE(r.proc);
     ASSERT_EQ(rtlCallPrintUsing(rtlIntConst(0), astNewConstInt(1, r.item, nullptr), r.follows, 0, 0), -1);
     EXPECT_EQ(linkName(body().back()), r.proc);
-    EXPECT_EQ(astConstGetInt(callArgs(body().back()).back()), r.mask);
+    // The mask is converted to the parameter's LONG.
+    EXPECT_EQ(uint32_t(astConstGetInt(callArgs(body().back()).back())), uint32_t(r.mask));
   }
   EXPECT_EQ(rtlCallPrintUsing(nullptr, nullptr, 0, 0, 0), 0);
 }
@@ -433,7 +438,12 @@ TEST_F(RtlTest, CpuCheckNamesTheRequiredLevel) {
     const AstNode* test = stmts[0];
     ASSERT_EQ(test->cls, AST_NODECLASS_BOP);
     EXPECT_EQ(astConstGetInt(test->right), r.level);
-    Symbol* lit = astGetLiteralSymbol(callArgs(stmts[1])[1]);
+    // A runtime procedure's BYREF STRING parameter receives a temporary
+    // descriptor over the literal.
+    AstNode* text = callArgs(stmts[1])[1];
+    if (text->cls == AST_NODECLASS_CALL) text = astSkipNoopConv(callArgs(text)[0]);
+    if (text->cls == AST_NODECLASS_OFFSET) text = text->left;  // the literal's characters
+    Symbol* lit = astGetLiteralSymbol(text);
     ASSERT_NE(lit, nullptr);
     EXPECT_EQ(lit->length, int64_t(std::string(r.text).size() + 1));
     EXPECT_EQ(astConstGetInt(callArgs(stmts[2])[0]), 1);  // zq_End(1)
@@ -475,7 +485,9 @@ TEST_F(RtlTest, StringAssignmentAndConcatenation) {
   EXPECT_EQ(linkName(cat), "zq_StrConcat");
   std::vector<AstNode*> args = callArgs(cat);
   ASSERT_EQ(args.size(), 5u);
-  EXPECT_EQ(args[0]->cls, AST_NODECLASS_LINK);  // a cleared temporary of its own
+  // A cleared temporary of its own, passed by address.
+  ASSERT_EQ(args[0]->cls, AST_NODECLASS_ADDROF);
+  EXPECT_EQ(args[0]->left->cls, AST_NODECLASS_LINK);
   EXPECT_EQ(astConstGetInt(args[2]), -1);
   EXPECT_EQ(astConstGetInt(args[4]), 2);
 }
