@@ -675,9 +675,7 @@ TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
   const std::set<std::string> pending = {
       "zq_PrintUsingInit", "zq_PrintUsingStr", "zq_PrintUsingWstr", "zq_PrintUsingSingle",
       "zq_PrintUsingDouble", "zq_PrintUsingLongint", "zq_PrintUsingULongint", "zq_PrintUsingBoolean",
-      "zq_PrintUsingEnd", "zq_Beep", "zq_ChDir", "zq_Chain", "zq_Date", "zq_Dir", "zq_Dir64", "zq_DirNext",
-      "zq_DirNext64", "zq_MkDir", "zq_RmDir", "zq_Run", "zq_SetDate", "zq_SetTime", "zq_Sleep", "zq_SleepEx",
-      "zq_SleepQB", "zq_ThreadCall", "zq_Time", "zq_Timer", "zq_IsTypeOf"};
+      "zq_PrintUsingEnd", "zq_Date", "zq_Time", "zq_Timer", "zq_SetDate", "zq_SetTime", "zq_ThreadCall"};
   std::vector<std::string> links;
   declaredLinks = &links;
   for (int32_t lang : {CFG_LANG_ZQ, CFG_LANG_QB}) {
@@ -878,6 +876,36 @@ TEST_F(RtlTest, RowsDeclaredTwiceAreDuplicates) {
   rtlPrintModInit();
   EXPECT_GT(diagGetErrorCount(), 0);  // error 4, row by row up to the error limit
   EXPECT_EQ(symLookupAt(symGlobalNamespace(), "ZQ_PRINTINT", false, false)->sym, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RtlTest, StringSizeArgumentByOperand) {
+  struct Row {
+    int32_t target;
+    Dtype type;
+    int64_t length;  // of the variable; 0 for a dereferenced pointer
+    int64_t size;
+  };
+  const Row rows[] = {{CFG_SYS_LINUX, DT_ZSTRING, 20, 20},      {CFG_SYS_LINUX, DT_STRING, 0, -1},
+                      {CFG_SYS_LINUX, DT_ZSTRING, 0, 0},        {CFG_SYS_WIN32, DT_WSTRING, 40, 20},
+                      {CFG_SYS_LINUX, DT_WSTRING, 80, 20},      {CFG_SYS_LINUX, DT_BYTE, 0, 0},
+                      {CFG_SYS_LINUX, rtlPtr(DT_ZSTRING), 0, -1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.type) + " on " + std::to_string(r.target));
+    start({false, CFG_LANG_ZQ, r.target});
+    AstNode* operand;
+    if (r.length || r.type == DT_STRING) {
+      Symbol* v = symAddVariable("V", nullptr, r.type, nullptr, r.length, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+      operand = astNewVar(v, 0, r.type, nullptr);
+    } else {
+      Symbol* p = symAddVariable("P", nullptr, rtlPtr(r.type), nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+      operand = astNewDeref(astNewVar(p, 0, p->dtype, nullptr), r.type, nullptr, 0);
+    }
+    EXPECT_EQ(rtlCalcStrLen(operand, r.type), r.size);
+  }
 }
 
 }  // namespace
