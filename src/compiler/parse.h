@@ -541,18 +541,6 @@ void parseCallArgModInit();
 void parseCallArgModEnd();
 AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArgList* args, int64_t options);
 
-// ----------------------------------------------------------- parse_pending
-// Tree-layer services the parsers call that are not in the build yet; the
-// stand-ins are weak definitions, replaced by their owners' definitions.
-
-// dst op= src; options 2: the statement form.
-AstNode* astNewSelfOp(int64_t op, AstNode* dst, AstNode* src, Symbol* label, int64_t options);
-// A call whose result is dropped.
-AstNode* astCallAsStatement(AstNode* call);
-// The value of a call that returns by reference.
-AstNode* astDerefCallResult(AstNode* call);
-AstNode* astNewDecl(Symbol* sym, int64_t initialise);
-
 // Fills the statement and pool hooks of the expression, assignment and call
 // parsers into parseStmtHandlers.
 void parseExprInstallHandlers();

@@ -168,11 +168,8 @@ int parseCallAsStmt(AstNode* expression) {
     astAppendStatement(astCallAsStatement(astStripConvsFree(expression)));
     return -1;
   }
-  if (below->cls == AST_NODECLASS_DEREF && below->left && below->left->cls == AST_NODECLASS_CALL &&
-      (below->left->sym->pattrib & SYM_PATTRIB_RETURNS_BYREF) && parseAtStmtEnd()) {
-    AstNode* call = below->left;
-    below->left = nullptr;
-    astDeleteTree(expression);
+  if (astIsByrefCallDeref(below) && parseAtStmtEnd()) {
+    AstNode* call = astTakeLeftAndFree(astStripConvsFree(expression));
     astAppendStatement(astCallAsStatement(call));
     return -1;
   }
@@ -381,4 +378,13 @@ int parseIdentStmt() {
     }
     default: return 0;
   }
+}
+
+void parseExprInstallHandlers() {
+  parseStmtHandlers.identStmt = parseIdentStmt;
+  parseStmtHandlers.assignStmt = parseAssignStmt;
+  parseStmtHandlers.callArgsInit = parseCallArgModInit;
+  parseStmtHandlers.callArgsEnd = parseCallArgModEnd;
+  parseStmtHandlers.letInit = parseAssignModInit;
+  parseStmtHandlers.letEnd = parseAssignModEnd;
 }

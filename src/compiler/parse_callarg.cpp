@@ -24,14 +24,8 @@ void skipArgs(int64_t options) {
 
 // A call that passes the default value of every parameter.
 AstNode* allDefaults(Symbol* proc, AstNode* target) {
-  AstNode* call = astNewCall(proc, target);
-  int64_t n = 0;
-  for (Symbol* param = firstParam(proc); param; param = param->next, n++) {
-    if (param->param.paramMode == PARAM_VARARG) break;
-    AstNode* value = param->param.defaultExpr ? nullptr : astBuildDefaultValue(param->dtype, param->subtype);
-    if (!astNewArg(call, value, DT_NOTYPE, -1)) break;
-  }
-  return call;
+  astDeleteTree(target);
+  return astBuildCallAllDefaults(proc);
 }
 
 // The instance of a method called by its bare name inside another method.
@@ -192,11 +186,14 @@ AstNode* overloadedCall(Symbol* parent, Symbol* proc, CallArgList* args, int64_t
     }
   }
   warnEqualityArg(n, state, proc);
-  CallArg* first = args->head;
-  if (hasInstance && first) first = first->next;
+  CallArgList written = *args;
+  if (hasInstance && written.head) {
+    written.head = written.head->next;
+    written.count--;
+  }
   int errNum = 0;
-  Symbol* best = symFindBestOverload(proc, n, first, &errNum,
-                                     (proc->pattrib & SYM_PATTRIB_PROPERTY) && (options & CALLOPT_PROPGET));
+  bool getter = (proc->pattrib & SYM_PATTRIB_PROPERTY) && (options & CALLOPT_PROPGET);
+  Symbol* best = symFindBestOverload(proc, static_cast<int>(n), &written, &errNum, getter ? SYM_OVL_GETTER : 0);
   if (!best) {
     for (CallArg* a = args->head; a; a = a->next) astDeleteTree(a->expr);
     symArgListFree(&parser.callArgs, args);

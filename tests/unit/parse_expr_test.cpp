@@ -44,11 +44,15 @@ std::string shape(const AstNode* n) {
     case AST_NODECLASS_IDX: return shape(n->right) + "[" + shape(n->left) + "]";
     case AST_NODECLASS_NIDXARRAY: return shape(n->left) + "()";
     case AST_NODECLASS_CALL: {
-      std::string out = std::string(n->sym && n->sym->name ? n->sym->name : "?") + "(";
-      for (const AstNode* a = n->left; a; a = a->right) out += (a == n->left ? "" : ",") + shape(a->left);
-      return out + ")";
+      // The ARG list runs in push order, the last argument first.
+      std::string args;
+      for (const AstNode* a = n->right; a; a = a->right) args = shape(a->left) + (args.empty() ? "" : ",") + args;
+      return std::string(n->sym && n->sym->name ? n->sym->name : "?") + "(" + args + ")";
     }
     case AST_NODECLASS_ASSIGN: return "(let " + shape(n->left) + " " + shape(n->right) + ")";
+    case AST_NODECLASS_DECL:
+      return std::string("dim ") + (n->sym && n->sym->name ? n->sym->name : "?");
+    case AST_NODECLASS_OFFSET: return "@" + shape(n->left);
     default: return "node" + std::to_string(n->cls);
   }
 }
@@ -107,6 +111,7 @@ class ExprTest : public ::testing::Test {
     diagInit();
     symInit(true);
     astModuleInit();
+    rtlInit();
     parseBlockStackInit();
     lexInitContext(-1, 0);
     parseInitModules();
@@ -115,7 +120,7 @@ class ExprTest : public ::testing::Test {
     mainProc->stats |= SYM_STATS_MAINPROC;
     symCtx().moduleProc = mainProc;
     cfgEnv.entryProc = mainProc;
-    astProcBegin(mainProc, -1);
+    mainBody_ = astProcBegin(mainProc, -1);
     started_ = true;
   }
 
@@ -124,6 +129,7 @@ class ExprTest : public ::testing::Test {
     parseEndModules();
     lexEnd();
     parseBlockStackEnd();
+    rtlEnd();
     astModuleEnd();
     symEnd();
     diagEnd();
@@ -173,10 +179,10 @@ class ExprTest : public ::testing::Test {
   }
 
   // The statements appended to the main body (line markers left out).
-  static std::string body() {
+  std::string body() const {
     std::string out;
-    for (AstNode* n = ast.curProc->left; n; n = n->next) {
-      if (n->cls == AST_NODECLASS_DBG || n->cls == AST_NODECLASS_LABEL) continue;
+    for (AstNode* n = mainBody_->left; n; n = n->next) {
+      if (n->cls == AST_NODECLASS_LABEL) continue;
       if (!out.empty()) out += "; ";
       out += shape(n);
     }
@@ -184,6 +190,7 @@ class ExprTest : public ::testing::Test {
   }
 
   std::string path_;
+  AstNode* mainBody_ = nullptr;
   bool started_ = false;
 };
 
@@ -321,7 +328,7 @@ TEST_F(ExprTest, StringAndPointerOperands) {
     const char* diagnostic;
   };
   const Case cases[] = {
-      {"s & t + u", "(& S (+ T U))", ""},
+      {"s & t + u", "(+ S (+ T U))", ""},
       {"\"ab\" \"cd\"", "\"abcd\"", ""},
       {"p[2]", "*(+ P 16)", ""},
       {"pv[1]", "*(+ PV 8)", "t.bas(1) error 71"},
@@ -354,6 +361,7 @@ TEST_F(ExprTest, StatementsAndTheirDiagnostics) {
   const Case cases[] = {
       {"a = 1 + 2 * 3\n", CFG_LANG_ZQ, "(let A 7)", ""},
       {"a += 2\n", CFG_LANG_ZQ, "(let A (+ A 2))", ""},
+      {"s = \"q\"\n", CFG_LANG_ZQ, "ZQ_STRASSIGN(@S,-1,@\"q\",2,0)", ""},
       {"a SHL= 2\n", CFG_LANG_ZQ, "(let A (SHL A 2))", ""},
       {"a = twice(4)\n", CFG_LANG_ZQ, "(let A TWICE(4))", ""},
       {"show(1, 2)\n", CFG_LANG_ZQ, "SHOW(1,2)", ""},
@@ -361,7 +369,7 @@ TEST_F(ExprTest, StatementsAndTheirDiagnostics) {
       {"LET a = 1\n", CFG_LANG_DEPRECATED, "(let A 1)", ""},
       {"a = \n", CFG_LANG_ZQ, "", "t.bas(1) error 9: Expected expression in 'a ='\n"},
       {"a 1\n", CFG_LANG_ZQ, "", "t.bas(1) error 10: Expected '=' in 'a 1'\n"},
-      {"x = 1\nx = x + 1\n", CFG_LANG_ZQ, "(let X 1); (let X (+ X 1))",
+      {"x = 1\nx = x + 1\n", CFG_LANG_ZQ, "dim X; (let X 1); (let X (+ X 1))",
        "t.bas(1) error 42: Variable not declared, x in 'x = 1'\n"},
       {"n.nope = 1\n", CFG_LANG_ZQ, "", "t.bas(1) error 8: Undefined symbol, nope in 'n.nope = 1'\n"},
       {"a = twice(1, 2)\n", CFG_LANG_ZQ, "(let A TWICE(1))",
@@ -393,9 +401,9 @@ TEST_F(ExprTest, ImplicitVariablesPerDialect) {
     const char* diagnostics;
   };
   const Case cases[] = {
-      {"x = 1\n", CFG_LANG_DEPRECATED, "(let X 1)", ""},
-      {"y = x\n", CFG_LANG_DEPRECATED, "(let Y X)", "t.bas(1) warning 11(1): Implicit variable allocation x\n"},
-      {"a$ = \"s\"\na% = 1\nb = a%\n", CFG_LANG_QB, "(let A \"s\"); (let A 1); (let B A)", ""},
+      {"x = 1\n", CFG_LANG_DEPRECATED, "dim X; (let X 1)", ""},
+      {"y = x\n", CFG_LANG_DEPRECATED, "dim Y; dim X; (let Y X)", "t.bas(1) warning 11(1): Implicit variable allocation x\n"},
+      {"a$ = \"s\"\na% = 1\nb = a%\n", CFG_LANG_QB, "dim A; dim A; dim B; ZQ_STRASSIGN(@A,-1,@\"s\",2,0); (let A 1); (let B A)", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -410,21 +418,14 @@ TEST_F(ExprTest, ImplicitVariablesPerDialect) {
 // the statement list.
 TEST_F(ExprTest, StringAssignmentAndPrint) {
   start("s = \"a\" + \"b\": PRINT s; 1 + 2 * 3\n");
-  rtlInit();
   addVar("S", DT_STRING);
   AstNode* probe = astNewBop(AST_OP_ADD, astNewStrLiteral("a"), astNewStrLiteral("b"), static_cast<Symbol*>(nullptr),
                              AST_OPOPT_ALLOCRES);
-  if (!probe) {
-    rtlEnd();
-    GTEST_SKIP() << "string operands are not in the tree layer yet";
-  }
+  if (!probe) GTEST_SKIP() << "string operands are not in the tree layer yet";
   astDeleteTree(probe);
   EXPECT_EQ(parseAll(), "");
   std::string statements = body();
-  EXPECT_EQ(statements.substr(0, 14), "(let S \"ab\"); ");
-  EXPECT_NE(statements.find("PRINTSTRING(0,S,0)"), std::string::npos) << statements;
-  EXPECT_NE(statements.find("(0,7,1)"), std::string::npos) << statements;
-  rtlEnd();
+  EXPECT_EQ(statements, "ZQ_STRASSIGN(@S,-1,@\"ab\",3,0); ZQ_PRINTSTRING(0,@S,0); ZQ_PRINTLONGINT(0,7,1)");
 }
 
 TEST(ParseAssign, OrdinalText) {
