@@ -527,12 +527,18 @@ const char* parseOrdinalText(int64_t n);
 
 // -------------------------------------------------------------- parse_call
 
+struct CallArgList;
+
 int parseIdentStmt();
 AstNode* parseProcCall(Symbol* parent, Symbol* proc, AstNode* target, AstNode* instance, int parensMode,
                        int64_t options);
 int parseFuncResultAssign(int isReturn);
 int parseCallAsStmt(AstNode* expression);
 int parseAtStmtEnd();
+// '(' ')' after an array: consumed, and the descriptor passing mode; else -1.
+int parseWholeArraySuffix(AstNode* expression);
+// The instance of a method call at the head of the list (call option 0x40).
+void parseAddInstanceArg(Symbol* method, AstNode* instance, CallArgList* args, int64_t* options);
 
 // ----------------------------------------------------------- parse_callarg
 

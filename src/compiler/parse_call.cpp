@@ -157,6 +157,29 @@ int identStmtQb() {
 
 }  // namespace
 
+int parseWholeArraySuffix(AstNode* expression) {
+  if (lexPeekTokenId(0) != '(' || lexLookAheadId(1, 0) != ')') return -1;
+  AstNode* base = astSkipNoopConv(expression);
+  if (base->cls == AST_NODECLASS_NIDXARRAY) base = base->left;
+  if (!base->sym || base->sym->symClass != SYM_VAR || base->sym->var.dimCount == 0) return -1;
+  lexAdvance(0);
+  lexAdvance(0);
+  return PARAM_BYDESC;
+}
+
+void parseAddInstanceArg(Symbol* method, AstNode* instance, CallArgList* args, int64_t* options) {
+  if (!instance) return;
+  Symbol* owner = method ? method->parent : nullptr;
+  if (owner && owner->symClass == SYM_STRUCT && instance->subtype != owner &&
+      dtypeBasePtr(instance->dtype) == DT_STRUCT) {
+    if (AstNode* conv = astNewConv(DT_STRUCT, owner, instance, 0, nullptr)) instance = conv;
+  }
+  CallArg* arg = symArgListAdd(&parser.callArgs, args, false);
+  arg->expr = instance;
+  arg->mode = instance->cls == AST_NODECLASS_CONST ? PARAM_BYVAL : -1;
+  *options |= CALLOPT_HASINSTANCE;
+}
+
 int parseAtStmtEnd() {
   TokenId id = lexPeekTokenId(0);
   return id >= TK_EOF && id <= TK_REM ? -1 : 0;
@@ -181,12 +204,7 @@ int parseCallAsStmt(AstNode* expression) {
 AstNode* parseProcCall(Symbol* parent, Symbol* proc, AstNode* target, AstNode* instance, int parensMode,
                        int64_t options) {
   CallArgList args{};
-  if (instance) {
-    CallArg* arg = symArgListAdd(&parser.callArgs, &args, 0);
-    arg->expr = instance;
-    arg->mode = instance->cls == AST_NODECLASS_CONST ? PARAM_BYVAL : -1;
-    options |= CALLOPT_HASINSTANCE;
-  }
+  parseAddInstanceArg(proc, instance, &args, &options);
   bool setter = false;
   if (proc->pattrib & SYM_PATTRIB_PROPERTY) {
     Symbol* udt = proc->parent;
@@ -199,7 +217,7 @@ AstNode* parseProcCall(Symbol* parent, Symbol* proc, AstNode* target, AstNode* i
         diagError(9);
         index = intZero();
       }
-      CallArg* arg = symArgListAdd(&parser.callArgs, &args, 0);
+      CallArg* arg = symArgListAdd(&parser.callArgs, &args, false);
       arg->expr = index;
       arg->mode = -1;
       if (!lexAccept(')', 0)) {

@@ -49,7 +49,7 @@ bool prepareInstance(Symbol* parent, Symbol* proc, CallArgList* args, int64_t* o
       diagError(214, true);
       return false;
     }
-    CallArg* arg = symArgListAdd(&parser.callArgs, args, -1);
+    CallArg* arg = symArgListAdd(&parser.callArgs, args, true);
     arg->expr = self;
     arg->mode = -1;
     *options |= CALLOPT_HASINSTANCE;
@@ -160,7 +160,7 @@ AstNode* overloadedCall(Symbol* parent, Symbol* proc, CallArgList* args, int64_t
         skipArgs(options);
         break;
       }
-      CallArg* arg = symArgListAdd(&parser.callArgs, args, 0);
+      CallArg* arg = symArgListAdd(&parser.callArgs, args, false);
       int64_t mode;
       arg->expr = readArgExpr(n - start, &mode, &state, DT_NOTYPE, nullptr, options, false);
       if (arg->expr && takeEmptyParens()) {

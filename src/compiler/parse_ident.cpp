@@ -154,12 +154,7 @@ AstNode* parseCallInExpr(Symbol* parent, Symbol* proc, AstNode* procPtrExpr, Ast
   if (!proc) return nullptr;
   options |= CALLOPT_INEXPR;
   CallArgList args{};
-  if (instance) {
-    CallArg* arg = symArgListAdd(&parser.callArgs, &args, 0);
-    arg->expr = instance;
-    arg->mode = instance->cls == AST_NODECLASS_CONST ? PARAM_BYVAL : -1;
-    options |= CALLOPT_HASINSTANCE;
-  }
+  parseAddInstanceArg(proc, instance, &args, &options);
   Symbol* udt = proc->parent;
   uint32_t udtFlags = udt && udt->symClass == SYM_STRUCT ? udt->udt.udtFlags : 0;
   AstNode* call;

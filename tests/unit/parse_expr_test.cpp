@@ -363,6 +363,11 @@ TEST_F(ExprTest, StatementsAndTheirDiagnostics) {
       {"a += 2\n", CFG_LANG_ZQ, "(let A (+ A 2))", ""},
       {"s = \"q\"\n", CFG_LANG_ZQ, "ZQ_STRASSIGN(@S,-1,@\"q\",2,0)", ""},
       {"a SHL= 2\n", CFG_LANG_ZQ, "(let A (SHL A 2))", ""},
+      {"a -= 1: a *= 3: a \\= 2: a MOD= 2: a OR= 1\n", CFG_LANG_ZQ,
+       // The optimiser's forms of - 1 and \ 2.
+       "(let A (+ A -1)); (let A (* A 3)); (let A (SHR (+ A (SHR A 63)) 1)); (let A (MOD A 2)); (let A (OR A 1))", ""},
+      {"a = seven + 1\n", CFG_LANG_ZQ, "(let A (+ SEVEN() 1))", ""},
+      {"seven\n", CFG_LANG_ZQ, "SEVEN()", ""},
       {"a = twice(4)\n", CFG_LANG_ZQ, "(let A TWICE(4))", ""},
       {"show(1, 2)\n", CFG_LANG_ZQ, "SHOW(1,2)", ""},
       {"show 1\nshow(1, 2)\nshow (1) + 1, 2\n", CFG_LANG_ZQ, "SHOW(1,5); SHOW(1,2); SHOW(2,2)", ""},
@@ -384,6 +389,7 @@ TEST_F(ExprTest, StatementsAndTheirDiagnostics) {
     addVar("S", DT_STRING);
     addProc("TWICE", DT_INTEGER, 1, false);
     addProc("SHOW", DT_ANY, 2, true);
+    addProc("SEVEN", DT_INTEGER, 0, false);
     Symbol* ns = symAddNamespaceSymbol("N", nullptr);
     ASSERT_NE(ns, nullptr);
     EXPECT_EQ(parseAll(), c.diagnostics);
@@ -426,6 +432,42 @@ TEST_F(ExprTest, StringAssignmentAndPrint) {
   EXPECT_EQ(parseAll(), "");
   std::string statements = body();
   EXPECT_EQ(statements, "ZQ_STRASSIGN(@S,-1,@\"ab\",3,0); ZQ_PRINTSTRING(0,@S,0); ZQ_PRINTLONGINT(0,7,1)");
+}
+
+// Which trees an lvalue reader accepts: a call or a whole array only when
+// the caller asks for them.
+TEST_F(ExprTest, VarExpressionOptions) {
+  struct Case {
+    const char* source;
+    int64_t options;
+    const char* expected;
+    const char* diagnostic;
+  };
+  const Case cases[] = {
+      {"a", 0, "A", ""},
+      {"arr(2)", 0, "ARR[16]", ""},
+      {"twice(1)", 0, "null", "t.bas(1) error 24"},
+      {"twice(1)", PVE_CALLS_OK, "TWICE(1)", ""},
+      {"arr", PVE_WHOLE_ARRAYS, "null", "t.bas(1) error 24"},
+      {"arr", PVE_WHOLE_ARRAYS | PVE_CALLS_OK, "ARR()", ""},
+      {"arr", PVE_CALLS_OK, "ARR[1]", "t.bas(1) error 73"},
+      {"1", PVE_CALLS_OK, "null", "t.bas(1) error 24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(std::string(c.source) + "\n");
+    addVar("A");
+    addArray("ARR", 1, 3);
+    addProc("TWICE", DT_INTEGER, 1, false);
+    ::testing::internal::CaptureStdout();
+    AstNode* tree = parseVarExpression(c.options);
+    fflush(stdout);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shape(tree), c.expected);
+    astDeleteTree(tree);
+    EXPECT_EQ(printed.substr(0, std::string(c.diagnostic).size()), c.diagnostic);
+    EXPECT_EQ(parser.flags & (PCTX_ARRAY_NEEDS_INDEX | PCTX_IN_EXPR), PCTX_ARRAY_NEEDS_INDEX);
+  }
 }
 
 TEST(ParseAssign, OrdinalText) {
