@@ -182,3 +182,97 @@ void drvPrintUsage(bool verbose);
 void drvPrintVersion(bool verbose);
 void drvAppendFeatureWord(std::string& list, std::string_view word);
 void drvPrintTargetInfo();
+
+// ---- drv_tool.cpp: outside tools -----------------------------------------
+
+// Rows of the tool table; both emcc rows read EMCC but keep their own path.
+enum DrvTool : int32_t {
+  DRV_TOOL_AS,
+  DRV_TOOL_AR,
+  DRV_TOOL_LD,
+  DRV_TOOL_GCC,
+  DRV_TOOL_LLC,
+  DRV_TOOL_DLLTOOL,
+  DRV_TOOL_GORC,
+  DRV_TOOL_CXBE,
+  DRV_TOOL_DXE3GEN,
+  DRV_TOOL_EMCC_LINK,
+  DRV_TOOL_EMCC_CC,
+  DRV_TOOLS,
+};
+
+// Flag bits of a tool row.
+enum DrvToolFlag : uint32_t {
+  DRV_TOOL_ENVOVERRIDE = 2,   // the environment may name the executable
+  DRV_TOOL_PATHRESOLVED = 4,  // path holds the resolved executable
+};
+
+struct ToolEntry {
+  const char* name;  // file name without extension
+  uint32_t flags;    // DrvToolFlag bits
+  std::string path;  // the resolved executable
+};
+
+// One child-process argument per element; never joined into a shell line.
+using DrvArgs = std::vector<std::string>;
+
+ToolEntry& drvToolEntry(int32_t row);
+// Forgets every resolved path (tests change the environment between runs).
+void drvResetToolPaths();
+const std::string& drvGetToolPath(int32_t row);
+// Runs the row's tool with args and waits: true when it exited with 0.
+// A tool that cannot be started is error 91 with its path.
+[[nodiscard]] bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args);
+// Runs path with args (argv[0] is path) and gives its exit code, -1 when it
+// cannot be started; quiet sends its standard output to /dev/null.
+int32_t drvSpawnWait(const std::string& path, const DrvArgs& args, bool quiet);
+// The arguments joined with blanks, as the verbose lines show them.
+std::string drvJoinArgs(const DrvArgs& args);
+// Appends the blank-separated words of a -Wa/-Wc/-Wl text.
+void drvAppendOptionWords(DrvArgs& args, std::string_view text);
+bool drvLinkerIsGold();
+bool drvUseGold();
+
+// ---- drv_link.cpp: the link command per target ---------------------------
+
+[[nodiscard]] bool drvLink();
+// A start-up object or script of the installation's library directory.
+std::string drvLibFileArg(std::string_view file);
+// The linker's arguments for an executable or DLL (not a DOS DLL), in the
+// order the linker needs them.
+DrvArgs drvLinkArgs();
+
+// ---- drv_libs.cpp: default libraries and library paths -------------------
+
+void drvAddDefaultLibPaths();
+void drvAddDefaultLib(std::string_view name);
+std::string drvRuntimeLibSuffix();
+void drvAddDefaultLibs();
+void drvApplyNoLib();
+
+// ---- drv_build.cpp: compiling generated code, assembling, resources ------
+
+DrvArgs drvCompileGeneratedArgs(const ModuleEntry& entry);
+[[nodiscard]] bool drvCompileGenerated(const ModuleEntry& entry);
+void drvCompileAllGenerated();
+DrvArgs drvAssembleArgs(const ModuleEntry& entry);
+[[nodiscard]] bool drvAssembleModule(const ModuleEntry& entry);
+void drvAssembleModules();
+[[nodiscard]] bool drvCompileResource(ModuleEntry& entry);
+void drvCompileResources();
+
+// ---- drv_files.cpp: inputs, outputs and the private temporary directory --
+
+// False (with an error) when writing path would overwrite a file the user
+// gave as an input.
+[[nodiscard]] bool drvCheckNotInput(std::string_view path);
+// The private directory for invented temporary files, made on first use
+// (exclusively, mode 0700); empty when it cannot be made.
+const std::string& drvTempDir();
+// Removes the private directory (after its files were deleted).
+void drvRemoveTempDir();
+
+// ---- drv_modules.cpp: the module compile loop ----------------------------
+
+void drvCompileModules();
+void drvCompileModule(ModuleEntry& entry, bool isMain, bool isCtInfo, int32_t number);

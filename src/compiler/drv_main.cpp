@@ -37,6 +37,60 @@ void answerPrintQuery() {
   drvExit(0);
 }
 
+// Steps the driver does not build yet. Each refuses clearly instead of
+// leaving out what the user asked for.
+[[noreturn]] void notAvailable(const char* what) {
+  std::string text = std::string(what) + " is not available in this build";
+  diagErrorEx(-1, text.c_str(), -1, 0, nullptr);
+  drvExit(1);
+}
+
+// Directories, inputs and the module compiles, again from the first module
+// after each whole-run restart.
+void runModules() {
+  DriverContext& d = drvCtx;
+  while (true) {
+    drvResolvePrefix();
+    drvSetupDirs();
+    if (d.verbose) drvPrintTargetInfo();
+    cfgAddIncludeDir(d.incDir);
+
+    if (d.printQuery != -1) answerPrintQuery();
+
+    drvSetDefaultOutputName();
+    if (!haveInputs()) {
+      drvPrintUsage(d.verbose != 0);
+      drvExit(1);
+    }
+    drvCompileModules();
+    if (!cfgCheckRestart()) return;
+    cfgCommitRestart(CFG_RESTART_RUN);
+    diagClearAbort();
+    drvCheckOptions();
+    if (d.verbose) drvPrintLine("Restarting zqc ...");
+  }
+}
+
+[[noreturn]] void runToolchain() {
+  DriverContext& d = drvCtx;
+  if (!d.xpmEntry.sourceName.empty()) notAvailable("the XPM icon module");
+  if (d.stopAfterModules) drvExit(0);
+  int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
+  if (backend == CFG_BACKEND_GCC || backend == CFG_BACKEND_LLVM) drvCompileAllGenerated();
+  if (d.stopAfterFinalAsm) drvExit(0);
+  drvAssembleModules();
+  drvCompileResources();
+  if (cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_OBJ) drvExit(0);
+
+  drvAddDefaultLibPaths();
+  // Compile-time information is read back from objects and libraries only
+  // for win32; that reader joins here once it is built.
+  if (cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_STATICLIB) notAvailable("making a static library");
+  if (!d.noDefaultLibs) drvAddDefaultLibs();
+  drvApplyNoLib();
+  drvExit(drvLink() ? 0 : 1);
+}
+
 }  // namespace
 
 void drvCtxInit() { drvCtx = DriverContext{}; }
@@ -71,6 +125,7 @@ void drvInit() {
 void drvExit(int32_t code) {
   for (NameSetItem* item = nameSetFirst(&drvCtx.tempFiles); item; item = nameSetNext(item))
     zq_FileKill(zq_StrAllocTempDescZ(item->text.data));
+  drvRemoveTempDir();
   zq_End(code);
 }
 
@@ -121,21 +176,6 @@ int drvMain(int argc, char** argv) {
     drvExit(1);
   }
 
-  drvResolvePrefix();
-  drvSetupDirs();
-  if (d.verbose) drvPrintTargetInfo();
-  cfgAddIncludeDir(d.incDir);
-
-  if (d.printQuery != -1) answerPrintQuery();
-
-  drvSetDefaultOutputName();
-  if (!haveInputs()) {
-    drvPrintUsage(d.verbose != 0);
-    drvExit(1);
-  }
-
-  // Modules are not compiled yet, nor is the toolchain run: never report a
-  // run that did nothing as a success.
-  diagErrorEx(-1, "compiling modules is not available in this build", -1, 0, nullptr);
-  drvExit(1);
+  runModules();
+  runToolchain();
 }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,9 +30,10 @@ struct RunResult {
   std::string out;
 };
 
-// Runs zqc in dir with args; stdout and stderr are both captured.
-RunResult runZqc(const std::vector<std::string>& args, const fs::path& dir) {
-  std::string exe = std::string(ZQC_BINARY_DIR) + "/zqc";
+// Runs zqc in dir with args (and NAME=VALUE settings added to the
+// environment); stdout and stderr are both captured.
+RunResult runCommand(std::string exe, const std::vector<std::string>& args, const fs::path& dir,
+                     const std::vector<std::string>& settings = {}) {
   std::vector<char*> argv;
   argv.push_back(exe.data());
   std::vector<std::string> copies = args;
@@ -43,7 +47,12 @@ RunResult runZqc(const std::vector<std::string>& args, const fs::path& dir) {
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  std::vector<std::string> envCopies = settings;
+  std::vector<char*> env;
+  for (std::string& e : envCopies) env.push_back(e.data());
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(nullptr);
+  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return {-1, "cannot start " + exe};
   int status = 0;
@@ -52,6 +61,11 @@ RunResult runZqc(const std::vector<std::string>& args, const fs::path& dir) {
   std::stringstream text;
   text << in.rdbuf();
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+RunResult runZqc(const std::vector<std::string>& args, const fs::path& dir,
+                 const std::vector<std::string>& settings = {}) {
+  return runCommand(std::string(ZQC_BINARY_DIR) + "/zqc", args, dir, settings);
 }
 
 int countLines(const std::string& text) {
@@ -461,6 +475,482 @@ TEST(DriverExitDeathTest, DeletesRegisteredTemporaries) {
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_TRUE(fs::exists(kept));
   fs::remove(kept);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kLibDir = std::string(ZQC_BINARY_DIR) + "/lib/" + ZQC_HOST_TARGET;
+
+bool haveTool(const char* name) {
+  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Compiles a C file of dir into an object with the system's gcc.
+bool compileC(const fs::path& dir, const std::string& source, const std::string& object) {
+  RunResult r = runCommand("/usr/bin/env", {"gcc", "-c", "-I", std::string(ZQC_BINARY_DIR) + "/inc",
+                                            source, "-o", object},
+                           dir);
+  return r.exitCode == 0;
+}
+
+// A stand-in tool: writes each argument on a line of args.txt in the
+// current directory, then exits with code.
+void writeRecordingTool(const fs::path& path, int code) {
+  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\nexit "
+                      << code << "\n";
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+std::vector<std::string> readLines(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class ToolchainRun : public DriverRun {
+protected:
+  void SetUp() override {
+    if (!haveTool("gcc") || !haveTool("ld")) GTEST_SKIP() << "gcc or ld missing";
+    DriverRun::SetUp();
+  }
+};
+
+TEST_F(ToolchainRun, LinksAnObjectInTheFragmentOrder) {
+  write("main.c", "#include <stdio.h>\nint main(void) { puts(\"linked by zqc\"); return 0; }\n");
+  ASSERT_TRUE(compileC(dir, "main.c", "main.o"));
+  RunResult r = runZqc({"-v", "-nodeflibs", "-l", "c", "main.o"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const std::string& L = kLibDir;
+  std::string args = "-m elf_x86_64 -o main -dynamic-linker /lib64/ld-linux-x86-64.so.2 -T " + L +
+                     "/zqextra.x -s -L " + L + " -L . " + L + "/crt1.o " + L + "/crti.o " + L +
+                     "/crtbegin.o main.o -( -lc -) " + L + "/crtend.o " + L + "/crtn.o --eh-frame-hdr";
+  if (kHost != "linux-x86_64") GTEST_SKIP() << "the expected line is that of linux-x86_64";
+  EXPECT_NE(r.out.find("\nlinking:      "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" " + args + "\n"), std::string::npos) << r.out;
+  RunResult program = runCommand((dir / "main").string(), {}, dir);
+  EXPECT_EQ(program.exitCode, 0);
+  EXPECT_EQ(program.out, "linked by zqc\n");
+}
+
+TEST_F(ToolchainRun, ProgramCallingTheRuntimePrints) {
+  write("hello.c",
+        "#include \"zq.h\"\n"
+        "int main(int argc, char** argv) {\n"
+        "  zq_Init(argc, argv, 0);\n"
+        "  zq_PrintString(0, zq_StrAllocTempDescZ(\"Hello\"), 1);\n"
+        "  zq_End(0);\n"
+        "}\n");
+  ASSERT_TRUE(compileC(dir, "hello.c", "my \"odd\" file.o"));
+  RunResult r = runZqc({"my \"odd\" file.o"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  RunResult program = runCommand((dir / "my \"odd\" file").string(), {}, dir);
+  EXPECT_EQ(program.out, "Hello\n");
+  EXPECT_TRUE(fs::exists(dir / "my \"odd\" file.o"));  // an input is never deleted
+}
+
+TEST_F(ToolchainRun, FailingAndMissingTools) {
+  write("main.c", "int main(void) { return 0; }\n");
+  ASSERT_TRUE(compileC(dir, "main.c", "x.o"));
+  writeRecordingTool(dir / "exit2", 2);
+  const std::string exit2 = (dir / "exit2").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> settings;
+    std::string output;  // the whole of what zqc prints
+  };
+  const Case cases[] = {
+      {{"x.o"}, {"LD=/nonexistent"}, "error 91: Executable not found: \"/nonexistent\"\n"},
+      {{"x.o"}, {"LD=" + exit2}, ""},
+      {{"x.o", "-x", "x.o"}, {}, "error: output file is also an input file: x.o\n"},
+      {{"x.o", "-x", "./x.o"}, {}, "error: output file is also an input file: ./x.o\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings.empty() ? c.args.back() : c.settings[0]);
+    RunResult r = runZqc(c.args, dir, c.settings);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, c.output);
+    EXPECT_TRUE(fs::exists(dir / "x.o"));
+  }
+  RunResult verbose = runZqc({"-v", "x.o"}, dir, {"LD=" + exit2});
+  EXPECT_EQ(verbose.exitCode, 1);
+  EXPECT_NE(verbose.out.find("\nlinking failed: '" + exit2 + "' terminated with exit code 2\n"),
+            std::string::npos)
+      << verbose.out;
+}
+
+// Every file and library name reaches the tool as one argument, whatever
+// blanks, quotes or dashes it holds.
+TEST_F(ToolchainRun, NamesAreSingleArguments) {
+  write("main.c", "int main(void) { return 0; }\n");
+  ASSERT_TRUE(compileC(dir, "main.c", "a b.o"));
+  writeRecordingTool(dir / "record", 0);
+  RunResult r = runZqc({"-l", "c -o /tmp/x", "a b.o", "-Wl", "--no-undefined,-z,now", "-x", "o u t"},
+                       dir, {"LD=" + (dir / "record").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::vector<std::string> args = readLines(dir / "args.txt");
+  auto at = [&](const std::string& arg) {
+    return std::find(args.begin(), args.end(), arg) - args.begin();
+  };
+  EXPECT_LT(at("-lc -o /tmp/x"), static_cast<long>(args.size()));
+  EXPECT_LT(at("a b.o"), at("-("));
+  EXPECT_LT(at("-("), at("-lc -o /tmp/x"));
+  EXPECT_LT(at("-lc -o /tmp/x"), at("-lzq"));
+  EXPECT_EQ(at("-o") + 1, at("o u t"));
+  ASSERT_GE(args.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(args.end() - 3, args.end()),
+            (std::vector<std::string>{"--no-undefined", "-z", "now"}));
+  EXPECT_EQ(std::find(args.begin(), args.end(), "/tmp/x"), args.end());
+}
+
+// In-process: the settled options of a command line, with a fixed lib dir.
+void settle(const std::vector<std::string>& args) {
+  applyArgs(args);
+  drvCheckOptions();
+  drvCtx.libDir = "/L";
+  drvCtx.binDir = "/nonexistent/bin/";
+  drvSetDefaultOutputName();
+}
+
+std::string joined(const DrvArgs& args) { return drvJoinArgs(args); }
+
+TEST(DriverLinkArgs, FragmentOrderPerTarget) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> extraLibs;  // added as a module would
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"-target", "win64", "a.o", "-l", "m"}, {},
+       "-m i386pep -o a.exe -subsystem console -T /L/zqextra.x --stack 2097152,2097152 -s -L /L "
+       "-L . /L/crt2.o /L/crtbegin.o /L/zqrt0.o a.o -( -lm -lzq -lgcc -lmsvcrt -lkernel32 -luser32 "
+       "-lmingw32 -lmingwex -lmoldname -) /L/crtend.o "},
+      {{"-target", "win32", "-s", "gui", "-nostrip", "-nodeflibs", "a.o"}, {},
+       "-m i386pe -o a.exe -subsystem windows -T /L/zqextra.x --stack 1048576,1048576 -L /L -L . "
+       "/L/crt2.o /L/crtbegin.o a.o -( -) /L/crtend.o "},
+      {{"-target", "linux-x86", "-dll", "-nodeflibs", "-map", "my map", "foo.o"}, {"foo", "bar"},
+       "-m elf_i386 -o libfoo.so -shared -hlibfoo.so --export-dynamic -T /L/zqextra.x -Map my map -s "
+       "-L /L -L . /L/crti.o /L/crtbegin.o foo.o -( -lbar -) /L/crtend.o /L/crtn.o "},
+      {{"-target", "darwin-x86_64", "-nodeflibs", "a.o"}, {},
+       "-arch x86_64 -o a -L /L -L . /L/crt1.o a.o -macosx_version_min 10.4 --eh-frame-hdr "},
+      {{"-target", "js-asmjs", "-nodeflibs", "a.o"}, {},
+       "-o a.html -O0 -Wno-warn-absolute-paths -s CASE_INSENSITIVE_FS=1 -s TOTAL_MEMORY=67108864 "
+       "-s ALLOW_MEMORY_GROWTH=1 -s RETAIN_COMPILER_SETTINGS=1 --shell-file /L/zq_shell.html "
+       "--post-js /L/zq_rtlib.js --post-js /L/termlib_min.js -L/L -L. a.o -lzq "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    settle(c.args);
+    drvAddDefaultLibPaths();
+    for (const std::string& lib : c.extraLibs) nameSetAdd(&drvCtx.finalLibraries, lib, 0);
+    nameSetAddAll(&drvCtx.finalLibraries, &drvCtx.libraries);
+    if (!drvCtx.noDefaultLibs) drvAddDefaultLibs();
+    drvFinishOutputName();
+    std::string line = joined(drvLinkArgs()) + " ";
+    EXPECT_EQ(line, c.expected);
+  }
+}
+
+TEST(DriverLinkArgs, DefaultLibraries) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> libs;
+  };
+  const std::vector<std::string> linuxTail = {"m", "dl", "pthread", "gcc"};
+  const Case cases[] = {
+      {{"-target", "win32", "-mt"}, {"zqmt", "gcc", "msvcrt", "kernel32", "user32", "mingw32", "mingwex",
+                                     "moldname"}},
+      {{"-target", "win32", "-mt", "-z", "zqrt"}, {"zqrtmt", "gcc", "msvcrt", "kernel32", "user32",
+                                                   "mingw32", "mingwex", "moldname"}},
+      {{"-target", "linux", "-dll", "-pic", "-mt", "-l", "gcc"},
+       {"gcc", "zqmtpic", "ncurses", "m", "dl", "pthread", "c"}},
+      {{"-target", "linux", "-nolib", "gcc,zq"}, {"ncurses", "m", "dl", "pthread", "c"}},
+      {{"-target", "dos", "-mt"}, {"zqmt", "gcc", "c", "m", "pthread", "socket"}},
+      {{"-target", "js-asmjs"}, {"zq"}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    settle(c.args);
+    nameSetAddAll(&drvCtx.finalLibraries, &drvCtx.libraries);
+    drvAddDefaultLibs();
+    drvApplyNoLib();
+    std::vector<std::string> libs;
+    for (NameSetItem* it = nameSetFirst(&drvCtx.finalLibraries); it; it = nameSetNext(it))
+      libs.emplace_back(it->text.data, static_cast<size_t>(it->text.len));
+    EXPECT_EQ(libs, c.libs);
+  }
+}
+
+TEST(DriverBuildArgs, CompilerAndAssemblerLines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string compile;   // whole line of the C or LLVM compiler
+    std::string assemble;  // whole line of the assembler, empty: not checked
+  };
+  const Case cases[] = {
+      {{"-O", "2", "src/a.bas"},
+       "-m64 -march=x86-64 -S -nostdlib -nostdinc -Wall -Wno-unused -Wno-main "
+       "-Werror-implicit-function-declaration -O2 -fno-strict-aliasing -frounding-math -fno-math-errno "
+       "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -funwind-tables -Wno-format -masm=intel "
+       "src/a.c -o src/a.asm",
+       "--64 --strip-local-absolute src/a.asm -o src/a.o"},
+      {{"-target", "linux-x86", "-gen", "gcc", "-g", "-asm", "att", "-Wc", "-DX,-DY", "a.bas"},
+       "-m32 -march=i686 -S -nostdlib -nostdinc -Wall -Wno-unused -Wno-main "
+       "-Werror-implicit-function-declaration -O0 -fno-strict-aliasing -frounding-math -fno-math-errno "
+       "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -Wno-format -g "
+       "a.c -o a.asm -DX -DY",
+       "--32 a.asm -o a.o"},
+      {{"-gen", "llvm", "-dll", "-pic", "-O", "1", "a.bas"},
+       "-march=x86-64 -relocation-model=pic -O1 --x86-asm-syntax=intel a.ll -o a.asm", ""},
+      {{"-target", "js-asmjs", "a.bas"},
+       "-c -nostdlib -nostdinc -Wall -Wno-unused-label -Wno-unused-function -Wno-unused-variable "
+       "-Wno-warn-absolute-paths -s ASYNCIFY=1 -s RETAIN_COMPILER_SETTINGS=1 -Wno-main "
+       "-Werror-implicit-function-declaration -fno-strict-aliasing -fno-math-errno -fwrapv "
+       "-fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -Wno-format a.c -o a.o",
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    settle(c.args);
+    const ModuleEntry& entry = drvCtx.modules.at(0);
+    EXPECT_EQ(joined(drvCompileGeneratedArgs(entry)), c.compile);
+    if (!c.assemble.empty()) {
+      EXPECT_EQ(joined(drvAssembleArgs(entry)), c.assemble);
+    }
+  }
+}
+
+TEST(DriverTools, PathLookup) {
+  settle({"-buildprefix", "x86_64-w64-mingw32-"});
+  drvResetToolPaths();
+  setenv("GCC", "", 1);
+  setenv("GORC", "/no/such/GoRC", 1);
+  setenv("EMCC", "/opt/emcc", 1);
+  EXPECT_EQ(drvGetToolPath(DRV_TOOL_GORC), "/no/such/GoRC");
+  EXPECT_EQ(drvGetToolPath(DRV_TOOL_EMCC_LINK), "/opt/emcc");
+  EXPECT_EQ(drvGetToolPath(DRV_TOOL_EMCC_CC), "/opt/emcc");
+  std::string gcc = drvGetToolPath(DRV_TOOL_GCC);
+  EXPECT_EQ(fs::path(gcc).filename(), "x86_64-w64-mingw32-gcc");
+  unsetenv("GCC");
+  unsetenv("GORC");
+  unsetenv("EMCC");
+  drvResetToolPaths();
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in for the parser's line loop: records each pass and runs the
+// one directive-like first line of the file.
+struct Pass {
+  std::string source;
+  bool isMain;
+  int64_t lang;
+};
+std::vector<Pass> passes;
+
+void recordingParse() {
+  passes.push_back({fs::path(cfgEnv.sourceName).filename().string(), cfgEnv.isMainModule != 0,
+                    cfgGetOption(CFG_OPT_LANG)});
+  std::ifstream in(cfgEnv.sourceName);
+  std::string line;
+  std::getline(in, line);
+  if (line == "#lang qb") cfgSetOptionFromSource(CFG_OPT_LANG, CFG_LANG_QB);
+  else if (line.rfind("#inclib ", 0) == 0) cfgAddLibrary(line.substr(8));
+  else if (line.rfind("#libpath ", 0) == 0) cfgAddLibraryDir(line.substr(9));
+  else if (line == "#restart") cfgRequestRestart(CFG_RESTART_RUN);
+}
+
+std::vector<std::pair<std::string, std::string>> defines;
+void recordingDefine(std::string_view name, std::string_view value) {
+  defines.emplace_back(name, value);
+}
+
+class ModuleLoop : public DriverRun {
+protected:
+  void SetUp() override {
+    DriverRun::SetUp();
+    saved = cfgModuleHooks;
+    cfgModuleHooks.parseSourceFile = recordingParse;
+    cfgModuleHooks.ppAddDefine = recordingDefine;
+    passes.clear();
+    defines.clear();
+    cfgEnv.restartDone = 0;
+    cfgEnv.restartCount = 0;
+  }
+  void TearDown() override {
+    cfgModuleHooks = saved;
+    DriverRun::TearDown();
+  }
+  // Applies the arguments with every .bas name made absolute in dir.
+  void run(std::vector<std::string> args) {
+    for (std::string& a : args)
+      if (a.size() > 4 && a.compare(a.size() - 4, 4, ".bas") == 0) a = (dir / a).string();
+    settle(args);
+    drvCompileModules();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> list;
+    for (const Pass& p : passes) list.push_back(p.source + (p.isMain ? "*" : ""));
+    return list;
+  }
+  CfgModuleHooks saved;
+};
+
+TEST_F(ModuleLoop, OrderAndMainModule) {
+  write("a.bas", "\n");
+  write("b.bas", "\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> passes;  // "*" marks the main module
+  };
+  const Case cases[] = {
+      {{"a.bas", "b.bas"}, {"a.bas*", "b.bas"}},
+      {{"b.bas", "a.bas"}, {"b.bas*", "a.bas"}},
+      {{"-m", "b", "a.bas", "b.bas"}, {"a.bas", "b.bas*"}},
+      {{"-m", "b.bas", "a.bas", "b.bas"}, {"a.bas", "b.bas"}},
+      {{"-lib", "a.bas", "b.bas"}, {"a.bas", "b.bas"}},
+      {{"-c", "a.bas", "b.bas"}, {"a.bas", "b.bas"}},
+      {{"-lib", "-m", "b", "a.bas", "b.bas"}, {"a.bas", "b.bas*"}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    passes.clear();
+    run(c.args);
+    EXPECT_EQ(names(), c.passes);
+  }
+}
+
+TEST_F(ModuleLoop, DialectChangeCompilesTheModuleTwice) {
+  write("q.bas", "#lang qb\n");
+  write("z.bas", "#lang qb\n");
+  write("plain.bas", "\n");
+  run({"q.bas", "plain.bas", "z.bas"});
+  ASSERT_EQ(passes.size(), 5u) << ::testing::PrintToString(names());
+  EXPECT_EQ(passes[0].lang, CFG_LANG_ZQ);
+  EXPECT_EQ(passes[1].lang, CFG_LANG_QB);  // the repeated pass keeps the new dialect
+  EXPECT_EQ(passes[2].source, "plain.bas");
+  EXPECT_EQ(passes[2].lang, CFG_LANG_ZQ);  // the next module starts in the command-line dialect
+  EXPECT_EQ(passes[3].lang, CFG_LANG_ZQ);  // and may change it once on its own
+  EXPECT_EQ(passes[4].lang, CFG_LANG_QB);
+  EXPECT_EQ(cfgGetRestartCount(), 2);
+  EXPECT_EQ(cfgGetOption(CFG_OPT_LANG), CFG_LANG_ZQ);
+}
+
+TEST_F(ModuleLoop, WholeRunRestartStopsTheLoopOnce) {
+  write("a.bas", "#restart\n");
+  write("b.bas", "\n");
+  run({"a.bas", "b.bas"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.bas*"}));
+  ASSERT_TRUE(cfgCheckRestart());
+  // What the main sequence does before it compiles again from the first.
+  cfgCommitRestart(CFG_RESTART_RUN);
+  passes.clear();
+  drvCompileModules();
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.bas*", "b.bas"}));
+  EXPECT_FALSE(cfgCheckRestart());
+}
+
+TEST_F(ModuleLoop, LibrariesTravelBetweenDriverAndModules) {
+  write("a.bas", "#inclib foo\n");
+  write("b.bas", "#libpath lib/\n");
+  write("g.bas", "#inclib zqgfx?\n");
+  run({"-l", "m", "-p", "/opt", "a.bas", "b.bas", "g.bas"});
+  std::vector<std::string> libs, paths;
+  for (NameSetItem* it = nameSetFirst(&drvCtx.finalLibraries); it; it = nameSetNext(it))
+    libs.emplace_back(it->text.data, static_cast<size_t>(it->text.len));
+  for (NameSetItem* it = nameSetFirst(&drvCtx.finalLibraryPaths); it; it = nameSetNext(it))
+    paths.emplace_back(it->text.data, static_cast<size_t>(it->text.len));
+  EXPECT_EQ(libs, (std::vector<std::string>{"m", "foo"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"/opt", "lib"}));
+  EXPECT_EQ(cfgGetOption(CFG_OPT_GFX), -1);
+
+  settle({"-l", "m", "-p", "/opt"});
+  drvCompileModules();  // no modules: -l and -p still reach the link
+  EXPECT_NE(nameSetFirst(&drvCtx.finalLibraries), nullptr);
+  EXPECT_NE(nameSetFirst(&drvCtx.finalLibraryPaths), nullptr);
+}
+
+TEST_F(ModuleLoop, CommandLineDefines) {
+  write("a.bas", "\n");
+  run({"-d", "X", "-d", "Y=", "-d", "Z=a=b", "a.bas"});
+  using P = std::pair<std::string, std::string>;
+  EXPECT_EQ(defines, (std::vector<P>{{"X", "1"}, {"Y", "1"}, {"Z", "a=b"}}));
+}
+
+TEST(EntryProcedures, PlanPerModuleAndOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    bool isMain;
+    std::vector<std::string> procs;  // alias, then "+" public or "-" private
+  };
+  const Case cases[] = {
+      {{}, true, {"main+"}},
+      {{"-entry", "start"}, true, {"start+"}},
+      {{"-target", "xbox"}, true, {"XBoxStartup+"}},
+      {{}, false, {"zq_ctor__a2-"}},
+      {{"-dll", "-target", "win64"}, true, {"main-", "DllMain+"}},
+      {{"-dll", "-target", "linux"}, true, {"main-", "__zq_DllMain_ctor-"}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    settle(c.args);
+    cfgEnv.isMainModule = c.isMain ? -1 : 0;
+    cfgEnv.backendOutputName = "dir/a2.c";
+    cfgEnv.entryNameOverride = drvCtx.entryName;
+    std::vector<std::string> procs;
+    for (const CfgEntryProc& p : cfgEntryProcPlan()) procs.push_back(p.alias + (p.isPublic ? "+" : "-"));
+    EXPECT_EQ(procs, c.procs);
+  }
+  settle({});
+  cfgEnv.isMainModule = 0;
+  cfgEnv.backendOutputName = "a2.c";
+  CfgEntryProc modLevel = cfgEntryProcPlan().at(0);
+  EXPECT_EQ(modLevel.name, "{modlevel}");
+  EXPECT_TRUE(modLevel.onCtorList);
+  cfgEnv.isMainModule = -1;
+  EXPECT_TRUE(cfgEntryProcPlan().at(0).markArgv);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverRun, SourceErrorEndsTheRunAfterThatModule) {
+  write("a.bas", "this is not ( a statement\n");
+  write("b.bas", "print 1\n");
+  write("c.bas", "print 2\n");
+  RunResult r = runZqc({"-v", "a.bas", "b.bas", "c.bas"}, dir);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("\ncompiling:    a.bas -o a.c (main module)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("b.bas"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "a.c"));  // a temporary, deleted on the way out
+  EXPECT_FALSE(fs::exists(dir / "b.c"));
+
+  RunResult missing = runZqc({"missing.bas"}, dir);
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.out.find("error 23: File not found, \"missing.bas\""), std::string::npos)
+      << missing.out;
+
+  RunResult overwrite = runZqc({"-o", "a.bas", "a.bas"}, dir);
+  EXPECT_EQ(overwrite.exitCode, 1);
+  std::ifstream in(dir / "a.bas");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "this is not ( a statement");
 }
 
 }  // namespace

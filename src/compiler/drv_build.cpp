@@ -1,0 +1,172 @@
+// From a module's back-end output to its object file: generated C through
+// gcc (emcc for js), LLVM IR through llc, assembly through as; resource
+// scripts through the resource compiler. Each step registers what it makes
+// for deletion at exit unless a keep option holds it.
+#include <cstdio>
+#include <cstdlib>
+
+#include "cfg.h"
+#include "drv.h"
+#include "util.h"
+#include "zq.h"
+
+namespace {
+
+bool isPowerFamily(int32_t family) {
+  return family == CFG_FAMILY_POWERPC || family == CFG_FAMILY_POWERPC64 ||
+         family == CFG_FAMILY_POWERPC64LE;
+}
+
+bool is64BitFamily(int32_t family) {
+  return family == CFG_FAMILY_X86_64 || family == CFG_FAMILY_POWERPC64 ||
+         family == CFG_FAMILY_POWERPC64LE;
+}
+
+bool isX86Family(int32_t family) { return family == CFG_FAMILY_X86 || family == CFG_FAMILY_X86_64; }
+
+bool intelSyntax() { return cfgGetOption(CFG_OPT_ASMSYNTAX) == 0; }
+
+void cArgs(DrvArgs& args, bool js) {
+  int32_t family = cfgGetCpuFamily();
+  if (family == CFG_FAMILY_X86 || family == CFG_FAMILY_POWERPC) args.emplace_back("-m32");
+  else if (is64BitFamily(family)) args.emplace_back("-m64");
+  if (!js) {
+    const char* option = isPowerFamily(family) ? "-mcpu=" : "-march=";
+    args.push_back(std::string(option) + (drvCtx.archNative ? "native" : cfgGetCpuMarchName()));
+  }
+  if (cfgGetOption(CFG_OPT_PIC)) args.emplace_back("-fPIC");
+  if (js) {
+    args.insert(args.end(), {"-c", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused-label",
+                             "-Wno-unused-function", "-Wno-unused-variable", "-Wno-warn-absolute-paths",
+                             "-s", "ASYNCIFY=1", "-s", "RETAIN_COMPILER_SETTINGS=1"});
+  } else {
+    args.insert(args.end(), {"-S", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused"});
+  }
+  args.insert(args.end(), {"-Wno-main", "-Werror-implicit-function-declaration"});
+  if (!js) args.push_back("-O" + std::to_string(cfgGetOption(CFG_OPT_OPTLEVEL)));
+  args.emplace_back("-fno-strict-aliasing");
+  if (!js) args.emplace_back("-frounding-math");
+  args.insert(args.end(), {"-fno-math-errno", "-fwrapv", "-fno-exceptions",
+                           "-fno-asynchronous-unwind-tables"});
+  bool unwind = cfgGetOption(CFG_OPT_UNWINDINFO) || is64BitFamily(family);
+  args.emplace_back(unwind ? "-funwind-tables" : "-fno-unwind-tables");
+  args.emplace_back("-Wno-format");
+  if (cfgGetOption(CFG_OPT_DEBUGINFO)) args.emplace_back("-g");
+  if (cfgGetOption(CFG_OPT_FPU) == 1) args.insert(args.end(), {"-mfpmath=sse", "-msse2"});
+  if (isX86Family(family) && intelSyntax()) args.emplace_back("-masm=intel");
+}
+
+void llvmArgs(DrvArgs& args) {
+  switch (cfgGetCpuFamily()) {
+  case CFG_FAMILY_X86: args.emplace_back("-march=x86"); break;
+  case CFG_FAMILY_X86_64: args.emplace_back("-march=x86-64"); break;
+  case CFG_FAMILY_ARM: args.emplace_back("-march=arm"); break;
+  case CFG_FAMILY_AARCH64: args.emplace_back("-march=armv8-a"); break;
+  case CFG_FAMILY_POWERPC: args.emplace_back("-mcpu=powerpc"); break;
+  case CFG_FAMILY_POWERPC64: args.emplace_back("-mcpu=powerpc64"); break;
+  case CFG_FAMILY_POWERPC64LE: args.emplace_back("-mcpu=powerpc64le"); break;
+  default: break;
+  }
+  if (cfgGetOption(CFG_OPT_PIC)) args.emplace_back("-relocation-model=pic");
+  args.push_back("-O" + std::to_string(cfgGetOption(CFG_OPT_OPTLEVEL)));
+  if (isX86Family(cfgGetCpuFamily()) && intelSyntax()) args.emplace_back("--x86-asm-syntax=intel");
+}
+
+std::string trimmed(const char* text) {
+  std::string_view view = text ? text : "";
+  while (!view.empty() && view.front() == ' ') view.remove_prefix(1);
+  while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
+  return std::string(view);
+}
+
+void setEnviron(const std::string& text) { zq_SetEnviron(zq_StrAllocTempDescZ(text.c_str())); }
+
+}  // namespace
+
+DrvArgs drvCompileGeneratedArgs(const ModuleEntry& entry) {
+  DrvArgs args;
+  if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_LLVM) llvmArgs(args);
+  else cArgs(args, cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS);
+  args.push_back(drvGetModuleOutputName(entry, 1));
+  args.insert(args.end(), {"-o", drvGetModuleOutputName(entry, 2)});
+  drvAppendOptionWords(args, drvCtx.ccOptions);
+  return args;
+}
+
+bool drvCompileGenerated(const ModuleEntry& entry) {
+  const DriverContext& d = drvCtx;
+  bool js = cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS;
+  std::string assembly = drvGetModuleOutputName(entry, 2);
+  if (!(d.keepFinalAsm || (js && d.keepObjects))) drvAddTempFile(assembly);
+  int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
+  if (backend != CFG_BACKEND_GCC && backend != CFG_BACKEND_LLVM) return false;
+  if (!drvCheckNotInput(assembly)) return false;
+  DrvArgs args = drvCompileGeneratedArgs(entry);
+  if (backend == CFG_BACKEND_LLVM) return drvRunTool("compiling LLVM IR", DRV_TOOL_LLC, args);
+  return drvRunTool("compiling C", js ? DRV_TOOL_EMCC_CC : DRV_TOOL_GCC, args);
+}
+
+void drvCompileAllGenerated() {
+  for (const ModuleEntry& entry : drvCtx.modules)
+    if (!drvCompileGenerated(entry)) drvExit(1);
+}
+
+DrvArgs drvAssembleArgs(const ModuleEntry& entry) {
+  DrvArgs args;
+  bool darwin = cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_DARWIN;
+  int32_t family = cfgGetCpuFamily();
+  if (family == CFG_FAMILY_X86) {
+    if (darwin) args.insert(args.end(), {"-arch", "i386"});
+    else args.emplace_back("--32");
+  } else if (family == CFG_FAMILY_X86_64) {
+    if (darwin) args.insert(args.end(), {"-arch", "x86_64"});
+    else args.emplace_back("--64");
+  }
+  if (!cfgGetOption(CFG_OPT_DEBUGINFO) && !darwin) args.emplace_back("--strip-local-absolute");
+  args.push_back(drvGetModuleOutputName(entry, 2));
+  args.insert(args.end(), {"-o", *entry.objectItem});
+  drvAppendOptionWords(args, drvCtx.asOptions);
+  return args;
+}
+
+bool drvAssembleModule(const ModuleEntry& entry) {
+  if (cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS) return true;
+  if (!drvCheckNotInput(*entry.objectItem)) return false;
+  if (!drvRunTool("assembling", DRV_TOOL_AS, drvAssembleArgs(entry))) return false;
+  if (!drvCtx.keepObjects) drvAddTempFile(*entry.objectItem);
+  return true;
+}
+
+void drvAssembleModules() {
+  for (const ModuleEntry& entry : drvCtx.modules)
+    if (!drvAssembleModule(entry)) drvExit(1);
+}
+
+bool drvCompileResource(ModuleEntry& entry) {
+  const DriverContext& d = drvCtx;
+  std::string& object = *entry.objectItem;
+  bool rename = std::string_view(utilGetExt(object)) != "obj";
+  if (rename) object += ".obj";
+
+  std::string saved = trimmed(getenv("INCLUDE"));
+  setEnviron("INCLUDE=" + d.incDir + "/win/rc");
+  DrvArgs args = {"/ni", "/nw", "/o"};
+  if (cfgGetCpuFamily() == CFG_FAMILY_X86_64) args.insert(args.end(), {"/machine", "X64"});
+  args.insert(args.end(), {"/fo", object, entry.sourceName});
+  if (!drvCheckNotInput(object) || !drvRunTool("compiling rc", DRV_TOOL_GORC, args)) return false;
+  if (!saved.empty()) setEnviron("INCLUDE=" + saved);
+
+  bool result = true;
+  if (rename) {
+    std::string produced = object;
+    object = std::string(utilStripExt(object));
+    result = drvCheckNotInput(object) && std::rename(produced.c_str(), object.c_str()) == 0;
+  }
+  if (!d.keepObjects) drvAddTempFile(object);
+  return result;
+}
+
+void drvCompileResources() {
+  for (ModuleEntry& entry : drvCtx.resources)
+    if (!drvCompileResource(entry)) drvExit(1);
+}

@@ -1,0 +1,84 @@
+// The module compile loop: every source module in command-line order, none
+// moved, each carried through begin, compile and end; a module is compiled
+// again when a directive invalidates its pass, and a whole-run restart is
+// handed up to the main sequence. The dialect never leaks into the next
+// module; libraries travel from the driver into each module and back.
+#include "cfg.h"
+#include "diag.h"
+#include "drv.h"
+#include "util.h"
+
+void drvCompileModules() {
+  DriverContext& d = drvCtx;
+  int64_t outType = cfgGetOption(CFG_OPT_OUTTYPE);
+  bool detect = outType == CFG_OUT_EXE || outType == CFG_OUT_DYNAMICLIB || d.mainGiven;
+  std::string mainFile(utilStripPath(d.mainName));
+
+  if (d.modules.empty()) {
+    nameSetAddAll(&d.finalLibraries, &d.libraries);
+    nameSetAddAll(&d.finalLibraryPaths, &d.libraryPaths);
+    return;
+  }
+  int32_t number = 1;
+  for (ModuleEntry& entry : d.modules) {
+    bool isMain = detect && utilStripPath(utilStripExt(entry.sourceName)) == mainFile;
+    drvCompileModule(entry, isMain, false, number++);
+    if (cfgCheckRestart()) return;
+  }
+}
+
+void drvCompileModule(ModuleEntry& entry, bool isMain, bool isCtInfo, int32_t number) {
+  DriverContext& d = drvCtx;
+  std::string output = drvGetModuleOutputName(entry, 1);
+  std::string preprocessed;
+  if (cfgGetOption(CFG_OPT_PPONLY)) preprocessed = drvGetPreprocessedName(entry);
+
+  if (d.verbose) {
+    std::string line = drvPadToZone("compiling: ") + entry.sourceName + " -o " + output;
+    if (cfgGetOption(CFG_OPT_PPONLY)) line += " -pp " + preprocessed;
+    if (isMain) line += " (main module)";
+    else if (isCtInfo) line += " (ZQ compile-time info)";
+    drvPrintLine(line);
+  }
+  if (!drvCheckNotInput(output) || (!preprocessed.empty() && !drvCheckNotInput(preprocessed)))
+    drvExit(1);
+
+  if (cfgGetOption(CFG_OPT_CMDLINELANG) != -1)
+    cfgSetOption(CFG_OPT_LANG, cfgGetOption(CFG_OPT_CMDLINELANG));
+  int64_t lang = cfgGetOption(CFG_OPT_LANG);
+  int64_t outType = cfgGetOption(CFG_OPT_OUTTYPE);
+  if (isCtInfo) cfgSetOption(CFG_OPT_OUTTYPE, CFG_OUT_OBJ);
+
+  bool repeat = false;
+  while (true) {
+    int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
+    bool gas = backend == CFG_BACKEND_GAS || backend == CFG_BACKEND_GAS64;
+    if (!(d.keepIntermediates || (d.keepFinalAsm && gas))) {
+      drvAddTempFile(output);
+    } else if (number == 1 && cfgGetRestartCount() > 0) {
+      // A keep option that a #cmdline turned on also keeps what an earlier
+      // pass registered.
+      drvRemoveTempFile(output);
+    }
+    cfgBeginModule(isMain, d.entryName, number, repeat);
+    if (isCtInfo) cfgAddLibsFromDriver(&d.finalLibraries, &d.finalLibraryPaths);
+    else cfgAddLibsFromDriver(&d.libraries, &d.libraryPaths);
+    cfgCompileModule(entry.sourceName, output, preprocessed, isMain);
+    if (diagGetErrorCount() > 0) drvExit(1);
+
+    if (!cfgCheckRestart()) {
+      if (!isCtInfo) cfgCopyLibsToDriver(&d.finalLibraries, &d.finalLibraryPaths);
+      cfgEndModule();
+      if (isCtInfo) cfgSetOption(CFG_OPT_OUTTYPE, outType);
+      cfgSetOption(CFG_OPT_LANG, lang);
+      return;
+    }
+    cfgCommitRestart(CFG_RESTART_LANG | CFG_RESTART_MODULE | CFG_RESTART_THREADS);
+    cfgEndModule();
+    if (cfgCheckRestart()) {
+      if (cfgGetOption(CFG_OPT_CMDLINELANG) == -1) cfgSetOption(CFG_OPT_LANG, lang);
+      return;
+    }
+    repeat = true;
+  }
+}

@@ -1,0 +1,164 @@
+// Outside tools: one table names every program zqc starts; a row's path is
+// worked out once (environment override, the installation's bin dir, then
+// PATH) and kept. Tools run from argument vectors, never through a shell, so
+// no file name or library name can turn into options or commands.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cfg.h"
+#include "diag.h"
+#include "drv.h"
+#include "util.h"
+#include "zq.h"
+
+extern char** environ;
+
+namespace {
+
+std::array<ToolEntry, DRV_TOOLS> toolTable = {{
+    {"as", DRV_TOOL_ENVOVERRIDE, {}},
+    {"ar", DRV_TOOL_ENVOVERRIDE, {}},
+    {"ld", DRV_TOOL_ENVOVERRIDE, {}},
+    {"gcc", DRV_TOOL_ENVOVERRIDE, {}},
+    {"llc", DRV_TOOL_ENVOVERRIDE, {}},
+    {"dlltool", DRV_TOOL_ENVOVERRIDE, {}},
+    {"GoRC", DRV_TOOL_ENVOVERRIDE, {}},
+    {"cxbe", DRV_TOOL_ENVOVERRIDE, {}},
+    {"dxe3gen", DRV_TOOL_ENVOVERRIDE, {}},
+    {"emcc", DRV_TOOL_ENVOVERRIDE, {}},
+    {"emcc", DRV_TOOL_ENVOVERRIDE, {}},
+}};
+
+bool isExecutableFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The first PATH directory holding an executable file of that name; the name
+// itself when none does (starting it then fails with its own name).
+std::string searchPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + name;
+    if (isExecutableFile(candidate)) return candidate;
+    if (colon == std::string_view::npos) break;
+    dirs.remove_prefix(colon + 1);
+  }
+  return name;
+}
+
+std::vector<char*> makeArgv(const std::string& path, DrvArgs& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+ToolEntry& drvToolEntry(int32_t row) { return toolTable.at(static_cast<size_t>(row)); }
+
+void drvResetToolPaths() {
+  for (ToolEntry& entry : toolTable) {
+    entry.flags &= ~DRV_TOOL_PATHRESOLVED;
+    entry.path.clear();
+  }
+}
+
+const std::string& drvGetToolPath(int32_t row) {
+  ToolEntry& entry = drvToolEntry(row);
+  if (entry.flags & DRV_TOOL_PATHRESOLVED) return entry.path;
+  std::string path;
+  if (entry.flags & DRV_TOOL_ENVOVERRIDE) {
+    std::string variable = entry.name;
+    for (char& c : variable) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    const char* value = getenv(variable.c_str());
+    if (value && *value) path = value;
+  }
+  if (path.empty()) {
+    std::string file = drvCtx.buildPrefix + entry.name;
+    std::string installed = drvCtx.binDir + file;
+    path = isExecutableFile(installed) ? installed : searchPath(file);
+  }
+  entry.path = path;
+  entry.flags |= DRV_TOOL_PATHRESOLVED;
+  return entry.path;
+}
+
+std::string drvJoinArgs(const DrvArgs& args) {
+  std::string line;
+  for (const std::string& arg : args) {
+    if (!line.empty()) line += ' ';
+    line += arg;
+  }
+  return line;
+}
+
+void drvAppendOptionWords(DrvArgs& args, std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > start) args.emplace_back(text.substr(start, i - start));
+  }
+}
+
+int32_t drvSpawnWait(const std::string& path, const DrvArgs& args, bool quiet) {
+  DrvArgs copies = args;
+  std::vector<char*> argv = makeArgv(path, copies);
+  if (!quiet) return static_cast<int32_t>(zq_hExecArgv(path.c_str(), argv.data()));
+
+  fflush(stdout);
+  fflush(stderr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args) {
+  const std::string& path = drvGetToolPath(row);
+  std::string labelText(label);
+  if (drvCtx.verbose) drvPrintLine(drvPadToZone(labelText + ": ") + path + " " + drvJoinArgs(args));
+  int32_t code = path.empty() ? -1 : drvSpawnWait(path, args, false);
+  if (code == 0) return true;
+  if (code < 0) {
+    diagErrorEx(91, path.c_str(), -1, DIAG_COLON | DIAG_QUOTE, nullptr);
+    return false;
+  }
+  if (drvCtx.verbose)
+    drvPrintLine(labelText + " failed: '" + path + "' terminated with exit code " + std::to_string(code));
+  return false;
+}
+
+bool drvLinkerIsGold() {
+  if (cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_SOLARIS) return false;
+  std::string item = drvReadFirstInputItem({drvGetToolPath(DRV_TOOL_LD), "--version"});
+  return item.find("GNU gold") != std::string::npos;
+}
+
+bool drvUseGold() { return cfgTargetIsElf() && drvLinkerIsGold(); }

@@ -1,0 +1,352 @@
+// Parser: the one parser context, the source-file loop and its recovery
+// helpers, the compound-statement stack, the statement list with its
+// declaration dispatch, comments and metacommands, labels, the keyword
+// statement and function dispatch, and the output statements.
+//
+// Statement recognisers return -1 when the statement was theirs (also after
+// a reported error) and 0, with nothing consumed, when it was not. A parser
+// that changes a ParserContext flag restores exactly that bit on return.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "lex.h"
+#include "list.h"
+#include "sym.h"
+
+struct AstNode;
+
+// ---------------------------------------------------------------- parse_ctx
+
+// Bits of ParserContext::flags.
+enum ParserCtxFlags : int64_t {
+  PCTX_ARGS_NOPARENS = 0x1,      // call arguments without parentheses
+  PCTX_ARRAY_NEEDS_INDEX = 0x2,  // an array name must be indexed
+  PCTX_IN_EXPR = 0x4,            // inside the top-level expression parser
+  PCTX_IN_SCOPE = 0x8,           // inside a SCOPE block
+  PCTX_EQ_ENDS_EXPR = 0x100,     // a relational '=' ends the expression
+  PCTX_GT_ENDS_EXPR = 0x200,     // '>' ends the relational level
+  PCTX_IN_PPEXPR = 0x400,        // a preprocessor #IF expression
+  PCTX_IN_INITIALIZER = 0x1000,  // a variable initializer
+};
+
+struct CompoundStmt;
+
+// The current procedure, scope and scope level live in symCtx(), where the
+// tree layer keeps them.
+struct ParserContext {
+  ItemStack blockStack;       // CompoundStmt records; made and freed by the module frame
+  TokenId lastBlockId;        // opener of the top block, 0 when none is open
+  int32_t stmtCount;          // statement serial: one error is reported per value
+  CompoundStmt* forStmt;      // innermost open record of each chained kind
+  CompoundStmt* doStmt;
+  CompoundStmt* whileStmt;
+  CompoundStmt* selectStmt;
+  CompoundStmt* procStmt;     // innermost procedure body of any kind
+  CompoundStmt* withStmt;
+  LinkedList letTargets;      // LET (a, b, ...) = targets; owned by the assignment module
+  int64_t nsDepth;            // namespace levels opened by open NAMESPACE blocks
+  SymbolChain* pendingSymChain;  // a chain the type parser found, taken by parseIdentifier
+  int64_t codeSeen;           // 1 once a statement line was read (#cmdline is then late)
+  int64_t mangleMode;         // mangling of the innermost EXTERN block
+  LinkedList callArgs;        // call-argument records; owned by the call-argument module
+  int64_t parenDepth;         // parentheses open in the expression being parsed
+  int64_t flags;              // ParserCtxFlags
+  Dtype expectedDtype;        // type the expression should have; DT_NOTYPE for none
+  Symbol* expectedSubtype;
+  int64_t eqAtTopLevel;       // -1 after '=' parsed as a comparison at depth 0
+};
+extern ParserContext parser;
+
+// Module frame: parseInit before the symbol table exists; the block stack is
+// made after the include tables (parseBlockStackInit); parseInitModules after
+// the lexer. The end calls run in the reverse order.
+// parseInstallHooks hands these and the line loop to the driver's module compile.
+void parseInstallHooks();
+void parseInit();
+void parseBlockStackInit();
+void parseBlockStackEnd();
+void parseInitModules();
+void parseEndModules();
+
+// The line loop over the lexer's current file, to its end.
+void parseSourceFile();
+// Stop -1: the end of the statement.
+void parseSkipUntil(TokenId stop, bool eatStop, LexCheckFlags flags, bool stopAtComma);
+// Closer -1: the same keyword as the opener, which is still current.
+void parseSkipBlock(TokenId opener, TokenId closer, LexCheckFlags flags);
+// An expression, or the default value of dtype after error 9 (null for DT_NOTYPE).
+AstNode* parseExprOrZero(Dtype dtype);
+// The statement counter the diagnostics read.
+int32_t parseStmtCounter();
+
+// --------------------------------------------------------- parse_compound
+
+// Statement classes tested against a block's allowMask.
+enum StmtClass : int64_t {
+  STMT_CODE = 1,       // executable statements, block openers, labels
+  STMT_PROC = 2,       // procedure definitions
+  STMT_NAMESPACE = 4,
+  STMT_DECL = 8,       // OPTION, DECLARE
+  STMT_EXTERN = 16,
+  STMT_DATA = 32,
+};
+inline constexpr int64_t STMT_CODEORDECL = STMT_CODE | STMT_DECL;
+
+// Keyword ids that the block stack and its recognisers name.
+enum : TokenId {
+  TK_IF = 266,
+  TK_THEN = 267,
+  TK_ELSE = 268,
+  TK_ELSEIF = 269,
+  TK_SELECT = 270,
+  TK_CASE = 271,
+  TK_WHILE = 273,
+  TK_WEND = 275,
+  TK_CONTINUE = 276,
+  TK_EXIT = 277,
+  TK_DO = 278,
+  TK_LOOP = 279,
+  TK_WITH = 280,
+  TK_FOR = 281,
+  TK_NEXT = 283,
+  TK_SCOPE = 285,
+  TK_NAMESPACE = 286,
+  TK_USING = 287,
+  TK_EXTERN = 306,
+  TK_STATIC = 307,
+  TK_ENDIF = 314,
+  TK_INCLUDE = 316,
+  TK_DYNAMIC = 317,
+  TK_TYPE = 336,
+  TK_END = 340,
+  TK_SUB = 345,
+  TK_FUNCTION = 346,
+  TK_CONSTRUCTOR = 347,
+  TK_DESTRUCTOR = 348,
+  TK_OPERATOR = 349,
+  TK_PROPERTY = 350,
+};
+
+// A FOR operand: a variable, or a constant's bits of the given type.
+struct ForOperand {
+  Symbol* sym;
+  int64_t value;  // integer bits, or the double's bits for floating types
+  Dtype dtype;
+};
+
+struct IfBlock {
+  int64_t singleLine;  // -1 for the single-line form
+  Symbol* nextLabel;   // target when the current condition fails; null after ELSE
+  Symbol* endLabel;
+  int64_t elseCount;
+};
+struct DoBlock {
+  int64_t hasTopCond;
+  Symbol* startLabel;
+  Symbol* continueLabel;
+  Symbol* exitLabel;
+  CompoundStmt* outerDo;
+};
+struct WhileBlock {
+  Symbol* startLabel;  // also the CONTINUE target
+  Symbol* exitLabel;
+  CompoundStmt* outerWhile;
+};
+struct ForBlock {
+  AstNode* outerScope;
+  ForOperand counter, end, step, sign;
+  Symbol* testLabel;
+  Symbol* loopLabel;
+  Symbol* continueLabel;
+  Symbol* exitLabel;
+  CompoundStmt* outerFor;
+  int64_t hasStep;
+};
+struct SelectBlock {
+  int64_t isConst;
+  Symbol* selector;
+  int64_t caseCount;
+  int64_t firstValue;
+  Symbol* elseLabel;
+  Dtype valueType;
+  int64_t bias;
+  Symbol* nextLabel;
+  Symbol* endLabel;
+  CompoundStmt* outerSelect;
+  AstNode* outerScope;
+};
+struct WithBlock {
+  Symbol* withSym;
+  int64_t isPointer;
+  CompoundStmt* outerWith;
+};
+struct ScopeBlock {
+  int64_t savedInScope;
+};
+struct NamespaceBlock {
+  Symbol* ns;
+  int64_t levels;
+};
+struct ExternBlock {
+  int64_t savedMangleMode;
+};
+struct ProcBlock {
+  TokenId procKind;  // SUB, FUNCTION, CONSTRUCTOR, DESTRUCTOR, OPERATOR or PROPERTY
+  int64_t ctxPushed;
+  Symbol* exitLabel;
+  CompoundStmt* outerProc;
+};
+
+// One open block. Push clears only `scope`: an opener sets every kind word
+// that it later reads.
+struct CompoundStmt {
+  TokenId id;         // opening keyword; FUNCTION for every procedure kind
+  int64_t allowMask;  // StmtClass bits allowed directly inside
+  AstNode* scope;     // scope node of the block or of its current branch
+  union {
+    IfBlock ifb;
+    DoBlock dob;
+    WhileBlock whileb;
+    ForBlock forb;
+    SelectBlock selectb;
+    WithBlock withb;
+    ScopeBlock scopeb;
+    NamespaceBlock nsb;
+    ExternBlock externb;
+    ProcBlock procb;
+  };
+};
+static_assert(std::is_trivially_copyable_v<CompoundStmt>);
+
+void parseCompoundReset();
+CompoundStmt* parseCompoundPush(TokenId id, int64_t allowMask);
+// The top record when it was opened by id; else null, reported when asked.
+CompoundStmt* parseCompoundTop(TokenId id, bool report);
+void parseCompoundPop(CompoundStmt* stmt);
+// -1 when no block is open; else reports what the top block expects, 0.
+int parseCompoundReportOpen();
+// -1 allowed; 0 refused after the error. Consumes nothing.
+int parseStmtAllowed(int64_t stmtClass);
+int parseCompoundStmt();
+int parseEndStmt();
+int parseEndProgramStmt();
+int parseExitStmt();
+int parseContinueStmt();
+// 0, or error 180 for the caller to report.
+int parseExitFuncCheck();
+
+// Handlers of the block statements, filled in as their parsers are built;
+// a null slot leaves the keyword to the later recognisers.
+struct CompoundHandlers {
+  int (*ifStmt)();
+  int (*forStmt)();
+  int (*doStmt)();
+  int (*whileStmt)();
+  int (*selectStmt)();
+  int (*withStmt)();
+  int (*scopeStmt)();
+  int (*namespaceStmt)();
+  int (*externStmt)();
+  int (*usingStmt)();
+  int (*elseStmt)();
+  int (*endIfStmt)();
+  int (*caseStmt)();
+  int (*loopStmt)();
+  int (*wendStmt)();
+  int (*nextStmt)();
+  int (*endSelectStmt)();
+  int (*procEndStmt)();
+  int (*endScopeStmt)();
+  int (*endWithStmt)();
+  int (*endNamespaceStmt)();
+  int (*endExternStmt)();
+};
+extern CompoundHandlers parseCompoundHandlers;
+
+// ------------------------------------------------------------- parse_stmt
+
+// The ':'-separated statements of one line; leaves the first unconsumed token.
+void parseStmtList();
+int parseSkipEmptyLines(LexCheckFlags flags);
+int parseDeclStmt();
+int parseVisibilityAllowed();
+// The current token carries a type suffix.
+bool parseTokenHasSuffix();
+
+// Recognisers and declaration parsers of the statement level, filled in as
+// they are built; a null slot means the statement is not recognised yet.
+struct StmtHandlers {
+  int (*identStmt)();
+  int (*asmStmt)();
+  int (*assignStmt)();
+  void (*declareStmt)();
+  void (*defTypeStmt)();
+  void (*optionStmt)();
+  void (*procDefStmt)(uint64_t attrib, int64_t options);
+  void (*constStmt)(uint64_t attrib);
+  int (*varDeclStmt)(uint64_t attrib);
+  void (*typeStmt)(uint64_t attrib);
+  void (*enumStmt)(uint64_t attrib);
+  // Per-module pools of the assignment, call-argument and assembly modules.
+  void (*callArgsInit)();
+  void (*callArgsEnd)();
+  void (*letInit)();
+  void (*letEnd)();
+  void (*asmInit)();
+  void (*asmEnd)();
+};
+extern StmtHandlers parseStmtHandlers;
+
+// ---------------------------------------------------------- parse_comment
+
+int parseComment(LexCheckFlags flags);
+TokenId parseMetaCommand();
+
+// ------------------------------------------------------------ parse_label
+
+int parseLabel();
+
+// ---------------------------------------------------------- parse_builtin
+
+using ParseStmtFn = int (*)(TokenId id);
+using ParseFuncFn = AstNode* (*)(TokenId id);
+
+// A token-indexed row: the handler, and for functions whether a null result
+// falls back to the graphics functions.
+struct BuiltinStmtRow {
+  ParseStmtFn handler;
+};
+struct BuiltinFuncRow {
+  ParseFuncFn handler;
+  bool gfxFallback;
+};
+
+inline constexpr TokenId PARSE_STMT_FIRST = 260, PARSE_STMT_LAST = 518;
+inline constexpr TokenId PARSE_FUNC_FIRST = 336, PARSE_FUNC_LAST = 519;
+inline constexpr TokenId PARSE_GFX_FIRST = 473, PARSE_GFX_LAST = 513;
+
+// The dispatch tables; the built-in parsers fill their rows at start-up
+// (parseBuiltinRegister*), rows without a handler take the default.
+void parseBuiltinRegisterStmt(TokenId id, ParseStmtFn handler);
+void parseBuiltinRegisterFunc(TokenId id, ParseFuncFn handler, bool gfxFallback);
+void parseBuiltinRegisterGfxStmt(TokenId id, ParseStmtFn handler);
+void parseBuiltinRegisterGfxFunc(TokenId id, ParseFuncFn handler);
+
+int parseBuiltinStatement(TokenId id);
+AstNode* parseBuiltinFunction(Symbol* keyword);
+int parseGfxStatement(TokenId id);
+AstNode* parseGfxFunction(TokenId id);
+
+// ------------------------------------------------------------ parse_print
+
+inline constexpr TokenId TK_PRINT = 463, TK_LPRINT = 464, TK_WRITE = 476;
+
+int parsePrintStmt(TokenId id);
+int parseWriteStmt();
+
+// ------------------------------------------------------------- parse_expr
+
+// The expression entry: a tree, or null with nothing consumed.
+AstNode* parseExpression();

@@ -1,0 +1,133 @@
+// PRINT, LPRINT (and ?) and WRITE: each item becomes one runtime call,
+// appended in source order by the runtime-call builders, which choose the
+// routine by the item's type and encode the separator after it. A statement
+// whose last item stands alone ends the line; one ending in ';' or ',' does not.
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "parse.h"
+#include "rtl.h"
+
+namespace {
+
+constexpr uint64_t kFeatureLprint = 0x2000000;
+constexpr TokenId TK_SPC = 486, TK_TAB = 487;
+
+// '#' file-number ',' (error 327 without a number, 16 without the comma).
+AstNode* parseFileNumber() {
+  if (!lexAccept('#', 0)) return astNewConstInt(0, DT_INTEGER, nullptr);
+  AstNode* number = parseExpression();
+  if (!number) {
+    diagError(327);
+    number = astBuildDefaultValue(DT_INTEGER, nullptr);
+  }
+  if (!lexAccept(',', 0)) diagError(16);
+  return number;
+}
+
+// Every call gets its own copy of the file number. The expressions parsed so
+// far (constants, variables, arithmetic on them) have no side effects, so
+// reading the copies again is safe until calls can appear in the number.
+AstNode* makeReusable(AstNode* number) { return number; }
+
+AstNode* copyOf(AstNode* number) { return astCloneTree(number); }
+
+}  // namespace
+
+// PRINT|LPRINT|? [#n,] [USING fmt;] {item | SPC(n) | TAB(n)} {(, | ;) ...}
+int parsePrintStmt(TokenId id) {
+  if (id != '?' && id != TK_PRINT && id != TK_LPRINT) return 0;
+  int isLprint = 0;
+  if (id == TK_LPRINT) {
+    if (cfgEnv.dialectFeatures & kFeatureLprint) {
+      isLprint = -1;
+    } else {
+      diagErrorLangOnly(kFeatureLprint, 146);
+    }
+  }
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+
+  AstNode* number = isLprint ? astNewConstInt(-1, DT_INTEGER, nullptr) : parseFileNumber();
+  number = makeReusable(number);
+
+  bool usingOpen = false;
+  int64_t itemCount = 0;
+  for (;;) {
+    if (lexPeekTokenId(0) == TK_USING) {
+      if (usingOpen) {
+        diagError(3);
+        if (!rtlCallPrintUsingEnd(copyOf(number), isLprint)) return 0;
+      }
+      lexAdvance(LEXCHECK_SUFFIXWARN);
+      AstNode* format = parseExprOrZero(DT_STRING);
+      if (!lexAccept(';', 0)) diagError(47);
+      if (!rtlCallPrintUsingInit(format, isLprint)) return 0;
+      usingOpen = true;
+    }
+
+    AstNode* item = nullptr;
+    bool isSpc = false, isTab = false;
+    TokenId at = lexPeekTokenId(0);
+    if (at == TK_SPC || at == TK_TAB) {
+      isSpc = at == TK_SPC;
+      isTab = at == TK_TAB;
+      lexAdvance(LEXCHECK_SUFFIXDIALECT);
+      if (!lexAccept('(', 0)) diagError(6);
+      item = parseExprOrZero(DT_INTEGER);
+      if (!lexAccept(')', 0)) {
+        diagError(7);
+        parseSkipUntil(')', true, 0, false);
+      }
+    } else {
+      item = parseExpression();
+    }
+
+    bool isComma = false, isSemicolon = false;
+    if (lexAccept(',', 0)) {
+      isComma = true;
+      if (usingOpen) diagError(47);
+    } else if (lexAccept(';', 0)) {
+      isSemicolon = true;
+    }
+    if ((isSpc || isTab) && !isSemicolon) diagError(47);
+
+    if (!item && !isComma && !isSemicolon) break;
+    if (isSpc || isTab) {
+      if (!rtlCallPrintSpcTab(copyOf(number), item, isTab, isLprint)) return 0;
+    } else if (usingOpen) {
+      if (!rtlCallPrintUsing(copyOf(number), item, isComma, isSemicolon, isLprint)) diagError(24);
+    } else if (!rtlCallPrint(copyOf(number), isComma, isSemicolon, item, isLprint)) {
+      diagError(24);
+    }
+    itemCount++;
+    if (!isComma && !isSemicolon) break;
+  }
+
+  if (usingOpen) {
+    if (!rtlCallPrintUsingEnd(copyOf(number), isLprint)) return 0;
+  } else if (itemCount == 0) {
+    rtlCallPrint(copyOf(number), 0, 0, nullptr, isLprint);
+  }
+  astDeleteTree(number);
+  return -1;
+}
+
+// WRITE [#n,] [item] {, [item]}
+int parseWriteStmt() {
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  AstNode* number = makeReusable(parseFileNumber());
+  int64_t itemCount = 0;
+  for (;;) {
+    AstNode* item = parseExpression();
+    bool isComma = lexAccept(',', 0);
+    if (!item && !isComma) {
+      if (itemCount == 0) rtlCallWrite(copyOf(number), 0, nullptr);
+      break;
+    }
+    if (!rtlCallWrite(copyOf(number), isComma, item)) diagError(24);
+    itemCount++;
+    if (!isComma) break;
+  }
+  astDeleteTree(number);
+  return -1;
+}

@@ -1,0 +1,494 @@
+// Runtime-procedure declarations: the static tables that declare every
+// runtime-library procedure generated code may call, their registration per
+// module, lookup by fixed slot, and the builders of runtime calls. The
+// declared symbols belong to the module's symbol table; the lookup cache only
+// points at them and is emptied by rtlEnd.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "list.h"
+#include "sym.h"
+
+struct AstNode;
+
+// ---------------------------------------------------------------------------
+// rtl_core.cpp: declaration records, the table walker, lookup and helpers
+
+// One parameter slot. A procedure-pointer parameter is followed by the slots
+// of its prototype's parameters and one slot holding the prototype's result.
+struct RtlParamDef {
+  Dtype dtype;       // DT_NOTYPE declares `any ptr`
+  int64_t mode;      // ParamMode; 0 only in a prototype's result slot
+  int64_t optional;  // -1: `defaultValue` applies
+  int64_t defaultValue;
+};
+
+inline constexpr int RTL_MAXPARAMS = 16;
+
+struct RtlProcDef {
+  const char* name;   // null ends a table
+  const char* alias;  // link name, or null for the name itself
+  Dtype result;       // 0: no result
+  int64_t callConv;   // CallingConvention, -1 the target's default
+  RtlCallbackFn callback;
+  int64_t flags;      // RtlProcFlags
+  int64_t paramCount;
+  std::array<RtlParamDef, RTL_MAXPARAMS> params;
+};
+
+enum RtlProcFlags : int64_t {
+  RTL_OVERLOADED = 0x1,
+  RTL_ERRORCHECK = 0x2,    // the result is a runtime error code
+  RTL_MT = 0x4,            // only where the dialect has threads
+  RTL_DOLLAR = 0x40,       // also accepted with a '$' suffix
+  RTL_QBUNDERSCORE = 0x80, // "__" + name in the qb dialect
+  RTL_QBONLY = 0x100,
+  RTL_NOTZQ = 0x200,       // every dialect but the default one
+  RTL_ZQONLY = 0x400,
+  RTL_NOSIDEEFFECTS = 0x800,
+  RTL_X86ONLY = 0x4000,    // only for the 32-bit x86 family
+};
+
+// Type words of the tables: `const T` and `T ptr`.
+constexpr Dtype rtlConst(Dtype d) { return d | (Dtype(1) << DT_CONST_SHIFT); }
+constexpr Dtype rtlPtr(Dtype d) { return dtypeAddrOf(d); }
+
+constexpr RtlParamDef rtlByval(Dtype d) { return {d, PARAM_BYVAL, 0, 0}; }
+constexpr RtlParamDef rtlByref(Dtype d) { return {d, PARAM_BYREF, 0, 0}; }
+constexpr RtlParamDef rtlArray(Dtype d) { return {d, PARAM_BYDESC, 0, 0}; }
+constexpr RtlParamDef rtlVararg(Dtype d) { return {d, PARAM_VARARG, 0, 0}; }
+constexpr RtlParamDef rtlByvalOpt(Dtype d, int64_t v) { return {d, PARAM_BYVAL, -1, v}; }
+constexpr RtlParamDef rtlByrefOpt(Dtype d, int64_t v) { return {d, PARAM_BYREF, -1, v}; }
+// A procedure-pointer parameter whose prototype has `count` parameters.
+constexpr RtlParamDef rtlProcPtr(int64_t count) { return {rtlPtr(DT_FUNCTION), PARAM_BYVAL, -1, count}; }
+constexpr RtlParamDef rtlProtoResult(Dtype d) { return {d, PARAM_NONE, 0, 0}; }
+
+// Lookup slots, fixed per runtime procedure.
+enum RtlProcId : int32_t {
+  RTL_PROC_STRINIT = 0,
+  RTL_PROC_STRDELETE = 1,
+  RTL_PROC_HSTRDELTEMP = 2,
+  RTL_PROC_STRASSIGN = 3,
+  RTL_PROC_STRCONCAT = 4,
+  RTL_PROC_STRCONCATBYREF = 5,
+  RTL_PROC_STRCOMPARE = 6,
+  RTL_PROC_STRCONCATASSIGN = 7,
+  RTL_PROC_STRALLOCTEMPRESULT = 8,
+  RTL_PROC_STRALLOCTEMPDESCF = 9,
+  RTL_PROC_STRALLOCTEMPDESCZ = 10,
+  RTL_PROC_STRALLOCTEMPDESCZEX = 11,
+  RTL_PROC_BOOLTOSTR = 12,
+  RTL_PROC_INTTOSTR = 13,
+  RTL_PROC_UINTTOSTR = 14,
+  RTL_PROC_LONGINTTOSTR = 15,
+  RTL_PROC_ULONGINTTOSTR = 16,
+  RTL_PROC_FLOATTOSTR = 17,
+  RTL_PROC_DOUBLETOSTR = 18,
+  RTL_PROC_WSTRTOSTR = 19,
+  RTL_PROC_INTTOSTRQB = 20,
+  RTL_PROC_UINTTOSTRQB = 21,
+  RTL_PROC_LONGINTTOSTRQB = 22,
+  RTL_PROC_ULONGINTTOSTRQB = 23,
+  RTL_PROC_FLOATTOSTRQB = 24,
+  RTL_PROC_DOUBLETOSTRQB = 25,
+  RTL_PROC_VALBOOL = 26,
+  RTL_PROC_VALINT = 27,
+  RTL_PROC_VALUINT = 28,
+  RTL_PROC_VALLNG = 29,
+  RTL_PROC_VALULNG = 30,
+  RTL_PROC_VAL = 31,
+  RTL_PROC_MKD = 32,
+  RTL_PROC_MKS = 33,
+  RTL_PROC_MKI = 34,
+  RTL_PROC_MKL = 35,
+  RTL_PROC_MKSHORT = 36,
+  RTL_PROC_MKLONGINT = 37,
+  RTL_PROC_CVD = 38,
+  RTL_PROC_CVS = 39,
+  RTL_PROC_CVL = 40,
+  RTL_PROC_CVSHORT = 41,
+  RTL_PROC_CVLONGINT = 42,
+  RTL_PROC_CVDFROMLONGINT = 43,
+  RTL_PROC_CVSFROML = 44,
+  RTL_PROC_CVLFROMS = 45,
+  RTL_PROC_CVLONGINTFROMD = 46,
+  RTL_PROC_STRMID = 47,
+  RTL_PROC_STRASSIGNMID = 48,
+  RTL_PROC_STRFILL1 = 49,
+  RTL_PROC_STRFILL2 = 50,
+  RTL_PROC_STRLEN = 51,
+  RTL_PROC_STRLSET = 52,
+  RTL_PROC_STRRSET = 53,
+  RTL_PROC_ASC = 54,
+  RTL_PROC_CHR = 55,
+  RTL_PROC_STRINSTR = 56,
+  RTL_PROC_STRINSTRANY = 57,
+  RTL_PROC_STRINSTRREV = 58,
+  RTL_PROC_STRINSTRREVANY = 59,
+  RTL_PROC_TRIM = 60,
+  RTL_PROC_TRIMANY = 61,
+  RTL_PROC_TRIMEX = 62,
+  RTL_PROC_RTRIM = 63,
+  RTL_PROC_RTRIMANY = 64,
+  RTL_PROC_RTRIMEX = 65,
+  RTL_PROC_LTRIM = 66,
+  RTL_PROC_LTRIMANY = 67,
+  RTL_PROC_LTRIMEX = 68,
+  RTL_PROC_STRLCASE2 = 69,
+  RTL_PROC_STRUCASE2 = 70,
+  RTL_PROC_STRSWAP = 71,
+  RTL_PROC_WSTRALLOC = 72,
+  RTL_PROC_WSTRDELETE = 73,
+  RTL_PROC_WSTRASSIGN = 74,
+  RTL_PROC_WSTRASSIGNFROMA = 75,
+  RTL_PROC_WSTRASSIGNTOA = 76,
+  RTL_PROC_WSTRASSIGNTOA_INIT = 77,
+  RTL_PROC_WSTRCONCAT = 78,
+  RTL_PROC_WSTRCONCATWA = 79,
+  RTL_PROC_WSTRCONCATAW = 80,
+  RTL_PROC_WSTRCOMPARE = 81,
+  RTL_PROC_WSTRCONCATASSIGN = 82,
+  RTL_PROC_BOOLTOWSTR = 83,
+  RTL_PROC_INTTOWSTR = 84,
+  RTL_PROC_UINTTOWSTR = 85,
+  RTL_PROC_LONGINTTOWSTR = 86,
+  RTL_PROC_ULONGINTTOWSTR = 87,
+  RTL_PROC_FLOATTOWSTR = 88,
+  RTL_PROC_DOUBLETOWSTR = 89,
+  RTL_PROC_STRTOWSTR = 90,
+  RTL_PROC_WSTRMID = 91,
+  RTL_PROC_WSTRASSIGNMID = 92,
+  RTL_PROC_WSTRFILL1 = 93,
+  RTL_PROC_WSTRFILL2 = 94,
+  RTL_PROC_WSTRLEN = 95,
+  RTL_PROC_WSTRLSET = 96,
+  RTL_PROC_WSTRRSET = 97,
+  RTL_PROC_WSTRASC = 98,
+  RTL_PROC_WSTRCHR = 99,
+  RTL_PROC_WSTRINSTR = 100,
+  RTL_PROC_WSTRINSTRANY = 101,
+  RTL_PROC_WSTRINSTRREV = 102,
+  RTL_PROC_WSTRINSTRREVANY = 103,
+  RTL_PROC_WSTRTRIM = 104,
+  RTL_PROC_WSTRTRIMANY = 105,
+  RTL_PROC_WSTRTRIMEX = 106,
+  RTL_PROC_WSTRRTRIM = 107,
+  RTL_PROC_WSTRRTRIMANY = 108,
+  RTL_PROC_WSTRRTRIMEX = 109,
+  RTL_PROC_WSTRLTRIM = 110,
+  RTL_PROC_WSTRLTRIMANY = 111,
+  RTL_PROC_WSTRLTRIMEX = 112,
+  RTL_PROC_WSTRLCASE2 = 113,
+  RTL_PROC_WSTRUCASE2 = 114,
+  RTL_PROC_WSTRSWAP = 115,
+  RTL_PROC_DIVDI3 = 116,
+  RTL_PROC_UDIVDI3 = 117,
+  RTL_PROC_MODDI3 = 118,
+  RTL_PROC_UMODDI3 = 119,
+  RTL_PROC_FIXUNSDFDI = 120,
+  RTL_PROC_ARRAYDESTRUCTOBJ = 121,
+  RTL_PROC_ARRAYDESTRUCTSTR = 122,
+  RTL_PROC_ARRAYCLEAR = 123,
+  RTL_PROC_ARRAYCLEAROBJ = 124,
+  RTL_PROC_ARRAYERASE = 125,
+  RTL_PROC_ARRAYERASEOBJ = 126,
+  RTL_PROC_ARRAYSTRERASE = 127,
+  RTL_PROC_ARRAYREDIMEX = 128,
+  RTL_PROC_ARRAYREDIMOBJ = 129,
+  RTL_PROC_ARRAYREDIMPRESVEX = 130,
+  RTL_PROC_ARRAYREDIMPRESVOBJ = 131,
+  RTL_PROC_ARRAYREDIMTO = 132,
+  RTL_PROC_ARRAYLBOUND = 133,
+  RTL_PROC_ARRAYUBOUND = 134,
+  RTL_PROC_ARRAYSNGBOUNDCHK = 135,
+  RTL_PROC_ARRAYBOUNDCHK = 136,
+  RTL_PROC_NULLPTRCHK = 137,
+  RTL_PROC_ISTYPEOF = 138,
+  RTL_PROC_CPUDETECT = 139,
+  RTL_PROC_INIT = 140,
+  RTL_PROC_INITSIGNALS = 141,
+  RTL_PROC_MAIN = 142,
+  RTL_PROC_END = 143,
+  RTL_PROC_ATEXIT = 144,
+  RTL_PROC_POW = 159,
+  RTL_PROC_PRINTVOID = 160,
+  RTL_PROC_PRINTBOOL = 161,
+  RTL_PROC_PRINTBYTE = 162,
+  RTL_PROC_PRINTUBYTE = 163,
+  RTL_PROC_PRINTSHORT = 164,
+  RTL_PROC_PRINTUSHORT = 165,
+  RTL_PROC_PRINTINT = 166,
+  RTL_PROC_PRINTUINT = 167,
+  RTL_PROC_PRINTLONGINT = 168,
+  RTL_PROC_PRINTULONGINT = 169,
+  RTL_PROC_PRINTSINGLE = 170,
+  RTL_PROC_PRINTDOUBLE = 171,
+  RTL_PROC_PRINTSTRING = 172,
+  RTL_PROC_PRINTWSTR = 173,
+  RTL_PROC_LPRINTVOID = 174,
+  RTL_PROC_LPRINTBOOL = 175,
+  RTL_PROC_LPRINTBYTE = 176,
+  RTL_PROC_LPRINTUBYTE = 177,
+  RTL_PROC_LPRINTSHORT = 178,
+  RTL_PROC_LPRINTUSHORT = 179,
+  RTL_PROC_LPRINTINT = 180,
+  RTL_PROC_LPRINTUINT = 181,
+  RTL_PROC_LPRINTLONGINT = 182,
+  RTL_PROC_LPRINTULONGINT = 183,
+  RTL_PROC_LPRINTSINGLE = 184,
+  RTL_PROC_LPRINTDOUBLE = 185,
+  RTL_PROC_LPRINTSTRING = 186,
+  RTL_PROC_LPRINTWSTR = 187,
+  RTL_PROC_PRINTSPC = 188,
+  RTL_PROC_PRINTTAB = 189,
+  RTL_PROC_WRITEVOID = 190,
+  RTL_PROC_WRITEBOOL = 191,
+  RTL_PROC_WRITEBYTE = 192,
+  RTL_PROC_WRITEUBYTE = 193,
+  RTL_PROC_WRITESHORT = 194,
+  RTL_PROC_WRITEUSHORT = 195,
+  RTL_PROC_WRITEINT = 196,
+  RTL_PROC_WRITEUINT = 197,
+  RTL_PROC_WRITELONGINT = 198,
+  RTL_PROC_WRITEULONGINT = 199,
+  RTL_PROC_WRITESINGLE = 200,
+  RTL_PROC_WRITEDOUBLE = 201,
+  RTL_PROC_WRITESTRING = 202,
+  RTL_PROC_WRITEWSTR = 203,
+  RTL_PROC_PRINTUSINGINIT = 204,
+  RTL_PROC_PRINTUSINGSTR = 205,
+  RTL_PROC_PRINTUSINGWSTR = 206,
+  RTL_PROC_PRINTUSINGSINGLE = 207,
+  RTL_PROC_PRINTUSINGDOUBLE = 208,
+  RTL_PROC_PRINTUSINGLONGINT = 209,
+  RTL_PROC_PRINTUSINGULONGINT = 210,
+  RTL_PROC_PRINTUSINGBOOLEAN = 211,
+  RTL_PROC_PRINTUSINGEND = 212,
+  RTL_PROC_LPRINTUSINGINIT = 213,
+  RTL_PROC_MEMSWAP = 219,
+  RTL_PROC_MEMCOPYCLEAR = 220,
+  RTL_PROC_ALLOCATE = 222,
+  RTL_PROC_DEALLOCATE = 223,
+  RTL_PROC_ERRORTHROWAT = 292,
+  RTL_PROC_ERRORTHROWEX = 293,
+  RTL_PROC_ERRORSETHANDLER = 294,
+  RTL_PROC_ERRORGETNUM = 295,
+  RTL_PROC_ERRORSETNUM = 296,
+  RTL_PROC_ERRORRESUME = 297,
+  RTL_PROC_ERRORRESUMENEXT = 298,
+  RTL_PROC_ERRORSETMODNAME = 299,
+  RTL_PROC_ERRORSETFUNCNAME = 300,
+  RTL_PROC_MCOUNT = 334,
+  RTL_PROC_MONSTARTUP = 335,
+  RTL_PROC_MATH_SGN = 341,
+  RTL_PROC_MATH_ASIN = 342,
+  RTL_PROC_MATH_ACOS = 343,
+  RTL_PROC_MATH_TAN = 344,
+  RTL_PROC_MATH_ATAN = 345,
+  RTL_PROC_MATH_ABS = 346,
+  RTL_PROC_MATH_FIX = 347,
+  RTL_PROC_MATH_FRAC = 348,
+  RTL_PROC_MATH_ATAN2 = 349,
+  RTL_PROC_THREADCALL = 366,
+  RTL_PROC_WIDTHDEV = 290,
+};
+inline constexpr int RTL_PROCS = 367;
+
+void rtlInit();
+void rtlEnd();
+void rtlDeclareTable(const RtlProcDef* table);
+[[nodiscard]] Symbol* rtlLookupProc(const char* name, int32_t slot);
+[[nodiscard]] AstNode* rtlCallOverloaded(Symbol* proc, AstNode* first, AstNode* second);
+int64_t rtlCalcStrLen(AstNode* expr, Dtype dtype);
+int64_t rtlCalcExprLen(AstNode* expr);
+
+// The common steps of a builder: the CALL of a slot's procedure (null when
+// it is not declared), and one argument (false when it was refused).
+[[nodiscard]] AstNode* rtlNewCall(const char* name, int32_t slot);
+[[nodiscard]] bool rtlArg(AstNode* call, AstNode* arg, Dtype dtype = DT_NOTYPE, int64_t mode = -1);
+AstNode* rtlIntConst(int64_t value);
+AstNode* rtlUintConst(uint64_t value);
+// Integer, uinteger and enum follow the target's pointer size.
+int64_t rtlIntTypeSize(Dtype d);
+
+// Once-per-pass marker of a build callback: the work runs at most once per
+// value of the run's restart count.
+struct RtlOnceMarker {
+  int64_t restartCount;
+  int64_t done;
+};
+// True when the work is due now (and marks it done).
+bool rtlOnceDue(RtlOnceMarker& marker);
+
+// ---------------------------------------------------------------------------
+// Families: each declares its tables per module.
+
+void rtlArrayModInit();
+void rtlArrayModEnd();
+void rtlErrorModInit();
+void rtlErrorModEnd();
+void rtlMathModInit();
+void rtlMathModEnd();
+void rtlMemModInit();
+void rtlMemModEnd();
+void rtlPrintModInit();
+void rtlPrintModEnd();
+void rtlProfileModInit();
+void rtlProfileModEnd();
+void rtlStringModInit();
+void rtlStringModEnd();
+void rtlSystemModInit();
+void rtlSystemModEnd();
+void rtlTypeTestModInit();
+void rtlTypeTestModEnd();
+
+// ---------------------------------------------------------------------------
+// rtl_array.cpp: REDIM, ERASE, bounds and bound checks
+
+AstNode* rtlCallArrayClear(AstNode* array);
+AstNode* rtlCallArrayErase(AstNode* array, int isDynamic, int checkAccess);
+// bounds: lower and upper bound per dimension, in dimension order.
+AstNode* rtlCallArrayRedim(AstNode* array, int64_t dimCount, AstNode* const* bounds, int preserve, int clear);
+AstNode* rtlCallArrayRedimTo(AstNode* dst, AstNode* src, Dtype elementType, Symbol* elementSubtype);
+AstNode* rtlCallArrayBound(AstNode* array, AstNode* dim, int isLower);
+AstNode* rtlCallArrayBoundChk(AstNode* index, AstNode* lower, AstNode* upper, int64_t line, const char* module);
+
+// ---------------------------------------------------------------------------
+// rtl_error.cpp: error handling and the error check of runtime calls
+
+AstNode* rtlErrorCheck(AstNode* call);
+void rtlCallErrorThrow(AstNode* number, int64_t line, const char* module);
+void rtlCallErrorSetHandler(AstNode* address, int isLocal);
+AstNode* rtlCallErrorGetNum();
+void rtlCallErrorSetNum(AstNode* number);
+void rtlCallErrorResume(int isNext);
+AstNode* rtlCallErrorSetModName(Symbol* proc, AstNode* name);
+AstNode* rtlCallErrorSetFuncName(Symbol* proc, AstNode* name);
+
+// ---------------------------------------------------------------------------
+// rtl_math.cpp: power, 64-bit division helpers, intrinsics, RND
+
+int rtlCbRandomizeLibs(Symbol* proc);
+AstNode* rtlCallPow(AstNode* base, AstNode* exponent);
+AstNode* rtlCallInt64Div(Dtype resultType, AstNode* left, Dtype leftType, AstNode* right, Dtype rightType);
+AstNode* rtlCallInt64Mod(Dtype resultType, AstNode* left, Dtype leftType, AstNode* right, Dtype rightType);
+AstNode* rtlCallMathFn(int64_t op, AstNode* operand);
+AstNode* rtlCallAtan2(int64_t op, AstNode* y, AstNode* x);
+
+// ---------------------------------------------------------------------------
+// rtl_mem.cpp: memory blocks, allocation and the null-pointer check
+
+AstNode* rtlCallNullPtrChk(AstNode* pointer, int64_t line, const char* module);
+int rtlCallMemSwap(AstNode* a, AstNode* b);
+int rtlCallMemCopyClear(AstNode* dst, int64_t dstLen, AstNode* src, int64_t srcLen);
+AstNode* rtlCallAllocate(int64_t op, AstNode* size, Dtype dtype, Symbol* subtype);
+AstNode* rtlCallDeallocate(int64_t op, AstNode* pointer, Dtype dtype, Symbol* subtype);
+
+// ---------------------------------------------------------------------------
+// rtl_print.cpp: PRINT, LPRINT, WRITE and PRINT USING
+
+int rtlCbLprintLibs(Symbol* proc);
+int rtlCallPrint(AstNode* fileNum, int commaFollows, int semicolonFollows, AstNode* item, int isLprint);
+int rtlCallWrite(AstNode* fileNum, int commaFollows, AstNode* item);
+int rtlCallPrintSpcTab(AstNode* fileNum, AstNode* count, int isTab, int isLprint);
+int rtlCallPrintUsingInit(AstNode* format, int isLprint);
+int rtlCallPrintUsing(AstNode* fileNum, AstNode* item, int commaFollows, int semicolonFollows, int isLprint);
+int rtlCallPrintUsingEnd(AstNode* fileNum, int isLprint);
+AstNode* rtlCallWidthDev(AstNode* device, AstNode* width, int isFunction);
+
+// ---------------------------------------------------------------------------
+// rtl_string.cpp: strings, their temporaries and conversions
+
+AstNode* rtlCallStrCompare(AstNode* a, Dtype aType, AstNode* b, Dtype bType);
+AstNode* rtlCallWstrCompare(AstNode* a, AstNode* b);
+AstNode* rtlCallStrConcat(AstNode* a, Dtype aType, AstNode* b, Dtype bType);
+AstNode* rtlCallWstrConcat(AstNode* a, Dtype aType, AstNode* b, Dtype bType);
+AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef);
+AstNode* rtlCallWstrConcatAssign(AstNode* dst, AstNode* src);
+AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init);
+AstNode* rtlCallWstrAssign(AstNode* dst, AstNode* src, int init);
+AstNode* rtlCallWstrAssignFromA(AstNode* dst, AstNode* src, Dtype srcType);
+AstNode* rtlCallWstrAssignToA(AstNode* dst, Dtype dstType, AstNode* src, int init);
+AstNode* rtlCallStrDelete(AstNode* operand);
+AstNode* rtlCallStrAllocTempResult(AstNode* operand);
+AstNode* rtlCallStrAllocTempDesc(AstNode* operand);
+AstNode* rtlCallWstrAlloc(AstNode* length);
+AstNode* rtlCallWstrToStr(AstNode* operand);
+AstNode* rtlCallStrToWstr(AstNode* operand);
+AstNode* rtlCallToStr(AstNode* operand, int qbForm);
+AstNode* rtlCallToWstr(AstNode* operand);
+AstNode* rtlCallVal(AstNode* operand, Dtype target);
+AstNode* rtlCallStrMid(AstNode* text, AstNode* start, AstNode* length);
+AstNode* rtlCallStrAssignMid(AstNode* dst, AstNode* start, AstNode* length, AstNode* src);
+int rtlCallStrLRset(AstNode* dst, AstNode* src, int isRset);
+AstNode* rtlCallStrFill(AstNode* count, AstNode* character);
+AstNode* rtlCallWstrFill(AstNode* count, AstNode* character);
+AstNode* rtlCallStrLen(AstNode* operand);
+AstNode* rtlCallWstrLen(AstNode* operand);
+AstNode* rtlCallAsc(AstNode* text, AstNode* position);
+AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide);
+AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny);
+AstNode* rtlCallInstrRev(AstNode* start, AstNode* text, AstNode* pattern, int isAny);
+AstNode* rtlCallTrim(AstNode* text, AstNode* pattern, int isAny);
+AstNode* rtlCallRTrim(AstNode* text, AstNode* pattern, int isAny);
+AstNode* rtlCallLTrim(AstNode* text, AstNode* pattern, int isAny);
+AstNode* rtlCallCaseConv(AstNode* text, AstNode* mode, int isLower);
+int rtlCallStrSwap(AstNode* a, AstNode* b);
+int rtlCallWstrSwap(AstNode* a, AstNode* b);
+
+// ---------------------------------------------------------------------------
+// rtl_system.cpp: program start-up and end, the CPU check, threads
+
+int rtlCbThreadsUsed(Symbol* proc);
+int rtlCbThreadCallLibs(Symbol* proc);
+AstNode* rtlCallInit(AstNode* argc, AstNode* argv);
+int rtlCallEnd(AstNode* exitCode);
+AstNode* rtlCallAtExit(AstNode* address);
+int rtlCallCpuCheck();
+
+// ---------------------------------------------------------------------------
+// rtl_profile.cpp: profiling and the type test
+
+AstNode* rtlCallProfileMcount();
+void rtlCallProfileMonstartup();
+AstNode* rtlCallIsTypeOf(AstNode* object, AstNode* rtti);
+
+// ---------------------------------------------------------------------------
+// rtl_pending.cpp: services of the symbol table, the tree layer and the
+// option store that these modules call and that are not in the build yet.
+// The stand-ins are weak definitions; the owners' definitions replace them.
+
+struct CallArg {
+  AstNode* expr;
+  int64_t mode;  // ParamMode, -1 the declared one
+  CallArg* next;
+};
+struct CallArgList {
+  CallArg* head;
+  CallArg* tail;
+  int64_t count;
+};
+
+Symbol* symNewProcHeader(const char* name);
+Symbol* symAddParameter(Symbol* proc, const char* name, Dtype dtype, Symbol* subtype, int64_t descDims, int64_t mode,
+                        uint64_t attrib);
+void symParamSetDefault(Symbol* proc, Symbol* param, AstNode* expr);
+Symbol* symAddProcDecl(Symbol* header, const char* name, const char* alias, Dtype dtype, Symbol* subtype,
+                       uint64_t attrib, uint64_t pattrib, int32_t callConv, int32_t options);
+Symbol* symAddProcPtrType(Symbol* header, Dtype dtype, Symbol* subtype, uint64_t attrib, uint64_t pattrib,
+                          int32_t callConv);
+ProcExtension* symProcGetExtension(Symbol* proc);
+Symbol* symGetOpOverloads(Symbol* udt, int64_t op);
+Symbol* symFindBestOverload(Symbol* proc, int64_t argCount, CallArg* first, int* errNum, int propertyGetter);
+CallArg* symArgListAdd(LinkedList* pool, CallArgList* list, int atHead);
+void symArgListFree(LinkedList* pool, CallArgList* list);
+AstNode* astNewCall(Symbol* proc, AstNode* ptrExpr);
+AstNode* astNewArg(AstNode* call, AstNode* arg, Dtype dtype, int64_t mode);
+AstNode* astNewAssign(AstNode* dst, AstNode* src, int64_t options);
+AstNode* astNewAddrOf(AstNode* expr, int64_t op);
+AstNode* astBuildVarClear(AstNode* var);
+AstNode* astBuildVarAddrOf(Symbol* sym);
+void cfgAddLibrary(std::string_view name);

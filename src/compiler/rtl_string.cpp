@@ -1,0 +1,715 @@
+// String procedures and their builders: assignment, concatenation,
+// comparison, freeing and temporaries, number/text conversions, MID, LSET,
+// RSET, STRING, LEN, ASC, CHR, INSTR, TRIM, case conversion and SWAP. Every
+// string operand travels with its size word (-1 descriptor, N buffer bytes,
+// 0 unknown), and UCASE/LCASE of a literal fold at compile time.
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "rtl.h"
+#include "text.h"
+
+namespace {
+
+constexpr std::array<RtlProcDef, 190> stringTable = {{
+    {"zq_StrInit", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
+    {"zq_WstrAssignToA_Init", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrAssign", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
+    {"zq_WstrAssign", nullptr, rtlPtr(DT_WSTRING), CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(DT_WSTRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_WstrAssignFromA", nullptr, rtlPtr(DT_WSTRING), CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlPtr(DT_WSTRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_WstrAssignToA", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_StrDelete", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_hStrDelTemp", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrDelete", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrConcat", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrConcatByref", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
+    {"zq_WstrConcat", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_WstrConcatWA", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_WstrConcatAW", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrCompare", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_WstrCompare", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrConcatAssign", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
+    {"zq_WstrConcatAssign", nullptr, rtlPtr(DT_WSTRING), CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(DT_WSTRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrAllocTempResult", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_StrAllocTempDescF", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrAllocTempDescZ", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlConst(DT_ZSTRING)))}},
+    {"zq_StrAllocTempDescZEx", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_WstrAlloc", nullptr, rtlPtr(DT_WSTRING), CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_BoolToStr", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_BOOLEAN))}},
+    {"zq_IntToStr", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_LONG))}},
+    {"zq_IntToStrQB", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0x100, 1, {rtlByval(rtlConst(DT_LONG))}},
+    {"zq_BoolToWstr", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_BOOLEAN))}},
+    {"zq_IntToWstr", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_LONG))}},
+    {"zq_UIntToStr", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_ULONG))}},
+    {"zq_UIntToStrQB", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0x100, 1, {rtlByval(rtlConst(DT_ULONG))}},
+    {"zq_UIntToWstr", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_ULONG))}},
+    {"zq_LongintToStr", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_LONGINT))}},
+    {"zq_LongintToStrQB", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0x100, 1, {rtlByval(rtlConst(DT_LONGINT))}},
+    {"zq_LongintToWstr", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_LONGINT))}},
+    {"zq_ULongintToStr", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_ULONGINT))}},
+    {"zq_ULongintToStrQB", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0x100, 1, {rtlByval(rtlConst(DT_ULONGINT))}},
+    {"zq_ULongintToWstr", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_ULONGINT))}},
+    {"zq_FloatToStr", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_SINGLE))}},
+    {"zq_FloatToStrQB", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0x100, 1, {rtlByval(rtlConst(DT_SINGLE))}},
+    {"zq_FloatToWstr", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_SINGLE))}},
+    {"zq_DoubleToStr", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
+    {"zq_DoubleToStrQB", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0x100, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
+    {"zq_DoubleToWstr", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
+    {"zq_WstrToStr", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrToWstr", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlConst(DT_ZSTRING)))}},
+    {"zq_StrMid", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_WstrMid", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrAssignMid", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_STRING), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrAssignMid", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByval(rtlPtr(DT_WSTRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrFill1", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WstrFill1", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_StrFill2", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrFill2", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrLen", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_WstrLen", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrLset", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrLset", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlPtr(DT_WSTRING)), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrRset", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0x1, 2, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrRset", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlPtr(DT_WSTRING)), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_ASC", nullptr, DT_ULONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_STRING)), rtlByvalOpt(rtlConst(DT_INTEGER), 0)}},
+    {"zq_WstrAsc", nullptr, DT_ULONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByvalOpt(rtlConst(DT_INTEGER), 0)}},
+    {"zq_CHR", nullptr, DT_STRING, CALLCONV_CDECL, nullptr, 0, 2, {rtlByval(rtlConst(DT_LONG)), rtlVararg(DT_NOTYPE)}},
+    {"zq_WstrChr", nullptr, DT_WSTRING, CALLCONV_CDECL, nullptr, 0, 2, {rtlByval(rtlConst(DT_LONG)), rtlVararg(DT_NOTYPE)}},
+    {"zq_StrInstr", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrInstr", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrInstrAny", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrInstrAny", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrInstrRev", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(rtlConst(DT_STRING)), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_WstrInstrRev", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrInstrRevAny", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(rtlConst(DT_STRING)), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_WstrInstrRevAny", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_TRIM", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrTrim", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_TrimAny", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_STRING)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrTrimAny", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_TrimEx", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_STRING)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrTrimEx", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_RTRIM", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrRTrim", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_RTrimAny", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_STRING)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrRTrimAny", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_RTrimEx", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_STRING)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrRTrimEx", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_LTRIM", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrLTrim", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_LTrimAny", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_STRING)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrLTrimAny", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_LTrimEx", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_STRING)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_WstrLTrimEx", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_StrSwap", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 6, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG)), rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WstrSwap", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlPtr(DT_WSTRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(DT_WSTRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"val", "zq_VAL", DT_DOUBLE, CALLCONV_DEFAULT, nullptr, 0x1, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"val", "zq_WstrVal", DT_DOUBLE, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByref(rtlConst(DT_WSTRING))}},
+    {"zq_VALBOOL", nullptr, DT_BOOLEAN, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_VALBOOL", "zq_WstrValBool", DT_BOOLEAN, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByref(rtlConst(DT_WSTRING))}},
+    {"valint", "zq_VALINT", DT_LONG, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"valint", "zq_WstrValInt", DT_LONG, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByref(rtlConst(DT_WSTRING))}},
+    {"valuint", "zq_VALUINT", DT_ULONG, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"valuint", "zq_WstrValUInt", DT_ULONG, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByref(rtlConst(DT_WSTRING))}},
+    {"vallng", "zq_VALLNG", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"vallng", "zq_WstrValLng", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByref(rtlConst(DT_WSTRING))}},
+    {"valulng", "zq_VALULNG", DT_ULONGINT, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"valulng", "zq_WstrValULng", DT_ULONGINT, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByref(rtlConst(DT_WSTRING))}},
+    {"hex", "zq_HEX_b", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 1, {rtlByval(rtlConst(DT_UBYTE))}},
+    {"hex", "zq_HEX_s", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 1, {rtlByval(rtlConst(DT_USHORT))}},
+    {"hex", "zq_HEX_i", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 1, {rtlByval(rtlConst(DT_ULONG))}},
+    {"hex", "zq_HEX_l", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 1, {rtlByval(rtlConst(DT_ULONGINT))}},
+    {"hex", "zq_HEX_p", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 1, {rtlByval(rtlPtr(rtlConst(DT_ANY)))}},
+    {"hex", "zq_HEXEx_b", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByval(rtlConst(DT_UBYTE)), rtlByval(rtlConst(DT_LONG))}},
+    {"hex", "zq_HEXEx_s", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByval(rtlConst(DT_USHORT)), rtlByval(rtlConst(DT_LONG))}},
+    {"hex", "zq_HEXEx_i", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByval(rtlConst(DT_ULONG)), rtlByval(rtlConst(DT_LONG))}},
+    {"hex", "zq_HEXEx_l", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByval(rtlConst(DT_ULONGINT)), rtlByval(rtlConst(DT_LONG))}},
+    {"hex", "zq_HEXEx_p", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlConst(DT_LONG))}},
+    {"whex", "zq_WstrHex_b", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_UBYTE))}},
+    {"whex", "zq_WstrHex_s", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_USHORT))}},
+    {"whex", "zq_WstrHex_i", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_ULONG))}},
+    {"whex", "zq_WstrHex_l", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_ULONGINT))}},
+    {"whex", "zq_WstrHex_p", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlPtr(rtlConst(DT_ANY)))}},
+    {"whex", "zq_WstrHexEx_b", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_UBYTE)), rtlByval(rtlConst(DT_LONG))}},
+    {"whex", "zq_WstrHexEx_s", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_USHORT)), rtlByval(rtlConst(DT_LONG))}},
+    {"whex", "zq_WstrHexEx_i", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_ULONG)), rtlByval(rtlConst(DT_LONG))}},
+    {"whex", "zq_WstrHexEx_l", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_ULONGINT)), rtlByval(rtlConst(DT_LONG))}},
+    {"whex", "zq_WstrHexEx_p", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlConst(DT_LONG))}},
+    {"oct", "zq_OCT_b", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 1, {rtlByval(rtlConst(DT_UBYTE))}},
+    {"oct", "zq_OCT_s", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 1, {rtlByval(rtlConst(DT_USHORT))}},
+    {"oct", "zq_OCT_i", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 1, {rtlByval(rtlConst(DT_ULONG))}},
+    {"oct", "zq_OCT_l", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 1, {rtlByval(rtlConst(DT_ULONGINT))}},
+    {"oct", "zq_OCT_p", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 1, {rtlByval(rtlPtr(rtlConst(DT_ANY)))}},
+    {"oct", "zq_OCTEx_b", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByval(rtlConst(DT_UBYTE)), rtlByval(rtlConst(DT_LONG))}},
+    {"oct", "zq_OCTEx_s", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByval(rtlConst(DT_USHORT)), rtlByval(rtlConst(DT_LONG))}},
+    {"oct", "zq_OCTEx_i", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByval(rtlConst(DT_ULONG)), rtlByval(rtlConst(DT_LONG))}},
+    {"oct", "zq_OCTEx_l", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByval(rtlConst(DT_ULONGINT)), rtlByval(rtlConst(DT_LONG))}},
+    {"oct", "zq_OCTEx_p", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlConst(DT_LONG))}},
+    {"woct", "zq_WstrOct_b", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_UBYTE))}},
+    {"woct", "zq_WstrOct_s", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_USHORT))}},
+    {"woct", "zq_WstrOct_i", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_ULONG))}},
+    {"woct", "zq_WstrOct_l", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_ULONGINT))}},
+    {"woct", "zq_WstrOct_p", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlPtr(rtlConst(DT_ANY)))}},
+    {"woct", "zq_WstrOctEx_b", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_UBYTE)), rtlByval(rtlConst(DT_LONG))}},
+    {"woct", "zq_WstrOctEx_s", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_USHORT)), rtlByval(rtlConst(DT_LONG))}},
+    {"woct", "zq_WstrOctEx_i", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_ULONG)), rtlByval(rtlConst(DT_LONG))}},
+    {"woct", "zq_WstrOctEx_l", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_ULONGINT)), rtlByval(rtlConst(DT_LONG))}},
+    {"woct", "zq_WstrOctEx_p", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlConst(DT_LONG))}},
+    {"bin", "zq_BIN_b", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_UBYTE))}},
+    {"bin", "zq_BIN_s", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_USHORT))}},
+    {"bin", "zq_BIN_i", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_ULONG))}},
+    {"bin", "zq_BIN_l", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_ULONGINT))}},
+    {"bin", "zq_BIN_p", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlPtr(rtlConst(DT_ANY)))}},
+    {"bin", "zq_BINEx_b", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_UBYTE)), rtlByval(rtlConst(DT_LONG))}},
+    {"bin", "zq_BINEx_s", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_USHORT)), rtlByval(rtlConst(DT_LONG))}},
+    {"bin", "zq_BINEx_i", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_ULONG)), rtlByval(rtlConst(DT_LONG))}},
+    {"bin", "zq_BINEx_l", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_ULONGINT)), rtlByval(rtlConst(DT_LONG))}},
+    {"bin", "zq_BINEx_p", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlConst(DT_LONG))}},
+    {"wbin", "zq_WstrBin_b", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_UBYTE))}},
+    {"wbin", "zq_WstrBin_s", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_USHORT))}},
+    {"wbin", "zq_WstrBin_i", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_ULONG))}},
+    {"wbin", "zq_WstrBin_l", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlConst(DT_ULONGINT))}},
+    {"wbin", "zq_WstrBin_p", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 1, {rtlByval(rtlPtr(rtlConst(DT_ANY)))}},
+    {"wbin", "zq_WstrBinEx_b", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_UBYTE)), rtlByval(rtlConst(DT_LONG))}},
+    {"wbin", "zq_WstrBinEx_s", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_USHORT)), rtlByval(rtlConst(DT_LONG))}},
+    {"wbin", "zq_WstrBinEx_i", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_ULONG)), rtlByval(rtlConst(DT_LONG))}},
+    {"wbin", "zq_WstrBinEx_l", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlConst(DT_ULONGINT)), rtlByval(rtlConst(DT_LONG))}},
+    {"wbin", "zq_WstrBinEx_p", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_MKD", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
+    {"zq_MKS", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_SINGLE))}},
+    {"zq_MKSHORT", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_SHORT))}},
+    {"zq_MKI", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_MKL", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlConst(DT_LONG))}},
+    {"zq_MKLONGINT", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_LONGINT))}},
+    {"left", "zq_LEFT", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"left", "zq_WstrLeft", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByref(rtlConst(DT_WSTRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_LeftSelf", "zq_LEFTSELF", 0, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"right", "zq_RIGHT", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x41, 2, {rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"right", "zq_WstrRight", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x81, 2, {rtlByref(rtlConst(DT_WSTRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"space", "zq_SPACE", DT_STRING, CALLCONV_DEFAULT, nullptr, 0x40, 1, {rtlByval(rtlConst(DT_INTEGER))}},
+    {"wspace", "zq_WstrSpace", DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrLcase2", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_STRING)), rtlByvalOpt(rtlConst(DT_LONG), 0)}},
+    {"zq_WstrLcase2", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_WSTRING)), rtlByvalOpt(rtlConst(DT_LONG), 0)}},
+    {"zq_StrUcase2", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_STRING)), rtlByvalOpt(rtlConst(DT_LONG), 0)}},
+    {"zq_WstrUcase2", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_WSTRING)), rtlByvalOpt(rtlConst(DT_LONG), 0)}},
+    {"zq_CVD", "zq_CVD", DT_DOUBLE, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_CVS", "zq_CVS", DT_SINGLE, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_CVSHORT", "zq_CVSHORT", DT_SHORT, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_CVL", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_CVLONGINT", "zq_CVLONGINT", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByref(rtlConst(DT_STRING))}},
+    {"zq_CVDFROMLONGINT", "zq_CVDFROMLONGINT", DT_DOUBLE, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_LONGINT))}},
+    {"zq_CVSFROML", "zq_CVSFROML", DT_SINGLE, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_LONG))}},
+    {"zq_CVLFROMS", "zq_CVLFROMS", DT_LONG, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_SINGLE))}},
+    {"zq_CVLONGINTFROMD", "zq_CVLONGINTFROMD", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
+    {},
+}};
+static_assert(stringTable.size() == 189 + 1);
+
+bool isWide(const AstNode* e) { return dtypeBasePtr(e->dtype) == DT_WSTRING; }
+AstNode* sizeOf(AstNode* e, Dtype d) { return rtlIntConst(rtlCalcStrLen(e, d)); }
+AstNode* fixedFlag(const AstNode* dst) { return rtlIntConst(dtypeBasePtr(dst->dtype) == DT_FIXSTR ? -1 : 0); }
+
+AstNode* call1(const char* name, int32_t slot, AstNode* a) {
+  AstNode* call = rtlNewCall(name, slot);
+  if (!call || !rtlArg(call, a)) return nullptr;
+  return call;
+}
+
+AstNode* call2(const char* name, int32_t slot, AstNode* a, AstNode* b) {
+  AstNode* call = rtlNewCall(name, slot);
+  if (!call || !rtlArg(call, a) || !rtlArg(call, b)) return nullptr;
+  return call;
+}
+
+AstNode* call3(const char* name, int32_t slot, AstNode* a, AstNode* b, AstNode* c) {
+  AstNode* call = rtlNewCall(name, slot);
+  if (!call || !rtlArg(call, a) || !rtlArg(call, b) || !rtlArg(call, c)) return nullptr;
+  return call;
+}
+
+struct Proc {
+  const char* name;
+  int32_t slot;
+};
+
+// Number to text of one integer or float type: index 0 plain, 1 qb form, 2 wide.
+struct ToText {
+  Proc forms[3];
+};
+constexpr ToText boolText = {{{"zq_BoolToStr", RTL_PROC_BOOLTOSTR}, {"zq_BoolToStr", RTL_PROC_BOOLTOSTR},
+                              {"zq_BoolToWstr", RTL_PROC_BOOLTOWSTR}}};
+constexpr ToText intText = {{{"zq_IntToStr", RTL_PROC_INTTOSTR}, {"zq_IntToStrQB", RTL_PROC_INTTOSTRQB},
+                             {"zq_IntToWstr", RTL_PROC_INTTOWSTR}}};
+constexpr ToText uintText = {{{"zq_UIntToStr", RTL_PROC_UINTTOSTR}, {"zq_UIntToStrQB", RTL_PROC_UINTTOSTRQB},
+                              {"zq_UIntToWstr", RTL_PROC_UINTTOWSTR}}};
+constexpr ToText longintText = {{{"zq_LongintToStr", RTL_PROC_LONGINTTOSTR},
+                                 {"zq_LongintToStrQB", RTL_PROC_LONGINTTOSTRQB},
+                                 {"zq_LongintToWstr", RTL_PROC_LONGINTTOWSTR}}};
+constexpr ToText ulongintText = {{{"zq_ULongintToStr", RTL_PROC_ULONGINTTOSTR},
+                                  {"zq_ULongintToStrQB", RTL_PROC_ULONGINTTOSTRQB},
+                                  {"zq_ULongintToWstr", RTL_PROC_ULONGINTTOWSTR}}};
+constexpr ToText floatText = {{{"zq_FloatToStr", RTL_PROC_FLOATTOSTR}, {"zq_FloatToStrQB", RTL_PROC_FLOATTOSTRQB},
+                               {"zq_FloatToWstr", RTL_PROC_FLOATTOWSTR}}};
+constexpr ToText doubleText = {{{"zq_DoubleToStr", RTL_PROC_DOUBLETOSTR},
+                                {"zq_DoubleToStrQB", RTL_PROC_DOUBLETOSTRQB},
+                                {"zq_DoubleToWstr", RTL_PROC_DOUBLETOWSTR}}};
+
+const ToText& integerText(Dtype d) {
+  if (dtypeBase(d) == DT_BOOLEAN && !dtypeIsPtr(d)) return boolText;
+  bool isSigned = !dtypeIsPtr(d) && (dtypeBase(d) == DT_ENUM || symTypeInfo(d).isSigned);
+  int64_t size = dtypeIsPtr(d) ? symPointerSize() : rtlIntTypeSize(d);
+  if (size == 8) return isSigned ? longintText : ulongintText;
+  return isSigned ? intText : uintText;
+}
+
+// Narrow text of a wide literal: code units 0-255 map to their byte.
+std::string narrowed(const char16_t* text, int64_t count) {
+  std::string out;
+  for (int64_t i = 0; i < count; i++) out += text[i] < 256 ? char(text[i]) : '?';
+  return out;
+}
+
+AstNode* litVar(Symbol* lit) { return lit ? astNewVar(lit, 0, lit->dtype, lit->subtype) : nullptr; }
+
+AstNode* toText(AstNode* e, int qbForm, bool wide) {
+  if (e->cls == AST_NODECLASS_CONST) {
+    if (wide) {
+      return astNewWstrLiteral(astConstToWstr(e));
+    }
+    std::string text;
+    if (qbForm && dtypeBase(e->dtype) != DT_BOOLEAN &&
+        (!symTypeInfo(e->dtype).isSigned || astConstGetFloat(e) >= 0))
+      text = " ";
+    text += astConstToStr(e);
+    return astNewStrLiteral(text.c_str());
+  }
+  Symbol* lit = astGetLiteralSymbol(e);
+  if (lit && symWcharSize() == 2) {
+    if (!wide && isWide(e)) {
+      int64_t count = lit->length / symWcharSize() - 1;
+      intptr_t len = 0;
+      const char16_t* raw = wstrUnescapeLiteral(static_cast<const char16_t*>(lit->var.litText), &len);
+      return litVar(symAllocStrConst(narrowed(raw, count), count));
+    }
+    if (wide && dtypeBasePtr(e->dtype) == DT_ZSTRING) {
+      int64_t count = lit->length - 1;
+      intptr_t len = 0;
+      const char* raw = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &len);
+      std::u16string w;
+      for (int64_t i = 0; i < count; i++) w += char16_t(static_cast<unsigned char>(raw[i]));
+      return litVar(symAllocWstrConst(w, count));
+    }
+  }
+  astTryUdtStrCast(&e);
+  Dtype d = e->dtype;
+  const ToText* form = nullptr;
+  switch (symTypeInfo(d).dclass) {
+    case DATACLASS_INTEGER:
+      if (dtypeIsPtr(d)) {
+        e = astNewConv(DT_UINTEGER, nullptr, e, 0, nullptr);
+        if (!e) return nullptr;
+        d = e->dtype;
+      }
+      if (dtypeBase(d) == DT_ZSTRING) return wide ? rtlCallStrToWstr(e) : e;
+      if (dtypeBase(d) == DT_WSTRING) return wide ? e : rtlCallWstrToStr(e);
+      form = &integerText(d);
+      break;
+    case DATACLASS_FLOAT: form = dtypeBase(d) == DT_SINGLE ? &floatText : &doubleText; break;
+    case DATACLASS_STRING: return wide ? rtlCallStrToWstr(e) : e;
+    case DATACLASS_UDT:
+      return astNewConv(wide ? rtlPtr(DT_WSTRING) : Dtype(DT_STRING), nullptr, e, 0, nullptr);
+    default: return nullptr;
+  }
+  const Proc& p = form->forms[wide ? 2 : (qbForm ? 1 : 0)];
+  return call1(p.name, p.slot, e);
+}
+
+const Proc* trimProc(const std::array<Proc, 6>& row, AstNode* text, AstNode* pattern, int isAny) {
+  int col = isAny ? 0 : (pattern ? 2 : 1);
+  return &row[(isWide(text) ? 3 : 0) + col];
+}
+
+AstNode* trimCall(const std::array<Proc, 6>& row, AstNode* text, AstNode* pattern, int isAny) {
+  astTryUdtStrCast(&text);
+  if (pattern) astTryUdtStrCast(&pattern);
+  const Proc* p = trimProc(row, text, pattern, isAny);
+  AstNode* call = rtlNewCall(p->name, p->slot);
+  if (!call || !rtlArg(call, text)) return nullptr;
+  if ((pattern || isAny) && !rtlArg(call, pattern)) return nullptr;
+  return call;
+}
+
+constexpr std::array<Proc, 6> trimRow = {{{"zq_TrimAny", RTL_PROC_TRIMANY},
+                                          {"zq_TRIM", RTL_PROC_TRIM},
+                                          {"zq_TrimEx", RTL_PROC_TRIMEX},
+                                          {"zq_WstrTrimAny", RTL_PROC_WSTRTRIMANY},
+                                          {"zq_WstrTrim", RTL_PROC_WSTRTRIM},
+                                          {"zq_WstrTrimEx", RTL_PROC_WSTRTRIMEX}}};
+constexpr std::array<Proc, 6> rtrimRow = {{{"zq_RTrimAny", RTL_PROC_RTRIMANY},
+                                           {"zq_RTRIM", RTL_PROC_RTRIM},
+                                           {"zq_RTrimEx", RTL_PROC_RTRIMEX},
+                                           {"zq_WstrRTrimAny", RTL_PROC_WSTRRTRIMANY},
+                                           {"zq_WstrRTrim", RTL_PROC_WSTRRTRIM},
+                                           {"zq_WstrRTrimEx", RTL_PROC_WSTRRTRIMEX}}};
+constexpr std::array<Proc, 6> ltrimRow = {{{"zq_LTrimAny", RTL_PROC_LTRIMANY},
+                                           {"zq_LTRIM", RTL_PROC_LTRIM},
+                                           {"zq_LTrimEx", RTL_PROC_LTRIMEX},
+                                           {"zq_WstrLTrimAny", RTL_PROC_WSTRLTRIMANY},
+                                           {"zq_WstrLTrim", RTL_PROC_WSTRLTRIM},
+                                           {"zq_WstrLTrimEx", RTL_PROC_WSTRLTRIMEX}}};
+
+char16_t foldChar(char16_t c, bool lower) {
+  if (lower && c >= 'A' && c <= 'Z') return char16_t(c + 32);
+  if (!lower && c >= 'a' && c <= 'z') return char16_t(c - 32);
+  return c;
+}
+
+// UCASE/LCASE of a literal without escapes or NULs, ASCII letters only.
+Symbol* foldCaseLiteral(Symbol* lit, bool lower) {
+  if (dtypeBasePtr(lit->dtype) == DT_WSTRING) {
+    int64_t n = lit->length / symWcharSize() - 1;
+    const auto* stored = static_cast<const char16_t*>(lit->var.litText);
+    if (!stored || int64_t(std::char_traits<char16_t>::length(stored)) != n) return nullptr;
+    intptr_t len = 0;
+    const char16_t* raw = wstrUnescapeLiteral(stored, &len);
+    std::u16string out(raw, size_t(n));
+    for (char16_t& c : out) c = foldChar(c, lower);
+    return symAllocWstrConst(out, n);
+  }
+  int64_t n = lit->length - 1;
+  const auto* stored = static_cast<const char*>(lit->var.litText);
+  if (!stored || int64_t(std::strlen(stored)) != n) return nullptr;
+  intptr_t len = 0;
+  const char* raw = zstrUnescapeLiteral(stored, &len);
+  std::string out(raw, size_t(n));
+  for (char& c : out) c = char(foldChar(char16_t(static_cast<unsigned char>(c)), lower));
+  return symAllocStrConst(out, n);
+}
+
+}  // namespace
+
+void rtlStringModInit() { rtlDeclareTable(stringTable.data()); }
+void rtlStringModEnd() {}
+
+AstNode* rtlCallStrCompare(AstNode* a, Dtype aType, AstNode* b, Dtype bType) {
+  AstNode* call = rtlNewCall("zq_StrCompare", RTL_PROC_STRCOMPARE);
+  if (!call || !rtlArg(call, a, aType) || !rtlArg(call, sizeOf(a, aType)) || !rtlArg(call, b, bType) ||
+      !rtlArg(call, sizeOf(b, bType)))
+    return nullptr;
+  return call;
+}
+
+AstNode* rtlCallWstrCompare(AstNode* a, AstNode* b) { return call2("zq_WstrCompare", RTL_PROC_WSTRCOMPARE, a, b); }
+
+AstNode* rtlCallStrConcat(AstNode* a, Dtype aType, AstNode* b, Dtype bType) {
+  AstNode* call = rtlNewCall("zq_StrConcat", RTL_PROC_STRCONCAT);
+  if (!call) return nullptr;
+  Symbol* temp = symAddTempVar(DT_STRING, nullptr);
+  AstNode* var = astNewVar(temp, 0, DT_STRING, nullptr);
+  AstNode* dst = astNewLink(astBuildVarClear(var), var, 2);
+  if (!rtlArg(call, dst) || !rtlArg(call, a, aType) || !rtlArg(call, sizeOf(a, aType)) || !rtlArg(call, b, bType) ||
+      !rtlArg(call, sizeOf(b, bType)))
+    return nullptr;
+  return call;
+}
+
+AstNode* rtlCallWstrConcat(AstNode* a, Dtype aType, AstNode* b, Dtype bType) {
+  bool aWide = dtypeBasePtr(aType) == DT_WSTRING;
+  bool bWide = dtypeBasePtr(bType) == DT_WSTRING;
+  if (dtypeBasePtr(aType) == dtypeBasePtr(bType)) return call2("zq_WstrConcat", RTL_PROC_WSTRCONCAT, a, b);
+  if (aWide && !bWide) {
+    AstNode* call = rtlNewCall("zq_WstrConcatWA", RTL_PROC_WSTRCONCATWA);
+    if (!call || !rtlArg(call, a) || !rtlArg(call, b, bType) || !rtlArg(call, sizeOf(b, bType))) return nullptr;
+    return call;
+  }
+  AstNode* call = rtlNewCall("zq_WstrConcatAW", RTL_PROC_WSTRCONCATAW);
+  if (!call || !rtlArg(call, a, aType) || !rtlArg(call, sizeOf(a, aType)) || !rtlArg(call, b)) return nullptr;
+  return call;
+}
+
+AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
+  AstNode* call = byRef ? rtlNewCall("zq_StrConcatByref", RTL_PROC_STRCONCATBYREF)
+                        : rtlNewCall("zq_StrConcatAssign", RTL_PROC_STRCONCATASSIGN);
+  if (!call) return nullptr;
+  Dtype dt = dst->dtype, st = src->dtype;
+  AstNode* flag = fixedFlag(dst);
+  if (!rtlArg(call, dst, dt) || !rtlArg(call, sizeOf(dst, dt)) || !rtlArg(call, src, st) ||
+      !rtlArg(call, sizeOf(src, st)) || !rtlArg(call, flag))
+    return nullptr;
+  return call;
+}
+
+AstNode* rtlCallWstrConcatAssign(AstNode* dst, AstNode* src) {
+  AstNode* call = rtlNewCall("zq_WstrConcatAssign", RTL_PROC_WSTRCONCATASSIGN);
+  if (!call || !rtlArg(call, dst) || !rtlArg(call, sizeOf(dst, DT_WSTRING)) || !rtlArg(call, src)) return nullptr;
+  return call;
+}
+
+AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init) {
+  if (isWide(src)) return rtlCallWstrAssignToA(dst, dst->dtype, src, init);
+  if (isWide(dst)) return rtlCallWstrAssignFromA(dst, src, src->dtype);
+  AstNode* call = init ? rtlNewCall("zq_StrInit", RTL_PROC_STRINIT) : rtlNewCall("zq_StrAssign", RTL_PROC_STRASSIGN);
+  if (!call) return nullptr;
+  Dtype dt = dst->dtype, st = src->dtype;
+  AstNode* flag = fixedFlag(dst);
+  if (!rtlArg(call, dst, dt) || !rtlArg(call, sizeOf(dst, dt)) || !rtlArg(call, src) ||
+      !rtlArg(call, sizeOf(src, st)) || !rtlArg(call, flag))
+    return nullptr;
+  astSetType(call, 0, nullptr);
+  return call;
+}
+
+AstNode* rtlCallWstrAssign(AstNode* dst, AstNode* src, int init) {
+  if (dtypeBasePtr(dst->dtype) != dtypeBasePtr(src->dtype)) {
+    if (isWide(dst)) return rtlCallWstrAssignFromA(dst, src, src->dtype);
+    return rtlCallWstrAssignToA(dst, dst->dtype, src, init);
+  }
+  AstNode* call = rtlNewCall("zq_WstrAssign", RTL_PROC_WSTRASSIGN);
+  if (!call || !rtlArg(call, dst) || !rtlArg(call, sizeOf(dst, dst->dtype)) || !rtlArg(call, src)) return nullptr;
+  return call;
+}
+
+AstNode* rtlCallWstrAssignFromA(AstNode* dst, AstNode* src, Dtype srcType) {
+  AstNode* call = rtlNewCall("zq_WstrAssignFromA", RTL_PROC_WSTRASSIGNFROMA);
+  if (!call || !rtlArg(call, dst) || !rtlArg(call, sizeOf(dst, DT_WSTRING)) || !rtlArg(call, src) ||
+      !rtlArg(call, sizeOf(src, srcType)))
+    return nullptr;
+  return call;
+}
+
+AstNode* rtlCallWstrAssignToA(AstNode* dst, Dtype dstType, AstNode* src, int init) {
+  AstNode* call = init ? rtlNewCall("zq_WstrAssignToA_Init", RTL_PROC_WSTRASSIGNTOA_INIT)
+                       : rtlNewCall("zq_WstrAssignToA", RTL_PROC_WSTRASSIGNTOA);
+  if (!call) return nullptr;
+  AstNode* flag = fixedFlag(dst);
+  if (!rtlArg(call, dst) || !rtlArg(call, sizeOf(dst, dstType)) || !rtlArg(call, src) || !rtlArg(call, flag))
+    return nullptr;
+  return call;
+}
+
+AstNode* rtlCallStrDelete(AstNode* operand) {
+  Dtype d = operand->dtype;
+  if (dtypeBasePtr(d) == rtlPtr(DT_WSTRING)) return call1("zq_WstrDelete", RTL_PROC_WSTRDELETE, operand);
+  AstNode* call = operand->cls == AST_NODECLASS_CALL ? rtlNewCall("zq_hStrDelTemp", RTL_PROC_HSTRDELTEMP)
+                                                       : rtlNewCall("zq_StrDelete", RTL_PROC_STRDELETE);
+  if (!call || !rtlArg(call, operand, d)) return nullptr;
+  return call;
+}
+
+AstNode* rtlCallStrAllocTempResult(AstNode* operand) {
+  AstNode* call = rtlNewCall("zq_StrAllocTempResult", RTL_PROC_STRALLOCTEMPRESULT);
+  if (!call || !rtlArg(call, operand, DT_STRING)) return nullptr;
+  return call;
+}
+
+AstNode* rtlCallStrAllocTempDesc(AstNode* operand) {
+  if (dtypeBasePtr(operand->dtype) == DT_FIXSTR) {
+    AstNode* call = rtlNewCall("zq_StrAllocTempDescF", RTL_PROC_STRALLOCTEMPDESCF);
+    if (!call || !rtlArg(call, operand) || !rtlArg(call, sizeOf(operand, operand->dtype))) return nullptr;
+    return call;
+  }
+  if (Symbol* lit = astGetLiteralSymbol(operand)) {
+    AstNode* call = rtlNewCall("zq_StrAllocTempDescZEx", RTL_PROC_STRALLOCTEMPDESCZEX);
+    if (!call || !rtlArg(call, operand) || !rtlArg(call, rtlIntConst(lit->length - 1))) return nullptr;
+    return call;
+  }
+  return call1("zq_StrAllocTempDescZ", RTL_PROC_STRALLOCTEMPDESCZ, operand);
+}
+
+AstNode* rtlCallWstrAlloc(AstNode* length) { return call1("zq_WstrAlloc", RTL_PROC_WSTRALLOC, length); }
+AstNode* rtlCallWstrToStr(AstNode* operand) { return call1("zq_WstrToStr", RTL_PROC_WSTRTOSTR, operand); }
+AstNode* rtlCallStrToWstr(AstNode* operand) { return call1("zq_StrToWstr", RTL_PROC_STRTOWSTR, operand); }
+
+AstNode* rtlCallToStr(AstNode* operand, int qbForm) { return toText(operand, qbForm, false); }
+AstNode* rtlCallToWstr(AstNode* operand) { return toText(operand, 0, true); }
+
+AstNode* rtlCallVal(AstNode* operand, Dtype target) {
+  const char* name = nullptr;
+  int32_t slot = 0;
+  Dtype t = dtypeBasePtr(target);
+  switch (t) {
+    case DT_BOOLEAN: name = "zq_VALBOOL", slot = RTL_PROC_VALBOOL; break;
+    case DT_SINGLE:
+    case DT_DOUBLE: name = "val", slot = RTL_PROC_VAL; break;
+    case DT_BYTE:
+    case DT_UBYTE:
+    case DT_SHORT:
+    case DT_USHORT:
+    case DT_INTEGER:
+    case DT_UINTEGER:
+    case DT_ENUM:
+    case DT_LONG:
+    case DT_ULONG:
+    case DT_LONGINT:
+    case DT_ULONGINT: {
+      bool isSigned = t == DT_ENUM || symTypeInfo(t).isSigned;
+      if (rtlIntTypeSize(t) == 8)
+        name = isSigned ? "vallng" : "valulng", slot = isSigned ? RTL_PROC_VALLNG : RTL_PROC_VALULNG;
+      else
+        name = isSigned ? "valint" : "valuint", slot = isSigned ? RTL_PROC_VALINT : RTL_PROC_VALUINT;
+      break;
+    }
+    case DT_STRUCT: return astNewConv(target, nullptr, operand, 0, nullptr);
+    default: return nullptr;
+  }
+  Symbol* proc = rtlLookupProc(name, slot);
+  if (!proc) return nullptr;
+  CallArg arg{operand, -1, nullptr};
+  int err = 0;
+  Symbol* best = symFindBestOverload(proc, 1, &arg, &err, 0);
+  if (!best) return nullptr;
+  AstNode* call = astNewCall(best, nullptr);
+  if (!rtlArg(call, operand)) return nullptr;
+  return astNewConv(target, nullptr, call, 0, nullptr);
+}
+
+AstNode* rtlCallStrMid(AstNode* text, AstNode* start, AstNode* length) {
+  astTryUdtStrCast(&text);
+  if (isWide(text)) return call3("zq_WstrMid", RTL_PROC_WSTRMID, text, start, length);
+  return call3("zq_StrMid", RTL_PROC_STRMID, text, start, length);
+}
+
+AstNode* rtlCallStrAssignMid(AstNode* dst, AstNode* start, AstNode* length, AstNode* src) {
+  astTryUdtStrCast(&dst);
+  AstNode* call;
+  if (isWide(dst)) {
+    call = rtlNewCall("zq_WstrAssignMid", RTL_PROC_WSTRASSIGNMID);
+    if (!call || !rtlArg(call, dst) || !rtlArg(call, sizeOf(dst, dst->dtype)) || !rtlArg(call, start) ||
+        !rtlArg(call, length) || !rtlArg(call, src))
+      return nullptr;
+  } else {
+    call = rtlNewCall("zq_StrAssignMid", RTL_PROC_STRASSIGNMID);
+    if (!call || !rtlArg(call, dst) || !rtlArg(call, start) || !rtlArg(call, length) || !rtlArg(call, src))
+      return nullptr;
+  }
+  astAppendStatement(call);
+  return call;
+}
+
+int rtlCallStrLRset(AstNode* dst, AstNode* src, int isRset) {
+  AstNode* call;
+  if (isWide(dst))
+    call = isRset ? rtlNewCall("zq_WstrRset", RTL_PROC_WSTRRSET) : rtlNewCall("zq_WstrLset", RTL_PROC_WSTRLSET);
+  else
+    call = isRset ? rtlNewCall("zq_StrRset", RTL_PROC_STRRSET) : rtlNewCall("zq_StrLset", RTL_PROC_STRLSET);
+  if (!call || !rtlArg(call, dst) || !rtlArg(call, src)) return 0;
+  astAppendStatement(call);
+  return -1;
+}
+
+AstNode* rtlCallStrFill(AstNode* count, AstNode* character) {
+  Dtype c = dtypeBasePtr(character->dtype);
+  if (c == DT_ZSTRING || c == DT_STRING || c == DT_FIXSTR)
+    return call2("zq_StrFill2", RTL_PROC_STRFILL2, count, character);
+  return call2("zq_StrFill1", RTL_PROC_STRFILL1, count, character);
+}
+
+AstNode* rtlCallWstrFill(AstNode* count, AstNode* character) {
+  if (isWide(character)) return call2("zq_WstrFill2", RTL_PROC_WSTRFILL2, count, character);
+  return call2("zq_WstrFill1", RTL_PROC_WSTRFILL1, count, character);
+}
+
+AstNode* rtlCallStrLen(AstNode* operand) {
+  AstNode* call = rtlNewCall("zq_StrLen", RTL_PROC_STRLEN);
+  Dtype d = operand->dtype;
+  AstNode* size = sizeOf(operand, d);
+  if (!call || !rtlArg(call, operand, DT_STRING) || !rtlArg(call, size)) return nullptr;
+  return call;
+}
+
+AstNode* rtlCallWstrLen(AstNode* operand) { return call1("zq_WstrLen", RTL_PROC_WSTRLEN, operand); }
+
+AstNode* rtlCallAsc(AstNode* text, AstNode* position) {
+  astTryUdtStrCast(&text);
+  if (!position) position = rtlIntConst(1);
+  if (isWide(text)) return call2("zq_WstrAsc", RTL_PROC_WSTRASC, text, position);
+  return call2("zq_ASC", RTL_PROC_ASC, text, position);
+}
+
+AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide) {
+  AstNode* call = isWide ? rtlNewCall("zq_WstrChr", RTL_PROC_WSTRCHR) : rtlNewCall("zq_CHR", RTL_PROC_CHR);
+  if (!call || !rtlArg(call, rtlIntConst(count))) return nullptr;
+  for (int64_t i = 0; i < count; i++) {
+    AstNode* e = operands[i];
+    Dtype d = dtypeBasePtr(e->dtype);
+    if (symTypeInfo(e->dtype).dclass != DATACLASS_INTEGER || d == DT_ZSTRING || d == DT_WSTRING) {
+      std::string at = "at parameter: " + std::to_string(i + 1);
+      diagErrorEx(58, at.c_str(), 0, DIAG_COMMA, nullptr);
+      return nullptr;
+    }
+    if (d != DT_INTEGER) {
+      e = astNewConv(DT_INTEGER, nullptr, e, 0, nullptr);
+      if (!e) return nullptr;
+    }
+    if (!rtlArg(call, e, DT_INTEGER)) return nullptr;
+  }
+  return call;
+}
+
+AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny) {
+  astTryUdtStrCast(&text);
+  if (pattern) astTryUdtStrCast(&pattern);
+  if (isWide(text))
+    return isAny ? call3("zq_WstrInstrAny", RTL_PROC_WSTRINSTRANY, start, text, pattern)
+                 : call3("zq_WstrInstr", RTL_PROC_WSTRINSTR, start, text, pattern);
+  return isAny ? call3("zq_StrInstrAny", RTL_PROC_STRINSTRANY, start, text, pattern)
+               : call3("zq_StrInstr", RTL_PROC_STRINSTR, start, text, pattern);
+}
+
+AstNode* rtlCallInstrRev(AstNode* start, AstNode* text, AstNode* pattern, int isAny) {
+  astTryUdtStrCast(&text);
+  if (pattern) astTryUdtStrCast(&pattern);
+  if (isWide(text))
+    return isAny ? call3("zq_WstrInstrRevAny", RTL_PROC_WSTRINSTRREVANY, text, pattern, start)
+                 : call3("zq_WstrInstrRev", RTL_PROC_WSTRINSTRREV, text, pattern, start);
+  return isAny ? call3("zq_StrInstrRevAny", RTL_PROC_STRINSTRREVANY, text, pattern, start)
+               : call3("zq_StrInstrRev", RTL_PROC_STRINSTRREV, text, pattern, start);
+}
+
+AstNode* rtlCallTrim(AstNode* text, AstNode* pattern, int isAny) { return trimCall(trimRow, text, pattern, isAny); }
+AstNode* rtlCallRTrim(AstNode* text, AstNode* pattern, int isAny) { return trimCall(rtrimRow, text, pattern, isAny); }
+AstNode* rtlCallLTrim(AstNode* text, AstNode* pattern, int isAny) { return trimCall(ltrimRow, text, pattern, isAny); }
+
+AstNode* rtlCallCaseConv(AstNode* text, AstNode* mode, int isLower) {
+  Symbol* lit = astGetLiteralSymbol(text);
+  if (mode && lit && mode->cls == AST_NODECLASS_CONST && astConstGetInt(mode) == 1) {
+    if (Symbol* folded = foldCaseLiteral(lit, isLower != 0)) return litVar(folded);
+  }
+  astTryUdtStrCast(&text);
+  AstNode* call;
+  if (isWide(text))
+    call = isLower ? rtlNewCall("zq_WstrLcase2", RTL_PROC_WSTRLCASE2) : rtlNewCall("zq_WstrUcase2", RTL_PROC_WSTRUCASE2);
+  else
+    call = isLower ? rtlNewCall("zq_StrLcase2", RTL_PROC_STRLCASE2) : rtlNewCall("zq_StrUcase2", RTL_PROC_STRUCASE2);
+  if (!call || !rtlArg(call, text) || !rtlArg(call, mode)) return nullptr;
+  return call;
+}
+
+int rtlCallStrSwap(AstNode* a, AstNode* b) {
+  AstNode* call = rtlNewCall("zq_StrSwap", RTL_PROC_STRSWAP);
+  if (!call) return 0;
+  Dtype at = a->dtype, bt = b->dtype;
+  AstNode* af = fixedFlag(a);
+  AstNode* bf = fixedFlag(b);
+  AstNode* as = sizeOf(a, at);
+  AstNode* bs = sizeOf(b, bt);
+  if (!rtlArg(call, a, DT_STRING) || !rtlArg(call, as) || !rtlArg(call, af) || !rtlArg(call, b, DT_STRING) ||
+      !rtlArg(call, bs) || !rtlArg(call, bf))
+    return 0;
+  astAppendStatement(call);
+  return -1;
+}
+
+int rtlCallWstrSwap(AstNode* a, AstNode* b) {
+  AstNode* call = rtlNewCall("zq_WstrSwap", RTL_PROC_WSTRSWAP);
+  if (!call) return 0;
+  AstNode* as = sizeOf(a, a->dtype);
+  AstNode* bs = sizeOf(b, b->dtype);
+  if (!rtlArg(call, a) || !rtlArg(call, as) || !rtlArg(call, b) || !rtlArg(call, bs)) return 0;
+  astAppendStatement(call);
+  return -1;
+}
