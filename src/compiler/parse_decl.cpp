@@ -109,6 +109,12 @@ Symbol* parseFindVarDecl(const SymbolChain* chain, Dtype dtype, bool anyType, bo
   } else {
     found = symChainFindByClassAndType(chain, SYM_VAR, dtype);
     if (!found) found = symChainFindByClassAndType(chain, SYM_FIELD, dtype);
+    // A definition of another type still completes its EXTERN, which then
+    // reports the mismatch.
+    if (!found) {
+      Symbol* var = symChainFindByClass(chain, SYM_VAR);
+      if (var && (var->attrib & SYM_ATTRIB_EXTERN)) found = var;
+    }
   }
   if (found && !redimExisting && found->parent && found->parent != symCurrentNamespace() &&
       found->symClass == SYM_VAR && !(found->attrib & SYM_ATTRIB_LOCAL) && outsideGlobalNs())
@@ -143,7 +149,7 @@ bool parseVarCheckRedecl(Symbol* sym, Dtype* dtype, Symbol** subtype, int64_t* l
       for (int64_t i = 0; i < *dimCount; ++i) {
         if (bounds[i].lbound != sym->var.dims[i].lbound ||
             (bounds[i].ubound != SYM_ELLIPSIS_BOUND && bounds[i].ubound != sym->var.dims[i].ubound)) {
-          nameError(37, sym->name);
+          nameError(37, declName);
           break;
         }
       }
@@ -152,7 +158,7 @@ bool parseVarCheckRedecl(Symbol* sym, Dtype* dtype, Symbol** subtype, int64_t* l
     error = 36;
   }
   if (!error) return true;
-  nameError(error, sym->name);
+  nameError(error, declName);
   *dtype = sym->dtype;
   *subtype = sym->subtype;
   *length = sym->length;

@@ -73,7 +73,7 @@ Dtype sizedInt(bool isUnsigned) {
   AstNode* size = parseExpression();
   parser.flags = (parser.flags & ~PCTX_GT_ENDS_EXPR) | saved;
   int64_t bits = int64_t(parseConstExpr(size, DT_INTEGER));
-  if (!lexAccept('>', 0)) diagError(309, true);
+  if (!lexAccept(TK_GT, 0)) diagError(309, true);
   return parseSizedIntType(bits, isUnsigned);
 }
 
@@ -306,7 +306,7 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
     }
     if (found) {
       lexAdvance(kKw);
-      if ((id == TK_INTEGER || id == TK_UINTEGER) && lexPeekTokenId(0) == '<')
+      if ((id == TK_INTEGER || id == TK_UINTEGER) && lexPeekTokenId(0) == TK_LT)
         *dtype = sizedInt(id == TK_UINTEGER);
       if (id == TK_ANY || id == TK_BYTE || id == TK_UBYTE || id == TK_LONG || id == TK_ULONG)
         parseTypeAliasModifier(dtype, nullptr);
@@ -435,7 +435,7 @@ AstNode* parseTypeOrExpr(TokenId op, Dtype* dtype, Symbol** subtype, int64_t* le
   TokenId next = lexLookAheadId(1, 0);
   TokenClass nextClass = TokenClass(lexLookAheadClass(1, 0));
   TokenId cur = lexPeekTokenId(0);
-  bool asExpr = (nextClass == TC_OPERATOR && next != '*' && next != '<') || next == '[' ||
+  bool asExpr = (nextClass == TC_OPERATOR && next != '*' && next != TK_LT) || next == '[' ||
                 (next == '(' && cur != TK_SUB && cur != TK_FUNCTION && cur != TK_TYPEOF) ||
                 (op == TK_LEN && cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB);
   if (!asExpr && lexPeekTokenClass(0) != TC_STRING && lexPeekTokenClass(0) != TC_NUMBER &&
