@@ -268,3 +268,186 @@ TEST_F(DeclTest, ConstEnumAndOptionErrors) {
 
 }  // namespace
 
+
+namespace {
+
+// The symbol of a visible name, of one class.
+Symbol* visible(const char* name, int64_t symClass) {
+  int32_t id = 0, tclass = 0;
+  return symChainFindByClass(symLookup(name, &id, &tclass), symClass);
+}
+
+std::string dimsText(const Symbol* var) {
+  std::string text;
+  for (int64_t i = 0; var->var.dims && i < var->var.dimCount; ++i) {
+    text += "(" + std::to_string(var->var.dims[i].lbound) + ":";
+    text += var->var.dims[i].ubound == SYM_ELLIPSIS_BOUND ? "..." : std::to_string(var->var.dims[i].ubound);
+    text += ")";
+  }
+  return text;
+}
+
+TEST_F(DeclTest, DeclaredTypesLengthsAndBounds) {
+  struct Case {
+    const char* source;
+    int32_t lang;
+    const char* name;
+    Dtype dtype;
+    int64_t length;
+    int64_t dimCount;
+    const char* dims;
+    uint64_t attribs;  // these must be set
+  };
+  const Dtype constLevel1 = dtypeAddrOf(Dtype(DT_ZSTRING) | (Dtype(1) << DT_CONST_SHIFT));
+  const Dtype constLevel0 = dtypeAddrOf(DT_ZSTRING) | (Dtype(1) << DT_CONST_SHIFT);
+  const Case cases[] = {
+      {"dim a as string * 10\n", ZQ, "A", DT_FIXSTR, 11, 0, "", 0},
+      {"dim a as string * 0\n", ZQ, "A", DT_FIXSTR, 2, 0, "", 0},
+      {"dim a as wstring * 4\n", ZQ, "A", DT_WSTRING, 16, 0, "", 0},
+      {"dim a as zstring * 5\n", ZQ, "A", DT_ZSTRING, 5, 0, "", 0},
+      {"dim a as zstring\n", ZQ, "A", dtypeAddrOf(DT_ZSTRING), 8, 0, "", 0},
+      {"dim a as const zstring ptr\n", ZQ, "A", constLevel1, 8, 0, "", 0},
+      {"dim a as zstring const ptr\n", ZQ, "A", constLevel0, 8, 0, "", 0},
+      {"dim a as integer ptr ptr ptr ptr ptr ptr ptr ptr ptr\n", ZQ, "A",
+       dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(DT_INTEGER)))))))),
+       8, 0, "", 0},
+      {"dim a as uinteger<16>\n", ZQ, "A", DT_USHORT, 2, 0, "", 0},
+      {"dim a as integer<24>\n", QB, "A", DT_INTEGER, 8, 0, "", 0},
+      {"dim a as integer\n", QB, "A", DT_SHORT, 2, 0, "", 0},
+      {"dim a as unsigned long\n", ZQ, "A", DT_ULONG, 4, 0, "", 0},
+      {"dim a as long alias \"long\"\n", ZQ, "A", DT_LONG, 4, 0, "", 0},
+      {"dim as double a, b\n", ZQ, "B", DT_DOUBLE, 8, 0, "", 0},
+      {"dim a&\n", DEP, "A", DT_LONG, 4, 0, "", SYM_ATTRIB_SUFFIXED},
+      {"dim a\n", DEP, "A", DT_INTEGER, 8, 0, "", 0},
+      {"dim a\n", QB, "A", DT_SINGLE, 4, 0, "", 0},
+      {"dim a(1 to 3, -2 to 2) as double\n", ZQ, "A", DT_DOUBLE, 8, 2, "(1:3)(-2:2)", 0},
+      {"dim a(10) as byte\n", ZQ, "A", DT_BYTE, 1, 1, "(0:10)", 0},
+      {"option base 1\ndim a(10) as integer\n", QB, "A", DT_SHORT, 2, 1, "(1:10)", 0},
+      {"dim a(1,2,3,4,5,6,7,8) as byte\n", ZQ, "A", DT_BYTE, 1, 8, "(0:1)(0:2)(0:3)(0:4)(0:5)(0:6)(0:7)(0:8)", 0},
+      {"dim a(5 to 2) as integer\n", ZQ, "A", DT_INTEGER, 8, 1, "(0:0)", 0},
+      // Sizes that do not fit fall back to one element, also where a
+      // bound difference would not fit in 64 bits.
+      {"dim a(100000, 100000) as double\n", ZQ, "A", DT_DOUBLE, 8, 1, "(0:0)", 0},
+      {"dim shared a(-9000000000000000000 to 9000000000000000000) as byte\n", ZQ, "A", DT_BYTE, 1, 1, "(0:0)", 0},
+      {"dim shared a(3) as string * 2147483647\n", ZQ, "A", DT_FIXSTR, 2147483647, 1, "(0:0)", 0},
+      {"dim a(...) as integer = {1, 2, 3}\n", ZQ, "A", DT_INTEGER, 8, 1, "(0:2)", 0},
+      {"dim a(2 to ...) as integer = {1, 2}\n", ZQ, "A", DT_INTEGER, 8, 1, "(2:3)", 0},
+      {"dim n as integer\ndim a(n) as integer\n", ZQ, "A", DT_INTEGER, 8, 1, "", SYM_ATTRIB_DYNAMIC},
+      {"dim a(any, any) as integer\n", ZQ, "A", DT_INTEGER, 8, 2, "", SYM_ATTRIB_DYNAMIC},
+      {"dim a() as integer\n", ZQ, "A", DT_INTEGER, 8, -1, "", SYM_ATTRIB_DYNAMIC},
+      {"redim a(5) as integer\n", ZQ, "A", DT_INTEGER, 8, 1, "", SYM_ATTRIB_DYNAMIC},
+      {"option dynamic\ndim a(5) as integer\n", QB, "A", DT_SHORT, 2, 1, "", SYM_ATTRIB_DYNAMIC},
+      {"dim shared a as integer\n", ZQ, "A", DT_INTEGER, 8, 0, "", SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC},
+      {"static a as integer\n", ZQ, "A", DT_INTEGER, 8, 0, "", SYM_ATTRIB_STATIC},
+      {"extern e as integer\ndim e as integer\n", ZQ, "E", DT_INTEGER, 8, 0, "",
+       SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC},
+      {"extern e as integer\ndim e as double\n", ZQ, "E", DT_INTEGER, 8, 0, "", SYM_ATTRIB_PUBLIC},
+      {"var a = 1.5\n", ZQ, "A", DT_DOUBLE, 8, 0, "", 0},
+      {"var a = \"text\"\n", ZQ, "A", DT_STRING, 24, 0, "", 0},
+      {"dim w as wstring * 4\nvar a = w\n", ZQ, "A", DT_INTEGER, 8, 0, "", 0},
+      {"dim print as integer\n", ZQ, nullptr, DT_INTEGER, 8, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, c.lang);
+    parse();
+    Symbol* var = nullptr;
+    if (c.name) {
+      var = visible(c.name, SYM_VAR);
+    } else {
+      // A refused name still declares a variable, under an automatic name.
+      for (Symbol* s = symCurrentList()->head; s; s = s->next)
+        if (s->symClass == SYM_VAR && !(s->attrib & SYM_ATTRIB_DESCRIPTOR)) var = s;
+    }
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->dtype, c.dtype);
+    EXPECT_EQ(var->length, c.length);
+    EXPECT_EQ(var->var.dimCount, c.dimCount);
+    if (!(var->attrib & SYM_ATTRIB_DYNAMIC)) {
+      EXPECT_EQ(dimsText(var), c.dims);
+    }
+    EXPECT_EQ(var->attrib & c.attribs, c.attribs);
+  }
+}
+
+TEST_F(DeclTest, ConstantAndEnumValues) {
+  struct Case {
+    const char* source;
+    int32_t lang;
+    const char* name;
+    Dtype dtype;
+    const char* value;  // symConstToStr
+  };
+  const Case cases[] = {
+      {"const a = 1, b = 2 * 3\n", ZQ, "B", DT_INTEGER, "6"},
+      {"const a as byte = 100 + 27\n", ZQ, "A", DT_BYTE, "127"},
+      {"const a as single = 1.5\n", ZQ, "A", DT_SINGLE, "1.5"},
+      {"const a as integer = 1.5\n", ZQ, "A", DT_INTEGER, "2"},
+      // A literal keeps its own type after the error.
+      {"const a as integer = \"abc\"\n", ZQ, "A", DT_ZSTRING, "abc"},
+      {"const x% as long = 1\n", DEP, "X", DT_INTEGER, "1"},
+      {"dim v as integer\nconst c = v\n", ZQ, "C", DT_INTEGER, "0"},
+      {"const c =\n", ZQ, "C", DT_INTEGER, "0"},
+      {"const a = 1\nconst a = 1\n", ZQ, "A", DT_INTEGER, "1"},
+      {"enum E : a, b = 5, c : end enum\n", ZQ, "C", DT_ENUM, "6"},
+      {"enum E\na\nb = 1.5\nc\nend enum\n", ZQ, "C", DT_ENUM, "3"},
+      {"dim v as integer\nenum E\na = 4\nb = v\nc\nend enum\n", ZQ, "C", DT_ENUM, "6"},
+      {"enum\nfirst, second\nend enum\n", ZQ, "SECOND", DT_ENUM, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, c.lang);
+    parse();
+    Symbol* con = visible(c.name, SYM_CONST);
+    ASSERT_NE(con, nullptr);
+    EXPECT_EQ(dtypeBasePtr(con->dtype), c.dtype);
+    EXPECT_EQ(symConstToStr(con), c.value);
+  }
+}
+
+TEST_F(DeclTest, StringConstantKeepsItsLiteral) {
+  start("const s as string = \"abc\"\n");
+  EXPECT_EQ(parse(), "");
+  Symbol* con = visible("S", SYM_CONST);
+  ASSERT_NE(con, nullptr);
+  ASSERT_NE(con->con.value.lit, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(con->con.value.lit->var.litText), "abc");
+}
+
+TEST_F(DeclTest, ExplicitEnumElementsStayQualified) {
+  start("enum P : a : end enum\nenum Q explicit : b : end enum\n");
+  EXPECT_EQ(parse(), "");
+  EXPECT_NE(visible("A", SYM_CONST), nullptr);
+  EXPECT_EQ(visible("B", SYM_CONST), nullptr);
+  Symbol* q = visible("Q", SYM_ENUM);
+  ASSERT_NE(q, nullptr);
+  EXPECT_NE(symLookupByNameAndClass(q, "B", SYM_CONST, false, false), nullptr);
+}
+
+TEST_F(DeclTest, OptionsSetTheModuleDefaults) {
+  start("option byval\noption dynamic\noption escape\noption explicit\noption private\noption base 3\n"
+        "option nogosub\n",
+        QB);
+  EXPECT_EQ(parse(), "");
+  EXPECT_EQ(cfgEnv.paramModeDefault, PARAM_BYVAL);
+  EXPECT_NE(cfgEnv.optionDynamic, 0);
+  EXPECT_NE(cfgEnv.optionEscape, 0);
+  EXPECT_NE(cfgEnv.optionExplicit, 0);
+  EXPECT_EQ(cfgEnv.procsPublic, 0);
+  EXPECT_EQ(cfgEnv.optionBase, 3);
+  EXPECT_EQ(cfgEnv.optionGosub, 0);
+
+  start("option static\noption base &h10\n", QB);
+  cfgEnv.optionDynamic = -1;
+  EXPECT_EQ(parse(), "");
+  EXPECT_EQ(cfgEnv.optionDynamic, 0);
+  EXPECT_EQ(cfgEnv.optionBase, 16);
+}
+
+TEST_F(DeclTest, OptionNoKeywordRemovesTheKeyword) {
+  start("option nokeyword print\ndim print as integer\n", DEP);
+  EXPECT_EQ(parse(), "");
+  EXPECT_NE(visible("PRINT", SYM_VAR), nullptr);
+}
+
+}  // namespace
