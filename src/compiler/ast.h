@@ -906,6 +906,7 @@ AstNode* astBuildDelete(int64_t op, AstNode* ptr);
 // w3 hidden scope symbol, w4 the scope current before it. Item words: w1
 // offset, w2 bytes (PAD, ASSIGN, CTORCALL) or element count (CTORLIST); a
 // SCOPEINI item keeps its array-level flag in w3.
+
 AstNode* astTypeIniBegin(Dtype dtype, Symbol* subtype, int64_t noScope, int64_t baseOffset);
 AstNode* astTypeIniAddAssign(AstNode* tree, AstNode* expr, Symbol* sym, Dtype dtype, Symbol* subtype,
                              int64_t upcastCheck);
