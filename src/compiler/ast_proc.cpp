@@ -172,6 +172,7 @@ int astProcEnd(int64_t) {
   // Module-level code records its symbols in the global list.
   Symbol* first = moduleLevel ? symGlobalList()->head : proc->proc.localList.head;
   bool ok = symCheckUndefinedLabels(first) == 0;
+  if (ok && !astCheckScopeBreaks(node)) ok = false;
 
   if (auto fn = irActive().irSetProcEndLine) fn(proc);
 
@@ -218,6 +219,8 @@ int astProcEnd(int64_t) {
 AstNode* astProcessStatement(AstNode* tree) {
   if (!tree) return nullptr;
   if (ast.bitfieldPending > 0) tree = astExpandBitfields(tree);
+  tree = astOptimizeTree(tree);
+  tree = astOptimizeSelfAssign(tree);
   tree = astRewriteStrConcat(tree);
   if (ast.flushTemps) tree = astNewLink(tree, astDtorListFlush(0), 0);
   return tree;

@@ -1,11 +1,9 @@
 // Stand-ins for services that the runtime-procedure declarations call and
 // whose owner (calls, arguments, assignments and addresses of the tree
-// layer) has not built them yet. Each is a weak definition with the owner's name and
-// meaning in its simplest form; the owner's definition replaces it, and this
-// file goes when all are there.
-
+// layer) has not built them yet. Each is a weak definition with the owner's
+// name and meaning in its simplest form; the owner's definition replaces it,
+// and this file goes when all are there.
 #include "ast.h"
-#include "cfg.h"
 #include "diag.h"
 #include "rtl.h"
 

@@ -216,6 +216,8 @@ int rtlCallPrintUsing(AstNode* fileNum, AstNode* item, int commaFollows, int sem
     case DT_SINGLE: name = "zq_PrintUsingSingle", slot = RTL_PROC_PRINTUSINGSINGLE; break;
     default: break;
   }
+  // A pointer prints as its unsigned value.
+  if (dtypeIsPtr(item->dtype)) item = astNewConv(DT_UINTEGER, nullptr, item, 0, nullptr);
   AstNode* call = rtlNewCall(name, slot);
   if (!call || !rtlArg(call, fileNum) || !rtlArg(call, item)) return 0;
   int64_t mask = (commaFollows || semicolonFollows) ? 0 : int64_t(0x80000001);

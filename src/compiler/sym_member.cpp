@@ -296,13 +296,13 @@ void symUdtBuildImplicitBodies(ImplicitMembers* record, Symbol* udt) {
         if (x->vtableSlots < 2) x->vtableSlots = 2;
         if (udt != ms.objectType && ms.rttiType) {
             x->rttiVar = makeImplicitVar(udt, DT_STRUCT, ms.rttiType, 0, nullptr, SYM_STATS_RTTIVAR);
-            if (x->rttiVar && symProcHooks.buildRttiInit) symProcHooks.buildRttiInit(udt, x->rttiVar);
+            if (x->rttiVar && symHooks.buildRttiInit) symHooks.buildRttiInit(udt, x->rttiVar);
             ArrayDimension dim{0, x->vtableSlots - 1};
             x->vtableVar = makeImplicitVar(udt, DT_ANY + DT_PTR_STEP, nullptr, 1, &dim, SYM_STATS_VTABLEVAR);
-            if (x->vtableVar && symProcHooks.buildVtableInit) symProcHooks.buildVtableInit(udt, x->vtableVar);
+            if (x->vtableVar && symHooks.buildVtableInit) symHooks.buildVtableInit(udt, x->vtableVar);
         }
     }
-    if (!symProcHooks.buildImplicitBody) return;
+    if (!symHooks.buildImplicitBody) return;
     const std::pair<Symbol*, int> bodies[] = {
         {record->defaultCtor, SYM_IMPL_DEFCTOR},     {record->let, SYM_IMPL_LET},
         {record->copyCtorConst, SYM_IMPL_COPYCTORCONST}, {record->copyCtor, SYM_IMPL_COPYCTOR},
@@ -311,7 +311,7 @@ void symUdtBuildImplicitBodies(ImplicitMembers* record, Symbol* udt) {
     for (const auto& [proc, kind] : bodies) {
         if (!proc) continue;
         symPushContext(udt, true);
-        symProcHooks.buildImplicitBody(udt, proc, kind);
+        symHooks.buildImplicitBody(udt, proc, kind);
         symPopContext(true);
     }
     udt->stats |= SYM_STATS_IMPLBODIESDONE;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -79,7 +80,10 @@ class RtlTest : public ::testing::Test {
 // The arguments of a CALL in order (their expressions).
 std::vector<AstNode*> callArgs(const AstNode* call) {
   std::vector<AstNode*> out;
-  for (AstNode* a = call->left; a; a = a->right) out.push_back(a->left);
+  // The ARG list runs in push order: last source argument first, except
+  // for the pascal convention.
+  for (AstNode* a = call->right; a; a = a->right) out.push_back(a->left);
+  if (call->sym->proc.callConv != CALLCONV_PASCAL) std::reverse(out.begin(), out.end());
   return out;
 }
 
@@ -287,7 +291,8 @@ TEST_F(RtlTest, PrintUsingItemsAndMask) {
     SCOPED_TRACE(r.proc);
     ASSERT_EQ(rtlCallPrintUsing(rtlIntConst(0), astNewConstInt(1, r.item, nullptr), r.follows, 0, 0), -1);
     EXPECT_EQ(linkName(body().back()), r.proc);
-    EXPECT_EQ(astConstGetInt(callArgs(body().back()).back()), r.mask);
+    // The mask is converted to the parameter's LONG.
+    EXPECT_EQ(uint32_t(astConstGetInt(callArgs(body().back()).back())), uint32_t(r.mask));
   }
   EXPECT_EQ(rtlCallPrintUsing(nullptr, nullptr, 0, 0, 0), 0);
 }
@@ -433,7 +438,12 @@ TEST_F(RtlTest, CpuCheckNamesTheRequiredLevel) {
     const AstNode* test = stmts[0];
     ASSERT_EQ(test->cls, AST_NODECLASS_BOP);
     EXPECT_EQ(astConstGetInt(test->right), r.level);
-    Symbol* lit = astGetLiteralSymbol(callArgs(stmts[1])[1]);
+    // A runtime procedure's BYREF STRING parameter receives a temporary
+    // descriptor over the literal.
+    AstNode* text = callArgs(stmts[1])[1];
+    if (text->cls == AST_NODECLASS_CALL) text = astSkipNoopConv(callArgs(text)[0]);
+    if (text->cls == AST_NODECLASS_OFFSET) text = text->left;  // the literal's characters
+    Symbol* lit = astGetLiteralSymbol(text);
     ASSERT_NE(lit, nullptr);
     EXPECT_EQ(lit->length, int64_t(std::string(r.text).size() + 1));
     EXPECT_EQ(astConstGetInt(callArgs(stmts[2])[0]), 1);  // zq_End(1)
@@ -475,7 +485,9 @@ TEST_F(RtlTest, StringAssignmentAndConcatenation) {
   EXPECT_EQ(linkName(cat), "zq_StrConcat");
   std::vector<AstNode*> args = callArgs(cat);
   ASSERT_EQ(args.size(), 5u);
-  EXPECT_EQ(args[0]->cls, AST_NODECLASS_LINK);  // a cleared temporary of its own
+  // A cleared temporary of its own, passed by address.
+  ASSERT_EQ(args[0]->cls, AST_NODECLASS_ADDROF);
+  EXPECT_EQ(args[0]->left->cls, AST_NODECLASS_LINK);
   EXPECT_EQ(astConstGetInt(args[2]), -1);
   EXPECT_EQ(astConstGetInt(args[4]), 2);
 }
@@ -663,9 +675,7 @@ TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
   const std::set<std::string> pending = {
       "zq_PrintUsingInit", "zq_PrintUsingStr", "zq_PrintUsingWstr", "zq_PrintUsingSingle",
       "zq_PrintUsingDouble", "zq_PrintUsingLongint", "zq_PrintUsingULongint", "zq_PrintUsingBoolean",
-      "zq_PrintUsingEnd", "zq_Beep", "zq_ChDir", "zq_Chain", "zq_Date", "zq_Dir", "zq_Dir64", "zq_DirNext",
-      "zq_DirNext64", "zq_MkDir", "zq_RmDir", "zq_Run", "zq_SetDate", "zq_SetTime", "zq_Sleep", "zq_SleepEx",
-      "zq_SleepQB", "zq_ThreadCall", "zq_Time", "zq_Timer", "zq_IsTypeOf"};
+      "zq_PrintUsingEnd", "zq_Date", "zq_Time", "zq_Timer", "zq_SetDate", "zq_SetTime", "zq_ThreadCall"};
   std::vector<std::string> links;
   declaredLinks = &links;
   for (int32_t lang : {CFG_LANG_ZQ, CFG_LANG_QB}) {
@@ -866,6 +876,36 @@ TEST_F(RtlTest, RowsDeclaredTwiceAreDuplicates) {
   rtlPrintModInit();
   EXPECT_GT(diagGetErrorCount(), 0);  // error 4, row by row up to the error limit
   EXPECT_EQ(symLookupAt(symGlobalNamespace(), "ZQ_PRINTINT", false, false)->sym, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RtlTest, StringSizeArgumentByOperand) {
+  struct Row {
+    int32_t target;
+    Dtype type;
+    int64_t length;  // of the variable; 0 for a dereferenced pointer
+    int64_t size;
+  };
+  const Row rows[] = {{CFG_SYS_LINUX, DT_ZSTRING, 20, 20},      {CFG_SYS_LINUX, DT_STRING, 0, -1},
+                      {CFG_SYS_LINUX, DT_ZSTRING, 0, 0},        {CFG_SYS_WIN32, DT_WSTRING, 40, 20},
+                      {CFG_SYS_LINUX, DT_WSTRING, 80, 20},      {CFG_SYS_LINUX, DT_BYTE, 0, 0},
+                      {CFG_SYS_LINUX, rtlPtr(DT_ZSTRING), 0, -1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.type) + " on " + std::to_string(r.target));
+    start({false, CFG_LANG_ZQ, r.target});
+    AstNode* operand;
+    if (r.length || r.type == DT_STRING) {
+      Symbol* v = symAddVariable("V", nullptr, r.type, nullptr, r.length, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+      operand = astNewVar(v, 0, r.type, nullptr);
+    } else {
+      Symbol* p = symAddVariable("P", nullptr, rtlPtr(r.type), nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+      operand = astNewDeref(astNewVar(p, 0, p->dtype, nullptr), r.type, nullptr, 0);
+    }
+    EXPECT_EQ(rtlCalcStrLen(operand, r.type), r.size);
+  }
 }
 
 }  // namespace
