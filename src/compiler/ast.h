@@ -888,3 +888,36 @@ AstNode* rtlCallAllocate(int64_t op, AstNode* size, Dtype dtype, Symbol* subtype
 AstNode* rtlCallDeallocate(int64_t op, AstNode* pointer, Dtype dtype, Symbol* subtype);
 AstNode* astBuildVarClear(AstNode* var);
 AstNode* astBuildStrDataPtr(AstNode* str);
+// Type initialisers (ast_typeini.cpp)
+//
+// A TYPEINI root lists, in byte-offset order, what is stored into an object:
+// root left = first item, item right = next item; while building, the root's
+// right is the last item. Root words: w1 current offset, w2 bytes covered,
+// w3 hidden scope symbol, w4 the scope current before it. Item words: w1
+// offset, w2 bytes (PAD, ASSIGN, CTORCALL) or element count (CTORLIST); a
+// SCOPEINI item keeps its array-level flag in w3.
+
+AstNode* astTypeIniBegin(Dtype dtype, Symbol* subtype, int64_t noScope, int64_t baseOffset);
+AstNode* astTypeIniAddAssign(AstNode* tree, AstNode* expr, Symbol* sym, Dtype dtype, Symbol* subtype,
+                             int64_t upcastCheck);
+AstNode* astTypeIniAddPad(AstNode* tree, int64_t bytes);
+AstNode* astTypeIniAddCtorCall(AstNode* tree, Symbol* sym, AstNode* ctorCall, Dtype dtype, Symbol* subtype);
+AstNode* astTypeIniAddCtorList(AstNode* tree, Symbol* sym, int64_t count, Dtype dtype, Symbol* subtype);
+AstNode* astTypeIniScopeBegin(AstNode* tree, Symbol* sym, int64_t isArrayLevel);
+AstNode* astTypeIniScopeEnd(AstNode* tree, Symbol* sym);
+void astTypeIniEnd(AstNode* tree, int64_t noCount);
+void astTypeIniDropLast(AstNode* tree);
+void astTypeIniCopyTail(AstNode* dst, AstNode* src, int64_t from);
+void astTypeIniReplaceItem(AstNode* tree, int64_t index, AstNode* expr);
+AstNode* astTypeIniExpand(AstNode* target, AstNode* tree, int64_t dropPending, int64_t assignOptions);
+AstNode* astTypeIniToSymbol(Symbol* sym, AstNode* tree, int64_t dropPending, int64_t assignOptions);
+AstNode* astTypeIniExpandPending(AstNode* tree);
+void astTypeIniToStaticData(AstNode* tree, Symbol* sym);
+int astTypeIniIsConst(AstNode* tree);
+int astTypeIniIsConstTree(AstNode* node);
+int astTreeHasLocalVar(AstNode* tree, uint64_t attribMask);
+AstNode* astTypeIniClone(AstNode* tree);
+AstNode* astTypeIniUnwrapSingle(AstNode* tree);
+void astTypeIniDelete(AstNode* tree);
+inline int64_t astTypeIniOffset(const AstNode* tree) { return tree->w1.i; }
+inline void astTypeIniSetOffset(AstNode* tree, int64_t offset) { tree->w1.i = offset; }

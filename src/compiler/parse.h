@@ -556,3 +556,53 @@ AstNode* astNewDecl(Symbol* sym, int64_t initialise);
 // Fills the statement and pool hooks of the expression, assignment and call
 // parsers into parseStmtHandlers.
 void parseExprInstallHandlers();
+
+// ------------------------------------------------- parse_dtype / parse_decl
+// Data types, variable declarations, dimension lists, initializers, CONST,
+// ENUM and OPTION.
+
+// Options of parseDataType.
+enum TypeParseFlags : int64_t {
+  TPF_STRING_NEEDS_PTR = 0x1,  // a plain ZSTRING or WSTRING without a length is refused
+  TPF_ALLOW_FWDREF = 0x2,      // a forward-referenced type may stay incomplete
+  TPF_BYREF = 0x4,             // the place is passed by reference
+  TPF_TYPEOF = 0x8,            // operand of TYPEOF, LEN or SIZEOF
+};
+
+// Sets the statement handlers of this section into parseStmtHandlers.
+void parseDeclInstall();
+
+bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven, int64_t options);
+Dtype parseSizedIntType(int64_t bits, bool isUnsigned);
+// The value word of a parsed expression converted to dtype; 0 after error 9 or 11.
+uint64_t parseConstExpr(AstNode* tree, Dtype dtype);
+int64_t parseConstExprRange(AstNode* tree, Dtype dtype);
+bool parseConstFitsType(Dtype source, int64_t value, Dtype target);
+void parseTypeAliasModifier(Dtype* dtype, Symbol* subtype);
+void parseTypeOf(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven, Symbol** sym);
+AstNode* parseTypeOrExpr(TokenId op, Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven);
+void parseDataTypeOrDefault(Dtype* dtype, Symbol** subtype, int64_t* length, bool isRef, const void* noPlainString);
+void parseCheckAbstractUdt(Dtype dtype, Symbol* subtype);
+void parseCheckTypeAccess(Dtype* dtype, Symbol** subtype, int64_t* length);
+
+inline constexpr int PARSE_MAX_DIMS = 8;
+struct ParseBoundExprs {
+  AstNode* lower;
+  AstNode* upper;  // null for "..."
+};
+void parseArrayDims(int64_t* dimCount, int64_t* hasBounds, ParseBoundExprs* table);
+int parseIsEllipsis();
+AstNode* parseBoundExpr(AstNode* defaultBound);
+int parseBoundsAreConst(int64_t dimCount, const ParseBoundExprs* table);
+void parseBoundsTakeConst(uint64_t* attrib, int64_t dimCount, const ParseBoundExprs* table, ArrayDimension* bounds);
+void parseEvalConstBounds(int64_t dimCount, const ParseBoundExprs* table, ArrayDimension* bounds);
+void parseCheckDynUbounds(int64_t dimCount, ParseBoundExprs* table, int32_t errorNumber);
+
+int parseVarDeclStmt(uint64_t attrib);
+Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool single);
+void parseAutoVarStmt(uint64_t attrib);
+AstNode* parseVarInitializer(Symbol* sym, int64_t options, Dtype dtype, Symbol* subtype);
+
+void parseConstStmt(uint64_t attrib);
+void parseEnumStmt(uint64_t attrib);
+void parseOptionStmt();

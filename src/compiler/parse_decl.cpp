@@ -1,0 +1,782 @@
+// Variable declarations: DIM, REDIM, COMMON, EXTERN, STATIC, SHARED and VAR,
+// with their storage attributes, types, dimensions and initialisation.
+#include <cstring>
+#include <string>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "parse.h"
+#include "rtl.h"
+#include "sym.h"
+
+// Constructors of the declaration, assignment and global-object modules; a
+// missing one leaves its part of the declaration out.
+AstNode* astNewDecl(Symbol* sym, int64_t withInit) __attribute__((weak));
+void astAddGlobalInstance(Symbol* sym, AstNode* initializer, int64_t hasDtor) __attribute__((weak));
+
+namespace {
+
+enum : TokenId {
+  TK_DIM = 308,
+  TK_VAR = 309,
+  TK_REDIM = 310,
+  TK_COMMON = 311,
+  TK_SHARED = 312,
+  TK_PRESERVE = 313,
+  TK_BYREF = 320,
+  TK_IMPORT = 342,
+  TK_ANY = 372,
+  TK_AS = 376,
+};
+constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
+constexpr int64_t kAssignInit = 0x40;
+constexpr uint64_t kStatsDeclared = 0x8;
+constexpr uint64_t kStatsAnyInit = 0x800;
+constexpr uint64_t kFeatBlockScoped = 0x2, kFeatInit = 0x80, kFeatVar = 0x800, kFeatDefTypes = 0x400000;
+// Dialects whose feature word has a bit, for the "-lang" lists.
+constexpr uint64_t kStaticStorage = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_COMMON;
+
+char declName[LEX_MAX_NAME + 1];
+ParseBoundExprs boundExprs[PARSE_MAX_DIMS];
+ArrayDimension bounds[PARSE_MAX_DIMS];
+
+bool feature(uint64_t bit) { return (cfgEnv.dialectFeatures & bit) != 0; }
+bool isQb() { return cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB; }
+bool atEndOfStmt() {
+  TokenId id = lexPeekTokenId(0);
+  return id == TK_EOL || id == TK_EOF || id == TK_STMTSEP;
+}
+void nameError(int32_t number, const char* name) { diagErrorEx(number, name, 0, DIAG_COMMA, nullptr); }
+
+void copyName(const char* text) {
+  std::strncpy(declName, text, LEX_MAX_NAME);
+  declName[LEX_MAX_NAME] = '\0';
+}
+
+bool inStaticProc() {
+  const Symbol* proc = symCtx().currentProc;
+  return proc && (proc->pattrib & SYM_PATTRIB_STATIC);
+}
+bool inMainProc() {
+  const Symbol* proc = symCtx().currentProc;
+  return !proc || proc == symCtx().moduleProc || (proc->stats & SYM_STATS_MAINPROC);
+}
+bool outsideGlobalNs() { return symCurrentNamespace() != symGlobalNamespace(); }
+
+// The error of a token that cannot be a declared name, 0 when it can.
+int32_t parseDeclNameError(bool qualified) {
+  switch (lexPeekTokenClass(0)) {
+    case TC_NAME:
+      if (lexCurToken()->dotPos > 0 && feature(0x80000) && outsideGlobalNs()) return 90;
+      return 0;
+    case TC_KEYWORD:
+    case TC_OPERATOR:
+      if (!isQb() || !parseTokenHasSuffix()) return 4;
+      return 0;
+    case TC_BUILTINKW:
+      if (!isQb() && !(symCtx().scopeLevel == 0 && qualified)) return 4;
+      return 0;
+    default: return 14;
+  }
+}
+
+// Reads the declared name into declName; its suffix type (DT_NOTYPE for
+// none) and the lookup chain of the name.
+const SymbolChain* parseDeclName(Dtype* suffixType) {
+  *suffixType = DT_NOTYPE;
+  if (int32_t error = parseDeclNameError(false)) {
+    diagError(error);
+    copyName(symNewLabelName());
+    if (!atEndOfStmt() && lexPeekTokenId(0) != ',' && lexPeekTokenId(0) != '(') lexAdvance(0);
+    return nullptr;
+  }
+  copyName(lexTokenText());
+  lexCheckSuffix(LEXCHECK_SUFFIXDIALECT);
+  if (parseTokenHasSuffix()) *suffixType = lexCurToken()->dtype;
+  const SymbolChain* chain = lexCurToken()->chain;
+  lexAdvance(0);
+  return chain;
+}
+
+Symbol* parseFindVarDecl(const SymbolChain* chain, Dtype dtype, bool anyType, bool suffixed, bool redimExisting) {
+  Symbol* found = nullptr;
+  if (anyType) {
+    found = feature(kFeatDefTypes) ? symChainFindVarBySuffix(chain, dtype) : symChainFindByClass(chain, SYM_VAR);
+    if (!found) found = symChainFindByClass(chain, SYM_FIELD);
+  } else if (suffixed) {
+    found = symChainFindVarByType(chain, dtype);
+  } else {
+    found = symChainFindByClassAndType(chain, SYM_VAR, dtype);
+    if (!found) found = symChainFindByClassAndType(chain, SYM_FIELD, dtype);
+    // A definition of another type still completes its EXTERN, which then
+    // reports the mismatch.
+    if (!found) {
+      Symbol* var = symChainFindByClass(chain, SYM_VAR);
+      if (var && (var->attrib & SYM_ATTRIB_EXTERN)) found = var;
+    }
+  }
+  if (found && !redimExisting && found->parent && found->parent != symCurrentNamespace() &&
+      found->symClass == SYM_VAR && !(found->attrib & SYM_ATTRIB_LOCAL) && outsideGlobalNs())
+    return nullptr;
+  return found;
+}
+
+void parseImplicitTypeError(Dtype* dtype, Symbol** subtype, int64_t* length) {
+  diagErrorLangOnly(kFeatDefTypes, 147);
+  *dtype = DT_INTEGER;
+  *subtype = nullptr;
+  *length = symTypeInfo(DT_INTEGER).size;
+}
+
+// Declarations must agree with an EXTERN they complete; after a mismatch the
+// earlier declaration's type and dimensions are kept.
+bool parseVarCheckRedecl(Symbol* sym, Dtype* dtype, Symbol** subtype, int64_t* length, uint64_t attrib,
+                         int64_t* dimCount, int64_t* hasBounds) {
+  int32_t error = 0;
+  if (sym->dtype != *dtype || sym->subtype != *subtype ||
+      (sym->attrib & SYM_ATTRIB_REF) != (attrib & SYM_ATTRIB_REF)) {
+    error = 20;
+  } else if ((dtypeBase(*dtype) == DT_ZSTRING || dtypeBase(*dtype) == DT_WSTRING || dtypeBase(*dtype) == DT_FIXSTR) &&
+             !dtypeIsPtr(*dtype) && sym->length != *length) {
+    error = 20;
+  } else if ((sym->attrib & SYM_ATTRIB_DYNAMIC) != (attrib & SYM_ATTRIB_DYNAMIC)) {
+    error = 54;
+  } else if (*dimCount != -1 && sym->var.dimCount != -1) {
+    if (*dimCount != sym->var.dimCount) {
+      error = 36;
+    } else if (!(attrib & SYM_ATTRIB_DYNAMIC) && *hasBounds && sym->var.dims) {
+      for (int64_t i = 0; i < *dimCount; ++i) {
+        if (bounds[i].lbound != sym->var.dims[i].lbound ||
+            (bounds[i].ubound != SYM_ELLIPSIS_BOUND && bounds[i].ubound != sym->var.dims[i].ubound)) {
+          nameError(37, declName);
+          break;
+        }
+      }
+    }
+  } else if ((*dimCount == 0) != (sym->var.dimCount == 0)) {
+    error = 36;
+  }
+  if (!error) return true;
+  nameError(error, declName);
+  *dtype = sym->dtype;
+  *subtype = sym->subtype;
+  *length = sym->length;
+  *dimCount = sym->var.dimCount;
+  if (!(sym->attrib & SYM_ATTRIB_DYNAMIC) && sym->var.dimCount > 0 && sym->var.dims) {
+    for (int64_t i = 0; i < sym->var.dimCount; ++i) bounds[i] = sym->var.dims[i];
+    *hasBounds = -1;
+  }
+  return false;
+}
+
+Symbol* parseDeclareVar(Symbol* existing, const char* alias, Dtype* dtype, Symbol** subtype, int64_t* length,
+                        bool suffixed, uint64_t attrib, int64_t* dimCount, int64_t* hasBounds, TokenId keyword) {
+  if (existing && existing->symClass == SYM_VAR && (existing->attrib & SYM_ATTRIB_EXTERN)) {
+    if (symCtx().scopeLevel == 0 && !(attrib & SYM_ATTRIB_EXTERN)) {
+      parseVarCheckRedecl(existing, dtype, subtype, length, attrib, dimCount, hasBounds);
+      existing->attrib = (existing->attrib & ~uint64_t(SYM_ATTRIB_EXTERN)) | SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC;
+      if (Symbol* desc = existing->var.descVar) {
+        desc->attrib = (desc->attrib & ~uint64_t(SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC)) | SYM_ATTRIB_SHARED;
+        if (existing->attrib & SYM_ATTRIB_DYNAMIC) desc->attrib |= SYM_ATTRIB_PUBLIC;
+        if (symHooks.arrayDescTypeIni && !desc->var.initTree)
+          desc->var.initTree = symHooks.arrayDescTypeIni(desc, existing);
+      }
+      return existing;
+    }
+    if (attrib & SYM_ATTRIB_EXTERN) {
+      parseVarCheckRedecl(existing, dtype, subtype, length, attrib, dimCount, hasBounds);
+      return existing;
+    }
+  }
+  bool existingDynamic =
+      existing && existing->symClass != SYM_CONST &&
+      (existing->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC)) != 0;
+  if (existingDynamic && ((existing->attrib & SYM_ATTRIB_COMMON) || keyword == TK_REDIM) &&
+      (attrib & SYM_ATTRIB_DYNAMIC) && *hasBounds && *dimCount > 0) {
+    if (existing->var.dimCount == -1) existing->var.dimCount = *dimCount;
+    symCheckDimCount(existing, *dimCount);
+    return existing;
+  }
+  uint64_t finalAttrib = attrib | (suffixed ? uint64_t(SYM_ATTRIB_SUFFIXED) : 0);
+  const ArrayDimension* dims = (*dimCount > 0 && *hasBounds && !(attrib & SYM_ATTRIB_DYNAMIC)) ? bounds : nullptr;
+  Symbol* sym = symAddVariable(declName, alias, *dtype, *subtype, *length, *dimCount, dims, finalAttrib,
+                               feature(kFeatBlockScoped) ? 0 : SYM_VAR_PROCLEVEL);
+  if (!sym) nameError(4, declName);
+  return sym;
+}
+
+AstNode* parseHoistDecl(AstNode* tree) {
+  if (feature(kFeatBlockScoped) || !tree) return tree;
+  astInsertStatement(tree);
+  return nullptr;
+}
+
+AstNode* link(AstNode* a, AstNode* b) {
+  if (!a) return b;
+  if (!b) return a;
+  return astNewLink(a, b, 0);
+}
+
+int parseCheckStaticInitLocals(Symbol* var, AstNode** init) {
+  uint64_t mask = SYM_ATTRIB_TEMP | SYM_ATTRIB_DESCRIPTOR;
+  if (!(var->attrib & SYM_ATTRIB_SHARED)) mask |= SYM_ATTRIB_STATIC;
+  if (!astTreeHasLocalVar(*init, mask)) return -1;
+  diagError(272);
+  astTypeIniDelete(*init);
+  *init = nullptr;
+  return 0;
+}
+
+int parseCheckStaticInit(Symbol* var, AstNode** init) {
+  if (!*init || !(var->attrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC))) return -1;
+  bool isRef = (var->attrib & SYM_ATTRIB_REF) != 0;
+  if (dtypeBasePtr(var->dtype) == DT_STRING && !isRef) {
+    diagError(87, true);
+  } else if ((!symHasCtor(var) || isRef) && !astTypeIniIsConst(*init)) {
+    diagError(11);
+  } else {
+    return parseCheckStaticInitLocals(var, init);
+  }
+  astTypeIniDelete(*init);
+  *init = nullptr;
+  return 0;
+}
+
+// A hidden flag makes the tree run on the first execution only.
+AstNode* parseRunOnce(AstNode* tree) {
+  Symbol* flag = symAddVariable(symNewLabelName(), nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_STATIC,
+                                SYM_VAR_PROCLEVEL);
+  if (!flag) return tree;
+  flag->stats |= SYM_STATS_AUTOVAR;
+  Symbol* label = symAddLabelAnon();
+  AstNode* result = astNewDecl ? astNewDecl(flag, -1) : nullptr;
+  AstNode* cond = astNewBop(AST_OP_EQ, astNewVar(flag, 0, DT_NOTYPE, nullptr), astNewConstInt(0, DT_INTEGER, nullptr),
+                            static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
+  if (cond) result = link(result, astBuildCondBranch(cond, label, 0, 0));
+  AstNode* set = astTypeIniBegin(DT_INTEGER, nullptr, -1, 0);
+  astTypeIniAddAssign(set, astNewConstInt(1, DT_INTEGER, nullptr), flag, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(set, -1);
+  result = link(result, astTypeIniToSymbol(flag, set, 0, 0));
+  result = link(result, tree);
+  result = link(result, astDtorListFlush(0));
+  return link(result, astNewLabel(label, -1));
+}
+
+AstNode* parseStaticLocalInit(Symbol* var, AstNode* decl, AstNode* init, bool hasDtor) {
+  decl = parseHoistDecl(decl);
+  AstNode* body = init ? astTypeIniToSymbol(var, init, 0, kAssignInit) : nullptr;
+  if (hasDtor && symVarNeedsDtor(var)) {
+    // The program-exit registration comes with the global-object module.
+  }
+  if (body) decl = link(decl, parseRunOnce(body));
+  return decl;
+}
+
+AstNode* parseGlobalInstanceInit(Symbol* var, AstNode* decl, AstNode* init, bool hasDtor) {
+  decl = parseHoistDecl(decl);
+  if ((init || hasDtor) && astAddGlobalInstance) {
+    astAddGlobalInstance(var, init, hasDtor ? -1 : 0);
+  } else if (init) {
+    astTypeIniDelete(init);
+  }
+  return decl;
+}
+
+AstNode* parseVarInitPlacement(Symbol* var, AstNode* decl, AstNode* init, bool hasDtor) {
+  bool isRef = (var->attrib & SYM_ATTRIB_REF) != 0;
+  bool isStatic = (var->attrib & kStaticStorage) != 0;
+  if (!isRef && hasDtor) {
+    Symbol* udt = var->subtype;
+    Symbol* dtor = (udt && udt->symClass == SYM_STRUCT && udt->udt.udtExt) ? udt->udt.udtExt->dtorComplete : nullptr;
+    if (dtor && !symCheckAccess(dtor)) diagError(206);
+  }
+  if (init) {
+    if (!isStatic) return link(parseHoistDecl(decl), astTypeIniToSymbol(var, init, 0, kAssignInit));
+    if (!symHasCtor(var) || isRef) {
+      var->var.initTree = init;
+      if (isRef || !hasDtor) return parseHoistDecl(decl);
+      init = nullptr;
+    }
+  } else if (!(isStatic && hasDtor)) {
+    return decl;
+  }
+  if (var->attrib & SYM_ATTRIB_LOCAL) return parseStaticLocalInit(var, decl, init, hasDtor);
+  return parseGlobalInstanceInit(var, decl, init, hasDtor);
+}
+
+AstNode* parseVarDefaultCtor(Symbol* var, bool alreadyDeclared, bool hasDefaultCtor, bool hasInit = false) {
+  if (!var || (var->attrib & SYM_ATTRIB_EXTERN)) return nullptr;
+  if (dtypeIsConstAt(var->dtype, 0) && !hasInit) {
+    diagError(237);
+    return nullptr;
+  }
+  if (hasDefaultCtor && !(var->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_COMMON)) && !alreadyDeclared) {
+    // The constructor list over the elements comes with the ready-made trees.
+    return nullptr;
+  }
+  if (symHasCtor(var) && !hasDefaultCtor) diagError(183);
+  return nullptr;
+}
+
+AstNode* parseVarInitClause(Symbol* var, bool alreadyDeclared) {
+  if (var && ((var->attrib & (SYM_ATTRIB_EXTERN | SYM_ATTRIB_COMMON)) || alreadyDeclared)) {
+    diagError(135);
+    parseSkipUntil(TK_EOL, false, 0, false);
+    return nullptr;
+  }
+  if (!feature(kFeatInit)) {
+    diagErrorLangOnly(kFeatInit, 146);
+    parseSkipUntil(TK_EOL, false, 0, false);
+    return nullptr;
+  }
+  lexAdvance(0);
+  if (!var) {
+    parseSkipUntil(',', false, 0, true);
+    return nullptr;
+  }
+  if (var->attrib & SYM_ATTRIB_REF) {
+    // References bind through the address constructors, not built yet.
+    AstNode* target = parseExpression();
+    if (!target) {
+      diagError(14);
+      parseSkipUntil(-1, false, 0, false);
+      return nullptr;
+    }
+    astDeleteTree(target);
+    return nullptr;
+  }
+  if (lexPeekTokenId(0) == TK_ANY) {
+    if (symArrayHasUnknownBound(var)) {
+      diagError(280);
+    } else if (dtypeBasePtr(var->dtype) == DT_STRING) {
+      diagError(24);
+    } else {
+      var->stats |= kStatsAnyInit;
+    }
+    if (dtypeIsConstAt(var->dtype, 0)) {
+      diagError(237);
+    } else {
+      lexAdvance(kKw);
+    }
+    return nullptr;
+  }
+  AstNode* init = parseVarInitializer(var, 1, DT_NOTYPE, nullptr);
+  if (init) parseCheckStaticInit(var, &init);
+  return init;
+}
+
+// Declaration, initialisation and REDIM of one declared item.
+AstNode* emitItem(Symbol* sym, AstNode* init, AstNode* keptLocalInit, AstNode* redimTarget, bool hasBounds,
+                  int64_t dimCount, bool preserve, bool alreadyDeclared, bool hasDtor) {
+  AstNode* tree = nullptr;
+  if (!alreadyDeclared) {
+    AstNode* decl = astNewDecl ? astNewDecl(sym, init ? 0 : -1) : nullptr;
+    if (Symbol* desc = sym->var.descVar) {
+      AstNode* descDecl = astNewDecl ? astNewDecl(desc, desc->var.initTree ? 0 : -1) : nullptr;
+      decl = link(decl, descDecl);
+    }
+    bool isArray = (sym->attrib & SYM_ATTRIB_DYNAMIC) || sym->var.dimCount != 0;
+    if (isArray && !(sym->attrib & kStaticStorage)) {
+      decl = parseHoistDecl(decl);
+      if (Symbol* desc = sym->var.descVar; desc && desc->var.initTree) {
+        AstNode* fill = astTypeIniToSymbol(desc, desc->var.initTree, 0, kAssignInit);
+        desc->var.initTree = nullptr;
+        decl = link(decl, fill);
+      }
+    }
+    sym->stats |= kStatsDeclared;
+    AstNode* placed = parseVarInitPlacement(sym, decl, init, hasDtor);
+    if (feature(kFeatBlockScoped)) {
+      tree = placed;
+    } else {
+      if (placed) astInsertStatement(placed);
+      if (keptLocalInit) tree = astTypeIniToSymbol(sym, keptLocalInit, 0, kAssignInit);
+    }
+  } else if (init) {
+    astTypeIniDelete(init);
+  }
+  if ((sym->attrib & SYM_ATTRIB_DYNAMIC) && hasBounds && dimCount > 0) {
+    AstNode* args[PARSE_MAX_DIMS * 2];
+    for (int64_t i = 0; i < dimCount; ++i) {
+      args[2 * i] = boundExprs[i].lower;
+      args[2 * i + 1] = boundExprs[i].upper;
+      boundExprs[i] = {nullptr, nullptr};
+    }
+    AstNode* target = redimTarget ? redimTarget : astNewVar(sym, 0, DT_NOTYPE, nullptr);
+    AstNode* redim = rtlCallArrayRedim(target, dimCount, args, preserve ? -1 : 0, (sym->stats & kStatsAnyInit) ? 0 : -1);
+    tree = link(tree, redim);
+  } else if (redimTarget) {
+    astDeleteTree(redimTarget);
+  }
+  return tree;
+}
+
+void freeBoundExprs(int64_t dimCount) {
+  for (int64_t i = 0; i < dimCount && i < PARSE_MAX_DIMS; ++i) {
+    if (boundExprs[i].lower) astDeleteTree(boundExprs[i].lower);
+    if (boundExprs[i].upper) astDeleteTree(boundExprs[i].upper);
+    boundExprs[i] = {nullptr, nullptr};
+  }
+}
+
+// Element counts above this cannot be stored; the checks below keep every
+// product inside 64 bits before the table's own size check sees it.
+constexpr int64_t kMaxCount = 0x7FFFFFFF;
+
+bool arraySizeFits(int64_t dimCount, int64_t elementLength, bool onStack) {
+  if (elementLength > kMaxCount) return false;
+  for (int64_t i = 0; i < dimCount; ++i) {
+    if (bounds[i].ubound == SYM_ELLIPSIS_BOUND) continue;
+    __int128 span = __int128(bounds[i].ubound) - bounds[i].lbound + 1;
+    if (span > kMaxCount) return false;
+  }
+  return symCheckArraySize(dimCount, bounds, elementLength, onStack) != 0;
+}
+
+}  // namespace
+
+int parseVarDeclStmt(uint64_t attrib) {
+  TokenId keyword = lexPeekTokenId(0);
+  bool preserve = false;
+  switch (keyword) {
+    case TK_REDIM:
+      if (!parseStmtAllowed(STMT_CODE)) {
+        parseSkipUntil(-1, false, 0, false);
+        return -1;
+      }
+      if (attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE)) {
+        diagError(216);
+        attrib &= ~uint64_t(SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE);
+      }
+      lexAdvance(kKw);
+      attrib |= SYM_ATTRIB_DYNAMIC;
+      if (lexAccept(TK_PRESERVE, kKw)) preserve = true;
+      break;
+    case TK_COMMON:
+      attrib |= SYM_ATTRIB_COMMON | SYM_ATTRIB_STATIC | SYM_ATTRIB_DYNAMIC;
+      if (!parseVisibilityAllowed()) attrib &= ~uint64_t(SYM_ATTRIB_COMMON);
+      if (attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE)) {
+        diagError(216);
+        attrib &= ~uint64_t(SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE);
+      }
+      lexAdvance(kKw);
+      break;
+    case TK_EXTERN:
+      if (!attrib && lexLookAheadClass(1, 0) == TC_STRING) return 0;
+      attrib |= SYM_ATTRIB_EXTERN | SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC;
+      if (!parseVisibilityAllowed()) attrib &= ~uint64_t(SYM_ATTRIB_EXTERN | SYM_ATTRIB_SHARED);
+      if (attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE)) {
+        diagError(216);
+        attrib &= ~uint64_t(SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE);
+      }
+      lexAdvance(kKw);
+      break;
+    case TK_STATIC:
+      if (!parseStmtAllowed(STMT_CODEORDECL)) {
+        parseSkipUntil(-1, false, 0, false);
+        return -1;
+      }
+      lexAdvance(kKw);
+      attrib |= SYM_ATTRIB_STATIC;
+      if (lexPeekTokenId(0) == TK_VAR) {
+        parseAutoVarStmt(attrib);
+        return -1;
+      }
+      break;
+    case TK_VAR:
+      parseAutoVarStmt(attrib);
+      return -1;
+    default:
+      if (!parseStmtAllowed(STMT_CODEORDECL)) {
+        parseSkipUntil(-1, false, 0, false);
+        return -1;
+      }
+      lexAdvance(LEXCHECK_SUFFIXDIALECT);
+      keyword = TK_DIM;
+      break;
+  }
+  if (cfgEnv.optionDynamic) attrib |= SYM_ATTRIB_DYNAMIC;
+  if (!(attrib & SYM_ATTRIB_EXTERN)) {
+    if (lexPeekTokenId(0) == TK_SHARED) {
+      attrib |= parseVisibilityAllowed() ? (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC) : SYM_ATTRIB_STATIC;
+      lexAdvance(kKw);
+    }
+  } else if (lexAccept(TK_IMPORT, kKw)) {
+    int64_t target = cfgGetOption(CFG_OPT_TARGET);
+    if (target == 0 || target == 1) attrib |= SYM_ATTRIB_IMPORT;
+  }
+  if (inStaticProc()) attrib |= SYM_ATTRIB_STATIC;
+  parseVarDeclList(attrib, preserve, keyword, false);
+  return -1;
+}
+
+Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool single) {
+  if (outsideGlobalNs() && inMainProc()) attrib |= SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC;
+  bool pendingRef = lexAccept(TK_BYREF, kKw) != 0;
+  bool dimAs = false;
+  bool allRef = false;
+  Dtype listDtype = DT_NOTYPE;
+  Symbol* listSubtype = nullptr;
+  int64_t listLength = 0;
+  if (lexPeekTokenId(0) == TK_AS) {
+    lexAdvance(kKw);
+    dimAs = true;
+    allRef = pendingRef;
+    parseDataTypeOrDefault(&listDtype, &listSubtype, &listLength, pendingRef, nullptr);
+    if (!pendingRef) parseCheckAbstractUdt(listDtype, listSubtype);
+    parseCheckTypeAccess(&listDtype, &listSubtype, &listLength);
+  }
+
+  for (bool first = true;; first = false) {
+    uint64_t itemAttrib = attrib;
+    bool isRef = allRef || (first && pendingRef);
+    if (!dimAs && !first && lexAccept(TK_BYREF, kKw)) isRef = true;
+    if (isRef) itemAttrib |= SYM_ATTRIB_REF;
+    bool redimExisting = keyword == TK_REDIM && !(itemAttrib & SYM_ATTRIB_SHARED);
+
+    Dtype suffixType;
+    const SymbolChain* chain = parseDeclName(&suffixType);
+    Dtype dtype = dimAs ? listDtype : suffixType;
+    Symbol* subtype = dimAs ? listSubtype : nullptr;
+    int64_t length = dimAs ? listLength : (suffixType != DT_NOTYPE ? symCalcLen(suffixType, nullptr) : 0);
+    bool suffixed = false;
+    if (!dimAs) {
+      suffixed = suffixType != DT_NOTYPE;
+    } else if (suffixType != DT_NOTYPE) {
+      nameError(17, declName);
+    }
+
+    // Dimensions.
+    int64_t dimCount = 0;
+    int64_t hasBounds = 0;
+    if (single || lexPeekTokenId(0) != '(') {
+      if (keyword == TK_REDIM) {
+        nameError(63, declName);
+        dimCount = -1;
+      } else {
+        itemAttrib &= ~uint64_t(SYM_ATTRIB_DYNAMIC);
+      }
+    } else {
+      if (itemAttrib & SYM_ATTRIB_REF) {
+        diagError(322);
+        itemAttrib &= ~uint64_t(SYM_ATTRIB_REF);
+      }
+      lexAdvance(0);
+      if (lexPeekTokenId(0) == ')') {
+        dimCount = -1;
+        itemAttrib |= SYM_ATTRIB_DYNAMIC;
+      } else {
+        parseArrayDims(&dimCount, &hasBounds, boundExprs);
+        if (!hasBounds) itemAttrib |= SYM_ATTRIB_DYNAMIC;
+        if (hasBounds && (((itemAttrib & SYM_ATTRIB_EXTERN) && (itemAttrib & SYM_ATTRIB_DYNAMIC)) ||
+                          (itemAttrib & SYM_ATTRIB_COMMON))) {
+          diagError(136);
+          freeBoundExprs(dimCount);
+          dimCount = -1;
+          hasBounds = 0;
+        }
+      }
+      if (!lexAccept(')', 0)) diagError(7);
+    }
+    if (redimExisting && !hasBounds) redimExisting = false;
+
+    const char* alias = nullptr;
+    std::string aliasText;
+    if ((itemAttrib & (SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC)) && lexPeekTokenId(0) == 386) {
+      lexAdvance(kKw);
+      if (lexPeekTokenClass(0) == TC_STRING) {
+        aliasText = lexTokenText();
+        lexAdvance(0);
+        if (aliasText.empty()) diagError(304);
+        else alias = aliasText.c_str();
+      } else {
+        diagError(17);
+      }
+    }
+
+    bool typeWritten = dimAs;
+    if (!dimAs) {
+      if (lexPeekTokenId(0) == TK_AS) {
+        if (suffixed) nameError(17, declName);
+        lexAdvance(kKw);
+        parseDataTypeOrDefault(&dtype, &subtype, &length, isRef, nullptr);
+        if (!isRef) parseCheckAbstractUdt(dtype, subtype);
+        parseCheckTypeAccess(&dtype, &subtype, &length);
+        suffixed = false;
+        typeWritten = true;
+      } else if (!suffixed) {
+        if (feature(kFeatDefTypes)) {
+          dtype = symGetDefType(declName);
+          length = symCalcLen(dtype, nullptr);
+          suffixed = true;
+        } else if (!redimExisting) {
+          parseImplicitTypeError(&dtype, &subtype, &length);
+        }
+      } else {
+        typeWritten = true;
+      }
+    }
+
+    Symbol* existing = parseFindVarDecl(chain, dtype, redimExisting && !typeWritten, suffixed, redimExisting);
+    if (existing && existing->symClass == SYM_FIELD) existing = nullptr;
+    if (redimExisting && !typeWritten) {
+      if (existing && existing->var.dimCount != 0) {
+        if (!(existing->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))) nameError(54, declName);
+        dtype = existing->dtype;
+        subtype = existing->subtype;
+        length = existing->length;
+      } else if (!feature(kFeatDefTypes)) {
+        parseImplicitTypeError(&dtype, &subtype, &length);
+      }
+    }
+
+    if (hasBounds && dimCount > 0) {
+      if (keyword == TK_DIM && existing && (existing->attrib & SYM_ATTRIB_COMMON) && existing->var.dimCount != 0)
+        itemAttrib |= SYM_ATTRIB_DYNAMIC;
+      parseBoundsTakeConst(&itemAttrib, dimCount, boundExprs, bounds);
+      if (itemAttrib & SYM_ATTRIB_DYNAMIC) {
+        parseCheckDynUbounds(dimCount, boundExprs, 76);
+      } else if (!arraySizeFits(dimCount, length, !(itemAttrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC)))) {
+        diagError(50);
+        freeBoundExprs(dimCount);
+        dimCount = 1;
+        bounds[0] = {0, 0};
+        boundExprs[0] = {astNewConstInt(0, DT_INTEGER, nullptr), astNewConstInt(0, DT_INTEGER, nullptr)};
+      }
+    } else if (dimCount == 0 && !(itemAttrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC)) &&
+               length > cfgGetOption(CFG_OPT_STACKSIZE)) {
+      diagWarning(24);
+    }
+
+    if ((itemAttrib & SYM_ATTRIB_COMMON) && (symDtypeHasCtor(dtype, subtype) || symDtypeHasDtor(dtype, subtype)))
+      diagError(270, true);
+
+    if ((itemAttrib & SYM_ATTRIB_DYNAMIC) && hasBounds && dimCount > 0 && keyword != TK_REDIM) {
+      if (!parseStmtAllowed(STMT_CODE)) {
+        freeBoundExprs(dimCount);
+        parseSkipUntil(-1, false, 0, false);
+        return nullptr;
+      }
+      if (existing && dtypeIsConstAt(dtype, 0)) diagError(275);
+    }
+
+    Symbol* sym = parseDeclareVar(existing, alias, &dtype, &subtype, &length, suffixed, itemAttrib, &dimCount,
+                                  &hasBounds, keyword);
+    bool alreadyDeclared = sym && (sym->symClass == SYM_FIELD || (sym->stats & kStatsDeclared));
+    bool hasDefaultCtor = sym && symHasDefaultCtor(sym);
+    bool hasDtor = sym && symHasDtor(sym);
+
+    if (single) {
+      freeBoundExprs(dimCount);
+      return sym;
+    }
+
+    AstNode* init = nullptr;
+    AstNode* keptLocalInit = nullptr;
+    TokenId next = lexPeekTokenId(0);
+    if (next == TK_EQ || next == TK_DBLARROW) {
+      init = parseVarInitClause(sym, alreadyDeclared);
+      if (init && sym && !feature(kFeatBlockScoped) && !(sym->attrib & kStaticStorage)) {
+        keptLocalInit = init;
+        init = parseVarDefaultCtor(sym, alreadyDeclared, hasDefaultCtor, true);
+      }
+    } else {
+      if ((itemAttrib & SYM_ATTRIB_REF) && !(itemAttrib & SYM_ATTRIB_EXTERN)) {
+        diagError(320);
+        freeBoundExprs(dimCount);
+        parseSkipUntil(-1, false, 0, false);
+        return nullptr;
+      }
+      if (sym && symArrayHasUnknownBound(sym)) {
+        diagError(281);
+        freeBoundExprs(dimCount);
+        parseSkipUntil(-1, false, 0, false);
+        return nullptr;
+      }
+      init = parseVarDefaultCtor(sym, alreadyDeclared, hasDefaultCtor);
+    }
+
+    if (sym && keyword != TK_EXTERN) {
+      AstNode* tree = emitItem(sym, init, keptLocalInit, nullptr, hasBounds != 0, dimCount, preserve,
+                               alreadyDeclared, hasDtor);
+      if (tree) astAppendStatement(tree);
+    } else {
+      if (init) astTypeIniDelete(init);
+      if (keptLocalInit) astTypeIniDelete(keptLocalInit);
+    }
+    freeBoundExprs(dimCount);
+    if (!lexAccept(',', 0)) return nullptr;
+  }
+}
+
+void parseAutoVarStmt(uint64_t attrib) {
+  if (!feature(kFeatVar)) {
+    diagErrorLangOnly(kFeatVar, 150);
+    parseSkipUntil(-1, false, 0, false);
+    return;
+  }
+  if (!parseStmtAllowed(STMT_CODEORDECL)) {
+    parseSkipUntil(-1, false, 0, false);
+    return;
+  }
+  lexAdvance(kKw);
+  if (lexPeekTokenId(0) == TK_SHARED) {
+    attrib |= parseVisibilityAllowed() ? (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC) : SYM_ATTRIB_STATIC;
+    lexAdvance(kKw);
+  }
+  if (inStaticProc()) attrib |= SYM_ATTRIB_STATIC;
+  if (outsideGlobalNs() && inMainProc()) attrib |= SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC;
+  for (;;) {
+    uint64_t itemAttrib = attrib;
+    if (lexAccept(TK_BYREF, kKw)) itemAttrib |= SYM_ATTRIB_REF;
+    Dtype suffixType;
+    const SymbolChain* chain = parseDeclName(&suffixType);
+    if (suffixType != DT_NOTYPE) nameError(17, declName);
+    if (lexPeekTokenId(0) == '(') {
+      diagError(20);
+      parseSkipUntil(')', true, 0, false);
+    }
+    Symbol* existing = parseFindVarDecl(chain, DT_NOTYPE, true, false, false);
+    if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) diagError(10);
+    if (existing && (existing->attrib & SYM_ATTRIB_REF)) itemAttrib |= SYM_ATTRIB_REF;
+    AstNode* value = parseExpression();
+    if (!value) {
+      diagError(237);
+      parseSkipUntil(-1, false, 0, false);
+      value = astNewConstInt(0, DT_INTEGER, nullptr);
+    }
+    Dtype dtype = value->dtype;
+    Symbol* subtype = value->subtype;
+    if (!(itemAttrib & SYM_ATTRIB_REF)) {
+      dtype &= ~(DT_CONST_MASK | DT_REMAP_MASK);
+      Dtype base = dtypeBasePtr(dtype);
+      if (base == DT_WSTRING) {
+        diagError(24, true);
+        astDeleteTree(value);
+        value = astNewConstInt(0, DT_INTEGER, nullptr);
+        dtype = DT_INTEGER;
+        subtype = nullptr;
+      } else if (base == DT_ZSTRING || base == DT_FIXSTR) {
+        dtype = DT_STRING;
+      }
+    }
+    int64_t length = symCalcLen(dtype, subtype);
+    int64_t dimCount = 0, hasBounds = 0;
+    Symbol* sym = parseDeclareVar(nullptr, nullptr, &dtype, &subtype, &length, false, itemAttrib, &dimCount,
+                                  &hasBounds, TK_VAR);
+    if (sym) {
+      AstNode* init = astTypeIniBegin(sym->dtype, sym->subtype, (sym->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0, 0);
+      astTypeIniAddAssign(init, value, sym, DT_NOTYPE, nullptr, 0);
+      astTypeIniEnd(init, -1);
+      parseCheckStaticInit(sym, &init);
+      AstNode* decl = astNewDecl ? astNewDecl(sym, 0) : nullptr;
+      sym->stats |= kStatsDeclared;
+      AstNode* tree = parseVarInitPlacement(sym, decl, init, symHasDtor(sym));
+      if (tree) astAppendStatement(tree);
+    } else {
+      astDeleteTree(value);
+    }
+    if (!lexAccept(',', 0)) return;
+  }
+}

@@ -1,0 +1,151 @@
+// The OPTION statement: module-wide language defaults and the removal of
+// keywords and runtime procedures from name lookup.
+#include <string>
+
+#include "cfg.h"
+#include "diag.h"
+#include "parse.h"
+#include "sym.h"
+#include "zq.h"
+
+namespace {
+
+enum : TokenId {
+  TK_BYVAL = 319,
+  TK_GOSUB = 394,
+};
+constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
+constexpr uint64_t kFeatOption = 0x2000000, kFeatGosub = 0x10000;
+constexpr uint64_t kStatsNotRemovable = 0x800000;
+
+bool gosubAllowed() {
+  if (cfgEnv.dialectFeatures & kFeatGosub) return true;
+  diagErrorLangOnly(kFeatGosub, 146);
+  return false;
+}
+
+std::string upperText() {
+  std::string text = lexTokenText();
+  for (char& c : text) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return text;
+}
+
+void parseOptionNoKeyword() {
+  constexpr LexCheckFlags flags = kKw | LEXCHECK_NODEFINE;
+  switch (TokenClass(lexPeekTokenClass(LEXCHECK_NODEFINE))) {
+    case TC_NAME: {
+      const SymbolChain* chain = lexCurToken()->chain;
+      Symbol* sym = symChainFindByClass(chain, SYM_PROC);
+      if (sym && !(sym->stats & SYM_STATS_RTLPROC)) {
+        diagError(14);
+        lexAdvance(flags);
+        return;
+      }
+      if (!sym) sym = symChainFindByClass(chain, SYM_DEFINE);
+      if (!sym) {
+        diagError(14);
+      } else if (sym->parent && sym->parent != symGlobalNamespace()) {
+        diagError(123);
+      } else if (sym->stats & kStatsNotRemovable) {
+        diagError(177);
+      } else {
+        symHashRemove(sym);
+      }
+      lexAdvance(flags);
+      return;
+    }
+    case TC_KEYWORD:
+    case TC_BUILTINKW:
+    case TC_OPERATOR: {
+      const SymbolChain* chain = lexCurToken()->chain;
+      Symbol* kw = chain ? chain->sym : nullptr;
+      if (!kw) {
+        // The lexer answers keywords by id; find the symbol by its name.
+        kw = symLookupByNameAndClass(symGlobalNamespace(), lexTokenText(), SYM_KEYWORD, false, false);
+      }
+      if (kw) {
+        symHashRemove(kw);
+      } else {
+        diagError(14);
+      }
+      lexAdvance(flags);
+      return;
+    }
+    default:
+      diagError(17);
+      parseSkipUntil(',', false, 0, true);
+      return;
+  }
+}
+
+}  // namespace
+
+void parseOptionStmt() {
+  if (!(cfgEnv.dialectFeatures & kFeatOption)) {
+    diagErrorLangOnly(kFeatOption, 146);
+    parseSkipUntil(-1, false, 0, false);
+    return;
+  }
+  if (!parseStmtAllowed(STMT_DECL)) {
+    parseSkipUntil(-1, false, 0, false);
+    return;
+  }
+  lexAdvance(kKw);
+  switch (lexPeekTokenId(0)) {
+    case TK_BYVAL:
+      lexAdvance(kKw);
+      cfgEnv.paramModeDefault = PARAM_BYVAL;
+      return;
+    case TK_DYNAMIC:
+      lexAdvance(kKw);
+      cfgEnv.optionDynamic = -1;
+      return;
+    case TK_STATIC:
+      lexAdvance(kKw);
+      cfgEnv.optionDynamic = 0;
+      return;
+    case TK_GOSUB:
+      if (gosubAllowed()) cfgEnv.optionGosub = -1;
+      lexAdvance(kKw);
+      return;
+    default: break;
+  }
+  std::string word = upperText();
+  if (lexPeekTokenClass(0) == TC_STRING || lexPeekTokenClass(0) == TC_NUMBER) word.clear();
+  if (word == "EXPLICIT") {
+    lexAdvance(kKw);
+    cfgEnv.optionExplicit = -1;
+  } else if (word == "PRIVATE") {
+    lexAdvance(kKw);
+    cfgEnv.procsPublic = 0;
+  } else if (word == "ESCAPE") {
+    lexAdvance(kKw);
+    cfgEnv.optionEscape = -1;
+  } else if (word == "BASE") {
+    lexAdvance(kKw);
+    if (lexPeekTokenClass(0) != TC_NUMBER) {
+      diagError(17);
+      parseSkipUntil(-1, false, 0, false);
+      return;
+    }
+    cfgEnv.optionBase = zq_VALINT(zq_StrAllocTempDescZ(lexTokenText()));
+    lexAdvance(0);
+  } else if (word == "NOKEYWORD") {
+    lexAdvance(kKw | LEXCHECK_NODEFINE);
+    do {
+      parseOptionNoKeyword();
+    } while (lexAccept(',', LEXCHECK_NODEFINE));
+  } else if (word == "NOGOSUB") {
+    if (gosubAllowed()) cfgEnv.optionGosub = 0;
+    lexAdvance(kKw);
+  } else {
+    diagError(17);
+  }
+}
+
+void parseDeclInstall() {
+  parseStmtHandlers.optionStmt = parseOptionStmt;
+  parseStmtHandlers.constStmt = parseConstStmt;
+  parseStmtHandlers.varDeclStmt = parseVarDeclStmt;
+  parseStmtHandlers.enumStmt = parseEnumStmt;
+}

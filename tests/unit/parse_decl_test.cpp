@@ -1,0 +1,453 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ast.h"
+#include "cemit.h"
+#include "cfg.h"
+#include "diag.h"
+#include "ir.h"
+#include "lex.h"
+#include "parse.h"
+#include "rtl.h"
+#include "sym.h"
+#include "util.h"
+#include "zq.h"
+
+namespace {
+
+std::string tempPath(const char* name) {
+  return ::testing::TempDir() + "parse_decl_test_" + std::to_string(getpid()) + "_" + name;
+}
+
+struct DiagCase {
+  const char* source;
+  int32_t lang;
+  const char* diagnostics;
+};
+
+// Runs the parser with the declaration statements over a source, as the
+// module compile does, and collects the printed diagnostics.
+class DeclTest : public ::testing::Test {
+ protected:
+  void TearDown() override { stop(); }
+
+  void start(const std::string& source, int32_t lang = CFG_LANG_ZQ) {
+    stop();
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+    cfgSetOption(CFG_OPT_LANG, lang);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+    cfgRefreshTarget();
+    cfgRefreshDialect();
+    cfgSetOption(CFG_OPT_STACKSIZE, -1);
+    static constexpr int32_t qb[8] = {5, 5, 6, 11, 12, 13, 14, 15};
+    static constexpr int32_t others[8] = {8, 8, 9, 8, 9, 8, 9, 16};
+    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = lang == CFG_LANG_QB ? qb[i] : others[i];
+    cfgEnv.sourceName = "t.bas";
+    cfgEnv.includeLevel = 0;
+    cfgEnv.ppFileNumber = 0;
+    cfgEnv.optionEscape = 0;
+    cfgEnv.optionBase = 0;
+    cfgEnv.optionDynamic = 0;
+    lexHooks = {};
+    parseStmtHandlers = {};
+    parseCompoundHandlers = {};
+    parseDeclInstall();
+
+    path_ = tempPath("source.bas");
+    FILE* f = fopen(path_.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(source.data(), 1, source.size(), f);
+    fclose(f);
+    int32_t fnum = zq_FileFree();
+    ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(path_.c_str()), ZQ_FILE_MODE_BINARY, ZQ_FILE_ACCESS_READ, 0,
+                          fnum, 0),
+              0);
+    cfgEnv.sourceFileNumber = fnum;
+    cfgEnv.sourceEncoding = utilDetectBom(fnum);
+
+    parseInit();
+    symInitDataTypes();
+    diagInit();
+    symInit(true);
+    astModuleInit();
+    parseBlockStackInit();
+    lexInitContext(-1, 0);
+    parseInitModules();
+    rtlInit();
+    Symbol* mainProc =
+        symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
+    mainProc->stats |= SYM_STATS_MAINPROC;
+    symCtx().moduleProc = mainProc;
+    cfgEnv.entryProc = mainProc;
+    astProcBegin(mainProc, -1);
+    started_ = true;
+  }
+
+  void stop() {
+    if (!started_) return;
+    rtlEnd();
+    parseEndModules();
+    lexEnd();
+    parseBlockStackEnd();
+    astModuleEnd();
+    symEnd();
+    diagEnd();
+    zq_FileClose(cfgEnv.sourceFileNumber);
+    cfgEnv.sourceFileNumber = 0;
+    remove(path_.c_str());
+    started_ = false;
+  }
+
+  std::string parse() {
+    ::testing::internal::CaptureStdout();
+    parseSourceFile();
+    fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  static Symbol* find(const char* name, int64_t symClass) {
+    return symLookupByNameAndClass(symGlobalNamespace(), name, symClass, false, true);
+  }
+
+  // Each source parsed afresh in its dialect, against its diagnostics.
+  void checkDiagnostics(const DiagCase* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      SCOPED_TRACE(cases[i].source);
+      start(cases[i].source, cases[i].lang);
+      EXPECT_EQ(parse(), cases[i].diagnostics);
+    }
+  }
+
+  std::string path_;
+  bool started_ = false;
+};
+
+constexpr int32_t ZQ = CFG_LANG_ZQ, DEP = CFG_LANG_DEPRECATED, LITE = CFG_LANG_ZQLITE, QB = CFG_LANG_QB;
+
+TEST_F(DeclTest, VariableDeclarationErrors) {
+  const DiagCase cases[] = {
+      {"dim a as integer, b as double\ndim as long c, d\n", ZQ, ""},
+      {"public redim a(3) as integer\n", ZQ,
+       "t.bas(1) error 216: The PRIVATE and PUBLIC attributes are not allowed with REDIM, COMMON or EXTERN, found 'redim' in 'public redim a(3) as integer'\n"},
+      {"dim x\n", ZQ,
+       "t.bas(1) error 147: Default types or suffixes are only valid in -lang deprecated or zqlite or qb in 'dim x'\n"},
+      {"dim as integer x%\n", DEP, "t.bas(1) error 17: Syntax error, x\ndim as integer x%\n               ^\n"},
+      {"redim x as integer\n", ZQ, "t.bas(1) error 63: Expected array, x in 'redim x as integer'\n"},
+      {"dim byref r(3) as integer\n", ZQ,
+       "t.bas(1) error 322: Array of references - not supported yet, found '(' in 'dim byref r(3) as integer'\n"},
+      {"common c(1 to 3) as integer\n", LITE,
+       "t.bas(1) error 136: EXTERN or COMMON dynamic arrays cannot have initial bounds, found ')'\n"
+       "common c(1 to 3) as integer\n"
+       "               ^\n"},
+      {"dim a(3 as integer\n", ZQ, "t.bas(1) error 7: Expected ')', found 'as' in 'dim a(3 as integer'\n"},
+      {"dim a(3) as integer\nredim a(5)\n", ZQ, "t.bas(2) error 54: Expected var-len array, a in 'redim a(5)'\n"},
+      {"dim a(100000, 100000) as double\n", ZQ,
+       "t.bas(1) error 50: Array too big in 'dim a(100000, 100000) as double'\n"},
+      {"dim print as integer\n", ZQ,
+       "t.bas(1) error 4: Duplicated definition, found 'print' in 'dim print as integer'\n"},
+      {"dim a as integer\ndim a as integer\n", ZQ,
+       "t.bas(2) error 4: Duplicated definition, a in 'dim a as integer'\n"},
+      {"dim byref r as integer\n", ZQ, "t.bas(1) error 320: Reference not initialized in 'dim byref r as integer'\n"},
+      {"dim a(1 to ...) as integer\n", ZQ,
+       "t.bas(1) error 281: Must have initializer with array with ellipsis bound in 'dim a(1 to ...) as integer'\n"},
+      {"extern e as integer\ndim e as integer = 1\n", ZQ, ""},
+      {"extern e as integer\ndim e as double\n", ZQ, "t.bas(2) error 20: Type mismatch, e in 'dim e as double'\n"},
+      {"dim x as integer = 5\n", QB,
+       "t.bas(1) error 146: Only valid in -lang zq or deprecated or zqlite, found '='\n"
+       "dim x as integer = 5\n"
+       "                 ^\n"},
+      {"dim a(1 to ...) as integer = any\n", ZQ,
+       "t.bas(1) error 280: Can't use ANY as initializer in array with ellipsis bound, found 'any' in 'dim a(1 to ...) as integer = any'\n"},
+      {"dim s as string = any\n", ZQ,
+       "t.bas(1) error 24: Invalid data types, found 'any' in 'dim s as string = any'\n"},
+      {"dim c as const integer\n", ZQ, "t.bas(1) error 237: Expected initializer in 'dim c as const integer'\n"},
+      {"static shared s as string = \"a\"\n", ZQ,
+       "t.bas(1) error 87: Var-len strings cannot be initialized in 'static shared s as string = \"a\"'\n"},
+      {"dim n as integer\ndim shared m as integer = n\n", ZQ,
+       "t.bas(2) error 11: Expected constant in 'dim shared m as integer = n'\n"},
+      {"var v = 1\n", DEP,
+       "t.bas(1) error 150: Auto variables are only valid in -lang zq, found 'var'\n"
+       "var v = 1\n"
+       "^\n"},
+      {"var v 1\n", ZQ, "t.bas(1) error 10: Expected '=' in 'var v 1'\n"},
+      {"var v(2) = 1\n", ZQ, "t.bas(1) error 20: Type mismatch, found '(' in 'var v(2) = 1'\n"},
+      {"var w = 0\nvar w2 = \"a\"\n", ZQ, ""},
+      {"dim big as string * 100000000\n", ZQ,
+       "t.bas(1) warning 24(3): Variable too large for stack, consider making it SHARED\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(DeclTest, DimensionListErrors) {
+  const DiagCase cases[] = {
+      {"dim a(1,2,3,4,5,6,7,8) as byte\n", ZQ, ""},
+      {"dim a(1,2,3,4,5,6,7,8,9) as byte\n", ZQ,
+       "t.bas(1) error 49: Too many array dimensions in 'dim a(1,2,3,4,5,6,7,8,9) as byte'\n"},
+      {"dim a(any, 3) as integer\n", ZQ, "t.bas(1) error 94: Expected 'ANY' in 'dim a(any, 3) as integer'\n"},
+      {"dim a(1 to 2, any) as integer\n", ZQ,
+       "t.bas(1) error 9: Expected expression, found 'any' in 'dim a(1 to 2, any) as integer'\n"},
+      {"dim a(... to 5) as integer\n", ZQ,
+       "t.bas(1) error 282: Can't use ... as lower bound in 'dim a(... to 5) as integer'\n"},
+      {"dim a(5 to 2) as integer\n", ZQ,
+       "t.bas(1) error 182: Invalid array subscript in 'dim a(5 to 2) as integer'\n"},
+      {"dim n as integer\ndim a(n to ...) as integer\n", ZQ,
+       "t.bas(2) error 76: '...' ellipsis upper bound given for dynamic array (this is not supported) in 'dim a(n to ...) as integer'\n"},
+      {"dim a(\"x\") as integer\n", ZQ,
+       "t.bas(1) error 24: Invalid data types, before ')' in 'dim a(\"x\") as integer'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(DeclTest, DataTypeErrors) {
+  const DiagCase cases[] = {
+      {"dim a as unsigned single\n", ZQ, "t.bas(1) error 17: Syntax error in 'dim a as unsigned single'\n"},
+      {"dim a as unsigned\n", ZQ, "t.bas(1) error 17: Syntax error in 'dim a as unsigned'\n"},
+      {"dim a as integer<24>\n", ZQ, "t.bas(1) error 310: Invalid size in 'dim a as integer<24>'\n"},
+      {"dim a as integer<16\n", ZQ, "t.bas(1) error 309: Expected '>' in 'dim a as integer<16'\n"},
+      {"dim a as integer ptr ptr ptr ptr ptr ptr ptr ptr ptr\n", ZQ,
+       "t.bas(1) error 274: Too many levels of pointer indirection, found 'ptr' in 'dim a as integer ptr ptr ptr ptr ptr ptr ptr ptr ptr'\n"},
+      {"dim a as integer const\n", ZQ,
+       "t.bas(1) error 273: Expected 'PTR' or 'POINTER' in 'dim a as integer const'\n"},
+      {"dim a as zstring\n", ZQ, "t.bas(1) error 28: Expected pointer in 'dim a as zstring'\n"},
+      {"dim a as string * 0\n", ZQ, "t.bas(1) error 17: Syntax error in 'dim a as string * 0'\n"},
+      {"dim a as double * 4\n", ZQ, "t.bas(1) error 17: Syntax error in 'dim a as double * 4'\n"},
+      {"dim a as any\n", ZQ, "t.bas(1) error 24: Invalid data types in 'dim a as any'\n"},
+      {"dim a as\n", ZQ, "t.bas(1) error 14: Expected identifier in 'dim a as'\n"},
+      {"dim a as long alias \"\"\n", ZQ,
+       "t.bas(1) error 304: ALIAS name string is empty in 'dim a as long alias \"\"'\n"},
+      {"dim a as long alias \"char\"\n", ZQ,
+       "t.bas(1) error 17: Syntax error, found 'char' in 'dim a as long alias \"char\"'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(DeclTest, ConstEnumAndOptionErrors) {
+  const DiagCase cases[] = {
+      {"const a = 1, b = 2 * 3\n", ZQ, ""},
+      {"const x% as long = 1\n", DEP,
+       "t.bas(1) error 17: Syntax error, x\n"
+       "const x% as long = 1\n"
+       "                 ^\n"},
+      {"const n as integer = \"abc\"\n", ZQ,
+       "t.bas(1) error 24: Invalid data types, n in 'const n as integer = \"abc\"'\n"},
+      {"const as zstring z = \"x\"\n", ZQ,
+       "t.bas(1) error 28: Expected pointer, found 'z' in 'const as zstring z = \"x\"'\n"},
+      {"dim v as integer\nconst c = v\n", ZQ, "t.bas(2) error 11: Expected constant, c in 'const c = v'\n"},
+      {"const c 1\n", ZQ, "t.bas(1) error 10: Expected '=' in 'const c 1'\n"},
+      {"const 5 = 1\n", ZQ, "t.bas(1) error 14: Expected identifier in 'const 5 = 1'\n"},
+      {"const print = 1\n", ZQ, "t.bas(1) error 4: Duplicated definition, found 'print' in 'const print = 1'\n"},
+      {"const d = 1\nconst d = 2\n", ZQ, "t.bas(2) error 4: Duplicated definition, d in 'const d = 2'\n"},
+      {"const e = \n", ZQ, "t.bas(1) error 11: Expected constant, e in 'const e ='\n"},
+      {"enum E : a, b = 5, c : end enum\n", ZQ, ""},
+      {"enum E : end enum\n", ZQ,
+       "t.bas(1) error 256: An ENUM, TYPE or UNION cannot be empty, found 'end' in 'enum E : end enum'\n"},
+      {"enum E\na = 1.5\nend enum\n", ZQ, "t.bas(2) warning 5(1): Implicit conversion, a\n"},
+      {"enum E\na b\nend enum\n", ZQ, "t.bas(2) error 3: Expected End-of-Line, found 'b' in 'a b'\n"},
+      {"enum E\na\n", ZQ, "t.bas(3) error 74: Expected 'END ENUM' in 'a'\n"},
+      {"option explicit\n", ZQ,
+       "t.bas(1) error 146: Only valid in -lang deprecated or zqlite or qb, found 'option' in 'option explicit'\n"},
+      {"option explicit\noption base 1\n", QB, ""},
+      {"option base x\n", QB, "t.bas(1) error 17: Syntax error, found 'x'\noption base x\n            ^\n"},
+      {"option byref\n", QB, "t.bas(1) error 17: Syntax error, found 'byref'\noption byref\n       ^\n"},
+      {"option gosub\n", DEP,
+       "t.bas(1) error 146: Only valid in -lang zqlite or qb, found 'gosub'\n"
+       "option gosub\n"
+       "       ^\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+}  // namespace
+
+
+namespace {
+
+// The symbol of a visible name, of one class.
+Symbol* visible(const char* name, int64_t symClass) {
+  int32_t id = 0, tclass = 0;
+  return symChainFindByClass(symLookup(name, &id, &tclass), symClass);
+}
+
+std::string dimsText(const Symbol* var) {
+  std::string text;
+  for (int64_t i = 0; var->var.dims && i < var->var.dimCount; ++i) {
+    text += "(" + std::to_string(var->var.dims[i].lbound) + ":";
+    text += var->var.dims[i].ubound == SYM_ELLIPSIS_BOUND ? "..." : std::to_string(var->var.dims[i].ubound);
+    text += ")";
+  }
+  return text;
+}
+
+TEST_F(DeclTest, DeclaredTypesLengthsAndBounds) {
+  struct Case {
+    const char* source;
+    int32_t lang;
+    const char* name;
+    Dtype dtype;
+    int64_t length;
+    int64_t dimCount;
+    const char* dims;
+    uint64_t attribs;  // these must be set
+  };
+  const Dtype constLevel1 = dtypeAddrOf(Dtype(DT_ZSTRING) | (Dtype(1) << DT_CONST_SHIFT));
+  const Dtype constLevel0 = dtypeAddrOf(DT_ZSTRING) | (Dtype(1) << DT_CONST_SHIFT);
+  const Case cases[] = {
+      {"dim a as string * 10\n", ZQ, "A", DT_FIXSTR, 11, 0, "", 0},
+      {"dim a as string * 0\n", ZQ, "A", DT_FIXSTR, 2, 0, "", 0},
+      {"dim a as wstring * 4\n", ZQ, "A", DT_WSTRING, 16, 0, "", 0},
+      {"dim a as zstring * 5\n", ZQ, "A", DT_ZSTRING, 5, 0, "", 0},
+      {"dim a as zstring\n", ZQ, "A", dtypeAddrOf(DT_ZSTRING), 8, 0, "", 0},
+      {"dim a as const zstring ptr\n", ZQ, "A", constLevel1, 8, 0, "", 0},
+      {"dim a as zstring const ptr\n", ZQ, "A", constLevel0, 8, 0, "", 0},
+      {"dim a as integer ptr ptr ptr ptr ptr ptr ptr ptr ptr\n", ZQ, "A",
+       dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(dtypeAddrOf(DT_INTEGER)))))))),
+       8, 0, "", 0},
+      {"dim a as uinteger<16>\n", ZQ, "A", DT_USHORT, 2, 0, "", 0},
+      {"dim a as integer<24>\n", QB, "A", DT_INTEGER, 8, 0, "", 0},
+      {"dim a as integer\n", QB, "A", DT_SHORT, 2, 0, "", 0},
+      {"dim a as unsigned long\n", ZQ, "A", DT_ULONG, 4, 0, "", 0},
+      {"dim a as long alias \"long\"\n", ZQ, "A", DT_LONG, 4, 0, "", 0},
+      {"dim as double a, b\n", ZQ, "B", DT_DOUBLE, 8, 0, "", 0},
+      {"dim a&\n", DEP, "A", DT_LONG, 4, 0, "", SYM_ATTRIB_SUFFIXED},
+      {"dim a\n", DEP, "A", DT_INTEGER, 8, 0, "", 0},
+      {"dim a\n", QB, "A", DT_SINGLE, 4, 0, "", 0},
+      {"dim a(1 to 3, -2 to 2) as double\n", ZQ, "A", DT_DOUBLE, 8, 2, "(1:3)(-2:2)", 0},
+      {"dim a(10) as byte\n", ZQ, "A", DT_BYTE, 1, 1, "(0:10)", 0},
+      {"option base 1\ndim a(10) as integer\n", QB, "A", DT_SHORT, 2, 1, "(1:10)", 0},
+      {"dim a(1,2,3,4,5,6,7,8) as byte\n", ZQ, "A", DT_BYTE, 1, 8, "(0:1)(0:2)(0:3)(0:4)(0:5)(0:6)(0:7)(0:8)", 0},
+      {"dim a(5 to 2) as integer\n", ZQ, "A", DT_INTEGER, 8, 1, "(0:0)", 0},
+      // Sizes that do not fit fall back to one element, also where a
+      // bound difference would not fit in 64 bits.
+      {"dim a(100000, 100000) as double\n", ZQ, "A", DT_DOUBLE, 8, 1, "(0:0)", 0},
+      {"dim shared a(-9000000000000000000 to 9000000000000000000) as byte\n", ZQ, "A", DT_BYTE, 1, 1, "(0:0)", 0},
+      {"dim shared a(3) as string * 2147483647\n", ZQ, "A", DT_FIXSTR, 2147483647, 1, "(0:0)", 0},
+      {"dim a(...) as integer = {1, 2, 3}\n", ZQ, "A", DT_INTEGER, 8, 1, "(0:2)", 0},
+      {"dim a(2 to ...) as integer = {1, 2}\n", ZQ, "A", DT_INTEGER, 8, 1, "(2:3)", 0},
+      {"dim n as integer\ndim a(n) as integer\n", ZQ, "A", DT_INTEGER, 8, 1, "", SYM_ATTRIB_DYNAMIC},
+      {"dim a(any, any) as integer\n", ZQ, "A", DT_INTEGER, 8, 2, "", SYM_ATTRIB_DYNAMIC},
+      {"dim a() as integer\n", ZQ, "A", DT_INTEGER, 8, -1, "", SYM_ATTRIB_DYNAMIC},
+      {"redim a(5) as integer\n", ZQ, "A", DT_INTEGER, 8, 1, "", SYM_ATTRIB_DYNAMIC},
+      {"option dynamic\ndim a(5) as integer\n", QB, "A", DT_SHORT, 2, 1, "", SYM_ATTRIB_DYNAMIC},
+      {"dim shared a as integer\n", ZQ, "A", DT_INTEGER, 8, 0, "", SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC},
+      {"static a as integer\n", ZQ, "A", DT_INTEGER, 8, 0, "", SYM_ATTRIB_STATIC},
+      {"extern e as integer\ndim e as integer\n", ZQ, "E", DT_INTEGER, 8, 0, "",
+       SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC},
+      {"extern e as integer\ndim e as double\n", ZQ, "E", DT_INTEGER, 8, 0, "", SYM_ATTRIB_PUBLIC},
+      {"var a = 1.5\n", ZQ, "A", DT_DOUBLE, 8, 0, "", 0},
+      {"var a = \"text\"\n", ZQ, "A", DT_STRING, 24, 0, "", 0},
+      {"dim w as wstring * 4\nvar a = w\n", ZQ, "A", DT_INTEGER, 8, 0, "", 0},
+      {"dim print as integer\n", ZQ, nullptr, DT_INTEGER, 8, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, c.lang);
+    parse();
+    Symbol* var = nullptr;
+    if (c.name) {
+      var = visible(c.name, SYM_VAR);
+    } else {
+      // A refused name still declares a variable, under an automatic name.
+      for (Symbol* s = symCurrentList()->head; s; s = s->next)
+        if (s->symClass == SYM_VAR && !(s->attrib & SYM_ATTRIB_DESCRIPTOR)) var = s;
+    }
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->dtype, c.dtype);
+    EXPECT_EQ(var->length, c.length);
+    EXPECT_EQ(var->var.dimCount, c.dimCount);
+    if (!(var->attrib & SYM_ATTRIB_DYNAMIC)) {
+      EXPECT_EQ(dimsText(var), c.dims);
+    }
+    EXPECT_EQ(var->attrib & c.attribs, c.attribs);
+  }
+}
+
+TEST_F(DeclTest, ConstantAndEnumValues) {
+  struct Case {
+    const char* source;
+    int32_t lang;
+    const char* name;
+    Dtype dtype;
+    const char* value;  // symConstToStr
+  };
+  const Case cases[] = {
+      {"const a = 1, b = 2 * 3\n", ZQ, "B", DT_INTEGER, "6"},
+      {"const a as byte = 100 + 27\n", ZQ, "A", DT_BYTE, "127"},
+      {"const a as single = 1.5\n", ZQ, "A", DT_SINGLE, "1.5"},
+      {"const a as integer = 1.5\n", ZQ, "A", DT_INTEGER, "2"},
+      // A literal keeps its own type after the error.
+      {"const a as integer = \"abc\"\n", ZQ, "A", DT_ZSTRING, "abc"},
+      {"const x% as long = 1\n", DEP, "X", DT_INTEGER, "1"},
+      {"dim v as integer\nconst c = v\n", ZQ, "C", DT_INTEGER, "0"},
+      {"const c =\n", ZQ, "C", DT_INTEGER, "0"},
+      {"const a = 1\nconst a = 1\n", ZQ, "A", DT_INTEGER, "1"},
+      {"enum E : a, b = 5, c : end enum\n", ZQ, "C", DT_ENUM, "6"},
+      {"enum E\na\nb = 1.5\nc\nend enum\n", ZQ, "C", DT_ENUM, "3"},
+      {"dim v as integer\nenum E\na = 4\nb = v\nc\nend enum\n", ZQ, "C", DT_ENUM, "6"},
+      {"enum\nfirst, second\nend enum\n", ZQ, "SECOND", DT_ENUM, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, c.lang);
+    parse();
+    Symbol* con = visible(c.name, SYM_CONST);
+    ASSERT_NE(con, nullptr);
+    EXPECT_EQ(dtypeBasePtr(con->dtype), c.dtype);
+    EXPECT_EQ(symConstToStr(con), c.value);
+  }
+}
+
+TEST_F(DeclTest, StringConstantKeepsItsLiteral) {
+  start("const s as string = \"abc\"\n");
+  EXPECT_EQ(parse(), "");
+  Symbol* con = visible("S", SYM_CONST);
+  ASSERT_NE(con, nullptr);
+  ASSERT_NE(con->con.value.lit, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(con->con.value.lit->var.litText), "abc");
+}
+
+TEST_F(DeclTest, ExplicitEnumElementsStayQualified) {
+  start("enum P : a : end enum\nenum Q explicit : b : end enum\n");
+  EXPECT_EQ(parse(), "");
+  EXPECT_NE(visible("A", SYM_CONST), nullptr);
+  EXPECT_EQ(visible("B", SYM_CONST), nullptr);
+  Symbol* q = visible("Q", SYM_ENUM);
+  ASSERT_NE(q, nullptr);
+  EXPECT_NE(symLookupByNameAndClass(q, "B", SYM_CONST, false, false), nullptr);
+}
+
+TEST_F(DeclTest, OptionsSetTheModuleDefaults) {
+  start("option byval\noption dynamic\noption escape\noption explicit\noption private\noption base 3\n"
+        "option nogosub\n",
+        QB);
+  EXPECT_EQ(parse(), "");
+  EXPECT_EQ(cfgEnv.paramModeDefault, PARAM_BYVAL);
+  EXPECT_NE(cfgEnv.optionDynamic, 0);
+  EXPECT_NE(cfgEnv.optionEscape, 0);
+  EXPECT_NE(cfgEnv.optionExplicit, 0);
+  EXPECT_EQ(cfgEnv.procsPublic, 0);
+  EXPECT_EQ(cfgEnv.optionBase, 3);
+  EXPECT_EQ(cfgEnv.optionGosub, 0);
+
+  start("option static\noption base &h10\n", QB);
+  cfgEnv.optionDynamic = -1;
+  EXPECT_EQ(parse(), "");
+  EXPECT_EQ(cfgEnv.optionDynamic, 0);
+  EXPECT_EQ(cfgEnv.optionBase, 16);
+}
+
+TEST_F(DeclTest, OptionNoKeywordRemovesTheKeyword) {
+  start("option nokeyword print\ndim print as integer\n", DEP);
+  EXPECT_EQ(parse(), "");
+  EXPECT_NE(visible("PRINT", SYM_VAR), nullptr);
+}
+
+}  // namespace
