@@ -698,6 +698,32 @@ AstNode* astFoldArrayBound(AstNode* array, AstNode* dimension, int isLbound);
 AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* subtype);
 
 // ---------------------------------------------------------------------------
+// Procedure prologues and epilogues, global objects (ast_prolog.cpp)
+
+// One global object that needs construction or destruction; kept in
+// registration order in globInstPool.
+struct AstGlobalInstance {
+  Symbol* sym;
+  AstNode* init;  // its initialiser (TYPEINI), or null
+  int64_t needsDtor;
+};
+
+AstNode* astProcAddProfileCall(AstNode* head);
+AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc);
+AstNode* astProcInitResultObject(AstNode* head, Symbol* proc);
+void astProcAddResultLoad(Symbol* proc);
+int astProcBodyIsEmpty(AstNode* procNode);
+AstNode* astBuildArrayElementLoop(int isCtor, Symbol* self, Symbol* field);
+void astBuildFieldDestroy(Symbol* self, Symbol* field);
+void astBuildDtorFieldDestroys(Symbol* udt, Symbol* dtor);
+void astBuildDtorBaseCall(Symbol* udt, Symbol* dtor);
+void astProcAddDtorEpilogue(Symbol* proc);
+void astAddGlobalInstance(Symbol* sym, AstNode* init, int64_t needsDtor);
+AstNode* astNewGlobalCtorDtorProc(int isCtor);
+void astBuildInstanceDestroy(Symbol* sym);
+void astBuildGlobalCtorDtorProcs();
+
+// ---------------------------------------------------------------------------
 // Unary operators and math intrinsics (ast_uop.cpp)
 
 AstNode* astNewUop(int64_t op, AstNode* operand);

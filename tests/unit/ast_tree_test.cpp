@@ -888,3 +888,63 @@ TEST_F(TreeTest, CompileTimeArrayBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- prologues, epilogues and global objects --------------------------------
+
+// The symbols of the first argument of each CALL among the statements
+// appended after mark.
+std::vector<std::string> deletedAfter(AstNode* mark) {
+  std::vector<std::string> out;
+  for (AstNode* s = mark ? mark->next : ast.curProc->left; s; s = s->next) {
+    if (s->cls != AST_NODECLASS_CALL) continue;
+    AstNode* arg = s->left ? s->left->left : nullptr;
+    while (arg && arg->cls != AST_NODECLASS_VAR) arg = arg->left;
+    out.push_back(linkName(s) + " " + (arg ? name(arg->sym) : "?"));
+  }
+  return out;
+}
+
+TEST_F(TreeTest, LocalsAreDestroyedLastDeclaredFirst) {
+  Symbol* a = symAddVariable("A", nullptr, DT_STRING, nullptr, symCalcLen(DT_STRING, nullptr), 0, nullptr, 0, 0);
+  Symbol* n = symAddVariable("N", nullptr, DT_INTEGER, nullptr, 8, 0, nullptr, 0, 0);
+  Symbol* b = symAddVariable("B", nullptr, DT_STRING, nullptr, symCalcLen(DT_STRING, nullptr), 0, nullptr, 0, 0);
+  Symbol* kept = symAddVariable("KEPT", nullptr, DT_STRING, nullptr, symCalcLen(DT_STRING, nullptr), 0, nullptr,
+                                SYM_ATTRIB_STATIC, 0);
+  ASSERT_TRUE(a && n && b && kept);
+  AstNode* mark = ast.curProc->right;
+  astScopeDestroyLocals(symGlobalList()->tail);
+  EXPECT_EQ(deletedAfter(mark), (std::vector<std::string>{"zq_StrDelete B", "zq_StrDelete A"}));
+}
+
+TEST_F(TreeTest, GlobalObjectsGetADestructorProcedureOnlyWhenNeeded) {
+  astBuildGlobalCtorDtorProcs();
+  EXPECT_EQ(ast.procTail, ast.curProc) << "no procedure without global objects";
+
+  Symbol* first = symAddVariable("FIRST", nullptr, DT_STRING, nullptr, 24, 1, nullptr, SYM_ATTRIB_DYNAMIC, 0);
+  Symbol* second = symAddVariable("SECOND", nullptr, DT_STRING, nullptr, 24, 1, nullptr, SYM_ATTRIB_DYNAMIC, 0);
+  ASSERT_TRUE(first && second);
+  astAddGlobalInstance(first, nullptr, -1);
+  astAddGlobalInstance(second, nullptr, -1);
+  EXPECT_TRUE(first->stats & SYM_STATS_GLOBALINSTANCE);
+  EXPECT_EQ(ast.globCtorCount, 0);
+  EXPECT_EQ(ast.globDtorCount, 2);
+
+  // Built as the module-level procedure ends: destroyed in reverse order.
+  AstNode* dtorNode = nullptr;
+  symCtx().blockSerial = 1;
+  AstNode* before = ast.procTail;
+  astBuildGlobalCtorDtorProcs();
+  for (AstNode* p = ast.procHead; p; p = p->next)
+    if (p->sym && p->sym->alias && std::string(p->sym->alias) == "_GLOBAL__D") dtorNode = p;
+  ASSERT_NE(dtorNode, nullptr);
+  EXPECT_NE(dtorNode, before);
+  EXPECT_TRUE(dtorNode->sym->stats & SYM_STATS_MODDTOR);
+  std::vector<std::string> erased;
+  for (AstNode* s = dtorNode->left; s; s = s->next)
+    if (s->cls == AST_NODECLASS_CALL) erased.push_back(linkName(s));
+  ASSERT_EQ(erased.size(), 2u);
+}
+
+}  // namespace

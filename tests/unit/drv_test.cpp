@@ -1240,3 +1240,28 @@ TEST_F(ModuleLoop, CompileTimeInformationOfObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// The resource compiler is told to write a name ending in .obj; the result
+// then takes the object name the run chose.
+TEST_F(DriverRun, ResourceScriptThroughTheResourceCompiler) {
+  write("app.rc", "1 ICON \"app.ico\"\n");
+  std::ofstream(dir / "gorc") << "#!/bin/sh\n"
+                                 "prev=''\n"
+                                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; [ \"$prev\" = /fo ] && : > \"$a\"; prev=$a; done"
+                                 " > \"${0%/*}/args.txt\"\n"
+                                 "printf '%s\\n' \"$INCLUDE\" > \"${0%/*}/include.txt\"\n";
+  fs::permissions(dir / "gorc", fs::perms::owner_all);
+  RunResult r = runZqc({"-target", "win64", "-c", "-o", "res.o", "app.rc"}, dir,
+                       {"GORC=" + (dir / "gorc").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(readLines(dir / "args.txt"),
+            (std::vector<std::string>{"/ni", "/nw", "/o", "/machine", "X64", "/fo", "res.o.obj", "app.rc"}));
+  EXPECT_EQ(readLines(dir / "include.txt"),
+            (std::vector<std::string>{std::string(ZQC_BINARY_DIR) + "/inc/win/rc"}));
+  EXPECT_TRUE(fs::exists(dir / "res.o"));
+  EXPECT_FALSE(fs::exists(dir / "res.o.obj"));
+}
+
+}  // namespace
