@@ -20,6 +20,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 #include "sym.h"
 
 namespace {
@@ -153,11 +154,18 @@ class AstCallTest : public ::testing::Test {
     irActive() = recordingBackend();
     InlineLimit = 0;
     astModuleInit();
+    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr, 0, 0);
+    mainProc->stats |= SYM_STATS_MAINPROC;
+    symCtx().moduleProc = mainProc;
+    cfgEnv.entryProc = mainProc;
+    astProcBegin(mainProc, -1);
+    rtlInit();
     started = true;
   }
 
   void stop() {
     if (!started) return;
+    rtlEnd();
     astModuleEnd();
     symEnd();
     diagEnd();
@@ -199,6 +207,7 @@ class AstCallTest : public ::testing::Test {
   static AstNode* lit(int64_t v, Dtype d = DT_INTEGER) { return astNewConstInt(v, d, nullptr); }
 
   bool started = false;
+  Symbol* mainProc = nullptr;
 };
 
 template <typename Fn>
@@ -884,6 +893,117 @@ TEST(AstCallCBackEnd, CallsAndAssignmentsCompileAndRun) {
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(readFile(base + ".out"), "20 40 60 2\n") << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+}
+
+// ---- NEW and DELETE ----------------------------------------------------------------
+
+int countCalls(const AstNode* tree, const Symbol* proc) {
+  if (!tree) return 0;
+  int own = tree->cls == AST_NODECLASS_CALL && tree->sym == proc ? 1 : 0;
+  return own + countCalls(tree->left, proc) + countCalls(tree->right, proc);
+}
+
+TEST_F(AstCallTest, NewArrayCountIsCheckedAndEvaluatedOnce) {
+  Symbol* p = global("P", dtypeAddrOf(DT_STRING));
+  // A constant count whose size does not fit is refused at compile time.
+  AstNode* tree = nullptr;
+  std::string out = diagnosticsOf([&] {
+    tree = astBuildNew(AST_OP_NEW_VEC, p, lit(int64_t(1) << 61), nullptr, DT_STRING, nullptr, -1, nullptr);
+  });
+  EXPECT_EQ(tree, nullptr);
+  EXPECT_NE(out.find("error 50"), std::string::npos) << out;
+
+  // A count with a call serves the size check, the allocation and the header.
+  Symbol* f = newProc("COUNT", DT_INTEGER, CALLCONV_CDECL);
+  tree = astBuildNew(AST_OP_NEW_VEC, p, astNewCall(f, nullptr), nullptr, DT_STRING, nullptr, -1, nullptr);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(countCalls(tree, f), 1);
+  EXPECT_EQ(countCalls(tree, rtlLookupProc("allocate", RTL_PROC_ALLOCATE)), 1);
+  astDeleteTree(tree);
+}
+
+// NEW[] of strings has the count header, NEW[] of integers none; a count
+// whose byte size wraps around gives null without an allocation; DELETE[]
+// releases each string and frees from the header.
+TEST(AstCallCBackEnd, NewAndDeleteRun) {
+  std::string base = std::string("/tmp/zqc_new_") + std::to_string(getpid());
+  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  cfgRefreshDialect();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+
+  auto shared = [](const char* text, Dtype dtype) {
+    return symAddVariable(text, nullptr, dtype, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* n = shared("N", DT_INTEGER);
+  Symbol* huge = shared("HUGE", DT_INTEGER);
+  Symbol* p = shared("P", dtypeAddrOf(DT_INTEGER));
+  Symbol* q = shared("Q", dtypeAddrOf(DT_STRING));
+  Symbol* r = shared("R", dtypeAddrOf(DT_STRING));
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY,
+                            nullptr, SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* s) { return astNewVar(s, 0, DT_NOTYPE, nullptr); };
+  AstNode* t = astBuildNew(AST_OP_NEW_VEC, p, var(n), nullptr, DT_INTEGER, nullptr, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  t = astBuildNew(AST_OP_NEW_VEC, q, var(n), nullptr, DT_STRING, nullptr, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  t = astBuildNew(AST_OP_NEW_VEC, r, var(huge), nullptr, DT_STRING, nullptr, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  EXPECT_EQ(astProcEnd(0), -1);
+
+  Symbol* release = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "RELEASE", "RELEASE", DT_NOTYPE,
+                           nullptr, SYM_ATTRIB_PUBLIC, 0);
+  release->proc.callConv = CALLCONV_CDECL;
+  astProcBegin(release, 0);
+  astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(q)));
+  astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(p)));
+  astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(r)));
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "extern int64_t N, HUGE; extern int64_t* P; extern void *Q, *R;\n"
+             "void MODMAIN(void); void RELEASE(void);\n"
+             "int main(void) {\n"
+             "  N = 3; HUGE = INT64_C(0x0B00000000000000);\n"
+             "  MODMAIN();\n"
+             "  printf(\"%d %d %d %d %d\\n\", P != 0, (int)(P[0] | P[1] | P[2]), (int)((int64_t*)Q)[-1],\n"
+             "         (int)(((char*)Q)[0] | ((char*)Q)[47]), R == 0);\n"
+             "  RELEASE();\n"
+             "  return 0;\n"
+             "}\n";
+  harness.close();
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
+  std::string log = base + ".log";
+  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lpthread", "-lm"}, log);
+  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  rc = runTool({base}, base + ".out");
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_EQ(readFile(base + ".out"), "1 0 3 0 1\n") << text;
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
   astModuleEnd();
   irReleaseBackend();
