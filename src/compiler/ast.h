@@ -873,19 +873,9 @@ IrVreg* astLoadMem(AstNode* node);
 [[nodiscard]] bool astNewArraySize(uint64_t count, uint64_t size, uint64_t header, uint64_t* total);
 
 // ---------------------------------------------------------------------------
-// Services of the runtime declarations and of the shared tree builders that
-// calls, arguments and assignments use; their modules define them (until
-// they are part of the build, ast_pending.cpp stands in with null results).
+// Shared tree builders that calls and assignments use; their own module
+// defines them (until it is part of the build, ast_pending.cpp stands in).
 
-AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init);
-AstNode* rtlCallWstrAssign(AstNode* dst, AstNode* src, int init);
-AstNode* rtlCallStrDelete(AstNode* operand);
-AstNode* rtlCallStrAllocTempDesc(AstNode* operand);
-AstNode* rtlCallToStr(AstNode* operand, int qbForm);
-AstNode* rtlCallToWstr(AstNode* operand);
-AstNode* rtlErrorCheck(AstNode* call);
-AstNode* rtlCallAllocate(int64_t op, AstNode* size, Dtype dtype, Symbol* subtype);
-AstNode* rtlCallDeallocate(int64_t op, AstNode* pointer, Dtype dtype, Symbol* subtype);
 AstNode* astBuildVarClear(AstNode* var);
 AstNode* astBuildStrDataPtr(AstNode* str);
 // NEW and NEW[]: the allocation, the element-count header of an array whose

@@ -6,6 +6,7 @@
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
+#include "rtl.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "ast.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 
 namespace {
 

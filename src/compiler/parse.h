@@ -425,16 +425,14 @@ AstNode* parsePpDefined();
 AstNode* parseCastExpr(int64_t mode);
 // Hooks of parts built elsewhere: the address-of operators, NEW, the type
 // reader, TYPEOF in #if and the UDT member access. A null slot leaves the
-// form unrecognised (no atom) or, for the type reader, reports error 17.
+// form unrecognised (no atom); a missing type reader is error 17 and a
+// missing member access error 18.
 struct ExprHandlers {
   AstNode* (*addrOf)();
   AstNode* (*newExpr)();
   bool (*dataType)(Dtype* dtype, Symbol** subtype, int64_t* length, uint64_t* attrib, int64_t options);
   AstNode* (*ppTypeOf)();
   AstNode* (*udtMember)(Dtype dtype, Symbol* subtype, AstNode* address, int64_t arrayFlag, int64_t options);
-  AstNode* (*withMember)(int64_t arrayFlag);
-  AstNode* (*thisField)(Symbol* parent, SymbolChain* item, int64_t arrayFlag, int64_t options);
-  AstNode* (*typeCtorCall)(Symbol* udt);
 };
 extern ExprHandlers parseExprHandlers;
 
@@ -455,6 +453,10 @@ AstNode* parseConstRef(Symbol* constant);
 AstNode* parseProcCallExpr(Symbol* parent, Symbol* proc, int64_t options);
 AstNode* parseCallInExpr(Symbol* parent, Symbol* proc, AstNode* procPtrExpr, AstNode* instance,
                          int64_t options);
+// The type name has been consumed.
+AstNode* parseTypeCtorCall(Symbol* udt);
+// The method name is current; instance is the object.
+AstNode* parseMethodCall(Symbol* proc, AstNode* instance, int64_t options);
 
 // ---------------------------------------------------------- parse_postfix
 
@@ -485,6 +487,12 @@ AstNode* parseStaticArrayIndex(Symbol* var);
 AstNode* parseDynArrayIndex(Symbol* var, AstNode* descriptor);
 AstNode* parseArrayFallbackIndex(Symbol* var);
 AstNode* parseForCounterVar(SymbolChain* chain, int64_t arrayFlag);
+// The current token is the '.' of a WITH-relative member.
+AstNode* parseWithMember(int64_t arrayFlag);
+// A field of the current object named without THIS.
+AstNode* parseThisField(Symbol* parent, SymbolChain* item, int64_t arrayFlag, int64_t options);
+AstNode* parseInstanceMember(Symbol* var, Dtype dtype, Symbol* subtype, int64_t arrayFlag, int isRef,
+                             int64_t options);
 
 // -------------------------------------------------------- parse_qualname
 

@@ -235,8 +235,7 @@ AstNode* parseIdentOrLiteral(Symbol* parent, SymbolChain* chain) {
     case TC_DELIMITER: {
       if (lexPeekTokenId(0) != '.') return nullptr;
       if (parser.withStmt && lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {
-        if (!parseExprHandlers.withMember) return nullptr;
-        return parseExprHandlers.withMember((parser.flags & PCTX_ARRAY_NEEDS_INDEX) ? -1 : 0);
+        return parseWithMember((parser.flags & PCTX_ARRAY_NEEDS_INDEX) ? -1 : 0);
       }
       chain = parseIdentifier(&parent, QN_REPORT | QN_TYPE_QUALIFIES | QN_NO_FIELDS);
       if (!chain) return nullptr;

@@ -88,8 +88,7 @@ int symbolStmt(Symbol* parent, SymbolChain* chain, bool isCall, int64_t options)
         case SYM_PROC: return procStmt(parent, sym, isCall, options);
         case SYM_KEYWORD: return parseBuiltinStatement(sym->kwd.tokenId);
         case SYM_FIELD:
-          if (!parseExprHandlers.thisField) return 0;
-          return exprStmt(parseExprHandlers.thisField(parent, item, -1, options), isCall);
+          return exprStmt(parseThisField(parent, item, -1, options), isCall);
         default: break;
       }
     }
@@ -385,8 +384,7 @@ int parseIdentStmt() {
     case TC_DELIMITER: {
       if (lexPeekTokenId(0) != '.') return 0;
       if (parser.withStmt && lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {
-        if (!parseExprHandlers.withMember) return 0;
-        AstNode* access = parseExprHandlers.withMember((parser.flags & PCTX_ARRAY_NEEDS_INDEX) ? -1 : 0);
+        AstNode* access = parseWithMember((parser.flags & PCTX_ARRAY_NEEDS_INDEX) ? -1 : 0);
         if (!access) return 0;
         return parseAssignIfAllowed(access);
       }
