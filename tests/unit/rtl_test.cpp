@@ -159,6 +159,10 @@ TEST_F(RtlTest, QbUnderscoreNamesKeepTheirLinkNames) {
     SymbolChain* chain = symLookupAt(symGlobalNamespace(), r.declared, true, false);
     ASSERT_NE(chain, nullptr);
     EXPECT_STREQ(chain->sym->alias, r.link);
+    // The builders find the "__" form through the lookup's retry.
+    AstNode* alloc = rtlCallAllocate(AST_OP_NEW, rtlIntConst(16), DT_LONG, nullptr);
+    ASSERT_NE(alloc, nullptr);
+    EXPECT_EQ(linkName(alloc), "malloc");
     std::string plain = std::string(r.declared).substr(r.lang == CFG_LANG_QB ? 2 : 0);
     if (r.lang == CFG_LANG_QB) {
       EXPECT_EQ(symLookupAt(symGlobalNamespace(), plain, true, false), nullptr);
@@ -592,6 +596,23 @@ TEST_F(RtlTest, IntrinsicOverloadsFollowTheOperandType) {
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(linkName(call), r.proc);
   }
+}
+
+TEST_F(RtlTest, DivisionHelpersFollowTheResultType) {
+  start({false, CFG_LANG_ZQ});
+  AstNode* l = astNewConstInt(7, DT_LONGINT, nullptr);
+  AstNode* r = astNewConstInt(2, DT_LONGINT, nullptr);
+  EXPECT_EQ(linkName(rtlCallInt64Div(DT_LONGINT, l, DT_LONGINT, r, DT_LONGINT)), "__divdi3");
+  l = astNewConstInt(7, DT_ULONGINT, nullptr);
+  r = astNewConstInt(2, DT_ULONGINT, nullptr);
+  EXPECT_EQ(linkName(rtlCallInt64Mod(DT_ULONGINT, l, DT_ULONGINT, r, DT_ULONGINT)), "__umoddi3");
+  AstNode* pow = rtlCallPow(astNewConstFloat(2, DT_DOUBLE), astNewConstFloat(3, DT_DOUBLE));
+  ASSERT_NE(pow, nullptr);
+  EXPECT_EQ(linkName(pow), "pow");
+  EXPECT_EQ(rtlCallAtan2(AST_OP_ATAN, astNewConstFloat(1, DT_DOUBLE), astNewConstFloat(1, DT_DOUBLE)), nullptr);
+  AstNode* at = rtlCallAtan2(AST_OP_ATAN2, astNewConstFloat(1, DT_SINGLE), astNewConstFloat(1, DT_SINGLE));
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(linkName(at), "atan2f");
 }
 
 TEST_F(RtlTest, SwapPassesTheOperandLength) {
