@@ -58,6 +58,11 @@ constexpr std::array<AstLoadFn, AST_NODECLASS_COUNT> makeLoadTable() {
   t[AST_NODECLASS_UOP] = astLoadUop;
   t[AST_NODECLASS_CONV] = astLoadConv;
   t[AST_NODECLASS_BRANCH] = astLoadBranch;
+  t[AST_NODECLASS_JMPTB] = astLoadJmpTb;
+  t[AST_NODECLASS_LOOP] = astLoadLoop;
+  t[AST_NODECLASS_IIF] = astLoadIif;
+  t[AST_NODECLASS_SCOPEBEGIN] = astLoadScopeBegin;
+  t[AST_NODECLASS_SCOPEEND] = astLoadScopeEnd;
   t[AST_NODECLASS_STACK] = astLoadStack;
   t[AST_NODECLASS_LINK] = astLoadLink;
   t[AST_NODECLASS_CONST] = astLoadConst;
@@ -124,6 +129,7 @@ AstNode* astNewNode(AstNodeClass cls, Dtype dtype, Symbol* subtype) {
 void astFreeNode(AstNode* node) {
   if (!node) return;
   if (node->cls == AST_NODECLASS_VAR && isTempVar(node->sym)) astDtorListDropUse(node->sym);
+  if (node->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(node);
   listDeleteNode(&ast.nodePool, node);
 }
 
@@ -151,6 +157,9 @@ AstNode* astCloneTree(AstNode* tree) {
       break;
     case AST_NODECLASS_IIF:
       relabelClone(n, n->w1);
+      break;
+    case AST_NODECLASS_JMPTB:
+      astCloneJmpTbArrays(n);
       break;
     case AST_NODECLASS_VAR:
       if (isTempVar(n->sym)) astDtorListAddUse(n->sym);

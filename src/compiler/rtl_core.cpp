@@ -141,6 +141,7 @@ void rtlDeclareTable(const RtlProcDef* table) {
 
     Symbol* proc = symAddProcDecl(header, name, alias, row->result, nullptr, attrib, pattrib, callConv, 0x14);
     if (!proc) {
+      symDelete(header, false);
       diagErrorEx(4, row->name, 0, DIAG_COMMA, nullptr);
       continue;
     }

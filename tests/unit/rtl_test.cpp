@@ -869,3 +869,15 @@ TEST_F(RtlTest, RedimOfObjectsPassesConstructorAndDestructor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RtlTest, RowsDeclaredTwiceAreDuplicates) {
+  start({true, CFG_LANG_ZQ});
+  Symbol* before = rtlLookupProc("zq_PrintInt", RTL_PROC_PRINTINT);
+  rtlPrintModInit();
+  EXPECT_GT(diagGetErrorCount(), 0);  // error 4, row by row up to the error limit
+  EXPECT_EQ(symLookupAt(symGlobalNamespace(), "ZQ_PRINTINT", false, false)->sym, before);
+}
+
+}  // namespace
