@@ -30,10 +30,11 @@ std::deque<IrVreg> Vregs;
 int64_t RegCounter;
 int64_t InlineLimit;
 
+// The link name where there is one (runtime procedures are named in upper case).
 std::string name(const Symbol* s) {
   if (!s) return "-";
-  if (s->name) return s->name;
-  return s->alias ? s->alias : "?";
+  if (s->alias) return s->alias;
+  return s->name ? s->name : "?";
 }
 
 std::string vregText(const IrVreg* v) {
@@ -1009,4 +1010,51 @@ TEST(AstCallCBackEnd, NewAndDeleteRun) {
   irReleaseBackend();
   symEnd();
   diagEnd();
+}
+
+// ---- strings passed by reference -----------------------------------------------------
+
+TEST_F(AstCallTest, FixedLengthStringByrefIsCopiedBackAfterTheCall) {
+  Symbol* g = newProc("G", DT_NOTYPE, CALLCONV_CDECL);
+  addParam(g, "S", DT_STRING, PARAM_BYREF);
+  Symbol* f = symAddVariable("F", nullptr, DT_FIXSTR, nullptr, 20, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* s = global("S", DT_STRING);
+
+  // A STRING variable passes its own descriptor; nothing is copied back.
+  AstNode* direct = astNewCall(g, nullptr);
+  ASSERT_NE(astNewArg(direct, var(s), DT_NOTYPE, -1), nullptr);
+  EXPECT_EQ(astCallCopyBacks(direct), nullptr);
+  astDeleteTree(direct);
+
+  AstNode* call = astNewCall(g, nullptr);
+  ASSERT_NE(astNewArg(call, var(f), DT_NOTYPE, -1), nullptr);
+  AstCallTemp* back = astCallCopyBacks(call);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->next, nullptr);
+  EXPECT_EQ(back->target->sym, f);
+  EXPECT_EQ(back->temp->dtype, DT_STRING);
+  std::string temp = name(back->temp);
+  lower(call);
+  std::vector<std::string> calls = only("call");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].rfind("call zq_StrAssign", 0), 0u) << calls[0];  // the temporary filled
+  EXPECT_EQ(calls[1].rfind("call G ", 0), 0u) << calls[1];
+  EXPECT_EQ(calls[2].rfind("call zq_StrAssign", 0), 0u) << calls[2];  // and copied back
+  std::vector<std::string> pushes = only("push");
+  ASSERT_FALSE(pushes.empty());
+  EXPECT_NE(pushes.back().find(":F+"), std::string::npos) << pushes.back();
+}
+
+TEST_F(AstCallTest, RuntimeProcedureGetsATemporaryDescriptorAndNoCopyBack) {
+  Symbol* r = newProc("zq_Take", DT_NOTYPE, CALLCONV_CDECL);
+  r->stats |= SYM_STATS_RTLPROC;
+  addParam(r, "S", DT_STRING, PARAM_BYREF);
+  Symbol* f = symAddVariable("F", nullptr, DT_FIXSTR, nullptr, 20, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* call = astNewCall(r, nullptr);
+  ASSERT_NE(astNewArg(call, var(f), DT_NOTYPE, -1), nullptr);
+  EXPECT_EQ(astCallCopyBacks(call), nullptr);
+  AstNode* passed = astSkipNoopConv(call->right->left);
+  ASSERT_EQ(passed->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(name(passed->sym).rfind("zq_StrAllocTempDesc", 0), 0u) << name(passed->sym);
+  astDeleteTree(call);
 }
