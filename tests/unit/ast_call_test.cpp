@@ -1058,3 +1058,70 @@ TEST_F(AstCallTest, RuntimeProcedureGetsATemporaryDescriptorAndNoCopyBack) {
   EXPECT_EQ(name(passed->sym).rfind("zq_StrAllocTempDesc", 0), 0u) << name(passed->sym);
   astDeleteTree(call);
 }
+
+// DIM s AS STRING: s = u + t: PRINT s; 1 + 2, with u and t STRINGs holding
+// "a" and "b": string assignments and runtime calls of the PRINT family,
+// linked with the runtime library.
+TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
+  std::string base = std::string("/tmp/zqc_print_") + std::to_string(getpid());
+  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  cfgRefreshDialect();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+  Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* t = symAddVariable("T", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY,
+                            nullptr, SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* v) { return astNewVar(v, 0, DT_NOTYPE, nullptr); };
+  Symbol* u = symAddVariable("U", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  for (auto [v, text] : {std::pair{u, "a"}, std::pair{t, "b"}}) {
+    AstNode* fill = astNewAssign(var(v), astNewStrLiteral(text), 0);
+    ASSERT_NE(fill, nullptr);
+    astAppendStatement(fill);
+  }
+  AstNode* join = astNewBop(AST_OP_ADD, var(u), var(t), nullptr, 0);
+  ASSERT_NE(join, nullptr);
+  AstNode* assign = astNewAssign(var(s), join, 0);
+  ASSERT_NE(assign, nullptr);
+  astAppendStatement(assign);
+  ASSERT_EQ(rtlCallPrint(nullptr, 0, -1, var(s), 0), -1);
+  AstNode* sum = astNewBop(AST_OP_ADD, astNewConstInt(1, DT_INTEGER, nullptr), astNewConstInt(2, DT_INTEGER, nullptr),
+                           nullptr, 0);
+  ASSERT_EQ(rtlCallPrint(nullptr, 0, 0, sum, 0), -1);
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdint.h>\n"
+             "void zq_Init(int32_t, char**, int32_t); void zq_End(int32_t);\n"
+             "void MODMAIN(void);\n"
+             "int main(int argc, char** argv) { zq_Init(argc, argv, 0); MODMAIN(); zq_End(0); return 0; }\n";
+  harness.close();
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
+  std::string log = base + ".log";
+  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lpthread", "-lm"}, log);
+  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  rc = runTool({base}, base + ".out");
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_EQ(readFile(base + ".out"), "ab 3\n") << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+}
