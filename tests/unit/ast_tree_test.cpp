@@ -1038,6 +1038,20 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   let(w, astNewStrLiteral("w"));
   let(w, add(var(w), add(var(a), var(w))));        // W = W + (A + W)
   let(s, add(var(s), var(s)));                     // S = S + S
+  // Conditional expressions: R = IIF(X > 1, A, "zz"), Q = IIF(X < 1, A, "zz"),
+  // D = IIF(X > 1, 1, 2.5)
+  Symbol* r = shared("R");
+  Symbol* q = shared("Q");
+  Symbol* x = symAddVariable("X", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  Symbol* d =
+      symAddVariable("D", nullptr, DT_DOUBLE, nullptr, 8, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  auto cmp = [&](int64_t op) {
+    return astNewBop(op, var(x), astNewConstInt(1, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+  };
+  let(x, astNewConstInt(5, DT_INTEGER, nullptr));
+  let(r, astNewIif(cmp(AST_OP_GT), var(a), 0, astNewStrLiteral("zz"), 0));
+  let(q, astNewIif(cmp(AST_OP_LT), var(a), 0, astNewStrLiteral("zz"), 0));
+  let(d, astNewIif(cmp(AST_OP_GT), astNewConstInt(1, DT_INTEGER, nullptr), 0, astNewConstFloat(2.5, DT_DOUBLE), 0));
   EXPECT_EQ(astProcEnd(0), -1);
   irActive().irEmitEnd();
   std::string text = fileText(base + ".c");
@@ -1045,10 +1059,11 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
              "typedef struct { char* data; intptr_t len; intptr_t size; } S_;\n"
-             "extern S_ A, B, C, S, T, U, V, W;\n"
+             "extern S_ A, B, C, S, T, U, V, W, R, Q; extern double D;\n"
              "void MODMAIN(void);\n"
              "static void show(S_* s) { printf(\"%.*s|\", (int)s->len, s->data ? s->data : \"\"); }\n"
-             "int main(void) { MODMAIN(); show(&S); show(&T); show(&U); show(&V); show(&W); printf(\"\\n\");"
+             "int main(void) { MODMAIN(); show(&S); show(&T); show(&U); show(&V); show(&W); show(&R); show(&Q);"
+             " printf(\"%g\\n\", D);"
              " return 0; }\n";
   harness.close();
   std::string log = base + ".log";
@@ -1057,7 +1072,7 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
   rc = spawnTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|\n") << text;
+  EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1\n") << text;
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
   rtlEnd();
   astModuleEnd();
