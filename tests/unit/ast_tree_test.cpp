@@ -1052,6 +1052,14 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   let(r, astNewIif(cmp(AST_OP_GT), var(a), 0, astNewStrLiteral("zz"), 0));
   let(q, astNewIif(cmp(AST_OP_LT), var(a), 0, astNewStrLiteral("zz"), 0));
   let(d, astNewIif(cmp(AST_OP_GT), astNewConstInt(1, DT_INTEGER, nullptr), 0, astNewConstFloat(2.5, DT_DOUBLE), 0));
+  // E = X > 1 ANDALSO X < 10, F = X < 1 ORELSE X = 7
+  Symbol* e = symAddVariable("E", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  Symbol* f = symAddVariable("F", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  auto cmpWith = [&](int64_t op, int64_t k) {
+    return astNewBop(op, var(x), astNewConstInt(k, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+  };
+  let(e, astNewBop(AST_OP_ANDALSO, cmpWith(AST_OP_GT, 1), cmpWith(AST_OP_LT, 10), nullptr, 0));
+  let(f, astNewBop(AST_OP_ORELSE, cmpWith(AST_OP_LT, 1), cmpWith(AST_OP_EQ, 7), nullptr, 0));
   EXPECT_EQ(astProcEnd(0), -1);
   irActive().irEmitEnd();
   std::string text = fileText(base + ".c");
@@ -1059,11 +1067,11 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
              "typedef struct { char* data; intptr_t len; intptr_t size; } S_;\n"
-             "extern S_ A, B, C, S, T, U, V, W, R, Q; extern double D;\n"
+             "extern S_ A, B, C, S, T, U, V, W, R, Q; extern double D; extern int E, F;\n"
              "void MODMAIN(void);\n"
              "static void show(S_* s) { printf(\"%.*s|\", (int)s->len, s->data ? s->data : \"\"); }\n"
              "int main(void) { MODMAIN(); show(&S); show(&T); show(&U); show(&V); show(&W); show(&R); show(&Q);"
-             " printf(\"%g\\n\", D);"
+             " printf(\"%g %d %d\\n\", D, E, F);"
              " return 0; }\n";
   harness.close();
   std::string log = base + ".log";
@@ -1072,7 +1080,7 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
   rc = spawnTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1\n") << text;
+  EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1 -1 0\n") << text;
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
   rtlEnd();
   astModuleEnd();
