@@ -158,8 +158,14 @@ AstNode* astFoldBop(int64_t op, Dtype dtype, Symbol* subtype, AstNode* left, Ast
 AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t options) {
   if (!l || !r) return nullptr;
 
-  // Global operator overloads and the IS test need the procedure lookup and
-  // the runtime's type test; until those are part of the build IS is refused.
+  {
+    int err = 0;
+    if (Symbol* overload = symFindBinaryOpOverload(static_cast<int>(op), l, r, &err))
+      return astBuildCall(overload, l, r);
+    if (err) return nullptr;
+  }
+  // The IS test needs the type-information operand of the RTTI layer; until
+  // it is part of the build IS is refused.
   if (op == AST_OP_IS) return nullptr;
   if (op == AST_OP_CONCAT) {
     astConcatOperandsToStr(&l, &r);

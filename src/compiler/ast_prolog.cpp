@@ -196,9 +196,11 @@ AstNode* astNewGlobalCtorDtorProc(int isCtor) {
                         0, nullptr, SYM_ATTRIB_PRIVATE, 0);
   if (!proc) return nullptr;
   proc->proc.callConv = CALLCONV_CDECL;
-  // The module constructor and destructor lists of the back ends take the
-  // procedures marked so.
-  proc->stats |= SYM_STATS_QUEUED | kBodyComplete | (isCtor ? SYM_STATS_MODCTOR : SYM_STATS_MODDTOR);
+  if (isCtor)
+    symQueueModuleCtor(proc);
+  else
+    symQueueModuleDtor(proc);
+  proc->stats |= SYM_STATS_QUEUED | kBodyComplete;
   return astProcBegin(proc, 0);
 }
 
