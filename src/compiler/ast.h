@@ -709,6 +709,7 @@ struct AstGlobalInstance {
   int64_t needsDtor;
 };
 
+int astProcAddParamVars(Symbol* proc);
 AstNode* astProcAddProfileCall(AstNode* head);
 AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc);
 AstNode* astProcInitResultObject(AstNode* head, Symbol* proc);

@@ -959,6 +959,42 @@ TEST_F(TreeTest, GlobalObjectsGetADestructorProcedureOnlyWhenNeeded) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(TreeTest, ProcedureBodiesGetParameterVariablesAndTheResultLoad) {
+  Symbol* fn = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "TWICE", "TWICE", DT_LONG, nullptr,
+                      SYM_ATTRIB_PRIVATE, 0);
+  fn->proc.paramList.owner = fn;
+  fn->proc.callConv = CALLCONV_CDECL;
+  const char* names[] = {"A", "B"};
+  Symbol* params[2];
+  for (int i = 0; i < 2; i++) {
+    params[i] = symNew(0, nullptr, &fn->proc.paramList, nullptr, SYM_PARAM, names[i], nullptr, DT_LONG, nullptr, 0, 0);
+    params[i]->parent = fn;
+    params[i]->param.paramMode = i == 0 ? PARAM_BYVAL : PARAM_BYREF;
+    fn->proc.paramCount++;
+  }
+  AstNode* node = astProcBegin(fn, 0);
+  ASSERT_NE(node, nullptr);
+  for (Symbol* p : params) {
+    ASSERT_NE(p->param.paramVar, nullptr);
+    EXPECT_STREQ(p->param.paramVar->name, p->name);
+  }
+  EXPECT_TRUE(params[0]->param.paramVar->attrib & SYM_ATTRIB_PARAMVAR_BYVAL);
+  EXPECT_TRUE(params[1]->param.paramVar->attrib & SYM_ATTRIB_PARAMVAR_BYREF);
+  Symbol* result = symProcGetResultVar(fn);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(astProcEnd(0), -1);
+  // The body ends with the load of the result after the exit label.
+  AstNode* last = node->right;
+  ASSERT_EQ(last->cls, AST_NODECLASS_LOAD);
+  ASSERT_NE(last->left, nullptr);
+  EXPECT_EQ(last->left->sym, result);
+  EXPECT_EQ(last->prev->cls, AST_NODECLASS_LABEL);
+}
+
+}  // namespace
+
 // ---- strings through the C back end and the runtime --------------------------
 
 extern "C" char** environ;
