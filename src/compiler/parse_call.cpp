@@ -2,6 +2,8 @@
 // parentheses, method and property calls, assignments to a function's
 // result, and accesses that go on as an assignment. A call whose value is
 // not used is appended as a call statement.
+#include <string>
+
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
@@ -133,6 +135,57 @@ int chainStmtQb(SymbolChain* chain, bool isCall) {
   return 0;
 }
 
+// CALL name [( args )] of a SUB never declared: declared here with one
+// BYREF parameter per argument, STRING for string arguments, ANY otherwise.
+int implicitSubCall() {
+  if (lexPeekTokenClass(0) != TC_NAME) {
+    diagError(14);
+    parseSkipUntil('(', false, 0, false);
+    return 0;
+  }
+  std::string name = lexTokenText();
+  if ((cfgEnv.dialectFeatures & 0x80000) && symCurrentNamespace() != symGlobalNamespace() &&
+      name.find('.') != std::string::npos)
+    diagError(90);
+  if (lexCurToken()->dtype != DT_NOTYPE) diagError(17);
+  lexAdvance(0);
+  Symbol* header = symNewProcHeader(name);
+  CallArgList args{};
+  bool parens = lexAccept('(', 0) != 0;
+  for (;;) {
+    AstNode* expr = parseExpression();
+    if (!expr) break;
+    int mode = PARAM_BYREF;
+    if (lexPeekTokenId(0) == '(' && lexLookAheadId(1, 0) == ')') {
+      lexAdvance(0);
+      lexAdvance(0);
+      mode = PARAM_BYDESC;
+    }
+    Dtype type = symIsStrType(expr->dtype) && !dtypeIsPtr(expr->dtype) ? Dtype{DT_STRING} : Dtype{DT_ANY};
+    if (!symAddParameter(header, "", type, nullptr, mode == PARAM_BYDESC ? -1 : 0, mode, 0)) {
+      astDeleteTree(expr);
+      break;
+    }
+    CallArg* arg = symArgListAdd(&parser.callArgs, &args, false);
+    arg->expr = expr;
+    arg->mode = -1;
+    if (!lexAccept(',', 0)) break;
+  }
+  if (parens && !lexAccept(')', 0)) {
+    diagError(7);
+    parseSkipUntil(')', true, 0, false);
+  }
+  Symbol* sub = symAddProcDecl(header, name, nullptr, DT_ANY, nullptr, 0, 0, cfgEnv.defaultCallConv, 0);
+  if (!sub) {
+    diagError(4, true);
+    for (CallArg* a = args.head; a; a = a->next) astDeleteTree(a->expr);
+    symArgListFree(&parser.callArgs, &args);
+    return 0;
+  }
+  astAppendStatement(parseProcArgList(nullptr, sub, nullptr, &args, CALLOPT_NOPARENS));
+  return -1;
+}
+
 int identStmtQb() {
   switch (lexPeekTokenClass(0)) {
     case TC_NUMBER:
@@ -145,8 +198,7 @@ int identStmtQb() {
         }
         lexAdvance(LEXCHECK_SUFFIXWARN);
         if (SymbolChain* chain = lexCurToken()->chain) return chainStmtQb(chain, true);
-        diagError(8);
-        skipStmt();
+        implicitSubCall();
         return -1;
       }
       [[fallthrough]];
@@ -373,6 +425,16 @@ int parseIdentStmt() {
             return -1;
           }
           return symbolStmt(parent, chain, true, 0);
+        }
+        case TK_BASE: {
+          // BASE.member as a statement; BASE ( args ) belongs to the constructor's prologue.
+          if (lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') return 0;
+          AstNode* access = parseBaseAccess();
+          if (!access || access->cls == AST_NODECLASS_CONST) {
+            astDeleteTree(access);
+            return -1;
+          }
+          return parseAssignIfAllowed(access);
         }
         default: return 0;
       }
