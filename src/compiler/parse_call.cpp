@@ -186,6 +186,39 @@ int implicitSubCall() {
   return -1;
 }
 
+// The current object inside a method: THIS, held by reference.
+AstNode* thisObject(Symbol* proc) {
+  Symbol* param = proc->proc.paramList.head;
+  Symbol* self = param ? param->param.paramVar : nullptr;
+  if (!self) return nullptr;
+  Symbol* udt = self->subtype;
+  return astNewDeref(astNewVar(self, 0, dtypeAddrOf(DT_STRUCT), udt), DT_STRUCT, udt, 0);
+}
+
+// CONSTRUCTOR ( args ): chains to another constructor of the same type.
+void ctorChainCall() {
+  Symbol* proc = symCtx().currentProc;
+  if (!proc || !(proc->pattrib & SYM_PATTRIB_CONSTRUCTOR)) {
+    diagError(165);
+    skipStmt();
+    return;
+  }
+  ProcExtension* ext = proc->proc.procExt;
+  if (astFirstCodeNode(ast.curProc) || (ext && ext->pendingNode)) diagError(169);
+  proc->stats |= 0x4;  // its prologue is this call
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  Symbol* owner = proc->parent;
+  Symbol* head = owner ? symUdtGetCtorHead(owner) : nullptr;
+  AstNode* self = thisObject(proc);
+  if (!head || !self) {
+    astDeleteTree(self);
+    diagError(165);
+    skipStmt();
+    return;
+  }
+  if (AstNode* rest = parseProcCall(nullptr, head, nullptr, self, 0, 0)) astDeleteTree(rest);
+}
+
 int identStmtQb() {
   switch (lexPeekTokenClass(0)) {
     case TC_NUMBER:
@@ -426,6 +459,9 @@ int parseIdentStmt() {
           }
           return symbolStmt(parent, chain, true, 0);
         }
+        case TK_CONSTRUCTOR:
+          ctorChainCall();
+          return -1;
         case TK_BASE: {
           // BASE.member as a statement; BASE ( args ) belongs to the constructor's prologue.
           if (lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') return 0;
