@@ -408,6 +408,9 @@ TEST_F(ExprTest, ImplicitVariablesPerDialect) {
   };
   const Case cases[] = {
       {"x = 1\n", CFG_LANG_DEPRECATED, "dim X; (let X 1)", ""},
+      // A SUB never declared: one BYREF parameter per argument; the second
+      // CALL finds it.
+      {"CALL foo(1, a$)\nCALL foo(2, a$)\n", CFG_LANG_QB, "dim A; FOO(@(let TMP$1 1),@A); FOO(@(let TMP$2 2),@A)", ""},
       {"y = x\n", CFG_LANG_DEPRECATED, "dim Y; dim X; (let Y X)", "t.bas(1) warning 11(1): Implicit variable allocation x\n"},
       {"a$ = \"s\"\na% = 1\nb = a%\n", CFG_LANG_QB, "dim A; dim A; dim B; ZQ_STRASSIGN(@A,-1,@\"s\",2,0); (let A 1); (let B A)", ""},
   };
