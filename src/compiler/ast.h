@@ -555,6 +555,28 @@ int astIsAddressable(AstNode* tree);
 AstNode* astNewBranch(int64_t op, Symbol* label, AstNode* operand);
 IrVreg* astLoadBranch(AstNode* node);
 
+// JMPTB words: 1 values, 2 labels (both owned arrays of count entries),
+// 3 count, 4 default label, 5 bias, 6 span; sym = the table variable of the
+// 32-bit assembly back end. Values are relative to the bias.
+AstNode* astBuildJumpTable(Symbol* selectorVar, const int64_t* values, Symbol* const* labels, int64_t count,
+                           Symbol* defaultLabel, int64_t bias, int64_t span);
+AstNode* astNewJmpTb(AstNode* selector, Symbol* tableVar, const int64_t* values, Symbol* const* labels,
+                     int64_t count, Symbol* defaultLabel, int64_t bias, int64_t span);
+IrVreg* astLoadJmpTb(AstNode* node);
+int64_t astCalcJmpTbOffset(int64_t bias, Dtype dtype);
+void astFreeJmpTbArrays(AstNode* node);
+void astCloneJmpTbArrays(AstNode* copy);
+
+AstNode* astNewLoop(Symbol* label, AstNode* tree);
+IrVreg* astLoadLoop(AstNode* node);
+
+// IIF: sym = result temporary, left = result expression, right =
+// LINK(condition branch, LINK(true part, false part)), w1 = false label.
+AstNode* astNewIif(AstNode* cond, AstNode* trueExpr, int64_t trueMarker, AstNode* falseExpr, int64_t falseMarker);
+IrVreg* astLoadIif(AstNode* node);
+int astIifResultType(Dtype dtype1, Symbol* subtype1, Dtype dtype2, Symbol* subtype2, Dtype* dtype,
+                     Symbol** subtype);
+
 // ---------------------------------------------------------------------------
 // Binary operators and their constant folding (ast_bop.cpp)
 
@@ -577,6 +599,129 @@ inline AstNode* astNewBop(int64_t op, AstNode* left, AstNode* right, Symbol* lab
 }
 IrVreg* astLoadBop(AstNode* node);
 AstNode* astFoldBop(int64_t op, Dtype dtype, Symbol* subtype, AstNode* left, AstNode* right);
+
+// ---------------------------------------------------------------------------
+// String, pointer and user-defined-type operands (ast_operand.cpp)
+
+AstNode* astFoldStrLitConcat(AstNode* left, AstNode* right);
+AstNode* astFoldWstrLitConcat(AstNode* left, AstNode* right);
+AstNode* astFoldStrLitCompare(int64_t op, AstNode* left, AstNode* right);
+AstNode* astFoldWstrLitCompare(int64_t op, AstNode* left, AstNode* right);
+void astConcatOperandsToStr(AstNode** left, AstNode** right);
+int astCheckPtrOperand(int64_t op, Dtype other, int otherClass);
+AstNode* astNewPtrArith(int64_t op, AstNode* pointer, AstNode* other, int reversed);
+int astRetypeWcharDeref(AstNode* operand, Dtype* dtype);
+void astBopConvOperand(Dtype t, Dtype* dtype, int* dclass, AstNode** operand);
+Dtype astIntTypeForFloatOperand(Dtype d);
+int astIsBoolLike(AstNode* node);
+int astCheckMixedBool(AstNode* left, AstNode* right);
+AstNode* astBopUdtLeft(int64_t op, AstNode* left, AstNode* right, AstWord ex, int64_t options);
+AstNode* astBopUdtRight(int64_t op, AstNode* left, AstNode* right, AstWord ex, int64_t options);
+// The string rules of a binary operation. -1: the operation ends with
+// *result (a folded literal, or null when refused); 0: it goes on with the
+// operands as re-typed, *stringFlag set when it continues as a string
+// operation.
+int astBopStrOperands(int64_t op, AstNode** left, AstNode** right, AstNode** result, int* stringFlag);
+
+// ---------------------------------------------------------------------------
+// Optimiser (ast_opt.cpp)
+
+AstNode* astOptimizeTree(AstNode* tree);
+AstNode* astOptimizeSelfAssign(AstNode* tree);
+// Adds delta to the byte offset of the memory access the tree denotes: -1,
+// or 0 when it has no such place.
+int astTreeAddOffset(AstNode* tree, int64_t delta);
+int astStrConcatIsSafe(AstNode* dst, AstNode* value);
+AstNode* astOptStrAssign(AstNode* assign);
+
+// Self-operators (ast_operand.cpp): += and its relatives as d = d op v, with
+// d evaluated once.
+AstNode* astNewSelfOp(int64_t op, AstNode* dst, AstNode* value, AstWord ex, int64_t options);
+// Puts the address of *expr into a new pointer temporary and makes *expr a
+// DEREF of it; returns the assignment of the temporary.
+AstNode* astMakeRefViaPtr(AstNode** expr);
+
+// ---------------------------------------------------------------------------
+// Scopes and jumps across initialisations (ast_scope.cpp)
+//
+// SCOPEBEGIN words: 1 enclosing scope node, 2 serial at the begin, 3 serial
+// after the end, 4 the symbol list current before it. SCOPE_BREAK: sym the
+// label, words 1 scope node, 2 scope level, 3 source line, 4 serial, 5 the
+// body statement holding the jump; left the JMP.
+
+AstNode* astScopeBegin();
+void astScopeEnd(AstNode* scopeNode);
+void astScopeDestroyLocals(Symbol* last);
+IrVreg* astLoadScopeBegin(AstNode* node);
+IrVreg* astLoadScopeEnd(AstNode* node);
+AstNode* astNewScopeBreak(Symbol* label);
+void astProcAddScopeBreak(AstNode* br);
+int astCheckScopeBreaks(AstNode* procNode);
+int astCheckScopeBreak(AstNode* procNode, AstNode* br);
+void astCheckScopeCrossing(AstNode* br, Symbol* scope, int64_t lo, int64_t hi);
+void astCheckBranchIntoScopes(AstNode* br, Symbol* stop);
+AstNode* astInsertScopeDtors(Symbol* scope, int64_t lo, int64_t hi, AstNode* after);
+void astBreakDestroyBackward(AstNode* br);
+void astBreakDestroyOuter(AstNode* br, int finalStep);
+Symbol* astFindCommonScope(AstNode* scopeNode, Symbol* scope);
+int astLabelInOtherProc(Symbol* proc, Symbol* label);
+void astReportBranchError(int32_t number, AstNode* br, Symbol* var);
+void astReportBranchWarning(int32_t number, AstNode* br, Symbol* var);
+Symbol* astScopeBeginHidden(Symbol** saved, AstNode* typeIni);
+void astScopeEndHidden(Symbol* scope, Symbol* saved);
+void astScopeCloneIntoTree(Symbol* scope, AstNode* tree);
+void astScopeFreeSymbols(Symbol* scope);
+
+// ---------------------------------------------------------------------------
+// Ready-made trees (ast_build.cpp)
+
+AstNode* astBuildVarAssignInt(Symbol* sym, int64_t value, int64_t options);
+AstNode* astBuildVarAssign(Symbol* sym, AstNode* expr, int64_t options);
+AstNode* astBuildVarDeref(Symbol* sym);
+AstNode* astBuildPtrVarDeref(Symbol* sym);
+AstNode* astBuildVarInc(Symbol* sym, int64_t n);
+AstNode* astNewNullPtrOfType(Symbol* udt);
+AstNode* astBuildOffsetAccess(AstNode* expr, AstNode* offset, Dtype dtype, Symbol* subtype, Symbol* field);
+AstNode* astBuildFieldAccess(AstNode* expr, int64_t offset, Dtype dtype, Symbol* subtype, Symbol* field);
+AstNode* astBuildSymbolAccess(Symbol* sym, Symbol* field, int64_t offset);
+AstNode* astBuildAssignThenLabel(AstNode* tree, Symbol* counter, Symbol* label, int64_t value, int64_t flush);
+AstNode* astBuildIncAndBranch(AstNode* tree, Symbol* counter, Symbol* label, AstNode* limit);
+AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
+                                 AstNode* count, int64_t flush);
+AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
+                                 int64_t flush);
+AstNode* astBuildCall(Symbol* proc, AstNode* arg1 = nullptr, AstNode* arg2 = nullptr, AstNode* arg3 = nullptr);
+AstNode* astBuildDtorCall(Symbol* udt, AstNode* object, int64_t nonVirtual);
+AstNode* astBuildVarDestructor(Symbol* var, int64_t checkAccess);
+AstNode* astBuildExprDestructor(AstNode* expr);
+AstNode* astFoldArrayBound(AstNode* array, AstNode* dimension, int isLbound);
+AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* subtype);
+
+// ---------------------------------------------------------------------------
+// Procedure prologues and epilogues, global objects (ast_prolog.cpp)
+
+// One global object that needs construction or destruction; kept in
+// registration order in globInstPool.
+struct AstGlobalInstance {
+  Symbol* sym;
+  AstNode* init;  // its initialiser (TYPEINI), or null
+  int64_t needsDtor;
+};
+
+AstNode* astProcAddProfileCall(AstNode* head);
+AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc);
+AstNode* astProcInitResultObject(AstNode* head, Symbol* proc);
+void astProcAddResultLoad(Symbol* proc);
+int astProcBodyIsEmpty(AstNode* procNode);
+AstNode* astBuildArrayElementLoop(int isCtor, Symbol* self, Symbol* field);
+void astBuildFieldDestroy(Symbol* self, Symbol* field);
+void astBuildDtorFieldDestroys(Symbol* udt, Symbol* dtor);
+void astBuildDtorBaseCall(Symbol* udt, Symbol* dtor);
+void astProcAddDtorEpilogue(Symbol* proc);
+void astAddGlobalInstance(Symbol* sym, AstNode* init, int64_t needsDtor);
+AstNode* astNewGlobalCtorDtorProc(int isCtor);
+void astBuildInstanceDestroy(Symbol* sym);
+void astBuildGlobalCtorDtorProcs();
 
 // ---------------------------------------------------------------------------
 // Unary operators and math intrinsics (ast_uop.cpp)
@@ -622,6 +767,127 @@ AstNode* astSkipNoopConv(AstNode* node);
 AstNode* astDetachNoopConv(AstNode* node);
 AstNode* astStripConvs(AstNode* node);
 AstNode* astStripConvsFree(AstNode* node);
+
+// ---------------------------------------------------------------------------
+// Assignment (ast_assign.cpp)
+
+enum AstAssignFlags : int64_t {
+  AST_ASSIGN_NOCHECK = 0x10,     // no const-qualifier or pointer checks
+  AST_ASSIGN_NOOVERLOAD = 0x20,  // no LET or CAST operator lookup
+  AST_ASSIGN_INIT = 0x40,        // the destination holds no value yet
+};
+
+AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options);
+IrVreg* astLoadAssign(AstNode* node);
+int astCheckAssignTypes(AstNode* dst, AstNode* value, int strict);
+int astCheckAssignToType(Dtype dtype, Symbol* subtype, AstNode* value, int strict);
+int astTypeMatchesExpr(Dtype dtype, Symbol* subtype, AstNode* expr);
+// Both pointer and const checks of a scalar store; false after error 181 or
+// when the store is refused without a message.
+int astCheckPtrConstAssign(AstNode* dst, Dtype dstDtype, AstNode* value, Dtype valueDtype);
+AstNode* astBuildUdtCopy(AstNode* dst, AstNode* value);
+
+// ---------------------------------------------------------------------------
+// Calls and call temporaries (ast_call.cpp)
+
+// A STRING temporary passed in place of a fixed-length string, copied back
+// into the target once the call returns.
+struct AstCallTemp {
+  Symbol* temp;
+  AstNode* target;  // owned copy of the argument as given
+  AstCallTemp* next;
+};
+static_assert(std::is_trivially_copyable_v<AstCallTemp>);
+
+// Class words of a CALL node: w1 rtlMode, w2 argCount, w3 paramCursor,
+// w4 lastArg, w5 copyBacks, w6 resultTemp. left: procedure-pointer
+// expression; right: first ARG in push order.
+inline int64_t& astCallRtlMode(AstNode* call) { return call->w1.i; }
+inline int64_t& astCallArgCount(AstNode* call) { return call->w2.i; }
+inline Symbol*& astCallParamCursor(AstNode* call) { return call->w3.sym; }
+inline AstNode*& astCallLastArg(AstNode* call) { return call->w4.node; }
+inline AstCallTemp*& astCallCopyBacks(AstNode* call) {
+  return reinterpret_cast<AstCallTemp*&>(call->w5.ptr);
+}
+inline Symbol*& astCallResultTemp(AstNode* call) { return call->w6.sym; }
+
+void astCallInit();
+void astCallEnd();
+AstNode* astNewCall(Symbol* proc, AstNode* procPtrExpr);
+AstNode* astNewCallCtor(AstNode* ctorCall, AstNode* object);
+IrVreg* astLoadCall(AstNode* node);
+IrVreg* astLoadCallCtor(AstNode* node);
+AstNode* astCallResultViaTemp(AstNode* call);
+AstNode* astBuildCallResult(AstNode* call);
+AstNode* astDerefCallResult(AstNode* call);
+int astIsByrefCallDeref(AstNode* node);
+AstNode* astTakeLeftAndFree(AstNode* node);
+AstNode* astCallAsStatement(AstNode* call);
+// A call of proc with up to two arguments (null ends the list), or null when
+// an argument is refused.
+AstNode* astNewCallWith(Symbol* proc, AstNode* first, AstNode* second);
+AstNode* astBuildCallAllDefaults(Symbol* proc);
+AstCallTemp* astCallAddCopyBack(AstNode* call, Symbol* tempSym, AstNode* target);
+void astCallCloneCopyBack(AstNode* source, AstNode* copy);
+void astCallDelCopyBack(AstNode* call);
+void astCallReplaceSymbol(AstNode* call, Symbol* oldSym, Symbol* newSym);
+void astLoadCallCopyBack(AstNode* call);
+// True when the procedure's UDT result travels through a hidden pointer.
+int astProcReturnsViaHiddenPtr(const Symbol* proc);
+
+// ---------------------------------------------------------------------------
+// Call arguments and parameter matching (ast_arg.cpp)
+
+// Class words of an ARG node: w1 passMode (-1 none, 1 BYVAL), w2 udtPushLen.
+// sym: the parameter; left: the argument; right: the next ARG.
+inline int64_t& astArgPassMode(AstNode* arg) { return arg->w1.i; }
+inline int64_t& astArgUdtPushLen(AstNode* arg) { return arg->w2.i; }
+
+AstNode* astNewArg(AstNode* call, AstNode* expr, Dtype dtype, int64_t passMode);
+AstNode* astReplaceFirstArg(AstNode* call, AstNode* expr, int64_t passMode);
+int astMatchArgToParam(AstNode* call, Symbol* param, AstNode* arg);
+AstNode* astParamDefaultArg(Symbol* param);
+
+// ---------------------------------------------------------------------------
+// Addresses, offsets and declarations (ast_addr.cpp)
+
+// op is always AST_OP_ADDROF; callers may pass it.
+AstNode* astNewAddrOf(AstNode* expr, int64_t op = AST_OP_ADDROF);
+IrVreg* astLoadAddrOf(AstNode* node);
+AstNode* astNewOffset(AstNode* varOrIdx);
+IrVreg* astLoadOffset(AstNode* node);
+int64_t astGetStaticOffset(AstNode* varOrIdx);
+void astDropNullPtrCheck(AstNode* deref);
+AstNode* astNewDecl(Symbol* sym, int64_t withInit);
+IrVreg* astLoadDecl(AstNode* node);
+AstNode* astBuildDefaultInit(Symbol* sym);
+
+// ---------------------------------------------------------------------------
+// Memory blocks, NEW and DELETE (ast_mem.cpp)
+
+// Class words of a MEM node: w1 byte count (0 for MEMCLEAR), w2 operator.
+AstNode* astNewMem(int64_t op, AstNode* dst, AstNode* src, int64_t bytes);
+IrVreg* astLoadMem(AstNode* node);
+// The byte size of count elements of size bytes plus a header; false when it
+// does not fit the target's unsigned pointer-sized word.
+[[nodiscard]] bool astNewArraySize(uint64_t count, uint64_t size, uint64_t header, uint64_t* total);
+
+// ---------------------------------------------------------------------------
+// Shared tree builders that calls and assignments use; their own module
+// defines them (until it is part of the build, ast_pending.cpp stands in).
+
+AstNode* astBuildVarClear(AstNode* var);
+AstNode* astBuildStrDataPtr(AstNode* str);
+// NEW and NEW[]: the allocation, the element-count header of an array whose
+// elements need destruction, and the initialisation, skipped when the
+// allocation failed (ptrVar then holds null). The caller links VAR(ptrVar)
+// behind the tree as its value. Null when the allocation call cannot be
+// built or a constant count is too large (error 50).
+AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, Dtype dtype, Symbol* subtype,
+                     int64_t doInit, AstNode* placement);
+// DELETE and DELETE[] of ptr: nothing for a null pointer; destruction of the
+// element (for DELETE[] of every element, last first) and the release.
+AstNode* astBuildDelete(int64_t op, AstNode* ptr);
 
 // ---------------------------------------------------------------------------
 // Type initialisers (ast_typeini.cpp)

@@ -158,20 +158,46 @@ AstNode* astFoldBop(int64_t op, Dtype dtype, Symbol* subtype, AstNode* left, Ast
 AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t options) {
   if (!l || !r) return nullptr;
 
-  // Overloads of user-defined types, string operands, pointer operands and
-  // the IS test are handled by the operand module beside this one; until it
-  // is part of the build those operations are refused here.
-  if (op == AST_OP_CONCAT || op == AST_OP_IS) return nullptr;
-  if (dtypeBasePtr(l->dtype) == DT_STRUCT || dtypeBasePtr(r->dtype) == DT_STRUCT) return nullptr;
-  if (dtypeIsPtr(l->dtype) || dtypeIsPtr(r->dtype)) return nullptr;
+  // Global operator overloads and the IS test need the procedure lookup and
+  // the runtime's type test; until those are part of the build IS is refused.
+  if (op == AST_OP_IS) return nullptr;
+  if (op == AST_OP_CONCAT) {
+    astConcatOperandsToStr(&l, &r);
+    if (!l || !r) return nullptr;
+    op = AST_OP_ADD;
+  }
+
+  if (dtypeBasePtr(l->dtype) == DT_STRUCT || dtypeBasePtr(r->dtype) == DT_STRUCT) {
+    if (options & AST_OPOPT_NOUDTCONV) return nullptr;
+    return dtypeBasePtr(l->dtype) == DT_STRUCT ? astBopUdtLeft(op, l, r, ex, options)
+                                               : astBopUdtRight(op, l, r, ex, options);
+  }
+
+  if (dtypeIsPtr(l->dtype)) {
+    if (options & AST_OPOPT_LPTRARITH) return astNewPtrArith(op, l, r, 0);
+    if (!astCheckPtrOperand(op, r->dtype, typeClass(r->dtype))) return nullptr;
+  } else if (dtypeIsPtr(r->dtype)) {
+    if (options & AST_OPOPT_RPTRARITH) return astNewPtrArith(op, r, l, -1);
+    if (!astCheckPtrOperand(op, l->dtype, typeClass(l->dtype))) return nullptr;
+  }
 
   if (dtypeBasePtr(l->dtype) == DT_ENUM) l = convOperand(l, DT_INTEGER);
   if (dtypeBasePtr(r->dtype) == DT_ENUM) r = convOperand(r, DT_INTEGER);
   if (!l || !r) return nullptr;
-  if (typeClass(l->dtype) == DATACLASS_STRING || typeClass(r->dtype) == DATACLASS_STRING) return nullptr;
+
+  int stringFlag = 0;
+  {
+    Dtype lb0 = dtypeBasePtr(l->dtype);
+    Dtype rb0 = dtypeBasePtr(r->dtype);
+    bool strings = lb0 == DT_WSTRING || rb0 == DT_WSTRING || lb0 == DT_ZSTRING || rb0 == DT_ZSTRING ||
+                   typeClass(l->dtype) == DATACLASS_STRING || typeClass(r->dtype) == DATACLASS_STRING;
+    if (strings) {
+      AstNode* result = nullptr;
+      if (astBopStrOperands(op, &l, &r, &result, &stringFlag)) return result;
+    }
+  }
   Dtype lb = dtypeBasePtr(l->dtype);
   Dtype rb = dtypeBasePtr(r->dtype);
-  if (lb == DT_WSTRING || rb == DT_WSTRING || lb == DT_ZSTRING || rb == DT_ZSTRING) return nullptr;
 
   bool sameBool = false;
   if (lb == DT_BOOLEAN || rb == DT_BOOLEAN) {
@@ -183,11 +209,12 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
         return nullptr;
     }
     sameBool = lb == rb;
+    if (astCheckMixedBool(l, r)) diagWarning(38);
   }
 
   Dtype lIncoming = l->dtype;
   Dtype rIncoming = r->dtype;
-  if (cfgGetOption(CFG_OPT_LANG) != CFG_LANG_QB && !sameBool) {
+  if (cfgGetOption(CFG_OPT_LANG) != CFG_LANG_QB && !sameBool && !stringFlag) {
     l = promoteOperand(l);
     r = promoteOperand(r);
     if (!l || !r) return nullptr;
@@ -218,6 +245,10 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
   if (l->dtype == r->dtype && l->subtype == r->subtype) {
     dtype = l->dtype;
     subtype = l->subtype;
+  } else if ((op == AST_OP_ADD || op == AST_OP_SUB) && (dtypeIsPtr(l->dtype) || dtypeIsPtr(r->dtype))) {
+    AstNode* p = dtypeIsPtr(l->dtype) ? l : r;
+    dtype = p->dtype;
+    subtype = p->subtype;
   } else {
     symMaxType(l->dtype, l->subtype, r->dtype, r->subtype, &dtype, &subtype);
   }
@@ -304,6 +335,8 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
         }
         break;
       case AST_OP_SUB:
+        // A pointer offset has no negative form of its own type.
+        if (dtypeIsPtr(r->dtype)) break;
         r = negateQuietly(r);
         if (!r) {
           astDeleteTree(l);

@@ -1,7 +1,12 @@
 // BRANCH nodes: jumps to labels, calls of labels, returns and jumps through
-// a pointer, with an optional operand (a condition value or an address).
+// a pointer, with an optional operand (a condition value or an address);
+// jump tables, loops that own their label, and conditional expressions.
+#include <cstdlib>
+
 #include "ast.h"
+#include "cfg.h"
 #include "ir.h"
+#include "util.h"
 
 AstNode* astNewBranch(int64_t op, Symbol* label, AstNode* operand) {
   AstNode* n = astNewNode(AST_NODECLASS_BRANCH, operand ? operand->dtype : 0, operand ? operand->subtype : nullptr);
@@ -30,4 +35,228 @@ IrVreg* astLoadBranch(AstNode* node) {
       ir.irEmitReturn(0);
   }
   return v;
+}
+
+// ---------------------------------------------------------------------------
+// Jump tables
+
+namespace {
+
+template <typename T>
+T* copyArray(const T* from, int64_t count) {
+  if (count <= 0 || !from) return nullptr;
+  auto* to = static_cast<T*>(utilCheckedAlloc(static_cast<int32_t>(count * static_cast<int64_t>(sizeof(T)))));
+  for (int64_t i = 0; i < count; i++) to[i] = from[i];
+  return to;
+}
+
+bool isAsm32() { return cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS; }
+bool isLlvm() { return cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_LLVM; }
+
+}  // namespace
+
+int64_t astCalcJmpTbOffset(int64_t bias, Dtype dtype) {
+  (void)dtype;
+  ast.optNesting++;
+  AstNode* n = astNewBop(AST_OP_MUL, astNewConstInt(-bias, DT_LONG, nullptr),
+                         astNewConstInt(symPointerSize(), DT_LONG, nullptr), nullptr, 0);
+  ast.optNesting--;
+  int64_t value = n ? astConstGetInt(n) : 0;
+  astDeleteTree(n);
+  return value;
+}
+
+AstNode* astNewJmpTb(AstNode* selector, Symbol* tableVar, const int64_t* values, Symbol* const* labels,
+                     int64_t count, Symbol* defaultLabel, int64_t bias, int64_t span) {
+  AstNode* n = astNewNode(AST_NODECLASS_JMPTB, 0, nullptr);
+  n->left = selector;
+  n->sym = tableVar;
+  n->w1.ptr = copyArray(values, count);
+  n->w2.ptr = copyArray(labels, count);
+  n->w3.i = count > 0 ? count : 0;
+  n->w4.sym = defaultLabel;
+  n->w5.i = bias;
+  n->w6.i = span;
+  return astNewLink(nullptr, n, 0);
+}
+
+void astFreeJmpTbArrays(AstNode* node) {
+  std::free(node->w1.ptr);
+  std::free(node->w2.ptr);
+  node->w1.ptr = nullptr;
+  node->w2.ptr = nullptr;
+}
+
+void astCloneJmpTbArrays(AstNode* copy) {
+  copy->w1.ptr = copyArray(static_cast<const int64_t*>(copy->w1.ptr), copy->w3.i);
+  copy->w2.ptr = copyArray(static_cast<Symbol* const*>(copy->w2.ptr), copy->w3.i);
+}
+
+AstNode* astBuildJumpTable(Symbol* selectorVar, const int64_t* values, Symbol* const* labels, int64_t count,
+                           Symbol* defaultLabel, int64_t bias, int64_t span) {
+  if ((isAsm32() || isLlvm()) && count <= 0) return astNewBranch(AST_OP_JMP, defaultLabel, nullptr);
+  Dtype selType = selectorVar->dtype;
+  AstNode* head = nullptr;
+  Symbol* tableVar = nullptr;
+  if (isAsm32()) {
+    tableVar = symAddVariable(symNewLabelName(), nullptr, DT_ANY + DT_PTR_STEP, nullptr, 0, 0, nullptr,
+                              SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC, SYM_VAR_PROCLEVEL);
+    if (tableVar) tableVar->stats |= SYM_STATS_JUMPTB;
+    // Below the bias the unsigned difference wraps above the span.
+    AstNode* diff = astNewBop(AST_OP_SUB, astNewVar(selectorVar, 0, DT_NOTYPE, nullptr),
+                              astNewConstInt(bias, selType, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+    AstNode* check = astNewBop(AST_OP_GT, diff, astNewConstInt(span, selType, nullptr), defaultLabel, 0);
+    AstNode* index = astNewBop(AST_OP_MUL, astNewVar(selectorVar, 0, DT_NOTYPE, nullptr),
+                               astNewConstInt(symPointerSize(), selType, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+    AstNode* entry = tableVar ? astNewIdx(astNewVar(tableVar, astCalcJmpTbOffset(bias, selType), DT_NOTYPE, nullptr),
+                                          index)
+                              : index;
+    head = astNewLink(check, astNewBranch(AST_OP_JUMPPTR, nullptr, entry), 0);
+  }
+  AstNode* table = astNewJmpTb(astNewVar(selectorVar, 0, DT_NOTYPE, nullptr), tableVar, values, labels, count,
+                               defaultLabel, bias, span);
+  return astNewLink(head, table, 0);
+}
+
+IrVreg* astLoadJmpTb(AstNode* node) {
+  IrVreg* sel = astLoad(node->left);
+  astFreeNode(node->left);
+  node->left = nullptr;
+  if (ast.emit)
+    irActive().irEmitJmpTb(sel, node->sym, static_cast<const int64_t*>(node->w1.ptr),
+                           static_cast<Symbol* const*>(node->w2.ptr), node->w3.i, node->w4.sym, node->w5.i,
+                           node->w6.i);
+  astFreeJmpTbArrays(node);
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Loops
+
+AstNode* astNewLoop(Symbol* label, AstNode* tree) {
+  AstNode* n = astNewNode(AST_NODECLASS_LOOP, 0, nullptr);
+  n->w1.i = AST_OP_FOR;
+  n->w2.ptr = nullptr;
+  n->w3.sym = label;
+  n->left = tree;
+  return n;
+}
+
+IrVreg* astLoadLoop(AstNode* node) {
+  astLoad(node->left);
+  astFreeNode(node->left);
+  node->left = nullptr;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Conditional expressions
+
+namespace {
+
+bool isNarrowText(Dtype b) { return b == DT_ZSTRING || b == DT_STRING || b == DT_FIXSTR; }
+
+}  // namespace
+
+int astIifResultType(Dtype t1, Symbol* s1, Dtype t2, Symbol* s2, Dtype* dtype, Symbol** subtype) {
+  bool p1 = dtypeIsPtr(t1);
+  bool p2 = dtypeIsPtr(t2);
+  Dtype b1 = dtypeBasePtr(t1);
+  Dtype b2 = dtypeBasePtr(t2);
+  auto integerNotText = [](Dtype t) {
+    Dtype b = dtypeBasePtr(t);
+    return symTypeInfo(t).dclass == DATACLASS_INTEGER && b != DT_ZSTRING && b != DT_WSTRING;
+  };
+  if (p1 != p2) {
+    if (!integerNotText(p1 ? t2 : t1)) return 0;
+    *dtype = p1 ? t1 : t2;
+    *subtype = p1 ? s1 : s2;
+    return -1;
+  }
+  if (p1) {
+    if (b1 != b2 || s1 != s2) return 0;
+    *dtype = t1;
+    *subtype = s1;
+    return -1;
+  }
+  if (isNarrowText(b1) || isNarrowText(b2)) {
+    if (!isNarrowText(b1) || !isNarrowText(b2)) return 0;
+    *dtype = DT_STRING;
+    *subtype = nullptr;
+    return -1;
+  }
+  if (b1 == DT_WSTRING || b2 == DT_WSTRING) {
+    if (b1 != b2) return 0;
+    *dtype = DT_WSTRING;
+    *subtype = nullptr;
+    return -1;
+  }
+  if (b1 == DT_STRUCT || b2 == DT_STRUCT) {
+    if (b1 != b2 || s1 != s2) return 0;
+    *dtype = DT_STRUCT;
+    *subtype = s1;
+    return -1;
+  }
+  if (b1 == DT_ENUM && b2 == DT_ENUM) {
+    *dtype = s1 == s2 ? Dtype{DT_ENUM} : Dtype{DT_INTEGER};
+    *subtype = s1 == s2 ? s1 : nullptr;
+    return -1;
+  }
+  Dtype m1 = b1 == DT_ENUM ? Dtype{DT_INTEGER} : t1;
+  Dtype m2 = b2 == DT_ENUM ? Dtype{DT_INTEGER} : t2;
+  symMaxType(m1, b1 == DT_ENUM ? nullptr : s1, m2, b2 == DT_ENUM ? nullptr : s2, dtype, subtype);
+  return -1;
+}
+
+AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t markB) {
+  if (!cond) return nullptr;
+  if (cond->cls == AST_NODECLASS_CONST) {
+    bool zero = astIsConstZero(cond) != 0;
+    astDeleteTree(cond);
+    AstNode* drop = zero ? a : b;
+    AstNode* keep = zero ? b : a;
+    astDeleteTree(drop);
+    if (int64_t m = zero ? markA : markB) astDtorListDiscard(m);
+    if (int64_t m = zero ? markB : markA) astDtorListRelease(m);
+    return keep;
+  }
+  if (!a || !b) return nullptr;
+  Dtype dtype;
+  Symbol* subtype;
+  if (!astIifResultType(a->dtype, a->subtype, b->dtype, b->subtype, &dtype, &subtype)) return nullptr;
+  // Storing each side into the result temporary is an assignment, which the
+  // assignment builders make; until they are part of the build a conditional
+  // expression whose condition is not constant is refused.
+  return nullptr;
+}
+
+IrVreg* astLoadIif(AstNode* node) {
+  BackendTable& ir = irActive();
+  if (ast.emit) ir.irEmitSpillRegs();
+  AstNode* parts = node->right;
+  AstNode* condBranch = parts ? parts->left : nullptr;
+  AstNode* sides = parts ? parts->right : nullptr;
+  astLoad(condBranch);
+  astFreeNode(condBranch);
+  Symbol* end = symAddLabelAnon();
+  if (sides) {
+    astLoad(sides->left);
+    astFreeNode(sides->left);
+  }
+  if (ast.emit) {
+    ir.irEmitBranch(AST_OP_JMP, end);
+    ir.irEmitLabelNoFlush(node->w1.sym);
+    ir.irEmitSpillRegs();
+  }
+  if (sides) {
+    astLoad(sides->right);
+    astFreeNode(sides->right);
+  }
+  if (ast.emit) ir.irEmitLabelNoFlush(end);
+  IrVreg* result = astLoad(node->left);
+  astFreeNode(node->left);
+  astFreeNode(sides);
+  astFreeNode(parts);
+  node->left = node->right = nullptr;
+  return result;
 }

@@ -47,10 +47,22 @@ constexpr std::array<AstLoadFn, AST_NODECLASS_COUNT> makeLoadTable() {
   std::array<AstLoadFn, AST_NODECLASS_COUNT> t{};
   t[AST_NODECLASS_NOP] = astLoadNop;
   t[AST_NODECLASS_LOAD] = astLoadLoad;
+  t[AST_NODECLASS_ASSIGN] = astLoadAssign;
+  t[AST_NODECLASS_ADDROF] = astLoadAddrOf;
+  t[AST_NODECLASS_CALL] = astLoadCall;
+  t[AST_NODECLASS_CALLCTOR] = astLoadCallCtor;
+  t[AST_NODECLASS_MEM] = astLoadMem;
+  t[AST_NODECLASS_OFFSET] = astLoadOffset;
+  t[AST_NODECLASS_DECL] = astLoadDecl;
   t[AST_NODECLASS_BOP] = astLoadBop;
   t[AST_NODECLASS_UOP] = astLoadUop;
   t[AST_NODECLASS_CONV] = astLoadConv;
   t[AST_NODECLASS_BRANCH] = astLoadBranch;
+  t[AST_NODECLASS_JMPTB] = astLoadJmpTb;
+  t[AST_NODECLASS_LOOP] = astLoadLoop;
+  t[AST_NODECLASS_IIF] = astLoadIif;
+  t[AST_NODECLASS_SCOPEBEGIN] = astLoadScopeBegin;
+  t[AST_NODECLASS_SCOPEEND] = astLoadScopeEnd;
   t[AST_NODECLASS_STACK] = astLoadStack;
   t[AST_NODECLASS_LINK] = astLoadLink;
   t[AST_NODECLASS_CONST] = astLoadConst;
@@ -90,11 +102,13 @@ void astModuleInit() {
   ast.optNesting = 0;
   astProcListInit();
   astDtorListInit();
+  astCallInit();
   listInit(&ast.asmItemPool, ASM_POOL_CHUNK, sizeof(AstAsmItem), LF_THREAD_FREE | LF_TRACK_USED);
 }
 
 void astModuleEnd() {
   listEnd(&ast.asmItemPool);
+  astCallEnd();
   astDtorListEnd();
   astProcListEnd();
   listEnd(&ast.nodePool);
@@ -115,11 +129,13 @@ AstNode* astNewNode(AstNodeClass cls, Dtype dtype, Symbol* subtype) {
 void astFreeNode(AstNode* node) {
   if (!node) return;
   if (node->cls == AST_NODECLASS_VAR && isTempVar(node->sym)) astDtorListDropUse(node->sym);
+  if (node->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(node);
   listDeleteNode(&ast.nodePool, node);
 }
 
 void astDeleteTree(AstNode* tree) {
   if (!tree) return;
+  if (tree->cls == AST_NODECLASS_CALL) astCallDelCopyBack(tree);
   astDeleteTree(tree->left);
   astDeleteTree(tree->right);
   astFreeNode(tree);
@@ -142,8 +158,14 @@ AstNode* astCloneTree(AstNode* tree) {
     case AST_NODECLASS_IIF:
       relabelClone(n, n->w1);
       break;
+    case AST_NODECLASS_JMPTB:
+      astCloneJmpTbArrays(n);
+      break;
     case AST_NODECLASS_VAR:
       if (isTempVar(n->sym)) astDtorListAddUse(n->sym);
+      break;
+    case AST_NODECLASS_CALL:
+      astCallCloneCopyBack(tree, n);
       break;
     case AST_NODECLASS_FIELD:
       if (n->sym && n->sym->var.bits > 0) ast.bitfieldPending++;

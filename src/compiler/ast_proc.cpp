@@ -96,6 +96,7 @@ bool bodyIsEmpty(const AstNode* proc) {
 
 void astProcListInit() {
   ast.procHead = ast.procTail = ast.curProc = nullptr;
+  listInit(&ast.globInstPool, 32, sizeof(AstGlobalInstance), LF_THREAD_FREE | LF_TRACK_USED);
   ast.globCtorCount = ast.globDtorCount = 0;
   procState.endNesting = 0;
   procState.contextDepth = 0;
@@ -103,6 +104,7 @@ void astProcListInit() {
 
 void astProcListEnd() {
   ast.globCtorCount = ast.globDtorCount = 0;
+  listEnd(&ast.globInstPool);
   ast.procHead = ast.procTail = ast.curProc = nullptr;
 }
 
@@ -167,11 +169,24 @@ int astProcEnd(int64_t) {
   procState.endNesting++;
   node->w3.i = symCtx().blockSerial;
 
-  astAppendStatement(astNewLabel(node->w5.sym, -1));
   bool moduleLevel = node->w8.i != 0;
   // Module-level code records its symbols in the global list.
-  Symbol* first = moduleLevel ? symGlobalList()->head : proc->proc.localList.head;
+  SymbolList* locals = moduleLevel ? symGlobalList() : &proc->proc.localList;
+  if (diagGetErrorCount() == 0) astScopeDestroyLocals(locals->tail);
+  astAppendStatement(astNewLabel(node->w5.sym, -1));
+  Symbol* first = locals->head;
   bool ok = symCheckUndefinedLabels(first) == 0;
+  bool naked = (proc->pattrib & SYM_PATTRIB_NAKED) != 0;
+  if (ok) {
+    if ((proc->pattrib & SYM_PATTRIB_DESTRUCTOR) && !naked) astProcAddDtorEpilogue(proc);
+    if (!astCheckScopeBreaks(node)) ok = false;
+  }
+  if (ok && !naked) {
+    AstNode* head = astProcAddProfileCall(node->left);
+    astProcAddErrLocation(head, proc);
+    astProcInitResultObject(node->left, proc);
+    astProcAddResultLoad(proc);
+  }
 
   if (auto fn = irActive().irSetProcEndLine) fn(proc);
 
@@ -218,6 +233,8 @@ int astProcEnd(int64_t) {
 AstNode* astProcessStatement(AstNode* tree) {
   if (!tree) return nullptr;
   if (ast.bitfieldPending > 0) tree = astExpandBitfields(tree);
+  tree = astOptimizeTree(tree);
+  tree = astOptimizeSelfAssign(tree);
   tree = astRewriteStrConcat(tree);
   if (ast.flushTemps) tree = astNewLink(tree, astDtorListFlush(0), 0);
   return tree;
@@ -298,6 +315,7 @@ void astLoadProc(AstNode* node, int64_t emit) {
 }
 
 void astLoadPendingProcs() {
+  astBuildGlobalCtorDtorProcs();
   while (AstNode* node = ast.procHead) {
     Symbol* proc = node->sym;
     bool emit = (proc->stats & STATS_BODYCOMPLETE) &&

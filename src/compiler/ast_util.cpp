@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ast.h"
+#include "rtl.h"
 #include "diag.h"
 #include "ir.h"
 #include "util.h"
@@ -376,9 +377,13 @@ AstNode* astRewriteStrConcat(AstNode* tree) {
   if (b != DT_WSTRING && b != DT_STRING && b != DT_FIXSTR) return tree;
   tree->left = astRewriteStrConcat(tree->left);
   tree->right = astRewriteStrConcat(tree->right);
-  // A string + becomes a runtime concatenation call through the string
-  // call builders once they are part of the build.
-  return tree;
+  if (tree->cls != AST_NODECLASS_BOP || tree->w1.i != AST_OP_ADD) return tree;
+  AstNode* l = tree->left;
+  AstNode* r = tree->right;
+  AstNode* call = b == DT_WSTRING ? rtlCallWstrConcat(l, l->dtype, r, r->dtype)
+                                  : rtlCallStrConcat(l, l->dtype, r, r->dtype);
+  astFreeNode(tree);
+  return call;
 }
 
 int astIsAddressable(AstNode* tree) {

@@ -366,6 +366,19 @@ void cfgIncludePreIncludes();
 void cfgEmitCtInfo();
 void cfgEmitCtInfoItem(std::string_view text);
 
+// The source state an include saves, one slot per include level while a
+// module is open.
+inline constexpr int32_t CFG_INCLUDE_LEVELS = 16;
+struct CfgSourceState {
+  int32_t sourceFileNumber;
+  std::string sourceName;
+  const char* sourceNameInterned;
+  int32_t sourceIsMain;
+  int32_t sourceEncoding;
+};
+// Null outside 0..15 or when no module is open.
+CfgSourceState* cfgIncludeState(int32_t level);
+
 // Subsystems that join the module compile once they exist. Each hook is
 // null until its subsystem installs it; a source module is refused while
 // the parser hook is missing rather than compiled into an empty program.

@@ -20,17 +20,8 @@ CfgModuleHooks cfgModuleHooks;
 
 namespace {
 
-// A source state saved while an include is read.
-struct IncludeState {
-  int32_t sourceFileNumber;
-  std::string sourceName;
-  const char* sourceNameInterned;
-  int32_t sourceIsMain;
-  int32_t sourceEncoding;
-};
-
 struct CfgModuleState {
-  std::vector<IncludeState> includeStack;   // one slot per include level
+  std::vector<CfgSourceState> includeStack;   // one slot per include level
   HashTable fileNames;                      // behind cfgEnv.fileNameTable
   HashTable included;                       // behind cfgEnv.includedFiles
   HashTable once;                           // behind cfgEnv.onceFiles
@@ -43,7 +34,7 @@ struct CfgModuleState {
 
 CfgModuleState moduleState;
 
-constexpr int32_t kIncludeLevels = 16;
+constexpr int32_t kIncludeLevels = CFG_INCLUDE_LEVELS;
 
 std::string_view itemText(const NameSetItem* item) {
   return std::string_view(item->text.data, static_cast<size_t>(item->text.len));
@@ -97,6 +88,11 @@ int32_t openFile(std::string_view path, uint32_t mode, uint32_t access) {
 
 }  // namespace
 
+CfgSourceState* cfgIncludeState(int32_t level) {
+  if (level < 0 || level >= static_cast<int32_t>(moduleState.includeStack.size())) return nullptr;
+  return &moduleState.includeStack[static_cast<size_t>(level)];
+}
+
 void cfgBeginModule(bool isMain, std::string_view entryName, int32_t moduleOrdinal, bool repeatPass) {
   CompilerEnv& env = cfgEnv;
   CfgModuleState& m = moduleState;
@@ -109,10 +105,10 @@ void cfgBeginModule(bool isMain, std::string_view entryName, int32_t moduleOrdin
   env.restartRequested = 0;
   if (!repeatPass) env.restartDone &= ~(CFG_RESTART_LANG | CFG_RESTART_THREADS);
 
-  m.includeStack.assign(kIncludeLevels, IncludeState{});
+  m.includeStack.assign(kIncludeLevels, CfgSourceState{});
   env.includeLevel = 0;
   env.entryProc = nullptr;
-  env.entryNameOverride = std::string(entryName.substr(0, 127));
+  env.entryNameOverride = std::string(entryName);
   env.moduleOrdinal = moduleOrdinal;
 
   env.optionExplicit = cfgGetOption(CFG_OPT_LANG) == CFG_LANG_ZQ ? -1 : 0;
@@ -195,10 +191,22 @@ void cfgCompileModule(std::string_view sourcePath, std::string_view backendOutpu
     reportFile(26, sourcePath);
     return;
   }
+  if (cfgGetOption(CFG_OPT_SHOWINCLUDES)) {
+    // The root of the include tree: level 0 carries no marker.
+    std::string root(utilPathRelativeToCurDir(sourcePath));
+    zq_PrintString(0, zq_StrAllocTempDescZ(root.c_str()), 1);
+  }
   env.sourceEncoding = utilDetectBom(env.sourceFileNumber);
 
   BackendTable& backend = irActive();
-  if (!moduleState.backendSelected || !backend.irEmitBegin || !backend.irEmitBegin()) {
+  if (!moduleState.backendSelected) {
+    std::string text = std::string("the ") + cfgGetBackendName() + " back end is not available in this build";
+    diagErrorEx(-1, text.c_str(), -1, 0, nullptr);
+    zq_FileClose(env.sourceFileNumber);
+    env.sourceFileNumber = 0;
+    return;
+  }
+  if (!backend.irEmitBegin || !backend.irEmitBegin()) {
     reportFile(26, backendOutputPath);
     zq_FileClose(env.sourceFileNumber);
     env.sourceFileNumber = 0;

@@ -1,5 +1,7 @@
-// Driver: program entry, command line, argument files, targets, file names
-// and the texts zqc prints about itself. One DriverContext per process holds
+// Driver: program entry, command line, argument files, targets, file names,
+// the texts zqc prints about itself, the module compile loop and the outside
+// toolchain (tools, compiling generated code, link, default libraries).
+// Child processes always get argument vectors. One DriverContext per process holds
 // what only the driver and the toolchain steps need; everything the compiler
 // core reads goes into the option store (cfg.h).
 #pragma once

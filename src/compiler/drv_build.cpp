@@ -97,10 +97,12 @@ bool drvCompileGenerated(const ModuleEntry& entry) {
   const DriverContext& d = drvCtx;
   bool js = cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS;
   std::string assembly = drvGetModuleOutputName(entry, 2);
+  // Checked before it is registered: a file registered for deletion is
+  // never one the user gave.
+  if (!drvCheckNotInput(assembly)) return false;
   if (!(d.keepFinalAsm || (js && d.keepObjects))) drvAddTempFile(assembly);
   int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
   if (backend != CFG_BACKEND_GCC && backend != CFG_BACKEND_LLVM) return false;
-  if (!drvCheckNotInput(assembly)) return false;
   DrvArgs args = drvCompileGeneratedArgs(entry);
   if (backend == CFG_BACKEND_LLVM) return drvRunTool("compiling LLVM IR", DRV_TOOL_LLC, args);
   return drvRunTool("compiling C", js ? DRV_TOOL_EMCC_CC : DRV_TOOL_GCC, args);

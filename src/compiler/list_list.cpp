@@ -22,7 +22,10 @@ void* itemOf(ListNode* node) { return node ? reinterpret_cast<char*>(node) + LIS
 void listInit(LinkedList* list, int32_t initialNodes, int32_t itemSize, intptr_t flags) {
   list->chunksHead = list->chunksTail = nullptr;
   list->totalNodes = 0;
-  list->nodeSize = static_cast<size_t>(itemSize) + LIST_NODE_HEADER;
+  // Nodes stay pointer-aligned whatever the item size (size pools ask for
+  // sizes that are only multiples of 4).
+  size_t align = alignof(ListNode);
+  list->nodeSize = (static_cast<size_t>(itemSize) + LIST_NODE_HEADER + align - 1) & ~(align - 1);
   list->freeHead = nullptr;
   list->usedHead = list->usedTail = nullptr;
   list->flags = flags;

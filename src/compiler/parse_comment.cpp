@@ -44,7 +44,7 @@ void includeMeta() {
   } else if (lexPeekTokenId(kRawNameFlags) == TK_COMMENT) {
     lexAdvance(kRawNameFlags);
     lexReadRawUntil('\'', &name, 0);
-    if (lexAccept(TK_COMMENT, kRawNameFlags)) {
+    if (lexAccept('\'', kRawNameFlags)) {  // the raw reader leaves the quote as itself
       haveName = true;
     } else {
       diagError(17);

@@ -260,8 +260,8 @@ int parseCompoundReportOpen() {
   } else if (const CloserError* row = closerError(top->id)) {
     error = row->expected;
   } else {
-    // A TYPE body left open: its own closer is what it waits for.
-    error = 17;
+    // A TYPE body left open waits for its own closer.
+    error = 19;
   }
   diagErrorEx(error, "", 0, 0, nullptr);
   return 0;

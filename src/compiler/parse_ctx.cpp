@@ -16,6 +16,9 @@ namespace {
 
 int32_t hookStmtCounter() { return parser.stmtCount; }
 
+// A sized type's <bits> is being read: '>' '=' stays two tokens.
+bool hookInSizeArgument() { return parser.flags & PCTX_GT_ENDS_EXPR; }
+
 void* newBlockStack(int32_t capacity) {
   stackInit(&parser.blockStack, capacity, sizeof(CompoundStmt), false);
   parser.lastBlockId = 0;
@@ -55,6 +58,7 @@ void parseInit() {
   parser.expectedDtype = DT_NOTYPE;
   parseCompoundReset();
   diagHooks.stmtCounter = hookStmtCounter;
+  lexHooks.inSizeArgument = hookInSizeArgument;
 }
 
 void parseInstallHooks() {
@@ -64,6 +68,7 @@ void parseInstallHooks() {
   cfgModuleHooks.parseSourceFile = parseSourceFile;
   cfgModuleHooks.compoundStackNew = newBlockStack;
   cfgModuleHooks.compoundStackFree = freeBlockStack;
+  parseExprInstallHandlers();
 }
 
 void parseBlockStackInit() { newBlockStack(128); }
@@ -97,7 +102,7 @@ void parseSourceFile() {
       parser.stmtCount++;
     } else if (parseComment(0)) {
       if (!cfgMayContinue()) return;
-    } else if (id != TK_EOF) {
+    } else {
       if (cfgCheckRestart() || !cfgMayContinue()) return;
       parser.codeSeen = 1;
       astAppendStatement(astNewDbg(AST_OP_DBG_LINEINI, lexContext()->lineNum,

@@ -25,10 +25,16 @@ AstNode* parseFileNumber() {
   return number;
 }
 
-// Every call gets its own copy of the file number. The expressions parsed so
-// far (constants, variables, arithmetic on them) have no side effects, so
-// reading the copies again is safe until calls can appear in the number.
-AstNode* makeReusable(AstNode* number) { return number; }
+// Every call gets its own copy of the file number, so a number that is not a
+// constant or a plain variable is evaluated once, into a temporary, before
+// the first call.
+AstNode* makeReusable(AstNode* number) {
+  if (number->cls == AST_NODECLASS_CONST || number->cls == AST_NODECLASS_VAR) return number;
+  Symbol* temp = symAddTempVar(number->dtype, number->subtype);
+  if (!temp) return number;
+  astAppendStatement(astNewAssign(astNewVar(temp, 0, DT_NOTYPE, nullptr), number, 0));
+  return astNewVar(temp, 0, DT_NOTYPE, nullptr);
+}
 
 AstNode* copyOf(AstNode* number) { return astCloneTree(number); }
 

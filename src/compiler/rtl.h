@@ -299,6 +299,12 @@ inline constexpr int RTL_PROCS = 367;
 
 void rtlInit();
 void rtlEnd();
+// Hands rtlInit and rtlEnd to the driver's module begin and end.
+void rtlInstallHooks();
+// True for a link name that is the C library's or the toolchain's own
+// function (malloc, pow, atexit, __divdi3 ...): a back end that writes
+// declarations must not give it a prototype of its own.
+bool rtlIsCLibraryName(std::string_view linkName);
 void rtlDeclareTable(const RtlProcDef* table);
 [[nodiscard]] Symbol* rtlLookupProc(const char* name, int32_t slot);
 [[nodiscard]] AstNode* rtlCallOverloaded(Symbol* proc, AstNode* first, AstNode* second);
@@ -457,38 +463,7 @@ void rtlCallProfileMonstartup();
 AstNode* rtlCallIsTypeOf(AstNode* object, AstNode* rtti);
 
 // ---------------------------------------------------------------------------
-// rtl_pending.cpp: services of the symbol table, the tree layer and the
-// option store that these modules call and that are not in the build yet.
-// The stand-ins are weak definitions; the owners' definitions replace them.
+// rtl_pending.cpp: a tree-layer service these modules call that is not in
+// the build yet; the stand-in is a weak definition the owner's replaces.
 
-struct CallArg {
-  AstNode* expr;
-  int64_t mode;  // ParamMode, -1 the declared one
-  CallArg* next;
-};
-struct CallArgList {
-  CallArg* head;
-  CallArg* tail;
-  int64_t count;
-};
-
-Symbol* symNewProcHeader(const char* name);
-Symbol* symAddParameter(Symbol* proc, const char* name, Dtype dtype, Symbol* subtype, int64_t descDims, int64_t mode,
-                        uint64_t attrib);
-void symParamSetDefault(Symbol* proc, Symbol* param, AstNode* expr);
-Symbol* symAddProcDecl(Symbol* header, const char* name, const char* alias, Dtype dtype, Symbol* subtype,
-                       uint64_t attrib, uint64_t pattrib, int32_t callConv, int32_t options);
-Symbol* symAddProcPtrType(Symbol* header, Dtype dtype, Symbol* subtype, uint64_t attrib, uint64_t pattrib,
-                          int32_t callConv);
-ProcExtension* symProcGetExtension(Symbol* proc);
-Symbol* symGetOpOverloads(Symbol* udt, int64_t op);
-Symbol* symFindBestOverload(Symbol* proc, int64_t argCount, CallArg* first, int* errNum, int propertyGetter);
-CallArg* symArgListAdd(LinkedList* pool, CallArgList* list, int atHead);
-void symArgListFree(LinkedList* pool, CallArgList* list);
-AstNode* astNewCall(Symbol* proc, AstNode* ptrExpr);
-AstNode* astNewArg(AstNode* call, AstNode* arg, Dtype dtype, int64_t mode);
-AstNode* astNewAssign(AstNode* dst, AstNode* src, int64_t options);
-AstNode* astNewAddrOf(AstNode* expr, int64_t op);
-AstNode* astBuildVarClear(AstNode* var);
 AstNode* astBuildVarAddrOf(Symbol* sym);
-void cfgAddLibrary(std::string_view name);

@@ -36,18 +36,17 @@ struct CtorDtor {
   Symbol* dtor;
 };
 
+bool isUdt(Dtype dtype, Symbol* subtype) { return dtypeBasePtr(dtype) == DT_STRUCT && subtype; }
+
 CtorDtor elementCtorDtor(Dtype dtype, Symbol* subtype) {
-  if (dtypeBasePtr(dtype) != DT_STRUCT || !subtype || !subtype->udt.udtExt) return {};
-  const UdtExtension* ext = subtype->udt.udtExt;
-  return {ext->defaultCtor, ext->dtorComplete};
+  if (!isUdt(dtype, subtype)) return {};
+  return {symUdtGetDefaultCtor(subtype), symUdtGetDtor(subtype)};
 }
 
 // Clear and erase also report a type with constructors but no default one.
 CtorDtor elementCtorDtorChecked(Dtype dtype, Symbol* subtype) {
   CtorDtor cd = elementCtorDtor(dtype, subtype);
-  if (dtypeBasePtr(dtype) == DT_STRUCT && subtype && subtype->udt.udtExt && subtype->udt.udtExt->ctorHead &&
-      !cd.ctor)
-    diagError(183);
+  if (isUdt(dtype, subtype) && symUdtGetCtorHead(subtype) && !cd.ctor) diagError(183);
   return cd;
 }
 

@@ -79,7 +79,7 @@ Symbol* declareProto(const RtlProcDef& row, int64_t& i) {
   Symbol* header = symNewProcHeader({});
   for (int64_t k = 0; k < count && i + 1 < row.paramCount; k++) {
     const RtlParamDef& p = row.params[++i];
-    Symbol* param = symAddParameter(header, {}, p.dtype, nullptr, p.mode == PARAM_BYDESC ? -1 : 0, p.mode, 0);
+    Symbol* param = symAddParameter(header, {}, p.dtype, nullptr, p.mode == PARAM_BYDESC ? -1 : 0, int(p.mode), 0);
     if (param) symParamSetDefault(header, param, slotDefault(p));
   }
   Dtype result = i + 1 < row.paramCount ? row.params[++i].dtype : 0;
@@ -116,12 +116,12 @@ void rtlDeclareTable(const RtlProcDef* table) {
       if (dtypeBasePtr(p.dtype) == rtlPtr(DT_FUNCTION) && p.optional) {
         int64_t at = i;
         proto = declareProto(*row, i);
-        Symbol* param = symAddParameter(header, {}, row->params[at].dtype, proto, 0, row->params[at].mode, 0);
+        Symbol* param = symAddParameter(header, {}, row->params[at].dtype, proto, 0, int(row->params[at].mode), 0);
         if (param) symParamSetDefault(header, param, nullptr);
         continue;
       }
       dflt = slotDefault(p);
-      Symbol* param = symAddParameter(header, {}, dtype, nullptr, p.mode == PARAM_BYDESC ? -1 : 0, p.mode, 0);
+      Symbol* param = symAddParameter(header, {}, dtype, nullptr, p.mode == PARAM_BYDESC ? -1 : 0, int(p.mode), 0);
       if (param) symParamSetDefault(header, param, dflt);
     }
 
@@ -141,6 +141,7 @@ void rtlDeclareTable(const RtlProcDef* table) {
 
     Symbol* proc = symAddProcDecl(header, name, alias, row->result, nullptr, attrib, pattrib, callConv, 0x14);
     if (!proc) {
+      symDelete(header, false);
       diagErrorEx(4, row->name, 0, DIAG_COMMA, nullptr);
       continue;
     }
@@ -148,6 +149,22 @@ void rtlDeclareTable(const RtlProcDef* table) {
     if (row->flags & RTL_ERRORCHECK) proc->stats |= 0x40;
     if (row->flags & RTL_NOSIDEEFFECTS) proc->stats |= 0x80000;
   }
+}
+
+void rtlInstallHooks() {
+  cfgModuleHooks.rtlInit = rtlInit;
+  cfgModuleHooks.rtlEnd = rtlEnd;
+}
+
+bool rtlIsCLibraryName(std::string_view linkName) {
+  static constexpr std::array<std::string_view, 32> names = {
+      "__divdi3", "__udivdi3", "__moddi3", "__umoddi3", "__fixunsdfdi", "pow",    "asinf",  "asin",   "acosf",
+      "acos",     "tanf",      "tan",      "atanf",     "atan",         "abs",    "llabs",  "fabsf",  "fabs",
+      "atan2f",   "atan2",     "malloc",   "calloc",    "realloc",      "free",   "memset", "memmove", "memcpy",
+      "__main",   "atexit",    "_mcount",  "mcount",    "_monstartup"};
+  for (std::string_view n : names)
+    if (n == linkName) return true;
+  return false;
 }
 
 void rtlInit() {
@@ -183,16 +200,16 @@ Symbol* rtlLookupProc(const char* name, int32_t slot) {
 
 AstNode* rtlCallOverloaded(Symbol* proc, AstNode* first, AstNode* second) {
   CallArgList list{};
-  CallArg* arg = symArgListAdd(&rs.argPool, &list, 0);
+  CallArg* arg = symArgListAdd(&rs.argPool, &list, false);
   arg->expr = first;
   arg->mode = PARAM_BYVAL;
   if (second) {
-    arg = symArgListAdd(&rs.argPool, &list, 0);
+    arg = symArgListAdd(&rs.argPool, &list, false);
     arg->expr = second;
     arg->mode = PARAM_BYVAL;
   }
   int err = 0;
-  Symbol* best = symFindBestOverload(proc, list.count, list.head, &err, 0);
+  Symbol* best = symFindBestOverload(proc, list.count, &list, &err, 0);
   if (!best) {
     symArgListFree(&rs.argPool, &list);
     return nullptr;

@@ -28,7 +28,7 @@ static_assert(memTable.size() == 11 + 1);
 // The type's own operator (self form of op) when it has an accessible one.
 Symbol* memberOperator(int64_t op, Dtype dtype, Symbol* subtype) {
   if (dtypeBasePtr(dtype) != DT_STRUCT || !subtype) return nullptr;
-  Symbol* overload = symGetOpOverloads(subtype, AstOpTable[op].pairedOp);
+  Symbol* overload = symGetOpOverloads(subtype, int(AstOpTable[op].pairedOp));
   if (overload && !symCheckAccess(overload)) diagError(202);
   return overload;
 }

@@ -559,8 +559,9 @@ AstNode* rtlCallVal(AstNode* operand, Dtype target) {
   Symbol* proc = rtlLookupProc(name, slot);
   if (!proc) return nullptr;
   CallArg arg{operand, -1, nullptr};
+  CallArgList args{&arg, &arg, 1};
   int err = 0;
-  Symbol* best = symFindBestOverload(proc, 1, &arg, &err, 0);
+  Symbol* best = symFindBestOverload(proc, 1, &args, &err, 0);
   if (!best) return nullptr;
   AstNode* call = astNewCall(best, nullptr);
   if (!rtlArg(call, operand)) return nullptr;

@@ -14,6 +14,7 @@
 
 struct AstNode;
 struct HashTable;
+struct LinkedList;
 struct HashItem;
 struct MacroParam;
 struct MacroToken;
@@ -184,16 +185,18 @@ int symTypeMatchScore(Dtype paramDtype, const Symbol* paramSub, int mode, Dtype 
 DataType symTypeCloser(DataType ref, DataType a, DataType b);
 int symTypeCost(DataType t, DataType u);  // TypeCostMatrix, 0 outside 1..16
 
-// Hooks into the type and procedure Parts built later; until they exist
-// they answer "no".
+// Type and procedure facts the type arithmetic reads (sym_udt.cpp,
+// sym_proc.cpp, sym_overload.cpp, sym_abi.cpp).
 int symUdtHasCtor(const Symbol* udt);
 int symUdtHasDefaultCtor(const Symbol* udt);
 int symUdtHasDtor(const Symbol* udt);
 int symUdtIsPlain(const Symbol* udt);
 int symUdtBaseDistance(const Symbol* udt, const Symbol* base);
 int symProcUsesFwdRef(const Symbol* proc);
-int symCompareOverride(const Symbol* proto, const Symbol* other);
-std::string symProcSignatureText(const Symbol* proto);
+// A positive score when proc2 may stand for proc1 (an override, or a
+// procedure pointer for a prototype); 0 with *err set otherwise.
+int symCompareOverride(const Symbol* proc1, const Symbol* proc2, int* err = nullptr);
+std::string symProcSignatureText(const Symbol* proc);
 
 // ---------------------------------------------------------------------------
 // sym_core.cpp: symbol records, pools, lists, deletion and cloning
@@ -617,6 +620,18 @@ struct SymHooks {
     void (*popContext)();
     // Back end: storage for a procedure temporary.
     void (*procAllocLocal)(Symbol* proc, Symbol* sym);
+    // Tree layer: the declaration of a function's result variable, appended
+    // to the body with its default initialisation.
+    void (*addResultDecl)(Symbol* proc, Symbol* resultVar);
+    // Tree layer: whether an integer argument may stand for a pointer
+    // parameter (its pointer-conversion check, silent).
+    bool (*intAsPointerOk)(Dtype paramDtype, const Symbol* paramSub, const AstNode* arg);
+    // Tree layer: the body of an implicit member (kind SYM_IMPL_...), built
+    // between procedure begin and end; called inside the type's context.
+    void (*buildImplicitBody)(Symbol* udt, Symbol* proc, int kind);
+    // Tree layer: initialisers of a type's RTTI and virtual-table variables.
+    void (*buildRttiInit)(Symbol* udt, Symbol* rttiVar);
+    void (*buildVtableInit)(Symbol* udt, Symbol* vtableVar);
 };
 extern SymHooks symHooks;
 
@@ -628,6 +643,8 @@ bool symIsInitialised();
                              std::string_view name, const char* alias, Dtype dtype, Symbol* subtype, uint64_t attrib,
                              uint64_t pattrib);
 void symFree(Symbol* sym);
+// A zero-filled record from the symbol pool, linked nowhere.
+[[nodiscard]] Symbol* symAllocRecord();
 void symFreeStorage(Symbol* sym);
 void symListRemove(Symbol* sym);
 void symDelete(Symbol* sym, bool keepDescriptor);
@@ -920,3 +937,217 @@ void symDefineKeywords();
 const char* symKeywordName(int32_t id);
 void symDefineBoolConsts();
 void symDefineVaListType();
+
+// ---------------------------------------------------------------------------
+// sym_proc.cpp: procedures, parameters, overload chains, module ctor lists
+// ---------------------------------------------------------------------------
+
+// Operator numbers the symbol table itself tests (the tree layer's numbering).
+inline constexpr int SYM_OP_LET = 0;
+inline constexpr int SYM_OP_CAST = 27;
+
+// Options of symAddProcDecl and its relatives.
+enum : int {
+    SYM_PROC_KEEPCASE = 0x1,
+    SYM_PROC_DEFINITION = 0x4,
+    SYM_PROC_RTL = 0x10,
+    SYM_PROC_NOCHECK = 0x80,
+};
+
+struct CallArg {
+    AstNode* expr;  // null for an omitted argument
+    int32_t mode;   // ParamMode asked for by the caller, -1 the declared one
+    CallArg* next;
+};
+
+struct CallArgList {
+    CallArg* head;
+    CallArg* tail;
+    int32_t count;
+};
+
+void symProcModuleInit();
+void symProcModuleEnd();
+
+// A free-standing procedure record; parameters are added to it, and it
+// becomes the procedure itself when it is added.
+[[nodiscard]] Symbol* symNewProcHeader(std::string_view name);
+Symbol* symAddParameter(Symbol* proc, std::string_view name, Dtype dtype, Symbol* subtype, int64_t descDims, int mode,
+                        uint64_t attrib);
+void symParamSetDefault(Symbol* proc, Symbol* param, AstNode* expr);
+Symbol* symAddThisParam(Symbol* udt, Symbol* proc);
+// These return null when the declaration clashes; the caller reports it.
+[[nodiscard]] Symbol* symAddProcDecl(Symbol* header, std::string_view name, const char* alias, Dtype dtype,
+                                     Symbol* subtype, uint64_t attrib, uint64_t pattrib, int callConv, int options);
+[[nodiscard]] Symbol* symAddOperatorDecl(Symbol* header, int opIndex, const char* alias, Dtype dtype,
+                                         Symbol* subtype, uint64_t attrib, uint64_t pattrib, int callConv,
+                                         int options);
+[[nodiscard]] Symbol* symAddSpecialProc(Symbol* header, const char* alias, uint64_t attrib, uint64_t pattrib,
+                                        int callConv, int options);
+// The creator behind the three above and symAddProcPtrType.
+[[nodiscard]] Symbol* symAddProcCore(Symbol* header, Symbol* owner, SymbolList* list, ScopeHashNode* hash,
+                                     std::string_view name, const char* alias, Dtype dtype, Symbol* subtype,
+                                     uint64_t attrib, uint64_t pattrib, int callConv, int options);
+void symQueueModuleCtor(Symbol* proc);
+void symQueueModuleDtor(Symbol* proc);
+// Queued module constructors and destructors, in queue order.
+std::span<Symbol* const> symModuleCtors();
+std::span<Symbol* const> symModuleDtors();
+
+Symbol* symAddParamVar(Symbol* param);
+Symbol* symAddHiddenResultParamVar(Symbol* proc);
+Symbol* symAddResultVar(Symbol* proc);
+
+ProcExtension* symProcGetExtension(Symbol* proc);
+Symbol* symProcGetResultVar(const Symbol* proc);
+int64_t symProcGetVtableIndex(const Symbol* proc);
+void symProcSetVtableIndex(Symbol* proc, int64_t index);
+Symbol* symProcGetOverridden(const Symbol* proc);
+int symIsOverloadOf(const Symbol* p, const Symbol* proc);
+int symProcCanOverload(const Symbol* proc);
+// Parameter count without the hidden THIS.
+int symProcParamCountNoThis(const Symbol* proc);
+Symbol* symProcFirstParamNoThis(const Symbol* proc);
+int symProcIsGetter(const Symbol* proc);
+Symbol* symFindOverloadBySig(Symbol* chain, const Symbol* header, bool getterWanted);
+Symbol* symFindOpOverloadBySig(int opIndex, Symbol* chain, const Symbol* header);
+Symbol* symFindDeclaredOverload(Symbol* proc, const Symbol* header);
+
+CallArg* symArgListAdd(LinkedList* pool, CallArgList* list, bool atHead);
+void symArgListFree(LinkedList* pool, CallArgList* list);
+
+
+// ---------------------------------------------------------------------------
+// sym_abi.cpp: procedure ABI facts, procedure-pointer prototypes, texts
+// ---------------------------------------------------------------------------
+
+[[nodiscard]] Symbol* symAddProcPtrType(Symbol* header, Dtype dtype, Symbol* subtype, uint64_t attrib,
+                                        uint64_t pattrib, int callConv);
+Symbol* symCloneProcPtrProto(Symbol* proc);
+void symParamGetRealTypeOf(const Symbol* param, Dtype* outDtype, Symbol** outSubtype);
+int symDefaultParamMode(Dtype dtype);
+int64_t symCalcProcParamsLen(const Symbol* proc);
+int64_t symCalcProcCalleePopLen(const Symbol* proc);
+int symProcReturnsViaHiddenPtr(const Symbol* proc);
+void symAssignRegParams(Symbol* proc);
+const char* symProcGetFullName(const Symbol* proc);
+std::string symProcFullSignatureText(const Symbol* proc);
+
+// ---------------------------------------------------------------------------
+// sym_overload.cpp: overload resolution, operator lookup, override checks
+// ---------------------------------------------------------------------------
+
+enum : int {
+    SYM_OVL_GETTER = 0x1,
+    SYM_OVL_OPERATOR = 0x2,
+    SYM_OVL_EXACT = 0x4,
+    SYM_OVL_SILENT = 0x8,
+    SYM_OVL_NOCTOR = 0x10,
+    SYM_OVL_NOCAST = 0x20,
+};
+
+Symbol* symFindBestOverload(Symbol* chain, int n, const CallArgList* args, int* err, int flags);
+Symbol* symFindBinaryOpOverload(int opIndex, const AstNode* left, const AstNode* right, int* err);
+Symbol* symFindUnaryOpOverload(int opIndex, const AstNode* operand, int* err);
+Symbol* symFindSelfOpOverload(int opIndex, const AstNode* left, const AstNode* right, int* err);
+Symbol* symFindUdtUnaryMemberOp(int opIndex, const AstNode* operand, int* err);
+Symbol* symFindCastOverload(Dtype wantedDtype, Symbol* wantedSubtype, const AstNode* expr, int* err, int flags);
+Symbol* symFindCtorForArg(Symbol* udt, const AstNode* expr, int mode, int* err, int flags);
+int symCheckOverride(Symbol* method, bool isImplicit);
+// One argument against one parameter; 0 when it does not fit.
+int symArgScore(const Symbol* param, const AstNode* arg, int mode, int flags);
+int symScalarScore(Dtype p, const Symbol* psub, Dtype a, const Symbol* asub, const AstNode* arg, int mode);
+
+// ---------------------------------------------------------------------------
+// sym_udt.cpp (continued): bases, nested types, result classes
+// ---------------------------------------------------------------------------
+
+void symUdtAddBase(Symbol* udt, Symbol* base);
+void symUdtInsertNested(Symbol* parent, Symbol* nested);
+Symbol* symUdtNextLayoutField(const Symbol* field);
+int symBitfieldFits(const Symbol* udt, Dtype dtype, int64_t length, int64_t bits);
+int64_t symUdtClassifyRegs(const Symbol* udt);
+Dtype symUdtCalcResultClass(Symbol* udt);
+
+// ---------------------------------------------------------------------------
+// sym_member.cpp: special members, operator tables, context stack, vtables, RTTI
+// ---------------------------------------------------------------------------
+
+inline constexpr int SYM_MEMBER_OPS = 28;   // operator numbers 0..27 are members
+inline constexpr int SYM_GLOBAL_OPS = 121;  // one chain per operator number
+
+// The implicit members made at the end of a type.
+struct ImplicitMembers {
+    Symbol* defaultCtor;
+    Symbol* dtor;
+    Symbol* dtorDeleting;
+    Symbol* copyCtor;
+    Symbol* copyCtorConst;
+    Symbol* let;
+};
+
+// Kinds handed to symHooks.buildImplicitBody.
+enum : int {
+    SYM_IMPL_DEFCTOR = 0,
+    SYM_IMPL_LET = 1,
+    SYM_IMPL_COPYCTORCONST = 2,
+    SYM_IMPL_COPYCTOR = 3,
+    SYM_IMPL_DTOR = 4,
+    SYM_IMPL_DTORDELETING = 5,
+};
+
+void symOpTablesInit();
+void symOpTablesEnd();
+void symDefineRttiAndObject();
+Symbol* symRttiType();   // "zq_RTTI$"
+Symbol* symObjectType();  // OBJECT
+
+UdtExtension* symUdtGetExtension(Symbol* udt);
+Symbol* symUdtGetCtorHead(const Symbol* udt);
+Symbol* symUdtGetDefaultCtor(const Symbol* udt);
+Symbol* symUdtGetDtor(const Symbol* udt);
+Symbol* symUdtGetDtorDeleting(const Symbol* udt);
+Symbol* symUdtGetCopyCtor(const Symbol* udt);
+int64_t symUdtGetAbstractCount(const Symbol* udt);
+int symUdtHasLetOp(const Symbol* udt);
+void symUdtSetCtorHead(Symbol* udt, Symbol* ctor);
+void symUdtSetDtor(Symbol* udt, Symbol* dtor);
+void symUdtSetDtorDeleting(Symbol* udt, Symbol* dtor);
+void symUdtRecordCtor(Symbol* udt, Symbol* ctor);
+void symUdtRecordLet(Symbol* udt, Symbol* let);
+int64_t symUdtNewVtableSlot(Symbol* udt);
+
+Symbol* symGetOpOverloads(Symbol* owner, int opIndex);
+void symSetOpOverloads(Symbol* owner, Symbol* proc);
+
+void symPushContext(Symbol* sym, bool withParents);
+void symPopContext(bool withParents);
+int64_t symContextDepth();
+
+void symUdtAddImplicitMembers(ImplicitMembers* record, Symbol* udt, int callConv);
+void symUdtBuildImplicitBodies(ImplicitMembers* record, Symbol* udt);
+Symbol* symUdtAddImplicitMember(Symbol* udt, int opIndex, Dtype rhsDtype, bool withRhs, uint64_t attrib,
+                                uint64_t pattrib, int callConv);
+
+// ---------------------------------------------------------------------------
+// sym_name.cpp (continued): back-end names
+// ---------------------------------------------------------------------------
+
+const char* symGetBackendName(Symbol* sym);
+std::string symGetDebugInfoName(Symbol* sym);
+int symUsesUnderscorePrefix();
+
+// ---------------------------------------------------------------------------
+// sym_mangle.cpp: mangled names
+// ---------------------------------------------------------------------------
+
+void symMangleModuleInit();
+void symMangleModuleEnd();
+void symMangleResetSubst();
+int symIsMangled(const Symbol* sym);
+void symMangleNestedPrefix(std::string& text, const Symbol* owner, bool registerSubst, bool constMethod);
+void symMangleSourceName(std::string& text, const Symbol* sym);
+void symMangleParamList(std::string& text, const Symbol* proc, bool skipThis);
+const char* symMangleOperatorName(const Symbol* proc);
+// The owner (namespace or type) a symbol was declared in; null for none.
+Symbol* symOwnerOf(const Symbol* sym);

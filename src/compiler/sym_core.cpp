@@ -108,6 +108,19 @@ const char* diagParamName(const Symbol* proc, int32_t position) {
     return p ? (p->name ? p->name : "") : nullptr;
 }
 
+// Texts stay valid until the next call of the same hook.
+const char* diagProcSignature(const Symbol* proc) {
+    static std::string text;
+    text = symProcSignatureText(proc);
+    return text.c_str();
+}
+const char* diagProcFullSignature(const Symbol* proc) {
+    static std::string text;
+    text = symProcFullSignatureText(proc);
+    return text.c_str();
+}
+const char* diagBackendName(const Symbol* sym) { return symGetBackendName(const_cast<Symbol*>(sym)); }
+
 }  // namespace
 
 SymContext& symCtx() { return st.ctx; }
@@ -243,6 +256,12 @@ void symFreeStorage(Symbol* sym) {
     if (sym != &st.globalNs) listDeleteNode(&st.symbolPool, sym);
 }
 
+Symbol* symAllocRecord() {
+    auto* s = static_cast<Symbol*>(listNewNode(&st.symbolPool));
+    std::memset(s, 0, sizeof(Symbol));
+    return s;
+}
+
 void symFree(Symbol* sym) {
     if (dtypeBase(sym->dtype) == DT_FWDREF && sym->subtype) symFwdRefRemoveUser(sym->subtype, sym);
     symHashRemove(sym);
@@ -358,14 +377,22 @@ void symInit(bool isMainModule) {
     diagHooks.keywordName = symKeywordName;
     diagHooks.paramName = diagParamName;
 
+    diagHooks.procSignatureText = diagProcSignature;
+    diagHooks.procFullSignatureText = diagProcFullSignature;
+    diagHooks.backendName = diagBackendName;
+    symHooks.cloneProcPtrProto = symCloneProcPtrProto;
+
+    symOpTablesInit();
     if (symHooks.contextInit) symHooks.contextInit();
     symNameModuleInit();
     symDefineKeywords();
     if (symHooks.definesInit) symHooks.definesInit(isMainModule);
     symFwdRefModuleInit();
     symArrayModuleInit();
+    symProcModuleInit();
     if (symHooks.procModuleInit) symHooks.procModuleInit();
     symResetDefTypes();
+    symDefineRttiAndObject();
     if (symHooks.rttiInit) symHooks.rttiInit();
     symDefineBoolConsts();
     symDefineVaListType();
@@ -380,11 +407,13 @@ void symEnd() {
     symHashModuleEnd();
     symHashNodeEnd(&g->ns.hashNode);
     if (symHooks.procModuleEnd) symHooks.procModuleEnd();
+    symProcModuleEnd();
     symArrayModuleEnd();
     symFwdRefModuleEnd();
     if (symHooks.definesEnd) symHooks.definesEnd();
     symNameModuleEnd();
     if (symHooks.contextEnd) symHooks.contextEnd();
+    symOpTablesEnd();
     symNsModuleEnd();  // the global namespace's extension goes with its pool
     poolEnd(&st.namePool);
     listEnd(&st.symbolPool);
@@ -393,5 +422,8 @@ void symEnd() {
     diagHooks.symStats = nullptr;
     diagHooks.keywordName = nullptr;
     diagHooks.paramName = nullptr;
+    diagHooks.procSignatureText = nullptr;
+    diagHooks.procFullSignatureText = nullptr;
+    diagHooks.backendName = nullptr;
     st = SymState{};
 }

@@ -1,11 +1,16 @@
 // Automatic names of temporaries, labels and profiling counters, and the
-// mangled spelling of types. Automatic names live in one shared buffer that
-// the next call overwrites; callers copy them at once.
+// back-end name of every symbol (cached in the symbol once computed).
+// Automatic names live in one shared buffer that the next call overwrites;
+// callers copy them at once.
 #include "sym.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "cfg.h"
+#include "ir.h"
+#include "text.h"
 #include "util.h"
 
 namespace {
@@ -17,53 +22,184 @@ struct NameState {
     char buffer[17];       // the last automatic name
 };
 NameState ns;
+// Local names of the LLVM and 64-bit back ends count across every module
+// of a run, so that no two modules of one program share a local name.
+int64_t localCounter = 0;
 
-bool isC() { return cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GCC; }
+int backend() { return int(cfgGetOption(CFG_OPT_BACKEND)); }
+bool isC() { return backend() == CFG_BACKEND_GCC; }
+bool isLlvm() { return backend() == CFG_BACKEND_LLVM; }
+bool isGas64() { return backend() == CFG_BACKEND_GAS64; }
 
 const char* named(const char* prefix, const char* number) {
     std::snprintf(ns.buffer, sizeof ns.buffer, "%s%s", prefix, number);
     return ns.buffer;
 }
 
-const char* builtinCode(DataType t, Dtype whole) {
-    switch (t) {
-        case DT_ANY: return "v";
-        case DT_BOOLEAN: return "b";
-        case DT_BYTE: return "a";
-        case DT_UBYTE: return "h";
-        case DT_ZSTRING: return "c";
-        case DT_SHORT: return "s";
-        case DT_USHORT: return "t";
-        case DT_WSTRING: return "w";
-        case DT_INTEGER:
-        case DT_UINTEGER: {
-            bool plain = (cfgEnv.targetFlags & CFG_TFLAG_UNIX) || !cfgIs64Bit() ||
-                         dtypeRemappedFrom(whole) == DT_INTEGER || dtypeRemappedFrom(whole) == DT_UINTEGER;
-            if (t == DT_INTEGER) return plain ? "l" : "u7INTEGER";
-            return plain ? "m" : "u8UINTEGER";
+bool targetIsWinLike() {
+    int64_t t = cfgGetOption(CFG_OPT_TARGET);
+    return t == CFG_SYS_WIN32 || t == CFG_SYS_CYGWIN || t == CFG_SYS_XBOX;
+}
+
+bool isGlobalNs(const Symbol* owner) { return !owner || owner == symGlobalNamespace(); }
+
+void withLength(std::string& text, std::string_view part) {
+    text += std::to_string(part.size());
+    text += part;
+}
+
+// Type code of a suffixed variable: the built-in code of its base type.
+std::string suffixCode(const Symbol* var) {
+    std::string code;
+    symMangleTypeInto(code, dtypeBase(var->dtype), nullptr, 0);
+    return code;
+}
+
+std::string typeName(Symbol* sym) {
+    std::string text;
+    Symbol* owner = symOwnerOf(sym);
+    symMangleNestedPrefix(text, owner, true, false);
+    symMangleSourceName(text, sym);
+    if (!isGlobalNs(owner)) text += 'E';
+    return text;
+}
+
+std::string varName(Symbol* v) {
+    constexpr uint64_t GLOBAL = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN |
+                                SYM_ATTRIB_PUBLIC;
+    constexpr uint64_t NOT_STATIC_ONLY = GLOBAL & ~uint64_t(SYM_ATTRIB_STATIC);
+    bool m = v->scope == 0 && symIsMangled(v);
+    bool special = v->stats & (SYM_STATS_RTTIVAR | SYM_STATS_VTABLEVAR);
+    bool inExtern = v->mangling != 0;
+    const char* alias = v->alias ? v->alias : "";
+    std::string name = v->name ? v->name : "";
+    bool suffixed = v->attrib & SYM_ATTRIB_SUFFIXED;
+    std::string text;
+    if (v->attrib & GLOBAL) {
+        if (isLlvm()) text += '@';
+        if (symUsesUnderscorePrefix()) text += '_';
+        if (targetIsWinLike() && cfgGetOption(CFG_OPT_TARGET) != CFG_SYS_XBOX && (v->attrib & SYM_ATTRIB_IMPORT))
+            text += "_imp__";
+        if (m) {
+            text += "_Z";
+            if (v->stats & SYM_STATS_RTTIVAR) text += "TS";
+            if (v->stats & SYM_STATS_VTABLEVAR) text += "TV";
         }
-        case DT_LONG: return "i";
-        case DT_ULONG: return "j";
-        case DT_LONGINT: return "x";
-        case DT_ULONGINT: return "y";
-        case DT_SINGLE: return "f";
-        case DT_DOUBLE: return "d";
-        case DT_STRING: return "8ZQSTRING";
-        case DT_VALIST: return "c";
-        default: return "";
+    } else if (isLlvm()) {
+        text += '%';
     }
+    Symbol* owner = symOwnerOf(v);
+    if (m) symMangleNestedPrefix(text, owner, false, false);
+
+    std::string part;
+    if (special) {
+    } else if (v->stats & SYM_STATS_ALIASGIVEN) {
+        part = alias;
+    } else if ((v->attrib & NOT_STATIC_ONLY) || m) {
+        if (inExtern) {
+            part = alias;
+        } else {
+            part = name;
+            if (isC() || isGas64()) part += '$';
+            if (suffixed) {
+                part += suffixCode(v);
+                if (isC()) part += '$';
+            }
+        }
+    } else if (isC()) {
+        if ((v->attrib & SYM_ATTRIB_STATIC) && symHasDtor(v))
+            part = symNewTempName(0);
+        else if (inExtern)
+            part = alias;
+        else {
+            part = name + "$";
+            if (suffixed) part += suffixCode(v) + "$";
+            part += std::to_string(v->scope);
+        }
+    } else if (isLlvm()) {
+        if (inExtern)
+            part = alias;
+        else
+            part = name + (suffixed ? suffixCode(v) : "") + "." + std::to_string(localCounter++);
+    } else if (isGas64()) {
+        if (inExtern)
+            part = (v->attrib & SYM_ATTRIB_STATIC) ? symNewTempName(1) : alias;
+        else
+            part = name + (suffixed ? suffixCode(v) : "") + "." + std::to_string(localCounter++);
+    } else {
+        if (v->attrib & SYM_ATTRIB_STATIC) {
+            part = symNewTempName(0);
+        } else {
+            const BackendTable* b = cfgEnv.activeBackend;
+            const char* frame = b && b->irProcGetFrameRegName ? b->irProcGetFrameRegName() : nullptr;
+            part = frame ? frame : name;
+        }
+    }
+    if (m && !part.empty())
+        withLength(text, part);
+    else
+        text += part;
+    if (m && !isGlobalNs(owner)) text += 'E';
+    return text;
 }
 
-void sourceName(std::string& text, const Symbol* sym) {
-    std::string_view name = sym->name ? sym->name : "";
-    text += std::to_string(name.size());
-    text += name;
-}
+std::string procName(Symbol* p) {
+    bool m = symIsMangled(p);
+    int cc = p->proc.callConv;
+    // The byte-count decoration only where the object format takes an '@'
+    // inside a name; ELF and Mach-O assemblers read it as a suffix.
+    bool decorate = (cc == CALLCONV_STDCALL || (cc == CALLCONV_FASTCALL && targetIsWinLike())) &&
+                    cfgGetCpuFamily() == CFG_FAMILY_X86 && !isC() && !cfgTargetIsElf() && !cfgTargetIsMachO();
+    bool quoted = false;
+    std::string text;
+    if (isLlvm()) {
+        text += '@';
+        if (decorate) {
+            text += '"';
+            quoted = true;
+        }
+        if (targetIsWinLike()) {
+            if (!quoted) text += '"';
+            quoted = true;
+            text += '\x01';
+        }
+    }
+    if (symUsesUnderscorePrefix()) text += (cc == CALLCONV_FASTCALL && targetIsWinLike()) ? '@' : '_';
+    bool isOp = p->pattrib & SYM_PATTRIB_OPERATOR;
+    if (m || isOp) text += "_Z";
+    Symbol* owner = symOwnerOf(p);
+    if (m) symMangleNestedPrefix(text, owner, true, p->attrib & SYM_ATTRIB_CONST);
 
-void ownerChain(std::string& text, const Symbol* sym) {
-    const Symbol* owner = sym->hashNode ? sym->hashNode->owner : nullptr;
-    if (owner && owner != symGlobalNamespace()) ownerChain(text, owner);
-    sourceName(text, sym);
+    if (p->stats & SYM_STATS_ALIASGIVEN) {
+        if (m)
+            withLength(text, p->alias ? p->alias : "");
+        else
+            text += p->alias ? p->alias : "";
+    } else if (isOp && p->proc.procExt && p->proc.procExt->opIndex == SYM_OP_CAST) {
+        text += "cv";
+        symMangleTypeInto(text, p->dtype, p->subtype, 0);
+    } else if (isOp) {
+        text += symMangleOperatorName(p);
+    } else if (p->pattrib & SYM_PATTRIB_CONSTRUCTOR) {
+        text += "C1";
+    } else if (p->pattrib & SYM_PATTRIB_DESTRUCTOR0) {
+        text += "D0";
+    } else if (p->pattrib & SYM_PATTRIB_DESTRUCTOR) {
+        text += "D1";
+    } else {
+        std::string name = p->mangling != 0 && p->alias ? p->alias : p->name ? p->name : "";
+        bool prop = p->pattrib & SYM_PATTRIB_PROPERTY;
+        if (m) text += std::to_string(name.size() + (prop ? 7 : 0));
+        text += name;
+        if (prop) text += symProcIsGetter(p) ? "__get__" : "__set__";
+    }
+    if (m) {
+        if (!isGlobalNs(owner)) text += 'E';
+        symMangleParamList(text, p, true);
+    }
+    if (decorate) text += "@" + std::to_string(symCalcProcParamsLen(p));
+    if (quoted) text += '"';
+    return text;
 }
 
 }  // namespace
@@ -71,9 +207,10 @@ void ownerChain(std::string& text, const Symbol* sym) {
 void symNameModuleInit() {
     ns.tempCounter = ns.labelCounter = ns.lpCounter = 0;
     ns.buffer[0] = 0;
+    symMangleModuleInit();
 }
 
-void symNameModuleEnd() {}
+void symNameModuleEnd() { symMangleModuleEnd(); }
 
 const char* symNewTempName(int forceHex) {
     const char* text;
@@ -93,38 +230,48 @@ const char* symNewLabelName() {
 
 const char* symNewLPName() { return named("LP_", utilHexPadded(uint64_t(ns.lpCounter++))); }
 
-void symMangleTypeInto(std::string& text, Dtype dtype, const Symbol* subtype, int flags) {
-    if (dtypeBasePtr(dtype) == DT_FWDREF) dtype = (dtype & ~DT_BASEPTR_MASK) | DT_STRUCT;
-    if (dtype & DT_REFERENCE) {
-        text += 'R';
-        symMangleTypeInto(text, dtype & ~DT_REFERENCE, subtype, flags | 0x5);
-        return;
+int symUsesUnderscorePrefix() {
+    if (isC()) return 0;
+    switch (cfgGetOption(CFG_OPT_TARGET)) {
+        case CFG_SYS_WIN32:
+        case CFG_SYS_CYGWIN: return cfgIs64Bit() ? 0 : -1;
+        case CFG_SYS_DOS:
+        case CFG_SYS_XBOX:
+        case CFG_SYS_DARWIN: return -1;
+        default: return 0;
     }
-    if (dtypeIsConstAt(dtype, 0)) {
-        if (flags & 0x1) text += 'K';
-        symMangleTypeInto(text, dtype & ~(Dtype(1) << DT_CONST_SHIFT), subtype, flags);
-        return;
+}
+
+const char* symGetBackendName(Symbol* sym) {
+    if (sym->backendName) return sym->backendName;
+    std::string text;
+    switch (sym->symClass) {
+        case SYM_VAR: text = varName(sym); break;
+        case SYM_PROC: text = procName(sym); break;
+        case SYM_NAMESPACE:
+        case SYM_ENUM:
+        case SYM_STRUCT:
+        case SYM_CLASS:
+        case SYM_FWDREF: text = typeName(sym); break;
+        default: return sym->alias;
     }
-    if (dtypeIsPtr(dtype)) {
-        text += 'P';
-        symMangleTypeInto(text, dtypeDeref(dtype), subtype, flags | 0x3);
-        return;
+    symMangleResetSubst();
+    if (isC() && (cfgEnv.dialectFeatures & 0x80000))
+        for (char& c : text)
+            if (c == '.') c = '$';
+    sym->backendName = static_cast<char*>(utilCheckedAlloc(int32_t(text.size() + 1)));
+    std::memcpy(sym->backendName, text.c_str(), text.size() + 1);
+    return sym->backendName;
+}
+
+std::string symGetDebugInfoName(Symbol* sym) {
+    bool typeLike = sym->symClass == SYM_NAMESPACE || sym->symClass == SYM_ENUM || sym->symClass == SYM_STRUCT ||
+                    sym->symClass == SYM_CLASS;
+    if (symIsMangled(sym)) {
+        if (typeLike && sym->alias) return sym->alias;
+        const char* b = symGetBackendName(sym);
+        return b ? b : "";
     }
-    DataType base = dtypeBase(dtype);
-    if ((base == DT_ENUM || base == DT_STRUCT) && subtype) {
-        const Symbol* owner = subtype->hashNode ? subtype->hashNode->owner : nullptr;
-        if (!owner || owner == symGlobalNamespace()) {
-            sourceName(text, subtype);
-        } else if (flags & 0x8) {
-            ownerChain(text, subtype);
-        } else {
-            text += 'N';
-            ownerChain(text, subtype);
-            text += 'E';
-        }
-        return;
-    }
-    DataType remapped = dtypeRemappedFrom(dtype);
-    if (remapped != 0 && remapped != DT_INTEGER && remapped != DT_UINTEGER && remapped != DT_VALIST) base = remapped;
-    text += builtinCode(base, dtype);
+    if (sym->symClass == SYM_STRUCT && (sym->attrib & SYM_ATTRIB_DESCRIPTOR) && sym->alias) return sym->alias;
+    return sym->name ? sym->name : "";
 }

@@ -78,7 +78,7 @@ Symbol* symUdtBegin(SymbolList* list, ScopeHashNode* hash, Symbol* anonParent, s
     t->udt.packing = uint8_t(packing);
     if (openContext) {
         t->stats |= SYM_STATS_UDTOPEN;
-        if (symHooks.pushContext) symHooks.pushContext(t);
+        symPushContext(t, false);
     }
     return t;
 }
@@ -197,13 +197,182 @@ Symbol* symUdtAddField(Symbol* udt, std::string_view name, int64_t dimCount, con
 void symUdtEnd(Symbol* udt, bool closeContext) {
     if (closeContext) {
         udt->stats &= ~uint64_t(SYM_STATS_UDTOPEN);
-        if (symHooks.popContext) symHooks.popContext();
+        symPopContext(false);
     }
     udt->udt.unpaddedSize = udt->length;
     int64_t p = padFor(udt->length, udt->udt.packing, DT_STRUCT, udt);
     if (checkSize(udt->length, 0, p)) udt->length += p;
+
+    bool anon = udt->udt.udtFlags & UDT_ANON;
+    ImplicitMembers record{};
+    if (!anon) {
+        int cc = CALLCONV_CDECL;
+        if (udt->mangling == 4 && cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_WIN32 && !cfgIs64Bit() &&
+            !cfgGetOption(CFG_OPT_NOTHISCALL))
+            cc = CALLCONV_THISCALL;
+        symUdtAddImplicitMembers(&record, udt, cc);
+    }
     udt->udt.sysvPair = 0;
+    udt->udt.resultDtype = symUdtCalcResultClass(udt);
+    if (!anon) symUdtBuildImplicitBodies(&record, udt);
     if (symFwdRefPendingCount() > 0 && udt->name) symFwdRefResolveByName(udt);
+}
+
+void symUdtAddBase(Symbol* udt, Symbol* base) {
+    Symbol* f = symUdtAddField(udt, "base$", 0, nullptr, DT_STRUCT, base, 0, 0, 0);
+    if (!f) return;
+    udt->udt.baseField = f;
+    symNamespaceImport(base, udt);
+    if (base->stats & SYM_STATS_HASVTABLE) {
+        udt->stats |= SYM_STATS_HASVTABLE;
+        UdtExtension* x = symUdtGetExtension(udt);
+        const UdtExtension* bx = base->udt.udtExt;
+        x->vtableSlots = bx ? bx->vtableSlots : 0;
+        x->abstractCount = bx ? bx->abstractCount : 0;
+    }
+}
+
+void symUdtInsertNested(Symbol* parent, Symbol* nested) {
+    bool isUnion = parent->udt.udtFlags & UDT_UNION;
+    if (!isUnion) {
+        int64_t p = padFor(parent->offset, parent->udt.packing, DT_STRUCT, nested);
+        if (checkSize(parent->offset, 0, p)) parent->offset += p;
+    }
+    SymbolList* list = &parent->udt.memberList;
+    for (Symbol* s = nested->udt.memberList.head; s;) {
+        Symbol* next = s->next;
+        s->prev = list->tail;
+        s->next = nullptr;
+        if (list->tail)
+            list->tail->next = s;
+        else
+            list->head = s;
+        list->tail = s;
+        s->list = list;
+        if (isUnion)
+            s->stats |= SYM_STATS_INUNION;
+        else
+            s->offset += parent->offset;
+        s = next;
+    }
+    if (isUnion) {
+        parent->offset = 0;
+        if (nested->length > parent->length) parent->length = nested->length;
+    } else {
+        parent->offset += nested->length;
+        parent->length = parent->offset;
+    }
+    if (nested->udt.naturalAlign > parent->udt.naturalAlign) parent->udt.naturalAlign = nested->udt.naturalAlign;
+    parent->udt.bitPos = 0;
+    nested->udt.memberList.head = nested->udt.memberList.tail = nullptr;
+    nested->parent = parent;
+    parent->udt.udtFlags |= nested->udt.udtFlags & UDT_HASBITFIELD;
+}
+
+Symbol* symUdtNextLayoutField(const Symbol* field) {
+    Symbol* f = symUdtNextField(field);
+    if (!(field->stats & SYM_STATS_INUNION)) return f;
+    // Fields of one union share its start; skip the rest of that run.
+    while (f && (f->stats & SYM_STATS_INUNION) && f->offset == field->offset && f->parent == field->parent)
+        f = symUdtNextField(f);
+    return f;
+}
+
+int symBitfieldFits(const Symbol*, Dtype dtype, int64_t length, int64_t bits) {
+    if (bits < 1 || bits > length * 8 || dtypeIsPtr(dtype)) return 0;
+    switch (dtypeBase(dtype)) {
+        case DT_BOOLEAN:
+        case DT_BYTE:
+        case DT_UBYTE:
+        case DT_SHORT:
+        case DT_USHORT:
+        case DT_INTEGER:
+        case DT_UINTEGER:
+        case DT_LONG:
+        case DT_ULONG: return -1;
+        case DT_LONGINT:
+        case DT_ULONGINT: return cfgIs64Bit() ? -1 : 0;
+        default: return 0;
+    }
+}
+
+namespace {
+
+struct RegClass {
+    int64_t first = 2;   // SSE until an integer field is seen
+    int64_t second = 0;  // none until a field lies beyond 8 bytes
+    bool inSecond = false;
+};
+
+void classify(const Symbol* udt, RegClass& c, int64_t base) {
+    for (const Symbol* f = symUdtFirstField(udt); f; f = symUdtNextField(f)) {
+        if (!c.inSecond && base + f->offset > 7) {
+            c.inSecond = true;
+            c.second = 8;
+        }
+        if (dtypeBasePtr(f->dtype) == DT_STRUCT && f->subtype) {
+            classify(f->subtype, c, base + f->offset);
+        } else if (symTypeInfo(f->dtype).dclass == DATACLASS_INTEGER) {
+            if (c.inSecond)
+                c.second = 4;
+            else
+                c.first = 1;
+        }
+    }
+    if (udt->length > 8) {
+        if (c.first + c.second == 1) c.first = 5;
+        if (c.first + c.second == 2) c.first = 10;
+    }
+}
+
+// A type whose only field is of the wanted type, looking into lone UDT fields.
+bool loneFieldOf(const Symbol* udt, DataType wanted) {
+    const Symbol* f = symUdtFirstField(udt);
+    if (!f || symUdtNextField(f)) return false;
+    if (dtypeBasePtr(f->dtype) == DT_STRUCT && f->subtype) return loneFieldOf(f->subtype, wanted);
+    return dtypeBasePtr(f->dtype) == wanted && f->var.elements <= 1;
+}
+
+}  // namespace
+
+int64_t symUdtClassifyRegs(const Symbol* udt) {
+    RegClass c;
+    classify(udt, c, 0);
+    return c.first + c.second;
+}
+
+Dtype symUdtCalcResultClass(Symbol* udt) {
+    constexpr Dtype HIDDEN = DT_STRUCT + DT_PTR_STEP;
+    if (!symUdtIsPlain(udt)) return HIDDEN;
+    int backend = int(cfgGetOption(CFG_OPT_BACKEND));
+    if (backend == CFG_BACKEND_GCC) return DT_STRUCT;
+    int64_t target = cfgGetOption(CFG_OPT_TARGET);
+    if (cfgIs64Bit() && backend == CFG_BACKEND_GAS64 && (target == CFG_SYS_LINUX || target == CFG_SYS_FREEBSD)) {
+        if (udt->length > 16) return HIDDEN;
+        switch (symUdtClassifyRegs(udt)) {
+            case 1: return DT_LONGINT;
+            case 2: return DT_DOUBLE;
+            case 5: udt->udt.sysvPair = 2; return DT_STRUCT;
+            case 9: udt->udt.sysvPair = 3; return DT_STRUCT;
+            case 6: udt->udt.sysvPair = 5; return DT_STRUCT;
+            case 10: udt->udt.sysvPair = 6; return DT_STRUCT;
+            default: udt->udt.sysvPair = 0; return DT_STRUCT;
+        }
+    }
+    if (!(cfgEnv.targetFlags & CFG_TFLAG_UDTINREGS)) return HIDDEN;
+    const Symbol* first = symUdtFirstField(udt);
+    int64_t firstLen = first ? first->length : 0;
+    switch (udt->udt.unpaddedSize) {
+        case 1: return DT_BYTE;
+        case 2: return DT_SHORT;
+        case 3: return firstLen == 2 && udt->length > 3 ? Dtype(DT_LONG) : HIDDEN;
+        case 4: return loneFieldOf(udt, DT_SINGLE) ? Dtype(DT_SINGLE) : Dtype(DT_LONG);
+        case 5:
+        case 6:
+        case 7: return firstLen <= 4 && udt->length > 7 ? Dtype(DT_LONGINT) : HIDDEN;
+        case 8: return loneFieldOf(udt, DT_DOUBLE) ? Dtype(DT_DOUBLE) : Dtype(DT_LONGINT);
+        default: return HIDDEN;
+    }
 }
 
 Symbol* symUdtFirstField(const Symbol* udt) {
@@ -235,7 +404,7 @@ int symUdtHasDtor(const Symbol* udt) { return udt->udt.udtExt && udt->udt.udtExt
 int symUdtIsPlain(const Symbol* udt) {
     const UdtExtension* x = udt->udt.udtExt;
     if (udt->stats & SYM_STATS_HASVTABLE) return 0;
-    if (x && (x->copyCtor || x->copyCtorConst || x->dtorComplete)) return 0;
+    if (x && (x->copyCtor || x->dtorComplete)) return 0;
     return -1;
 }
 

@@ -296,6 +296,11 @@ void symParamGetRealType(Dtype dtype, Symbol* subtype, int mode, Symbol* descTyp
             *outDtype = dtypeAddrOf(DT_STRUCT);
             *outSubtype = descType;
             return;
+        case PARAM_BYVAL:
+            // What is not plain data travels by reference even when BYVAL.
+            *outDtype = symDtypeIsPlain(dtype, subtype) ? dtype : dtypeAddrOf(dtype);
+            *outSubtype = subtype;
+            return;
         default:
             *outDtype = dtype;
             *outSubtype = subtype;

@@ -18,6 +18,7 @@
 
 #include "cfg.h"
 #include "drv.h"
+#include "ir.h"
 
 extern char** environ;
 
@@ -496,10 +497,10 @@ bool compileC(const fs::path& dir, const std::string& source, const std::string&
   return r.exitCode == 0;
 }
 
-// A stand-in tool: writes each argument on a line of args.txt in the
-// current directory, then exits with code.
+// A stand-in tool: writes each argument on a line of args.txt beside
+// itself, then exits with code.
 void writeRecordingTool(const fs::path& path, int code) {
-  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\nexit "
+  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"${0%/*}/args.txt\"\nexit "
                       << code << "\n";
   fs::permissions(path, fs::perms::owner_all);
 }
@@ -951,6 +952,316 @@ TEST_F(DriverRun, SourceErrorEndsTheRunAfterThatModule) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, "this is not ( a statement");
+}
+
+}  // namespace
+
+namespace {
+
+// The whole main sequence in a child process, with the recording stand-in
+// for the parser: which files each stop and keep option leaves behind.
+TEST_F(ModuleLoop, StopAndKeepOptions) {
+  if (!haveTool("gcc") || !haveTool("as")) GTEST_SKIP() << "gcc or as missing";
+  write("hello.bas", "\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> kept;  // of hello.c, hello.asm, hello.o
+  };
+  const Case cases[] = {
+      {{"-r"}, {"hello.c"}},
+      {{"-rr"}, {"hello.asm"}},
+      {{"-c"}, {"hello.o"}},
+      {{"-c", "-R"}, {"hello.c", "hello.o"}},
+      {{"-c", "-RR"}, {"hello.asm", "hello.o"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    for (const char* f : {"hello.c", "hello.asm", "hello.o"}) fs::remove(dir / f);
+    std::vector<std::string> args = {"zqc"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back((dir / "hello.bas").string());
+    EXPECT_EXIT(
+        {
+          std::vector<char*> argv;
+          for (std::string& a : args) argv.push_back(a.data());
+          argv.push_back(nullptr);
+          drvMain(static_cast<int>(args.size()), argv.data());
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::vector<std::string> kept;
+    for (const char* f : {"hello.c", "hello.asm", "hello.o"})
+      if (fs::exists(dir / f)) kept.emplace_back(f);
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModuleLoop, WholeRunRestartInTheMainSequence) {
+  write("a.bas", "#restart\n");
+  write("b.bas", "\n");
+  const std::string out = (dir / "out.txt").string();
+  std::vector<std::string> args = {"zqc", "-v", "-r", (dir / "a.bas").string(), (dir / "b.bas").string()};
+  EXPECT_EXIT(
+      {
+        if (!freopen(out.c_str(), "w", stdout)) std::exit(3);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        drvMain(static_cast<int>(args.size()), argv.data());
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::vector<std::string> progress;
+  for (const std::string& line : readLines(out))
+    if (line.rfind("compiling:", 0) == 0 || line.rfind("Restarting", 0) == 0)
+      progress.push_back(line.substr(0, 10) == "compiling:" ? fs::path(line.substr(14, line.find(" -o") - 14)).filename().string()
+                                                            : line);
+  EXPECT_EQ(progress, (std::vector<std::string>{"a.bas", "Restarting zqc ...", "a.bas", "b.bas"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolchainRun, SharedLibraryAndAProgramUsingIt) {
+  write("twice.c", "int twice(int x) { return 2 * x; }\n");
+  write("use.c", "#include <stdio.h>\nint twice(int);\nint main(void) { printf(\"%d\\n\", twice(21)); }\n");
+  RunResult pic = runCommand("/usr/bin/env", {"gcc", "-fPIC", "-c", "twice.c", "-o", "twice.o"}, dir);
+  ASSERT_EQ(pic.exitCode, 0) << pic.out;
+  ASSERT_TRUE(compileC(dir, "use.c", "use.o"));
+  RunResult dll = runZqc({"-dll", "twice.o", "-l", "twice"}, dir);
+  ASSERT_EQ(dll.exitCode, 0) << dll.out;
+  ASSERT_TRUE(fs::exists(dir / "libtwice.so"));
+  RunResult exe = runZqc({"use.o", "-l", "twice", "-Wl", "-rpath,$ORIGIN"}, dir);
+  ASSERT_EQ(exe.exitCode, 0) << exe.out;
+  RunResult program = runCommand((dir / "use").string(), {}, dir);
+  EXPECT_EQ(program.out, "42\n");
+}
+
+}  // namespace
+
+namespace {
+
+// DOS: the linker reads a response file from the private temporary
+// directory, which is gone after the run; the stack size lands at 532.
+TEST_F(DriverRun, DosLinkThroughAResponseFile) {
+  write("x.o", "");
+  std::ofstream(dir / "fake-ld") << "#!/bin/sh\n"
+                                    "printf '%s\\n' \"$@\" > args.txt\n"
+                                    "cat \"${1#@}\" > response.txt\n"
+                                    "head -c 600 /dev/zero > x.exe\n";
+  fs::permissions(dir / "fake-ld", fs::perms::owner_all);
+  RunResult r = runZqc({"-target", "dos", "-t", "100", "x.o"}, dir, {"LD=" + (dir / "fake-ld").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::vector<std::string> args = readLines(dir / "args.txt");
+  ASSERT_EQ(args.size(), 1u);
+  ASSERT_EQ(args[0].substr(0, 1), "@");
+  std::string response = args[0].substr(1);
+  EXPECT_EQ(fs::path(response).filename(), "ldopt.tmp");
+  EXPECT_FALSE(fs::exists(response));
+  EXPECT_FALSE(fs::exists(fs::path(response).parent_path()));
+  std::vector<std::string> lines = readLines(dir / "response.txt");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("\"-o\" \"x.exe\" \"-T\" \"", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("/i386go32.x\" "), std::string::npos) << lines[0];
+  std::ifstream exe(dir / "x.exe", std::ios::binary);
+  exe.seekg(532);
+  unsigned char size[4] = {};
+  exe.read(reinterpret_cast<char*>(size), 4);
+  EXPECT_EQ(size[0] | size[1] << 8 | size[2] << 16 | size[3] << 24, 102400);
+}
+
+}  // namespace
+
+namespace {
+
+// Verbose progress lines of the steps after the module compile, through the
+// main sequence in a child process (its standard output goes to a file).
+TEST_F(ModuleLoop, VerboseToolchainLines) {
+  if (!haveTool("gcc") || !haveTool("as")) GTEST_SKIP() << "gcc or as missing";
+  write("hello.bas", "\n");
+  writeRecordingTool(dir / "exit2", 2);
+  const std::string exit2 = (dir / "exit2").string();
+  const std::string source = (dir / "hello.bas").string();
+  const std::string base = (dir / "hello").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string gcc;  // GCC setting, empty: the one on PATH
+    int exitCode;
+    std::vector<std::string> starts;  // lines that start so, in this order
+  };
+  // With -c and no -m there is no main module.
+  const Case cases[] = {
+      {{"-v", "-c", source}, "", 0,
+       {"compiling:    " + source + " -o " + base + ".c", "compiling C:  ",
+        "assembling:   "}},
+      {{"-v", "-c", source}, exit2, 1,
+       {"compiling C:  " + exit2 + " -m64 ", "compiling C failed: '" + exit2 + "' terminated with exit code 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gcc);
+    const std::string out = (dir / "out.txt").string();
+    std::vector<std::string> args = {"zqc"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EXIT(
+        {
+          if (!freopen(out.c_str(), "w", stdout)) std::exit(3);
+          if (!c.gcc.empty()) setenv("GCC", c.gcc.c_str(), 1);
+          std::vector<char*> argv;
+          for (std::string& a : args) argv.push_back(a.data());
+          argv.push_back(nullptr);
+          drvMain(static_cast<int>(args.size()), argv.data());
+        },
+        ::testing::ExitedWithCode(c.exitCode), "");
+    std::vector<std::string> lines = readLines(out);
+    size_t at = 0;
+    for (const std::string& start : c.starts) {
+      while (at < lines.size() && lines[at].rfind(start, 0) != 0) ++at;
+      EXPECT_LT(at, lines.size()) << "no line starting with: " << start << "\n" << ::testing::PrintToString(lines);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModuleLoop, AnIntermediateNamedLikeAnInputIsRefused) {
+  write("hello.bas", "\n");
+  write("hello.asm", "mine\n");
+  std::vector<std::string> args = {"zqc", "-c", "-a", (dir / "hello.asm").string(),
+                                   (dir / "hello.bas").string()};
+  EXPECT_EXIT(
+      {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        drvMain(static_cast<int>(args.size()), argv.data());
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(readLines(dir / "hello.asm"), (std::vector<std::string>{"mine"}));
+}
+
+}  // namespace
+
+namespace {
+
+// With GNU gold the linker-script addition is left out (gold has no INSERT).
+TEST_F(DriverRun, GoldLinkerGetsNoScriptAddition) {
+  write("x.o", "");
+  std::ofstream(dir / "gold") << "#!/bin/sh\n"
+                                 "if [ \"$1\" = --version ]; then echo 'GNU gold (GNU Binutils 2.40) 1.16'; exit 0; fi\n"
+                                 "printf '%s\\n' \"$@\" > args.txt\n";
+  fs::permissions(dir / "gold", fs::perms::owner_all);
+  writeRecordingTool(dir / "bfd", 0);
+  for (const char* tool : {"gold", "bfd"}) {
+    SCOPED_TRACE(tool);
+    fs::remove(dir / "args.txt");
+    RunResult r = runZqc({"x.o"}, dir, {"LD=" + (dir / tool).string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::vector<std::string> args = readLines(dir / "args.txt");
+    bool script = std::find(args.begin(), args.end(), kLibDir + "/zqextra.x") != args.end();
+    EXPECT_EQ(script, std::string(tool) == "bfd");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModuleLoop, VerboseModuleLines) {
+  write("a.bas", "\n");
+  write("b.bas", "\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  };
+  const std::string a = (dir / "a").string(), b = (dir / "b").string();
+  const Case cases[] = {
+      {{"-v", "a.bas", "b.bas"},
+       {"compiling:    " + a + ".bas -o " + a + ".c (main module)", "compiling:    " + b + ".bas -o " + b + ".c"}},
+      {{"-v", "-pp", "a.bas"}, {"compiling:    " + a + ".bas -o " + a + ".c -pp " + a + ".pp.bas (main module)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    testing::internal::CaptureStdout();
+    run(c.args);
+    fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ctInfoItems;
+void recordCtInfoBegin() { ctInfoItems.push_back("<begin>"); }
+void recordCtInfoString(const char* text) { ctInfoItems.emplace_back(text); }
+void recordCtInfoEnd() { ctInfoItems.push_back("<end>"); }
+
+// Names a library and catches what the back end is asked to write.
+void ctInfoParse() {
+  cfgAddLibrary("foo");
+  irActive().irEmitCtInfoBegin = recordCtInfoBegin;
+  irActive().irEmitCtInfoString = recordCtInfoString;
+  irActive().irEmitCtInfoEnd = recordCtInfoEnd;
+}
+
+TEST_F(ModuleLoop, CompileTimeInformationOfObjects) {
+  write("a.bas", "\n");
+  cfgModuleHooks.parseSourceFile = ctInfoParse;
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {{"-c", "-target", "win64", "-mt", "a.bas"}, {"<begin>", "-l", "foo", "-mt", "<end>"}},
+      {{"-c", "-target", "win64", "-lang", "qb", "-p", "my\\dir", "a.bas"},
+       {"<begin>", "-l", "foo", "-p", "my\\\\dir", "-lang", "qb", "<end>"}},
+      {{"-c", "-target", "win64", "-noobjinfo", "a.bas"}, {}},
+      {{"-c", "-target", "linux", "-mt", "a.bas"}, {}},
+      {{"-target", "win64", "a.bas"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    ctInfoItems.clear();
+    run(c.args);
+    EXPECT_EQ(ctInfoItems, c.items);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The resource compiler is told to write a name ending in .obj; the result
+// then takes the object name the run chose.
+TEST_F(DriverRun, ResourceScriptThroughTheResourceCompiler) {
+  write("app.rc", "1 ICON \"app.ico\"\n");
+  std::ofstream(dir / "gorc") << "#!/bin/sh\n"
+                                 "prev=''\n"
+                                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; [ \"$prev\" = /fo ] && : > \"$a\"; prev=$a; done"
+                                 " > \"${0%/*}/args.txt\"\n"
+                                 "printf '%s\\n' \"$INCLUDE\" > \"${0%/*}/include.txt\"\n";
+  fs::permissions(dir / "gorc", fs::perms::owner_all);
+  RunResult r = runZqc({"-target", "win64", "-c", "-o", "res.o", "app.rc"}, dir,
+                       {"GORC=" + (dir / "gorc").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(readLines(dir / "args.txt"),
+            (std::vector<std::string>{"/ni", "/nw", "/o", "/machine", "X64", "/fo", "res.o.obj", "app.rc"}));
+  EXPECT_EQ(readLines(dir / "include.txt"),
+            (std::vector<std::string>{std::string(ZQC_BINARY_DIR) + "/inc/win/rc"}));
+  EXPECT_TRUE(fs::exists(dir / "res.o"));
+  EXPECT_FALSE(fs::exists(dir / "res.o.obj"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,22 @@ int fakeEndSelect() {
   return -1;
 }
 
+// Keyword handlers that record which one ran and take the rest of the statement.
+std::string dispatched;
+
+int fakeLineInput(TokenId) {
+  if (lexLookAheadId(1, 0) != 478) return 0;  // LINE without INPUT is the graphics LINE
+  dispatched += "lineinput ";
+  parseSkipUntil(-1, false, 0, false);
+  return -1;
+}
+
+int fakeGfxLine(TokenId) {
+  dispatched += "gfxline ";
+  parseSkipUntil(-1, false, 0, false);
+  return -1;
+}
+
 // Runs the parser over a source file in-process, as the module compile does,
 // and collects what the diagnostics printed.
 class ParseTest : public ::testing::Test {
@@ -140,6 +157,9 @@ class ParseTest : public ::testing::Test {
 
   void stop() {
     if (!started_) return;
+    // The body is never lowered here, and lowering is what frees a LIT's text.
+    for (AstNode* n = ast.curProc ? ast.curProc->left : nullptr; n; n = n->next)
+      if (n->cls == AST_NODECLASS_LIT) std::free(n->w1.text);
     rtlEnd();
     parseEndModules();
     lexEnd();
@@ -184,21 +204,27 @@ class ParseTest : public ::testing::Test {
     return out;
   }
 
-  // A runtime call as its procedure and the last integer constant among its
-  // arguments (the separator mask of the output routines).
+  // A runtime call as its procedure and, when the argument of its last
+  // parameter is an integer constant, that value (the separator mask of the
+  // output routines).
   static std::string callText(AstNode* call) {
-    std::vector<AstNode*> consts;
-    std::vector<AstNode*> todo = {call->left};
+    Symbol* lastParam = call->sym->proc.paramList.head;
+    while (lastParam && lastParam->next) lastParam = lastParam->next;
+    std::string text = call->sym->alias ? call->sym->alias : call->sym->name;
+    std::vector<AstNode*> todo = {call->left, call->right};
     while (!todo.empty()) {
       AstNode* n = todo.back();
       todo.pop_back();
       if (!n) continue;
-      if (n->cls == AST_NODECLASS_CONST) consts.push_back(n);
+      if (n->cls == AST_NODECLASS_ARG && n->sym == lastParam && lastParam) {
+        AstNode* value = n->left;
+        while (value && value->cls == AST_NODECLASS_CONV) value = value->left;
+        if (value && value->cls == AST_NODECLASS_CONST) text += ":" + std::to_string(astConstGetInt(value));
+        break;
+      }
       todo.push_back(n->right);
       todo.push_back(n->left);
     }
-    std::string text = call->sym->alias ? call->sym->alias : call->sym->name;
-    if (!consts.empty()) text += ":" + std::to_string(astConstGetInt(consts.back()));
     return text;
   }
 
@@ -257,6 +283,60 @@ TEST_F(ParseTest, BlocksOpenCloseAndRefuse) {
     addVar("A");
     EXPECT_EQ(parse(), c.diagnostics);
   }
+}
+
+TEST_F(ParseTest, CloserErrorsNameWhatIsMissing) {
+  struct Case {
+    TokenId open;      // 0: no block open
+    TokenId procKind;  // for a procedure body
+    TokenId closer;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {0, 0, TK_FOR, 107},
+      {0, 0, TK_DO, 106},
+      {0, 0, TK_FUNCTION, 112},
+      {0, 0, TK_EXTERN, 115},
+      {TK_FOR, 0, TK_IF, 13},
+      {TK_IF, 0, TK_FOR, 32},
+      {TK_WHILE, 0, TK_DO, 30},
+      {TK_FUNCTION, TK_SUB, TK_IF, 125},
+      {TK_FUNCTION, TK_PROPERTY, TK_IF, 130},
+      {TK_TYPE, 0, TK_IF, 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.open << " " << c.closer);
+    start("");
+    if (c.open) {
+      CompoundStmt* stmt = parseCompoundPush(c.open, STMT_CODE);
+      if (c.open == TK_FUNCTION) stmt->procb = ProcBlock{c.procKind, 0, nullptr, nullptr};
+    }
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(parseCompoundTop(c.closer, true), nullptr);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("error " + std::to_string(c.error) + ":"), std::string::npos) << out;
+    EXPECT_EQ(parser.lastBlockId, c.open);
+  }
+}
+
+TEST_F(ParseTest, ChainsLinkTheInnermostBlockOfEachKind) {
+  start("");
+  CompoundStmt* outer = parseCompoundPush(TK_FOR, STMT_CODE);
+  CompoundStmt* loop = parseCompoundPush(TK_DO, STMT_CODE);
+  CompoundStmt* inner = parseCompoundPush(TK_FOR, STMT_CODE);
+  EXPECT_EQ(parser.forStmt, inner);
+  EXPECT_EQ(inner->forb.outerFor, outer);
+  EXPECT_EQ(parser.doStmt, loop);
+  EXPECT_EQ(parseCompoundTop(TK_FOR, false), inner);
+  parseCompoundPop(inner);
+  EXPECT_EQ(parser.forStmt, outer);
+  EXPECT_EQ(parser.lastBlockId, TK_DO);
+  parseCompoundPop(loop);
+  EXPECT_EQ(parser.doStmt, nullptr);
+  parseCompoundPop(outer);
+  EXPECT_EQ(parser.forStmt, nullptr);
+  EXPECT_EQ(parser.lastBlockId, 0);
+  EXPECT_EQ(parseCompoundReportOpen(), -1);
 }
 
 TEST_F(ParseTest, StatementAllowedByTopBlock) {
@@ -400,6 +480,25 @@ TEST_F(ParseTest, SkipUntilStopsWhereAsked) {
   }
 }
 
+TEST_F(ParseTest, SkipEmptyLinesCountsStatements) {
+  struct Case {
+    const char* source;
+    int result;
+    int32_t statements;  // separators and line ends stepped over
+  };
+  const Case cases[] = {
+      {"\n: :\nx", -1, 4},
+      {"x", 0, 0},
+      {"", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    EXPECT_EQ(parseSkipEmptyLines(0), c.result);
+    EXPECT_EQ(parser.stmtCount, c.statements);
+  }
+}
+
 TEST_F(ParseTest, SkipBlockEndsAtItsOwnCloser) {
   struct Case {
     const char* source;
@@ -451,6 +550,11 @@ TEST_F(ParseTest, DebugLinesAndSourceText) {
   addVar("A");
   EXPECT_EQ(parse(), "");
   EXPECT_EQ(body(), "lini lit:a = 1 ' trailing lend");
+
+  // An empty file still makes its one pass.
+  start("", CFG_LANG_ZQ, true);
+  EXPECT_EQ(parse(), "");
+  EXPECT_EQ(body(), "lini lit: lend");
 }
 
 TEST_F(ParseTest, Metacommands) {
@@ -479,6 +583,30 @@ TEST_F(ParseTest, Metacommands) {
     EXPECT_EQ(cfgEnv.optionDynamic, c.dynamic);
     EXPECT_EQ(out.substr(0, std::string(c.diagnostics).size()), c.diagnostics);
     EXPECT_EQ(out.empty(), *c.diagnostics == 0) << out;
+  }
+}
+
+TEST_F(ParseTest, IncludeMetacommandNamesTheFile) {
+  struct Case {
+    const char* source;
+    const char* included;
+  };
+  const Case cases[] = {
+      {"'$include: 'dir/a b.bi'\n", "dir/a b.bi:0"},
+      {"'$include once: \"x.bi\"\n", "x.bi:1"},
+      {"rem $INCLUDE: 'y.bi' and the rest\n", "y.bi:0"},
+  };
+  static std::string included;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, CFG_LANG_QB);
+    included.clear();
+    cfgModuleHooks.includeFile = [](std::string_view name, bool once) {
+      included = std::string(name) + (once ? ":1" : ":0");
+    };
+    EXPECT_EQ(parse(), "");
+    EXPECT_EQ(included, c.included);
+    cfgModuleHooks.includeFile = nullptr;
   }
 }
 
@@ -520,6 +648,8 @@ TEST_F(ParseTest, OutputAndEndBecomeRuntimeCalls) {
       {CFG_LANG_ZQ, "print , , a\n", "zq_PrintVoid:2 zq_PrintVoid:2 zq_PrintLongint:1", ""},
       {CFG_LANG_ZQ, "print 1.5\n", "zq_PrintDouble:1", ""},
       {CFG_LANG_ZQ, "print #1, a\n", "zq_PrintLongint:1", ""},
+      // A computed file number is evaluated once, before the first call.
+      {CFG_LANG_ZQ, "print #a + 1, 1; 2\n", "node2 zq_PrintLongint:0 zq_PrintLongint:1", ""},
       {CFG_LANG_QB, "print 1\n", "zq_PrintShort:17", ""},
       {CFG_LANG_ZQ, "print spc(3); \"x\"\n", "zq_PrintSPC:3 zq_PrintString:1", ""},
       {CFG_LANG_ZQ, "print spc(3)\n", "zq_PrintSPC:3", "t.bas(1) error 47: Expected ';'"},
@@ -542,5 +672,54 @@ TEST_F(ParseTest, OutputAndEndBecomeRuntimeCalls) {
     EXPECT_EQ(out.substr(0, std::string(c.diagnostics).size()), c.diagnostics);
     EXPECT_EQ(out.empty(), *c.diagnostics == 0) << out;
   }
+}
+
+TEST_F(ParseTest, KeywordStatementDispatch) {
+  struct Case {
+    int32_t lang;
+    const char* source;
+    const char* dispatched;
+    const char* body;
+    const char* diagnostics;  // the start of what was printed
+  };
+  const Case cases[] = {
+      {CFG_LANG_ZQ, "line input a\n", "lineinput ", "", ""},
+      {CFG_LANG_ZQ, "line (0, 0)-(9, 9)\n", "gfxline ", "", ""},
+      {CFG_LANG_ZQ, "select case a\nline (0, 0)-(9, 9)\nend select\n", "", "",
+       "t.bas(2) error 62: Statement in between SELECT and first CASE"},
+      // A suffixed keyword is an ordinary name in the qb dialect only.
+      {CFG_LANG_QB, "print$ 1\n", "", "", "t.bas(1) error 3: Expected End-of-Line"},
+      {CFG_LANG_ZQ, "rem print 1\na = 1 : rem print 2\n", "", "", ""},
+      {CFG_LANG_QB, "a = 1 : rem print 2\n", "", "", ""},
+  };
+  parseBuiltinRegisterStmt(488, fakeLineInput);
+  parseBuiltinRegisterGfxStmt(488, fakeGfxLine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, c.lang);
+    addVar("A");
+    dispatched.clear();
+    std::string out = parse();
+    EXPECT_EQ(dispatched, c.dispatched);
+    EXPECT_EQ(body(), c.body);
+    EXPECT_EQ(out.substr(0, std::string(c.diagnostics).size()), c.diagnostics);
+    EXPECT_EQ(out.empty(), *c.diagnostics == 0) << out;
+  }
+  parseBuiltinRegisterStmt(488, nullptr);
+  parseBuiltinRegisterGfxStmt(488, nullptr);
+}
+
+TEST_F(ParseTest, KeywordInPreprocessorExpressionIsItsText) {
+  start("print x\n");
+  Symbol* keyword = symChainFindByClass(lexCurToken()->chain, SYM_KEYWORD);
+  ASSERT_NE(keyword, nullptr);
+  parser.flags |= PCTX_IN_PPEXPR;
+  AstNode* text = parseBuiltinFunction(keyword);
+  parser.flags &= ~PCTX_IN_PPEXPR;
+  ASSERT_NE(text, nullptr);
+  Symbol* literal = astGetLiteralSymbol(text);
+  ASSERT_NE(literal, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(literal->var.litText), "PRINT");
+  EXPECT_STREQ(lexTokenText(), "x");
 }
 }  // namespace

@@ -1,0 +1,185 @@
+// Ready-made trees that many builders share: assignments to variables,
+// counters and counted loops, dereferences and accesses at an offset, calls
+// of procedures with a few arguments, destruction of variables, and the
+// compile-time array bounds.
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "rtl.h"
+
+namespace {
+
+AstNode* varOf(Symbol* sym) { return astNewVar(sym, 0, DT_NOTYPE, nullptr); }
+AstNode* intConst(int64_t v) { return astNewConstInt(v, DT_INTEGER, nullptr); }
+
+}  // namespace
+
+AstNode* astBuildVarAssignInt(Symbol* sym, int64_t value, int64_t options) {
+  return astNewAssign(varOf(sym), intConst(value), options);
+}
+
+AstNode* astBuildVarAssign(Symbol* sym, AstNode* expr, int64_t options) {
+  return astNewAssign(varOf(sym), expr, options);
+}
+
+AstNode* astBuildVarDeref(Symbol* sym) { return astNewDeref(varOf(sym), DT_NOTYPE, nullptr, 0); }
+
+AstNode* astBuildPtrVarDeref(Symbol* sym) { return astBuildVarDeref(sym); }
+
+AstNode* astBuildVarInc(Symbol* sym, int64_t n) {
+  int64_t options = AST_OPOPT_ALLOCRES;
+  if (dtypeIsPtr(sym->dtype)) options |= AST_OPOPT_LPTRARITH;
+  AstWord none;
+  none.ptr = nullptr;
+  if (n > 0) return astNewSelfOp(AST_OP_ADD_SELF, varOf(sym), intConst(n), none, options);
+  return astNewSelfOp(AST_OP_SUB_SELF, varOf(sym), intConst(-n), none, options);
+}
+
+AstNode* astNewNullPtrOfType(Symbol* udt) {
+  return astNewConstInt(0, DT_STRUCT + DT_PTR_STEP, udt);
+}
+
+AstNode* astBuildOffsetAccess(AstNode* expr, AstNode* offset, Dtype dtype, Symbol* subtype, Symbol* field) {
+  AstNode* addr = astNewAddrOf(expr, AST_OP_ADDROF);
+  if (offset) addr = astNewBop(AST_OP_ADD, addr, offset, nullptr, AST_OPOPT_ALLOCRES);
+  addr = astNewConv(dtypeAddrOf(dtype), subtype, addr, AST_CONVOPT_NOPTRCHECK | AST_CONVOPT_NOCONSTWARN, nullptr);
+  if (!addr) return nullptr;
+  AstNode* access = astNewDeref(addr, dtype, subtype, 0);
+  if (field && field->symClass == SYM_FIELD) access = astNewField(access, field);
+  return access;
+}
+
+AstNode* astBuildFieldAccess(AstNode* expr, int64_t offset, Dtype dtype, Symbol* subtype, Symbol* field) {
+  return astBuildOffsetAccess(expr, offset ? intConst(offset) : nullptr, dtype, subtype, field);
+}
+
+AstNode* astBuildSymbolAccess(Symbol* sym, Symbol* field, int64_t offset) {
+  AstNode* base = varOf(sym);
+  if (sym->attrib & (SYM_ATTRIB_IMPORT | SYM_ATTRIB_PARAMVAR_BYREF))
+    base = astNewDeref(base, DT_NOTYPE, nullptr, 0);
+  if (field) return astBuildFieldAccess(base, offset + field->offset, field->dtype, field->subtype, field);
+  return astBuildFieldAccess(base, offset, sym->dtype, sym->subtype, nullptr);
+}
+
+// ---- loops -------------------------------------------------------------------
+
+AstNode* astBuildAssignThenLabel(AstNode* tree, Symbol* counter, Symbol* label, int64_t value, int64_t flush) {
+  tree = astNewLink(tree, astBuildVarAssignInt(counter, value, 0), 0);
+  return astNewLink(tree, astNewLabel(label, flush), 0);
+}
+
+AstNode* astBuildIncAndBranch(AstNode* tree, Symbol* counter, Symbol* label, AstNode* limit) {
+  tree = astNewLink(tree, astBuildVarInc(counter, 1), 0);
+  AstNode* done = astNewBop(AST_OP_EQ, varOf(counter), limit, nullptr, AST_OPOPT_ALLOCRES);
+  return astNewLink(tree, astBuildCondBranch(done, label, 0, 0), 0);
+}
+
+AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
+                                 AstNode* count, int64_t flush) {
+  tree = astNewLink(tree, astBuildVarAssign(counter, count, 0), 0);
+  tree = astNewLink(tree, astNewLabel(loopLabel, flush), 0);
+  AstNode* zero = astNewBop(AST_OP_EQ, varOf(counter), intConst(0), nullptr, AST_OPOPT_ALLOCRES);
+  return astNewLink(tree, astBuildCondBranch(zero, exitLabel, -1, 0), 0);
+}
+
+AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
+                                 int64_t flush) {
+  tree = astNewLink(tree, astBuildVarInc(counter, -1), 0);
+  tree = astNewLink(tree, astNewBranch(AST_OP_JMP, loopLabel, nullptr), 0);
+  return astNewLink(tree, astNewLabel(exitLabel, flush), 0);
+}
+
+// ---- calls and destruction ---------------------------------------------------
+
+AstNode* astBuildCall(Symbol* proc, AstNode* arg1, AstNode* arg2, AstNode* arg3) {
+  // Virtual dispatch needs the procedure's table slot, which the procedure
+  // layer records; until then every call is direct.
+  AstNode* call = astNewCall(proc, nullptr);
+  if (!call) return nullptr;
+  for (AstNode* arg : {arg1, arg2, arg3}) {
+    if (!arg) continue;
+    if (!astNewArg(call, arg, DT_NOTYPE, -1)) return nullptr;
+  }
+  return call;
+}
+
+AstNode* astBuildDtorCall(Symbol* udt, AstNode* object, int64_t nonVirtual) {
+  (void)nonVirtual;
+  UdtExtension* ext = udt ? udt->udt.udtExt : nullptr;
+  Symbol* dtor = ext ? ext->dtorComplete : nullptr;
+  if (!dtor) return nullptr;
+  return astBuildCall(dtor, object);
+}
+
+namespace {
+
+bool holdsWideBuffer(const Symbol* var) {
+  return dtypeBasePtr(var->dtype) == DT_WSTRING + DT_PTR_STEP;
+}
+
+Symbol* dtorOf(Dtype dtype, Symbol* subtype) {
+  if (dtypeBasePtr(dtype) != DT_STRUCT || !subtype || !subtype->udt.udtExt) return nullptr;
+  return subtype->udt.udtExt->dtorComplete;
+}
+
+}  // namespace
+
+AstNode* astBuildVarDestructor(Symbol* var, int64_t checkAccess) {
+  if (var->var.dimCount != 0)
+    return rtlCallArrayErase(varOf(var), (var->attrib & SYM_ATTRIB_DYNAMIC) ? -1 : 0, checkAccess ? -1 : 0);
+  if (dtypeBasePtr(var->dtype) == DT_STRING || holdsWideBuffer(var)) return rtlCallStrDelete(varOf(var));
+  Symbol* dtor = dtorOf(var->dtype, var->subtype);
+  if (!dtor) return nullptr;
+  if (checkAccess && (dtor->attrib & SYM_ATTRIB_PRIVATE)) diagError(206);
+  return astBuildDtorCall(var->subtype, varOf(var), 0);
+}
+
+AstNode* astBuildExprDestructor(AstNode* expr) {
+  if (dtypeBasePtr(expr->dtype) == DT_STRING) return rtlCallStrDelete(expr);
+  if (dtorOf(expr->dtype, expr->subtype)) return astBuildDtorCall(expr->subtype, expr, 0);
+  return nullptr;
+}
+
+// ---- arrays ------------------------------------------------------------------
+
+AstNode* astFoldArrayBound(AstNode* array, AstNode* dimension, int isLbound) {
+  if (!array || !dimension || dimension->cls != AST_NODECLASS_CONST) return nullptr;
+  if (array->cls != AST_NODECLASS_VAR && array->cls != AST_NODECLASS_FIELD) return nullptr;
+  Symbol* sym = array->sym;
+  if (!sym || (sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))) return nullptr;
+  int64_t i = astConstGetInt(dimension);
+  int64_t n = sym->var.dimCount;
+  if (i >= 1 && i <= n) {
+    const ArrayDimension& dim = sym->var.dims[i - 1];
+    if (isLbound) return intConst(dim.lbound);
+    if (dim.ubound == SYM_ELLIPSIS_BOUND) return nullptr;
+    return intConst(dim.ubound);
+  }
+  if (i == 0) return intConst(isLbound ? 1 : n);
+  return intConst(isLbound ? 0 : -1);
+}
+
+AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* subtype) {
+  for (int64_t k = 0; k < count && expr; k++) {
+    if (!dtypeIsPtr(dtype)) {
+      // Operator overloads of * for types are looked up by the procedure
+      // layer; without one the operand is no pointer.
+      diagError(28);
+      break;
+    }
+    Dtype target = dtypeDeref(dtype);
+    if (dtypePtrDepth(dtype) == 1) {
+      Dtype base = dtypeBase(dtype);
+      if (base == DT_ANY || base == DT_FWDREF) {
+        diagError(71);
+        target = DT_BYTE;
+      } else if (base == DT_FUNCTION) {
+        diagError(20);
+        target = DT_BYTE;
+      }
+    }
+    expr = astNewDeref(expr, target, subtype, 0);
+    dtype = target;
+  }
+  return expr;
+}

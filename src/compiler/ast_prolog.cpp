@@ -1,0 +1,226 @@
+// Code that a procedure body gets without the source spelling it out: the
+// profiling call, the error-location bookkeeping, the result load, the
+// destruction of a type's fields and base in its destructor; and the
+// module procedures that destroy global objects at program end.
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "rtl.h"
+
+namespace {
+
+// Procedure stats: the body was completed without errors.
+constexpr uint64_t kBodyComplete = 0x80;
+
+AstNode* varOf(Symbol* sym) { return astNewVar(sym, 0, DT_NOTYPE, nullptr); }
+
+// Inserts tree after head and returns the new head; a null tree changes nothing.
+AstNode* insertAfterHead(AstNode* tree, AstNode* head) {
+  if (!tree) return head;
+  AstNode* placed = astInsertStatementAfter(tree, head);
+  return placed ? placed : head;
+}
+
+Symbol* instanceParamVar(Symbol* proc) {
+  for (Symbol* s = proc->proc.localList.head; s; s = s->next)
+    if (s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_INSTANCEPARAM)) return s;
+  return nullptr;
+}
+
+Symbol* dtorOf(const Symbol* udt) {
+  return udt && udt->udt.udtExt ? udt->udt.udtExt->dtorComplete : nullptr;
+}
+
+Symbol* defaultCtorOf(const Symbol* udt) {
+  return udt && udt->udt.udtExt ? udt->udt.udtExt->defaultCtor : nullptr;
+}
+
+}  // namespace
+
+AstNode* astProcAddProfileCall(AstNode* head) {
+  if (!cfgGetOption(CFG_OPT_PROFILE) || cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_DOS) return head;
+  return insertAfterHead(rtlCallProfileMcount(), head);
+}
+
+AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc) {
+  if (cfgGetOption(CFG_OPT_ERRLOCATION)) {
+    const char* module = cfgEnv.sourceName.c_str();
+    head = insertAfterHead(rtlCallErrorSetModName(proc, astNewStrLiteral(module)), head);
+    head = insertAfterHead(rtlCallErrorSetFuncName(proc, astNewStrLiteral(proc->name ? proc->name : "")), head);
+  }
+  ProcExtension* ext = proc->proc.procExt;
+  if (!ext) return head;
+  if (ext->savedFuncName) {
+    astAppendStatement(rtlCallErrorSetFuncName(nullptr, varOf(ext->savedFuncName)));
+    ext->savedFuncName = nullptr;
+  }
+  if (ext->savedModName) {
+    astAppendStatement(rtlCallErrorSetModName(nullptr, varOf(ext->savedModName)));
+    ext->savedModName = nullptr;
+  }
+  if (ext->savedErrHandler) {
+    rtlCallErrorSetHandler(varOf(ext->savedErrHandler), 0);
+    ext->savedErrHandler = nullptr;
+  }
+  return head;
+}
+
+AstNode* astProcInitResultObject(AstNode* head, Symbol* proc) {
+  ProcExtension* ext = proc->proc.procExt;
+  if (!ext || !ext->resultVar || (proc->pattrib & SYM_PATTRIB_RETURNS_BYREF)) return head;
+  if (dtypeBasePtr(proc->dtype) != DT_STRUCT) return head;
+  // Set by RETURN only: the result is constructed there.
+  if ((ext->bodyFlags & 0x3) == 0x1) return head;
+  Symbol* udt = proc->subtype;
+  if (Symbol* ctor = defaultCtorOf(udt)) return insertAfterHead(astBuildCall(ctor, varOf(ext->resultVar)), head);
+  if (symHasCtor(ext->resultVar)) diagError(184);
+  return head;
+}
+
+void astProcAddResultLoad(Symbol* proc) {
+  ProcExtension* ext = proc->proc.procExt;
+  if (!ext || !ext->resultVar) return;
+  Symbol* result = ext->resultVar;
+  bool byRef = (proc->pattrib & SYM_PATTRIB_RETURNS_BYREF) != 0;
+  if (byRef || dtypeBasePtr(proc->dtype) != DT_STRING) {
+    Dtype real = proc->proc.realDtype ? proc->proc.realDtype : proc->dtype;
+    astAppendStatement(astNewLoad(astNewVar(result, 0, real, proc->subtype), real, -1));
+    return;
+  }
+  AstNode* temp = rtlCallStrAllocTempResult(varOf(result));
+  if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS)
+    astAppendStatement(temp);
+  else
+    astAppendStatement(astNewLoad(temp, proc->dtype, -1));
+}
+
+int astProcBodyIsEmpty(AstNode* procNode) {
+  int count = 0;
+  for (AstNode* s = procNode->left; s; s = s->next) {
+    if (s->cls != AST_NODECLASS_LABEL || ++count > 2) return 0;
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Destructors of types: fields last first, then the base
+
+AstNode* astBuildArrayElementLoop(int isCtor, Symbol* self, Symbol* field) {
+  Symbol* holder = field ? field : self;
+  int64_t n = holder->var.elements;
+  Dtype elType = holder->dtype;
+  Symbol* elSub = holder->subtype;
+  int64_t size = symCalcLen(elType, elSub);
+  Symbol* counter = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* label = symAddLabelAnon();
+  Symbol* ptr = symAddTempVar(dtypeAddrOf(elType), elSub);
+  if (!counter || !label || !ptr) return nullptr;
+  int64_t start = isCtor ? 0 : (n - 1) * size;
+  AstNode* element = field ? astBuildSymbolAccess(self, field, start) : astBuildSymbolAccess(self, nullptr, start);
+  if (element) astSetType(element, elType, elSub);
+  AstNode* tree = astBuildVarAssign(ptr, astNewAddrOf(element, AST_OP_ADDROF), 0);
+  tree = astBuildAssignThenLabel(tree, counter, label, 0, -1);
+  AstNode* object = astBuildVarDeref(ptr);
+  AstNode* call = isCtor ? (defaultCtorOf(elSub) ? astBuildCall(defaultCtorOf(elSub), object) : nullptr)
+                         : astBuildDtorCall(elSub, object, 0);
+  tree = astNewLink(tree, call, 0);
+  tree = astNewLink(tree, astBuildVarInc(ptr, isCtor ? 1 : -1), 0);
+  return astBuildIncAndBranch(tree, counter, label, astNewConstInt(n, DT_INTEGER, nullptr));
+}
+
+void astBuildFieldDestroy(Symbol* self, Symbol* field) {
+  AstNode* access = astBuildSymbolAccess(self, field, 0);
+  AstNode* tree = nullptr;
+  bool isArray = field->var.dimCount != 0;
+  if (isArray && (field->attrib & SYM_ATTRIB_DYNAMIC)) {
+    tree = rtlCallArrayErase(access, -1, 0);
+  } else if (isArray && dtypeBasePtr(field->dtype) == DT_STRING) {
+    tree = rtlCallArrayErase(access, 0, 0);
+  } else if (isArray && dtorOf(field->subtype)) {
+    astDeleteTree(access);
+    tree = astBuildArrayElementLoop(0, self, field);
+  } else if (dtypeBasePtr(field->dtype) == DT_STRING) {
+    tree = rtlCallStrDelete(access);
+  } else if (dtypeBasePtr(field->dtype) == DT_STRUCT && dtorOf(field->subtype)) {
+    tree = astBuildDtorCall(field->subtype, access, 0);
+  } else {
+    astDeleteTree(access);
+  }
+  if (tree) astAppendStatement(tree);
+}
+
+void astBuildDtorFieldDestroys(Symbol* udt, Symbol* dtor) {
+  Symbol* self = instanceParamVar(dtor);
+  if (!self) return;
+  for (Symbol* f = udt->udt.memberList.tail; f; f = f->prev) {
+    if (f->symClass != SYM_FIELD || f == udt->udt.baseField) continue;
+    if (f->attrib & (SYM_ATTRIB_REF | SYM_ATTRIB_DESCRIPTOR)) continue;
+    astBuildFieldDestroy(self, f);
+  }
+}
+
+void astBuildDtorBaseCall(Symbol* udt, Symbol* dtor) {
+  Symbol* base = udt->udt.baseField;
+  Symbol* self = instanceParamVar(dtor);
+  if (!base || !self) return;
+  Symbol* baseDtor = dtorOf(base->subtype);
+  if (!baseDtor) return;
+  if (!symCheckAccess(baseDtor)) diagError(208);
+  if (baseDtor->pattrib & SYM_PATTRIB_ABSTRACT) return;
+  astAppendStatement(astBuildDtorCall(base->subtype, astBuildSymbolAccess(self, base, 0), -1));
+}
+
+void astProcAddDtorEpilogue(Symbol* proc) {
+  Symbol* udt = proc->parent;
+  if (!udt || udt->symClass != SYM_STRUCT) return;
+  astBuildDtorFieldDestroys(udt, proc);
+  astBuildDtorBaseCall(udt, proc);
+}
+
+// ---------------------------------------------------------------------------
+// Global objects
+
+void astAddGlobalInstance(Symbol* sym, AstNode* init, int64_t needsDtor) {
+  auto* rec = static_cast<AstGlobalInstance*>(listNewNode(&ast.globInstPool));
+  rec->sym = sym;
+  rec->init = init;
+  rec->needsDtor = needsDtor;
+  sym->stats |= SYM_STATS_GLOBALINSTANCE;
+  if (init) ast.globCtorCount++;
+  if (needsDtor) ast.globDtorCount++;
+}
+
+AstNode* astNewGlobalCtorDtorProc(int isCtor) {
+  const char* name = symNewLabelName();
+  Symbol* proc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, name, isCtor ? "_GLOBAL__I" : "_GLOBAL__D",
+                        0, nullptr, SYM_ATTRIB_PRIVATE, 0);
+  if (!proc) return nullptr;
+  proc->proc.callConv = CALLCONV_CDECL;
+  // The module constructor and destructor lists of the back ends take the
+  // procedures marked so.
+  proc->stats |= SYM_STATS_QUEUED | kBodyComplete | (isCtor ? SYM_STATS_MODCTOR : SYM_STATS_MODDTOR);
+  return astProcBegin(proc, 0);
+}
+
+void astBuildInstanceDestroy(Symbol* sym) {
+  AstNode* tree = nullptr;
+  if (sym->var.dimCount != 0 && (sym->attrib & SYM_ATTRIB_DYNAMIC))
+    tree = rtlCallArrayErase(varOf(sym), -1, 0);
+  else if (sym->var.dimCount != 0)
+    tree = astBuildArrayElementLoop(0, sym, nullptr);
+  else
+    tree = astBuildDtorCall(sym->subtype, varOf(sym), 0);
+  if (tree) astAppendStatement(tree);
+}
+
+void astBuildGlobalCtorDtorProcs() {
+  // Initialisers become code through the type-initialiser expansion; until
+  // it is part of the build only the destructor procedure is made.
+  if (ast.globDtorCount > 0) {
+    if (!astNewGlobalCtorDtorProc(0)) return;
+    for (auto* rec = static_cast<AstGlobalInstance*>(listTail(&ast.globInstPool)); rec;
+         rec = static_cast<AstGlobalInstance*>(listPrev(rec)))
+      if (rec->needsDtor) astBuildInstanceDestroy(rec->sym);
+    astProcEnd(0);
+  }
+}

@@ -1,0 +1,382 @@
+// Block scopes: their nodes, the lifetime of their variables, frame reuse,
+// and the checks of jumps that leave or enter scopes when a procedure ends
+// (a jump must stay in its procedure, must not skip the construction of a
+// variable that needs clean-up, and destroys what it leaves behind).
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "ir.h"
+
+namespace {
+
+constexpr int64_t kMaxScopeLevel = 127;
+// Variable stats: declared without initialisation (the name of the bit is
+// shared with another class's meaning).
+constexpr uint64_t kDeclaredWithoutInit = 0x800;
+
+// Frame sizes saved at each lowered scope begin, restored at its end.
+std::vector<int64_t> savedFrames;
+// The symbol lists that were current when each open hidden scope began.
+std::vector<SymbolList*> hiddenLists;
+
+int64_t currentLine() { return diagHooks.lineNumber ? diagHooks.lineNumber() : 0; }
+
+ProcExtension* currentExt() {
+  Symbol* proc = ast.curProc ? ast.curProc->sym : nullptr;
+  return proc ? proc->proc.procExt : nullptr;
+}
+
+bool isModuleLevelProc(const Symbol* proc) {
+  return proc && (proc->stats & (SYM_STATS_MAINPROC | SYM_STATS_MODLEVELPROC));
+}
+
+// The variables of a scope symbol: a block scope's own list, or the
+// procedure's (module-level code records its symbols globally).
+SymbolList* scopeList(Symbol* scope) {
+  if (!scope) return nullptr;
+  if (scope->symClass == SYM_SCOPE) return &scope->scp.memberList;
+  if (scope->symClass == SYM_PROC) return isModuleLevelProc(scope) ? symGlobalList() : &scope->proc.localList;
+  return nullptr;
+}
+
+bool rangeHolds(const AstNode* scopeNode, int64_t serial) {
+  return scopeNode->w2.i <= serial && serial <= scopeNode->w3.i;
+}
+
+AstNode* enclosing(const AstNode* scopeNode) {
+  return scopeNode->cls == AST_NODECLASS_SCOPEBEGIN ? scopeNode->w1.node : nullptr;
+}
+
+AstNode* nodeOfScope(Symbol* scope) {
+  if (scope && scope->symClass == SYM_SCOPE) return scope->scp.scopeNode;
+  return ast.curProc;
+}
+
+std::string labelPart(const AstNode* br) {
+  const Symbol* label = br->sym;
+  return label && label->name ? std::string("to label: ") + label->name : std::string();
+}
+
+void reportAtJump(bool isError, int32_t number, const AstNode* br, const std::string& extra) {
+  int64_t show = cfgGetOption(CFG_OPT_SHOWERRLINE);
+  cfgSetOption(CFG_OPT_SHOWERRLINE, 0);
+  auto line = static_cast<int32_t>(br->w3.i);
+  const char* arg = extra.empty() ? nullptr : extra.c_str();
+  if (isError)
+    diagErrorEx(number, arg, line, DIAG_COMMA, nullptr);
+  else  // a warning's argument names an object file; the text follows the message
+    diagWarningEx(number, nullptr, line, 0, arg ? (", " + extra).c_str() : nullptr);
+  cfgSetOption(CFG_OPT_SHOWERRLINE, show);
+}
+
+AstNode* jumpStatement(const AstNode* br) { return br->w5.node; }
+
+}  // namespace
+
+void astReportBranchError(int32_t number, AstNode* br, Symbol* var) {
+  std::string text = labelPart(br);
+  if (var) {
+    if (!text.empty()) text += ", ";
+    text += "local ";
+    if (dtypeBasePtr(var->dtype) == DT_STRING)
+      text += "string: ";
+    else if (var->var.dimCount != 0)
+      text += "array: ";
+    else
+      text += "object: ";
+    text += var->name ? var->name : "";
+  }
+  reportAtJump(true, number, br, text);
+}
+
+void astReportBranchWarning(int32_t number, AstNode* br, Symbol* var) {
+  std::string text = labelPart(br);
+  if (var) {
+    if (!text.empty()) text += ", ";
+    text += std::string("variable: ") + (var->name ? var->name : "");
+  }
+  reportAtJump(false, number, br, text);
+}
+
+AstNode* astScopeBegin() {
+  SymContext& ctx = symCtx();
+  if (ctx.scopeLevel > kMaxScopeLevel) return nullptr;
+  AstNode* n = astNewNode(AST_NODECLASS_SCOPEBEGIN, 0, nullptr);
+  astAppendStatement(n);
+  Symbol* scope = symAddBlockScope(n);
+  n->sym = scope;
+  n->w1.node = ast.curScope;
+  n->w2.i = ctx.blockSerial;
+  n->w3.i = 0;
+  n->w4.ptr = symCurrentList();  // restored at the end
+  ctx.blockSerial++;
+  ctx.scopeLevel++;
+  ctx.currentScopeSym = scope;
+  ast.curScope = n;
+  symSetCurrent(symCurrentNamespace(), &scope->scp.memberList, symCurrentHashNode());
+  if (auto fn = irActive().irDebugScopeBegin) fn(scope);
+  if (AstNode* dbg = astNewDbg(AST_OP_DBG_SCOPEINI, reinterpret_cast<int64_t>(scope), 0)) astAppendStatement(dbg);
+  return n;
+}
+
+void astScopeDestroyLocals(Symbol* last) {
+  for (Symbol* s = last; s; s = s->prev)
+    if (s->symClass == SYM_VAR && symVarNeedsDtor(s))
+      if (AstNode* t = astBuildVarDestructor(s, -1)) astAppendStatement(t);
+}
+
+void astScopeEnd(AstNode* n) {
+  SymContext& ctx = symCtx();
+  Symbol* scope = n->sym;
+  ctx.blockSerial++;
+  n->w3.i = ctx.blockSerial;
+  astScopeDestroyLocals(scope->scp.memberList.tail);
+  symDelScopeContents(scope);
+  if (auto fn = irActive().irDebugScopeEnd) fn(scope);
+  symSetCurrent(symCurrentNamespace(), static_cast<SymbolList*>(n->w4.ptr), symCurrentHashNode());
+  ast.curScope = n->w1.node;
+  ctx.currentScopeSym = ast.curScope ? ast.curScope->sym : nullptr;
+  ctx.scopeLevel--;
+  if (AstNode* dbg = astNewDbg(AST_OP_DBG_SCOPEEND, reinterpret_cast<int64_t>(scope), 0)) astAppendStatement(dbg);
+  AstNode* end = astNewNode(AST_NODECLASS_SCOPEEND, 0, nullptr);
+  end->sym = scope;
+  astAppendStatement(end);
+}
+
+IrVreg* astLoadScopeBegin(AstNode* node) {
+  ProcExtension* ext = currentExt();
+  savedFrames.push_back(ext ? ext->localSize : 0);
+  if (ast.emit) {
+    irActive().irEmitScopeBegin(node->sym);
+    astDeclareScopeLocals(node->sym->scp.memberList.head);
+  }
+  return nullptr;
+}
+
+IrVreg* astLoadScopeEnd(AstNode* node) {
+  if (ast.emit) irActive().irEmitScopeEnd(node->sym);
+  int64_t frame = 0;
+  if (!savedFrames.empty()) {
+    frame = savedFrames.back();
+    savedFrames.pop_back();
+  }
+  // The next scope reuses this one's frame space.
+  if (ProcExtension* ext = currentExt()) ext->localSize = frame;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Jumps across scopes
+
+AstNode* astNewScopeBreak(Symbol* label) {
+  AstNode* br = astNewNode(AST_NODECLASS_SCOPE_BREAK, 0, nullptr);
+  br->sym = label;
+  br->w1.node = ast.curScope;
+  br->w2.i = symCtx().scopeLevel;
+  br->w3.i = currentLine();
+  br->w4.i = symCtx().blockSerial;
+  br->left = astNewBranch(AST_OP_JMP, label, nullptr);
+  br->w5.node = astAppendStatement(br->left);
+  astProcAddScopeBreak(br);
+  return br;
+}
+
+void astProcAddScopeBreak(AstNode* br) {
+  AstNode* proc = ast.curProc;
+  br->next = nullptr;
+  br->prev = proc->w7.node;
+  if (proc->w7.node)
+    proc->w7.node->next = br;
+  else
+    proc->w6.node = br;
+  proc->w7.node = br;
+}
+
+int astLabelInOtherProc(Symbol* proc, Symbol* label) {
+  SymbolList* own = isModuleLevelProc(proc) ? symGlobalList() : &proc->proc.localList;
+  return label->list == own ? 0 : -1;
+}
+
+void astCheckScopeCrossing(AstNode* br, Symbol* scope, int64_t lo, int64_t hi) {
+  SymbolList* list = scopeList(scope);
+  if (!list) return;
+  for (Symbol* v = list->head; v; v = v->next) {
+    if (v->symClass != SYM_VAR) continue;
+    int64_t s = v->var.blockSerial;
+    if (!(lo < s && s < hi)) continue;
+    if (symVarNeedsCleanup(v))
+      astReportBranchError(105, br, v);
+    else if (!(v->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC)) &&
+             !(v->stats & kDeclaredWithoutInit))
+      astReportBranchWarning(14, br, v);
+  }
+}
+
+Symbol* astFindCommonScope(AstNode* n, Symbol* q) {
+  AstNode* a = n;
+  AstNode* b = nodeOfScope(q);
+  auto level = [](AstNode* x) {
+    int depth = 0;
+    for (AstNode* s = x; s && s->cls == AST_NODECLASS_SCOPEBEGIN; s = s->w1.node) depth++;
+    return depth;
+  };
+  int la = level(a);
+  int lb = level(b);
+  while (la > lb) a = enclosing(a), la--;
+  while (lb > la) b = enclosing(b), lb--;
+  while (a && b && a != b) {
+    a = enclosing(a);
+    b = enclosing(b);
+  }
+  return a ? a->sym : (ast.curProc ? ast.curProc->sym : nullptr);
+}
+
+void astCheckBranchIntoScopes(AstNode* br, Symbol* stop) {
+  Symbol* label = br->sym;
+  int64_t b = label->lbl.blockSerial;
+  int64_t d = br->w4.i;
+  if (!stop) stop = br->w1.node->sym;
+  Symbol* scope = label->lbl.defScope;
+  while (scope) {
+    if (scope == stop) {
+      if (d < b) astCheckScopeCrossing(br, scope, d, b);
+      return;
+    }
+    astCheckScopeCrossing(br, scope, 0, b);
+    if (scope->symClass != SYM_SCOPE || !scope->scp.scopeNode) return;
+    AstNode* outer = enclosing(scope->scp.scopeNode);
+    scope = outer ? outer->sym : nullptr;
+  }
+}
+
+AstNode* astInsertScopeDtors(Symbol* scope, int64_t lo, int64_t hi, AstNode* after) {
+  SymbolList* list = scopeList(scope);
+  if (!list) return after;
+  for (Symbol* v = list->tail; v; v = v->prev) {
+    if (v->symClass != SYM_VAR) continue;
+    int64_t s = v->var.blockSerial;
+    if (!(lo < s && s < hi) || !symVarNeedsDtor(v)) continue;
+    if (AstNode* t = astBuildVarDestructor(v, -1)) {
+      if (AstNode* placed = astInsertStatementAfter(t, after)) after = placed;
+    }
+  }
+  return after;
+}
+
+void astBreakDestroyBackward(AstNode* br) {
+  AstNode* jump = jumpStatement(br);
+  astInsertScopeDtors(br->w1.node->sym, br->sym->lbl.blockSerial, br->w4.i, jump ? jump->prev : nullptr);
+}
+
+void astBreakDestroyOuter(AstNode* br, int finalStep) {
+  int64_t b = br->sym->lbl.blockSerial;
+  int64_t d = br->w4.i;
+  AstNode* jump = jumpStatement(br);
+  AstNode* after = jump ? jump->prev : nullptr;
+  AstNode* node = br->w1.node;
+  while (node && !rangeHolds(node, b)) {
+    after = astInsertScopeDtors(node->sym, 0, d, after);
+    node = enclosing(node);
+  }
+  if (finalStep && node && d >= b) astInsertScopeDtors(node->sym, b, d, after);
+}
+
+int astCheckScopeBreak(AstNode* procNode, AstNode* br) {
+  Symbol* label = br->sym;
+  if (!label || !label->lbl.defined || astLabelInOtherProc(procNode->sym, label)) {
+    astReportBranchError(104, br, nullptr);
+    return 0;
+  }
+  int64_t a = label->scope;
+  Symbol* q = label->lbl.defScope;
+  int64_t b = label->lbl.blockSerial;
+  int64_t c = br->w2.i;
+  int64_t d = br->w4.i;
+  AstNode* n = br->w1.node;
+  if (rangeHolds(n, b)) {
+    if (c < a) {
+      astCheckBranchIntoScopes(br, nullptr);
+      if (d >= b) astBreakDestroyBackward(br);
+    } else if (d < b) {
+      astCheckScopeCrossing(br, q, d, b);
+    } else {
+      astBreakDestroyBackward(br);
+    }
+    return -1;
+  }
+  AstNode* qNode = q && q->symClass == SYM_SCOPE ? q->scp.scopeNode : nullptr;
+  if (qNode && !(qNode->w2.i <= n->w2.i && n->w3.i <= qNode->w3.i))
+    astCheckBranchIntoScopes(br, astFindCommonScope(n, q));
+  else if (d < b)
+    astCheckScopeCrossing(br, q, d, b);
+  astBreakDestroyOuter(br, -1);
+  return -1;
+}
+
+int astCheckScopeBreaks(AstNode* procNode) {
+  int ok = -1;
+  for (AstNode* br = procNode->w6.node; br && ok; br = br->next) {
+    if (br->sym == procNode->w5.sym)
+      astBreakDestroyOuter(br, 0);
+    else if (!astCheckScopeBreak(procNode, br))
+      ok = 0;
+  }
+  // The jumps stay in the body; their records are done with.
+  for (AstNode* br = procNode->w6.node; br;) {
+    AstNode* next = br->next;
+    br->left = nullptr;
+    astFreeNode(br);
+    br = next;
+  }
+  procNode->w6.node = procNode->w7.node = nullptr;
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Hidden scopes of type initialisers
+
+Symbol* astScopeBeginHidden(Symbol** saved, AstNode* typeIni) {
+  SymContext& ctx = symCtx();
+  Symbol* scope = symAddBlockScope(typeIni);
+  *saved = ctx.currentScopeSym;
+  scope->scp.scopeNode = nullptr;
+  hiddenLists.push_back(symCurrentList());
+  ctx.scopeLevel++;
+  ctx.currentScopeSym = scope;
+  symSetCurrent(symCurrentNamespace(), &scope->scp.memberList, symCurrentHashNode());
+  return scope;
+}
+
+void astScopeEndHidden(Symbol* scope, Symbol* saved) {
+  SymContext& ctx = symCtx();
+  symDelScopeContents(scope);
+  SymbolList* previous = hiddenLists.empty() ? symCurrentList() : hiddenLists.back();
+  if (!hiddenLists.empty()) hiddenLists.pop_back();
+  symSetCurrent(symCurrentNamespace(), previous, symCurrentHashNode());
+  if (scope->list) symListRemove(scope);
+  ctx.currentScopeSym = saved;
+  ctx.scopeLevel--;
+  for (Symbol* s = scope->scp.memberList.head; s; s = s->next)
+    if (s->symClass == SYM_VAR) astDtorListRemove(s);
+}
+
+void astScopeCloneIntoTree(Symbol* scope, AstNode* tree) {
+  for (Symbol* s = scope->scp.memberList.head; s; s = s->next) {
+    Symbol* copy = symClone(s);
+    if (!copy) continue;
+    astReplaceSymbolInTree(tree, s, copy);
+    if (copy->symClass == SYM_VAR) astDtorListAdd(copy);
+  }
+}
+
+void astScopeFreeSymbols(Symbol* scope) {
+  for (Symbol* s = scope->scp.memberList.head; s;) {
+    Symbol* next = s->next;
+    symFreeStorage(s);
+    s = next;
+  }
+  symFreeStorage(scope);
+}

@@ -1,0 +1,1069 @@
+// Expression trees beyond plain numbers: string literal folds and string
+// operations, pointer arithmetic, the mixed-boolean warning, jump tables,
+// loops and conditional expressions, lowered through a recording back end.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "ir.h"
+#include "rtl.h"
+#include "sym.h"
+
+namespace {
+
+std::vector<std::string> Trace;
+std::deque<IrVreg> Vregs;
+
+std::string name(const Symbol* s) {
+  if (!s) return "-";
+  if (s->name) return s->name;
+  return s->alias ? s->alias : "?";
+}
+
+IrVreg* newVreg(IR_VREGTYPE kind, Dtype dtype, Symbol* subtype) {
+  IrVreg& v = Vregs.emplace_back();
+  std::memset(&v, 0, sizeof v);
+  v.kind = kind;
+  v.dtype = dtype;
+  v.subtype = subtype;
+  return &v;
+}
+
+BackendTable recordingBackend() {
+  BackendTable t{};
+  t.irEmitLabel = [](Symbol* l) { Trace.push_back("label " + name(l)); };
+  t.irEmitLabelNoFlush = [](Symbol*) { Trace.push_back("label-noflush"); };
+  t.irEmitSpillRegs = [] { Trace.push_back("spill"); };
+  t.irEmitBranch = [](int32_t op, Symbol* l) { Trace.push_back(astGetOpName(op) + " " + name(l)); };
+  t.irEmitJmpTb = [](IrVreg* sel, Symbol* table, const int64_t* values, Symbol* const* labels, int64_t count,
+                     Symbol* deflt, int64_t bias, int64_t span) {
+    std::string s = "jmptb " + name(sel ? sel->sym : nullptr) + " table " + name(table) + " [";
+    for (int64_t i = 0; i < count; i++) s += std::to_string(values[i]) + ":" + name(labels[i]) + " ";
+    s += "] default " + name(deflt) + " bias " + std::to_string(bias) + " span " + std::to_string(span);
+    Trace.push_back(s);
+  };
+  t.irEmitBop = [](int32_t op, IrVreg*, IrVreg*, IrVreg*, Symbol* l) {
+    Trace.push_back("bop " + astGetOpName(op) + (l ? " -> " + name(l) : ""));
+  };
+  t.irEmitConvert = [](IrVreg*, IrVreg*) {};
+  t.irEmitLoad = [](IrVreg*) {};
+  t.irSetVregDataType = [](IrVreg* v, Dtype d, Symbol* s) {
+    v->dtype = d;
+    v->subtype = s;
+  };
+  t.irAllocVreg = [](Dtype d, Symbol* s) { return newVreg(IR_VREGTYPE_REG, d, s); };
+  t.irAllocVregImm = [](Dtype d, Symbol* s, int64_t value) {
+    IrVreg* v = newVreg(IR_VREGTYPE_IMM, d, s);
+    v->value = value;
+    return v;
+  };
+  t.irAllocVregVar = [](Dtype d, Symbol* s, Symbol* sym, int64_t offset) {
+    IrVreg* v = newVreg(IR_VREGTYPE_VAR, d, s);
+    v->sym = sym;
+    v->offset = offset;
+    return v;
+  };
+  return t;
+}
+
+struct Target {
+  bool is64;
+  int32_t backend;
+};
+
+class TreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start({true, CFG_BACKEND_GCC}); }
+  void TearDown() override { stop(); }
+
+  void start(Target t) {
+    stop();
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_CPU, t.is64 ? CFG_CPU_X86_64 : CFG_CPU_686);
+    cfgSetOption(CFG_OPT_LANG, CFG_LANG_ZQ);
+    cfgSetOption(CFG_OPT_BACKEND, t.backend);
+    cfgRefreshTarget();
+    symInitDataTypes();
+    diagInit();
+    irActive() = recordingBackend();
+    symInit(true);
+    astModuleInit();
+    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr, 0, 0);
+    mainProc->stats |= SYM_STATS_MAINPROC;
+    symCtx().moduleProc = mainProc;
+    cfgEnv.entryProc = mainProc;
+    astProcBegin(mainProc, -1);
+    rtlInit();
+    started = true;
+  }
+
+  void stop() {
+    if (!started) return;
+    rtlEnd();
+    astModuleEnd();
+    symEnd();
+    diagEnd();
+    irActive() = BackendTable{};
+    Trace.clear();
+    Vregs.clear();
+    started = false;
+  }
+
+  bool started = false;
+  Symbol* mainProc = nullptr;
+};
+
+struct FakeVar {
+  Symbol sym;
+  explicit FakeVar(Dtype dtype, const char* text = "X") {
+    std::memset(&sym, 0, sizeof sym);
+    sym.symClass = SYM_VAR;
+    sym.dtype = dtype;
+    sym.name = const_cast<char*>(text);
+  }
+  AstNode* var() { return astNewVar(&sym, 0, DT_NOTYPE, nullptr); }
+};
+
+AstNode* constInt(int64_t value, Dtype dtype = DT_INTEGER) { return astNewConstInt(value, dtype, nullptr); }
+
+template <typename Fn>
+std::string diagnosticsOf(Fn fn) {
+  ::testing::internal::CaptureStdout();
+  fn();
+  std::fflush(stdout);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+std::string linkName(const AstNode* call) { return call->sym->alias ? call->sym->alias : call->sym->name; }
+
+std::string literalText(AstNode* n) {
+  Symbol* lit = astGetLiteralSymbol(n);
+  return lit ? static_cast<const char*>(lit->var.litText) : "<not a literal>";
+}
+
+// ---- string literals -----------------------------------------------------
+
+struct StrFoldCase {
+  const char* left;
+  int64_t op;
+  const char* right;
+  const char* text;  // a folded literal, or null for a constant
+  int64_t value;
+};
+
+TEST_F(TreeTest, StringLiteralsFold) {
+  const StrFoldCase cases[] = {
+      {"ab", AST_OP_ADD, "cd", "abcd", 0},
+      {"", AST_OP_ADD, "x", "x", 0},
+      {"ab", AST_OP_EQ, "ab", nullptr, -1},
+      {"ab", AST_OP_NE, "ab", nullptr, 0},
+      {"a", AST_OP_LT, "b", nullptr, -1},
+      {"b", AST_OP_LE, "a", nullptr, 0},
+      {"ab", AST_OP_GT, "a", nullptr, -1},  // the shorter text is less
+      {"", AST_OP_GE, "a", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.left) + " " + astGetOpName(c.op) + " " + c.right);
+    AstNode* n = astNewBop(c.op, astNewStrLiteral(c.left), astNewStrLiteral(c.right), nullptr, 0);
+    ASSERT_NE(n, nullptr);
+    if (c.text) {
+      EXPECT_EQ(literalText(n), c.text);
+      EXPECT_EQ(astGetLiteralSymbol(n)->length, int64_t(std::strlen(c.text)) + 1);
+    } else {
+      ASSERT_EQ(n->cls, AST_NODECLASS_CONST);
+      EXPECT_EQ(dtypeBase(n->dtype), DT_INTEGER);
+      EXPECT_EQ(n->w1.i, c.value);
+    }
+    astDeleteTree(n);
+  }
+  // The same folded text is the same literal.
+  AstNode* a = astNewBop(AST_OP_ADD, astNewStrLiteral("x"), astNewStrLiteral("y"), nullptr, 0);
+  AstNode* b = astNewStrLiteral("xy");
+  EXPECT_EQ(a->sym, b->sym);
+  astDeleteTree(a);
+  astDeleteTree(b);
+}
+
+TEST_F(TreeTest, WideLiteralsFoldWhereTheTypesAgreeOrWideCharactersAreShort) {
+  AstNode* w = astNewBop(AST_OP_ADD, astNewWstrLiteral(u"ab"), astNewWstrLiteral(u"c"), nullptr, 0);
+  ASSERT_NE(w, nullptr);
+  Symbol* lit = astGetLiteralSymbol(w);
+  ASSERT_NE(lit, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(lit->var.litText)), u"abc");
+  EXPECT_EQ(lit->length, 4 * symWcharSize());
+  astDeleteTree(w);
+
+  AstNode* cmp = astNewBop(AST_OP_LT, astNewStrLiteral("a"), astNewWstrLiteral(u"b"), nullptr, 0);
+  ASSERT_NE(cmp, nullptr);
+  ASSERT_EQ(cmp->cls, AST_NODECLASS_CONST);
+  EXPECT_EQ(cmp->w1.i, -1);
+  astDeleteTree(cmp);
+
+  // Linux wide characters are four bytes: a mixed join is left to the runtime.
+  AstNode* mixed = astNewBop(AST_OP_ADD, astNewStrLiteral("a"), astNewWstrLiteral(u"b"), nullptr, 0);
+  ASSERT_NE(mixed, nullptr);
+  ASSERT_EQ(mixed->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(linkName(mixed), "zq_WstrConcatAW");
+  astDeleteTree(mixed);
+}
+
+TEST_F(TreeTest, StringOperandsOfOtherOperations) {
+  FakeVar s(DT_STRING, "S"), t(DT_STRING, "T"), z(DT_ZSTRING, "Z"), i(DT_INTEGER, "I");
+  FakeVar wp(DT_WSTRING + DT_PTR_STEP, "WP"), zp(DT_ZSTRING + DT_PTR_STEP, "ZP");
+
+  AstNode* cat = astNewBop(AST_OP_ADD, s.var(), t.var(), nullptr, 0);
+  ASSERT_NE(cat, nullptr);
+  EXPECT_EQ(cat->cls, AST_NODECLASS_BOP);
+  EXPECT_EQ(dtypeBasePtr(cat->dtype), Dtype{DT_STRING});
+  astDeleteTree(cat);
+
+  // A ZSTRING beside a STRING is re-typed, not converted.
+  AstNode* mixed = astNewBop(AST_OP_ADD, z.var(), s.var(), nullptr, 0);
+  ASSERT_NE(mixed, nullptr);
+  EXPECT_EQ(dtypeBasePtr(mixed->dtype), Dtype{DT_STRING});
+  EXPECT_EQ(mixed->left->cls, AST_NODECLASS_VAR);
+  astDeleteTree(mixed);
+
+  EXPECT_EQ(astNewBop(AST_OP_ADD, s.var(), constInt(1), nullptr, 0), nullptr);
+
+  // Comparisons of non-literals compare the runtime's result with 0.
+  struct Cmp {
+    const char* what;
+    AstNode* (*make)(FakeVar&, FakeVar&);
+    const char* proc;
+  };
+  const Cmp cmps[] = {
+      {"s < t", [](FakeVar& a, FakeVar& b) { return astNewBop(AST_OP_LT, a.var(), b.var(), nullptr, 0); },
+       "zq_StrCompare"},
+      {"s = \"x\"", [](FakeVar& a, FakeVar&) { return astNewBop(AST_OP_EQ, a.var(), astNewStrLiteral("x"), nullptr, 0); },
+       "zq_StrCompare"},
+      {"w <> w", [](FakeVar&, FakeVar&) {
+         static FakeVar w(DT_WSTRING, "W");
+         return astNewBop(AST_OP_NE, w.var(), astNewWstrLiteral(u"x"), nullptr, 0);
+       }, "zq_WstrCompare"},
+  };
+  for (const auto& c : cmps) {
+    SCOPED_TRACE(c.what);
+    AstNode* n = c.make(s, t);
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(n->cls, AST_NODECLASS_BOP);
+    EXPECT_EQ(dtypeBasePtr(n->dtype), Dtype{DT_INTEGER});
+    AstNode* l = n->left;
+    while (l->cls == AST_NODECLASS_CONV) l = l->left;
+    ASSERT_EQ(l->cls, AST_NODECLASS_CALL);
+    EXPECT_EQ(linkName(l), c.proc);
+    EXPECT_TRUE(astIsConstZero(n->right));
+    astDeleteTree(n);
+  }
+  EXPECT_EQ(astNewBop(AST_OP_MUL, s.var(), t.var(), nullptr, 0), nullptr);
+  EXPECT_EQ(astNewBop(AST_OP_ADD, z.var(), i.var(), nullptr, 0), nullptr);
+
+  // Characters taken through string pointers compare as integers.
+  AstNode* zc = astNewBop(AST_OP_EQ, astNewDeref(zp.var(), DT_ZSTRING, nullptr, 0), constInt(65), nullptr, 0);
+  ASSERT_NE(zc, nullptr);
+  EXPECT_EQ(zc->cls, AST_NODECLASS_BOP);
+  astDeleteTree(zc);
+  AstNode* deref = astNewDeref(wp.var(), DT_WSTRING, nullptr, 0);
+  AstNode* wc = astNewBop(AST_OP_EQ, deref, constInt(65), nullptr, 0);
+  ASSERT_NE(wc, nullptr);
+  EXPECT_EQ(dtypeBasePtr(deref->dtype), symWcharType());
+  astDeleteTree(wc);
+}
+
+TEST_F(TreeTest, ConcatenationMakesItsOperandsText) {
+  AstNode* n = astNewBop(AST_OP_CONCAT, astNewStrLiteral("a"), astNewStrLiteral("b"), nullptr, 0);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(literalText(n), "ab");
+  astDeleteTree(n);
+
+  FakeVar s(DT_STRING, "S"), x(DT_DOUBLE, "X");
+  AstNode* num = astNewBop(AST_OP_CONCAT, s.var(), x.var(), nullptr, 0);
+  ASSERT_NE(num, nullptr);
+  EXPECT_EQ(dtypeBasePtr(num->dtype), Dtype{DT_STRING});
+  ASSERT_EQ(num->right->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(dtypeBasePtr(num->right->dtype), Dtype{DT_STRING});
+  astDeleteTree(num);
+
+  // "x" & 5 & 2.5: constants become literal text and the whole folds.
+  AstNode* lit = astNewBop(AST_OP_CONCAT,
+                           astNewBop(AST_OP_CONCAT, astNewStrLiteral("x"), constInt(5), nullptr, 0),
+                           astNewConstFloat(2.5, DT_DOUBLE), nullptr, 0);
+  ASSERT_NE(lit, nullptr);
+  EXPECT_EQ(literalText(lit), "x52.5");
+  astDeleteTree(lit);
+}
+
+TEST_F(TreeTest, StringJoinsBecomeRuntimeConcatenations) {
+  FakeVar a(DT_STRING, "A"), b(DT_STRING, "B"), c(DT_STRING, "C");
+  // a + b + c: the inner join is rewritten first and feeds the outer one.
+  AstNode* sum = astNewBop(AST_OP_ADD, astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), c.var(), nullptr, 0);
+  ASSERT_NE(sum, nullptr);
+  AstNode* call = astRewriteStrConcat(sum);
+  ASSERT_EQ(call->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(linkName(call), "zq_StrConcat");
+  int innerCalls = 0;
+  auto walk = [&](auto& self, AstNode* n) -> void {
+    if (!n) return;
+    if (n->cls == AST_NODECLASS_CALL && n != call) innerCalls++;
+    if (n->cls == AST_NODECLASS_BOP) ADD_FAILURE() << "a join stayed an operator";
+    self(self, n->left);
+    self(self, n->right);
+  };
+  walk(walk, call);
+  EXPECT_GE(innerCalls, 1);
+  astDeleteTree(call);
+}
+
+// ---- pointers ------------------------------------------------------------
+
+struct PtrCase {
+  const char* what;
+  int64_t op;
+  bool ptrLeft, otherIsPtr;
+  int64_t options;
+  bool ok;
+  int64_t scale;  // the constant the integer side is multiplied or divided by; 0 none
+};
+
+TEST_F(TreeTest, PointerArithmetic) {
+  const Dtype longPtr = DT_LONG + DT_PTR_STEP;
+  const int64_t both = AST_OPOPT_LPTRARITH | AST_OPOPT_RPTRARITH;
+  const PtrCase cases[] = {
+      {"p + 3", AST_OP_ADD, true, false, both, true, 4},
+      {"3 + p", AST_OP_ADD, false, false, both, true, 4},
+      {"p - 3", AST_OP_SUB, true, false, both, true, 4},
+      {"3 - p", AST_OP_SUB, false, false, both, false, 0},
+      {"p - q", AST_OP_SUB, true, true, both, true, 4},
+      {"p * 2", AST_OP_MUL, true, false, both, false, 0},
+      {"p + 3 unscaled", AST_OP_ADD, true, false, 0, true, 0},
+      {"p = 0", AST_OP_EQ, true, false, 0, true, 0},
+      {"p < q", AST_OP_LT, true, true, 0, true, 0},
+      {"p + q", AST_OP_ADD, true, true, 0, false, 0},
+      {"p * 2 unscaled", AST_OP_MUL, true, false, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeVar p(longPtr, "P"), q(longPtr, "Q");
+    AstNode* other = c.otherIsPtr ? q.var() : constInt(3);
+    AstNode* n = c.ptrLeft ? astNewBop(c.op, p.var(), other, nullptr, c.options)
+                           : astNewBop(c.op, other, p.var(), nullptr, c.options);
+    if (!c.ok) {
+      EXPECT_EQ(n, nullptr);
+      continue;
+    }
+    ASSERT_NE(n, nullptr);
+    if (c.scale && c.otherIsPtr) {
+      // (INTEGER(p) - INTEGER(q)) \ 4
+      EXPECT_EQ(n->w1.i, AST_OP_INTDIV);
+      EXPECT_EQ(dtypeBasePtr(n->dtype), Dtype{DT_INTEGER});
+      ASSERT_EQ(n->right->cls, AST_NODECLASS_CONST);
+      EXPECT_EQ(n->right->w1.i, c.scale);
+      EXPECT_EQ(n->left->w1.i, AST_OP_SUB);
+    } else if (c.scale) {
+      // The constant offset folds to 3 * 4 bytes.
+      EXPECT_EQ(dtypeBasePtr(n->dtype), longPtr);
+      EXPECT_EQ(n->left->sym, &p.sym);
+      ASSERT_EQ(n->right->cls, AST_NODECLASS_CONST);
+      EXPECT_EQ(n->w1.i, c.op);
+      EXPECT_EQ(n->right->w1.i, 12);
+    } else if (c.op == AST_OP_ADD) {
+      EXPECT_EQ(dtypeBasePtr(n->dtype), longPtr);
+      EXPECT_EQ(n->right->w1.i, 3);
+    } else {
+      EXPECT_EQ(dtypeBasePtr(n->dtype), Dtype{DT_INTEGER});
+    }
+    astDeleteTree(n);
+  }
+}
+
+// ---- booleans ------------------------------------------------------------
+
+TEST_F(TreeTest, MixedBooleanOperandsWarn) {
+  FakeVar b(DT_BOOLEAN, "B"), x(DT_INTEGER, "X");
+  struct Case {
+    const char* what;
+    AstNode* (*right)(FakeVar&);
+    bool warns;
+  };
+  const Case cases[] = {
+      {"b = 1", [](FakeVar&) { return constInt(1); }, true},
+      {"b = -1", [](FakeVar&) { return constInt(-1); }, false},
+      {"b = 0", [](FakeVar&) { return constInt(0); }, false},
+      {"b = x", [](FakeVar& v) { return v.var(); }, true},
+      {"b = (x > 1)",
+       [](FakeVar& v) { return astNewBop(AST_OP_GT, v.var(), constInt(1), nullptr, AST_OPOPT_ALLOCRES); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AstNode* n = nullptr;
+    std::string out = diagnosticsOf([&] { n = astNewBop(AST_OP_EQ, b.var(), c.right(x), nullptr, 0); });
+    EXPECT_EQ(out.find("warning 38(") != std::string::npos, c.warns) << out;
+    astDeleteTree(n);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- jump tables, loops and conditional expressions ------------------------
+
+std::vector<std::string> lower(AstNode* tree) {
+  Trace.clear();
+  astLoad(tree);
+  astFreeNode(tree);
+  return Trace;
+}
+
+TEST_F(TreeTest, JumpTablesPerBackEnd) {
+  struct Case {
+    const char* what;
+    Target target;
+    int64_t count;
+    std::vector<std::string> trace;
+  };
+  const Case cases[] = {
+      {"C, cases 10 11 13", {true, CFG_BACKEND_GCC}, 3,
+       {"jmptb SEL table - [0:A 1:B 3:C ] default D bias 10 span 3"}},
+      {"C, no cases", {true, CFG_BACKEND_GCC}, 0, {"jmptb SEL table - [] default D bias 10 span 3"}},
+      {"LLVM, no cases", {true, CFG_BACKEND_LLVM}, 0, {"JMP D"}},
+      {"32-bit assembly, no cases", {false, CFG_BACKEND_GAS}, 0, {"JMP D"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(c.target);
+    FakeVar sel(DT_UINTEGER, "SEL");
+    Symbol* labels[3];
+    const char* texts[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; i++) labels[i] = symLookupOrAddLabel(texts[i], SYM_LABEL_DEFINE);
+    Symbol* deflt = symLookupOrAddLabel("D", SYM_LABEL_DEFINE);
+    const int64_t values[] = {0, 1, 3};
+    AstNode* tree = astBuildJumpTable(&sel.sym, values, labels, c.count, deflt, 10, 3);
+    EXPECT_EQ(lower(tree), c.trace);
+  }
+}
+
+TEST_F(TreeTest, JumpTableOn32BitAssemblyChecksTheRangeFirst) {
+  start({false, CFG_BACKEND_GAS});
+  FakeVar sel(DT_UINTEGER, "SEL");
+  Symbol* a = symLookupOrAddLabel("A", SYM_LABEL_DEFINE);
+  Symbol* deflt = symLookupOrAddLabel("D", SYM_LABEL_DEFINE);
+  const int64_t values[] = {0};
+  AstNode* tree = astBuildJumpTable(&sel.sym, values, &a, 1, deflt, 10, 3);
+  ASSERT_EQ(tree->cls, AST_NODECLASS_LINK);
+  AstNode* check = tree->left->left;
+  ASSERT_EQ(check->cls, AST_NODECLASS_BOP);
+  EXPECT_EQ(check->w1.i, AST_OP_GT);
+  EXPECT_EQ(check->w3.sym, deflt);
+  EXPECT_EQ(tree->left->right->w1.i, AST_OP_JUMPPTR);
+  AstNode* table = tree->right;
+  ASSERT_EQ(table->cls, AST_NODECLASS_JMPTB);
+  ASSERT_NE(table->sym, nullptr);
+  EXPECT_TRUE(table->sym->stats & SYM_STATS_JUMPTB);
+  EXPECT_EQ(astCalcJmpTbOffset(10, DT_UINTEGER), -40);
+  // A copy owns arrays of its own.
+  AstNode* copy = astCloneTree(table);
+  EXPECT_NE(copy->w1.ptr, table->w1.ptr);
+  astDeleteTree(copy);
+  astDeleteTree(tree);
+}
+
+TEST_F(TreeTest, LoopLowersItsTree) {
+  Symbol* l = symLookupOrAddLabel("TOP", SYM_LABEL_DEFINE);
+  AstNode* loop = astNewLoop(l, astNewLink(astNewLabel(l, -1), astNewBranch(AST_OP_JMP, l, nullptr), 0));
+  EXPECT_EQ(loop->w1.i, AST_OP_FOR);
+  EXPECT_EQ(lower(loop), (std::vector<std::string>{"label TOP", "JMP TOP"}));
+}
+
+TEST_F(TreeTest, ConstantConditionChoosesASide) {
+  FakeVar a(DT_INTEGER, "A"), b(DT_DOUBLE, "B");
+  AstNode* t = astNewIif(constInt(1), a.var(), 0, b.var(), 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->sym, &a.sym);
+  astDeleteTree(t);
+  AstNode* f = astNewIif(constInt(0), a.var(), 0, b.var(), 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->sym, &b.sym);
+  astDeleteTree(f);
+}
+
+TEST_F(TreeTest, ConditionalResultTypes) {
+  struct Case {
+    const char* what;
+    Dtype t1, t2;
+    bool ok;
+    Dtype result;
+  };
+  const Dtype longPtr = DT_LONG + DT_PTR_STEP;
+  const Case cases[] = {
+      {"1, 2.5", DT_INTEGER, DT_DOUBLE, true, DT_DOUBLE},
+      {"\"abc\", s", DT_ZSTRING, DT_STRING, true, DT_STRING},
+      {"fixed, zstring", DT_FIXSTR, DT_ZSTRING, true, DT_STRING},
+      {"s, 1", DT_STRING, DT_INTEGER, false, 0},
+      {"w, w", DT_WSTRING, DT_WSTRING, true, DT_WSTRING},
+      {"w, s", DT_WSTRING, DT_STRING, false, 0},
+      {"p, 0", longPtr, DT_INTEGER, true, longPtr},
+      {"p, 1.5", longPtr, DT_DOUBLE, false, 0},
+      {"p, byte ptr", longPtr, DT_BYTE + DT_PTR_STEP, false, 0},
+      {"p, p", longPtr, longPtr, true, longPtr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dtype d = 0;
+    Symbol* s = nullptr;
+    int ok = astIifResultType(c.t1, nullptr, c.t2, nullptr, &d, &s);
+    EXPECT_EQ(ok != 0, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(dtypeBasePtr(d), c.result);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- optimiser -------------------------------------------------------------
+
+// A compact form of a tree: (op left right), names of variables, values of
+// constants, idx[name+offset*multiplier](index), cv(x) for conversions.
+std::string shape(const AstNode* n) {
+  if (!n) return "";
+  switch (n->cls) {
+    case AST_NODECLASS_VAR: return name(n->sym) + (n->w1.i ? "+" + std::to_string(n->w1.i) : "");
+    case AST_NODECLASS_CONST:
+      if (symTypeInfo(n->dtype).dclass == DATACLASS_FLOAT) {
+        std::string s = std::to_string(n->w1.f);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+        return s;
+      }
+      return std::to_string(n->w1.i);
+    case AST_NODECLASS_BOP:
+      return "(" + astGetOpName(n->w1.i) + " " + shape(n->left) + " " + shape(n->right) + ")";
+    case AST_NODECLASS_UOP: return "(" + astGetOpName(n->w1.i) + " " + shape(n->left) + ")";
+    case AST_NODECLASS_CONV: return "cv(" + shape(n->left) + ")";
+    case AST_NODECLASS_IDX:
+      return "idx[" + name(n->sym) + "+" + std::to_string(n->w1.i) + "*" + std::to_string(n->w2.i) + "](" +
+             shape(n->left) + ")";
+    case AST_NODECLASS_NOP: return "nop";
+    default: return "?";
+  }
+}
+
+struct Vars {
+  FakeVar a{DT_INTEGER, "A"}, b{DT_INTEGER, "B"}, x{DT_INTEGER, "X"}, y{DT_INTEGER, "Y"};
+  FakeVar u{DT_UINTEGER, "U"}, f{DT_DOUBLE, "F"}, arr{DT_INTEGER, "ARR"}, i{DT_INTEGER, "I"};
+  FakeVar loc{DT_INTEGER, "LOC"};
+  Vars() { loc.sym.attrib = SYM_ATTRIB_LOCAL; }
+};
+
+AstNode* bop(int64_t op, AstNode* l, AstNode* r) { return astNewBop(op, l, r, nullptr, AST_OPOPT_ALLOCRES); }
+AstNode* k(int64_t v) { return constInt(v); }
+
+struct OptCase {
+  const char* what;
+  AstNode* (*build)(Vars&);
+  const char* expected;
+  uint32_t caps;
+};
+
+TEST_F(TreeTest, OptimiserRewrites) {
+  const OptCase cases[] = {
+      // re-association and constant gathering
+      {"a - (b - 3)", [](Vars& v) { return bop(AST_OP_SUB, v.a.var(), bop(AST_OP_SUB, v.b.var(), k(3))); },
+       "(+ (- A B) 3)", 0},
+      {"(a + 1) + 2", [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.a.var(), k(1)), k(2)); }, "(+ A 3)", 0},
+      {"(x + 2) * 3", [](Vars& v) { return bop(AST_OP_MUL, bop(AST_OP_ADD, v.x.var(), k(2)), k(3)); },
+       "(+ (* X 3) 6)", 0},
+      {"(x + 1) + y", [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.x.var(), k(1)), v.y.var()); },
+       "(+ (+ X Y) 1)", 0},
+      {"x * (y * 2)", [](Vars& v) { return bop(AST_OP_MUL, v.x.var(), bop(AST_OP_MUL, v.y.var(), k(2))); },
+       "(SHL (* X Y) 1)", 0},
+      {"float re-association", [](Vars& v) { return bop(AST_OP_ADD, v.f.var(), bop(AST_OP_ADD, v.f.var(), v.f.var())); },
+       "(+ (+ F F) F)", 0},
+      // strength reduction
+      {"x * 8", [](Vars& v) { return bop(AST_OP_MUL, v.x.var(), k(8)); }, "(SHL X 3)", 0},
+      {"u \\ 8", [](Vars& v) { return bop(AST_OP_INTDIV, v.u.var(), k(8)); }, "(SHR U 3)", 0},
+      {"x \\ 8", [](Vars& v) { return bop(AST_OP_INTDIV, v.x.var(), k(8)); }, "(SHR (+ X (AND (SHR X 63) 7)) 3)", 0},
+      {"x \\ 2", [](Vars& v) { return bop(AST_OP_INTDIV, v.x.var(), k(2)); }, "(SHR cv((+ cv(X) (SHR cv(X) 63))) 1)",
+       0},
+      {"u mod 8", [](Vars& v) { return bop(AST_OP_MOD, v.u.var(), k(8)); }, "(AND U 7)", 0},
+      {"x mod 8", [](Vars& v) { return bop(AST_OP_MOD, v.x.var(), k(8)); }, "(MOD X 8)", 0},
+      {"x \\ 6", [](Vars& v) { return bop(AST_OP_INTDIV, v.x.var(), k(6)); }, "(\\ X 6)", 0},
+      // identities
+      {"x * 1", [](Vars& v) { return bop(AST_OP_MUL, v.x.var(), k(1)); }, "X", 0},
+      {"x + 0", [](Vars& v) { return bop(AST_OP_ADD, v.x.var(), k(0)); }, "X", 0},
+      {"x * 0", [](Vars& v) { return bop(AST_OP_MUL, v.x.var(), k(0)); }, "0", 0},
+      {"x and -1", [](Vars& v) { return bop(AST_OP_AND, v.x.var(), k(-1)); }, "X", 0},
+      {"x or -1", [](Vars& v) { return bop(AST_OP_OR, v.x.var(), k(-1)); }, "-1", 0},
+      {"x mod 1", [](Vars& v) { return bop(AST_OP_MOD, v.x.var(), k(1)); }, "0", 0},
+      {"f + 0 stays", [](Vars& v) { return bop(AST_OP_ADD, v.f.var(), astNewConstFloat(0, DT_DOUBLE)); }, "(+ F 0)", 0},
+      {"x < x", [](Vars& v) { return bop(AST_OP_LT, v.x.var(), v.x.var()); }, "0", 0},
+      {"x <= x", [](Vars& v) { return bop(AST_OP_LE, v.x.var(), v.x.var()); }, "-1", 0},
+      // NOT rules
+      {"(not a) and (not b)",
+       [](Vars& v) { return bop(AST_OP_AND, astNewUop(AST_OP_NOT, v.a.var()), astNewUop(AST_OP_NOT, v.b.var())); },
+       "(NOT (OR A B))", 0},
+      {"(not a) xor b", [](Vars& v) { return bop(AST_OP_XOR, astNewUop(AST_OP_NOT, v.a.var()), v.b.var()); },
+       "(NOT (XOR A B))", 0},
+      // index offsets and scales
+      {"arr(i + 1)", [](Vars& v) { return astNewIdx(v.arr.var(), bop(AST_OP_ADD, v.i.var(), k(1))); },
+       "idx[ARR+1*1](I)", 0},
+      {"arr(5)", [](Vars& v) { return astNewIdx(v.arr.var(), k(5)); }, "idx[ARR+5*1]()", 0},
+      {"arr(i * 4) scaled", [](Vars& v) { return astNewIdx(v.arr.var(), bop(AST_OP_MUL, v.i.var(), k(4))); },
+       "idx[ARR+0*4](I)", IRCAP_MULCONST},
+      {"arr(i * 3) global", [](Vars& v) { return astNewIdx(v.arr.var(), bop(AST_OP_MUL, v.i.var(), k(3))); },
+       "idx[ARR+0*3](I)", IRCAP_MULCONST},
+      {"loc(i * 3) local", [](Vars& v) { return astNewIdx(v.loc.var(), bop(AST_OP_MUL, v.i.var(), k(3))); },
+       "idx[LOC+0*1]((* I 3))", IRCAP_MULCONST},
+      {"arr(i * 6)", [](Vars& v) { return astNewIdx(v.arr.var(), bop(AST_OP_MUL, v.i.var(), k(6))); },
+       "idx[ARR+0*1]((* I 6))", IRCAP_MULCONST},
+      {"arr(i * 4) without the capability",
+       [](Vars& v) { return astNewIdx(v.arr.var(), bop(AST_OP_MUL, v.i.var(), k(4))); }, "idx[ARR+0*1]((SHL I 2))",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vars v;
+    irActive().capFlags = c.caps;
+    AstNode* built = c.build(v);
+    std::string before = shape(built);
+    AstNode* t = astOptimizeTree(built);
+    EXPECT_EQ(shape(t), c.expected) << before;
+    EXPECT_EQ(ast.optNesting, 0);
+    astDeleteTree(t);
+  }
+}
+
+// The runtime calls of a rewritten statement, in order.
+std::vector<std::string> calls(AstNode* t) {
+  std::vector<std::string> out;
+  auto walk = [&](auto& self, AstNode* n) -> void {
+    if (!n) return;
+    if (n->cls == AST_NODECLASS_LINK) {
+      self(self, n->left);
+      self(self, n->right);
+      return;
+    }
+    out.push_back(n->cls == AST_NODECLASS_CALL ? linkName(n) : "class " + std::to_string(n->cls));
+  };
+  walk(walk, t);
+  return out;
+}
+
+TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
+  struct Case {
+    const char* what;
+    AstNode* (*value)(FakeVar& s, FakeVar& a, FakeVar& b);
+    std::vector<std::string> calls;
+  };
+  auto add = [](AstNode* l, AstNode* r) { return astNewBop(AST_OP_ADD, l, r, nullptr, 0); };
+  (void)add;
+  const Case cases[] = {
+      {"s = a", [](FakeVar&, FakeVar& a, FakeVar&) { return a.var(); }, {"zq_StrAssign"}},
+      {"s = a + b + s2: split into pieces",
+       [](FakeVar&, FakeVar& a, FakeVar& b) {
+         return astNewBop(AST_OP_ADD, astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), astNewStrLiteral("!"),
+                          nullptr, 0);
+       },
+       {"zq_StrAssign", "zq_StrConcatAssign", "zq_StrConcatAssign"}},
+      {"s = s + a: one append",
+       [](FakeVar& s, FakeVar& a, FakeVar&) { return astNewBop(AST_OP_ADD, s.var(), a.var(), nullptr, 0); },
+       {"zq_StrConcatAssign"}},
+      {"s = s + a + b: appended piece by piece",
+       [](FakeVar& s, FakeVar& a, FakeVar& b) {
+         return astNewBop(AST_OP_ADD, s.var(), astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), nullptr, 0);
+       },
+       {"zq_StrConcatAssign", "zq_StrConcatAssign"}},
+      {"s = a + s: the value reads s, so one assignment of the joined text",
+       [](FakeVar& s, FakeVar& a, FakeVar&) { return astNewBop(AST_OP_ADD, a.var(), s.var(), nullptr, 0); },
+       {"zq_StrAssign"}},
+      {"s = s + (a + s): the appended part reads s",
+       [](FakeVar& s, FakeVar& a, FakeVar&) {
+         return astNewBop(AST_OP_ADD, s.var(), astNewBop(AST_OP_ADD, a.var(), s.var(), nullptr, 0), nullptr, 0);
+       },
+       {"zq_StrAssign"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start({true, CFG_BACKEND_GCC});
+    FakeVar s(DT_STRING, "S"), a(DT_STRING, "A"), b(DT_STRING, "B");
+    AstNode* value = c.value(s, a, b);
+    ASSERT_NE(value, nullptr);
+    AstNode* t = astOptimizeSelfAssign(astNewAssign(s.var(), value, 0));
+    EXPECT_EQ(calls(t), c.calls);
+    astDeleteTree(t);
+  }
+}
+
+TEST_F(TreeTest, InPlaceSelfAssignment) {
+  struct Case {
+    const char* what;
+    Dtype type;
+    uint32_t caps;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"i = i + 1 with in-place integer operations", DT_INTEGER, IRCAP_INTSELFOP, true},
+      {"i = i + 1 without them", DT_INTEGER, 0, false},
+      {"a byte stays an assignment", DT_BYTE, IRCAP_INTSELFOP, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    irActive().capFlags = c.caps;
+    FakeVar i(c.type, "I");
+    AstNode* sum = astNewBop(AST_OP_ADD, i.var(), k(1), nullptr, AST_OPOPT_ALLOCRES);
+    AstNode* value = astNewConv(c.type, nullptr, sum, 0, nullptr);
+    AstNode* t = astOptimizeSelfAssign(astNewAssign(i.var(), value, 0));
+    if (c.inPlace) {
+      ASSERT_EQ(t->cls, AST_NODECLASS_BOP);
+      EXPECT_EQ(t->w2.i & AST_OPOPT_ALLOCRES, 0);
+    } else {
+      EXPECT_EQ(t->cls, AST_NODECLASS_ASSIGN);
+    }
+    astDeleteTree(t);
+  }
+  // x = x disappears at the root only.
+  FakeVar x(DT_INTEGER, "X");
+  AstNode* nop = astOptimizeTree(astNewAssign(x.var(), x.var(), 0));
+  EXPECT_EQ(nop->cls, AST_NODECLASS_NOP);
+  astDeleteTree(nop);
+  AstNode* linked = astOptimizeTree(astNewLink(astNewAssign(x.var(), x.var(), 0), astNewNop(), 0));
+  EXPECT_EQ(linked->left->cls, AST_NODECLASS_ASSIGN);
+  astDeleteTree(linked);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- jumps across declarations ---------------------------------------------
+
+Symbol* declare(const char* text, Dtype dtype, int64_t serial) {
+  symCtx().blockSerial = serial;
+  return symAddVariable(text, nullptr, dtype, nullptr, symCalcLen(dtype, nullptr), 0, nullptr, 0, 0);
+}
+
+Symbol* defineLabel(const char* text, int64_t serial) {
+  symCtx().blockSerial = serial;
+  Symbol* l = symLookupOrAddLabel(text, SYM_LABEL_DEFINE);
+  astAppendStatement(astNewLabel(l, -1));
+  return l;
+}
+
+TEST_F(TreeTest, ForwardJumpsOverDeclarations) {
+  struct Case {
+    const char* what;
+    Dtype type;
+    uint64_t stats;
+    const char* diag;  // "" for none
+  };
+  const Case cases[] = {
+      {"over a string", DT_STRING, 0, "error 105:"},
+      {"over an integer", DT_INTEGER, 0, "warning 14"},
+      {"over an integer declared without initialisation", DT_INTEGER, 0x800, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start({true, CFG_BACKEND_GCC});
+    symCtx().blockSerial = 5;
+    astNewScopeBreak(symLookupOrAddLabel("L", 0));
+    Symbol* v = declare("V", c.type, 6);
+    v->stats |= c.stats;
+    defineLabel("L", 7);
+    ast.curProc->w3.i = 8;
+    int ok = 0;
+    std::string out = diagnosticsOf([&] { ok = astCheckScopeBreaks(ast.curProc); });
+    EXPECT_NE(ok, 0);
+    if (*c.diag) {
+      EXPECT_NE(out.find(c.diag), std::string::npos) << out;
+      const char* text = c.type == DT_STRING ? ", to label: L, local string: V" : ", to label: L, variable: V";
+      EXPECT_NE(out.find(text), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out, "");
+    }
+  }
+}
+
+TEST_F(TreeTest, JumpToAForeignOrUndefinedLabelIsRefused) {
+  Symbol foreign;
+  std::memset(&foreign, 0, sizeof foreign);
+  foreign.symClass = SYM_LABEL;
+  foreign.name = const_cast<char*>("ELSEWHERE");
+  foreign.lbl.defined = -1;
+  astNewScopeBreak(&foreign);
+  ast.curProc->w3.i = symCtx().blockSerial;
+  int ok = -1;
+  std::string out = diagnosticsOf([&] { ok = astCheckScopeBreaks(ast.curProc); });
+  EXPECT_EQ(ok, 0);
+  EXPECT_NE(out.find("error 104:"), std::string::npos) << out;
+  EXPECT_NE(out.find("to label: ELSEWHERE"), std::string::npos) << out;
+}
+
+TEST_F(TreeTest, BackwardJumpDestroysWhatItJumpsBackOver) {
+  defineLabel("TOP", 5);
+  declare("S", DT_STRING, 6);
+  declare("N", DT_INTEGER, 6);
+  symCtx().blockSerial = 7;
+  AstNode* br = astNewScopeBreak(symLookupOrAddLabel("TOP", 0));
+  AstNode* jump = br->w5.node;
+  ast.curProc->w3.i = 8;
+  EXPECT_NE(astCheckScopeBreaks(ast.curProc), 0);
+  ASSERT_NE(jump->prev, nullptr);
+  ASSERT_EQ(jump->prev->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(linkName(jump->prev), "zq_StrDelete");
+}
+
+TEST_F(TreeTest, ScopesNestAndRestoreTheirContext) {
+  AstNode* outer = astScopeBegin();
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(ast.curScope, outer);
+  Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, symCalcLen(DT_STRING, nullptr), 0, nullptr, 0, 0);
+  EXPECT_EQ(s->list, &outer->sym->scp.memberList);
+  AstNode* inner = astScopeBegin();
+  EXPECT_EQ(symCtx().scopeLevel, 2);
+  astScopeEnd(inner);
+  astScopeEnd(outer);
+  EXPECT_EQ(ast.curScope, ast.curProc);
+  EXPECT_EQ(symCtx().scopeLevel, 0);
+  EXPECT_EQ(symCtx().currentScopeSym, mainProc);
+  EXPECT_LT(outer->w2.i, inner->w2.i);
+  EXPECT_GT(outer->w3.i, inner->w3.i);
+  // The string is destroyed when its scope ends: its delete stands just
+  // before the outer SCOPEEND.
+  AstNode* last = ast.curProc->right;
+  ASSERT_EQ(last->cls, AST_NODECLASS_SCOPEEND);
+  ASSERT_EQ(last->prev->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(linkName(last->prev), "zq_StrDelete");
+}
+
+TEST_F(TreeTest, ScopeLevelsAreLimited) {
+  int opened = 0;
+  while (astScopeBegin()) opened++;
+  EXPECT_EQ(opened, 128);
+}
+
+// ---- ready-made trees --------------------------------------------------------
+
+TEST_F(TreeTest, CounterSteps) {
+  FakeVar p(DT_LONG + DT_PTR_STEP, "P"), i(DT_INTEGER, "I");
+  AstNode* inc = astBuildVarInc(&p.sym, 1);
+  ASSERT_NE(inc, nullptr);
+  ASSERT_EQ(inc->cls, AST_NODECLASS_ASSIGN);
+  EXPECT_EQ(shape(inc->right), "(+ P 4)");
+  astDeleteTree(inc);
+  AstNode* zero = astBuildVarInc(&i.sym, 0);
+  ASSERT_EQ(zero->cls, AST_NODECLASS_ASSIGN);
+  // The binary constructor keeps a subtraction of a constant as an addition.
+  EXPECT_EQ(shape(zero->right), "(+ I 0)");
+  astDeleteTree(zero);
+}
+
+TEST_F(TreeTest, CompileTimeArrayBounds) {
+  ArrayDimension dims[] = {{1, 10}, {-2, 2}};
+  Symbol* a = symAddVariable("ARR", nullptr, DT_INTEGER, nullptr, 8, 2, dims, 0, 0);
+  ASSERT_NE(a, nullptr);
+  struct Case {
+    int64_t dim;
+    bool lbound;
+    int64_t value;
+  };
+  const Case cases[] = {{1, true, 1}, {1, false, 10}, {2, true, -2}, {2, false, 2},
+                        {0, true, 1}, {0, false, 2},  {3, true, 0},  {3, false, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dim) + (c.lbound ? " lbound" : " ubound"));
+    AstNode* var = astNewVar(a, 0, DT_NOTYPE, nullptr);
+    AstNode* dim = constInt(c.dim);
+    AstNode* r = astFoldArrayBound(var, dim, c.lbound);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->w1.i, c.value);
+    for (AstNode* n : {var, dim, r}) astDeleteTree(n);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- prologues, epilogues and global objects --------------------------------
+
+// The symbols of the first argument of each CALL among the statements
+// appended after mark.
+std::vector<std::string> deletedAfter(AstNode* mark) {
+  std::vector<std::string> out;
+  for (AstNode* s = mark ? mark->next : ast.curProc->left; s; s = s->next) {
+    if (s->cls != AST_NODECLASS_CALL) continue;
+    AstNode* arg = nullptr;
+    for (AstNode* a = s->right; a && !arg; a = a->right) {
+      arg = a->left;
+      while (arg && arg->cls != AST_NODECLASS_VAR) arg = arg->left;
+    }
+    out.push_back(linkName(s) + " " + (arg ? name(arg->sym) : "?"));
+  }
+  return out;
+}
+
+TEST_F(TreeTest, LocalsAreDestroyedLastDeclaredFirst) {
+  Symbol* a = symAddVariable("A", nullptr, DT_STRING, nullptr, symCalcLen(DT_STRING, nullptr), 0, nullptr, 0, 0);
+  Symbol* n = symAddVariable("N", nullptr, DT_INTEGER, nullptr, 8, 0, nullptr, 0, 0);
+  Symbol* b = symAddVariable("B", nullptr, DT_STRING, nullptr, symCalcLen(DT_STRING, nullptr), 0, nullptr, 0, 0);
+  Symbol* kept = symAddVariable("KEPT", nullptr, DT_STRING, nullptr, symCalcLen(DT_STRING, nullptr), 0, nullptr,
+                                SYM_ATTRIB_STATIC, 0);
+  ASSERT_TRUE(a && n && b && kept);
+  AstNode* mark = ast.curProc->right;
+  astScopeDestroyLocals(symGlobalList()->tail);
+  EXPECT_EQ(deletedAfter(mark), (std::vector<std::string>{"zq_StrDelete B", "zq_StrDelete A"}));
+}
+
+TEST_F(TreeTest, GlobalObjectsGetADestructorProcedureOnlyWhenNeeded) {
+  astBuildGlobalCtorDtorProcs();
+  EXPECT_EQ(ast.procTail, ast.curProc) << "no procedure without global objects";
+
+  Symbol* first = symAddVariable("FIRST", nullptr, DT_STRING, nullptr, 24, 1, nullptr, SYM_ATTRIB_DYNAMIC, 0);
+  Symbol* second = symAddVariable("SECOND", nullptr, DT_STRING, nullptr, 24, 1, nullptr, SYM_ATTRIB_DYNAMIC, 0);
+  ASSERT_TRUE(first && second);
+  astAddGlobalInstance(first, nullptr, -1);
+  astAddGlobalInstance(second, nullptr, -1);
+  EXPECT_TRUE(first->stats & SYM_STATS_GLOBALINSTANCE);
+  EXPECT_EQ(ast.globCtorCount, 0);
+  EXPECT_EQ(ast.globDtorCount, 2);
+
+  // Built as the module-level procedure ends: destroyed in reverse order.
+  AstNode* dtorNode = nullptr;
+  symCtx().blockSerial = 1;
+  AstNode* before = ast.procTail;
+  astBuildGlobalCtorDtorProcs();
+  for (AstNode* p = ast.procHead; p; p = p->next)
+    if (p->sym && p->sym->alias && std::string(p->sym->alias) == "_GLOBAL__D") dtorNode = p;
+  ASSERT_NE(dtorNode, nullptr);
+  EXPECT_NE(dtorNode, before);
+  EXPECT_TRUE(dtorNode->sym->stats & SYM_STATS_MODDTOR);
+  std::vector<std::string> erased;
+  for (AstNode* s = dtorNode->left; s; s = s->next)
+    if (s->cls == AST_NODECLASS_CALL) erased.push_back(linkName(s));
+  ASSERT_EQ(erased.size(), 2u);
+}
+
+}  // namespace
+
+// ---- strings through the C back end and the runtime --------------------------
+
+extern "C" char** environ;
+
+namespace {
+
+int spawnTool(const std::vector<std::string>& args, const std::string& outFile) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Joins, appends and aliased joins of module strings, run against the
+// runtime library: every statement must leave the text its source says.
+TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
+  std::string base = std::string("/tmp/zqc_tree_") + std::to_string(getpid());
+  if (spawnTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+
+  auto shared = [](const char* text) {
+    return symAddVariable(text, nullptr, DT_STRING, nullptr, symCalcLen(DT_STRING, nullptr), 0, nullptr,
+                          SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol *a = shared("A"), *b = shared("B"), *c = shared("C"), *s = shared("S"), *t = shared("T"),
+         *u = shared("U"), *v = shared("V"), *w = shared("W");
+  auto var = [](Symbol* sym) { return astNewVar(sym, 0, DT_NOTYPE, nullptr); };
+  auto add = [](AstNode* l, AstNode* r) { return astNewBop(AST_OP_ADD, l, r, nullptr, 0); };
+  auto let = [&](Symbol* dst, AstNode* value) {
+    ASSERT_NE(value, nullptr);
+    AstNode* tree = astNewAssign(var(dst), value, 0);
+    ASSERT_NE(tree, nullptr);
+    astAppendStatement(tree);
+  };
+  let(a, astNewStrLiteral("ab"));
+  let(b, astNewStrLiteral("cd"));
+  let(c, astNewStrLiteral("e"));
+  let(s, add(add(var(a), var(b)), var(c)));        // S = A + B + C
+  let(t, astNewStrLiteral("x"));
+  let(t, add(var(t), var(s)));                     // T = T + S
+  let(u, astNewStrLiteral("u"));
+  let(u, add(var(a), var(u)));                     // U = A + U
+  let(v, astNewBop(AST_OP_CONCAT, astNewBop(AST_OP_CONCAT, astNewStrLiteral("x"),
+                                            astNewConstInt(5, DT_INTEGER, nullptr), nullptr, 0),
+                   astNewConstFloat(2.5, DT_DOUBLE), nullptr, 0));  // V = "x" & 5 & 2.5
+  let(w, astNewStrLiteral("w"));
+  let(w, add(var(w), add(var(a), var(w))));        // W = W + (A + W)
+  let(s, add(var(s), var(s)));                     // S = S + S
+  EXPECT_EQ(astProcEnd(0), -1);
+  irActive().irEmitEnd();
+  std::string text = fileText(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "typedef struct { char* data; intptr_t len; intptr_t size; } S_;\n"
+             "extern S_ A, B, C, S, T, U, V, W;\n"
+             "void MODMAIN(void);\n"
+             "static void show(S_* s) { printf(\"%.*s|\", (int)s->len, s->data ? s->data : \"\"); }\n"
+             "int main(void) { MODMAIN(); show(&S); show(&T); show(&U); show(&V); show(&W); printf(\"\\n\");"
+             " return 0; }\n";
+  harness.close();
+  std::string log = base + ".log";
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
+  int rc = spawnTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lm", "-lpthread"}, log);
+  ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
+  rc = spawnTool({base}, base + ".out");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|\n") << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  rtlEnd();
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+}
+
+}  // namespace
