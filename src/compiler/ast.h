@@ -895,6 +895,8 @@ AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, 
 // DELETE and DELETE[] of ptr: nothing for a null pointer; destruction of the
 // element (for DELETE[] of every element, last first) and the release.
 AstNode* astBuildDelete(int64_t op, AstNode* ptr);
+
+// ---------------------------------------------------------------------------
 // Type initialisers (ast_typeini.cpp)
 //
 // A TYPEINI root lists, in byte-offset order, what is stored into an object:

@@ -9,12 +9,8 @@
 #include "ir.h"
 #include "sym.h"
 
-// Constructors of the assignment, memory and ready-made-tree modules; until
-// those are linked in, expansion yields no statements for their items.
-AstNode* astNewAssign(AstNode* l, AstNode* r, int64_t options) __attribute__((weak));
-AstNode* astNewMem(int64_t op, AstNode* l, AstNode* r, int64_t bytes) __attribute__((weak));
-AstNode* astBuildFieldAccess(AstNode* expr, int64_t offset, Dtype dtype, Symbol* subtype, Symbol* field)
-    __attribute__((weak));
+// Constructor calls on an object slot come with the UDT members; until
+// then constructor items of an initialiser are left out.
 AstNode* astAddCallArg(AstNode* call, AstNode* arg) __attribute__((weak));
 AstNode* astBuildDefaultCtorCall(Symbol* udt, AstNode* target) __attribute__((weak));
 
@@ -247,7 +243,6 @@ bool itemFits(const AstNode* item, int64_t limit) {
 }
 
 AstNode* slotOf(AstNode* target, const AstNode* item, Symbol* field) {
-  if (!astBuildFieldAccess) return nullptr;
   return astBuildFieldAccess(astCloneTree(target), item->w1.i, item->dtype, item->subtype, field);
 }
 
@@ -268,9 +263,9 @@ AstNode* astTypeIniExpand(AstNode* target, AstNode* tree, int64_t dropPending, i
     AstNode* next = item->right;
     switch (item->cls) {
       case AST_NODECLASS_TYPEINI_ASSIGN:
-        if (itemFits(item, limit) && astNewAssign) {
+        if (itemFits(item, limit)) {
           Symbol* field = item->sym;
-          if (field && field->symClass == SYM_FIELD && field->var.bits > 0 && field->var.bitPos == 0 && astNewMem) {
+          if (field && field->symClass == SYM_FIELD && field->var.bits > 0 && field->var.bitPos == 0) {
             AstNode* slot = slotOf(target, item, nullptr);
             if (slot)
               addTree(&result, astNewMem(AST_OP_MEMCLEAR, slot,
@@ -285,7 +280,7 @@ AstNode* astTypeIniExpand(AstNode* target, AstNode* tree, int64_t dropPending, i
         }
         break;
       case AST_NODECLASS_TYPEINI_PAD:
-        if (itemFits(item, limit) && astNewMem) {
+        if (itemFits(item, limit)) {
           AstNode* slot = slotOf(target, item, nullptr);
           if (slot) addTree(&result, astNewMem(AST_OP_MEMCLEAR, slot, astNewConstInt(item->w2.i, DT_INTEGER, nullptr), 0));
         }

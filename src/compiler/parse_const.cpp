@@ -201,7 +201,6 @@ void parseEnumValue(int64_t* counter) {
   }
   if (symTypeInfo(value->dtype).dclass != DATACLASS_INTEGER) diagWarning(5, constName, DIAG_COMMA);
   *counter = astConstToInt(value, DT_INTEGER);
-  astDeleteTree(value);
 }
 
 void parseEnumBody(Symbol* enm, uint64_t attrib) {

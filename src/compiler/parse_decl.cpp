@@ -10,10 +10,6 @@
 #include "rtl.h"
 #include "sym.h"
 
-// Constructors of the declaration, assignment and global-object modules; a
-// missing one leaves its part of the declaration out.
-AstNode* astNewDecl(Symbol* sym, int64_t withInit) __attribute__((weak));
-void astAddGlobalInstance(Symbol* sym, AstNode* initializer, int64_t hasDtor) __attribute__((weak));
 
 namespace {
 
@@ -250,7 +246,7 @@ AstNode* parseRunOnce(AstNode* tree) {
   if (!flag) return tree;
   flag->stats |= SYM_STATS_AUTOVAR;
   Symbol* label = symAddLabelAnon();
-  AstNode* result = astNewDecl ? astNewDecl(flag, -1) : nullptr;
+  AstNode* result = astNewDecl(flag, -1);
   AstNode* cond = astNewBop(AST_OP_EQ, astNewVar(flag, 0, DT_NOTYPE, nullptr), astNewConstInt(0, DT_INTEGER, nullptr),
                             static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   if (cond) result = link(result, astBuildCondBranch(cond, label, 0, 0));
@@ -275,7 +271,7 @@ AstNode* parseStaticLocalInit(Symbol* var, AstNode* decl, AstNode* init, bool ha
 
 AstNode* parseGlobalInstanceInit(Symbol* var, AstNode* decl, AstNode* init, bool hasDtor) {
   decl = parseHoistDecl(decl);
-  if ((init || hasDtor) && astAddGlobalInstance) {
+  if (init || hasDtor) {
     astAddGlobalInstance(var, init, hasDtor ? -1 : 0);
   } else if (init) {
     astTypeIniDelete(init);
@@ -371,9 +367,9 @@ AstNode* emitItem(Symbol* sym, AstNode* init, AstNode* keptLocalInit, AstNode* r
                   int64_t dimCount, bool preserve, bool alreadyDeclared, bool hasDtor) {
   AstNode* tree = nullptr;
   if (!alreadyDeclared) {
-    AstNode* decl = astNewDecl ? astNewDecl(sym, init ? 0 : -1) : nullptr;
+    AstNode* decl = astNewDecl(sym, init ? 0 : -1);
     if (Symbol* desc = sym->var.descVar) {
-      AstNode* descDecl = astNewDecl ? astNewDecl(desc, desc->var.initTree ? 0 : -1) : nullptr;
+      AstNode* descDecl = astNewDecl(desc, desc->var.initTree ? 0 : -1);
       decl = link(decl, descDecl);
     }
     bool isArray = (sym->attrib & SYM_ATTRIB_DYNAMIC) || sym->var.dimCount != 0;
@@ -770,7 +766,7 @@ void parseAutoVarStmt(uint64_t attrib) {
       astTypeIniAddAssign(init, value, sym, DT_NOTYPE, nullptr, 0);
       astTypeIniEnd(init, -1);
       parseCheckStaticInit(sym, &init);
-      AstNode* decl = astNewDecl ? astNewDecl(sym, 0) : nullptr;
+      AstNode* decl = astNewDecl(sym, 0);
       sym->stats |= kStatsDeclared;
       AstNode* tree = parseVarInitPlacement(sym, decl, init, symHasDtor(sym));
       if (tree) astAppendStatement(tree);

@@ -159,7 +159,8 @@ uint64_t parseConstExpr(AstNode* tree, Dtype dtype) {
     if (dtypeBase(dtype) == DT_SINGLE) f = astRoundToSingle(f);
     __builtin_memcpy(&value, &f, sizeof value);
   } else {
-    value = uint64_t(astConstToInt(tree, dtype));
+    // Taking the value consumes the tree.
+    return uint64_t(astConstToInt(tree, dtype));
   }
   astDeleteTree(tree);
   return value;
@@ -179,7 +180,6 @@ int64_t parseConstExprRange(AstNode* tree, Dtype dtype) {
   int64_t value = astConstToInt(tree, DT_LONGINT);
   if (symTypeInfo(source).dclass == DATACLASS_INTEGER && !parseConstFitsType(source, value, dtype))
     diagWarning(25);
-  astDeleteTree(tree);
   return value;
 }
 

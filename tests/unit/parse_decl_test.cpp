@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ast.h"
 #include "cemit.h"
@@ -19,6 +23,8 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
+
+extern char** environ;
 
 namespace {
 
@@ -448,6 +454,191 @@ TEST_F(DeclTest, OptionNoKeywordRemovesTheKeyword) {
   start("option nokeyword print\ndim print as integer\n", DEP);
   EXPECT_EQ(parse(), "");
   EXPECT_NE(visible("PRINT", SYM_VAR), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- static data of initialised globals
+
+std::string trace;
+
+void recBegin(Symbol*) { trace.clear(); }
+void recEnd(Symbol*) {}
+void recI(Symbol*, int64_t v) { trace += "I" + std::to_string(v) + " "; }
+void recF(Symbol*, double v) {
+  char text[32];
+  snprintf(text, sizeof text, "F%g ", v);
+  trace += text;
+}
+void recOfs(Symbol*, Symbol* sym, int64_t ofs) { trace += std::string("O") + sym->name + "+" + std::to_string(ofs) + " "; }
+void recStr(int64_t room, const char* text, int64_t length) {
+  trace += "S" + std::to_string(room) + ":" + text + ":" + std::to_string(length) + " ";
+}
+void recWstr(int64_t room, const char16_t*, int64_t length) {
+  trace += "W" + std::to_string(room) + ":" + std::to_string(length) + " ";
+}
+void recPad(int64_t bytes) { trace += "P" + std::to_string(bytes) + " "; }
+void recScopeBegin(Symbol*, int64_t isArray) { trace += isArray ? "[ " : "{ "; }
+void recScopeEnd() { trace += "] "; }
+
+// The initialiser handed to the back end, as the calls it makes.
+std::string staticDataTrace(Symbol* var) {
+  BackendTable& be = irActive();
+  BackendTable saved = be;
+  be.irEmitVarIniBegin = recBegin;
+  be.irEmitVarIniEnd = recEnd;
+  be.irEmitVarIniI = recI;
+  be.irEmitVarIniF = recF;
+  be.irEmitVarIniOfs = recOfs;
+  be.irEmitVarIniStr = recStr;
+  be.irEmitVarIniWstr = recWstr;
+  be.irEmitVarIniPad = recPad;
+  be.irEmitVarIniScopeBegin = recScopeBegin;
+  be.irEmitVarIniScopeEnd = recScopeEnd;
+  AstNode* tree = var->var.initTree;
+  var->var.initTree = nullptr;
+  astTypeIniToStaticData(tree, var);
+  be = saved;
+  if (!trace.empty()) trace.pop_back();
+  return trace;
+}
+
+TEST_F(DeclTest, InitialisedGlobalsBecomeStaticData) {
+  struct Case {
+    const char* source;
+    const char* diagnostics;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"dim shared a(1 to 3) as integer = {1, 2}\n", "", "[ I1 I2 P8 ]"},
+      {"dim shared a(1 to 3) as integer = {1, 2, 3, 4}\n",
+       "t.bas(1) error 65: Expected '}', found ',' in 'dim shared a(1 to 3) as integer = {1, 2, 3, 4}'\n",
+       "[ I1 I2 I3 ]"},
+      {"dim shared m(1, 1) as short = {{1, 2}, {3}}\n", "", "[ [ I1 I2 ] [ I3 P2 ] ]"},
+      {"dim shared m(1, 2) as byte = {{1}}\n", "", "[ [ I1 P2 ] P3 ]"},
+      {"dim shared a(...) as long = {7, 8, 9}\n", "", "[ I7 I8 I9 ]"},
+      {"dim shared d as double = 2.5\n", "", "F2.5"},
+      {"static shared f as single = 1 / 4\n", "", "F0.25"},
+      {"dim shared b as byte = -5\n", "", "I-5"},
+      {"dim shared u as ulong = 4000000000\n", "", "I4000000000"},
+      {"dim shared i as integer = 2.5 * 3\n", "", "I8"},
+      {"dim shared s as zstring * 8 = \"hi\"\n", "", "S7:hi:2"},
+      {"dim shared s as string * 5 = \"abc\"\n", "", "S5:abc:3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    EXPECT_EQ(parse(), c.diagnostics);
+    Symbol* var = nullptr;
+    for (Symbol* s = symGlobalList()->head; s; s = s->next)
+      if (s->symClass == SYM_VAR && s->var.initTree && !(s->attrib & (SYM_ATTRIB_DESCRIPTOR | SYM_ATTRIB_LITERAL)))
+        var = s;
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(staticDataTrace(var), c.trace);
+  }
+}
+
+TEST_F(DeclTest, RefusedStaticInitialisersLeaveNoData) {
+  const char* sources[] = {
+      "dim n as integer\ndim shared m as integer = n\n",
+      "static shared s as string = \"a\"\n",
+      "dim shared x as integer = {1}\n",
+      "dim shared d(any) as integer = {1}\n",
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    start(source);
+    EXPECT_NE(parse(), "");
+    for (Symbol* s = symGlobalList()->head; s; s = s->next) {
+      if (s->symClass == SYM_VAR && !(s->attrib & SYM_ATTRIB_LITERAL)) {
+        EXPECT_EQ(s->var.initTree, nullptr) << s->name;
+      }
+    }
+  }
+}
+
+// Runs argv[0] found on PATH; the exit status, or -1 when it cannot start.
+int runTool(const std::vector<std::string>& args, const std::string& outFile) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string capturedIni;
+void captureIni(Symbol*) { capturedIni.swap(cEmitCtx.iniText); }
+
+// The C back end writes each initialiser; gcc compiles it into the
+// variable's declaration and the program prints what it holds.
+TEST_F(DeclTest, StaticDataCompilesWithGcc) {
+  if (runTool({"gcc", "--version"}, "/dev/null") != 0) GTEST_SKIP() << "gcc not found";
+  struct Case {
+    const char* source;
+    const char* cDecl;  // the variable as C declares it, without initialiser
+    const char* print;  // printf arguments
+    const char* output;
+  };
+  const Case cases[] = {
+      {"dim shared a(1 to 3) as integer = {1, 2}\n", "int64 v[3]", "\"%ld %ld %ld\", v[0], v[1], v[2]",
+       "1 2 0"},
+      {"dim shared m(1, 2) as short = {{1, 2, 3}, {-4}}\n", "int16 v[2][3]",
+       "\"%d %d %d %d %d\", v[0][0], v[0][2], v[1][0], v[1][1], v[1][2]", "1 3 -4 0 0"},
+      {"dim shared d as double = 1 / 8\n", "double v", "\"%g\", v", "0.125"},
+      {"dim shared u as ulong = 4000000000\n", "uint32 v", "\"%u\", v", "4000000000"},
+      {"dim shared s as zstring * 8 = \"hi\"\n", "uint8 v[8]", "\"%s|%d\", v, v[7]", "hi|0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    EXPECT_EQ(parse(), "");
+    Symbol* var = nullptr;
+    for (Symbol* s = symGlobalList()->head; s; s = s->next)
+      if (s->symClass == SYM_VAR && s->var.initTree && !(s->attrib & (SYM_ATTRIB_DESCRIPTOR | SYM_ATTRIB_LITERAL)))
+        var = s;
+    ASSERT_NE(var, nullptr);
+    ASSERT_TRUE(irSelectBackend());
+    irActive().irEmitVarIniEnd = captureIni;
+    AstNode* tree = var->var.initTree;
+    var->var.initTree = nullptr;
+    astTypeIniToStaticData(tree, var);
+    irReleaseBackend();
+
+    std::string program =
+        "#include <stdio.h>\n#include <stdint.h>\n"
+        "typedef int8_t int8; typedef uint8_t uint8; typedef int16_t int16; typedef uint16_t uint16;\n"
+        "typedef int32_t int32; typedef uint32_t uint32; typedef int64_t int64; typedef uint64_t uint64;\n"
+        "typedef uint8_t boolean;\n";
+    program += std::string("static ") + c.cDecl + " = " + capturedIni + ";\n";
+    program += std::string("int main(void) { printf(") + c.print + "); return 0; }\n";
+    std::string cFile = tempPath("data.c"), exe = tempPath("data.exe"), log = tempPath("data.log");
+    std::ofstream(cFile) << program;
+    ASSERT_EQ(runTool({"gcc", "-std=gnu99", "-Wall", "-Werror", "-o", exe, cFile}, log), 0)
+        << readAll(log) << "\n" << program;
+    ASSERT_EQ(runTool({exe}, log), 0);
+    EXPECT_EQ(readAll(log), c.output) << program;
+    std::remove(cFile.c_str());
+    std::remove(exe.c_str());
+    std::remove(log.c_str());
+  }
 }
 
 }  // namespace
