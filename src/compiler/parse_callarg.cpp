@@ -195,7 +195,8 @@ AstNode* overloadedCall(Symbol* parent, Symbol* proc, CallArgList* args, int64_t
   CallArg* first = args->head;
   if (hasInstance && first) first = first->next;
   int errNum = 0;
-  Symbol* best = symFindBestOverload(proc, n, first, &errNum,
+  CallArgList rest{first, args->tail, static_cast<int32_t>(n)};
+  Symbol* best = symFindBestOverload(proc, n, &rest, &errNum,
                                      (proc->pattrib & SYM_PATTRIB_PROPERTY) && (options & CALLOPT_PROPGET));
   if (!best) {
     for (CallArg* a = args->head; a; a = a->next) astDeleteTree(a->expr);

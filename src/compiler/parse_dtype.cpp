@@ -33,7 +33,6 @@ enum : TokenId {
   TK_PTR = 373,
   TK_POINTER = 374,
   TK_UNSIGNED = 375,
-  TK_TYPEOF = 377,
   TK_ALIAS = 386,
   TK_LEN = 465,
 };

@@ -11,7 +11,6 @@
 namespace {
 
 enum : TokenId {
-  TK_BYVAL = 319,
   TK_GOSUB = 394,
 };
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
