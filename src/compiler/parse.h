@@ -611,3 +611,47 @@ AstNode* parseVarInitializer(Symbol* sym, int64_t options, Dtype dtype, Symbol* 
 void parseConstStmt(uint64_t attrib);
 void parseEnumStmt(uint64_t attrib);
 void parseOptionStmt();
+
+// ------------------------------------------------- parse_if / parse_loop /
+// parse_for / parse_select: the control-flow blocks, lowered at once into
+// labels, branches and scopes of the current procedure body.
+
+// Fills the control-flow slots of parseCompoundHandlers.
+void parseFlowInstallHandlers();
+// Module begin of the CASE item stack and of the AS CONST value table.
+void parseSelectModInit();
+void parseSelectConstModInit();
+
+// Shared by the block parsers: an anonymous label (flags as for
+// symLookupOrAddLabel), LABEL and JMP statements, and a condition read with
+// error 9 and INTEGER 0 when it is missing.
+Symbol* parseFlowNewLabel(int flags);
+void parseFlowPlaceLabel(Symbol* label);
+void parseFlowJump(Symbol* label);
+AstNode* parseFlowCondition();
+// Appends a branch to label taken when cond is true (whenTrue) or false;
+// false when it cannot be built (cond is consumed either way).
+bool parseFlowBranch(AstNode* cond, Symbol* label, bool whenTrue);
+// An automatic temporary declared in the current scope (or at procedure
+// level without block scopes); with a value it is assigned. Null when the
+// assignment cannot be built.
+Symbol* parseFlowTempVar(Dtype dtype, Symbol* subtype, AstNode* value);
+
+int parseIfStmt();
+void parseIfSingleLine(CompoundStmt* stmt);
+int parseElseStmt();
+int parseEndIfStmt();
+int parseDoStmt();
+int parseLoopStmt();
+int parseWhileStmt();
+int parseWendStmt();
+int parseForStmt();
+int parseNextStmt();
+int parseSelectStmt();
+int parseCaseStmt();
+int parseEndSelectStmt();
+int parseSelectConstStmt();
+void parseCaseConstStmt(CompoundStmt* stmt);
+void parseEndSelectConstStmt(CompoundStmt* stmt);
+// False when the table is full or the offset is already in the statement.
+[[nodiscard]] bool parseSelectConstInsert(int64_t first, uint64_t offset, Symbol* label);

@@ -84,6 +84,8 @@ void parseInitModules() {
   if (parseStmtHandlers.callArgsInit) parseStmtHandlers.callArgsInit();
   if (parseStmtHandlers.letInit) parseStmtHandlers.letInit();
   if (parseStmtHandlers.asmInit) parseStmtHandlers.asmInit();
+  parseSelectModInit();
+  parseSelectConstModInit();
 }
 
 void parseEndModules() {

@@ -1,0 +1,431 @@
+// FOR ... NEXT. The loop is laid out as: counter = start, jump to the end
+// test, body, continue label, increment, test label, conditional jump back,
+// exit label. Start, end and step that are constants stay constants, so a
+// constant loop needs no temporaries and can be entered or skipped without
+// a run-time test; a variable step decides the direction at run time.
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "parse.h"
+
+namespace {
+
+constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
+constexpr TokenId TK_TO = 284, TK_STEP = 282, TK_AS = 376;
+constexpr int64_t kUdtCounter = 1, kUdtCtor = 2, kDeclaredHere = 4;
+
+struct ForParse {
+  CompoundStmt* stmt;
+  int64_t counterFlags;
+  int constParts;  // start, end and step that are constants
+};
+
+bool isFloat(Dtype dtype) { return !dtypeIsPtr(dtype) && symTypeInfo(dtype).dclass == DATACLASS_FLOAT; }
+
+int64_t constBits(AstNode* node) {
+  if (isFloat(node->dtype)) return std::bit_cast<int64_t>(astConstGetFloat(node));
+  return astConstGetInt(node);
+}
+
+AstNode* operandTree(const ForOperand& op, Symbol* subtype) {
+  if (op.sym) return astNewVar(op.sym, 0, op.sym->dtype, op.sym->subtype);
+  return astNewConstOfType(&op.value, op.dtype, subtype);
+}
+
+AstNode* counterTree(const ForBlock& f) { return astNewVar(f.counter.sym, 0, f.counter.dtype, f.counter.sym->subtype); }
+
+AstNode* zero(Dtype dtype) {
+  int64_t bits = 0;
+  return astNewConstOfType(&bits, dtype, nullptr);
+}
+
+AstNode* exprOrConst(int64_t value) {
+  if (AstNode* expr = parseExpression()) return expr;
+  diagError(9);
+  return astNewConstInt(value, DT_INTEGER, nullptr);
+}
+
+// A constant converted to dtype, or a zero of it after error 24.
+AstNode* constOfType(AstNode* node, Dtype dtype, Symbol* subtype) {
+  int64_t err = 0;
+  if (AstNode* conv = astNewConv(dtype, subtype, node, 0, &err)) return conv;
+  diagError(24);
+  return zero(dtype);
+}
+
+Symbol* intTemp() { return symAddTempVar(DT_INTEGER, nullptr); }
+
+// FOR counter: the variable or, after a reported error, an INTEGER temporary.
+Symbol* parseCounter(int64_t* flags) {
+  if (lexPeekTokenClass(0) == TC_NAME && lexLookAheadId(1, 0) == TK_AS) {
+    std::string name = lexTokenText();
+    lexAdvance(LEXCHECK_SUFFIXDIALECT);
+    lexAdvance(kKw);
+    Dtype dtype = DT_INTEGER;
+    Symbol* subtype = nullptr;
+    int64_t length = 0;
+    bool lengthGiven = false;
+    Symbol* var = nullptr;
+    if (parseDataType(&dtype, &subtype, &length, &lengthGiven, 0))
+      var = symAddVariable(name, nullptr, dtype, subtype, length, 0, nullptr, 0, 0);
+    if (!var) return intTemp();
+    *flags |= kDeclaredHere;
+    if (AstNode* decl = astNewDecl(var, 0)) astAppendStatement(decl);
+    return var;
+  }
+  Symbol* parent = nullptr;
+  SymbolChain* chain = parseIdentifier(&parent, 0x26);
+  if (lexPeekTokenId(0) == '(') {
+    diagError(52, true);
+    parseSkipUntil(')', true, 0, false);
+    return intTemp();
+  }
+  AstNode* var = parseForCounterVar(chain, 0);
+  if (!var) {
+    diagError(14);
+    return intTemp();
+  }
+  Symbol* sym = var->cls == AST_NODECLASS_VAR ? var->sym : nullptr;
+  astDeleteTree(var);
+  if (!sym) {
+    diagError(52, true);
+    return intTemp();
+  }
+  return sym;
+}
+
+// The counter's type decides what the loop can do; a refused type gives
+// way to an INTEGER temporary.
+Symbol* checkCounterType(Symbol* counter, int64_t* flags) {
+  Dtype dtype = counter->dtype;
+  if (dtypeIsConstAt(dtype, 0)) diagError(119);
+  if (dtypeIsPtr(dtype)) return counter;
+  switch (dtypeBase(dtype)) {
+    case DT_BOOLEAN:
+      diagError(20, true);
+      return intTemp();
+    case DT_BYTE: case DT_UBYTE: case DT_ZSTRING: case DT_SHORT: case DT_USHORT: case DT_WSTRING:
+    case DT_INTEGER: case DT_UINTEGER: case DT_ENUM: case DT_LONG: case DT_ULONG: case DT_LONGINT:
+    case DT_ULONGINT: case DT_SINGLE: case DT_DOUBLE:
+      return counter;
+    case DT_STRUCT:
+      *flags |= kUdtCounter;
+      if (symHasCtor(counter->subtype)) *flags |= kUdtCtor;
+      return counter;
+    default:
+      diagError(52, true);
+      return intTemp();
+  }
+}
+
+Dtype counterType(const ForBlock& f) { return f.counter.dtype & ~DT_CONST_MASK; }
+
+// '=' start
+void parseForStart(ForParse& p) {
+  ForBlock& f = p.stmt->forb;
+  if (!parseMatchAssignOp()) diagError(10);
+  AstNode* start = exprOrConst(0);
+  bool udt = p.counterFlags & kUdtCounter;
+  if (!udt && astIsConst(start)) {
+    start = constOfType(start, counterType(f), f.counter.sym->subtype);
+    f.counter.value = constBits(start);
+    p.constParts++;
+  }
+  int64_t options = (p.counterFlags & kDeclaredHere) ? int64_t{AST_ASSIGN_INIT} : 0;
+  AstNode* assign = astNewAssign(counterTree(f), start, options);
+  if (assign) astAppendStatement(assign);
+  else if (udt) diagError(24);
+  else diagError(198, true, "let");
+}
+
+// TO end
+void parseForEnd(ForParse& p) {
+  ForBlock& f = p.stmt->forb;
+  if (!lexAccept(TK_TO, kKw)) diagError(12);
+  AstNode* end = exprOrConst(0);
+  bool udt = p.counterFlags & kUdtCounter;
+  Dtype dtype = counterType(f);
+  f.end = {nullptr, 0, dtype};
+  if (!udt && astIsConst(end)) {
+    end = constOfType(end, dtype, f.counter.sym->subtype);
+    f.end.value = constBits(end);
+    astDeleteTree(end);
+    p.constParts++;
+    return;
+  }
+  f.end.sym = parseFlowTempVar(dtype, f.counter.sym->subtype, end);
+  if (f.end.sym) return;
+  if (udt) diagError(24);
+  else diagError(198, true, "let");
+  f.end = {nullptr, 0, dtype};
+}
+
+// [STEP step]
+void parseForStep(ForParse& p) {
+  ForBlock& f = p.stmt->forb;
+  f.hasStep = lexAccept(TK_STEP, kKw) ? -1 : 0;
+  AstNode* step = f.hasStep ? exprOrConst(1) : astNewConstInt(1, DT_INTEGER, nullptr);
+  bool udt = p.counterFlags & kUdtCounter;
+  Dtype dtype = counterType(f);
+  bool isPtr = dtypeIsPtr(dtype);
+  Dtype stepType = dtype;
+  Symbol* subtype = f.counter.sym->subtype;
+  if (!udt) {
+    bool signedStep = symTypeInfo(step->dtype).isSigned != 0;
+    stepType = signedStep ? symToSigned(dtype) : symToUnsigned(dtype);
+    subtype = nullptr;
+  }
+  Dtype heldType = isPtr ? Dtype{DT_LONG} : stepType;
+  f.sign = {nullptr, -1, DT_INTEGER};
+  f.step = {nullptr, 0, heldType};
+  if (udt && (p.counterFlags & kUdtCtor) && !f.hasStep) {
+    astDeleteTree(step);
+    return;
+  }
+  if (!udt && astIsConst(step)) {
+    step = constOfType(step, heldType, nullptr);
+    f.sign.value = astIsConstNonNegative(step) ? -1 : 0;
+    f.step = {nullptr, constBits(step), heldType};
+    astDeleteTree(step);
+    p.constParts++;
+  } else {
+    f.step = {parseFlowTempVar(heldType, subtype, step), 0, heldType};
+    if (!f.step.sym) {
+      diagError(udt ? 24 : 198, !udt, udt ? nullptr : "let");
+      f.step = {nullptr, 1, heldType};
+    }
+  }
+  if (udt) return;
+  bool unsignedDir = isPtr || (symTypeInfo(stepType).dclass == DATACLASS_INTEGER && !symTypeInfo(stepType).isSigned);
+  if (unsignedDir) {
+    f.sign = {nullptr, -1, DT_INTEGER};
+  } else if (f.step.sym) {
+    AstNode* ge = astNewBop(AST_OP_GE, operandTree(f.step, nullptr), zero(heldType), AstWord{}, 0);
+    if (!ge) {
+      diagError(24);
+      ge = astNewConstInt(0, DT_INTEGER, nullptr);
+    }
+    f.sign = {parseFlowTempVar(DT_INTEGER, nullptr, ge), 0, DT_INTEGER};
+  }
+}
+
+// Warning 45: a constant end that the counter can never pass.
+void checkLimit(const ForBlock& f) {
+  Dtype dtype = counterType(f);
+  if (f.end.sym || f.sign.sym || dtypeIsPtr(dtype)) return;
+  switch (dtypeBase(dtype)) {
+    case DT_BYTE: case DT_UBYTE: case DT_SHORT: case DT_USHORT: case DT_INTEGER: case DT_UINTEGER:
+    case DT_LONG: case DT_ULONG: case DT_LONGINT: case DT_ULONGINT: break;
+    default: return;
+  }
+  const DataTypeInfo& info = symTypeInfo(dtype);
+  int bits = static_cast<int>(info.size * 8);
+  int64_t end = f.end.value;
+  bool hit;
+  if (f.sign.value) {
+    if (info.isSigned) hit = end >= static_cast<int64_t>((uint64_t{1} << (bits - 1)) - 1);
+    else if (bits == 64) hit = static_cast<uint64_t>(end) == ~uint64_t{0};
+    else hit = end >= static_cast<int64_t>((uint64_t{1} << bits) - 1);
+  } else {
+    hit = info.isSigned ? end <= -static_cast<int64_t>((uint64_t{1} << (bits - 1)) - 1) - 1 : end <= 0;
+  }
+  if (hit) diagWarning(45);
+}
+
+// Whether a constant loop runs its body at least once.
+bool constLoopRuns(const ForBlock& f) {
+  Dtype dtype = counterType(f);
+  bool upward = f.sign.value != 0;
+  if (isFloat(dtype)) {
+    double start = std::bit_cast<double>(f.counter.value), end = std::bit_cast<double>(f.end.value);
+    return upward ? start <= end : start >= end;
+  }
+  if (!dtypeIsPtr(dtype) && symTypeInfo(dtype).isSigned)
+    return upward ? f.counter.value <= f.end.value : f.counter.value >= f.end.value;
+  uint64_t start = static_cast<uint64_t>(f.counter.value), end = static_cast<uint64_t>(f.end.value);
+  return upward ? start <= end : start >= end;
+}
+
+void compareTo(int64_t op, const ForBlock& f, Symbol* label) {
+  AstNode* test = astNewBop(op, counterTree(f), operandTree(f.end, f.counter.sym->subtype), label, 0);
+  if (test) astAppendStatement(test);
+  else diagError(198, true, astGetOpName(op).c_str());
+}
+
+// The step in bytes for a pointer counter.
+AstNode* scaledStep(const ForBlock& f) {
+  int64_t size = symCalcDerefLen(counterType(f), f.counter.sym->subtype);
+  if (size <= 0) {
+    diagError(71);
+    size = 1;
+  }
+  if (!f.step.sym) return astNewConstInt(f.step.value * size, DT_INTEGER, nullptr);
+  return astNewBop(AST_OP_MUL, operandTree(f.step, nullptr), astNewConstInt(size, DT_LONG, nullptr), AstWord{}, 0);
+}
+
+void parseForIncrement(const ForBlock& f) {
+  AstNode* step = dtypeIsPtr(counterType(f)) ? scaledStep(f) : operandTree(f.step, nullptr);
+  AstNode* inc = step ? astNewSelfOp(AST_OP_ADD_SELF, counterTree(f), step, AstWord{}, 0) : nullptr;
+  if (inc) astAppendStatement(inc);
+  else diagError(198, true, "+=");
+}
+
+void parseForTest(const ForBlock& f) {
+  if (!f.sign.sym) {
+    compareTo(f.sign.value ? AST_OP_LE : AST_OP_GE, f, f.loopLabel);
+    return;
+  }
+  Symbol* upward = parseFlowNewLabel(SYM_LABEL_DEFINE);
+  AstNode* sign = astNewVar(f.sign.sym, 0, DT_INTEGER, nullptr);
+  if (AstNode* br = astNewBop(AST_OP_NE, sign, astNewConstInt(0, DT_INTEGER, nullptr), upward, 0))
+    astAppendStatement(br);
+  compareTo(AST_OP_GE, f, f.loopLabel);
+  parseFlowJump(f.exitLabel);
+  astAppendStatement(astNewLabel(upward, 0));
+  compareTo(AST_OP_LE, f, f.loopLabel);
+}
+
+// A FOR, STEP or NEXT operator of the counter's type called on the counter;
+// null after the reported error.
+AstNode* parseForUdtOpCall(const ForBlock& f, int64_t op, AstNode* arg, AstNode* arg2) {
+  static_assert(AST_OP_FOR == 24 && AST_OP_STEP == 25 && AST_OP_NEXT == 26);
+  std::string name = astGetOpName(op);
+  Symbol* chain = symGetOpOverloads(f.counter.sym->subtype, static_cast<int>(op));
+  if (!chain) {
+    diagError(198, true, name.c_str());
+    astDeleteTree(arg);
+    astDeleteTree(arg2);
+    return nullptr;
+  }
+  CallArg second{arg2, -1, nullptr};
+  CallArg first{arg, -1, arg2 ? &second : nullptr};
+  int32_t n = arg ? (arg2 ? 2 : 1) : 0;
+  CallArgList list{n ? &first : nullptr, n == 2 ? &second : (n ? &first : nullptr), n};
+  int err = 0;
+  Symbol* proc = symFindBestOverload(chain, n, &list, &err, 0);
+  if (!proc) {
+    if (err) {
+      diagError(err);
+    } else {
+      bool without = op == AST_OP_NEXT ? !arg2 : !arg;
+      std::string text = name + " (with" + (without ? "out" : "") + " step)";
+      diagError(198, true, text.c_str());
+    }
+    astDeleteTree(arg);
+    astDeleteTree(arg2);
+    return nullptr;
+  }
+  if (!symCheckAccess(proc)) diagError(202, false, proc->name);
+  return astBuildCall(proc, counterTree(f), arg, arg2);
+}
+
+AstNode* udtStepArg(const ForBlock& f) {
+  return f.hasStep && f.step.sym ? operandTree(f.step, nullptr) : nullptr;
+}
+
+void parseForUdtFor(const ForBlock& f) {
+  if (AstNode* call = parseForUdtOpCall(f, AST_OP_FOR, udtStepArg(f), nullptr)) astAppendStatement(call);
+}
+
+void parseForUdtStep(const ForBlock& f) {
+  if (AstNode* call = parseForUdtOpCall(f, AST_OP_STEP, udtStepArg(f), nullptr)) astAppendStatement(call);
+}
+
+// Back to the body while the NEXT operator answers non-zero.
+void parseForUdtNext(const ForBlock& f) {
+  AstNode* end = f.end.sym ? operandTree(f.end, nullptr) : nullptr;
+  AstNode* call = end ? parseForUdtOpCall(f, AST_OP_NEXT, end, udtStepArg(f)) : nullptr;
+  if (!call) return;
+  AstNode* zeroResult = zero(call->dtype);
+  if (AstNode* br = astNewBop(AST_OP_NE, call, zeroResult, f.loopLabel, 0)) astAppendStatement(br);
+}
+
+bool isUdtCounter(const ForBlock& f) {
+  return !dtypeIsPtr(f.counter.dtype) && dtypeBase(f.counter.dtype) == DT_STRUCT;
+}
+
+void parseForClose(CompoundStmt* stmt) {
+  ForBlock& f = stmt->forb;
+  if (stmt->scope) astScopeEnd(stmt->scope);
+  stmt->scope = nullptr;
+  parseFlowPlaceLabel(f.continueLabel);
+  if (isUdtCounter(f)) {
+    parseForUdtStep(f);
+    parseFlowPlaceLabel(f.testLabel);
+    parseForUdtNext(f);
+  } else {
+    parseForIncrement(f);
+    parseFlowPlaceLabel(f.testLabel);
+    parseForTest(f);
+  }
+  parseFlowPlaceLabel(f.exitLabel);
+  if (f.outerScope) astScopeEnd(f.outerScope);
+}
+
+}  // namespace
+
+// FOR counter [AS type] = start TO end [STEP step]
+int parseForStmt() {
+  lexAdvance(kKw);
+  AstNode* outerScope = astScopeBegin();
+  if (!outerScope) diagError(27);
+  ForParse p{nullptr, 0, 0};
+  Symbol* counter = checkCounterType(parseCounter(&p.counterFlags), &p.counterFlags);
+  p.stmt = parseCompoundPush(TK_FOR, STMT_CODE);
+  ForBlock& f = p.stmt->forb;
+  f.outerScope = outerScope;
+  f.counter = {counter, 0, counter->dtype};
+  f.end = f.step = {nullptr, 0, DT_INTEGER};
+  f.sign = {nullptr, -1, DT_INTEGER};
+  f.hasStep = 0;
+  parseForStart(p);
+  parseForEnd(p);
+  parseForStep(p);
+  f.testLabel = parseFlowNewLabel(0);
+  f.continueLabel = parseFlowNewLabel(0);
+  f.exitLabel = parseFlowNewLabel(0);
+  if (p.counterFlags & kUdtCounter) parseForUdtFor(f);
+  checkLimit(f);
+  if (p.constParts == 3) {
+    if (!constLoopRuns(f)) parseFlowJump(f.exitLabel);
+  } else {
+    parseFlowJump(f.testLabel);
+  }
+  f.loopLabel = parseFlowNewLabel(SYM_LABEL_DEFINE);
+  parseFlowPlaceLabel(f.loopLabel);
+  p.stmt->scope = astScopeBegin();
+  return -1;
+}
+
+// NEXT [counter [, counter ...]]
+int parseNextStmt() {
+  lexAdvance(kKw);
+  for (;;) {
+    CompoundStmt* stmt = parseCompoundTop(TK_FOR, true);
+    if (!stmt) {
+      parseSkipUntil(-1, false, 0, false);
+      return -1;
+    }
+    parseForClose(stmt);
+    if (lexPeekTokenClass(0) != TC_NAME) {
+      parseCompoundPop(stmt);
+      return -1;
+    }
+    Symbol* parent = nullptr;
+    SymbolChain* chain = parseIdentifier(&parent, 0x26);
+    AstNode* var = parseForCounterVar(chain, 0);
+    if (!var) {
+      diagError(14);
+    } else {
+      if (var->cls != AST_NODECLASS_VAR || var->sym != stmt->forb.counter.sym) diagError(283);
+      else if (cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_NEXT) diagWarning(26, var->sym->name);
+      astDeleteTree(var);
+    }
+    parseCompoundPop(stmt);
+    if (!lexAccept(',', 0)) return -1;
+  }
+}

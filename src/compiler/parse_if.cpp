@@ -1,0 +1,194 @@
+// IF in its multi-line and single-line forms, and the helpers that every
+// control-flow block shares. The IF record keeps the label a failed
+// condition goes to (null once ELSE is placed) and the label after the
+// whole statement; no IF node reaches the tree.
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "parse.h"
+
+namespace {
+
+constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
+constexpr TokenId TK_GOTO = 393;
+
+void endScope(CompoundStmt* stmt) {
+  if (!stmt->scope) return;
+  astScopeEnd(stmt->scope);
+  stmt->scope = nullptr;
+}
+
+// A number literal after THEN or ELSE jumps to the label of that name.
+void lineNumberJump() {
+  const char* text = lexTokenText();
+  Symbol* label = symLookupByNameAndClass(symCurrentNamespace(), text, SYM_LABEL, false, false);
+  if (!label) label = symLookupOrAddLabel(text, 0x40);
+  lexAdvance(0);
+  if (label) parseFlowJump(label);
+}
+
+// The condition of IF or ELSEIF and the branch past its body.
+void condBranchTo(Symbol* label) {
+  AstNode* cond = parseFlowCondition();
+  if (!parseFlowBranch(cond, label, false)) diagError(24);
+}
+
+}  // namespace
+
+Symbol* parseFlowNewLabel(int flags) { return symLookupOrAddLabel("", flags); }
+
+void parseFlowPlaceLabel(Symbol* label) { astAppendStatement(astNewLabel(label, -1)); }
+
+void parseFlowJump(Symbol* label) { astAppendStatement(astNewBranch(AST_OP_JMP, label, nullptr)); }
+
+AstNode* parseFlowCondition() {
+  AstNode* cond = parseExpression();
+  if (cond) return cond;
+  diagError(9);
+  return astNewConstInt(0, DT_INTEGER, nullptr);
+}
+
+bool parseFlowBranch(AstNode* cond, Symbol* label, bool whenTrue) {
+  AstNode* branch = astBuildCondBranch(cond, label, whenTrue ? -1 : 0, 0);
+  if (!branch) return false;
+  astAppendStatement(branch);
+  return true;
+}
+
+Symbol* parseFlowTempVar(Dtype dtype, Symbol* subtype, AstNode* value) {
+  bool blockScopes = (cfgEnv.dialectFeatures & 2) != 0;
+  Symbol* temp = symAddAutoVar(dtype, subtype, blockScopes ? 0 : 2);
+  if (!temp) {
+    astDeleteTree(value);
+    return nullptr;
+  }
+  AstNode* decl = astNewDecl(temp, value ? 0 : -1);
+  if (decl) {
+    if (blockScopes) astAppendStatement(decl);
+    else astInsertStatement(decl);
+  }
+  if (!value) return temp;
+  AstNode* assign = astNewAssign(astNewVar(temp, 0, dtype, subtype), value, AST_ASSIGN_INIT);
+  if (!assign) return nullptr;
+  astAppendStatement(assign);
+  return temp;
+}
+
+// IF condition THEN [statements [ELSE statements]] | IF condition GOTO label
+int parseIfStmt() {
+  lexAdvance(kKw);
+  AstNode* cond = parseFlowCondition();
+  Symbol* endLabel = parseFlowNewLabel(0);
+  Symbol* nextLabel = parseFlowNewLabel(0);
+  if (!parseFlowBranch(cond, nextLabel, false)) diagError(24);
+  CompoundStmt* stmt = parseCompoundPush(TK_IF, STMT_CODE);
+  stmt->ifb = {0, nextLabel, endLabel, 0};
+  if (lexPeekTokenId(0) == TK_GOTO) {
+    stmt->ifb.singleLine = -1;
+    parseIfSingleLine(stmt);
+    return -1;
+  }
+  if (!lexAccept(TK_THEN, kKw)) diagError(31);
+  TokenId next = lexPeekTokenId(0);
+  bool multiLine = next == TK_EOF || next == TK_EOL || next == TK_COMMENT;
+  if (next == TK_STMTSEP || next == TK_REM) multiLine = cfgGetOption(CFG_OPT_LANG) != CFG_LANG_QB;
+  stmt->scope = astScopeBegin();
+  if (multiLine) return -1;
+  stmt->ifb.singleLine = -1;
+  parseIfSingleLine(stmt);
+  return -1;
+}
+
+void parseIfSingleLine(CompoundStmt* stmt) {
+  if (lexPeekTokenClass(0) == TC_NUMBER) lineNumberJump();
+  else parseStmtList();
+  Symbol* place = stmt->ifb.nextLabel;
+  if (lexPeekTokenId(0) == TK_ELSE) {
+    lexAdvance(kKw);
+    endScope(stmt);
+    parseFlowJump(stmt->ifb.endLabel);
+    parseFlowPlaceLabel(stmt->ifb.nextLabel);
+    if (lexPeekTokenClass(0) == TC_NUMBER) {
+      lineNumberJump();
+    } else {
+      stmt->scope = astScopeBegin();
+      parseStmtList();
+    }
+    place = stmt->ifb.endLabel;
+  }
+  parseFlowPlaceLabel(place);
+  if (lexPeekTokenId(0) == TK_END && lexLookAheadId(1, 0) == TK_IF) {
+    lexAdvance(kKw);
+    lexAdvance(kKw);
+  } else {
+    lexAccept(TK_ENDIF, kKw);
+  }
+  endScope(stmt);
+  parseCompoundPop(stmt);
+}
+
+// ELSEIF condition THEN | ELSE [statements]
+int parseElseStmt() {
+  bool isElseIf = lexPeekTokenId(0) == TK_ELSEIF;
+  CompoundStmt* stmt = parseCompoundTop(TK_IF, false);
+  if (!stmt) {
+    diagError(isElseIf ? 116 : 117);
+    parseSkipUntil(-1, false, 0, false);
+    return -1;
+  }
+  if (stmt->ifb.singleLine) return -1;
+  if (stmt->ifb.elseCount > 0) diagError(32);
+  endScope(stmt);
+  lexAdvance(kKw);
+  parseFlowJump(stmt->ifb.endLabel);
+  if (stmt->ifb.nextLabel) parseFlowPlaceLabel(stmt->ifb.nextLabel);
+  if (isElseIf) {
+    stmt->ifb.nextLabel = parseFlowNewLabel(0);
+    condBranchTo(stmt->ifb.nextLabel);
+    if (!lexAccept(TK_THEN, kKw)) diagError(31);
+  } else {
+    stmt->ifb.elseCount++;
+    if (lexPeekTokenId(0) == TK_IF) diagWarning(32, nullptr, 0);
+    stmt->ifb.nextLabel = nullptr;
+  }
+  stmt->scope = astScopeBegin();
+  parseStmtList();
+  return -1;
+}
+
+// END IF | ENDIF
+int parseEndIfStmt() {
+  CompoundStmt* stmt = parseCompoundTop(TK_IF, true);
+  if (!stmt) {
+    parseSkipUntil(-1, false, 0, false);
+    return -1;
+  }
+  if (stmt->ifb.singleLine) return -1;
+  if (lexPeekTokenId(0) == TK_END) {
+    lexAdvance(kKw);
+    lexAdvance(kKw);
+  } else {
+    lexAdvance(kKw);
+  }
+  endScope(stmt);
+  if (stmt->ifb.nextLabel) parseFlowPlaceLabel(stmt->ifb.nextLabel);
+  parseFlowPlaceLabel(stmt->ifb.endLabel);
+  parseCompoundPop(stmt);
+  return -1;
+}
+
+void parseFlowInstallHandlers() {
+  CompoundHandlers& h = parseCompoundHandlers;
+  h.ifStmt = parseIfStmt;
+  h.elseStmt = parseElseStmt;
+  h.endIfStmt = parseEndIfStmt;
+  h.forStmt = parseForStmt;
+  h.nextStmt = parseNextStmt;
+  h.doStmt = parseDoStmt;
+  h.loopStmt = parseLoopStmt;
+  h.whileStmt = parseWhileStmt;
+  h.wendStmt = parseWendStmt;
+  h.selectStmt = parseSelectStmt;
+  h.caseStmt = parseCaseStmt;
+  h.endSelectStmt = parseEndSelectStmt;
+}

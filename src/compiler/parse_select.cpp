@@ -1,0 +1,380 @@
+// SELECT CASE as a chain of compare-and-branch tests over one selector, and
+// SELECT CASE AS CONST as one jump table. The CASE items of a statement sit
+// on a module stack for as long as its tests are built; the constants of
+// the open AS CONST statements share one sorted table, innermost on top.
+#include <vector>
+
+#include "ast.h"
+#include "diag.h"
+#include "parse.h"
+#include "util.h"
+
+namespace {
+
+constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
+constexpr TokenId TK_TO = 284, TK_IS = 272, TK_AS = 376, TK_CONST = 335;
+
+enum CaseItemKind : int64_t { CASEITEM_VALUE = 0, CASEITEM_RANGE = 1, CASEITEM_IS = 2 };
+
+struct SelectCaseItem {
+  int64_t kind;
+  int64_t relop;
+  AstNode* value;
+  AstNode* rangeEnd;
+};
+
+constexpr int64_t kConstSlots = 8192;
+constexpr uint64_t kMaxOffset = 0x3FFF;
+
+struct SelectState {
+  std::vector<SelectCaseItem> items;  // grows with long CASE lists
+  int64_t constCount;                 // entries of the AS CONST table in use
+  uint64_t values[kConstSlots];
+  Symbol* labels[kConstSlots];
+};
+SelectState state;
+
+void skipStmt() { parseSkipUntil(-1, false, 0, false); }
+
+void endScope(CompoundStmt* stmt) {
+  if (!stmt->scope) return;
+  astScopeEnd(stmt->scope);
+  stmt->scope = nullptr;
+}
+
+AstNode* selectorOperand(Symbol* selector) {
+  return astNewVar(selector, 0, selector->dtype, selector->subtype);
+}
+
+// One comparison of the selector, branching to label; false when refused.
+bool compare(int64_t op, Symbol* selector, AstNode* operand, Symbol* label) {
+  AstNode* test = astNewBop(op, selectorOperand(selector), operand, label, 0);
+  if (!test) return false;
+  astAppendStatement(test);
+  return true;
+}
+
+SelectCaseItem parseCaseItem(Symbol* selector) {
+  SelectCaseItem item{CASEITEM_VALUE, AST_OP_EQ, nullptr, nullptr};
+  if (lexAccept(TK_IS, kKw)) {
+    item.relop = utilRelOpFromToken(lexPeekTokenId(0));
+    lexAdvance(0);
+    item.kind = CASEITEM_IS;
+  }
+  item.value = parseExpression();
+  if (!item.value) {
+    diagError(9);
+    item.value = astBuildDefaultValue(selector->dtype, selector->subtype);
+  }
+  if (lexPeekTokenId(0) == TK_TO) {
+    lexAdvance(kKw);
+    if (item.kind == CASEITEM_IS) {
+      diagError(17);
+      parseSkipUntil(-1, false, 0, true);
+    } else if (AstNode* hi = parseExpression()) {
+      item.kind = CASEITEM_RANGE;
+      item.rangeEnd = hi;
+    } else {
+      diagError(9);
+      parseSkipUntil(-1, false, 0, true);
+    }
+  }
+  return item;
+}
+
+bool parseCaseItemTest(const SelectCaseItem& item, Symbol* selector, Symbol* match, Symbol* fail, bool last) {
+  if (item.kind == CASEITEM_RANGE) {
+    if (!compare(AST_OP_LT, selector, item.value, fail)) {
+      astDeleteTree(item.rangeEnd);
+      return false;
+    }
+    return last ? compare(AST_OP_GT, selector, item.rangeEnd, fail)
+                : compare(AST_OP_LE, selector, item.rangeEnd, match);
+  }
+  if (last) return compare(astInvertRelOp(item.relop), selector, item.value, fail);
+  return compare(item.relop, selector, item.value, match);
+}
+
+// The selector's value kept in a variable: the expression's own variable
+// when it is one, else a temporary (strings held as STRING).
+Symbol* makeSelector(AstNode* expr) {
+  AstNode* inner = astSkipLinks(expr);
+  if (inner->cls == AST_NODECLASS_VAR && inner->sym && !(inner->sym->attrib & SYM_ATTRIB_LITERAL)) {
+    Symbol* var = inner->sym;
+    if (inner != expr) {
+      if (AstNode* side = astExtractLinkResult(expr)) astAppendStatement(side);
+    } else {
+      astDeleteTree(expr);
+    }
+    return var;
+  }
+  Dtype dtype = expr->dtype;
+  Symbol* subtype = expr->subtype;
+  DataType base = dtypeBase(dtype);
+  if (!dtypeIsPtr(dtype) && (base == DT_ZSTRING || base == DT_FIXSTR)) {
+    dtype = DT_STRING;
+    subtype = nullptr;
+  }
+  Symbol* temp = parseFlowTempVar(dtype, subtype, expr);
+  if (!temp) temp = parseFlowTempVar(DT_INTEGER, nullptr, astNewConstInt(0, DT_INTEGER, nullptr));
+  return temp;
+}
+
+CompoundStmt* pushSelect(Symbol* selector, Symbol* endLabel, AstNode* outerScope) {
+  CompoundStmt* stmt = parseCompoundPush(TK_SELECT, 0);
+  SelectBlock& s = stmt->selectb;
+  s.isConst = 0;
+  s.selector = selector;
+  s.caseCount = 0;
+  s.firstValue = state.constCount;
+  s.elseLabel = nullptr;
+  s.valueType = DT_INTEGER;
+  s.bias = 0;
+  s.nextLabel = nullptr;
+  s.endLabel = endLabel;
+  s.outerScope = outerScope;
+  return stmt;
+}
+
+AstNode* openOuterScope() {
+  AstNode* scope = astScopeBegin();
+  if (!scope) diagError(27);
+  return scope;
+}
+
+uint64_t constValue(Dtype valueType) {
+  AstNode* tree = parseExpression();
+  return static_cast<uint64_t>(parseConstExprRange(tree, valueType));
+}
+
+}  // namespace
+
+void parseSelectModInit() { state.items.clear(); }
+
+void parseSelectConstModInit() { state.constCount = 0; }
+
+// SELECT CASE expression | SELECT CASE AS CONST expression
+int parseSelectStmt() {
+  lexAdvance(kKw);
+  if (!lexAccept(TK_CASE, kKw)) diagError(34);
+  if (lexAccept(TK_AS, kKw)) {
+    if (lexAccept(TK_CONST, kKw)) return parseSelectConstStmt();
+    diagError(17);
+  }
+  AstNode* outerScope = openOuterScope();
+  AstNode* expr = parseExpression();
+  if (!expr) {
+    diagError(9);
+    expr = astNewConstInt(0, DT_INTEGER, nullptr);
+  }
+  if (dtypeBase(expr->dtype) == DT_STRUCT && !dtypeIsPtr(expr->dtype) && !astTryUdtStrCast(&expr)) {
+    diagError(24);
+    astDeleteTree(expr);
+    expr = astNewConstInt(0, DT_INTEGER, nullptr);
+  }
+  Symbol* endLabel = parseFlowNewLabel(0);
+  Symbol* selector = makeSelector(expr);
+  CompoundStmt* stmt = pushSelect(selector, endLabel, outerScope);
+  stmt->selectb.nextLabel = parseFlowNewLabel(0);
+  return -1;
+}
+
+// CASE item [, item ...] | CASE ELSE
+int parseCaseStmt() {
+  CompoundStmt* stmt = parseCompoundTop(TK_SELECT, false);
+  if (!stmt) {
+    diagError(118);
+    skipStmt();
+    return -1;
+  }
+  SelectBlock& s = stmt->selectb;
+  if (s.caseCount == -1) diagError(35);
+  stmt->allowMask = STMT_CODE;
+  if (s.isConst) {
+    parseCaseConstStmt(stmt);
+    return -1;
+  }
+  lexAdvance(kKw);
+  endScope(stmt);
+  if (s.caseCount > 0) {
+    parseFlowJump(s.endLabel);
+    parseFlowPlaceLabel(s.nextLabel);
+    s.nextLabel = parseFlowNewLabel(SYM_LABEL_DEFINE);
+  }
+  if (lexAccept(TK_ELSE, kKw)) {
+    stmt->scope = astScopeBegin();
+    s.caseCount = -1;
+    return -1;
+  }
+  size_t first = state.items.size();
+  do {
+    state.items.push_back(parseCaseItem(s.selector));
+  } while (lexAccept(',', 0));
+  Symbol* match = parseFlowNewLabel(SYM_LABEL_DEFINE);
+  size_t count = state.items.size();
+  for (size_t j = first; j < count; j++) {
+    bool last = j + 1 == count;
+    Symbol* fail = last ? s.nextLabel : parseFlowNewLabel(0);
+    if (!parseCaseItemTest(state.items[j], s.selector, match, fail, last)) diagError(24, true);
+    if (!last) parseFlowPlaceLabel(fail);
+  }
+  state.items.resize(first);
+  parseFlowPlaceLabel(match);
+  stmt->scope = astScopeBegin();
+  if (s.caseCount >= 0) s.caseCount++;
+  return -1;
+}
+
+// END SELECT
+int parseEndSelectStmt() {
+  CompoundStmt* stmt = parseCompoundTop(TK_SELECT, true);
+  if (!stmt) {
+    skipStmt();
+    return -1;
+  }
+  SelectBlock& s = stmt->selectb;
+  if (s.caseCount == 0) diagError(34);
+  if (s.isConst) {
+    parseEndSelectConstStmt(stmt);
+    return -1;
+  }
+  lexAdvance(kKw);
+  lexAdvance(kKw);
+  endScope(stmt);
+  parseFlowPlaceLabel(s.nextLabel);
+  parseFlowPlaceLabel(s.endLabel);
+  if (s.outerScope) astScopeEnd(s.outerScope);
+  parseCompoundPop(stmt);
+  return -1;
+}
+
+// After SELECT CASE AS CONST: the selector, kept as UINTEGER or ULONGINT.
+int parseSelectConstStmt() {
+  AstNode* outerScope = openOuterScope();
+  AstNode* expr = parseExpression();
+  if (!expr) {
+    diagError(9);
+    expr = astNewConstInt(0, DT_INTEGER, nullptr);
+  }
+  Dtype dtype = expr->dtype;
+  DataType base = dtypeBase(dtype);
+  bool isChar = !dtypeIsPtr(dtype) && (base == DT_ZSTRING || base == DT_WSTRING);
+  bool charRead = isChar && expr->cls == AST_NODECLASS_DEREF;
+  if ((symTypeInfo(dtype).dclass != DATACLASS_INTEGER || isChar) && !charRead) {
+    diagError(24);
+    astDeleteTree(expr);
+    expr = astNewConstInt(0, DT_INTEGER, nullptr);
+    dtype = DT_INTEGER;
+  }
+  Dtype valueType = dtype;
+  if (charRead) valueType = base == DT_ZSTRING ? Dtype{DT_UBYTE} : symWcharType();
+  Dtype keptType = symTypeInfo(valueType).size > symTypeInfo(DT_UINTEGER).size ? DT_ULONGINT : DT_UINTEGER;
+  if (dtypeBasePtr(expr->dtype) != keptType) {
+    int64_t err = 0;
+    AstNode* conv = astNewConv(keptType, nullptr, expr, 0, &err);
+    if (conv) {
+      expr = conv;
+    } else {
+      diagError(24);
+      astDeleteTree(expr);
+      expr = astNewConstInt(0, keptType, nullptr);
+    }
+  }
+  Symbol* endLabel = parseFlowNewLabel(0);
+  Symbol* dispatch = parseFlowNewLabel(0);
+  Symbol* selector = parseFlowTempVar(keptType, nullptr, expr);
+  if (!selector) selector = parseFlowTempVar(keptType, nullptr, nullptr);
+  parseFlowJump(dispatch);
+  CompoundStmt* stmt = pushSelect(selector, endLabel, outerScope);
+  stmt->selectb.isConst = -1;
+  stmt->selectb.valueType = valueType;
+  stmt->selectb.nextLabel = dispatch;
+  return -1;
+}
+
+void parseCaseConstStmt(CompoundStmt* stmt) {
+  SelectBlock& s = stmt->selectb;
+  lexAdvance(kKw);
+  endScope(stmt);
+  if (s.caseCount > 0) parseFlowJump(s.endLabel);
+  if (lexAccept(TK_ELSE, kKw)) {
+    s.elseLabel = parseFlowNewLabel(SYM_LABEL_DEFINE);
+    parseFlowPlaceLabel(s.elseLabel);
+    stmt->scope = astScopeBegin();
+    s.caseCount = -1;
+    return;
+  }
+  Symbol* body = parseFlowNewLabel(0);
+  do {
+    uint64_t value = constValue(s.valueType);
+    if (s.firstValue == state.constCount) s.bias = static_cast<int64_t>(value) - kConstSlots;
+    uint64_t lo = value - static_cast<uint64_t>(s.bias);
+    uint64_t hi = lo;
+    if (lexAccept(TK_TO, kKw)) {
+      hi = constValue(s.valueType) - static_cast<uint64_t>(s.bias);
+      if (hi < lo) {
+        diagError(323);
+        hi = lo;
+      }
+    }
+    if (hi - lo + 1 > static_cast<uint64_t>(kConstSlots - state.constCount) || lo > kMaxOffset ||
+        hi > kMaxOffset) {
+      diagError(69);
+      continue;
+    }
+    for (uint64_t offset = lo; offset <= hi; offset++) {
+      if (parseSelectConstInsert(s.firstValue, offset, body)) continue;
+      diagError(state.constCount <= kConstSlots - 1 ? 4 : 287);
+      break;
+    }
+  } while (lexAccept(',', 0));
+  parseFlowPlaceLabel(body);
+  stmt->scope = astScopeBegin();
+  if (s.caseCount >= 0) s.caseCount++;
+}
+
+bool parseSelectConstInsert(int64_t first, uint64_t offset, Symbol* label) {
+  if (state.constCount > kConstSlots - 1) return false;
+  int64_t lo = first, hi = state.constCount;
+  while (lo < hi) {
+    int64_t mid = lo + (hi - lo) / 2;
+    if (state.values[mid] == offset) return false;
+    if (state.values[mid] < offset) lo = mid + 1;
+    else hi = mid;
+  }
+  for (int64_t i = state.constCount; i > lo; i--) {
+    state.values[i] = state.values[i - 1];
+    state.labels[i] = state.labels[i - 1];
+  }
+  state.values[lo] = offset;
+  state.labels[lo] = label;
+  state.constCount++;
+  return true;
+}
+
+void parseEndSelectConstStmt(CompoundStmt* stmt) {
+  SelectBlock& s = stmt->selectb;
+  lexAdvance(kKw);
+  lexAdvance(kKw);
+  Symbol* defaultLabel = s.elseLabel ? s.elseLabel : s.endLabel;
+  endScope(stmt);
+  parseFlowJump(s.endLabel);
+  parseFlowPlaceLabel(s.nextLabel);
+  int64_t first = s.firstValue;
+  int64_t count = state.constCount - first;
+  std::vector<int64_t> values(static_cast<size_t>(count));
+  int64_t span = 0;
+  if (count > 0) {
+    uint64_t smallest = state.values[first];
+    for (int64_t i = 0; i < count; i++) values[i] = static_cast<int64_t>(state.values[first + i] - smallest);
+    span = values[count - 1];
+    s.bias += static_cast<int64_t>(smallest);
+    if (span > kConstSlots - 1) diagError(287);
+  }
+  AstNode* table = astBuildJumpTable(s.selector, values.data(), state.labels + first, count, defaultLabel, s.bias, span);
+  if (table) astAppendStatement(table);
+  state.constCount = first;
+  parseFlowPlaceLabel(s.endLabel);
+  if (s.outerScope) astScopeEnd(s.outerScope);
+  parseCompoundPop(stmt);
+}
