@@ -154,7 +154,6 @@ int drvMain(int argc, char** argv) {
   zq_Init(argc, argv, 0);
   drvCtxInit();
   drvInit();
-  drvInstallSubsystems();
 
   if (argc <= 1) {
     drvPrintUsage(false);

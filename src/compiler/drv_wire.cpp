@@ -65,9 +65,9 @@ Symbol* declareEntryProc(const CfgEntryProc& plan, Symbol* entryProc) {
       Symbol* argv = symAddParameter(header, "__ZQ_ARGV__", dtypeAddrOf(dtypeAddrOf(DT_ZSTRING)), nullptr, 0,
                                      PARAM_BYVAL, 0);
       if (argv && plan.markArgv) argv->stats |= SYM_STATS_ARGV;
-      return addEntryProc(plan, header, DT_LONG);
+      return symCtx().moduleProc = addEntryProc(plan, header, DT_LONG);
     }
-    case CFG_ENTRY_MODLEVEL: return addEntryProc(plan, header, 0);
+    case CFG_ENTRY_MODLEVEL: return symCtx().moduleProc = addEntryProc(plan, header, 0);
     case CFG_ENTRY_DLLMAIN: {
       symAddParameter(header, "__ZQ_DLLINSTANCE__", dtypeAddrOf(DT_ANY), nullptr, 0, PARAM_BYVAL, 0);
       Symbol* reason = symAddParameter(header, "__ZQ_DLLREASON__", DT_UINTEGER, nullptr, 0, PARAM_BYVAL, 0);
