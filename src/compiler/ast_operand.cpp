@@ -269,10 +269,16 @@ int astBopStrOperands(int64_t op, AstNode** lp, AstNode** rp, AstNode** result, 
         *result = astFoldStrLitConcat(l, r);
         return -1;
       }
-      l->dtype = retyped(lt, DT_STRING, true);
-      r->dtype = retyped(rt, DT_STRING, false);
-      *stringFlag = 1;
-      return 0;
+      // The operands keep their own types: a ZSTRING or fixed-length operand
+      // is later passed to the concatenation with its own size, which a
+      // node retyped to STRING would lose (it would read as a descriptor).
+      AstNode* n = astNewNode(AST_NODECLASS_BOP, DT_STRING, nullptr);
+      n->left = l;
+      n->right = r;
+      n->w1.i = op;
+      n->w2.i = cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GCC ? int64_t{AST_OPOPT_ALLOCRES} : 0;
+      *result = n;
+      return -1;
     }
     if (isComparison(op)) {
       if (literals) {
