@@ -135,6 +135,7 @@ struct Target {
 constexpr Target Linux64 = {CFG_SYS_LINUX, true, CFG_BACKEND_GCC};
 constexpr Target Linux32 = {CFG_SYS_LINUX, false, CFG_BACKEND_GAS};
 constexpr Target Win32 = {CFG_SYS_WIN32, false, CFG_BACKEND_GAS};
+constexpr Target Linux64Asm = {CFG_SYS_LINUX, true, CFG_BACKEND_GAS64};
 
 class AstCallTest : public ::testing::Test {
  protected:
@@ -1124,4 +1125,37 @@ TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
   irReleaseBackend();
   symEnd();
   diagEnd();
+}
+
+// The symbol table's ABI facts decide how a UDT result travels: a small one
+// in registers (assigned as a store of its register type), a large one
+// through a hidden result temporary (copied from it).
+TEST_F(AstCallTest, UdtResultsTravelAsTheTargetsAbiSays) {
+  struct Case {
+    Target target;
+    int64_t size;
+    bool hidden;
+  } cases[] = {
+      {Linux64Asm, 8, false}, {Linux64Asm, 16, false}, {Linux64Asm, 24, true},
+      {Linux32, 8, true},     {Linux32, 24, true},
+      {Linux64, 24, false},  // C returns the structure itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, back end " + std::to_string(c.target.backend));
+    start(c.target);
+    Symbol* udt = bigUdt(c.size);
+    Symbol* f = newProc("MAKE", DT_STRUCT, CALLCONV_CDECL);
+    f->subtype = udt;
+    symProcCalcRealResult(f);
+    Symbol* a = global("A", DT_STRUCT, udt);
+    AstNode* call = astNewCall(f, nullptr);
+    EXPECT_EQ(astCallResultTemp(call) != nullptr, c.hidden);
+    AstNode* tree = astNewAssign(var(a), call, 0);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->cls, c.hidden ? AST_NODECLASS_MEM : AST_NODECLASS_ASSIGN);
+    if (!c.hidden) {
+      EXPECT_EQ(tree->dtype, f->proc.realDtype);
+    }
+    astDeleteTree(tree);
+  }
 }
