@@ -823,9 +823,6 @@ AstNode* astDerefCallResult(AstNode* call);
 int astIsByrefCallDeref(AstNode* node);
 AstNode* astTakeLeftAndFree(AstNode* node);
 AstNode* astCallAsStatement(AstNode* call);
-// A call of proc with up to two arguments (null ends the list), or null when
-// an argument is refused.
-AstNode* astNewCallWith(Symbol* proc, AstNode* first, AstNode* second);
 AstNode* astBuildCallAllDefaults(Symbol* proc);
 AstCallTemp* astCallAddCopyBack(AstNode* call, Symbol* tempSym, AstNode* target);
 void astCallCloneCopyBack(AstNode* source, AstNode* copy);
