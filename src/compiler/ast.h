@@ -831,9 +831,6 @@ AstNode* astDerefCallResult(AstNode* call);
 int astIsByrefCallDeref(AstNode* node);
 AstNode* astTakeLeftAndFree(AstNode* node);
 AstNode* astCallAsStatement(AstNode* call);
-// A call of proc with up to two arguments (null ends the list), or null when
-// an argument is refused.
-AstNode* astNewCallWith(Symbol* proc, AstNode* first, AstNode* second);
 AstNode* astBuildCallAllDefaults(Symbol* proc);
 AstCallTemp* astCallAddCopyBack(AstNode* call, Symbol* tempSym, AstNode* target);
 void astCallCloneCopyBack(AstNode* source, AstNode* copy);
@@ -869,6 +866,11 @@ void astDropNullPtrCheck(AstNode* deref);
 AstNode* astNewDecl(Symbol* sym, int64_t withInit);
 IrVreg* astLoadDecl(AstNode* node);
 AstNode* astBuildDefaultInit(Symbol* sym);
+// Each element of a static array constructed, from the first on.
+AstNode* astBuildDeclCtorLoop(Symbol* sym);
+// The default constructor of udt on obj, its other parameters defaulted;
+// null (obj deleted) when the type has none.
+AstNode* astNewDefaultCtorCall(Symbol* udt, AstNode* obj);
 
 // ---------------------------------------------------------------------------
 // Memory blocks, NEW and DELETE (ast_mem.cpp)
@@ -881,18 +883,18 @@ IrVreg* astLoadMem(AstNode* node);
 [[nodiscard]] bool astNewArraySize(uint64_t count, uint64_t size, uint64_t header, uint64_t* total);
 
 // ---------------------------------------------------------------------------
-// Services of the runtime declarations and of the shared tree builders that
-// calls, arguments and assignments use; their modules define them (until
-// they are part of the build, ast_pending.cpp stands in with null results).
+// Shared tree builders that calls and assignments use; their own module
+// defines them (until it is part of the build, ast_pending.cpp stands in).
 
-AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init);
-AstNode* rtlCallWstrAssign(AstNode* dst, AstNode* src, int init);
-AstNode* rtlCallStrDelete(AstNode* operand);
-AstNode* rtlCallStrAllocTempDesc(AstNode* operand);
-AstNode* rtlCallToStr(AstNode* operand, int qbForm);
-AstNode* rtlCallToWstr(AstNode* operand);
-AstNode* rtlErrorCheck(AstNode* call);
-AstNode* rtlCallAllocate(int64_t op, AstNode* size, Dtype dtype, Symbol* subtype);
-AstNode* rtlCallDeallocate(int64_t op, AstNode* pointer, Dtype dtype, Symbol* subtype);
 AstNode* astBuildVarClear(AstNode* var);
 AstNode* astBuildStrDataPtr(AstNode* str);
+// NEW and NEW[]: the allocation, the element-count header of an array whose
+// elements need destruction, and the initialisation, skipped when the
+// allocation failed (ptrVar then holds null). The caller links VAR(ptrVar)
+// behind the tree as its value. Null when the allocation call cannot be
+// built or a constant count is too large (error 50).
+AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, Dtype dtype, Symbol* subtype,
+                     int64_t doInit, AstNode* placement);
+// DELETE and DELETE[] of ptr: nothing for a null pointer; destruction of the
+// element (for DELETE[] of every element, last first) and the release.
+AstNode* astBuildDelete(int64_t op, AstNode* ptr);

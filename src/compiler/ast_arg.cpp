@@ -6,6 +6,7 @@
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
+#include "rtl.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ bool argGeneral(AstNode* call, Symbol* param, AstNode* arg) {
       Symbol* cast = symFindCastOverload(param->dtype, param->subtype, e, &err, 0);
       if (cast) {
         castGuard++;
-        AstNode* call = astNewCallWith(cast, e, nullptr);
+        AstNode* call = astBuildCall(cast, e);
         castGuard--;
         if (!call) return false;
         arg->left = e = call;
