@@ -691,6 +691,7 @@ AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLab
 AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
                                  int64_t flush);
 AstNode* astBuildCall(Symbol* proc, AstNode* arg1 = nullptr, AstNode* arg2 = nullptr, AstNode* arg3 = nullptr);
+AstNode* astBuildVirtualCallTarget(Symbol* proc, AstNode* object);
 AstNode* astBuildDtorCall(Symbol* udt, AstNode* object, int64_t nonVirtual);
 AstNode* astBuildVarDestructor(Symbol* var, int64_t checkAccess);
 AstNode* astBuildExprDestructor(AstNode* expr);
@@ -708,6 +709,7 @@ struct AstGlobalInstance {
   int64_t needsDtor;
 };
 
+int astProcAddParamVars(Symbol* proc);
 AstNode* astProcAddProfileCall(AstNode* head);
 AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc);
 AstNode* astProcInitResultObject(AstNode* head, Symbol* proc);
@@ -718,6 +720,12 @@ void astBuildFieldDestroy(Symbol* self, Symbol* field);
 void astBuildDtorFieldDestroys(Symbol* udt, Symbol* dtor);
 void astBuildDtorBaseCall(Symbol* udt, Symbol* dtor);
 void astProcAddDtorEpilogue(Symbol* proc);
+AstNode* astBuildVptrInit(Symbol* udt, Symbol* proc);
+AstNode* astBuildFieldDefaultInit(Symbol* self, Symbol* field);
+AstNode* astBuildUnionClear(Symbol* self, Symbol* first, Symbol** next);
+AstNode* astBuildCtorBaseInit(Symbol* udt, Symbol* ctor);
+AstNode* astBuildCtorFieldInits(Symbol* udt, Symbol* ctor);
+void astProcAddCtorPrologue(AstNode* procNode, Symbol* proc);
 void astAddGlobalInstance(Symbol* sym, AstNode* init, int64_t needsDtor);
 AstNode* astNewGlobalCtorDtorProc(int isCtor);
 void astBuildInstanceDestroy(Symbol* sym);

@@ -620,6 +620,18 @@ struct SymHooks {
     void (*popContext)();
     // Back end: storage for a procedure temporary.
     void (*procAllocLocal)(Symbol* proc, Symbol* sym);
+    // Tree layer: the declaration of a function's result variable, appended
+    // to the body with its default initialisation.
+    void (*addResultDecl)(Symbol* proc, Symbol* resultVar);
+    // Tree layer: whether an integer argument may stand for a pointer
+    // parameter (its pointer-conversion check, silent).
+    bool (*intAsPointerOk)(Dtype paramDtype, const Symbol* paramSub, const AstNode* arg);
+    // Tree layer: the body of an implicit member (kind SYM_IMPL_...), built
+    // between procedure begin and end; called inside the type's context.
+    void (*buildImplicitBody)(Symbol* udt, Symbol* proc, int kind);
+    // Tree layer: initialisers of a type's RTTI and virtual-table variables.
+    void (*buildRttiInit)(Symbol* udt, Symbol* rttiVar);
+    void (*buildVtableInit)(Symbol* udt, Symbol* vtableVar);
 };
 extern SymHooks symHooks;
 
@@ -1004,21 +1016,6 @@ Symbol* symFindDeclaredOverload(Symbol* proc, const Symbol* header);
 CallArg* symArgListAdd(LinkedList* pool, CallArgList* list, bool atHead);
 void symArgListFree(LinkedList* pool, CallArgList* list);
 
-// Tree-layer services the procedure module calls (null until that layer
-// sets them): the declaration of the result variable at the body's start,
-// and equality of two default-value trees.
-struct SymProcHooks {
-    void (*addResultDecl)(Symbol* proc, Symbol* resultVar);
-    bool (*sameTree)(const AstNode* a, const AstNode* b);
-    // The tree layer's check that an integer argument may stand for a pointer.
-    bool (*intAsPointerOk)(Dtype paramDtype, const Symbol* paramSub, const AstNode* arg);
-    // Bodies of implicit members; see symUdtBuildImplicitBodies.
-    void (*buildImplicitBody)(Symbol* udt, Symbol* proc, int kind);
-    // Initialisers of RTTI and virtual-table variables.
-    void (*buildRttiInit)(Symbol* udt, Symbol* rttiVar);
-    void (*buildVtableInit)(Symbol* udt, Symbol* vtableVar);
-};
-extern SymProcHooks symProcHooks;
 
 // ---------------------------------------------------------------------------
 // sym_abi.cpp: procedure ABI facts, procedure-pointer prototypes, texts
@@ -1089,7 +1086,7 @@ struct ImplicitMembers {
     Symbol* let;
 };
 
-// Kinds handed to symProcHooks.buildImplicitBody.
+// Kinds handed to symHooks.buildImplicitBody.
 enum : int {
     SYM_IMPL_DEFCTOR = 0,
     SYM_IMPL_LET = 1,

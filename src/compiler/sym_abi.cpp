@@ -18,11 +18,7 @@ bool sameDefaults(const Symbol* a, const Symbol* b) {
     const Symbol* pa = a->proc.paramList.head;
     const Symbol* pb = b->proc.paramList.head;
     for (; pa && pb; pa = pa->next, pb = pb->next) {
-        const AstNode* x = pa->param.defaultExpr;
-        const AstNode* y = pb->param.defaultExpr;
-        if (!x && !y) continue;
-        if (!x || !y) return false;
-        if (symProcHooks.sameTree ? !symProcHooks.sameTree(x, y) : x != y) return false;
+        if (!astIsTreeEqual(pa->param.defaultExpr, pb->param.defaultExpr)) return false;
     }
     return !pa && !pb;
 }

@@ -105,14 +105,15 @@ UdtExtension* symUdtGetExtension(Symbol* udt) {
     return udt->udt.udtExt;
 }
 
-#define UDT_GETTER(fn, field) \
-    Symbol* fn(const Symbol* udt) { return isType(udt) && udt->udt.udtExt ? udt->udt.udtExt->field : nullptr; }
-UDT_GETTER(symUdtGetCtorHead, ctorHead)
-UDT_GETTER(symUdtGetDefaultCtor, defaultCtor)
-UDT_GETTER(symUdtGetDtor, dtorComplete)
-UDT_GETTER(symUdtGetDtorDeleting, dtorDeleting)
-UDT_GETTER(symUdtGetCopyCtor, copyCtor)
-#undef UDT_GETTER
+namespace {
+const UdtExtension* extOf(const Symbol* udt) { return isType(udt) ? udt->udt.udtExt : nullptr; }
+}  // namespace
+
+Symbol* symUdtGetCtorHead(const Symbol* udt) { return extOf(udt) ? extOf(udt)->ctorHead : nullptr; }
+Symbol* symUdtGetDefaultCtor(const Symbol* udt) { return extOf(udt) ? extOf(udt)->defaultCtor : nullptr; }
+Symbol* symUdtGetDtor(const Symbol* udt) { return extOf(udt) ? extOf(udt)->dtorComplete : nullptr; }
+Symbol* symUdtGetDtorDeleting(const Symbol* udt) { return extOf(udt) ? extOf(udt)->dtorDeleting : nullptr; }
+Symbol* symUdtGetCopyCtor(const Symbol* udt) { return extOf(udt) ? extOf(udt)->copyCtor : nullptr; }
 
 int64_t symUdtGetAbstractCount(const Symbol* udt) {
     return isType(udt) && udt->udt.udtExt ? udt->udt.udtExt->abstractCount : 0;
@@ -296,13 +297,13 @@ void symUdtBuildImplicitBodies(ImplicitMembers* record, Symbol* udt) {
         if (x->vtableSlots < 2) x->vtableSlots = 2;
         if (udt != ms.objectType && ms.rttiType) {
             x->rttiVar = makeImplicitVar(udt, DT_STRUCT, ms.rttiType, 0, nullptr, SYM_STATS_RTTIVAR);
-            if (x->rttiVar && symProcHooks.buildRttiInit) symProcHooks.buildRttiInit(udt, x->rttiVar);
+            if (x->rttiVar && symHooks.buildRttiInit) symHooks.buildRttiInit(udt, x->rttiVar);
             ArrayDimension dim{0, x->vtableSlots - 1};
             x->vtableVar = makeImplicitVar(udt, DT_ANY + DT_PTR_STEP, nullptr, 1, &dim, SYM_STATS_VTABLEVAR);
-            if (x->vtableVar && symProcHooks.buildVtableInit) symProcHooks.buildVtableInit(udt, x->vtableVar);
+            if (x->vtableVar && symHooks.buildVtableInit) symHooks.buildVtableInit(udt, x->vtableVar);
         }
     }
-    if (!symProcHooks.buildImplicitBody) return;
+    if (!symHooks.buildImplicitBody) return;
     const std::pair<Symbol*, int> bodies[] = {
         {record->defaultCtor, SYM_IMPL_DEFCTOR},     {record->let, SYM_IMPL_LET},
         {record->copyCtorConst, SYM_IMPL_COPYCTORCONST}, {record->copyCtor, SYM_IMPL_COPYCTOR},
@@ -311,7 +312,7 @@ void symUdtBuildImplicitBodies(ImplicitMembers* record, Symbol* udt) {
     for (const auto& [proc, kind] : bodies) {
         if (!proc) continue;
         symPushContext(udt, true);
-        symProcHooks.buildImplicitBody(udt, proc, kind);
+        symHooks.buildImplicitBody(udt, proc, kind);
         symPopContext(true);
     }
     udt->stats |= SYM_STATS_IMPLBODIESDONE;

@@ -129,7 +129,7 @@ int symScalarScore(Dtype p, const Symbol* psub, Dtype a, const Symbol* asub, con
         if (!pp) return ap ? 0 : numeric(p, a);
         if (!ap) {
             if (!arg) return 0;
-            return symProcHooks.intAsPointerOk && symProcHooks.intAsPointerOk(p, psub, arg) ? 1 : 0;
+            return symHooks.intAsPointerOk && symHooks.intAsPointerOk(p, psub, arg) ? 1 : 0;
         }
         if (lowIs(p, Dtype(DT_ANY + DT_PTR_STEP)) || lowIs(a, Dtype(DT_ANY + DT_PTR_STEP))) return NUMERIC;
         return symTypeMatchScore(p, psub, mode, a, asub);

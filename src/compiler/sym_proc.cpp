@@ -13,8 +13,6 @@
 #include "list.h"
 #include "util.h"
 
-SymProcHooks symProcHooks{};
-
 namespace {
 
 struct ProcState {
@@ -402,7 +400,7 @@ Symbol* symAddResultVar(Symbol* proc) {
     if (!v) return nullptr;
     v->stats |= SYM_STATS_PARAMORRESULTVAR | SYM_STATS_AUTOVAR;
     symProcGetExtension(proc)->resultVar = v;
-    if (symProcHooks.addResultDecl) symProcHooks.addResultDecl(proc, v);
+    if (symHooks.addResultDecl) symHooks.addResultDecl(proc, v);
     return v;
 }
 

@@ -136,6 +136,8 @@ struct FakeVar {
   AstNode* var() { return astNewVar(&sym, 0, DT_NOTYPE, nullptr); }
 };
 
+bool isConstNode(const AstNode* n) { return n && n->cls == AST_NODECLASS_CONST; }
+
 AstNode* constInt(int64_t value, Dtype dtype = DT_INTEGER) { return astNewConstInt(value, dtype, nullptr); }
 
 template <typename Fn>
@@ -959,6 +961,82 @@ TEST_F(TreeTest, GlobalObjectsGetADestructorProcedureOnlyWhenNeeded) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(TreeTest, ProcedureBodiesGetParameterVariablesAndTheResultLoad) {
+  Symbol* fn = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "TWICE", "TWICE", DT_LONG, nullptr,
+                      SYM_ATTRIB_PRIVATE, 0);
+  fn->proc.paramList.owner = fn;
+  fn->proc.callConv = CALLCONV_CDECL;
+  const char* names[] = {"A", "B"};
+  Symbol* params[2];
+  for (int i = 0; i < 2; i++) {
+    params[i] = symNew(0, nullptr, &fn->proc.paramList, nullptr, SYM_PARAM, names[i], nullptr, DT_LONG, nullptr, 0, 0);
+    params[i]->parent = fn;
+    params[i]->param.paramMode = i == 0 ? PARAM_BYVAL : PARAM_BYREF;
+    fn->proc.paramCount++;
+  }
+  AstNode* node = astProcBegin(fn, 0);
+  ASSERT_NE(node, nullptr);
+  for (Symbol* p : params) {
+    ASSERT_NE(p->param.paramVar, nullptr);
+    EXPECT_STREQ(p->param.paramVar->name, p->name);
+  }
+  EXPECT_TRUE(params[0]->param.paramVar->attrib & SYM_ATTRIB_PARAMVAR_BYVAL);
+  EXPECT_TRUE(params[1]->param.paramVar->attrib & SYM_ATTRIB_PARAMVAR_BYREF);
+  Symbol* result = symProcGetResultVar(fn);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(astProcEnd(0), -1);
+  // The body ends with the load of the result after the exit label.
+  AstNode* last = node->right;
+  ASSERT_EQ(last->cls, AST_NODECLASS_LOAD);
+  ASSERT_NE(last->left, nullptr);
+  EXPECT_EQ(last->left->sym, result);
+  EXPECT_EQ(last->prev->cls, AST_NODECLASS_LABEL);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeTest, UnionMembersAreClearedWithOneBlockClearOfTheLargestExtent) {
+  FakeVar self(DT_STRUCT, "THIS");
+  struct Member {
+    const char* name;
+    Dtype dtype;
+    int64_t offset;
+    uint64_t stats;
+  };
+  const Member members[] = {{"B", DT_BYTE, 8, 0x1000000}, {"D", DT_DOUBLE, 8, 0x1000000},
+                            {"L", DT_LONG, 8, 0x1000000}, {"AFTER", DT_LONG, 16, 0}};
+  Symbol fields[4];
+  for (int i = 0; i < 4; i++) {
+    std::memset(&fields[i], 0, sizeof(Symbol));
+    fields[i].symClass = SYM_FIELD;
+    fields[i].name = const_cast<char*>(members[i].name);
+    fields[i].dtype = members[i].dtype;
+    fields[i].offset = members[i].offset;
+    fields[i].length = symCalcLen(members[i].dtype, nullptr);
+    fields[i].stats = members[i].stats;
+    fields[i].var.elements = 1;
+    if (i > 0) {
+      fields[i].prev = &fields[i - 1];
+      fields[i - 1].next = &fields[i];
+    }
+  }
+  Symbol* next = nullptr;
+  AstNode* clear = astBuildUnionClear(&self.sym, &fields[0], &next);
+  ASSERT_NE(clear, nullptr);
+  EXPECT_EQ(next, &fields[3]);
+  ASSERT_EQ(clear->cls, AST_NODECLASS_MEM);
+  EXPECT_EQ(clear->w2.i, AST_OP_MEMCLEAR);
+  ASSERT_TRUE(isConstNode(clear->right));
+  EXPECT_EQ(clear->right->w1.i, 8);
+  astDeleteTree(clear);
+}
+
+}  // namespace
+
 // ---- strings through the C back end and the runtime --------------------------
 
 extern "C" char** environ;
@@ -1038,6 +1116,28 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   let(w, astNewStrLiteral("w"));
   let(w, add(var(w), add(var(a), var(w))));        // W = W + (A + W)
   let(s, add(var(s), var(s)));                     // S = S + S
+  // Conditional expressions: R = IIF(X > 1, A, "zz"), Q = IIF(X < 1, A, "zz"),
+  // D = IIF(X > 1, 1, 2.5)
+  Symbol* r = shared("R");
+  Symbol* q = shared("Q");
+  Symbol* x = symAddVariable("X", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  Symbol* d =
+      symAddVariable("D", nullptr, DT_DOUBLE, nullptr, 8, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  auto cmp = [&](int64_t op) {
+    return astNewBop(op, var(x), astNewConstInt(1, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+  };
+  let(x, astNewConstInt(5, DT_INTEGER, nullptr));
+  let(r, astNewIif(cmp(AST_OP_GT), var(a), 0, astNewStrLiteral("zz"), 0));
+  let(q, astNewIif(cmp(AST_OP_LT), var(a), 0, astNewStrLiteral("zz"), 0));
+  let(d, astNewIif(cmp(AST_OP_GT), astNewConstInt(1, DT_INTEGER, nullptr), 0, astNewConstFloat(2.5, DT_DOUBLE), 0));
+  // E = X > 1 ANDALSO X < 10, F = X < 1 ORELSE X = 7
+  Symbol* e = symAddVariable("E", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  Symbol* f = symAddVariable("F", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  auto cmpWith = [&](int64_t op, int64_t k) {
+    return astNewBop(op, var(x), astNewConstInt(k, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+  };
+  let(e, astNewBop(AST_OP_ANDALSO, cmpWith(AST_OP_GT, 1), cmpWith(AST_OP_LT, 10), nullptr, 0));
+  let(f, astNewBop(AST_OP_ORELSE, cmpWith(AST_OP_LT, 1), cmpWith(AST_OP_EQ, 7), nullptr, 0));
   EXPECT_EQ(astProcEnd(0), -1);
   irActive().irEmitEnd();
   std::string text = fileText(base + ".c");
@@ -1045,10 +1145,11 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
              "typedef struct { char* data; intptr_t len; intptr_t size; } S_;\n"
-             "extern S_ A, B, C, S, T, U, V, W;\n"
+             "extern S_ A, B, C, S, T, U, V, W, R, Q; extern double D; extern int E, F;\n"
              "void MODMAIN(void);\n"
              "static void show(S_* s) { printf(\"%.*s|\", (int)s->len, s->data ? s->data : \"\"); }\n"
-             "int main(void) { MODMAIN(); show(&S); show(&T); show(&U); show(&V); show(&W); printf(\"\\n\");"
+             "int main(void) { MODMAIN(); show(&S); show(&T); show(&U); show(&V); show(&W); show(&R); show(&Q);"
+             " printf(\"%g %d %d\\n\", D, E, F);"
              " return 0; }\n";
   harness.close();
   std::string log = base + ".log";
@@ -1057,7 +1158,7 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
   rc = spawnTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|\n") << text;
+  EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1 -1 0\n") << text;
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
   rtlEnd();
   astModuleEnd();

@@ -18,6 +18,7 @@
 
 #include "cfg.h"
 #include "drv.h"
+#include "ir.h"
 
 extern char** environ;
 
@@ -496,10 +497,10 @@ bool compileC(const fs::path& dir, const std::string& source, const std::string&
   return r.exitCode == 0;
 }
 
-// A stand-in tool: writes each argument on a line of args.txt in the
-// current directory, then exits with code.
+// A stand-in tool: writes each argument on a line of args.txt beside
+// itself, then exits with code.
 void writeRecordingTool(const fs::path& path, int code) {
-  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\nexit "
+  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"${0%/*}/args.txt\"\nexit "
                       << code << "\n";
   fs::permissions(path, fs::perms::owner_all);
 }
@@ -1141,6 +1142,126 @@ TEST_F(ModuleLoop, AnIntermediateNamedLikeAnInputIsRefused) {
       },
       ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(readLines(dir / "hello.asm"), (std::vector<std::string>{"mine"}));
+}
+
+}  // namespace
+
+namespace {
+
+// With GNU gold the linker-script addition is left out (gold has no INSERT).
+TEST_F(DriverRun, GoldLinkerGetsNoScriptAddition) {
+  write("x.o", "");
+  std::ofstream(dir / "gold") << "#!/bin/sh\n"
+                                 "if [ \"$1\" = --version ]; then echo 'GNU gold (GNU Binutils 2.40) 1.16'; exit 0; fi\n"
+                                 "printf '%s\\n' \"$@\" > args.txt\n";
+  fs::permissions(dir / "gold", fs::perms::owner_all);
+  writeRecordingTool(dir / "bfd", 0);
+  for (const char* tool : {"gold", "bfd"}) {
+    SCOPED_TRACE(tool);
+    fs::remove(dir / "args.txt");
+    RunResult r = runZqc({"x.o"}, dir, {"LD=" + (dir / tool).string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::vector<std::string> args = readLines(dir / "args.txt");
+    bool script = std::find(args.begin(), args.end(), kLibDir + "/zqextra.x") != args.end();
+    EXPECT_EQ(script, std::string(tool) == "bfd");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModuleLoop, VerboseModuleLines) {
+  write("a.bas", "\n");
+  write("b.bas", "\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  };
+  const std::string a = (dir / "a").string(), b = (dir / "b").string();
+  const Case cases[] = {
+      {{"-v", "a.bas", "b.bas"},
+       {"compiling:    " + a + ".bas -o " + a + ".c (main module)", "compiling:    " + b + ".bas -o " + b + ".c"}},
+      {{"-v", "-pp", "a.bas"}, {"compiling:    " + a + ".bas -o " + a + ".c -pp " + a + ".pp.bas (main module)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    testing::internal::CaptureStdout();
+    run(c.args);
+    fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ctInfoItems;
+void recordCtInfoBegin() { ctInfoItems.push_back("<begin>"); }
+void recordCtInfoString(const char* text) { ctInfoItems.emplace_back(text); }
+void recordCtInfoEnd() { ctInfoItems.push_back("<end>"); }
+
+// Names a library and catches what the back end is asked to write.
+void ctInfoParse() {
+  cfgAddLibrary("foo");
+  irActive().irEmitCtInfoBegin = recordCtInfoBegin;
+  irActive().irEmitCtInfoString = recordCtInfoString;
+  irActive().irEmitCtInfoEnd = recordCtInfoEnd;
+}
+
+TEST_F(ModuleLoop, CompileTimeInformationOfObjects) {
+  write("a.bas", "\n");
+  cfgModuleHooks.parseSourceFile = ctInfoParse;
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {{"-c", "-target", "win64", "-mt", "a.bas"}, {"<begin>", "-l", "foo", "-mt", "<end>"}},
+      {{"-c", "-target", "win64", "-lang", "qb", "-p", "my\\dir", "a.bas"},
+       {"<begin>", "-l", "foo", "-p", "my\\\\dir", "-lang", "qb", "<end>"}},
+      {{"-c", "-target", "win64", "-noobjinfo", "a.bas"}, {}},
+      {{"-c", "-target", "linux", "-mt", "a.bas"}, {}},
+      {{"-target", "win64", "a.bas"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    ctInfoItems.clear();
+    run(c.args);
+    EXPECT_EQ(ctInfoItems, c.items);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The resource compiler is told to write a name ending in .obj; the result
+// then takes the object name the run chose.
+TEST_F(DriverRun, ResourceScriptThroughTheResourceCompiler) {
+  write("app.rc", "1 ICON \"app.ico\"\n");
+  std::ofstream(dir / "gorc") << "#!/bin/sh\n"
+                                 "prev=''\n"
+                                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; [ \"$prev\" = /fo ] && : > \"$a\"; prev=$a; done"
+                                 " > \"${0%/*}/args.txt\"\n"
+                                 "printf '%s\\n' \"$INCLUDE\" > \"${0%/*}/include.txt\"\n";
+  fs::permissions(dir / "gorc", fs::perms::owner_all);
+  RunResult r = runZqc({"-target", "win64", "-c", "-o", "res.o", "app.rc"}, dir,
+                       {"GORC=" + (dir / "gorc").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(readLines(dir / "args.txt"),
+            (std::vector<std::string>{"/ni", "/nw", "/o", "/machine", "X64", "/fo", "res.o.obj", "app.rc"}));
+  EXPECT_EQ(readLines(dir / "include.txt"),
+            (std::vector<std::string>{std::string(ZQC_BINARY_DIR) + "/inc/win/rc"}));
+  EXPECT_TRUE(fs::exists(dir / "res.o"));
+  EXPECT_FALSE(fs::exists(dir / "res.o.obj"));
 }
 
 }  // namespace

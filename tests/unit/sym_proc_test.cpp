@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -7,6 +12,8 @@
 #include "cfg.h"
 #include "diag.h"
 #include "sym.h"
+
+extern char** environ;
 
 namespace {
 
@@ -197,6 +204,8 @@ TEST_F(SymProcTest, BackendNames) {
         {CFG_SYS_LINUX, false, CFG_BACKEND_GAS, CFG_LANG_ZQ, "X", "FOO"},
         {CFG_SYS_LINUX, true, CFG_BACKEND_GAS64, CFG_LANG_ZQ, "X$", "FOO"},
         {CFG_SYS_LINUX, true, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@X", "@FOO"},
+        // LLVM must not add its own prefix to a decorated name: quoted, after \1.
+        {CFG_SYS_WIN32, false, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@_X", "@\"\x01_FOO@12\""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.proc);
@@ -407,6 +416,10 @@ TEST_F(SymProcTest, SignatureTexts) {
 TEST_F(SymProcTest, ProcPointerPrototypes) {
     start();
     AstNode one{}, two{};
+    one.cls = two.cls = AST_NODECLASS_CONST;
+    one.dtype = two.dtype = DT_INTEGER;
+    one.w1.i = 1;
+    two.w1.i = 2;
     Symbol* a = symAddProcPtrType(header({{DT_INTEGER}}), DT_LONG, nullptr, 0, 0, CALLCONV_CDECL);
     Symbol* b = symAddProcPtrType(header({{DT_INTEGER}}), DT_LONG, nullptr, 0, 0, CALLCONV_CDECL);
     Symbol* c = symAddProcPtrType(header({{DT_INTEGER, nullptr, PARAM_BYVAL, &one}}), DT_LONG, nullptr, 0, 0,
@@ -416,8 +429,12 @@ TEST_F(SymProcTest, ProcPointerPrototypes) {
     ASSERT_TRUE(a && c && d);
     EXPECT_STREQ(a->name, "{zqfp}FilE$3");
     EXPECT_EQ(a, b);
-    EXPECT_NE(c, d);
+    EXPECT_NE(c, d);  // same signature, other default value
     EXPECT_STREQ(c->name, d->name);
+    AstNode alsoOne = one;
+    Symbol* e = symAddProcPtrType(header({{DT_INTEGER, nullptr, PARAM_BYVAL, &alsoOne}}), DT_LONG, nullptr, 0, 0,
+                                  CALLCONV_CDECL);
+    EXPECT_EQ(e, c);
     EXPECT_TRUE(a->stats & SYM_STATS_PROCPTRPROTO);
     Symbol* clone = symCloneProcPtrProto(a);
     EXPECT_EQ(clone, a);
@@ -440,6 +457,291 @@ TEST_F(SymProcTest, ContextStackRestoresScope) {
     symPopContext(true);
     EXPECT_EQ(symLookup("V", &id, &cls), nullptr);
     EXPECT_EQ(symContextDepth(), 0);
+}
+
+TEST_F(SymProcTest, LayoutPerTarget) {
+    struct Field {
+        Dtype d;
+        int64_t bits;
+        int64_t offset;
+        int64_t length;
+        Dtype laidAs;
+    };
+    struct Row {
+        const char* what;
+        int target;
+        bool is64, msbitfields;
+        std::vector<Field> fields;
+        int64_t size;
+    } rows[] = {
+        {"byte, double on win32", CFG_SYS_WIN32, false, false, {{DT_BYTE, 0, 0, 1, DT_BYTE}, {DT_DOUBLE, 0, 8, 8, DT_DOUBLE}}, 16},
+        {"byte, double on linux 32", CFG_SYS_LINUX, false, false, {{DT_BYTE, 0, 0, 1, DT_BYTE}, {DT_DOUBLE, 0, 4, 8, DT_DOUBLE}}, 12},
+        {"short bitfield in padding", CFG_SYS_LINUX, true, false, {{DT_BYTE, 0, 0, 1, DT_BYTE}, {DT_SHORT, 5, 1, 1, DT_BYTE}}, 2},
+        {"msbitfields keep the unit", CFG_SYS_LINUX, true, true, {{DT_BYTE, 0, 0, 1, DT_BYTE}, {DT_SHORT, 5, 2, 2, DT_SHORT}}, 4},
+        {"integer bitfield in 7 padding bytes", CFG_SYS_LINUX, true, false,
+         {{DT_BYTE, 0, 0, 1, DT_BYTE}, {DT_INTEGER, 5, 1, 7, DT_INTEGER}}, 8},
+        {"a full unit opens the next", CFG_SYS_WIN32, false, true,
+         {{DT_LONG, 3, 0, 4, DT_LONG}, {DT_LONG, 6, 0, 4, DT_LONG}, {DT_LONG, 30, 4, 4, DT_LONG}}, 8},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        start(r.target, r.is64, CFG_BACKEND_GCC);
+        cfgSetOption(CFG_OPT_MSBITFIELDS, r.msbitfields);
+        Symbol* t = symUdtBegin(nullptr, nullptr, nullptr, "T", nullptr, false, 0, false, 0, 0);
+        std::vector<Symbol*> made;
+        for (size_t i = 0; i < r.fields.size(); i++)
+            made.push_back(symUdtAddField(t, "F" + std::to_string(i), 0, nullptr, r.fields[i].d, nullptr, 0,
+                                          r.fields[i].bits, 0));
+        symUdtEnd(t, false);
+        for (size_t i = 0; i < made.size(); i++) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(made[i], nullptr);
+            EXPECT_EQ(made[i]->offset, r.fields[i].offset);
+            EXPECT_EQ(made[i]->length, r.fields[i].length);
+            EXPECT_EQ(made[i]->dtype, r.fields[i].laidAs);
+        }
+        EXPECT_EQ(t->length, r.size);
+        TearDown();
+    }
+}
+
+TEST_F(SymProcTest, NestedUnionAndItsChecks) {
+    start();
+    Symbol* t = symUdtBegin(nullptr, nullptr, nullptr, "T", nullptr, false, 0, false, 0, 0);
+    symUdtAddField(t, "A", 0, nullptr, DT_BYTE, nullptr, 0, 0, 0);
+    Symbol* u = symUdtBegin(&t->udt.memberList, nullptr, t, {}, nullptr, true, 0, false, 0, 0);
+    ASSERT_NE(u, nullptr);
+    Symbol* i = symUdtAddField(u, "I", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+    Symbol* d = symUdtAddField(u, "D", 0, nullptr, DT_DOUBLE, nullptr, 0, 0, 0);
+    int before = diagGetErrorCount();
+    Symbol* s = symUdtAddField(u, "S", 0, nullptr, DT_STRING, nullptr, 0, 0, 0);
+    EXPECT_EQ(diagGetErrorCount() - before, 1);  // 161: no STRING in a union
+    ASSERT_TRUE(i && d && s);
+    symUdtEnd(u, false);
+    symUdtInsertNested(t, u);
+    symUdtAddField(t, "Z", 0, nullptr, DT_SHORT, nullptr, 0, 0, 0);
+    symUdtEnd(t, false);
+    EXPECT_EQ(i->offset, 8);
+    EXPECT_EQ(d->offset, 8);
+    EXPECT_TRUE(i->stats & SYM_STATS_INUNION);
+    EXPECT_FALSE(t->udt.udtFlags & UDT_HASCTORFIELD);
+    EXPECT_EQ(t->length, 40);  // 8 + the widest member (a STRING descriptor) + 2, padded
+    EXPECT_EQ(symUdtNextField(symUdtFirstField(t)), i);
+    // The union is one layout step.
+    EXPECT_STREQ(symUdtNextLayoutField(i)->name, "Z");
+    EXPECT_EQ(symLookupByNameAndClass(t, "D", SYM_FIELD, false, false), d);
+}
+
+TEST_F(SymProcTest, VariableAndTypeNamesPerBackEnd) {
+    struct Row {
+        int backend;
+        const char* local;     // module-level X
+        const char* suffixed;  // SHARED S$
+        const char* inNs;      // SHARED V in namespace NS
+    } rows[] = {
+        {CFG_BACKEND_GCC, "X$0", "S$8ZQSTRING$", "_ZN2NS2V$E"},
+        {CFG_BACKEND_GAS64, "X.", "S$8ZQSTRING", "_ZN2NS2V$E"},
+        {CFG_BACKEND_LLVM, "%X.", "@S8ZQSTRING", "@_ZN2NS1VE"},
+        {CFG_BACKEND_GAS, "X", "S8ZQSTRING", "_ZN2NS1VE"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.local);
+        start(CFG_SYS_LINUX, r.backend != CFG_BACKEND_GAS, r.backend);
+        Symbol* x = symAddVariable("X", nullptr, DT_LONG, nullptr, 0, 0, nullptr, 0, 0);
+        Symbol* sv = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr,
+                                    SYM_ATTRIB_SHARED | SYM_ATTRIB_SUFFIXED, 0);
+        Symbol* ns = symAddNamespaceSymbol("NS", nullptr);
+        symPushContext(ns, false);
+        Symbol* v = symAddVariable("V", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+        Symbol* t = type("T", {DT_LONG});
+        symPopContext(false);
+        ASSERT_TRUE(x && sv && v && t);
+        EXPECT_EQ(name(x).rfind(r.local, 0), 0u) << name(x);
+        EXPECT_EQ(name(sv), r.suffixed);
+        EXPECT_EQ(name(v), r.inNs);
+        EXPECT_EQ(name(t), "N2NS1TE");
+        EXPECT_EQ(name(ns), "2NS");
+        EXPECT_EQ(symGetDebugInfoName(t), "N2NS1TE");
+        TearDown();
+    }
+}
+
+TEST_F(SymProcTest, OverrideChecks) {
+    start();
+    struct Row {
+        const char* what;
+        Dtype result1, result2;
+        int cc2;
+        bool const2;
+        std::vector<Param> params2;
+        int err;
+    } rows[] = {
+        {"same", DT_LONG, DT_LONG, CALLCONV_CDECL, false, {{DT_LONG}}, 0},
+        {"result", DT_LONG, DT_STRING, CALLCONV_CDECL, false, {{DT_LONG}}, 225},
+        {"calling convention", DT_LONG, DT_LONG, CALLCONV_STDCALL, false, {{DT_LONG}}, 226},
+        {"const member", DT_LONG, DT_LONG, CALLCONV_CDECL, true, {{DT_LONG}}, 230},
+        {"parameter count", DT_LONG, DT_LONG, CALLCONV_CDECL, false, {{DT_LONG}, {DT_LONG}}, 231},
+        {"parameter mode", DT_LONG, DT_LONG, CALLCONV_CDECL, false, {{DT_LONG, nullptr, PARAM_BYREF}}, 231},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string a = "A" + std::to_string(n), b = "B" + std::to_string(n++);
+        Symbol* p1 = symAddProcDecl(header({{DT_LONG}}), a, nullptr, r.result1, nullptr, 0, 0, CALLCONV_CDECL, 0);
+        Symbol* p2 = symAddProcDecl(header(r.params2), b, nullptr, r.result2, nullptr,
+                                    r.const2 ? uint64_t(SYM_ATTRIB_CONST) : 0, 0, r.cc2, 0);
+        ASSERT_TRUE(p1 && p2);
+        int err = -1;
+        int score = symCompareOverride(p1, p2, &err);
+        EXPECT_EQ(err, r.err);
+        EXPECT_EQ(score > 0, r.err == 0);
+    }
+}
+
+TEST_F(SymProcTest, ImplicitDestructorOverrideWithOtherConvention) {
+    start();
+    Symbol* b = type("B", {}, false);
+    symUdtAddBase(b, symObjectType());
+    symPushContext(b, true);
+    Symbol* h = header({}, b);
+    Symbol* dtor = symAddSpecialProc(h, nullptr, 0, SYM_PATTRIB_METHOD | SYM_PATTRIB_DESTRUCTOR | SYM_PATTRIB_VIRTUAL,
+                                     CALLCONV_STDCALL, 0);
+    symPopContext(true);
+    ASSERT_NE(dtor, nullptr);
+    symUdtEnd(b, false);
+    int before = diagGetErrorCount();
+    Symbol* t = symUdtBegin(nullptr, nullptr, nullptr, "T", nullptr, false, 0, false, 0, 0);
+    symUdtAddBase(t, b);
+    symUdtAddField(t, "S", 0, nullptr, DT_STRING, nullptr, 0, 0, 0);
+    symUdtEnd(t, false);
+    EXPECT_EQ(diagGetErrorCount() - before, 1);  // 227
+    ASSERT_NE(symUdtGetDtor(t), nullptr);
+    EXPECT_EQ(symProcGetOverridden(symUdtGetDtor(t)), dtor);
+    EXPECT_EQ(symProcGetVtableIndex(symUdtGetDtor(t)), symProcGetVtableIndex(dtor));
+}
+
+TEST_F(SymProcTest, OperatorLookups) {
+    start();
+    Symbol* e = symAddEnum("E", nullptr, 0, true);
+    ASSERT_NE(e, nullptr);
+    Symbol* h = header({{DT_ENUM, e}, {DT_ENUM, e}});
+    Symbol* plus = symAddOperatorDecl(h, AST_OP_ADD, nullptr, DT_ENUM, e, 0, SYM_PATTRIB_OPERATOR | SYM_PATTRIB_OVERLOADED,
+                                      CALLCONV_CDECL, 0);
+    ASSERT_NE(plus, nullptr);
+    EXPECT_EQ(symGetOpOverloads(nullptr, AST_OP_ADD), plus);
+    AstNode en{}, in{};
+    en.dtype = DT_ENUM;
+    en.subtype = e;
+    in.dtype = DT_INTEGER;
+    int err = -1;
+    EXPECT_EQ(symFindBinaryOpOverload(AST_OP_ADD, &en, &en, &err), plus);
+    EXPECT_EQ(symFindBinaryOpOverload(AST_OP_ADD, &in, &in, &err), nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(name(plus), "_Zpl1ES_");
+
+    Symbol* t = type("T", {DT_LONG}, false);
+    Symbol* toInt = special(t, SYM_PATTRIB_OPERATOR | SYM_PATTRIB_OVERLOADED, {}, AST_OP_CAST);
+    ASSERT_NE(toInt, nullptr);
+    toInt->dtype = DT_INTEGER;
+    symUdtEnd(t, false);
+    AstNode tn{};
+    tn.dtype = DT_STRUCT;
+    tn.subtype = t;
+    EXPECT_EQ(symFindCastOverload(DT_INTEGER, nullptr, &tn, &err, 0), toInt);
+    EXPECT_EQ(symFindCastOverload(DT_DOUBLE, nullptr, &tn, &err, 0), toInt);
+    EXPECT_EQ(symFindCastOverload(0, nullptr, &tn, &err, 0), toInt);
+    EXPECT_EQ(symFindCastOverload(DT_DOUBLE, nullptr, &tn, &err, SYM_OVL_EXACT), nullptr);
+}
+
+// Exit status of the tool found on PATH, -1 when it cannot start.
+int runTool(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char* cTypeName(Dtype d, bool is64) {
+    if (dtypeIsPtr(d)) return "void*";
+    switch (dtypeBase(d)) {
+        case DT_BYTE: return "signed char";
+        case DT_UBYTE: return "unsigned char";
+        case DT_SHORT: return "short";
+        case DT_LONG: return "int";
+        case DT_INTEGER: return is64 ? "long long" : "int";
+        case DT_LONGINT: return "long long";
+        case DT_SINGLE: return "float";
+        case DT_DOUBLE: return "double";
+        default: return "?";
+    }
+}
+
+struct LayoutField {
+    Dtype dtype;
+    int64_t count = 1;     // array elements
+    int nested = -1;       // index of an earlier type of the case
+};
+
+// Plain fields, arrays and nested types lay out as the target's C compiler
+// lays them out: the generated C asserts every size, alignment and offset.
+TEST_F(SymProcTest, LayoutAgreesWithGcc) {
+    std::vector<std::vector<LayoutField>> types = {
+        {{DT_BYTE}, {DT_INTEGER}},
+        {{DT_BYTE}, {DT_DOUBLE}, {DT_SHORT}},
+        {{DT_SHORT, 3}, {DT_LONGINT}, {DT_UBYTE}},
+        {{DT_BYTE}, {DT_STRUCT, 1, 1}, {DT_BYTE}},
+        {{DT_SINGLE}, {DT_BYTE + P}, {DT_STRUCT, 2, 2}, {DT_SHORT}},
+        {{DT_UBYTE, 5}},
+        {{DT_LONG}, {DT_STRUCT, 3, 5}, {DT_DOUBLE, 2}},
+    };
+    for (bool is64 : {true, false}) {
+        SCOPED_TRACE(is64 ? "64-bit" : "32-bit");
+        start(CFG_SYS_LINUX, is64, CFG_BACKEND_GCC);
+        std::string c = "#include <stddef.h>\n";
+        std::vector<Symbol*> made;
+        for (size_t t = 0; t < types.size(); t++) {
+            std::string tn = "T" + std::to_string(t);
+            Symbol* u = symUdtBegin(nullptr, nullptr, nullptr, tn, nullptr, false, 0, false, 0, 0);
+            c += "struct " + tn + " {";
+            std::vector<Symbol*> fields;
+            for (size_t f = 0; f < types[t].size(); f++) {
+                const LayoutField& lf = types[t][f];
+                Symbol* sub = lf.nested >= 0 ? made[size_t(lf.nested)] : nullptr;
+                ArrayDimension dim{0, lf.count - 1};
+                std::string fn = "f" + std::to_string(f);
+                fields.push_back(symUdtAddField(u, fn, lf.count > 1 ? 1 : 0, lf.count > 1 ? &dim : nullptr, lf.dtype,
+                                                sub, 0, 0, 0));
+                c += sub ? " struct T" + std::to_string(lf.nested) : std::string(" ") + cTypeName(lf.dtype, is64);
+                c += " " + fn + (lf.count > 1 ? "[" + std::to_string(lf.count) + "]" : "") + ";";
+            }
+            symUdtEnd(u, false);
+            made.push_back(u);
+            c += " };\n";
+            c += "_Static_assert(sizeof(struct " + tn + ") == " + std::to_string(u->length) + ", \"size " + tn + "\");\n";
+            c += "_Static_assert(_Alignof(struct " + tn + ") == " + std::to_string(u->udt.naturalAlign) +
+                 ", \"align " + tn + "\");\n";
+            for (size_t f = 0; f < fields.size(); f++)
+                c += "_Static_assert(offsetof(struct " + tn + ", f" + std::to_string(f) + ") == " +
+                     std::to_string(fields[f]->offset) + ", \"offset " + tn + ".f" + std::to_string(f) + "\");\n";
+        }
+        char dir[] = "/tmp/zqlayoutXXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        std::string src = std::string(dir) + "/layout.c";
+        FILE* out = std::fopen(src.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(c.c_str(), out);
+        std::fclose(out);
+        int rc = runTool({"gcc", is64 ? "-m64" : "-m32", "-std=c11", "-fsyntax-only", src});
+        std::remove(src.c_str());
+        rmdir(dir);
+        if (rc == -1) GTEST_SKIP() << "gcc";
+        EXPECT_EQ(rc, 0) << c;
+        TearDown();
+    }
 }
 
 }  // namespace
