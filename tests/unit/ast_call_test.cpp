@@ -591,6 +591,8 @@ const AssignCase AssignCases[] = {
     {"pointer to an integer", Linux64, DT_INTEGER, IntPtr, false, true, true, "warning 5("},
     {"pointer to a double", Linux64, DT_DOUBLE, IntPtr, false, false, false, ""},
     {"double to a pointer", Linux64, IntPtr, DT_DOUBLE, false, false, false, ""},
+    {"pointer to const data into a plain pointer", Linux64, IntPtr, IntPtr | (Dtype(1) << (DT_CONST_SHIFT + 1)),
+     false, false, false, "error 181"},
     {"x87 store converts itself", Linux32, DT_INTEGER, DT_DOUBLE, false, true, false, ""},
     {"ulongint destination is converted", Linux32, DT_ULONGINT, DT_DOUBLE, false, true, true, ""},
     {"x87 constant is still folded", Linux32, DT_INTEGER, DT_DOUBLE, true, true, false, ""},
