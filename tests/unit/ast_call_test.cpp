@@ -1202,6 +1202,12 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   };
   UdtExtension* ext = symUdtGetExtension(udt);
   ext->ctorHead = ext->defaultCtor = special("t_ctor", SYM_PATTRIB_CONSTRUCTOR);
+  Symbol* init = special("t_init", SYM_PATTRIB_CONSTRUCTOR);
+  Symbol* value = symNew(0, nullptr, &init->proc.paramList, nullptr, SYM_PARAM, "V", nullptr, DT_LONGINT, nullptr,
+                         0, 0);
+  value->parent = init;
+  value->param.paramMode = PARAM_BYVAL;
+  init->proc.paramCount = 2;
   ext->dtorComplete = special("t_dtor", SYM_PATTRIB_DESTRUCTOR);
 
   auto shared = [](const char* text, Dtype dtype, Symbol* sub) {
@@ -1210,6 +1216,7 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   Symbol* n = shared("N", DT_INTEGER, nullptr);
   Symbol* arr = shared("ARR", dtypeAddrOf(DT_STRUCT), udt);
   Symbol* one = shared("ONE", dtypeAddrOf(DT_STRUCT), udt);
+  Symbol* seven = shared("SEVEN", dtypeAddrOf(DT_STRUCT), udt);
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
                             SYM_ATTRIB_PUBLIC, 0);
   symCtx().moduleProc = mainProc;
@@ -1221,6 +1228,16 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   ASSERT_NE(t, nullptr);
   astAppendStatement(t);
   t = astBuildNew(AST_OP_NEW, one, astNewConstInt(1, DT_INTEGER, nullptr), nullptr, DT_STRUCT, udt, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  // NEW T(7): the constructor call built on a temporary object is moved onto
+  // the new block.
+  Symbol* object = symAddTempVar(DT_STRUCT, udt);
+  AstNode* ctorCall = astNewCall(init, nullptr);
+  ASSERT_NE(astNewArg(ctorCall, astNewVar(object, 0, DT_STRUCT, udt), DT_NOTYPE, -1), nullptr);
+  ASSERT_NE(astNewArg(ctorCall, astNewConstInt(7, DT_INTEGER, nullptr), DT_NOTYPE, -1), nullptr);
+  AstNode* withArgs = astNewCallCtor(ctorCall, astNewVar(object, 0, DT_STRUCT, udt));
+  t = astBuildNew(AST_OP_NEW, seven, astNewConstInt(1, DT_INTEGER, nullptr), withArgs, DT_STRUCT, udt, -1, nullptr);
   ASSERT_NE(t, nullptr);
   astAppendStatement(t);
   EXPECT_EQ(astProcEnd(0), -1);
@@ -1239,12 +1256,13 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
 
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
-             "extern int64_t N; extern char *ARR, *ONE;\n"
+             "extern int64_t N; extern char *ARR, *ONE, *SEVEN;\n"
              "void MODMAIN(void); void RELEASE(void);\n"
              "static char* base;\n"
              "static long at(void* p) { return p == (void*)ONE ? -1 : (long)(((char*)p - base) / 16); }\n"
              "void t_ctor(void* p) { if (!base) base = p; printf(\"ctor %ld\\n\", at(p)); }\n"
              "void t_dtor(void* p) { printf(\"dtor %ld\\n\", at(p)); }\n"
+             "void t_init(void* p, int64_t v) { printf(\"init %d %ld\\n\", p == (void*)SEVEN, (long)v); }\n"
              "int main(void) {\n"
              "  N = 3; ONE = (char*)1;\n"
              "  base = 0;\n"
@@ -1260,7 +1278,7 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0) << text;
   EXPECT_EQ(readFile(base + ".out"),
-            "ctor 0\nctor 1\nctor 2\nctor -1\ncount 3\ndtor 2\ndtor 1\ndtor 0\ndtor -1\n")
+            "ctor 0\nctor 1\nctor 2\nctor -1\ninit 1 7\ncount 3\ndtor 2\ndtor 1\ndtor 0\ndtor -1\n")
       << text;
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
   astModuleEnd();
