@@ -720,6 +720,12 @@ void astBuildFieldDestroy(Symbol* self, Symbol* field);
 void astBuildDtorFieldDestroys(Symbol* udt, Symbol* dtor);
 void astBuildDtorBaseCall(Symbol* udt, Symbol* dtor);
 void astProcAddDtorEpilogue(Symbol* proc);
+AstNode* astBuildVptrInit(Symbol* udt, Symbol* proc);
+AstNode* astBuildFieldDefaultInit(Symbol* self, Symbol* field);
+AstNode* astBuildUnionClear(Symbol* self, Symbol* first, Symbol** next);
+AstNode* astBuildCtorBaseInit(Symbol* udt, Symbol* ctor);
+AstNode* astBuildCtorFieldInits(Symbol* udt, Symbol* ctor);
+void astProcAddCtorPrologue(AstNode* procNode, Symbol* proc);
 void astAddGlobalInstance(Symbol* sym, AstNode* init, int64_t needsDtor);
 AstNode* astNewGlobalCtorDtorProc(int isCtor);
 void astBuildInstanceDestroy(Symbol* sym);
@@ -825,9 +831,6 @@ AstNode* astDerefCallResult(AstNode* call);
 int astIsByrefCallDeref(AstNode* node);
 AstNode* astTakeLeftAndFree(AstNode* node);
 AstNode* astCallAsStatement(AstNode* call);
-// A call of proc with up to two arguments (null ends the list), or null when
-// an argument is refused.
-AstNode* astNewCallWith(Symbol* proc, AstNode* first, AstNode* second);
 AstNode* astBuildCallAllDefaults(Symbol* proc);
 AstCallTemp* astCallAddCopyBack(AstNode* call, Symbol* tempSym, AstNode* target);
 void astCallCloneCopyBack(AstNode* source, AstNode* copy);

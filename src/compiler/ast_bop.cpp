@@ -9,6 +9,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 
 namespace {
 
@@ -164,9 +165,7 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
       return astBuildCall(overload, l, r);
     if (err) return nullptr;
   }
-  // The IS test needs the type-information operand of the RTTI layer; until
-  // it is part of the build IS is refused.
-  if (op == AST_OP_IS) return nullptr;
+  if (op == AST_OP_IS) return rtlCallIsTypeOf(l, r);
   if (op == AST_OP_CONCAT) {
     astConcatOperandsToStr(&l, &r);
     if (!l || !r) return nullptr;

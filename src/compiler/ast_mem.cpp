@@ -122,7 +122,7 @@ AstNode* astNewDefaultCtorCall(Symbol* udt, AstNode* obj) {
     astDeleteTree(obj);
     return nullptr;
   }
-  AstNode* call = astNewCallWith(ctor, obj, nullptr);
+  AstNode* call = astBuildCall(ctor, obj);
   while (call && astCallArgCount(call) < ctor->proc.paramCount)
     if (!astNewArg(call, nullptr, DT_NOTYPE, -1)) {
       astDeleteTree(call);
