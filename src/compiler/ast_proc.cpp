@@ -158,7 +158,8 @@ AstNode* astProcBegin(Symbol* proc, int64_t moduleLevel) {
   if (auto fn = irActive().irSetProcBeginLine) fn(proc);
   if (!(proc->pattrib & SYM_PATTRIB_NAKED)) {
     astProcAddParamVars(proc);
-    if (proc->dtype != 0 && !symProcGetResultVar(proc)) symAddResultVar(proc);
+    bool hasResult = proc->dtype != 0 && proc->dtype != DT_NOTYPE;
+    if (hasResult && !symProcGetResultVar(proc)) symAddResultVar(proc);
   }
   if (ProcExtension* ext = proc->proc.procExt) {
     ext->savedErrHandler = ext->savedModName = ext->savedFuncName = nullptr;
