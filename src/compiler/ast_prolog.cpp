@@ -40,6 +40,13 @@ Symbol* defaultCtorOf(const Symbol* udt) {
 
 }  // namespace
 
+void astAddResultDecl(Symbol* proc, Symbol* resultVar) {
+  (void)proc;
+  // Cleared at the start, so that a function that never sets its result
+  // returns the type's default value.
+  astInsertStatement(astNewDecl(resultVar, -1));
+}
+
 int astProcAddParamVars(Symbol* proc) {
   if (dtypeBasePtr(proc->dtype) == DT_STRUCT) symAddHiddenResultParamVar(proc);
   std::vector<Symbol*> params;
