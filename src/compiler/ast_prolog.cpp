@@ -43,8 +43,9 @@ Symbol* defaultCtorOf(const Symbol* udt) {
 void astAddResultDecl(Symbol* proc, Symbol* resultVar) {
   (void)proc;
   // Cleared at the start, so that a function that never sets its result
-  // returns the type's default value.
-  astInsertStatement(astNewDecl(resultVar, -1));
+  // returns the type's default value; a type not known yet has no clear.
+  bool known = dtypeBase(resultVar->dtype) != DT_FWDREF;
+  astInsertStatement(astNewDecl(resultVar, known ? -1 : 0));
 }
 
 int astProcAddParamVars(Symbol* proc) {
