@@ -738,6 +738,19 @@ TEST_F(TreeTest, InPlaceSelfAssignment) {
     }
     astDeleteTree(t);
   }
+  // A compare-and-branch of equal operands becomes a jump or nothing.
+  {
+    FakeVar y(DT_INTEGER, "Y");
+    Symbol* l = symLookupOrAddLabel("TARGET", 0);
+    AstNode* always = astOptimizeTree(astNewBop(AST_OP_LE, y.var(), y.var(), l, 0));
+    ASSERT_EQ(always->cls, AST_NODECLASS_BRANCH);
+    EXPECT_EQ(always->w1.i, AST_OP_JMP);
+    EXPECT_EQ(always->w3.sym, l);
+    astDeleteTree(always);
+    AstNode* never = astOptimizeTree(astNewBop(AST_OP_NE, y.var(), y.var(), l, 0));
+    EXPECT_EQ(never->cls, AST_NODECLASS_NOP);
+    astDeleteTree(never);
+  }
   // x = x disappears at the root only.
   FakeVar x(DT_INTEGER, "X");
   AstNode* nop = astOptimizeTree(astNewAssign(x.var(), x.var(), 0));
