@@ -1229,6 +1229,10 @@ TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
                                        astNewConstInt(3, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES),
                              var(params[1]->param.paramVar), nullptr, AST_OPOPT_ALLOCRES);
   astAppendStatement(astNewAssign(var(symProcGetResultVar(fn)), value, 0));
+  // AXPB = AXPB + 1, written in place where the back end can
+  AstNode* inc = astNewBop(AST_OP_ADD, var(symProcGetResultVar(fn)), astNewConstInt(1, DT_INTEGER, nullptr), nullptr,
+                           AST_OPOPT_ALLOCRES);
+  astAppendStatement(astNewAssign(var(symProcGetResultVar(fn)), inc, 0));
   EXPECT_EQ(astProcEnd(0), -1);
   EXPECT_EQ(astProcEnd(0), -1);
   irActive().irEmitEnd();
@@ -1243,7 +1247,7 @@ TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
   ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
   rc = spawnTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(fileText(base + ".out"), "47\n") << text;
+  EXPECT_EQ(fileText(base + ".out"), "48\n") << text;
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
   rtlEnd();
   astModuleEnd();
