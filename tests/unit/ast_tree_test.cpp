@@ -1257,3 +1257,39 @@ TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeTest, OptimiserRewritesPerTarget) {
+  struct Case {
+    const char* what;
+    Target target;
+    Dtype xType;
+    int64_t op;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"x \\ 8 for a 32-bit INTEGER", {false, CFG_BACKEND_GCC}, DT_INTEGER, AST_OP_INTDIV,
+       "(SHR (+ X (AND (SHR X 31) 7)) 3)"},
+      {"x \\ 8 for a 64-bit INTEGER", {true, CFG_BACKEND_GCC}, DT_INTEGER, AST_OP_INTDIV,
+       "(SHR (+ X (AND (SHR X 63) 7)) 3)"},
+      {"x * 8 for a LONGINT on 32 bits", {false, CFG_BACKEND_GCC}, DT_LONGINT, AST_OP_MUL, "(SHL X 3)"},
+      {"f * x keeps the integer operand in memory for the x87 unit", {false, CFG_BACKEND_GAS}, DT_INTEGER, AST_OP_MUL,
+       "(* F X)"},
+      {"f * x converts on other back ends", {false, CFG_BACKEND_GCC}, DT_INTEGER, AST_OP_MUL, "(* F cv(X))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(c.target);
+    FakeVar x(c.xType, "X"), f(DT_DOUBLE, "F");
+    AstNode* t = std::string(c.what).rfind("f *", 0) == 0
+                     ? astNewBop(c.op, f.var(), x.var(), nullptr, AST_OPOPT_ALLOCRES)
+                     : astNewBop(c.op, x.var(), constInt(8), nullptr, AST_OPOPT_ALLOCRES);
+    ASSERT_NE(t, nullptr);
+    t = astOptimizeTree(t);
+    EXPECT_EQ(shape(t), c.expected);
+    astDeleteTree(t);
+  }
+}
+
+}  // namespace
