@@ -458,7 +458,10 @@ AstNode* sameCompare(AstNode* n) {
   if (!astIsTreeEqualStrict(n->left, n->right)) return n;
   int64_t op = n->w1.i;
   bool yes = op == AST_OP_EQ || op == AST_OP_GE || op == AST_OP_LE;
+  Symbol* label = n->w3.sym;
   astDeleteTree(n);
+  // A compare-and-branch keeps its jump when it always holds.
+  if (label) return yes ? astNewBranch(AST_OP_JMP, label, nullptr) : astNewNop();
   return intConst(yes ? -1 : 0);
 }
 
