@@ -279,6 +279,31 @@ TEST_F(ExprTest, ContextEndsTheExpression) {
   }
 }
 
+// Inside #if: DEFINED, and a name that does not resolve stands for its own
+// upper-cased text.
+TEST_F(ExprTest, PreprocessorForms) {
+  struct Case {
+    const char* source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"defined(a)", "-1"},
+      {"defined(nothing)", "0"},
+      {"defined(a) AND 1", "1"},
+      {"foo", "\"FOO\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(std::string(c.source) + "\n");
+    addVar("A");
+    parser.flags |= PCTX_IN_PPEXPR;
+    std::string printed;
+    EXPECT_EQ(parseOne(&printed), c.expected);
+    EXPECT_EQ(printed, "");
+    parser.flags &= ~PCTX_IN_PPEXPR;
+  }
+}
+
 TEST_F(ExprTest, AtomsLiteralsAndIndexes) {
   struct Case {
     const char* source;
