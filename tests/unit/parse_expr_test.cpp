@@ -462,6 +462,39 @@ TEST_F(ExprTest, StringAssignmentAndPrint) {
   EXPECT_EQ(statements, "ZQ_STRASSIGN(@S,-1,@\"ab\",3,0); ZQ_PRINTSTRING(0,@S,0); ZQ_PRINTLONGINT(0,7,1)");
 }
 
+// Inside FUNCTION f, f = value and FUNCTION = value assign its result;
+// outside it, or through CALL, they are errors.
+TEST_F(ExprTest, FunctionResultAssignment) {
+  struct Case {
+    const char* source;
+    bool inside;
+    const char* diagnostics;  // the start of what was printed
+    const char* result;       // the assignments in f's body
+  };
+  const Case cases[] = {
+      {"f = 3\nFUNCTION = 4\n", true, "", "(let zq$result 3); (let zq$result 4)"},
+      {"f = 3\n", false, "t.bas(1) error 317: Function result assignment outside of the function", ""},
+      {"FUNCTION = 4\n", false, "t.bas(1) error 254: Illegal outside a FUNCTION block", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, CFG_LANG_DEPRECATED);
+    Symbol* f = addProc("F", DT_INTEGER, 0, false);
+    AstNode* body = mainBody_;
+    if (c.inside) {
+      body = astProcBegin(f, 0);
+      ASSERT_NE(symAddResultVar(f), nullptr);
+    }
+    EXPECT_EQ(parseAll().substr(0, std::string(c.diagnostics).size()), c.diagnostics);
+    std::string out;
+    if (c.inside) {
+      for (AstNode* n = body->left; n; n = n->next)
+        if (n->cls == AST_NODECLASS_ASSIGN) out += (out.empty() ? "" : "; ") + shape(n);
+    }
+    EXPECT_EQ(out, c.result);
+  }
+}
+
 // Which trees an lvalue reader accepts: a call or a whole array only when
 // the caller asks for them.
 TEST_F(ExprTest, VarExpressionOptions) {
