@@ -823,9 +823,6 @@ AstNode* astDerefCallResult(AstNode* call);
 int astIsByrefCallDeref(AstNode* node);
 AstNode* astTakeLeftAndFree(AstNode* node);
 AstNode* astCallAsStatement(AstNode* call);
-// A call of proc with up to two arguments (null ends the list), or null when
-// an argument is refused.
-AstNode* astNewCallWith(Symbol* proc, AstNode* first, AstNode* second);
 AstNode* astBuildCallAllDefaults(Symbol* proc);
 AstCallTemp* astCallAddCopyBack(AstNode* call, Symbol* tempSym, AstNode* target);
 void astCallCloneCopyBack(AstNode* source, AstNode* copy);
@@ -861,6 +858,11 @@ void astDropNullPtrCheck(AstNode* deref);
 AstNode* astNewDecl(Symbol* sym, int64_t withInit);
 IrVreg* astLoadDecl(AstNode* node);
 AstNode* astBuildDefaultInit(Symbol* sym);
+// Each element of a static array constructed, from the first on.
+AstNode* astBuildDeclCtorLoop(Symbol* sym);
+// The default constructor of udt on obj, its other parameters defaulted;
+// null (obj deleted) when the type has none.
+AstNode* astNewDefaultCtorCall(Symbol* udt, AstNode* obj);
 
 // ---------------------------------------------------------------------------
 // Memory blocks, NEW and DELETE (ast_mem.cpp)
