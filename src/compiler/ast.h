@@ -691,6 +691,7 @@ AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLab
 AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
                                  int64_t flush);
 AstNode* astBuildCall(Symbol* proc, AstNode* arg1 = nullptr, AstNode* arg2 = nullptr, AstNode* arg3 = nullptr);
+AstNode* astBuildVirtualCallTarget(Symbol* proc, AstNode* object);
 AstNode* astBuildDtorCall(Symbol* udt, AstNode* object, int64_t nonVirtual);
 AstNode* astBuildVarDestructor(Symbol* var, int64_t checkAccess);
 AstNode* astBuildExprDestructor(AstNode* expr);
@@ -708,6 +709,7 @@ struct AstGlobalInstance {
   int64_t needsDtor;
 };
 
+int astProcAddParamVars(Symbol* proc);
 AstNode* astProcAddProfileCall(AstNode* head);
 AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc);
 AstNode* astProcInitResultObject(AstNode* head, Symbol* proc);
