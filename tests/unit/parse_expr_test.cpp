@@ -219,6 +219,9 @@ TEST_F(ExprTest, PrecedenceAcrossAllLevels) {
       {"1 OR 2 AND 0", CFG_LANG_ZQ, "1"},         // AND tighter than OR
       {"1 XOR 1 OR 1", CFG_LANG_ZQ, "0"},         // OR tighter than XOR
       {"5 = 5 AND 3", CFG_LANG_ZQ, "3"},          // relational tighter than AND
+      {"0 ANDALSO 0 ORELSE 1", CFG_LANG_ZQ, "-1"},  // (0 ANDALSO 0) ORELSE 1
+      {"1 ORELSE 0 ANDALSO 0", CFG_LANG_ZQ, "0"},   // (1 ORELSE 0) ANDALSO 0
+      {"0 ANDALSO 1 XOR 1", CFG_LANG_ZQ, "0"},      // XOR tighter than ANDALSO
       {"&h10 + 1", CFG_LANG_ZQ, "17"},
       {"1 + 2 * 3", CFG_LANG_QB, "7"},
       // Tree shapes over variables.
@@ -226,7 +229,7 @@ TEST_F(ExprTest, PrecedenceAcrossAllLevels) {
       {"a MOD b * c", CFG_LANG_ZQ, "(MOD A (* B C))"},
       {"a \\ b * c", CFG_LANG_ZQ, "(\\ A (* B C))"},
       {"a - b - c", CFG_LANG_ZQ, "(- (- A B) C)"},
-      {"a ANDALSO b ORELSE c", CFG_LANG_ZQ, "(ORELSE (ANDALSO A B) C)"},
+
       {"a EQV b XOR c IMP a", CFG_LANG_ZQ, "(IMP (XOR (EQV A B) C) A)"},
       {"a OR b AND c", CFG_LANG_ZQ, "(OR A (AND B C))"},
       {"a = b + c", CFG_LANG_ZQ, "(== A (+ B C))"},
