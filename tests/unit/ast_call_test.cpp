@@ -974,9 +974,10 @@ TEST(AstCallCBackEnd, NewAndDeleteRun) {
   astAppendStatement(t);
   EXPECT_EQ(astProcEnd(0), -1);
 
-  Symbol* release = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "RELEASE", "RELEASE", DT_NOTYPE,
+  Symbol* release = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "RELEASE", "RELEASE", 0,
                            nullptr, SYM_ATTRIB_PUBLIC, 0);
   release->proc.callConv = CALLCONV_CDECL;
+  symProcCalcRealResult(release);
   astProcBegin(release, 0);
   astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(q)));
   astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(p)));

@@ -136,6 +136,8 @@ struct FakeVar {
   AstNode* var() { return astNewVar(&sym, 0, DT_NOTYPE, nullptr); }
 };
 
+bool isConstNode(const AstNode* n) { return n && n->cls == AST_NODECLASS_CONST; }
+
 AstNode* constInt(int64_t value, Dtype dtype = DT_INTEGER) { return astNewConstInt(value, dtype, nullptr); }
 
 template <typename Fn>
@@ -991,6 +993,46 @@ TEST_F(TreeTest, ProcedureBodiesGetParameterVariablesAndTheResultLoad) {
   ASSERT_NE(last->left, nullptr);
   EXPECT_EQ(last->left->sym, result);
   EXPECT_EQ(last->prev->cls, AST_NODECLASS_LABEL);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeTest, UnionMembersAreClearedWithOneBlockClearOfTheLargestExtent) {
+  FakeVar self(DT_STRUCT, "THIS");
+  struct Member {
+    const char* name;
+    Dtype dtype;
+    int64_t offset;
+    uint64_t stats;
+  };
+  const Member members[] = {{"B", DT_BYTE, 8, 0x1000000}, {"D", DT_DOUBLE, 8, 0x1000000},
+                            {"L", DT_LONG, 8, 0x1000000}, {"AFTER", DT_LONG, 16, 0}};
+  Symbol fields[4];
+  for (int i = 0; i < 4; i++) {
+    std::memset(&fields[i], 0, sizeof(Symbol));
+    fields[i].symClass = SYM_FIELD;
+    fields[i].name = const_cast<char*>(members[i].name);
+    fields[i].dtype = members[i].dtype;
+    fields[i].offset = members[i].offset;
+    fields[i].length = symCalcLen(members[i].dtype, nullptr);
+    fields[i].stats = members[i].stats;
+    fields[i].var.elements = 1;
+    if (i > 0) {
+      fields[i].prev = &fields[i - 1];
+      fields[i - 1].next = &fields[i];
+    }
+  }
+  Symbol* next = nullptr;
+  AstNode* clear = astBuildUnionClear(&self.sym, &fields[0], &next);
+  ASSERT_NE(clear, nullptr);
+  EXPECT_EQ(next, &fields[3]);
+  ASSERT_EQ(clear->cls, AST_NODECLASS_MEM);
+  EXPECT_EQ(clear->w2.i, AST_OP_MEMCLEAR);
+  ASSERT_TRUE(isConstNode(clear->right));
+  EXPECT_EQ(clear->right->w1.i, 8);
+  astDeleteTree(clear);
 }
 
 }  // namespace
