@@ -710,6 +710,8 @@ struct AstGlobalInstance {
 };
 
 int astProcAddParamVars(Symbol* proc);
+// Declares a function's result variable at the start of its body.
+void astAddResultDecl(Symbol* proc, Symbol* resultVar);
 AstNode* astProcAddProfileCall(AstNode* head);
 AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc);
 AstNode* astProcInitResultObject(AstNode* head, Symbol* proc);

@@ -40,6 +40,14 @@ Symbol* defaultCtorOf(const Symbol* udt) {
 
 }  // namespace
 
+void astAddResultDecl(Symbol* proc, Symbol* resultVar) {
+  (void)proc;
+  // Cleared at the start, so that a function that never sets its result
+  // returns the type's default value; a type not known yet has no clear.
+  bool known = dtypeBase(resultVar->dtype) != DT_FWDREF;
+  astInsertStatement(astNewDecl(resultVar, known ? -1 : 0));
+}
+
 int astProcAddParamVars(Symbol* proc) {
   if (dtypeBasePtr(proc->dtype) == DT_STRUCT) symAddHiddenResultParamVar(proc);
   std::vector<Symbol*> params;
