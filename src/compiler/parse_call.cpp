@@ -377,7 +377,13 @@ int parseFuncResultAssign(int isReturn) {
     value = parseVarExpression(PVE_IN_EXPR);
     if (value) {
       if (astExprRefersToLocal(value)) diagError(272);
-      value = astNewAddrOf(value, AST_OP_ADDROF);
+      if (astTypeMatchesExpr(proc->dtype, proc->subtype, value)) {
+        value = astNewAddrOf(value, AST_OP_ADDROF);
+      } else {
+        diagError(318);
+        astDeleteTree(value);
+        value = astBuildDefaultValue(dtypeAddrOf(proc->dtype), proc->subtype);
+      }
     }
   } else {
     value = parseExpression();
@@ -391,7 +397,8 @@ int parseFuncResultAssign(int isReturn) {
   }
   result->stats |= SYM_STATS_QUEUED;
   AstNode* target = astNewVar(result, 0, result->dtype, result->subtype);
-  AstNode* assign = astNewAssign(target, value, 0);
+  const bool initialises = isReturn && !byref;
+  AstNode* assign = astNewAssign(target, value, initialises ? int64_t{AST_ASSIGN_INIT} : int64_t{0});
   if (!assign) {
     astDeleteTree(value);
     astDeleteTree(target);
