@@ -243,6 +243,12 @@ bool itemFits(const AstNode* item, int64_t limit) {
 }
 
 AstNode* slotOf(AstNode* target, const AstNode* item, Symbol* field) {
+  // A variable's slot is the variable itself at the item's offset.
+  if (target->cls == AST_NODECLASS_VAR) {
+    AstNode* slot = astNewVar(target->sym, target->w1.i + item->w1.i, item->dtype, item->subtype);
+    if (field && field->symClass == SYM_FIELD) slot = astNewField(slot, field);
+    return slot;
+  }
   return astBuildFieldAccess(astCloneTree(target), item->w1.i, item->dtype, item->subtype, field);
 }
 

@@ -642,3 +642,77 @@ TEST_F(DeclTest, StaticDataCompilesWithGcc) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- programs through the C back end
+
+class DeclRunTest : public DeclTest {
+ protected:
+  // Parses the source as the main module, writes it with the C back end,
+  // links it with the runtime and runs it: its standard output.
+  std::string run(const std::string& source, int32_t lang = CFG_LANG_ZQ) {
+    std::string base = tempPath("run");
+    start(source, lang);
+    parseExprInstallHandlers();
+    parseDeclInstall();
+    EXPECT_TRUE(irSelectBackend());
+    cfgEnv.backendOutputName = base + ".c";
+    EXPECT_TRUE(irActive().irEmitBegin());
+    Symbol* mainProc = symCtx().moduleProc;
+    mainProc->attrib |= SYM_ATTRIB_PUBLIC;
+    Symbol* argc =
+        symAddVariable("ARGC", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+    Symbol* argv = symAddVariable("ARGV", nullptr, dtypeAddrOf(dtypeAddrOf(DT_ZSTRING)), nullptr, 0, 0, nullptr,
+                                  SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+    EXPECT_NE(rtlCallInit(astNewVar(argc, 0, DT_NOTYPE, nullptr), astNewVar(argv, 0, DT_NOTYPE, nullptr)), nullptr);
+    std::string diagnostics = parse();
+    EXPECT_EQ(diagnostics, "");
+    EXPECT_EQ(rtlCallEnd(nullptr), -1);
+    EXPECT_EQ(astProcEnd(0), -1);
+    irActive().irEmitEnd();
+    std::string text = readAll(base + ".c");
+    std::ofstream(base + "_main.c") << "extern int ARGC; extern char** ARGV;\nvoid MAIN(void);\n"
+                                       "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n";
+    std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
+    std::string out;
+    int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
+                     base + ".log");
+    EXPECT_EQ(rc, 0) << readAll(base + ".log") << "\n" << text;
+    if (rc == 0) {
+      rc = runTool({base}, base + ".out");
+      out = readAll(base + ".out");
+      EXPECT_EQ(rc, 0) << text;
+    }
+    for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+    irReleaseBackend();
+    return out;
+  }
+};
+
+TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
+  if (runTool({"gcc", "--version"}, "/dev/null") != 0) GTEST_SKIP() << "gcc not found";
+  struct Case {
+    const char* source;
+    int32_t lang;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"dim a as integer = 5\ndim b as double = 2.5\ndim c as long\nc = a * 2\nprint a; b; c\n", ZQ,
+       " 5 2.5 10\n"},
+      {"dim shared s as short = -7\ndim shared u as ubyte = 200\nprint s; u\n", ZQ, "-7 200\n"},
+      {"const k = 7, h as double = k / 2\nprint k; h\n", ZQ, " 7 3.5\n"},
+      {"enum E : a, b = 5, c : end enum\nprint a; b; c\n", ZQ, " 0 5 6\n"},
+      {"dim shared t(1 to 3) as integer = {10, 20}\nprint t(1); t(2); t(3)\n", ZQ, " 10 20 0\n"},
+      {"dim m(1 to 2, -1 to 0) as long = {{1, 2}, {3, 4}}\nprint m(1, -1); m(1, 0); m(2, -1); m(2, 0)\n", ZQ,
+       " 1 2 3 4\n"},
+      {"dim a as integer = 3\nvar v = a * 1.5\nprint v\n", ZQ, " 4.5\n"},
+      {"dim x as integer = 5\nprint x\n", LITE, " 5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(run(c.source, c.lang), c.output);
+  }
+}
+
+}  // namespace
