@@ -708,6 +708,12 @@ TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
        " 1 2 3 4\n"},
       {"dim a as integer = 3\nvar v = a * 1.5\nprint v\n", ZQ, " 4.5\n"},
       {"dim x as integer = 5\nprint x\n", LITE, " 5\n"},
+      {"dim s as string = \"hi\"\nvar t = \"there\"\nprint s; t\n", ZQ, "hithere\n"},
+      {"dim shared z as zstring * 8 = \"abc\"\nprint z\n", ZQ, "abc\n"},
+      {"static n as integer = 4\nprint n\n", ZQ, " 4\n"},
+      {"dim a(any) as integer\nredim a(1 to 3)\na(2) = 5\nprint a(2)\n", ZQ, " 5\n"},
+      {"redim a(2) as integer\na(1) = 7\nredim preserve a(4)\na(4) = 2\nprint a(1); a(4)\n", ZQ, " 7 2\n"},
+      {"dim n as integer = 3\ndim a(1 to n) as double\na(3) = 1.5\nprint a(3)\n", ZQ, " 1.5\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
