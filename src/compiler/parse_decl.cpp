@@ -239,6 +239,48 @@ int parseCheckStaticInit(Symbol* var, AstNode** init) {
   return 0;
 }
 
+// A DEREF of a null pointer: what a reference binds to after an error.
+AstNode* parseNullRefTarget(Dtype dtype, Symbol* subtype) {
+  AstNode* null = astNewConv(dtypeAddrOf(dtype), subtype, astNewConstInt(0, DT_INTEGER, nullptr),
+                             AST_CONVOPT_NOPTRCHECK, nullptr);
+  return astNewDeref(null, dtype, subtype, 0);
+}
+
+// A reference to a reference binds to the final variable.
+AstNode* parseRefChainShortcut(Dtype dtype, AstNode* target) {
+  if (target->cls != AST_NODECLASS_DEREF || !target->left || target->left->cls != AST_NODECLASS_VAR) return target;
+  Symbol* ref = target->left->sym;
+  if (!ref || !(ref->attrib & SYM_ATTRIB_REF)) return target;
+  AstNode* ini = ref->var.initTree;
+  if (!ini || ini->cls != AST_NODECLASS_TYPEINI || !ini->left || ini->left->cls != AST_NODECLASS_TYPEINI_ASSIGN)
+    return target;
+  AstNode* ofs = ini->left->left;
+  if (!ofs || ofs->cls != AST_NODECLASS_OFFSET || !ofs->left || ofs->left->cls != AST_NODECLASS_VAR ||
+      dtypeBasePtr(ofs->left->dtype) != dtypeBasePtr(dtype))
+    return target;
+  astDeleteTree(target);
+  return astCloneTree(ofs->left);
+}
+
+// The initialiser of a reference: the address of its target.
+AstNode* parseRefInit(Symbol* var, AstNode** target) {
+  AstNode* t = *target;
+  if (!astTypeMatchesExpr(var->dtype, var->subtype, t) || t->cls == AST_NODECLASS_CALL || !astIsAddressable(t)) {
+    diagError(24);
+    astDeleteTree(t);
+    t = parseNullRefTarget(var->dtype, var->subtype);
+  } else {
+    t = parseRefChainShortcut(var->dtype, t);
+  }
+  *target = nullptr;
+  Dtype ptr = dtypeAddrOf(var->dtype);
+  AstNode* tree = astTypeIniBegin(ptr, var->subtype, 0, 0);
+  astTypeIniAddAssign(tree, astNewAddrOf(t), var, ptr, var->subtype, 0);
+  astTypeIniEnd(tree, -1);
+  parseCheckStaticInit(var, &tree);
+  return tree;
+}
+
 // A hidden flag makes the tree run on the first execution only.
 AstNode* parseRunOnce(AstNode* tree) {
   Symbol* flag = symAddVariable(symNewLabelName(), nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_STATIC,
@@ -332,15 +374,13 @@ AstNode* parseVarInitClause(Symbol* var, bool alreadyDeclared) {
     return nullptr;
   }
   if (var->attrib & SYM_ATTRIB_REF) {
-    // References bind through the address constructors, not built yet.
-    AstNode* target = parseExpression();
+    AstNode* target = parseVarExpression(PVE_IN_EXPR);
     if (!target) {
       diagError(14);
       parseSkipUntil(-1, false, 0, false);
       return nullptr;
     }
-    astDeleteTree(target);
-    return nullptr;
+    return parseRefInit(var, &target);
   }
   if (lexPeekTokenId(0) == TK_ANY) {
     if (symArrayHasUnknownBound(var)) {
@@ -736,11 +776,12 @@ void parseAutoVarStmt(uint64_t attrib) {
     Symbol* existing = parseFindVarDecl(chain, DT_NOTYPE, true, false, false);
     if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) diagError(10);
     if (existing && (existing->attrib & SYM_ATTRIB_REF)) itemAttrib |= SYM_ATTRIB_REF;
-    AstNode* value = parseExpression();
+    bool isRef = (itemAttrib & SYM_ATTRIB_REF) != 0;
+    AstNode* value = isRef ? parseVarExpression(PVE_IN_EXPR) : parseExpression();
     if (!value) {
       diagError(237);
       parseSkipUntil(-1, false, 0, false);
-      value = astNewConstInt(0, DT_INTEGER, nullptr);
+      value = isRef ? parseNullRefTarget(DT_INTEGER, nullptr) : astNewConstInt(0, DT_INTEGER, nullptr);
     }
     Dtype dtype = value->dtype;
     Symbol* subtype = value->subtype;
@@ -762,10 +803,15 @@ void parseAutoVarStmt(uint64_t attrib) {
     Symbol* sym = parseDeclareVar(nullptr, nullptr, &dtype, &subtype, &length, false, itemAttrib, &dimCount,
                                   &hasBounds, TK_VAR);
     if (sym) {
-      AstNode* init = astTypeIniBegin(sym->dtype, sym->subtype, (sym->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0, 0);
-      astTypeIniAddAssign(init, value, sym, DT_NOTYPE, nullptr, 0);
-      astTypeIniEnd(init, -1);
-      parseCheckStaticInit(sym, &init);
+      AstNode* init;
+      if (isRef) {
+        init = parseRefInit(sym, &value);
+      } else {
+        init = astTypeIniBegin(sym->dtype, sym->subtype, (sym->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0, 0);
+        astTypeIniAddAssign(init, value, sym, DT_NOTYPE, nullptr, 0);
+        astTypeIniEnd(init, -1);
+        parseCheckStaticInit(sym, &init);
+      }
       AstNode* decl = astNewDecl(sym, 0);
       sym->stats |= kStatsDeclared;
       AstNode* tree = parseVarInitPlacement(sym, decl, init, symHasDtor(sym));

@@ -162,6 +162,8 @@ TEST_F(DeclTest, VariableDeclarationErrors) {
        "t.bas(1) error 4: Duplicated definition, found 'print' in 'dim print as integer'\n"},
       {"dim a as integer\ndim a as integer\n", ZQ,
        "t.bas(2) error 4: Duplicated definition, a in 'dim a as integer'\n"},
+      {"dim a as double\ndim byref r as integer = a\n", ZQ,
+       "t.bas(2) error 24: Invalid data types in 'dim byref r as integer = a'\n"},
       {"dim byref r as integer\n", ZQ, "t.bas(1) error 320: Reference not initialized in 'dim byref r as integer'\n"},
       {"dim a(1 to ...) as integer\n", ZQ,
        "t.bas(1) error 281: Must have initializer with array with ellipsis bound in 'dim a(1 to ...) as integer'\n"},
@@ -352,6 +354,10 @@ TEST_F(DeclTest, DeclaredTypesLengthsAndBounds) {
       {"var a = \"text\"\n", ZQ, "A", DT_STRING, 24, 0, "", 0},
       {"dim w as wstring * 4\nvar a = w\n", ZQ, "A", DT_INTEGER, 8, 0, "", 0},
       {"dim print as integer\n", ZQ, nullptr, DT_INTEGER, 8, 0, "", 0},
+      {"dim a as long\ndim b as typeof(a)\n", ZQ, "B", DT_LONG, 4, 0, "", 0},
+      {"dim b as typeof(double) ptr\n", ZQ, "B", dtypeAddrOf(DT_DOUBLE), 8, 0, "", 0},
+      {"dim s as string * 6\ndim b as typeof(s)\n", ZQ, "B", DT_FIXSTR, 7, 0, "", 0},
+      {"dim a as integer\ndim byref b as integer = a\n", ZQ, "B", DT_INTEGER, 8, 0, "", SYM_ATTRIB_REF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -708,6 +714,7 @@ TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
        " 1 2 3 4\n"},
       {"dim a as integer = 3\nvar v = a * 1.5\nprint v\n", ZQ, " 4.5\n"},
       {"dim x as integer = 5\nprint x\n", LITE, " 5\n"},
+      {"dim a as integer = 3\ndim byref r as integer = a\nr = 9\nvar byref q = r\nq += 1\nprint a\n", ZQ, " 10\n"},
       {"dim s as string = \"hi\"\nvar t = \"there\"\nprint s; t\n", ZQ, "hithere\n"},
       {"dim shared z as zstring * 8 = \"abc\"\nprint z\n", ZQ, "abc\n"},
       {"static n as integer = 4\nprint n\n", ZQ, " 4\n"},
