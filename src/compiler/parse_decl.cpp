@@ -456,6 +456,30 @@ void freeBoundExprs(int64_t dimCount) {
   }
 }
 
+// The whole array that a REDIM names by an expression: a dynamic array or
+// an array parameter; null after error 54.
+AstNode* parseCheckRedimTarget(AstNode* expr) {
+  if (!expr) return nullptr;
+  if (expr->cls == AST_NODECLASS_NIDXARRAY) {
+    AstNode* inner = astUnwrapNidxArray(expr);
+    if ((inner->cls == AST_NODECLASS_VAR || inner->cls == AST_NODECLASS_FIELD) && inner->sym &&
+        (inner->sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC)))
+      return inner;
+    expr = inner;
+  }
+  diagError(54, true);
+  astDeleteTree(expr);
+  return nullptr;
+}
+
+AstNode* parseRedimTargetExpr() {
+  int64_t saved = parser.flags & PCTX_IN_INITIALIZER;
+  parser.flags |= PCTX_IN_INITIALIZER;
+  AstNode* expr = parseExprAllowArrays(-1);
+  parser.flags = (parser.flags & ~PCTX_IN_INITIALIZER) | saved;
+  return parseCheckRedimTarget(expr);
+}
+
 // Element counts above this cannot be stored; the checks below keep every
 // product inside 64 bits before the table's own size check sees it.
 constexpr int64_t kMaxCount = 0x7FFFFFFF;
@@ -571,8 +595,22 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     if (isRef) itemAttrib |= SYM_ATTRIB_REF;
     bool redimExisting = keyword == TK_REDIM && !(itemAttrib & SYM_ATTRIB_SHARED);
 
-    Dtype suffixType;
-    const SymbolChain* chain = parseDeclName(&suffixType);
+    Dtype suffixType = DT_NOTYPE;
+    const SymbolChain* chain = nullptr;
+    AstNode* redimTarget = nullptr;
+    bool byExpression = false;
+    if (redimExisting) {
+      TokenId next = lexLookAheadId(1, 0);
+      byExpression = lexPeekTokenId(0) == '(' ||
+                     (next != '(' && next != ',' && next != TK_AS && next != TK_STMTSEP && next != TK_EOL &&
+                      next != TK_EOF);
+    }
+    if (byExpression) {
+      redimTarget = parseRedimTargetExpr();
+      copyName(redimTarget ? redimTarget->sym->name : symNewLabelName());
+    } else {
+      chain = parseDeclName(&suffixType);
+    }
     Dtype dtype = dimAs ? listDtype : suffixType;
     Symbol* subtype = dimAs ? listSubtype : nullptr;
     int64_t length = dimAs ? listLength : (suffixType != DT_NOTYPE ? symCalcLen(suffixType, nullptr) : 0);
@@ -654,8 +692,10 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       }
     }
 
-    Symbol* existing = parseFindVarDecl(chain, dtype, redimExisting && !typeWritten, suffixed, redimExisting);
-    if (existing && existing->symClass == SYM_FIELD) existing = nullptr;
+    Symbol* existing = redimTarget ? redimTarget->sym
+                                   : parseFindVarDecl(chain, dtype, redimExisting && !typeWritten, suffixed,
+                                                      redimExisting);
+    if (existing && existing->symClass == SYM_FIELD && !redimTarget) existing = nullptr;
     if (redimExisting && !typeWritten) {
       if (existing && existing->var.dimCount != 0) {
         if (!(existing->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))) nameError(54, declName);
@@ -691,6 +731,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     if ((itemAttrib & SYM_ATTRIB_DYNAMIC) && hasBounds && dimCount > 0 && keyword != TK_REDIM) {
       if (!parseStmtAllowed(STMT_CODE)) {
         freeBoundExprs(dimCount);
+        if (redimTarget) astDeleteTree(redimTarget);
         parseSkipUntil(-1, false, 0, false);
         return nullptr;
       }
@@ -705,6 +746,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
 
     if (single) {
       freeBoundExprs(dimCount);
+      if (redimTarget) astDeleteTree(redimTarget);
       return sym;
     }
 
@@ -721,12 +763,14 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       if ((itemAttrib & SYM_ATTRIB_REF) && !(itemAttrib & SYM_ATTRIB_EXTERN)) {
         diagError(320);
         freeBoundExprs(dimCount);
+        if (redimTarget) astDeleteTree(redimTarget);
         parseSkipUntil(-1, false, 0, false);
         return nullptr;
       }
       if (sym && symArrayHasUnknownBound(sym)) {
         diagError(281);
         freeBoundExprs(dimCount);
+        if (redimTarget) astDeleteTree(redimTarget);
         parseSkipUntil(-1, false, 0, false);
         return nullptr;
       }
@@ -734,10 +778,12 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     }
 
     if (sym && keyword != TK_EXTERN) {
-      AstNode* tree = emitItem(sym, init, keptLocalInit, nullptr, hasBounds != 0, dimCount, preserve,
+      AstNode* tree = emitItem(sym, init, keptLocalInit, redimTarget, hasBounds != 0, dimCount, preserve,
                                alreadyDeclared, hasDtor);
+      redimTarget = nullptr;
       if (tree) astAppendStatement(tree);
     } else {
+      if (redimTarget) astDeleteTree(redimTarget);
       if (init) astTypeIniDelete(init);
       if (keptLocalInit) astTypeIniDelete(keptLocalInit);
     }
