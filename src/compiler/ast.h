@@ -691,6 +691,7 @@ AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLab
 AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
                                  int64_t flush);
 AstNode* astBuildCall(Symbol* proc, AstNode* arg1 = nullptr, AstNode* arg2 = nullptr, AstNode* arg3 = nullptr);
+AstNode* astBuildVirtualCallTarget(Symbol* proc, AstNode* object);
 AstNode* astBuildDtorCall(Symbol* udt, AstNode* object, int64_t nonVirtual);
 AstNode* astBuildVarDestructor(Symbol* var, int64_t checkAccess);
 AstNode* astBuildExprDestructor(AstNode* expr);
@@ -708,6 +709,7 @@ struct AstGlobalInstance {
   int64_t needsDtor;
 };
 
+int astProcAddParamVars(Symbol* proc);
 AstNode* astProcAddProfileCall(AstNode* head);
 AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc);
 AstNode* astProcInitResultObject(AstNode* head, Symbol* proc);
@@ -823,9 +825,6 @@ AstNode* astDerefCallResult(AstNode* call);
 int astIsByrefCallDeref(AstNode* node);
 AstNode* astTakeLeftAndFree(AstNode* node);
 AstNode* astCallAsStatement(AstNode* call);
-// A call of proc with up to two arguments (null ends the list), or null when
-// an argument is refused.
-AstNode* astNewCallWith(Symbol* proc, AstNode* first, AstNode* second);
 AstNode* astBuildCallAllDefaults(Symbol* proc);
 AstCallTemp* astCallAddCopyBack(AstNode* call, Symbol* tempSym, AstNode* target);
 void astCallCloneCopyBack(AstNode* source, AstNode* copy);
@@ -861,6 +860,11 @@ void astDropNullPtrCheck(AstNode* deref);
 AstNode* astNewDecl(Symbol* sym, int64_t withInit);
 IrVreg* astLoadDecl(AstNode* node);
 AstNode* astBuildDefaultInit(Symbol* sym);
+// Each element of a static array constructed, from the first on.
+AstNode* astBuildDeclCtorLoop(Symbol* sym);
+// The default constructor of udt on obj, its other parameters defaulted;
+// null (obj deleted) when the type has none.
+AstNode* astNewDefaultCtorCall(Symbol* udt, AstNode* obj);
 
 // ---------------------------------------------------------------------------
 // Memory blocks, NEW and DELETE (ast_mem.cpp)

@@ -267,7 +267,7 @@ bool argGeneral(AstNode* call, Symbol* param, AstNode* arg) {
       Symbol* cast = symFindCastOverload(param->dtype, param->subtype, e, &err, 0);
       if (cast) {
         castGuard++;
-        AstNode* call = astNewCallWith(cast, e, nullptr);
+        AstNode* call = astBuildCall(cast, e);
         castGuard--;
         if (!call) return false;
         arg->left = e = call;

@@ -128,12 +128,12 @@ bool letOperator(AstNode* dst, AstNode* value, bool init, AstNode** result) {
   AstNode* prefix = nullptr;
   if (init && udt) {
     if (Symbol* ctor = symUdtGetDefaultCtor(udt))
-      prefix = astNewCallWith(ctor, astCloneTree(dst), nullptr);
+      prefix = astBuildCall(ctor, astCloneTree(dst));
     else
       prefix = astNewMem(AST_OP_MEMCLEAR, astCloneTree(dst),
                          astNewConstInt(symCalcLen(DT_STRUCT, udt), DT_INTEGER, nullptr), 0);
   }
-  AstNode* call = astNewCallWith(let, dst, value);
+  AstNode* call = astBuildCall(let, dst, value);
   if (!call) {
     astDeleteTree(prefix);
     return false;
@@ -148,7 +148,7 @@ bool castOperator(AstNode* dst, AstNode** value) {
   int err = 0;
   Symbol* cast = symFindCastOverload(dst->dtype, dst->subtype, *value, &err, 0);
   if (!cast) return err == 0;
-  AstNode* call = astNewCallWith(cast, *value, nullptr);
+  AstNode* call = astBuildCall(cast, *value);
   if (!call) return false;
   *value = call;
   return true;

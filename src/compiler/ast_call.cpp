@@ -314,16 +314,3 @@ AstNode* astBuildCallAllDefaults(Symbol* proc) {
   }
   return call;
 }
-
-AstNode* astNewCallWith(Symbol* proc, AstNode* first, AstNode* second) {
-  AstNode* call = astNewCall(proc, nullptr);
-  if (!call) return nullptr;
-  for (AstNode* a : {first, second}) {
-    if (!a) break;
-    if (!astNewArg(call, a, DT_NOTYPE, -1)) {
-      astDeleteTree(call);
-      return nullptr;
-    }
-  }
-  return call;
-}

@@ -33,32 +33,12 @@ AstNode* branchIfZero(AstNode* value, Symbol* label) {
   return astNewBop(AST_OP_EQ, asUint(value), uintConst(0), label, 0);
 }
 
-// The type's default constructor on obj, its other parameters defaulted.
-AstNode* defaultCtorCall(Symbol* udt, AstNode* obj) {
-  Symbol* ctor = udt ? symUdtGetDefaultCtor(udt) : nullptr;
-  if (!ctor) {
-    astDeleteTree(obj);
-    return nullptr;
-  }
-  AstNode* call = astNewCallWith(ctor, obj, nullptr);
-  while (call && astCallArgCount(call) < ctor->proc.paramCount)
-    if (!astNewArg(call, nullptr, DT_NOTYPE, -1)) {
-      astDeleteTree(call);
-      return nullptr;
-    }
-  return call;
-}
-
 // The destruction of one element: the release of a string or the type's
 // destructor.
 AstNode* destroyElement(AstNode* obj) {
-  if (dtypeBasePtr(obj->dtype) == DT_STRING) return rtlCallStrDelete(obj);
-  Symbol* dtor = dtypeBasePtr(obj->dtype) == DT_STRUCT && obj->subtype ? symUdtGetDtor(obj->subtype) : nullptr;
-  if (!dtor) {
-    astDeleteTree(obj);
-    return nullptr;
-  }
-  return astNewCallWith(dtor, obj, nullptr);
+  AstNode* d = astBuildExprDestructor(obj);
+  if (!d) astDeleteTree(obj);
+  return d;
 }
 
 // counter = count: top: IF counter = 0 GOTO exit: body: element += step:
@@ -134,6 +114,31 @@ bool astNewArraySize(uint64_t count, uint64_t size, uint64_t header, uint64_t* t
   if (size != 0 && count > (max - header) / size) return false;
   *total = count * size + header;
   return true;
+}
+
+AstNode* astNewDefaultCtorCall(Symbol* udt, AstNode* obj) {
+  Symbol* ctor = udt ? symUdtGetDefaultCtor(udt) : nullptr;
+  if (!ctor) {
+    astDeleteTree(obj);
+    return nullptr;
+  }
+  AstNode* call = astBuildCall(ctor, obj);
+  while (call && astCallArgCount(call) < ctor->proc.paramCount)
+    if (!astNewArg(call, nullptr, DT_NOTYPE, -1)) {
+      astDeleteTree(call);
+      return nullptr;
+    }
+  return call;
+}
+
+AstNode* astBuildDeclCtorLoop(Symbol* sym) {
+  Symbol* element = symAddTempVar(dtypeAddrOf(sym->dtype), sym->subtype);
+  if (!element) return nullptr;
+  AstNode* first = store(varOf(element), astNewAddrOf(astNewVar(sym, 0, sym->dtype, sym->subtype)));
+  AstNode* body = astNewDefaultCtorCall(sym->subtype, astNewDeref(varOf(element), DT_NOTYPE, nullptr, 0));
+  int64_t elements = sym->var.elements > 0 ? sym->var.elements : 1;
+  int64_t size = symCalcLen(sym->dtype, sym->subtype);
+  return astNewLink(first, countedLoop(uintConst(uint64_t(elements)), element, body, size, false), 0);
 }
 
 AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, Dtype dtype, Symbol* subtype,
@@ -234,13 +239,13 @@ AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, 
       break;
     }
     case InitKind::DefaultCtor:
-      setup = defaultCtorCall(udt, object());
+      setup = astNewDefaultCtorCall(udt, object());
       break;
     case InitKind::CtorLoop: {
       Symbol* element = symAddTempVar(elemPtr, ptrVar->subtype);
       if (!element) break;
       AstNode* first = store(varOf(element), varOf(ptrVar));
-      AstNode* body = defaultCtorCall(udt, astNewDeref(varOf(element), DT_NOTYPE, nullptr, 0));
+      AstNode* body = astNewDefaultCtorCall(udt, astNewDeref(varOf(element), DT_NOTYPE, nullptr, 0));
       setup = astNewLink(first, countedLoop(counts.take(), element, body, int64_t(size), false), 0);
       break;
     }
@@ -252,7 +257,8 @@ AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, 
   }
   counts.drop();
   result = astNewLink(result, setup, 0);
-  return astNewLink(result, astNewLabel(end, 0), 0);
+  // A copy of the tree gets a label of its own.
+  return astNewLoop(end, astNewLink(result, astNewLabel(end, 0), 0));
 }
 
 AstNode* astBuildDelete(int64_t op, AstNode* ptr) {

@@ -455,6 +455,9 @@ AstNode* parseCallInExpr(Symbol* parent, Symbol* proc, AstNode* procPtrExpr, Ast
                          int64_t options);
 // The type name has been consumed.
 AstNode* parseTypeCtorCall(Symbol* udt);
+// The current token is BASE; methods reached through it are called
+// without virtual dispatch.
+AstNode* parseBaseAccess();
 // The method name is current; instance is the object.
 AstNode* parseMethodCall(Symbol* proc, AstNode* instance, int64_t options);
 

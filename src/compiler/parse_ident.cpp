@@ -42,7 +42,7 @@ AstNode* parseConstRef(Symbol* constant) {
 }
 
 // BASE.member | BASE.BASE.member inside a method of a derived type
-static AstNode* parseBaseAccess() {
+AstNode* parseBaseAccess() {
   Symbol* proc = symCtx().currentProc;
   auto fail = [](int32_t number) {
     diagError(number);

@@ -236,7 +236,7 @@ void parseCheckDeclNamespace() {
 }
 
 Symbol* parseSymbolOrMember(Symbol** parent, SymbolChain* chain) {
-  const int64_t lookupOptions = QN_BRACKET_ENDS | QN_TYPE_QUALIFIES | QN_STATIC_TYPES | QN_KEYWORD_ENDS;
+  const int64_t lookupOptions = QN_BRACKET_ENDS | QN_TYPE_QUALIFIES | QN_KEEP_UNRESOLVED | QN_KEYWORD_ENDS;
   if (!chain) {
     if (!*parent) {
       chain = parseIdentifier(parent, lookupOptions);

@@ -30,10 +30,11 @@ std::deque<IrVreg> Vregs;
 int64_t RegCounter;
 int64_t InlineLimit;
 
+// The link name where there is one (runtime procedures are named in upper case).
 std::string name(const Symbol* s) {
   if (!s) return "-";
-  if (s->name) return s->name;
-  return s->alias ? s->alias : "?";
+  if (s->alias) return s->alias;
+  return s->name ? s->name : "?";
 }
 
 std::string vregText(const IrVreg* v) {
@@ -134,6 +135,7 @@ struct Target {
 constexpr Target Linux64 = {CFG_SYS_LINUX, true, CFG_BACKEND_GCC};
 constexpr Target Linux32 = {CFG_SYS_LINUX, false, CFG_BACKEND_GAS};
 constexpr Target Win32 = {CFG_SYS_WIN32, false, CFG_BACKEND_GAS};
+constexpr Target Linux64Asm = {CFG_SYS_LINUX, true, CFG_BACKEND_GAS64};
 
 class AstCallTest : public ::testing::Test {
  protected:
@@ -1009,4 +1011,151 @@ TEST(AstCallCBackEnd, NewAndDeleteRun) {
   irReleaseBackend();
   symEnd();
   diagEnd();
+}
+
+// ---- strings passed by reference -----------------------------------------------------
+
+TEST_F(AstCallTest, FixedLengthStringByrefIsCopiedBackAfterTheCall) {
+  Symbol* g = newProc("G", DT_NOTYPE, CALLCONV_CDECL);
+  addParam(g, "S", DT_STRING, PARAM_BYREF);
+  Symbol* f = symAddVariable("F", nullptr, DT_FIXSTR, nullptr, 20, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* s = global("S", DT_STRING);
+
+  // A STRING variable passes its own descriptor; nothing is copied back.
+  AstNode* direct = astNewCall(g, nullptr);
+  ASSERT_NE(astNewArg(direct, var(s), DT_NOTYPE, -1), nullptr);
+  EXPECT_EQ(astCallCopyBacks(direct), nullptr);
+  astDeleteTree(direct);
+
+  AstNode* call = astNewCall(g, nullptr);
+  ASSERT_NE(astNewArg(call, var(f), DT_NOTYPE, -1), nullptr);
+  AstCallTemp* back = astCallCopyBacks(call);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->next, nullptr);
+  EXPECT_EQ(back->target->sym, f);
+  EXPECT_EQ(back->temp->dtype, DT_STRING);
+  std::string temp = name(back->temp);
+  lower(call);
+  std::vector<std::string> calls = only("call");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].rfind("call zq_StrAssign", 0), 0u) << calls[0];  // the temporary filled
+  EXPECT_EQ(calls[1].rfind("call G ", 0), 0u) << calls[1];
+  EXPECT_EQ(calls[2].rfind("call zq_StrAssign", 0), 0u) << calls[2];  // and copied back
+  std::vector<std::string> pushes = only("push");
+  ASSERT_FALSE(pushes.empty());
+  EXPECT_NE(pushes.back().find(":F+"), std::string::npos) << pushes.back();
+}
+
+TEST_F(AstCallTest, RuntimeProcedureGetsATemporaryDescriptorAndNoCopyBack) {
+  Symbol* r = newProc("zq_Take", DT_NOTYPE, CALLCONV_CDECL);
+  r->stats |= SYM_STATS_RTLPROC;
+  addParam(r, "S", DT_STRING, PARAM_BYREF);
+  Symbol* f = symAddVariable("F", nullptr, DT_FIXSTR, nullptr, 20, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* call = astNewCall(r, nullptr);
+  ASSERT_NE(astNewArg(call, var(f), DT_NOTYPE, -1), nullptr);
+  EXPECT_EQ(astCallCopyBacks(call), nullptr);
+  AstNode* passed = astSkipNoopConv(call->right->left);
+  ASSERT_EQ(passed->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(name(passed->sym).rfind("zq_StrAllocTempDesc", 0), 0u) << name(passed->sym);
+  astDeleteTree(call);
+}
+
+// DIM s AS STRING: s = u + t: PRINT s; 1 + 2, with u and t STRINGs holding
+// "a" and "b": string assignments and runtime calls of the PRINT family,
+// linked with the runtime library.
+TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
+  std::string base = std::string("/tmp/zqc_print_") + std::to_string(getpid());
+  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  cfgRefreshDialect();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+  Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* t = symAddVariable("T", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY,
+                            nullptr, SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* v) { return astNewVar(v, 0, DT_NOTYPE, nullptr); };
+  Symbol* u = symAddVariable("U", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  for (auto [v, text] : {std::pair{u, "a"}, std::pair{t, "b"}}) {
+    AstNode* fill = astNewAssign(var(v), astNewStrLiteral(text), 0);
+    ASSERT_NE(fill, nullptr);
+    astAppendStatement(fill);
+  }
+  AstNode* join = astNewBop(AST_OP_ADD, var(u), var(t), nullptr, 0);
+  ASSERT_NE(join, nullptr);
+  AstNode* assign = astNewAssign(var(s), join, 0);
+  ASSERT_NE(assign, nullptr);
+  astAppendStatement(assign);
+  ASSERT_EQ(rtlCallPrint(nullptr, 0, -1, var(s), 0), -1);
+  AstNode* sum = astNewBop(AST_OP_ADD, astNewConstInt(1, DT_INTEGER, nullptr), astNewConstInt(2, DT_INTEGER, nullptr),
+                           nullptr, 0);
+  ASSERT_EQ(rtlCallPrint(nullptr, 0, 0, sum, 0), -1);
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdint.h>\n"
+             "void zq_Init(int32_t, char**, int32_t); void zq_End(int32_t);\n"
+             "void MODMAIN(void);\n"
+             "int main(int argc, char** argv) { zq_Init(argc, argv, 0); MODMAIN(); zq_End(0); return 0; }\n";
+  harness.close();
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
+  std::string log = base + ".log";
+  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lpthread", "-lm"}, log);
+  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  rc = runTool({base}, base + ".out");
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_EQ(readFile(base + ".out"), "ab 3\n") << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+}
+
+// The symbol table's ABI facts decide how a UDT result travels: a small one
+// in registers (assigned as a store of its register type), a large one
+// through a hidden result temporary (copied from it).
+TEST_F(AstCallTest, UdtResultsTravelAsTheTargetsAbiSays) {
+  struct Case {
+    Target target;
+    int64_t size;
+    bool hidden;
+  } cases[] = {
+      {Linux64Asm, 8, false}, {Linux64Asm, 16, false}, {Linux64Asm, 24, true},
+      {Linux32, 8, true},     {Linux32, 24, true},
+      {Linux64, 24, false},  // C returns the structure itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, back end " + std::to_string(c.target.backend));
+    start(c.target);
+    Symbol* udt = bigUdt(c.size);
+    Symbol* f = newProc("MAKE", DT_STRUCT, CALLCONV_CDECL);
+    f->subtype = udt;
+    symProcCalcRealResult(f);
+    Symbol* a = global("A", DT_STRUCT, udt);
+    AstNode* call = astNewCall(f, nullptr);
+    EXPECT_EQ(astCallResultTemp(call) != nullptr, c.hidden);
+    AstNode* tree = astNewAssign(var(a), call, 0);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->cls, c.hidden ? AST_NODECLASS_MEM : AST_NODECLASS_ASSIGN);
+    if (!c.hidden) {
+      EXPECT_EQ(tree->dtype, f->proc.realDtype);
+    }
+    astDeleteTree(tree);
+  }
 }

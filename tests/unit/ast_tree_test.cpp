@@ -959,6 +959,42 @@ TEST_F(TreeTest, GlobalObjectsGetADestructorProcedureOnlyWhenNeeded) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(TreeTest, ProcedureBodiesGetParameterVariablesAndTheResultLoad) {
+  Symbol* fn = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "TWICE", "TWICE", DT_LONG, nullptr,
+                      SYM_ATTRIB_PRIVATE, 0);
+  fn->proc.paramList.owner = fn;
+  fn->proc.callConv = CALLCONV_CDECL;
+  const char* names[] = {"A", "B"};
+  Symbol* params[2];
+  for (int i = 0; i < 2; i++) {
+    params[i] = symNew(0, nullptr, &fn->proc.paramList, nullptr, SYM_PARAM, names[i], nullptr, DT_LONG, nullptr, 0, 0);
+    params[i]->parent = fn;
+    params[i]->param.paramMode = i == 0 ? PARAM_BYVAL : PARAM_BYREF;
+    fn->proc.paramCount++;
+  }
+  AstNode* node = astProcBegin(fn, 0);
+  ASSERT_NE(node, nullptr);
+  for (Symbol* p : params) {
+    ASSERT_NE(p->param.paramVar, nullptr);
+    EXPECT_STREQ(p->param.paramVar->name, p->name);
+  }
+  EXPECT_TRUE(params[0]->param.paramVar->attrib & SYM_ATTRIB_PARAMVAR_BYVAL);
+  EXPECT_TRUE(params[1]->param.paramVar->attrib & SYM_ATTRIB_PARAMVAR_BYREF);
+  Symbol* result = symProcGetResultVar(fn);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(astProcEnd(0), -1);
+  // The body ends with the load of the result after the exit label.
+  AstNode* last = node->right;
+  ASSERT_EQ(last->cls, AST_NODECLASS_LOAD);
+  ASSERT_NE(last->left, nullptr);
+  EXPECT_EQ(last->left->sym, result);
+  EXPECT_EQ(last->prev->cls, AST_NODECLASS_LABEL);
+}
+
+}  // namespace
+
 // ---- strings through the C back end and the runtime --------------------------
 
 extern "C" char** environ;
@@ -1038,6 +1074,28 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   let(w, astNewStrLiteral("w"));
   let(w, add(var(w), add(var(a), var(w))));        // W = W + (A + W)
   let(s, add(var(s), var(s)));                     // S = S + S
+  // Conditional expressions: R = IIF(X > 1, A, "zz"), Q = IIF(X < 1, A, "zz"),
+  // D = IIF(X > 1, 1, 2.5)
+  Symbol* r = shared("R");
+  Symbol* q = shared("Q");
+  Symbol* x = symAddVariable("X", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  Symbol* d =
+      symAddVariable("D", nullptr, DT_DOUBLE, nullptr, 8, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  auto cmp = [&](int64_t op) {
+    return astNewBop(op, var(x), astNewConstInt(1, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+  };
+  let(x, astNewConstInt(5, DT_INTEGER, nullptr));
+  let(r, astNewIif(cmp(AST_OP_GT), var(a), 0, astNewStrLiteral("zz"), 0));
+  let(q, astNewIif(cmp(AST_OP_LT), var(a), 0, astNewStrLiteral("zz"), 0));
+  let(d, astNewIif(cmp(AST_OP_GT), astNewConstInt(1, DT_INTEGER, nullptr), 0, astNewConstFloat(2.5, DT_DOUBLE), 0));
+  // E = X > 1 ANDALSO X < 10, F = X < 1 ORELSE X = 7
+  Symbol* e = symAddVariable("E", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  Symbol* f = symAddVariable("F", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  auto cmpWith = [&](int64_t op, int64_t k) {
+    return astNewBop(op, var(x), astNewConstInt(k, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+  };
+  let(e, astNewBop(AST_OP_ANDALSO, cmpWith(AST_OP_GT, 1), cmpWith(AST_OP_LT, 10), nullptr, 0));
+  let(f, astNewBop(AST_OP_ORELSE, cmpWith(AST_OP_LT, 1), cmpWith(AST_OP_EQ, 7), nullptr, 0));
   EXPECT_EQ(astProcEnd(0), -1);
   irActive().irEmitEnd();
   std::string text = fileText(base + ".c");
@@ -1045,10 +1103,11 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
              "typedef struct { char* data; intptr_t len; intptr_t size; } S_;\n"
-             "extern S_ A, B, C, S, T, U, V, W;\n"
+             "extern S_ A, B, C, S, T, U, V, W, R, Q; extern double D; extern int E, F;\n"
              "void MODMAIN(void);\n"
              "static void show(S_* s) { printf(\"%.*s|\", (int)s->len, s->data ? s->data : \"\"); }\n"
-             "int main(void) { MODMAIN(); show(&S); show(&T); show(&U); show(&V); show(&W); printf(\"\\n\");"
+             "int main(void) { MODMAIN(); show(&S); show(&T); show(&U); show(&V); show(&W); show(&R); show(&Q);"
+             " printf(\"%g %d %d\\n\", D, E, F);"
              " return 0; }\n";
   harness.close();
   std::string log = base + ".log";
@@ -1057,7 +1116,7 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
   rc = spawnTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|\n") << text;
+  EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1 -1 0\n") << text;
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
   rtlEnd();
   astModuleEnd();

@@ -219,6 +219,9 @@ TEST_F(ExprTest, PrecedenceAcrossAllLevels) {
       {"1 OR 2 AND 0", CFG_LANG_ZQ, "1"},         // AND tighter than OR
       {"1 XOR 1 OR 1", CFG_LANG_ZQ, "0"},         // OR tighter than XOR
       {"5 = 5 AND 3", CFG_LANG_ZQ, "3"},          // relational tighter than AND
+      {"0 ANDALSO 0 ORELSE 1", CFG_LANG_ZQ, "-1"},  // (0 ANDALSO 0) ORELSE 1
+      {"1 ORELSE 0 ANDALSO 0", CFG_LANG_ZQ, "0"},   // (1 ORELSE 0) ANDALSO 0
+      {"0 ANDALSO 1 XOR 1", CFG_LANG_ZQ, "0"},      // XOR tighter than ANDALSO
       {"&h10 + 1", CFG_LANG_ZQ, "17"},
       {"1 + 2 * 3", CFG_LANG_QB, "7"},
       // Tree shapes over variables.
@@ -226,7 +229,7 @@ TEST_F(ExprTest, PrecedenceAcrossAllLevels) {
       {"a MOD b * c", CFG_LANG_ZQ, "(MOD A (* B C))"},
       {"a \\ b * c", CFG_LANG_ZQ, "(\\ A (* B C))"},
       {"a - b - c", CFG_LANG_ZQ, "(- (- A B) C)"},
-      {"a ANDALSO b ORELSE c", CFG_LANG_ZQ, "(ORELSE (ANDALSO A B) C)"},
+
       {"a EQV b XOR c IMP a", CFG_LANG_ZQ, "(IMP (XOR (EQV A B) C) A)"},
       {"a OR b AND c", CFG_LANG_ZQ, "(OR A (AND B C))"},
       {"a = b + c", CFG_LANG_ZQ, "(== A (+ B C))"},
@@ -276,6 +279,31 @@ TEST_F(ExprTest, ContextEndsTheExpression) {
     astDeleteTree(tree);
     EXPECT_EQ(lexPeekTokenId(0), c.next);
     EXPECT_EQ(parser.flags & (PCTX_EQ_ENDS_EXPR | PCTX_GT_ENDS_EXPR | PCTX_IN_EXPR), 0);
+  }
+}
+
+// Inside #if: DEFINED, and a name that does not resolve stands for its own
+// upper-cased text.
+TEST_F(ExprTest, PreprocessorForms) {
+  struct Case {
+    const char* source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"defined(a)", "-1"},
+      {"defined(nothing)", "0"},
+      {"defined(a) AND 1", "1"},
+      {"foo", "\"FOO\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(std::string(c.source) + "\n");
+    addVar("A");
+    parser.flags |= PCTX_IN_PPEXPR;
+    std::string printed;
+    EXPECT_EQ(parseOne(&printed), c.expected);
+    EXPECT_EQ(printed, "");
+    parser.flags &= ~PCTX_IN_PPEXPR;
   }
 }
 
@@ -408,6 +436,9 @@ TEST_F(ExprTest, ImplicitVariablesPerDialect) {
   };
   const Case cases[] = {
       {"x = 1\n", CFG_LANG_DEPRECATED, "dim X; (let X 1)", ""},
+      // A SUB never declared: one BYREF parameter per argument; the second
+      // CALL finds it.
+      {"CALL foo(1, a$)\nCALL foo(2, a$)\n", CFG_LANG_QB, "dim A; FOO(@(let TMP$1 1),@A); FOO(@(let TMP$2 2),@A)", ""},
       {"y = x\n", CFG_LANG_DEPRECATED, "dim Y; dim X; (let Y X)", "t.bas(1) warning 11(1): Implicit variable allocation x\n"},
       {"a$ = \"s\"\na% = 1\nb = a%\n", CFG_LANG_QB, "dim A; dim A; dim B; ZQ_STRASSIGN(@A,-1,@\"s\",2,0); (let A 1); (let B A)", ""},
   };
@@ -432,6 +463,76 @@ TEST_F(ExprTest, StringAssignmentAndPrint) {
   EXPECT_EQ(parseAll(), "");
   std::string statements = body();
   EXPECT_EQ(statements, "ZQ_STRASSIGN(@S,-1,@\"ab\",3,0); ZQ_PRINTSTRING(0,@S,0); ZQ_PRINTLONGINT(0,7,1)");
+}
+
+// Inside FUNCTION f, f = value and FUNCTION = value assign its result;
+// outside it, or through CALL, they are errors.
+TEST_F(ExprTest, FunctionResultAssignment) {
+  struct Case {
+    const char* source;
+    bool inside;
+    const char* diagnostics;  // the start of what was printed
+    const char* result;       // the assignments in f's body
+  };
+  const Case cases[] = {
+      {"f = 3\nFUNCTION = 4\n", true, "", "(let zq$result 3); (let zq$result 4)"},
+      {"f = 3\n", false, "t.bas(1) error 317: Function result assignment outside of the function", ""},
+      {"FUNCTION = 4\n", false, "t.bas(1) error 254: Illegal outside a FUNCTION block", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, CFG_LANG_DEPRECATED);
+    Symbol* f = addProc("F", DT_INTEGER, 0, false);
+    AstNode* body = mainBody_;
+    if (c.inside) {
+      body = astProcBegin(f, 0);
+      ASSERT_NE(symAddResultVar(f), nullptr);
+    }
+    EXPECT_EQ(parseAll().substr(0, std::string(c.diagnostics).size()), c.diagnostics);
+    std::string out;
+    if (c.inside) {
+      for (AstNode* n = body->left; n; n = n->next)
+        if (n->cls == AST_NODECLASS_ASSIGN) out += (out.empty() ? "" : "; ") + shape(n);
+    }
+    EXPECT_EQ(out, c.result);
+  }
+}
+
+// LET (a, , c) = udtValue assigns the fields in declaration order; an empty
+// element skips its field, elements beyond the last field are error 266.
+TEST_F(ExprTest, LetListAssignsFieldsInOrder) {
+  struct Case {
+    const char* source;
+    const char* diagnostics;  // the start of what was printed
+    int assigns;              // field assignments built
+  };
+  const Case cases[] = {
+      {"LET (a, b, c) = v\n", "", 3},
+      {"LET (a, , c) = v\n", "", 2},
+      {"LET (a, b, c, a) = v\n", "t.bas(1) error 266: Too many elements", 3},
+      {"LET (a, b) = 1\n", "t.bas(1) error 24: Invalid data types", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    for (const char* name : {"A", "B", "C"}) addVar(name);
+    Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T3", nullptr, false, 0, false, 0, 0);
+    for (const char* field : {"X", "Y", "Z"}) symUdtAddField(udt, field, 0, nullptr, DT_INTEGER, nullptr, 0, 0, 0);
+    symUdtEnd(udt, false);
+    ASSERT_NE(symAddVariable("V", nullptr, DT_STRUCT, udt, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0), nullptr);
+    EXPECT_EQ(parseAll().substr(0, std::string(c.diagnostics).size()), c.diagnostics);
+    int assigns = 0;
+    auto count = [&assigns](auto& self, const AstNode* n) -> void {
+      if (!n) return;
+      if (n->cls == AST_NODECLASS_ASSIGN && n->right && n->right->cls == AST_NODECLASS_FIELD) assigns++;
+      if (n->cls == AST_NODECLASS_LINK || n->cls == AST_NODECLASS_ASSIGN) {
+        self(self, n->left);
+        self(self, n->right);
+      }
+    };
+    for (AstNode* n = mainBody_->left; n; n = n->next) count(count, n);
+    EXPECT_EQ(assigns, c.assigns);
+  }
 }
 
 // Which trees an lvalue reader accepts: a call or a whole array only when
