@@ -136,6 +136,8 @@ struct FakeVar {
   AstNode* var() { return astNewVar(&sym, 0, DT_NOTYPE, nullptr); }
 };
 
+bool isConstNode(const AstNode* n) { return n && n->cls == AST_NODECLASS_CONST; }
+
 AstNode* constInt(int64_t value, Dtype dtype = DT_INTEGER) { return astNewConstInt(value, dtype, nullptr); }
 
 template <typename Fn>
@@ -995,6 +997,46 @@ TEST_F(TreeTest, ProcedureBodiesGetParameterVariablesAndTheResultLoad) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(TreeTest, UnionMembersAreClearedWithOneBlockClearOfTheLargestExtent) {
+  FakeVar self(DT_STRUCT, "THIS");
+  struct Member {
+    const char* name;
+    Dtype dtype;
+    int64_t offset;
+    uint64_t stats;
+  };
+  const Member members[] = {{"B", DT_BYTE, 8, 0x1000000}, {"D", DT_DOUBLE, 8, 0x1000000},
+                            {"L", DT_LONG, 8, 0x1000000}, {"AFTER", DT_LONG, 16, 0}};
+  Symbol fields[4];
+  for (int i = 0; i < 4; i++) {
+    std::memset(&fields[i], 0, sizeof(Symbol));
+    fields[i].symClass = SYM_FIELD;
+    fields[i].name = const_cast<char*>(members[i].name);
+    fields[i].dtype = members[i].dtype;
+    fields[i].offset = members[i].offset;
+    fields[i].length = symCalcLen(members[i].dtype, nullptr);
+    fields[i].stats = members[i].stats;
+    fields[i].var.elements = 1;
+    if (i > 0) {
+      fields[i].prev = &fields[i - 1];
+      fields[i - 1].next = &fields[i];
+    }
+  }
+  Symbol* next = nullptr;
+  AstNode* clear = astBuildUnionClear(&self.sym, &fields[0], &next);
+  ASSERT_NE(clear, nullptr);
+  EXPECT_EQ(next, &fields[3]);
+  ASSERT_EQ(clear->cls, AST_NODECLASS_MEM);
+  EXPECT_EQ(clear->w2.i, AST_OP_MEMCLEAR);
+  ASSERT_TRUE(isConstNode(clear->right));
+  EXPECT_EQ(clear->right->w1.i, 8);
+  astDeleteTree(clear);
+}
+
+}  // namespace
+
 // ---- strings through the C back end and the runtime --------------------------
 
 extern "C" char** environ;
@@ -1117,6 +1159,78 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   rc = spawnTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1 -1 0\n") << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  rtlEnd();
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+}
+
+}  // namespace
+
+namespace {
+
+// A public function with two parameters lowers at its end: its parameter
+// and result variables, the result load and the result's declaration reach
+// the C back end, and the program computes with it.
+TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
+  std::string base = std::string("/tmp/zqc_tree_fn_") + std::to_string(getpid());
+  if (spawnTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+
+  Symbol* fn = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "AXPB", "AXPB", DT_LONG, nullptr,
+                      SYM_ATTRIB_PUBLIC, 0);
+  fn->proc.paramList.owner = fn;
+  fn->proc.callConv = CALLCONV_CDECL;
+  fn->proc.realDtype = DT_LONG;
+  Symbol* params[2];
+  const char* names[] = {"A", "B"};
+  for (int i = 0; i < 2; i++) {
+    params[i] = symNew(0, nullptr, &fn->proc.paramList, nullptr, SYM_PARAM, names[i], nullptr, DT_LONG, nullptr, 0, 0);
+    params[i]->parent = fn;
+    params[i]->param.paramMode = PARAM_BYVAL;
+    fn->proc.paramCount++;
+  }
+  astProcBegin(fn, 0);
+  auto var = [](Symbol* s) { return astNewVar(s, 0, DT_NOTYPE, nullptr); };
+  // AXPB = A * 3 + B
+  AstNode* value = astNewBop(AST_OP_ADD,
+                             astNewBop(AST_OP_MUL, var(params[0]->param.paramVar),
+                                       astNewConstInt(3, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES),
+                             var(params[1]->param.paramVar), nullptr, AST_OPOPT_ALLOCRES);
+  astAppendStatement(astNewAssign(var(symProcGetResultVar(fn)), value, 0));
+  EXPECT_EQ(astProcEnd(0), -1);
+  EXPECT_EQ(astProcEnd(0), -1);
+  irActive().irEmitEnd();
+  std::string text = fileText(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\nint AXPB(int, int);\n"
+             "int main(void) { printf(\"%d\\n\", AXPB(14, 5)); return 0; }\n";
+  harness.close();
+  std::string log = base + ".log";
+  int rc = spawnTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c"}, log);
+  ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
+  rc = spawnTool({base}, base + ".out");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(fileText(base + ".out"), "47\n") << text;
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
   rtlEnd();
   astModuleEnd();
