@@ -281,6 +281,8 @@ AstNode* astTypeIniExpand(AstNode* target, AstNode* tree, int64_t dropPending, i
   if (target && (target->cls == AST_NODECLASS_VAR || target->cls == AST_NODECLASS_FIELD) && target->sym)
     limit = symGetVarTotalSize(target->sym);
   AstNode* result = nullptr;
+  // A target with a call is computed once when several items store into it.
+  if (target && tree->left && tree->left->right && astTreeHasCall(target)) result = astMakeRefViaPtr(&target);
   AstNode* item = tree->left;
   while (item) {
     AstNode* next = item->right;
