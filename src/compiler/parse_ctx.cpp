@@ -69,6 +69,7 @@ void parseInstallHooks() {
   cfgModuleHooks.compoundStackNew = newBlockStack;
   cfgModuleHooks.compoundStackFree = freeBlockStack;
   parseExprInstallHandlers();
+  parseDeclInstall();
 }
 
 void parseBlockStackInit() { newBlockStack(128); }

@@ -239,6 +239,48 @@ int parseCheckStaticInit(Symbol* var, AstNode** init) {
   return 0;
 }
 
+// A DEREF of a null pointer: what a reference binds to after an error.
+AstNode* parseNullRefTarget(Dtype dtype, Symbol* subtype) {
+  AstNode* null = astNewConv(dtypeAddrOf(dtype), subtype, astNewConstInt(0, DT_INTEGER, nullptr),
+                             AST_CONVOPT_NOPTRCHECK, nullptr);
+  return astNewDeref(null, dtype, subtype, 0);
+}
+
+// A reference to a reference binds to the final variable.
+AstNode* parseRefChainShortcut(Dtype dtype, AstNode* target) {
+  if (target->cls != AST_NODECLASS_DEREF || !target->left || target->left->cls != AST_NODECLASS_VAR) return target;
+  Symbol* ref = target->left->sym;
+  if (!ref || !(ref->attrib & SYM_ATTRIB_REF)) return target;
+  AstNode* ini = ref->var.initTree;
+  if (!ini || ini->cls != AST_NODECLASS_TYPEINI || !ini->left || ini->left->cls != AST_NODECLASS_TYPEINI_ASSIGN)
+    return target;
+  AstNode* ofs = ini->left->left;
+  if (!ofs || ofs->cls != AST_NODECLASS_OFFSET || !ofs->left || ofs->left->cls != AST_NODECLASS_VAR ||
+      dtypeBasePtr(ofs->left->dtype) != dtypeBasePtr(dtype))
+    return target;
+  astDeleteTree(target);
+  return astCloneTree(ofs->left);
+}
+
+// The initialiser of a reference: the address of its target.
+AstNode* parseRefInit(Symbol* var, AstNode** target) {
+  AstNode* t = *target;
+  if (!astTypeMatchesExpr(var->dtype, var->subtype, t) || t->cls == AST_NODECLASS_CALL || !astIsAddressable(t)) {
+    diagError(24);
+    astDeleteTree(t);
+    t = parseNullRefTarget(var->dtype, var->subtype);
+  } else {
+    t = parseRefChainShortcut(var->dtype, t);
+  }
+  *target = nullptr;
+  Dtype ptr = dtypeAddrOf(var->dtype);
+  AstNode* tree = astTypeIniBegin(ptr, var->subtype, 0, 0);
+  astTypeIniAddAssign(tree, astNewAddrOf(t), var, ptr, var->subtype, 0);
+  astTypeIniEnd(tree, -1);
+  parseCheckStaticInit(var, &tree);
+  return tree;
+}
+
 // A hidden flag makes the tree run on the first execution only.
 AstNode* parseRunOnce(AstNode* tree) {
   Symbol* flag = symAddVariable(symNewLabelName(), nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_STATIC,
@@ -332,15 +374,13 @@ AstNode* parseVarInitClause(Symbol* var, bool alreadyDeclared) {
     return nullptr;
   }
   if (var->attrib & SYM_ATTRIB_REF) {
-    // References bind through the address constructors, not built yet.
-    AstNode* target = parseExpression();
+    AstNode* target = parseVarExpression(PVE_IN_EXPR);
     if (!target) {
       diagError(14);
       parseSkipUntil(-1, false, 0, false);
       return nullptr;
     }
-    astDeleteTree(target);
-    return nullptr;
+    return parseRefInit(var, &target);
   }
   if (lexPeekTokenId(0) == TK_ANY) {
     if (symArrayHasUnknownBound(var)) {
@@ -414,6 +454,30 @@ void freeBoundExprs(int64_t dimCount) {
     if (boundExprs[i].upper) astDeleteTree(boundExprs[i].upper);
     boundExprs[i] = {nullptr, nullptr};
   }
+}
+
+// The whole array that a REDIM names by an expression: a dynamic array or
+// an array parameter; null after error 54.
+AstNode* parseCheckRedimTarget(AstNode* expr) {
+  if (!expr) return nullptr;
+  if (expr->cls == AST_NODECLASS_NIDXARRAY) {
+    AstNode* inner = astUnwrapNidxArray(expr);
+    if ((inner->cls == AST_NODECLASS_VAR || inner->cls == AST_NODECLASS_FIELD) && inner->sym &&
+        (inner->sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC)))
+      return inner;
+    expr = inner;
+  }
+  diagError(54, true);
+  astDeleteTree(expr);
+  return nullptr;
+}
+
+AstNode* parseRedimTargetExpr() {
+  int64_t saved = parser.flags & PCTX_IN_INITIALIZER;
+  parser.flags |= PCTX_IN_INITIALIZER;
+  AstNode* expr = parseExprAllowArrays(-1);
+  parser.flags = (parser.flags & ~PCTX_IN_INITIALIZER) | saved;
+  return parseCheckRedimTarget(expr);
 }
 
 // Element counts above this cannot be stored; the checks below keep every
@@ -531,8 +595,22 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     if (isRef) itemAttrib |= SYM_ATTRIB_REF;
     bool redimExisting = keyword == TK_REDIM && !(itemAttrib & SYM_ATTRIB_SHARED);
 
-    Dtype suffixType;
-    const SymbolChain* chain = parseDeclName(&suffixType);
+    Dtype suffixType = DT_NOTYPE;
+    const SymbolChain* chain = nullptr;
+    AstNode* redimTarget = nullptr;
+    bool byExpression = false;
+    if (redimExisting) {
+      TokenId next = lexLookAheadId(1, 0);
+      byExpression = lexPeekTokenId(0) == '(' ||
+                     (next != '(' && next != ',' && next != TK_AS && next != TK_STMTSEP && next != TK_EOL &&
+                      next != TK_EOF);
+    }
+    if (byExpression) {
+      redimTarget = parseRedimTargetExpr();
+      copyName(redimTarget ? redimTarget->sym->name : symNewLabelName());
+    } else {
+      chain = parseDeclName(&suffixType);
+    }
     Dtype dtype = dimAs ? listDtype : suffixType;
     Symbol* subtype = dimAs ? listSubtype : nullptr;
     int64_t length = dimAs ? listLength : (suffixType != DT_NOTYPE ? symCalcLen(suffixType, nullptr) : 0);
@@ -614,8 +692,10 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       }
     }
 
-    Symbol* existing = parseFindVarDecl(chain, dtype, redimExisting && !typeWritten, suffixed, redimExisting);
-    if (existing && existing->symClass == SYM_FIELD) existing = nullptr;
+    Symbol* existing = redimTarget ? redimTarget->sym
+                                   : parseFindVarDecl(chain, dtype, redimExisting && !typeWritten, suffixed,
+                                                      redimExisting);
+    if (existing && existing->symClass == SYM_FIELD && !redimTarget) existing = nullptr;
     if (redimExisting && !typeWritten) {
       if (existing && existing->var.dimCount != 0) {
         if (!(existing->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))) nameError(54, declName);
@@ -651,6 +731,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     if ((itemAttrib & SYM_ATTRIB_DYNAMIC) && hasBounds && dimCount > 0 && keyword != TK_REDIM) {
       if (!parseStmtAllowed(STMT_CODE)) {
         freeBoundExprs(dimCount);
+        if (redimTarget) astDeleteTree(redimTarget);
         parseSkipUntil(-1, false, 0, false);
         return nullptr;
       }
@@ -665,6 +746,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
 
     if (single) {
       freeBoundExprs(dimCount);
+      if (redimTarget) astDeleteTree(redimTarget);
       return sym;
     }
 
@@ -681,12 +763,14 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       if ((itemAttrib & SYM_ATTRIB_REF) && !(itemAttrib & SYM_ATTRIB_EXTERN)) {
         diagError(320);
         freeBoundExprs(dimCount);
+        if (redimTarget) astDeleteTree(redimTarget);
         parseSkipUntil(-1, false, 0, false);
         return nullptr;
       }
       if (sym && symArrayHasUnknownBound(sym)) {
         diagError(281);
         freeBoundExprs(dimCount);
+        if (redimTarget) astDeleteTree(redimTarget);
         parseSkipUntil(-1, false, 0, false);
         return nullptr;
       }
@@ -694,10 +778,12 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     }
 
     if (sym && keyword != TK_EXTERN) {
-      AstNode* tree = emitItem(sym, init, keptLocalInit, nullptr, hasBounds != 0, dimCount, preserve,
+      AstNode* tree = emitItem(sym, init, keptLocalInit, redimTarget, hasBounds != 0, dimCount, preserve,
                                alreadyDeclared, hasDtor);
+      redimTarget = nullptr;
       if (tree) astAppendStatement(tree);
     } else {
+      if (redimTarget) astDeleteTree(redimTarget);
       if (init) astTypeIniDelete(init);
       if (keptLocalInit) astTypeIniDelete(keptLocalInit);
     }
@@ -736,11 +822,12 @@ void parseAutoVarStmt(uint64_t attrib) {
     Symbol* existing = parseFindVarDecl(chain, DT_NOTYPE, true, false, false);
     if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) diagError(10);
     if (existing && (existing->attrib & SYM_ATTRIB_REF)) itemAttrib |= SYM_ATTRIB_REF;
-    AstNode* value = parseExpression();
+    bool isRef = (itemAttrib & SYM_ATTRIB_REF) != 0;
+    AstNode* value = isRef ? parseVarExpression(PVE_IN_EXPR) : parseExpression();
     if (!value) {
       diagError(237);
       parseSkipUntil(-1, false, 0, false);
-      value = astNewConstInt(0, DT_INTEGER, nullptr);
+      value = isRef ? parseNullRefTarget(DT_INTEGER, nullptr) : astNewConstInt(0, DT_INTEGER, nullptr);
     }
     Dtype dtype = value->dtype;
     Symbol* subtype = value->subtype;
@@ -762,10 +849,15 @@ void parseAutoVarStmt(uint64_t attrib) {
     Symbol* sym = parseDeclareVar(nullptr, nullptr, &dtype, &subtype, &length, false, itemAttrib, &dimCount,
                                   &hasBounds, TK_VAR);
     if (sym) {
-      AstNode* init = astTypeIniBegin(sym->dtype, sym->subtype, (sym->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0, 0);
-      astTypeIniAddAssign(init, value, sym, DT_NOTYPE, nullptr, 0);
-      astTypeIniEnd(init, -1);
-      parseCheckStaticInit(sym, &init);
+      AstNode* init;
+      if (isRef) {
+        init = parseRefInit(sym, &value);
+      } else {
+        init = astTypeIniBegin(sym->dtype, sym->subtype, (sym->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0, 0);
+        astTypeIniAddAssign(init, value, sym, DT_NOTYPE, nullptr, 0);
+        astTypeIniEnd(init, -1);
+        parseCheckStaticInit(sym, &init);
+      }
       AstNode* decl = astNewDecl(sym, 0);
       sym->stats |= kStatsDeclared;
       AstNode* tree = parseVarInitPlacement(sym, decl, init, symHasDtor(sym));

@@ -67,10 +67,7 @@ Dtype withRemap(Dtype d, DataType from) {
 // `< n >` after INTEGER or UINTEGER.
 Dtype sizedInt(bool isUnsigned) {
   lexAdvance(0);
-  int64_t saved = parser.flags & PCTX_GT_ENDS_EXPR;
-  parser.flags |= PCTX_GT_ENDS_EXPR;
-  AstNode* size = parseExpression();
-  parser.flags = (parser.flags & ~PCTX_GT_ENDS_EXPR) | saved;
+  AstNode* size = parseExprSizeArg();
   int64_t bits = int64_t(parseConstExpr(size, DT_INTEGER));
   if (!lexAccept(TK_GT, 0)) diagError(309, true);
   return parseSizedIntType(bits, isUnsigned);
@@ -331,10 +328,7 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
   // `* n` length.
   if (lexPeekTokenId(0) == '*') {
     lexAdvance(0);
-    int64_t saved = parser.flags & PCTX_EQ_ENDS_EXPR;
-    parser.flags |= PCTX_EQ_ENDS_EXPR;
-    AstNode* size = parseExpression();
-    parser.flags = (parser.flags & ~PCTX_EQ_ENDS_EXPR) | saved;
+    AstNode* size = parseExprEqEnds();
     int64_t n = int64_t(parseConstExpr(size, DT_INTEGER));
     *lengthGiven = true;
     switch (dtypeRowType(*dtype)) {
@@ -443,7 +437,7 @@ AstNode* parseTypeOrExpr(TokenId op, Dtype* dtype, Symbol** subtype, int64_t* le
     return nullptr;
   }
   parser.pendingSymChain = nullptr;
-  AstNode* expr = parseExpression();
+  AstNode* expr = parseExprAllowArrays(-1);
   if (!expr) {
     diagError(9);
     return astNewConstInt(0, DT_INTEGER, nullptr);

@@ -158,10 +158,14 @@ TEST_F(DeclTest, VariableDeclarationErrors) {
       {"dim a(3) as integer\nredim a(5)\n", ZQ, "t.bas(2) error 54: Expected var-len array, a in 'redim a(5)'\n"},
       {"dim a(100000, 100000) as double\n", ZQ,
        "t.bas(1) error 50: Array too big in 'dim a(100000, 100000) as double'\n"},
+      {"dim b(3) as integer\nredim (b)(5)\n", ZQ,
+       "t.bas(2) error 54: Expected var-len array, before '(' in 'redim (b)(5)'\n"},
       {"dim print as integer\n", ZQ,
        "t.bas(1) error 4: Duplicated definition, found 'print' in 'dim print as integer'\n"},
       {"dim a as integer\ndim a as integer\n", ZQ,
        "t.bas(2) error 4: Duplicated definition, a in 'dim a as integer'\n"},
+      {"dim a as double\ndim byref r as integer = a\n", ZQ,
+       "t.bas(2) error 24: Invalid data types in 'dim byref r as integer = a'\n"},
       {"dim byref r as integer\n", ZQ, "t.bas(1) error 320: Reference not initialized in 'dim byref r as integer'\n"},
       {"dim a(1 to ...) as integer\n", ZQ,
        "t.bas(1) error 281: Must have initializer with array with ellipsis bound in 'dim a(1 to ...) as integer'\n"},
@@ -352,6 +356,10 @@ TEST_F(DeclTest, DeclaredTypesLengthsAndBounds) {
       {"var a = \"text\"\n", ZQ, "A", DT_STRING, 24, 0, "", 0},
       {"dim w as wstring * 4\nvar a = w\n", ZQ, "A", DT_INTEGER, 8, 0, "", 0},
       {"dim print as integer\n", ZQ, nullptr, DT_INTEGER, 8, 0, "", 0},
+      {"dim a as long\ndim b as typeof(a)\n", ZQ, "B", DT_LONG, 4, 0, "", 0},
+      {"dim b as typeof(double) ptr\n", ZQ, "B", dtypeAddrOf(DT_DOUBLE), 8, 0, "", 0},
+      {"dim s as string * 6\ndim b as typeof(s)\n", ZQ, "B", DT_FIXSTR, 7, 0, "", 0},
+      {"dim a as integer\ndim byref b as integer = a\n", ZQ, "B", DT_INTEGER, 8, 0, "", SYM_ATTRIB_REF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -638,6 +646,88 @@ TEST_F(DeclTest, StaticDataCompilesWithGcc) {
     std::remove(cFile.c_str());
     std::remove(exe.c_str());
     std::remove(log.c_str());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- programs through the C back end
+
+class DeclRunTest : public DeclTest {
+ protected:
+  // Parses the source as the main module, writes it with the C back end,
+  // links it with the runtime and runs it: its standard output.
+  std::string run(const std::string& source, int32_t lang = CFG_LANG_ZQ) {
+    std::string base = tempPath("run");
+    start(source, lang);
+    parseExprInstallHandlers();
+    parseDeclInstall();
+    EXPECT_TRUE(irSelectBackend());
+    cfgEnv.backendOutputName = base + ".c";
+    EXPECT_TRUE(irActive().irEmitBegin());
+    Symbol* mainProc = symCtx().moduleProc;
+    mainProc->attrib |= SYM_ATTRIB_PUBLIC;
+    Symbol* argc =
+        symAddVariable("ARGC", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+    Symbol* argv = symAddVariable("ARGV", nullptr, dtypeAddrOf(dtypeAddrOf(DT_ZSTRING)), nullptr, 0, 0, nullptr,
+                                  SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+    EXPECT_NE(rtlCallInit(astNewVar(argc, 0, DT_NOTYPE, nullptr), astNewVar(argv, 0, DT_NOTYPE, nullptr)), nullptr);
+    std::string diagnostics = parse();
+    EXPECT_EQ(diagnostics, "");
+    EXPECT_EQ(rtlCallEnd(nullptr), -1);
+    EXPECT_EQ(astProcEnd(0), -1);
+    irActive().irEmitEnd();
+    std::string text = readAll(base + ".c");
+    std::ofstream(base + "_main.c") << "extern int ARGC; extern char** ARGV;\nvoid MAIN(void);\n"
+                                       "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n";
+    std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
+    std::string out;
+    int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
+                     base + ".log");
+    EXPECT_EQ(rc, 0) << readAll(base + ".log") << "\n" << text;
+    if (rc == 0) {
+      rc = runTool({base}, base + ".out");
+      out = readAll(base + ".out");
+      EXPECT_EQ(rc, 0) << text;
+    }
+    for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+    irReleaseBackend();
+    return out;
+  }
+};
+
+TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
+  if (runTool({"gcc", "--version"}, "/dev/null") != 0) GTEST_SKIP() << "gcc not found";
+  struct Case {
+    const char* source;
+    int32_t lang;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"dim a as integer = 5\ndim b as double = 2.5\ndim c as long\nc = a * 2\nprint a; b; c\n", ZQ,
+       " 5 2.5 10\n"},
+      {"dim shared s as short = -7\ndim shared u as ubyte = 200\nprint s; u\n", ZQ, "-7 200\n"},
+      {"const k = 7, h as double = k / 2\nprint k; h\n", ZQ, " 7 3.5\n"},
+      {"enum E : a, b = 5, c : end enum\nprint a; b; c\n", ZQ, " 0 5 6\n"},
+      {"dim shared t(1 to 3) as integer = {10, 20}\nprint t(1); t(2); t(3)\n", ZQ, " 10 20 0\n"},
+      {"dim m(1 to 2, -1 to 0) as long = {{1, 2}, {3, 4}}\nprint m(1, -1); m(1, 0); m(2, -1); m(2, 0)\n", ZQ,
+       " 1 2 3 4\n"},
+      {"dim a as integer = 3\nvar v = a * 1.5\nprint v\n", ZQ, " 4.5\n"},
+      {"dim x as integer = 5\nprint x\n", LITE, " 5\n"},
+      {"dim a as integer = 3\ndim byref r as integer = a\nr = 9\nvar byref q = r\nq += 1\nprint a\n", ZQ, " 10\n"},
+      {"dim a(any) as integer\nredim (a)(1 to 2)\na(2) = 4\nprint a(2)\n", ZQ, " 4\n"},
+      {"dim s as string = \"hi\"\nvar t = \"there\"\nprint s; t\n", ZQ, "hithere\n"},
+      {"dim shared z as zstring * 8 = \"abc\"\nprint z\n", ZQ, "abc\n"},
+      {"static n as integer = 4\nprint n\n", ZQ, " 4\n"},
+      {"dim a(any) as integer\nredim a(1 to 3)\na(2) = 5\nprint a(2)\n", ZQ, " 5\n"},
+      {"redim a(2) as integer\na(1) = 7\nredim preserve a(4)\na(4) = 2\nprint a(1); a(4)\n", ZQ, " 7 2\n"},
+      {"dim n as integer = 3\ndim a(1 to n) as double\na(3) = 1.5\nprint a(3)\n", ZQ, " 1.5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(run(c.source, c.lang), c.output);
   }
 }
 
