@@ -35,7 +35,7 @@ Symbol* addEntryProc(const CfgEntryProc& plan, Symbol* header, Dtype result) {
 // A call of the body-holding procedure with a zero count and a null vector,
 // its result dropped.
 void appendEntryCall(Symbol* entryProc) {
-  AstNode* call = astNewCallWith(entryProc, astNewConstInt(0, DT_INTEGER, nullptr),
+  AstNode* call = astBuildCall(entryProc, astNewConstInt(0, DT_INTEGER, nullptr),
                                  astNewConstInt(0, dtypeAddrOf(DT_ANY), nullptr));
   if (call) astAppendStatement(astCallAsStatement(call));
 }
