@@ -7,6 +7,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 
 namespace {
 
@@ -166,14 +167,23 @@ AstNode* astProcBegin(Symbol* proc, int64_t moduleLevel) {
     ext->savedErrHandler = ext->savedModName = ext->savedFuncName = nullptr;
     ext->blockSerial = symCtx().blockSerial;
   }
-  if (!(proc->pattrib & SYM_PATTRIB_NAKED) && (proc->pattrib & (SYM_PATTRIB_DESTRUCTOR | SYM_PATTRIB_DESTRUCTOR0)) &&
-      proc->parent && proc->parent->symClass == SYM_STRUCT)
+  if (proc->stats & SYM_STATS_MAINPROC) {
+    // The program's start-up calls; the driver inserts more after them.
+    Symbol* argc = proc->proc.paramList.head ? proc->proc.paramList.head->param.paramVar : nullptr;
+    Symbol* argv = proc->proc.paramList.tail ? proc->proc.paramList.tail->param.paramVar : nullptr;
+    if (argc && argv)
+      cfgEnv.entryProcStartNode = rtlCallInit(astNewVar(argc, 0, argc->dtype, argc->subtype),
+                                              astNewVar(argv, 0, argv->dtype, argv->subtype));
+  } else if (!(proc->pattrib & SYM_PATTRIB_NAKED) &&
+             (proc->pattrib & (SYM_PATTRIB_DESTRUCTOR | SYM_PATTRIB_DESTRUCTOR0)) && proc->parent &&
+             proc->parent->symClass == SYM_STRUCT) {
     if (AstNode* vptr = astBuildVptrInit(proc->parent, proc)) astAppendStatement(vptr);
+  }
   astAppendStatement(astNewLabel(initLabel, -1));
   return node;
 }
 
-int astProcEnd(int64_t) {
+int astProcEnd(int64_t callEnd) {
   AstNode* node = ast.curProc;
   Symbol* proc = node->sym;
   procState.endNesting++;
@@ -201,6 +211,7 @@ int astProcEnd(int64_t) {
   if (ok && !naked) {
     AstNode* head = astProcAddProfileCall(node->left);
     astProcAddErrLocation(head, proc);
+    if (callEnd && moduleLevel) rtlCallEnd(nullptr);
     astProcInitResultObject(node->left, proc);
     astProcAddResultLoad(proc);
   }

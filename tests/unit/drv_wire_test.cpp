@@ -67,7 +67,12 @@ TEST_F(EntryProcs, EachModuleGetsItsImplicitProcedure) {
     std::vector<std::string> absent;
   };
   const Case cases[] = {
-      {{"-m", "a", "a.bas"}, "a.c", {"int32 main( int32 __ZQ_ARGC__, char** __ZQ_ARGV__ )"}, {"static int32 main"}},
+      // main starts and ends the runtime around the module's statements.
+      {{"-m", "a", "a.bas"},
+       "a.c",
+       {"int32 main( int32 __ZQ_ARGC__, char** __ZQ_ARGV__ )", "\tzq_Init( __ZQ_ARGC__, (uint8**)__ZQ_ARGV__, 0 );",
+        "\tzq_End( 0 );"},
+       {"static int32 main"}},
       {{"-m", "a", "-entry", "start", "a.bas"}, "a.c", {"int32 start( int32 __ZQ_ARGC__"}, {"int32 main("}},
       // A module without statements still gets its private constructor.
       {{"-m", "a", "a.bas", "a2.bas"},
@@ -79,7 +84,7 @@ TEST_F(EntryProcs, EachModuleGetsItsImplicitProcedure) {
       {{"-dll", "-m", "a", "a.bas"},
        "a.c",
        {"__attribute__(( constructor )) static void __zq_DllMain_ctor( void )", "( 0, (uint8**)0ull );"},
-       {"int32 main("}},
+       {"int32 main(", "zq_End("}},
       {{"-dll", "-target", "win64", "-m", "a", "a.bas"},
        "a.c",
        {"DllMain( void* __ZQ_DLLINSTANCE__, uint64 __ZQ_DLLREASON__, void* __ZQ_DLLRESERVED__ )",
