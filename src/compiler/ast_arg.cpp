@@ -215,6 +215,9 @@ bool argToUdtByval(Symbol* param, AstNode* arg) {
     astArgUdtPushLen(arg) = symCalcLen(DT_STRUCT, udt);
     return true;
   }
+  // A constructed temporary of the parameter's type is passed as it is;
+  // copying it would leave two objects to destroy.
+  if (e->cls == AST_NODECLASS_CALLCTOR && e->subtype == udt) return argToPointer(param, arg);
   Symbol* temp = newTemp(DT_STRUCT, udt);
   if (!temp) return false;
   AstNode* store = astNewAssign(tempVar(temp), e, AST_ASSIGN_INIT);
