@@ -501,6 +501,28 @@ TEST_F(TreeTest, ConstantConditionChoosesASide) {
   astDeleteTree(f);
 }
 
+TEST_F(TreeTest, WideConditionalResultsGetABufferPerSide) {
+  FakeVar x(DT_INTEGER, "X"), w(DT_WSTRING, "W");
+  AstNode* cond = astNewBop(AST_OP_GT, x.var(), constInt(1), nullptr, AST_OPOPT_ALLOCRES);
+  AstNode* t = astNewIif(cond, w.var(), 0, astNewWstrLiteral(u"zz"), 0);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->cls, AST_NODECLASS_IIF);
+  EXPECT_EQ(dtypeBasePtr(t->dtype), Dtype{DT_WSTRING});
+  ASSERT_NE(t->sym, nullptr);
+  EXPECT_TRUE(t->sym->stats & SYM_STATS_WSTRALLOC);
+  EXPECT_EQ(t->left->cls, AST_NODECLASS_DEREF);
+  // Each side: the buffer's allocation, then the copy into it.
+  for (AstNode* part : {t->right->right->left, t->right->right->right}) {
+    ASSERT_EQ(part->cls, AST_NODECLASS_LINK);
+    ASSERT_EQ(part->left->cls, AST_NODECLASS_ASSIGN);
+    AstNode* alloc = part->left->right;
+    while (alloc && alloc->cls == AST_NODECLASS_CONV) alloc = alloc->left;
+    ASSERT_EQ(alloc->cls, AST_NODECLASS_CALL);
+    EXPECT_EQ(linkName(alloc), "zq_WstrAlloc");
+  }
+  astDeleteTree(t);
+}
+
 TEST_F(TreeTest, ConditionalResultTypes) {
   struct Case {
     const char* what;
