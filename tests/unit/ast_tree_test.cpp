@@ -698,7 +698,7 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
   (void)add;
   const Case cases[] = {
       {"s = a", [](FakeVar&, FakeVar& a, FakeVar&) { return a.var(); }, {"zq_StrAssign"}},
-      {"s = a + b + s2: split into pieces",
+      {"s = a + b + s2: split into assign and appends",
        [](FakeVar&, FakeVar& a, FakeVar& b) {
          return astNewBop(AST_OP_ADD, astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), astNewStrLiteral("!"),
                           nullptr, 0);
@@ -707,7 +707,7 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
       {"s = s + a: one append",
        [](FakeVar& s, FakeVar& a, FakeVar&) { return astNewBop(AST_OP_ADD, s.var(), a.var(), nullptr, 0); },
        {"zq_StrConcatAssign"}},
-      {"s = s + a + b: appended piece by piece",
+      {"s = s + a + b: each operand appended in turn",
        [](FakeVar& s, FakeVar& a, FakeVar& b) {
          return astNewBop(AST_OP_ADD, s.var(), astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), nullptr, 0);
        },
