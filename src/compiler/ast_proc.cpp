@@ -97,6 +97,7 @@ bool bodyIsEmpty(const AstNode* proc) {
 
 void astProcListInit() {
   ast.procHead = ast.procTail = ast.curProc = nullptr;
+  symHooks.addResultDecl = astAddResultDecl;
   listInit(&ast.globInstPool, 32, sizeof(AstGlobalInstance), LF_THREAD_FREE | LF_TRACK_USED);
   ast.globCtorCount = ast.globDtorCount = 0;
   procState.endNesting = 0;
@@ -158,7 +159,8 @@ AstNode* astProcBegin(Symbol* proc, int64_t moduleLevel) {
   if (auto fn = irActive().irSetProcBeginLine) fn(proc);
   if (!(proc->pattrib & SYM_PATTRIB_NAKED)) {
     astProcAddParamVars(proc);
-    if (proc->dtype != 0 && !symProcGetResultVar(proc)) symAddResultVar(proc);
+    bool hasResult = proc->dtype != 0 && proc->dtype != DT_NOTYPE;
+    if (hasResult && !symProcGetResultVar(proc)) symAddResultVar(proc);
   }
   if (ProcExtension* ext = proc->proc.procExt) {
     ext->savedErrHandler = ext->savedModName = ext->savedFuncName = nullptr;
@@ -194,6 +196,7 @@ int astProcEnd(int64_t) {
   bool naked = (proc->pattrib & SYM_PATTRIB_NAKED) != 0;
   if (ok) {
     if ((proc->pattrib & SYM_PATTRIB_DESTRUCTOR) && !naked) astProcAddDtorEpilogue(proc);
+    if ((proc->pattrib & SYM_PATTRIB_DESTRUCTOR0) && !naked) astProcAddSelfDelete(proc);
     if (!astCheckScopeBreaks(node)) ok = false;
   }
   if (ok && !naked) {

@@ -40,6 +40,14 @@ Symbol* defaultCtorOf(const Symbol* udt) {
 
 }  // namespace
 
+void astAddResultDecl(Symbol* proc, Symbol* resultVar) {
+  (void)proc;
+  // Cleared at the start, so that a function that never sets its result
+  // returns the type's default value; a type not known yet has no clear.
+  bool known = dtypeBase(resultVar->dtype) != DT_FWDREF;
+  astInsertStatement(astNewDecl(resultVar, known ? -1 : 0));
+}
+
 int astProcAddParamVars(Symbol* proc) {
   if (dtypeBasePtr(proc->dtype) == DT_STRUCT) symAddHiddenResultParamVar(proc);
   std::vector<Symbol*> params;
@@ -198,6 +206,14 @@ void astProcAddDtorEpilogue(Symbol* proc) {
   if (!udt || udt->symClass != SYM_STRUCT) return;
   astBuildDtorFieldDestroys(udt, proc);
   astBuildDtorBaseCall(udt, proc);
+}
+
+void astProcAddSelfDelete(Symbol* proc) {
+  Symbol* udt = proc->parent;
+  Symbol* self = instanceParamVar(proc);
+  if (!udt || udt->symClass != SYM_STRUCT || !self || !dtorOf(udt)) return;
+  AstNode* address = astNewAddrOf(astBuildSymbolAccess(self, nullptr, 0), AST_OP_ADDROF);
+  if (AstNode* del = astBuildDelete(AST_OP_DEL, address)) astAppendStatement(del);
 }
 
 // ---------------------------------------------------------------------------
