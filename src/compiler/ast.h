@@ -880,9 +880,6 @@ IrVreg* astLoadDecl(AstNode* node);
 AstNode* astBuildDefaultInit(Symbol* sym);
 // Each element of a static array constructed, from the first on.
 AstNode* astBuildDeclCtorLoop(Symbol* sym);
-// The default constructor of udt on obj, its other parameters defaulted;
-// null (obj deleted) when the type has none.
-AstNode* astNewDefaultCtorCall(Symbol* udt, AstNode* obj);
 
 // ---------------------------------------------------------------------------
 // Memory blocks, NEW and DELETE (ast_mem.cpp)
