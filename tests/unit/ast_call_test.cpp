@@ -1309,3 +1309,57 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   symEnd();
   diagEnd();
 }
+
+// A UDT with a destructor passed BYVAL: the copy is made in a temporary
+// whose address is passed; a plain UDT is pushed whole.
+TEST_F(AstCallTest, ByvalUdtIsCopiedToATemporaryOrPushedWhole) {
+  Symbol* plain = bigUdt(16);
+  Symbol* owned = bigUdt(16);
+  auto method = [](const char* text, Symbol* udt, bool copy) {
+    Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, 0, nullptr, 0,
+                       SYM_PATTRIB_METHOD | SYM_PATTRIB_CONSTRUCTOR);
+    p->proc.callConv = CALLCONV_CDECL;
+    p->proc.paramList.owner = p;
+    for (int i = 0; i < (copy ? 2 : 1); i++) {
+      Symbol* s = symNew(0, nullptr, &p->proc.paramList, nullptr, SYM_PARAM, i ? "SRC" : "THIS", nullptr, DT_STRUCT,
+                         udt, i ? uint64_t(0) : uint64_t(SYM_ATTRIB_INSTANCEPARAM), 0);
+      s->parent = p;
+      s->param.paramMode = PARAM_BYREF;
+      p->proc.paramCount++;
+    }
+    symProcCalcRealResult(p);
+    return p;
+  };
+  UdtExtension* ext = symUdtGetExtension(owned);
+  ext->dtorComplete = method("T_DTOR", owned, false);
+  ASSERT_FALSE(symUdtIsPlain(owned));
+
+  struct Case {
+    Symbol* udt;
+    bool pushedWhole;
+  } cases[] = {{plain, true}, {owned, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(name(c.udt));
+    Symbol* f = newProc("F", DT_NOTYPE, CALLCONV_CDECL);
+    addParam(f, "V", DT_STRUCT, PARAM_BYVAL, c.udt);
+    Symbol* v = global(c.pushedWhole ? "V1" : "V2", DT_STRUCT, c.udt);
+    ASSERT_NE(v, nullptr);
+    AstNode* call = astNewCall(f, nullptr);
+    AstNode* arg = astNewArg(call, var(v), DT_NOTYPE, -1);
+    ASSERT_NE(arg, nullptr);
+    if (c.pushedWhole) {
+      EXPECT_EQ(astArgUdtPushLen(arg), 16);
+      EXPECT_EQ(astSkipNoopConv(arg->left)->cls, AST_NODECLASS_VAR);
+    } else {
+      EXPECT_EQ(astArgUdtPushLen(arg), 0);
+      AstNode* addr = astSkipNoopConv(arg->left);
+      ASSERT_EQ(addr->cls, AST_NODECLASS_ADDROF);
+      ASSERT_EQ(addr->left->cls, AST_NODECLASS_LINK);
+      AstNode* temp = addr->left->right;
+      ASSERT_EQ(temp->cls, AST_NODECLASS_VAR);
+      EXPECT_TRUE(temp->sym->attrib & SYM_ATTRIB_TEMP);
+      EXPECT_EQ(temp->subtype, owned);
+    }
+    astDeleteTree(call);
+  }
+}
