@@ -501,6 +501,28 @@ TEST_F(TreeTest, ConstantConditionChoosesASide) {
   astDeleteTree(f);
 }
 
+TEST_F(TreeTest, WideConditionalResultsGetABufferPerSide) {
+  FakeVar x(DT_INTEGER, "X"), w(DT_WSTRING, "W");
+  AstNode* cond = astNewBop(AST_OP_GT, x.var(), constInt(1), nullptr, AST_OPOPT_ALLOCRES);
+  AstNode* t = astNewIif(cond, w.var(), 0, astNewWstrLiteral(u"zz"), 0);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->cls, AST_NODECLASS_IIF);
+  EXPECT_EQ(dtypeBasePtr(t->dtype), Dtype{DT_WSTRING});
+  ASSERT_NE(t->sym, nullptr);
+  EXPECT_TRUE(t->sym->stats & SYM_STATS_WSTRALLOC);
+  EXPECT_EQ(t->left->cls, AST_NODECLASS_DEREF);
+  // Each side: the buffer's allocation, then the copy into it.
+  for (AstNode* part : {t->right->right->left, t->right->right->right}) {
+    ASSERT_EQ(part->cls, AST_NODECLASS_LINK);
+    ASSERT_EQ(part->left->cls, AST_NODECLASS_ASSIGN);
+    AstNode* alloc = part->left->right;
+    while (alloc && alloc->cls == AST_NODECLASS_CONV) alloc = alloc->left;
+    ASSERT_EQ(alloc->cls, AST_NODECLASS_CALL);
+    EXPECT_EQ(linkName(alloc), "zq_WstrAlloc");
+  }
+  astDeleteTree(t);
+}
+
 TEST_F(TreeTest, ConditionalResultTypes) {
   struct Case {
     const char* what;
@@ -676,7 +698,7 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
   (void)add;
   const Case cases[] = {
       {"s = a", [](FakeVar&, FakeVar& a, FakeVar&) { return a.var(); }, {"zq_StrAssign"}},
-      {"s = a + b + s2: split into pieces",
+      {"s = a + b + s2: split into assign and appends",
        [](FakeVar&, FakeVar& a, FakeVar& b) {
          return astNewBop(AST_OP_ADD, astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), astNewStrLiteral("!"),
                           nullptr, 0);
@@ -685,7 +707,7 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
       {"s = s + a: one append",
        [](FakeVar& s, FakeVar& a, FakeVar&) { return astNewBop(AST_OP_ADD, s.var(), a.var(), nullptr, 0); },
        {"zq_StrConcatAssign"}},
-      {"s = s + a + b: appended piece by piece",
+      {"s = s + a + b: each operand appended in turn",
        [](FakeVar& s, FakeVar& a, FakeVar& b) {
          return astNewBop(AST_OP_ADD, s.var(), astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), nullptr, 0);
        },
@@ -1290,6 +1312,25 @@ TEST_F(TreeTest, OptimiserRewritesPerTarget) {
     EXPECT_EQ(shape(t), c.expected);
     astDeleteTree(t);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeTest, DereferencingAnyPointerTwiceIsAnIncompleteType) {
+  FakeVar p(DT_ANY + 2 * DT_PTR_STEP, "P");
+  AstNode* t = nullptr;
+  std::string out = diagnosticsOf([&] { t = astBuildMultiDeref(2, p.var(), p.sym.dtype, nullptr); });
+  EXPECT_NE(out.find("error 71:"), std::string::npos) << out;
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->cls, AST_NODECLASS_DEREF);
+  EXPECT_EQ(dtypeBasePtr(t->dtype), Dtype{DT_BYTE});
+  astDeleteTree(t);
+  FakeVar n(DT_INTEGER, "N");
+  out = diagnosticsOf([&] { t = astBuildMultiDeref(1, n.var(), DT_INTEGER, nullptr); });
+  EXPECT_NE(out.find("error 28:"), std::string::npos) << out;
+  astDeleteTree(t);
 }
 
 }  // namespace
