@@ -697,6 +697,8 @@ AstNode* astBuildVarDestructor(Symbol* var, int64_t checkAccess);
 AstNode* astBuildExprDestructor(AstNode* expr);
 AstNode* astFoldArrayBound(AstNode* array, AstNode* dimension, int isLbound);
 AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* subtype);
+// A fresh wide buffer sized for expr in ptrVar, and expr stored into it.
+AstNode* astBuildWstrDup(Symbol* ptrVar, AstNode* expr, int64_t options);
 
 // ---------------------------------------------------------------------------
 // Procedure prologues and epilogues, global objects (ast_prolog.cpp)

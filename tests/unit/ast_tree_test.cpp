@@ -501,6 +501,28 @@ TEST_F(TreeTest, ConstantConditionChoosesASide) {
   astDeleteTree(f);
 }
 
+TEST_F(TreeTest, WideConditionalResultsGetABufferPerSide) {
+  FakeVar x(DT_INTEGER, "X"), w(DT_WSTRING, "W");
+  AstNode* cond = astNewBop(AST_OP_GT, x.var(), constInt(1), nullptr, AST_OPOPT_ALLOCRES);
+  AstNode* t = astNewIif(cond, w.var(), 0, astNewWstrLiteral(u"zz"), 0);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->cls, AST_NODECLASS_IIF);
+  EXPECT_EQ(dtypeBasePtr(t->dtype), Dtype{DT_WSTRING});
+  ASSERT_NE(t->sym, nullptr);
+  EXPECT_TRUE(t->sym->stats & SYM_STATS_WSTRALLOC);
+  EXPECT_EQ(t->left->cls, AST_NODECLASS_DEREF);
+  // Each side: the buffer's allocation, then the copy into it.
+  for (AstNode* part : {t->right->right->left, t->right->right->right}) {
+    ASSERT_EQ(part->cls, AST_NODECLASS_LINK);
+    ASSERT_EQ(part->left->cls, AST_NODECLASS_ASSIGN);
+    AstNode* alloc = part->left->right;
+    while (alloc && alloc->cls == AST_NODECLASS_CONV) alloc = alloc->left;
+    ASSERT_EQ(alloc->cls, AST_NODECLASS_CALL);
+    EXPECT_EQ(linkName(alloc), "zq_WstrAlloc");
+  }
+  astDeleteTree(t);
+}
+
 TEST_F(TreeTest, ConditionalResultTypes) {
   struct Case {
     const char* what;
@@ -676,7 +698,7 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
   (void)add;
   const Case cases[] = {
       {"s = a", [](FakeVar&, FakeVar& a, FakeVar&) { return a.var(); }, {"zq_StrAssign"}},
-      {"s = a + b + s2: split into pieces",
+      {"s = a + b + s2: split into assign and appends",
        [](FakeVar&, FakeVar& a, FakeVar& b) {
          return astNewBop(AST_OP_ADD, astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), astNewStrLiteral("!"),
                           nullptr, 0);
@@ -685,7 +707,7 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
       {"s = s + a: one append",
        [](FakeVar& s, FakeVar& a, FakeVar&) { return astNewBop(AST_OP_ADD, s.var(), a.var(), nullptr, 0); },
        {"zq_StrConcatAssign"}},
-      {"s = s + a + b: appended piece by piece",
+      {"s = s + a + b: each operand appended in turn",
        [](FakeVar& s, FakeVar& a, FakeVar& b) {
          return astNewBop(AST_OP_ADD, s.var(), astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), nullptr, 0);
        },
@@ -737,6 +759,19 @@ TEST_F(TreeTest, InPlaceSelfAssignment) {
       EXPECT_EQ(t->cls, AST_NODECLASS_ASSIGN);
     }
     astDeleteTree(t);
+  }
+  // A compare-and-branch of equal operands becomes a jump or nothing.
+  {
+    FakeVar y(DT_INTEGER, "Y");
+    Symbol* l = symLookupOrAddLabel("TARGET", 0);
+    AstNode* always = astOptimizeTree(astNewBop(AST_OP_LE, y.var(), y.var(), l, 0));
+    ASSERT_EQ(always->cls, AST_NODECLASS_BRANCH);
+    EXPECT_EQ(always->w1.i, AST_OP_JMP);
+    EXPECT_EQ(always->w3.sym, l);
+    astDeleteTree(always);
+    AstNode* never = astOptimizeTree(astNewBop(AST_OP_NE, y.var(), y.var(), l, 0));
+    EXPECT_EQ(never->cls, AST_NODECLASS_NOP);
+    astDeleteTree(never);
   }
   // x = x disappears at the root only.
   FakeVar x(DT_INTEGER, "X");
@@ -1216,6 +1251,10 @@ TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
                                        astNewConstInt(3, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES),
                              var(params[1]->param.paramVar), nullptr, AST_OPOPT_ALLOCRES);
   astAppendStatement(astNewAssign(var(symProcGetResultVar(fn)), value, 0));
+  // AXPB = AXPB + 1, written in place where the back end can
+  AstNode* inc = astNewBop(AST_OP_ADD, var(symProcGetResultVar(fn)), astNewConstInt(1, DT_INTEGER, nullptr), nullptr,
+                           AST_OPOPT_ALLOCRES);
+  astAppendStatement(astNewAssign(var(symProcGetResultVar(fn)), inc, 0));
   EXPECT_EQ(astProcEnd(0), -1);
   EXPECT_EQ(astProcEnd(0), -1);
   irActive().irEmitEnd();
@@ -1230,13 +1269,49 @@ TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
   ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
   rc = spawnTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(fileText(base + ".out"), "47\n") << text;
+  EXPECT_EQ(fileText(base + ".out"), "48\n") << text;
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
   rtlEnd();
   astModuleEnd();
   irReleaseBackend();
   symEnd();
   diagEnd();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeTest, OptimiserRewritesPerTarget) {
+  struct Case {
+    const char* what;
+    Target target;
+    Dtype xType;
+    int64_t op;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"x \\ 8 for a 32-bit INTEGER", {false, CFG_BACKEND_GCC}, DT_INTEGER, AST_OP_INTDIV,
+       "(SHR (+ X (AND (SHR X 31) 7)) 3)"},
+      {"x \\ 8 for a 64-bit INTEGER", {true, CFG_BACKEND_GCC}, DT_INTEGER, AST_OP_INTDIV,
+       "(SHR (+ X (AND (SHR X 63) 7)) 3)"},
+      {"x * 8 for a LONGINT on 32 bits", {false, CFG_BACKEND_GCC}, DT_LONGINT, AST_OP_MUL, "(SHL X 3)"},
+      {"f * x keeps the integer operand in memory for the x87 unit", {false, CFG_BACKEND_GAS}, DT_INTEGER, AST_OP_MUL,
+       "(* F X)"},
+      {"f * x converts on other back ends", {false, CFG_BACKEND_GCC}, DT_INTEGER, AST_OP_MUL, "(* F cv(X))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(c.target);
+    FakeVar x(c.xType, "X"), f(DT_DOUBLE, "F");
+    AstNode* t = std::string(c.what).rfind("f *", 0) == 0
+                     ? astNewBop(c.op, f.var(), x.var(), nullptr, AST_OPOPT_ALLOCRES)
+                     : astNewBop(c.op, x.var(), constInt(8), nullptr, AST_OPOPT_ALLOCRES);
+    ASSERT_NE(t, nullptr);
+    t = astOptimizeTree(t);
+    EXPECT_EQ(shape(t), c.expected);
+    astDeleteTree(t);
+  }
 }
 
 }  // namespace
