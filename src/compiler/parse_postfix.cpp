@@ -105,15 +105,10 @@ AstNode* arrowStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
     *stop = true;
     return member;
   }
-  for (int64_t i = 0; i < stars; i++) {
-    if (!dtypeIsPtr(member->dtype)) {
-      diagError(28, true);
-      *stop = true;
-      return member;
-    }
-    member = astNewDeref(member, dtypeDeref(member->dtype), member->subtype, 0);
-  }
-  return member;
+  if (!stars) return member;
+  AstNode* deref = astBuildMultiDeref(stars, member, member->dtype, member->subtype);
+  if (!deref) *stop = true;
+  return deref;
 }
 
 }  // namespace
@@ -151,10 +146,7 @@ AstNode* parseStrIndex(Dtype dtype, AstNode* node, AstNode* index) {
   const Dtype constBits = dtype & DT_CONST_MASK;
   AstNode* chars;
   if (dtypeBase(dtype) == DT_STRING) {
-    // The descriptor's first word is the character pointer.
-    chars = astNewConv(DT_UBYTE | 2 * DT_PTR_STEP, nullptr, astNewAddrOf(node, AST_OP_ADDROF),
-                       AST_CONVOPT_PTRERRMSG, nullptr);
-    chars = astNewDeref(chars, DT_UBYTE | DT_PTR_STEP, nullptr, 0);
+    chars = astBuildStrDataPtr(node);
   } else {
     chars = astNewAddrOf(node, AST_OP_ADDROF);
   }
