@@ -16,6 +16,17 @@ bool isStrType(Dtype dtype) { return !dtypeIsPtr(dtype) && symIsStrType(dtype); 
 
 constexpr Dtype kProcPtr = DT_FUNCTION | DT_PTR_STEP;
 
+// The pointer, checked against null at run time when -enullptr asks for it
+// (or -earray, for a string's characters), with its own type kept.
+AstNode* checkedPointer(AstNode* pointer, int option) {
+  if (!cfgGetOption(option)) return pointer;
+  Dtype dtype = pointer->dtype;
+  Symbol* subtype = pointer->subtype;
+  AstNode* call = rtlCallNullPtrChk(pointer, lexContext()->lineNum, cfgEnv.sourceName.c_str());
+  if (!call) return astNewConstInt(0, dtype, subtype);
+  return astNewConv(dtype, subtype, call, AST_CONVOPT_NOPTRCHECK, nullptr);
+}
+
 AstNode* udtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t arrayFlag) {
   if (!parseExprHandlers.udtMember) {
     diagError(18);
@@ -55,6 +66,7 @@ AstNode* indexStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
     size = symCalcLen(DT_INTEGER, nullptr);
   }
   index = parseIndexToInteger(index);
+  tree = checkedPointer(tree, CFG_OPT_NULLPTRCHECK);
   AstNode* offset = astNewBop(AST_OP_MUL, index, astNewConstInt(size, DT_INTEGER, nullptr),
                               static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   AstNode* address = astNewBop(AST_OP_ADD, tree, offset, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
@@ -94,6 +106,7 @@ AstNode* arrowStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
     target = DT_INTEGER;
     subtype = nullptr;
   }
+  tree = checkedPointer(tree, CFG_OPT_NULLPTRCHECK);
   int64_t stars = parseCountStars();
   AstNode* member = udtMember(target, subtype, tree, arrayFlag);
   if (!member) {
@@ -156,7 +169,7 @@ AstNode* parseStrIndex(Dtype dtype, AstNode* node, AstNode* index) {
     index = astNewBop(AST_OP_MUL, index, astNewConstInt(symWcharSize(), DT_INTEGER, nullptr),
                       static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   }
-  if (cfgGetOption(CFG_OPT_ARRAYBOUNDCHECK)) chars = rtlCallNullPtrChk(chars, lexContext()->lineNum, cfgEnv.sourceName.c_str());
+  chars = checkedPointer(chars, CFG_OPT_ARRAYBOUNDCHECK);
   chars = astNewConv(charType | DT_PTR_STEP, nullptr, chars, AST_CONVOPT_PTRERRMSG, nullptr);
   AstNode* address = astNewBop(AST_OP_ADD, chars, index, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   if (!address) {
@@ -191,8 +204,7 @@ AstNode* parseProcPtrCallOrChain(Dtype dtype, Symbol* subtype, AstNode* node, in
   }
   Symbol* proto = subtype ? subtype : node->subtype;
   if (!proto) return node;
-  if (cfgGetOption(CFG_OPT_NULLPTRCHECK))
-    node = rtlCallNullPtrChk(node, lexContext()->lineNum, cfgEnv.sourceName.c_str());
+  node = checkedPointer(node, CFG_OPT_NULLPTRCHECK);
   if (proto->dtype != DT_ANY) return parseCallInExpr(nullptr, proto, node, nullptr, 0);
   if (parser.flags & PCTX_IN_EXPR) {
     diagError(17);
