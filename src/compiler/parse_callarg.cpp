@@ -67,9 +67,13 @@ bool prepareInstance(Symbol* parent, Symbol* proc, CallArgList* args, int64_t* o
   return true;
 }
 
-AstNode* methodTarget(Symbol* proc, int64_t options) {
-  if ((options & CALLOPT_NONVIRTUAL) && (proc->pattrib & SYM_PATTRIB_ABSTRACT)) diagError(307);
-  return nullptr;
+// The virtual-table slot of a virtual method; none through BASE.
+AstNode* methodTarget(Symbol* proc, AstNode* instance, int64_t options) {
+  if (options & CALLOPT_NONVIRTUAL) {
+    if (proc->pattrib & SYM_PATTRIB_ABSTRACT) diagError(307);
+    return nullptr;
+  }
+  return astBuildVirtualCallTarget(proc, instance);
 }
 
 bool returnsByref(Symbol* proc) {
@@ -211,7 +215,7 @@ AstNode* overloadedCall(Symbol* parent, Symbol* proc, CallArgList* args, int64_t
     symArgListFree(&parser.callArgs, args);
     return allDefaults(best, nullptr);
   }
-  AstNode* call = astNewCall(best, isMethod(best) ? methodTarget(best, options) : nullptr);
+  AstNode* call = astNewCall(best, isMethod(best) ? methodTarget(best, args->head->expr, options) : nullptr);
   int64_t passed = 0;
   for (CallArg* a = args->head; a; a = a->next) {
     if (!a->expr && !astNewArg(call, nullptr, DT_NOTYPE, -1)) continue;
@@ -249,7 +253,7 @@ AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArg
     return fail(proc);
   }
   if (!prepareInstance(parent, proc, args, &options)) return fail(proc);
-  if (isMethod(proc)) target = methodTarget(proc, options);
+  if (isMethod(proc)) target = methodTarget(proc, args->head->expr, options);
   AstNode* call = astNewCall(proc, target);
   Symbol* param = firstParam(proc);
   for (CallArg* a = args->head; a; a = a->next) {

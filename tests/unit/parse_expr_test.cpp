@@ -360,10 +360,15 @@ TEST_F(ExprTest, StringAndPointerOperands) {
       {"\"ab\" \"cd\"", "\"abcd\"", ""},
       {"p[2]", "*(+ P 16)", ""},
       {"pv[1]", "*(+ PV 8)", "t.bas(1) error 71"},
+      {"p[2] -enullptr", "*(+ ZQ_NULLPTRCHK(P,1,@\"t.bas\") 16)", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    start(std::string(c.source) + "\n");
+    std::string source = c.source;
+    bool nullCheck = source.ends_with(" -enullptr");
+    if (nullCheck) source.resize(source.size() - 10);
+    start(source + "\n");
+    if (nullCheck) cfgSetOption(CFG_OPT_NULLPTRCHECK, -1);
     for (const char* name : {"S", "T", "U"}) addVar(name, DT_STRING);
     Symbol* p = addVar("P", DT_INTEGER | DT_PTR_STEP);
     addVar("PV", DT_ANY | DT_PTR_STEP);
