@@ -249,6 +249,7 @@ int astProcEnd(int64_t) {
 
 AstNode* astProcessStatement(AstNode* tree) {
   if (!tree) return nullptr;
+  if (ast.typeIniPending > 0) tree = astTypeIniExpandPending(tree);
   if (ast.bitfieldPending > 0) tree = astExpandBitfields(tree);
   tree = astOptimizeTree(tree);
   tree = astOptimizeSelfAssign(tree);
