@@ -732,3 +732,86 @@ TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- type initialiser trees
+
+std::string itemsText(const AstNode* tree) {
+  std::string text;
+  for (const AstNode* n = tree->left; n; n = n->right) {
+    switch (n->cls) {
+      case AST_NODECLASS_TYPEINI_PAD: text += "pad"; break;
+      case AST_NODECLASS_TYPEINI_ASSIGN: text += "set"; break;
+      case AST_NODECLASS_TYPEINI_SCOPEINI: text += "{"; break;
+      case AST_NODECLASS_TYPEINI_SCOPEEND: text += "}"; break;
+      default: text += "?"; break;
+    }
+    text += "@" + std::to_string(n->w1.i) + " ";
+  }
+  return text;
+}
+
+TEST_F(DeclTest, NestedInitialisersFlattenIntoTheParent) {
+  start("");
+  Symbol* a = symAddVariable("A", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* b = symAddVariable("B", nullptr, DT_DOUBLE, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* inner = astTypeIniBegin(DT_DOUBLE, nullptr, -1, 0);
+  astTypeIniAddAssign(inner, astNewConstInt(1, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniAddPad(inner, 4);
+  astTypeIniSetOffset(inner, 8);
+  astTypeIniAddAssign(inner, astNewConstFloat(2, DT_DOUBLE), b, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(inner, 0);
+  EXPECT_EQ(ast.typeIniPending, 1);
+
+  AstNode* outer = astTypeIniBegin(DT_DOUBLE, nullptr, -1, 0);
+  astTypeIniAddAssign(outer, astNewConstInt(3, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniAddPad(outer, 4);
+  astTypeIniSetOffset(outer, 8);
+  astTypeIniAddAssign(outer, inner, nullptr, DT_DOUBLE, nullptr, 0);
+  EXPECT_EQ(astTypeIniOffset(outer), 8 + 16);
+  astTypeIniEnd(outer, 0);
+  // Only the parent counts; the nested items moved by the slot's offset.
+  EXPECT_EQ(ast.typeIniPending, 1);
+  EXPECT_EQ(itemsText(outer), "set@0 pad@4 set@8 pad@12 set@16 ");
+  EXPECT_NE(astTypeIniIsConst(outer), 0);
+  astTypeIniDelete(outer);
+}
+
+TEST_F(DeclTest, SingleItemInitialiserUnwrapsOnlyForItsOwnType) {
+  start("");
+  Symbol* a = symAddVariable("A", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* same = astTypeIniBegin(DT_LONG, nullptr, -1, 0);
+  astTypeIniAddAssign(same, astNewConstInt(7, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(same, 0);
+  AstNode* value = astTypeIniUnwrapSingle(same);
+  ASSERT_EQ(value->cls, AST_NODECLASS_CONST);
+  EXPECT_EQ(astConstGetInt(value), 7);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  astDeleteTree(value);
+
+  AstNode* other = astTypeIniBegin(DT_DOUBLE, nullptr, -1, 0);
+  astTypeIniAddAssign(other, astNewConstInt(7, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(other, -1);
+  EXPECT_EQ(astTypeIniUnwrapSingle(other), other);
+  astTypeIniDelete(other);
+}
+
+TEST_F(DeclTest, PendingInitialiserValueGoesThroughATemporary) {
+  start("");
+  Symbol* x = symAddVariable("X", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* ini = astTypeIniBegin(DT_LONG, nullptr, -1, 0);
+  astTypeIniAddAssign(ini, astNewConstInt(5, DT_LONG, nullptr), nullptr, DT_LONG, nullptr, 0);
+  astTypeIniEnd(ini, 0);
+  AstNode* stmt = astNewAssign(astNewVar(x, 0, DT_NOTYPE, nullptr), ini, 0);
+  ASSERT_NE(stmt, nullptr);
+  AstNode* result = astTypeIniExpandPending(stmt);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  ASSERT_EQ(result->cls, AST_NODECLASS_LINK);
+  // The statement's value now reads the temporary that the expansion stores.
+  ASSERT_EQ(stmt->right->cls, AST_NODECLASS_VAR);
+  EXPECT_NE(stmt->right->sym->attrib & SYM_ATTRIB_TEMP, 0u);
+  astDeleteTree(result);
+}
+
+}  // namespace
