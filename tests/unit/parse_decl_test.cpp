@@ -815,3 +815,43 @@ TEST_F(DeclTest, PendingInitialiserValueGoesThroughATemporary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A two-field type T {A AS LONG, B AS DOUBLE} made the way TYPE makes it.
+void addPairType() {
+  Symbol* udt = symUdtBegin(symGlobalList(), &symGlobalNamespace()->ns.hashNode, nullptr, "T", nullptr, false, 0,
+                            false, 0, 0);
+  ASSERT_NE(udt, nullptr);
+  symUdtAddField(udt, "A", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtAddField(udt, "B", 0, nullptr, DT_DOUBLE, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+}
+
+TEST_F(DeclTest, TypeValuesFillFieldsInOrder) {
+  struct Case {
+    const char* source;
+    const char* diagnostics;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"dim shared t as T = (1, 2.5)\n", "", "{ I1 P4 F2.5 ]"},
+      {"dim shared t as T = (1)\n", "", "{ I1 ] P12"},
+      {"dim shared t as T = (1, 2, 3)\n", "t.bas(1) error 67: Too many expressions in 'dim shared t as T = (1, 2, 3)'\n",
+       nullptr},
+      {"dim shared t(1) as T = {(1, 2), (3, 4)}\n", "", "[ { I1 P4 F2 ] { I3 P4 F4 ] ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    addPairType();
+    EXPECT_EQ(parse(), c.diagnostics);
+    if (!c.trace) continue;
+    Symbol* t = visible("T", SYM_VAR);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->var.initTree, nullptr);
+    EXPECT_EQ(staticDataTrace(t), c.trace);
+  }
+}
+
+}  // namespace
