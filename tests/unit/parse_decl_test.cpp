@@ -718,6 +718,7 @@ TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
       {"dim x as integer = 5\nprint x\n", LITE, " 5\n"},
       {"dim a as integer = 3\ndim byref r as integer = a\nr = 9\nvar byref q = r\nq += 1\nprint a\n", ZQ, " 10\n"},
       {"dim a(any) as integer\nredim (a)(1 to 2)\na(2) = 4\nprint a(2)\n", ZQ, " 4\n"},
+      {"dim n as integer = 2\nstatic a(n) as integer\na(2) = 6\nprint a(2)\n", ZQ, " 6\n"},
       {"dim s as string = \"hi\"\nvar t = \"there\"\nprint s; t\n", ZQ, "hithere\n"},
       {"dim shared z as zstring * 8 = \"abc\"\nprint z\n", ZQ, "abc\n"},
       {"static n as integer = 4\nprint n\n", ZQ, " 4\n"},
