@@ -719,6 +719,8 @@ TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
       {"dim a as integer = 3\ndim byref r as integer = a\nr = 9\nvar byref q = r\nq += 1\nprint a\n", ZQ, " 10\n"},
       {"dim a(any) as integer\nredim (a)(1 to 2)\na(2) = 4\nprint a(2)\n", ZQ, " 4\n"},
       {"dim n as integer = 2\nstatic a(n) as integer\na(2) = 6\nprint a(2)\n", ZQ, " 6\n"},
+      {"const s = \"abc\", n as ubyte = 255\nprint s; n\n", ZQ, "abc 255\n"},
+      {"option base 1\ndim a(3) as integer\na(1) = 4: a(3) = 8\nprint a(1); a(3)\n", QB, " 4  8 \n"},
       {"dim s as string = \"hi\"\nvar t = \"there\"\nprint s; t\n", ZQ, "hithere\n"},
       {"dim shared z as zstring * 8 = \"abc\"\nprint z\n", ZQ, "abc\n"},
       {"static n as integer = 4\nprint n\n", ZQ, " 4\n"},
