@@ -261,6 +261,7 @@ int astProcEnd(int64_t callEnd) {
 
 AstNode* astProcessStatement(AstNode* tree) {
   if (!tree) return nullptr;
+  if (ast.typeIniPending > 0) tree = astTypeIniExpandPending(tree);
   if (ast.bitfieldPending > 0) tree = astExpandBitfields(tree);
   tree = astOptimizeTree(tree);
   tree = astOptimizeSelfAssign(tree);

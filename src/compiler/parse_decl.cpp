@@ -441,6 +441,10 @@ AstNode* emitItem(Symbol* sym, AstNode* init, AstNode* keptLocalInit, AstNode* r
     }
     AstNode* target = redimTarget ? redimTarget : astNewVar(sym, 0, DT_NOTYPE, nullptr);
     AstNode* redim = rtlCallArrayRedim(target, dimCount, args, preserve ? -1 : 0, (sym->stats & kStatsAnyInit) ? 0 : -1);
+    // A static local array is sized once, on the first pass through its declaration.
+    bool staticLocal = (sym->attrib & SYM_ATTRIB_STATIC) && (sym->attrib & SYM_ATTRIB_LOCAL) &&
+                       !(sym->attrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_COMMON));
+    if (redim && staticLocal && !alreadyDeclared) redim = parseRunOnce(redim);
     tree = link(tree, redim);
   } else if (redimTarget) {
     astDeleteTree(redimTarget);

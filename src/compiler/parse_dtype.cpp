@@ -424,7 +424,46 @@ void parseTypeOf(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGi
   astDeleteTree(expr);
 }
 
+namespace {
+
+struct NameCandidates {
+  Symbol* type;
+  Symbol* value;
+};
+
+NameCandidates parseFindNameCandidates() {
+  NameCandidates found{};
+  for (const SymbolChain* item = lexCurToken()->chain; item; item = item->next) {
+    for (Symbol* s = item->sym; s; s = s->nextNamesake) {
+      int64_t c = s->symClass;
+      if (!found.type && (c == SYM_STRUCT || c == SYM_TYPEDEF || c == SYM_FWDREF)) found.type = s;
+      if (!found.value && (c == SYM_VAR || c == SYM_CONST)) found.value = s;
+    }
+  }
+  return found;
+}
+
+const char* parseTypeOpName(TokenId op) {
+  if (op == TK_TYPEOF) return "typeof";
+  if (op == TK_LEN) return "len";
+  return "sizeof";
+}
+
+void parseWarnAmbiguousName(const NameCandidates& c, TokenId op, bool typeChosen) {
+  if (!c.type || !c.value) return;
+  if (dtypeBase(c.value->dtype) == DT_STRUCT && !dtypeIsPtr(c.value->dtype) && c.value->subtype == c.type) return;
+  std::string chosen = symDumpClassAndName(typeChosen ? c.type : c.value);
+  std::string other = symDumpClassAndName(typeChosen ? c.value : c.type);
+  std::string text = std::string("Ambigious ") + parseTypeOpName(op) + "(), referring to " + chosen + ", instead of " +
+                     other;
+  diagWarning(37, text.c_str());
+}
+
+}  // namespace
+
 AstNode* parseTypeOrExpr(TokenId op, Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven) {
+  NameCandidates candidates{};
+  if (lexPeekTokenClass(0) == TC_NAME && lexLookAheadId(1, 0) == ')') candidates = parseFindNameCandidates();
   TokenId next = lexLookAheadId(1, 0);
   TokenClass nextClass = TokenClass(lexLookAheadClass(1, 0));
   TokenId cur = lexPeekTokenId(0);
@@ -433,9 +472,11 @@ AstNode* parseTypeOrExpr(TokenId op, Dtype* dtype, Symbol** subtype, int64_t* le
                 (op == TK_LEN && cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB);
   if (!asExpr && lexPeekTokenClass(0) != TC_STRING && lexPeekTokenClass(0) != TC_NUMBER &&
       parseDataType(dtype, subtype, length, lengthGiven, TPF_TYPEOF)) {
+    parseWarnAmbiguousName(candidates, op, true);
     parser.pendingSymChain = nullptr;
     return nullptr;
   }
+  parseWarnAmbiguousName(candidates, op, false);
   parser.pendingSymChain = nullptr;
   AstNode* expr = parseExprAllowArrays(-1);
   if (!expr) {

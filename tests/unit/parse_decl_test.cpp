@@ -718,6 +718,9 @@ TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
       {"dim x as integer = 5\nprint x\n", LITE, " 5\n"},
       {"dim a as integer = 3\ndim byref r as integer = a\nr = 9\nvar byref q = r\nq += 1\nprint a\n", ZQ, " 10\n"},
       {"dim a(any) as integer\nredim (a)(1 to 2)\na(2) = 4\nprint a(2)\n", ZQ, " 4\n"},
+      {"dim n as integer = 2\nstatic a(n) as integer\na(2) = 6\nprint a(2)\n", ZQ, " 6\n"},
+      {"const s = \"abc\", n as ubyte = 255\nprint s; n\n", ZQ, "abc 255\n"},
+      {"option base 1\ndim a(3) as integer\na(1) = 4: a(3) = 8\nprint a(1); a(3)\n", QB, " 4  8 \n"},
       {"dim s as string = \"hi\"\nvar t = \"there\"\nprint s; t\n", ZQ, "hithere\n"},
       {"dim shared z as zstring * 8 = \"abc\"\nprint z\n", ZQ, "abc\n"},
       {"static n as integer = 4\nprint n\n", ZQ, " 4\n"},
@@ -728,6 +731,129 @@ TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(run(c.source, c.lang), c.output);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- type initialiser trees
+
+std::string itemsText(const AstNode* tree) {
+  std::string text;
+  for (const AstNode* n = tree->left; n; n = n->right) {
+    switch (n->cls) {
+      case AST_NODECLASS_TYPEINI_PAD: text += "pad"; break;
+      case AST_NODECLASS_TYPEINI_ASSIGN: text += "set"; break;
+      case AST_NODECLASS_TYPEINI_SCOPEINI: text += "{"; break;
+      case AST_NODECLASS_TYPEINI_SCOPEEND: text += "}"; break;
+      default: text += "?"; break;
+    }
+    text += "@" + std::to_string(n->w1.i) + " ";
+  }
+  return text;
+}
+
+TEST_F(DeclTest, NestedInitialisersFlattenIntoTheParent) {
+  start("");
+  Symbol* a = symAddVariable("A", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* b = symAddVariable("B", nullptr, DT_DOUBLE, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* inner = astTypeIniBegin(DT_DOUBLE, nullptr, -1, 0);
+  astTypeIniAddAssign(inner, astNewConstInt(1, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniAddPad(inner, 4);
+  astTypeIniSetOffset(inner, 8);
+  astTypeIniAddAssign(inner, astNewConstFloat(2, DT_DOUBLE), b, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(inner, 0);
+  EXPECT_EQ(ast.typeIniPending, 1);
+
+  AstNode* outer = astTypeIniBegin(DT_DOUBLE, nullptr, -1, 0);
+  astTypeIniAddAssign(outer, astNewConstInt(3, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniAddPad(outer, 4);
+  astTypeIniSetOffset(outer, 8);
+  astTypeIniAddAssign(outer, inner, nullptr, DT_DOUBLE, nullptr, 0);
+  EXPECT_EQ(astTypeIniOffset(outer), 8 + 16);
+  astTypeIniEnd(outer, 0);
+  // Only the parent counts; the nested items moved by the slot's offset.
+  EXPECT_EQ(ast.typeIniPending, 1);
+  EXPECT_EQ(itemsText(outer), "set@0 pad@4 set@8 pad@12 set@16 ");
+  EXPECT_NE(astTypeIniIsConst(outer), 0);
+  astTypeIniDelete(outer);
+}
+
+TEST_F(DeclTest, SingleItemInitialiserUnwrapsOnlyForItsOwnType) {
+  start("");
+  Symbol* a = symAddVariable("A", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* same = astTypeIniBegin(DT_LONG, nullptr, -1, 0);
+  astTypeIniAddAssign(same, astNewConstInt(7, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(same, 0);
+  AstNode* value = astTypeIniUnwrapSingle(same);
+  ASSERT_EQ(value->cls, AST_NODECLASS_CONST);
+  EXPECT_EQ(astConstGetInt(value), 7);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  astDeleteTree(value);
+
+  AstNode* other = astTypeIniBegin(DT_DOUBLE, nullptr, -1, 0);
+  astTypeIniAddAssign(other, astNewConstInt(7, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(other, -1);
+  EXPECT_EQ(astTypeIniUnwrapSingle(other), other);
+  astTypeIniDelete(other);
+}
+
+TEST_F(DeclTest, PendingInitialiserValueGoesThroughATemporary) {
+  start("");
+  Symbol* x = symAddVariable("X", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* ini = astTypeIniBegin(DT_LONG, nullptr, -1, 0);
+  astTypeIniAddAssign(ini, astNewConstInt(5, DT_LONG, nullptr), nullptr, DT_LONG, nullptr, 0);
+  astTypeIniEnd(ini, 0);
+  AstNode* stmt = astNewAssign(astNewVar(x, 0, DT_NOTYPE, nullptr), ini, 0);
+  ASSERT_NE(stmt, nullptr);
+  AstNode* result = astTypeIniExpandPending(stmt);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  ASSERT_EQ(result->cls, AST_NODECLASS_LINK);
+  // The statement's value now reads the temporary that the expansion stores.
+  ASSERT_EQ(stmt->right->cls, AST_NODECLASS_VAR);
+  EXPECT_NE(stmt->right->sym->attrib & SYM_ATTRIB_TEMP, 0u);
+  astDeleteTree(result);
+}
+
+}  // namespace
+
+namespace {
+
+// A two-field type T {A AS LONG, B AS DOUBLE} made the way TYPE makes it.
+void addPairType() {
+  Symbol* udt = symUdtBegin(symGlobalList(), &symGlobalNamespace()->ns.hashNode, nullptr, "T", nullptr, false, 0,
+                            false, 0, 0);
+  ASSERT_NE(udt, nullptr);
+  symUdtAddField(udt, "A", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtAddField(udt, "B", 0, nullptr, DT_DOUBLE, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+}
+
+TEST_F(DeclTest, TypeValuesFillFieldsInOrder) {
+  struct Case {
+    const char* source;
+    const char* diagnostics;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"dim shared t as T = (1, 2.5)\n", "", "{ I1 P4 F2.5 ]"},
+      {"dim shared t as T = (1)\n", "", "{ I1 ] P12"},
+      {"dim shared t as T = (1, 2, 3)\n", "t.bas(1) error 67: Too many expressions in 'dim shared t as T = (1, 2, 3)'\n",
+       nullptr},
+      {"dim shared t(1) as T = {(1, 2), (3, 4)}\n", "", "[ { I1 P4 F2 ] { I3 P4 F4 ] ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    addPairType();
+    EXPECT_EQ(parse(), c.diagnostics);
+    if (!c.trace) continue;
+    Symbol* t = visible("T", SYM_VAR);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->var.initTree, nullptr);
+    EXPECT_EQ(staticDataTrace(t), c.trace);
   }
 }
 
