@@ -256,7 +256,7 @@ TEST_F(FlowTest, ForLoopsRunTheirCounters) {
     SCOPED_TRACE(c.source);
     start(c.source, true);
     std::string diagnostics;
-    EXPECT_EQ(run(&diagnostics), c.expected);
+    EXPECT_EQ(run(&diagnostics), c.expected) << readFile(base_ + ".c");
     EXPECT_EQ(diagnostics, "");
   }
 }
@@ -285,7 +285,7 @@ TEST_F(FlowTest, ConditionLoopsAndIfBlocksRun) {
     SCOPED_TRACE(c.source);
     start(c.source, true);
     std::string diagnostics;
-    EXPECT_EQ(run(&diagnostics), c.expected);
+    EXPECT_EQ(run(&diagnostics), c.expected) << readFile(base_ + ".c");
     EXPECT_EQ(diagnostics, "");
   }
 }
@@ -300,7 +300,7 @@ TEST_F(FlowTest, SelectCaseRuns) {
       {"SELECT CASE i + 2\nCASE 2\ns = 7\nCASE ELSE\ns = 8\nEND SELECT\n", "7 0"},
       {"z = \"pear\"\nSELECT CASE z\nCASE \"apple\"\ns = 1\nCASE \"banana\" TO \"zebra\"\ns = 2\nEND SELECT\n",
        "2 0"},
-      {"z = \"pe\"\nSELECT CASE z + \"ar\"\nCASE \"pe\"\ns = 1\nCASE \"pear\"\ns = 2\nEXIT SELECT\ns = 3\nEND SELECT\n",
+      {"z = \"pe\"\nSELECT CASE z + z\nCASE \"pe\"\ns = 1\nCASE \"pepe\"\ns = 2\nEXIT SELECT\ns = 3\nEND SELECT\n",
        "2 0"},
       {"FOR i = 0 TO 5\nSELECT CASE AS CONST i\nCASE 0\ns = s * 10 + 1\nCASE 1 TO 2\ns = s * 10 + 2\n"
        "CASE 4\ns = s * 10 + 4\nCASE ELSE\nn = n + 1\nEND SELECT\nNEXT\n",
@@ -318,7 +318,7 @@ TEST_F(FlowTest, SelectCaseRuns) {
     SCOPED_TRACE(c.source);
     start(c.source, true);
     std::string diagnostics;
-    EXPECT_EQ(run(&diagnostics), c.expected);
+    EXPECT_EQ(run(&diagnostics), c.expected) << readFile(base_ + ".c");
     EXPECT_EQ(diagnostics, "");
   }
 }
