@@ -95,12 +95,13 @@ void parseBoundsTakeConst(uint64_t* attrib, int64_t dimCount, const ParseBoundEx
 
 void parseEvalConstBounds(int64_t dimCount, const ParseBoundExprs* table, ArrayDimension* bounds) {
   for (int64_t i = 0; i < dimCount; ++i) {
-    bounds[i].lbound = astConstToInt(table[i].lower, DT_INTEGER);
+    // The table keeps its trees; the conversion consumes a copy.
+    bounds[i].lbound = astConstToInt(astCloneTree(table[i].lower), DT_INTEGER);
     if (!table[i].upper) {
       bounds[i].ubound = SYM_ELLIPSIS_BOUND;
       continue;
     }
-    bounds[i].ubound = astConstToInt(table[i].upper, DT_INTEGER);
+    bounds[i].ubound = astConstToInt(astCloneTree(table[i].upper), DT_INTEGER);
     if (bounds[i].ubound == SYM_ELLIPSIS_BOUND || bounds[i].ubound < bounds[i].lbound) {
       diagError(182);
       bounds[i] = {0, 0};
