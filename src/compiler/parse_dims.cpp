@@ -95,6 +95,7 @@ void parseBoundsTakeConst(uint64_t* attrib, int64_t dimCount, const ParseBoundEx
 
 void parseEvalConstBounds(int64_t dimCount, const ParseBoundExprs* table, ArrayDimension* bounds) {
   for (int64_t i = 0; i < dimCount; ++i) {
+    // The table keeps its trees; the conversion consumes a copy.
     bounds[i].lbound = astConstToInt(astCloneTree(table[i].lower), DT_INTEGER);
     if (!table[i].upper) {
       bounds[i].ubound = SYM_ELLIPSIS_BOUND;

@@ -155,11 +155,10 @@ uint64_t parseConstExpr(AstNode* tree, Dtype dtype) {
     double f = astConstGetFloat(tree);
     if (dtypeBase(dtype) == DT_SINGLE) f = astRoundToSingle(f);
     __builtin_memcpy(&value, &f, sizeof value);
+    astDeleteTree(tree);
   } else {
-    // Taking the value consumes the tree.
-    return uint64_t(astConstToInt(tree, dtype));
+    value = uint64_t(astConstToInt(tree, dtype));  // consumes the tree
   }
-  astDeleteTree(tree);
   return value;
 }
 
@@ -174,7 +173,7 @@ int64_t parseConstExprRange(AstNode* tree, Dtype dtype) {
     return 0;
   }
   Dtype source = tree->dtype;
-  int64_t value = astConstToInt(tree, DT_LONGINT);
+  int64_t value = astConstToInt(tree, DT_LONGINT);  // consumes the tree
   if (symTypeInfo(source).dclass == DATACLASS_INTEGER && !parseConstFitsType(source, value, dtype))
     diagWarning(25);
   return value;
