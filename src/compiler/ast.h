@@ -942,3 +942,17 @@ AstNode* astTypeIniUnwrapSingle(AstNode* tree);
 void astTypeIniDelete(AstNode* tree);
 inline int64_t astTypeIniOffset(const AstNode* tree) { return tree->w1.i; }
 inline void astTypeIniSetOffset(AstNode* tree, int64_t offset) { tree->w1.i = offset; }
+
+// ---------------------------------------------------------------------------
+// Run-time checks of indexes and pointers (ast_check.cpp)
+
+// A bound-checked index: a constant index is checked at once and returned
+// (null when outside the bounds; the caller reports it); otherwise a
+// BOUNDCHK node. lbound null: the index starts at 0.
+AstNode* astNewBoundChk(AstNode* index, AstNode* lbound, AstNode* ubound);
+AstNode* astNewBoundChkAt(AstNode* index, AstNode* lbound, AstNode* ubound, int64_t line, const char* module);
+// A null-checked pointer; a constant pointer is returned unchecked.
+AstNode* astNewPtrChk(AstNode* ptr);
+AstNode* astNewPtrChkAt(AstNode* ptr, int64_t line, const char* module);
+IrVreg* astLoadBoundChk(AstNode* node);
+IrVreg* astLoadPtrChk(AstNode* node);

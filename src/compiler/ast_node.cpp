@@ -61,6 +61,8 @@ constexpr std::array<AstLoadFn, AST_NODECLASS_COUNT> makeLoadTable() {
   t[AST_NODECLASS_JMPTB] = astLoadJmpTb;
   t[AST_NODECLASS_LOOP] = astLoadLoop;
   t[AST_NODECLASS_IIF] = astLoadIif;
+  t[AST_NODECLASS_BOUNDCHK] = astLoadBoundChk;
+  t[AST_NODECLASS_PTRCHK] = astLoadPtrChk;
   t[AST_NODECLASS_SCOPEBEGIN] = astLoadScopeBegin;
   t[AST_NODECLASS_SCOPEEND] = astLoadScopeEnd;
   t[AST_NODECLASS_STACK] = astLoadStack;

@@ -236,18 +236,14 @@ AstNode* parseStaticArrayIndex(Symbol* var) {
     }
     const ArrayDimension& dim = var->var.dims[d];
     AstNode* index = readIndex();
-    if (check && index->cls == AST_NODECLASS_CONST) {
-      int64_t value = astConstGetInt(index);
-      if (value < dim.lbound || value > dim.ubound) {
+    if (check) {
+      AstNode* checked = astNewBoundChk(index, astNewConstInt(dim.lbound, DT_INTEGER, nullptr),
+                                        astNewConstInt(dim.ubound, DT_INTEGER, nullptr));
+      if (!checked) {
         diagError(92);
-        astDeleteTree(index);
-        index = astNewConstInt(dim.lbound, DT_INTEGER, nullptr);
+        checked = astNewConstInt(dim.lbound, DT_INTEGER, nullptr);
       }
-    } else if (check) {
-      AstNode* checked = rtlCallArrayBoundChk(index, astNewConstInt(dim.lbound, DT_INTEGER, nullptr),
-                                              astNewConstInt(dim.ubound, DT_INTEGER, nullptr),
-                                              lexContext()->lineNum, cfgEnv.sourceName.c_str());
-      if (checked) index = checked;
+      index = checked;
     }
     offset = offset ? mulAdd(offset, astNewConstInt(dim.ubound - dim.lbound + 1, DT_INTEGER, nullptr), index)
                     : index;
@@ -268,10 +264,8 @@ AstNode* parseDynArrayIndex(Symbol* var, AstNode* descriptor) {
     AstNode* index = readIndex();
     int64_t row = layout.dimTbOffset + count * layout.rowSize;
     if (check) {
-      AstNode* checked = rtlCallArrayBoundChk(index, descWord(astCloneTree(descriptor), row + layout.rowLboundOffset),
-                                              descWord(astCloneTree(descriptor), row + layout.rowUboundOffset),
-                                              lexContext()->lineNum, cfgEnv.sourceName.c_str());
-      if (checked) index = checked;
+      index = astNewBoundChk(index, descWord(astCloneTree(descriptor), row + layout.rowLboundOffset),
+                             descWord(astCloneTree(descriptor), row + layout.rowUboundOffset));
     }
     offset = offset ? mulAdd(offset, descWord(astCloneTree(descriptor), row + layout.rowElementsOffset), index)
                     : index;
