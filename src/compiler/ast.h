@@ -699,6 +699,13 @@ AstNode* astFoldArrayBound(AstNode* array, AstNode* dimension, int isLbound);
 AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* subtype);
 // A fresh wide buffer sized for expr in ptrVar, and expr stored into it.
 AstNode* astBuildWstrDup(Symbol* ptrVar, AstNode* expr, int64_t options);
+AstNode* astBuildDefaultCtorCall(Symbol* udt, AstNode* object);
+// isCtor: -1 when the result is a constructor call whose object astAddCallArg
+// supplies later, 0 when the value itself comes back for a plain assignment.
+AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* isCtor);
+AstNode* astRetargetCallCtor(AstNode* callCtor);
+AstNode* astBuildUdtLet(Symbol* object, AstNode* value, int64_t mode, int* isCtor);
+AstNode* astAddCallArg(AstNode* call, AstNode* object);
 
 // ---------------------------------------------------------------------------
 // Procedure prologues and epilogues, global objects (ast_prolog.cpp)
@@ -724,6 +731,7 @@ void astBuildFieldDestroy(Symbol* self, Symbol* field);
 void astBuildDtorFieldDestroys(Symbol* udt, Symbol* dtor);
 void astBuildDtorBaseCall(Symbol* udt, Symbol* dtor);
 void astProcAddDtorEpilogue(Symbol* proc);
+void astProcAddSelfDelete(Symbol* proc);
 AstNode* astBuildVptrInit(Symbol* udt, Symbol* proc);
 AstNode* astBuildFieldDefaultInit(Symbol* self, Symbol* field);
 AstNode* astBuildUnionClear(Symbol* self, Symbol* first, Symbol** next);
@@ -872,9 +880,6 @@ IrVreg* astLoadDecl(AstNode* node);
 AstNode* astBuildDefaultInit(Symbol* sym);
 // Each element of a static array constructed, from the first on.
 AstNode* astBuildDeclCtorLoop(Symbol* sym);
-// The default constructor of udt on obj, its other parameters defaulted;
-// null (obj deleted) when the type has none.
-AstNode* astNewDefaultCtorCall(Symbol* udt, AstNode* obj);
 
 // ---------------------------------------------------------------------------
 // Memory blocks, NEW and DELETE (ast_mem.cpp)

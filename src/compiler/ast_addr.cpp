@@ -140,7 +140,7 @@ AstNode* astBuildDefaultInit(Symbol* sym) {
   if (symHasDefaultCtor(sym)) {
     if (sym->attrib & SYM_ATTRIB_FUNCRESULT) return nullptr;
     if (symIsArray(sym)) return astBuildDeclCtorLoop(sym);
-    return astNewDefaultCtorCall(sym->subtype, astNewVar(sym, 0, sym->dtype, sym->subtype));
+    return astBuildDefaultCtorCall(sym->subtype, astNewVar(sym, 0, sym->dtype, sym->subtype));
   }
   int64_t elements = sym->var.elements > 0 ? sym->var.elements : 1;
   int64_t bytes = sym->length * elements;

@@ -211,3 +211,63 @@ AstNode* astBuildWstrDup(Symbol* ptrVar, AstNode* expr, int64_t options) {
   if (!alloc || !store) return nullptr;
   return astNewLink(alloc, store, 2);
 }
+
+// ---- constructor calls -------------------------------------------------------
+
+AstNode* astBuildDefaultCtorCall(Symbol* udt, AstNode* object) {
+  Symbol* ctor = udt && udt->udt.udtExt ? udt->udt.udtExt->defaultCtor : nullptr;
+  if (!ctor) return nullptr;
+  AstNode* call = astNewCall(ctor, nullptr);
+  if (!call || !astNewArg(call, object, DT_NOTYPE, -1)) return nullptr;
+  // Further parameters take their default values.
+  for (int64_t i = 1; i < ctor->proc.paramCount; i++)
+    if (!astNewArg(call, nullptr, DT_NOTYPE, -1)) return nullptr;
+  return call;
+}
+
+AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* isCtor) {
+  *isCtor = 0;
+  int err = 0;
+  Symbol* ctor = symFindCtorForArg(udt, value, static_cast<int>(mode), &err, 0);
+  if (!ctor) {
+    if (!err) return value;
+    Symbol* first = udt && udt->udt.udtExt ? udt->udt.udtExt->ctorHead : nullptr;
+    diagErrorAtParam(first, 1, nullptr, err);
+    return nullptr;
+  }
+  if (!symCheckAccess(ctor)) diagError(205);
+  AstNode* call = astNewCall(ctor, nullptr);
+  // The object is a place-holder until astAddCallArg supplies it.
+  if (!call || !astNewArg(call, astNewNullPtrOfType(udt), DT_NOTYPE, PARAM_BYREF) ||
+      !astNewArg(call, value, DT_NOTYPE, mode))
+    return nullptr;
+  for (int64_t i = 2; i < ctor->proc.paramCount; i++)
+    if (!astNewArg(call, nullptr, DT_NOTYPE, -1)) return nullptr;
+  *isCtor = -1;
+  return call;
+}
+
+AstNode* astRetargetCallCtor(AstNode* callCtor) {
+  AstNode* call = callCtor->left;
+  AstNode* object = callCtor->right;
+  Symbol* temp = object && object->cls == AST_NODECLASS_VAR ? object->sym : nullptr;
+  call = astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYREF);
+  astDeleteTree(object);
+  if (temp) {
+    astDtorListRemove(temp);
+    symDelete(temp, false);
+  }
+  callCtor->left = callCtor->right = nullptr;
+  astFreeNode(callCtor);
+  return call;
+}
+
+AstNode* astBuildUdtLet(Symbol* object, AstNode* value, int64_t mode, int* isCtor) {
+  if (value && value->cls == AST_NODECLASS_CALLCTOR && value->subtype == object->subtype) {
+    *isCtor = -1;
+    return astRetargetCallCtor(value);
+  }
+  return astBuildCopyCtorCall(object->subtype, value, mode, isCtor);
+}
+
+AstNode* astAddCallArg(AstNode* call, AstNode* object) { return astReplaceFirstArg(call, object, -1); }

@@ -116,26 +116,11 @@ bool astNewArraySize(uint64_t count, uint64_t size, uint64_t header, uint64_t* t
   return true;
 }
 
-AstNode* astNewDefaultCtorCall(Symbol* udt, AstNode* obj) {
-  Symbol* ctor = udt ? symUdtGetDefaultCtor(udt) : nullptr;
-  if (!ctor) {
-    astDeleteTree(obj);
-    return nullptr;
-  }
-  AstNode* call = astBuildCall(ctor, obj);
-  while (call && astCallArgCount(call) < ctor->proc.paramCount)
-    if (!astNewArg(call, nullptr, DT_NOTYPE, -1)) {
-      astDeleteTree(call);
-      return nullptr;
-    }
-  return call;
-}
-
 AstNode* astBuildDeclCtorLoop(Symbol* sym) {
   Symbol* element = symAddTempVar(dtypeAddrOf(sym->dtype), sym->subtype);
   if (!element) return nullptr;
   AstNode* first = store(varOf(element), astNewAddrOf(astNewVar(sym, 0, sym->dtype, sym->subtype)));
-  AstNode* body = astNewDefaultCtorCall(sym->subtype, astNewDeref(varOf(element), DT_NOTYPE, nullptr, 0));
+  AstNode* body = astBuildDefaultCtorCall(sym->subtype, astNewDeref(varOf(element), DT_NOTYPE, nullptr, 0));
   int64_t elements = sym->var.elements > 0 ? sym->var.elements : 1;
   int64_t size = symCalcLen(sym->dtype, sym->subtype);
   return astNewLink(first, countedLoop(uintConst(uint64_t(elements)), element, body, size, false), 0);
@@ -239,13 +224,13 @@ AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, 
       break;
     }
     case InitKind::DefaultCtor:
-      setup = astNewDefaultCtorCall(udt, object());
+      setup = astBuildDefaultCtorCall(udt, object());
       break;
     case InitKind::CtorLoop: {
       Symbol* element = symAddTempVar(elemPtr, ptrVar->subtype);
       if (!element) break;
       AstNode* first = store(varOf(element), varOf(ptrVar));
-      AstNode* body = astNewDefaultCtorCall(udt, astNewDeref(varOf(element), DT_NOTYPE, nullptr, 0));
+      AstNode* body = astBuildDefaultCtorCall(udt, astNewDeref(varOf(element), DT_NOTYPE, nullptr, 0));
       setup = astNewLink(first, countedLoop(counts.take(), element, body, int64_t(size), false), 0);
       break;
     }

@@ -196,6 +196,7 @@ int astProcEnd(int64_t) {
   bool naked = (proc->pattrib & SYM_PATTRIB_NAKED) != 0;
   if (ok) {
     if ((proc->pattrib & SYM_PATTRIB_DESTRUCTOR) && !naked) astProcAddDtorEpilogue(proc);
+    if ((proc->pattrib & SYM_PATTRIB_DESTRUCTOR0) && !naked) astProcAddSelfDelete(proc);
     if (!astCheckScopeBreaks(node)) ok = false;
   }
   if (ok && !naked) {

@@ -208,6 +208,14 @@ void astProcAddDtorEpilogue(Symbol* proc) {
   astBuildDtorBaseCall(udt, proc);
 }
 
+void astProcAddSelfDelete(Symbol* proc) {
+  Symbol* udt = proc->parent;
+  Symbol* self = instanceParamVar(proc);
+  if (!udt || udt->symClass != SYM_STRUCT || !self || !dtorOf(udt)) return;
+  AstNode* address = astNewAddrOf(astBuildSymbolAccess(self, nullptr, 0), AST_OP_ADDROF);
+  if (AstNode* del = astBuildDelete(AST_OP_DEL, address)) astAppendStatement(del);
+}
+
 // ---------------------------------------------------------------------------
 // Constructors of types: base, fields, virtual-table pointer
 

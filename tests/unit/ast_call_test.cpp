@@ -1208,6 +1208,19 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   value->parent = init;
   value->param.paramMode = PARAM_BYVAL;
   init->proc.paramCount = 2;
+  ext->ctorHead->proc.nextOverload = init;
+  ext->ctorHead->pattrib |= SYM_PATTRIB_OVERLOADED;
+  init->pattrib |= SYM_PATTRIB_OVERLOADED;
+  // take(BYVAL t AS T), called with 9: T(9) is built by the converting constructor.
+  Symbol* take = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "take", "take", 0, nullptr,
+                        SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC, 0);
+  take->proc.callConv = CALLCONV_CDECL;
+  take->proc.paramList.owner = take;
+  Symbol* byval = symNew(0, nullptr, &take->proc.paramList, nullptr, SYM_PARAM, "T", nullptr, DT_STRUCT, udt, 0, 0);
+  byval->parent = take;
+  byval->param.paramMode = PARAM_BYVAL;
+  take->proc.paramCount = 1;
+  symProcCalcRealResult(take);
   ext->dtorComplete = special("t_dtor", SYM_PATTRIB_DESTRUCTOR);
 
   auto shared = [](const char* text, Dtype dtype, Symbol* sub) {
@@ -1240,6 +1253,9 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   t = astBuildNew(AST_OP_NEW, seven, astNewConstInt(1, DT_INTEGER, nullptr), withArgs, DT_STRUCT, udt, -1, nullptr);
   ASSERT_NE(t, nullptr);
   astAppendStatement(t);
+  AstNode* takeCall = astNewCall(take, nullptr);
+  ASSERT_NE(astNewArg(takeCall, astNewConstInt(9, DT_INTEGER, nullptr), DT_NOTYPE, -1), nullptr);
+  astAppendStatement(takeCall);
   EXPECT_EQ(astProcEnd(0), -1);
 
   Symbol* release = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "RELEASE", "RELEASE", 0, nullptr,
@@ -1262,7 +1278,9 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
              "static long at(void* p) { return p == (void*)ONE ? -1 : (long)(((char*)p - base) / 16); }\n"
              "void t_ctor(void* p) { if (!base) base = p; printf(\"ctor %ld\\n\", at(p)); }\n"
              "void t_dtor(void* p) { printf(\"dtor %ld\\n\", at(p)); }\n"
-             "void t_init(void* p, int64_t v) { printf(\"init %d %ld\\n\", p == (void*)SEVEN, (long)v); }\n"
+             "void t_init(void* p, int64_t v) { printf(\"init %d %ld\\n\", p == (void*)SEVEN, (long)v);\n"
+             "  *(int64_t*)p = v; }\n"
+             "void take(void* p) { printf(\"take %ld\\n\", (long)*(int64_t*)p); }\n"
              "int main(void) {\n"
              "  N = 3; ONE = (char*)1;\n"
              "  base = 0;\n"
@@ -1277,12 +1295,71 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0) << text;
-  EXPECT_EQ(readFile(base + ".out"),
-            "ctor 0\nctor 1\nctor 2\nctor -1\ninit 1 7\ncount 3\ndtor 2\ndtor 1\ndtor 0\ndtor -1\n")
-      << text;
+  std::string out = readFile(base + ".out");
+  // The argument is constructed once, in place, and passed by address.
+  const std::string passed = "init 0 9\ntake 9\n";
+  size_t at = out.find(passed);
+  ASSERT_NE(at, std::string::npos) << out << text;
+  out.erase(at, passed.size());
+  EXPECT_EQ(out.rfind("ctor 0\nctor 1\nctor 2\nctor -1\ninit 1 7\n", 0), 0u) << out << text;
+  EXPECT_NE(out.find("count 3\ndtor 2\ndtor 1\ndtor 0\ndtor -1\n"), std::string::npos) << out << text;
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
   astModuleEnd();
   irReleaseBackend();
   symEnd();
   diagEnd();
+}
+
+// A UDT with a destructor passed BYVAL: the copy is made in a temporary
+// whose address is passed; a plain UDT is pushed whole.
+TEST_F(AstCallTest, ByvalUdtIsCopiedToATemporaryOrPushedWhole) {
+  Symbol* plain = bigUdt(16);
+  Symbol* owned = bigUdt(16);
+  auto method = [](const char* text, Symbol* udt, bool copy) {
+    Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, 0, nullptr, 0,
+                       SYM_PATTRIB_METHOD | SYM_PATTRIB_CONSTRUCTOR);
+    p->proc.callConv = CALLCONV_CDECL;
+    p->proc.paramList.owner = p;
+    for (int i = 0; i < (copy ? 2 : 1); i++) {
+      Symbol* s = symNew(0, nullptr, &p->proc.paramList, nullptr, SYM_PARAM, i ? "SRC" : "THIS", nullptr, DT_STRUCT,
+                         udt, i ? uint64_t(0) : uint64_t(SYM_ATTRIB_INSTANCEPARAM), 0);
+      s->parent = p;
+      s->param.paramMode = PARAM_BYREF;
+      p->proc.paramCount++;
+    }
+    symProcCalcRealResult(p);
+    return p;
+  };
+  UdtExtension* ext = symUdtGetExtension(owned);
+  ext->dtorComplete = method("T_DTOR", owned, false);
+  ASSERT_FALSE(symUdtIsPlain(owned));
+
+  struct Case {
+    Symbol* udt;
+    bool pushedWhole;
+  } cases[] = {{plain, true}, {owned, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(name(c.udt));
+    Symbol* f = newProc("F", DT_NOTYPE, CALLCONV_CDECL);
+    addParam(f, "V", DT_STRUCT, PARAM_BYVAL, c.udt);
+    Symbol* v = global(c.pushedWhole ? "V1" : "V2", DT_STRUCT, c.udt);
+    ASSERT_NE(v, nullptr);
+    AstNode* call = astNewCall(f, nullptr);
+    AstNode* arg = astNewArg(call, var(v), DT_NOTYPE, -1);
+    ASSERT_NE(arg, nullptr);
+    if (c.pushedWhole) {
+      EXPECT_EQ(astArgUdtPushLen(arg), 16);
+      EXPECT_EQ(astSkipNoopConv(arg->left)->cls, AST_NODECLASS_VAR);
+    } else {
+      EXPECT_EQ(astArgUdtPushLen(arg), 0);
+      AstNode* addr = astSkipNoopConv(arg->left);
+      ASSERT_EQ(addr->cls, AST_NODECLASS_ADDROF);
+      ASSERT_EQ(addr->left->cls, AST_NODECLASS_LINK);
+      AstNode* temp = addr->left->right;
+      ASSERT_EQ(temp->cls, AST_NODECLASS_VAR);
+      EXPECT_TRUE(temp->sym->attrib & SYM_ATTRIB_TEMP);
+      EXPECT_EQ(temp->subtype, owned);
+    }
+    astDeleteTree(call);
+  }
 }

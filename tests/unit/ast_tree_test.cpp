@@ -1315,3 +1315,22 @@ TEST_F(TreeTest, OptimiserRewritesPerTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeTest, DereferencingAnyPointerTwiceIsAnIncompleteType) {
+  FakeVar p(DT_ANY + 2 * DT_PTR_STEP, "P");
+  AstNode* t = nullptr;
+  std::string out = diagnosticsOf([&] { t = astBuildMultiDeref(2, p.var(), p.sym.dtype, nullptr); });
+  EXPECT_NE(out.find("error 71:"), std::string::npos) << out;
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->cls, AST_NODECLASS_DEREF);
+  EXPECT_EQ(dtypeBasePtr(t->dtype), Dtype{DT_BYTE});
+  astDeleteTree(t);
+  FakeVar n(DT_INTEGER, "N");
+  out = diagnosticsOf([&] { t = astBuildMultiDeref(1, n.var(), DT_INTEGER, nullptr); });
+  EXPECT_NE(out.find("error 28:"), std::string::npos) << out;
+  astDeleteTree(t);
+}
+
+}  // namespace
