@@ -691,11 +691,21 @@ AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLab
 AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
                                  int64_t flush);
 AstNode* astBuildCall(Symbol* proc, AstNode* arg1 = nullptr, AstNode* arg2 = nullptr, AstNode* arg3 = nullptr);
+AstNode* astBuildVirtualCallTarget(Symbol* proc, AstNode* object);
 AstNode* astBuildDtorCall(Symbol* udt, AstNode* object, int64_t nonVirtual);
 AstNode* astBuildVarDestructor(Symbol* var, int64_t checkAccess);
 AstNode* astBuildExprDestructor(AstNode* expr);
 AstNode* astFoldArrayBound(AstNode* array, AstNode* dimension, int isLbound);
 AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* subtype);
+// A fresh wide buffer sized for expr in ptrVar, and expr stored into it.
+AstNode* astBuildWstrDup(Symbol* ptrVar, AstNode* expr, int64_t options);
+AstNode* astBuildDefaultCtorCall(Symbol* udt, AstNode* object);
+// isCtor: -1 when the result is a constructor call whose object astAddCallArg
+// supplies later, 0 when the value itself comes back for a plain assignment.
+AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* isCtor);
+AstNode* astRetargetCallCtor(AstNode* callCtor);
+AstNode* astBuildUdtLet(Symbol* object, AstNode* value, int64_t mode, int* isCtor);
+AstNode* astAddCallArg(AstNode* call, AstNode* object);
 
 // ---------------------------------------------------------------------------
 // Procedure prologues and epilogues, global objects (ast_prolog.cpp)
@@ -708,6 +718,9 @@ struct AstGlobalInstance {
   int64_t needsDtor;
 };
 
+int astProcAddParamVars(Symbol* proc);
+// Declares a function's result variable at the start of its body.
+void astAddResultDecl(Symbol* proc, Symbol* resultVar);
 AstNode* astProcAddProfileCall(AstNode* head);
 AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc);
 AstNode* astProcInitResultObject(AstNode* head, Symbol* proc);
@@ -718,6 +731,13 @@ void astBuildFieldDestroy(Symbol* self, Symbol* field);
 void astBuildDtorFieldDestroys(Symbol* udt, Symbol* dtor);
 void astBuildDtorBaseCall(Symbol* udt, Symbol* dtor);
 void astProcAddDtorEpilogue(Symbol* proc);
+void astProcAddSelfDelete(Symbol* proc);
+AstNode* astBuildVptrInit(Symbol* udt, Symbol* proc);
+AstNode* astBuildFieldDefaultInit(Symbol* self, Symbol* field);
+AstNode* astBuildUnionClear(Symbol* self, Symbol* first, Symbol** next);
+AstNode* astBuildCtorBaseInit(Symbol* udt, Symbol* ctor);
+AstNode* astBuildCtorFieldInits(Symbol* udt, Symbol* ctor);
+void astProcAddCtorPrologue(AstNode* procNode, Symbol* proc);
 void astAddGlobalInstance(Symbol* sym, AstNode* init, int64_t needsDtor);
 AstNode* astNewGlobalCtorDtorProc(int isCtor);
 void astBuildInstanceDestroy(Symbol* sym);
@@ -823,9 +843,6 @@ AstNode* astDerefCallResult(AstNode* call);
 int astIsByrefCallDeref(AstNode* node);
 AstNode* astTakeLeftAndFree(AstNode* node);
 AstNode* astCallAsStatement(AstNode* call);
-// A call of proc with up to two arguments (null ends the list), or null when
-// an argument is refused.
-AstNode* astNewCallWith(Symbol* proc, AstNode* first, AstNode* second);
 AstNode* astBuildCallAllDefaults(Symbol* proc);
 AstCallTemp* astCallAddCopyBack(AstNode* call, Symbol* tempSym, AstNode* target);
 void astCallCloneCopyBack(AstNode* source, AstNode* copy);
@@ -861,6 +878,8 @@ void astDropNullPtrCheck(AstNode* deref);
 AstNode* astNewDecl(Symbol* sym, int64_t withInit);
 IrVreg* astLoadDecl(AstNode* node);
 AstNode* astBuildDefaultInit(Symbol* sym);
+// Each element of a static array constructed, from the first on.
+AstNode* astBuildDeclCtorLoop(Symbol* sym);
 
 // ---------------------------------------------------------------------------
 // Memory blocks, NEW and DELETE (ast_mem.cpp)
@@ -873,21 +892,23 @@ IrVreg* astLoadMem(AstNode* node);
 [[nodiscard]] bool astNewArraySize(uint64_t count, uint64_t size, uint64_t header, uint64_t* total);
 
 // ---------------------------------------------------------------------------
-// Services of the runtime declarations and of the shared tree builders that
-// calls, arguments and assignments use; their modules define them (until
-// they are part of the build, ast_pending.cpp stands in with null results).
+// Shared tree builders that calls and assignments use; their own module
+// defines them (until it is part of the build, ast_pending.cpp stands in).
 
-AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init);
-AstNode* rtlCallWstrAssign(AstNode* dst, AstNode* src, int init);
-AstNode* rtlCallStrDelete(AstNode* operand);
-AstNode* rtlCallStrAllocTempDesc(AstNode* operand);
-AstNode* rtlCallToStr(AstNode* operand, int qbForm);
-AstNode* rtlCallToWstr(AstNode* operand);
-AstNode* rtlErrorCheck(AstNode* call);
-AstNode* rtlCallAllocate(int64_t op, AstNode* size, Dtype dtype, Symbol* subtype);
-AstNode* rtlCallDeallocate(int64_t op, AstNode* pointer, Dtype dtype, Symbol* subtype);
 AstNode* astBuildVarClear(AstNode* var);
 AstNode* astBuildStrDataPtr(AstNode* str);
+// NEW and NEW[]: the allocation, the element-count header of an array whose
+// elements need destruction, and the initialisation, skipped when the
+// allocation failed (ptrVar then holds null). The caller links VAR(ptrVar)
+// behind the tree as its value. Null when the allocation call cannot be
+// built or a constant count is too large (error 50).
+AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, Dtype dtype, Symbol* subtype,
+                     int64_t doInit, AstNode* placement);
+// DELETE and DELETE[] of ptr: nothing for a null pointer; destruction of the
+// element (for DELETE[] of every element, last first) and the release.
+AstNode* astBuildDelete(int64_t op, AstNode* ptr);
+
+// ---------------------------------------------------------------------------
 // Type initialisers (ast_typeini.cpp)
 //
 // A TYPEINI root lists, in byte-offset order, what is stored into an object:

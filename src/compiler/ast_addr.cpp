@@ -138,8 +138,9 @@ AstNode* astBuildDefaultInit(Symbol* sym) {
   if (sym->attrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_COMMON)) return nullptr;
   if (sym->stats & 0x800) return nullptr;
   if (symHasDefaultCtor(sym)) {
-    // Default construction comes with the constructor-call builders.
-    return nullptr;
+    if (sym->attrib & SYM_ATTRIB_FUNCRESULT) return nullptr;
+    if (symIsArray(sym)) return astBuildDeclCtorLoop(sym);
+    return astBuildDefaultCtorCall(sym->subtype, astNewVar(sym, 0, sym->dtype, sym->subtype));
   }
   int64_t elements = sym->var.elements > 0 ? sym->var.elements : 1;
   int64_t bytes = sym->length * elements;

@@ -6,10 +6,12 @@
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
+#include "rtl.h"
 
 namespace {
 
 int64_t castGuard;  // CAST-operator conversions of arguments in progress
+int64_t ctorGuard;  // converting-constructor attempts in progress
 
 constexpr int32_t ERR_INVALID_DATA_TYPES = 24;
 constexpr int32_t ERR_TYPE_MISMATCH = 58;
@@ -213,6 +215,9 @@ bool argToUdtByval(Symbol* param, AstNode* arg) {
     astArgUdtPushLen(arg) = symCalcLen(DT_STRUCT, udt);
     return true;
   }
+  // A constructed temporary of the parameter's type is passed as it is;
+  // copying it would leave two objects to destroy.
+  if (e->cls == AST_NODECLASS_CALLCTOR && e->subtype == udt) return argToPointer(param, arg);
   Symbol* temp = newTemp(DT_STRUCT, udt);
   if (!temp) return false;
   AstNode* store = astNewAssign(tempVar(temp), e, AST_ASSIGN_INIT);
@@ -224,11 +229,43 @@ bool argToUdtByval(Symbol* param, AstNode* arg) {
   return argToPointer(param, arg);
 }
 
+// A converting constructor of the parameter's type builds a temporary from
+// the argument. *done tells whether one was found; false after an error.
+bool argTryCtorConv(Symbol* param, AstNode* arg, bool* done) {
+  *done = false;
+  Symbol* udt = param->subtype;
+  if (!udt || !symUdtHasCtor(udt) || ctorGuard != 0) return true;
+  int err = 0;
+  ctorGuard++;
+  Symbol* ctor = symFindCtorForArg(udt, arg->left, PARAM_BYVAL, &err, 0);
+  ctorGuard--;
+  if (!ctor) return err == 0;
+  Symbol* temp = newTemp(DT_STRUCT, udt);
+  if (!temp) return false;
+  ctorGuard++;
+  AstNode* call = astBuildCall(ctor, tempVar(temp), arg->left);
+  ctorGuard--;
+  if (!call) return false;
+  arg->left = astNewCallCtor(call, tempVar(temp));
+  *done = true;
+  // The temporary is already the parameter's own object: only a plain type
+  // is pushed whole, any other passes its address.
+  if (paramMode(param) == PARAM_BYVAL && symUdtIsPlain(udt)) return argToUdtByval(param, arg);
+  return argToPointer(param, arg);
+}
+
 bool argToUdtParam(Symbol* param, AstNode* arg) {
   AstNode* e = arg->left;
   if (!isPlain(e->dtype, DT_STRUCT)) {
-    diagError(ERR_TYPE_MISMATCH);
-    return false;
+    bool done = false;
+    if (!argTryCtorConv(param, arg, &done)) return false;
+    if (!done) diagError(ERR_TYPE_MISMATCH);
+    return done;
+  }
+  if (e->subtype != param->subtype && symUdtBaseDistance(e->subtype, param->subtype) <= 0) {
+    bool done = false;
+    if (!argTryCtorConv(param, arg, &done)) return false;
+    if (done) return true;
   }
   if (e->subtype != param->subtype) {
     arg->left = astNewConv(param->dtype, param->subtype, e, 0, nullptr);
@@ -266,7 +303,7 @@ bool argGeneral(AstNode* call, Symbol* param, AstNode* arg) {
       Symbol* cast = symFindCastOverload(param->dtype, param->subtype, e, &err, 0);
       if (cast) {
         castGuard++;
-        AstNode* call = astNewCallWith(cast, e, nullptr);
+        AstNode* call = astBuildCall(cast, e);
         castGuard--;
         if (!call) return false;
         arg->left = e = call;

@@ -7,6 +7,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 
 namespace {
 
@@ -127,12 +128,12 @@ bool letOperator(AstNode* dst, AstNode* value, bool init, AstNode** result) {
   AstNode* prefix = nullptr;
   if (init && udt) {
     if (Symbol* ctor = symUdtGetDefaultCtor(udt))
-      prefix = astNewCallWith(ctor, astCloneTree(dst), nullptr);
+      prefix = astBuildCall(ctor, astCloneTree(dst));
     else
       prefix = astNewMem(AST_OP_MEMCLEAR, astCloneTree(dst),
                          astNewConstInt(symCalcLen(DT_STRUCT, udt), DT_INTEGER, nullptr), 0);
   }
-  AstNode* call = astNewCallWith(let, dst, value);
+  AstNode* call = astBuildCall(let, dst, value);
   if (!call) {
     astDeleteTree(prefix);
     return false;
@@ -147,7 +148,7 @@ bool castOperator(AstNode* dst, AstNode** value) {
   int err = 0;
   Symbol* cast = symFindCastOverload(dst->dtype, dst->subtype, *value, &err, 0);
   if (!cast) return err == 0;
-  AstNode* call = astNewCallWith(cast, *value, nullptr);
+  AstNode* call = astBuildCall(cast, *value);
   if (!call) return false;
   *value = call;
   return true;
@@ -218,6 +219,8 @@ AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options) {
     }
   } else if (plainType(dd) == DT_STRUCT || plainType(vd) == DT_STRUCT) {
     if (!checkUdtAssign(dst, &value, false, true)) return nullptr;
+    // Initialiser lists are expanded by the type-initialiser builders.
+    if (value->cls == AST_NODECLASS_TYPEINI) return nullptr;
     AstNode* below = astSkipNoopConv(value);
     if (below->cls == AST_NODECLASS_CALL && below->sym && !symProcReturnsViaHiddenPtr(below->sym)) {
       // A result in registers is stored as the register type it travels in.

@@ -91,16 +91,31 @@ AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLab
 
 // ---- calls and destruction ---------------------------------------------------
 
+AstNode* astBuildVirtualCallTarget(Symbol* proc, AstNode* object) {
+  if (!(proc->pattrib & SYM_PATTRIB_VIRTUAL) || !object) return nullptr;
+  int64_t k = symProcGetVtableIndex(proc);
+  const Dtype anyPtr = DT_ANY + DT_PTR_STEP;
+  // The object's first word points at slot 2 of its type's table.
+  AstNode* addr = astNewAddrOf(astCloneTree(object), AST_OP_ADDROF);
+  addr = astNewConv(anyPtr + 2 * DT_PTR_STEP, nullptr, addr, AST_CONVOPT_NOPTRCHECK, nullptr);
+  if (!addr) return nullptr;
+  AstNode* table = astNewDeref(addr, anyPtr + DT_PTR_STEP, nullptr, 0);
+  AstNode* slotAddr = astNewBop(AST_OP_ADD, table, intConst(k - 2), nullptr,
+                                AST_OPOPT_ALLOCRES | AST_OPOPT_LPTRARITH | AST_OPOPT_RPTRARITH);
+  if (!slotAddr) return nullptr;
+  AstNode* slot = astNewDeref(slotAddr, anyPtr, nullptr, 0);
+  Symbol* proto = symCloneProcPtrProto(proc);
+  return astNewConv(DT_FUNCTION + DT_PTR_STEP, proto, slot, AST_CONVOPT_NOPTRCHECK, nullptr);
+}
+
 AstNode* astBuildCall(Symbol* proc, AstNode* arg1, AstNode* arg2, AstNode* arg3) {
-  // Virtual dispatch needs the procedure's table slot, which the procedure
-  // layer records; until then every call is direct.
-  AstNode* call = astNewCall(proc, nullptr);
+  AstNode* call = astNewCall(proc, astBuildVirtualCallTarget(proc, arg1));
   if (!call) return nullptr;
   for (AstNode* arg : {arg1, arg2, arg3}) {
     if (!arg) continue;
     if (!astNewArg(call, arg, DT_NOTYPE, -1)) return nullptr;
   }
-  return call;
+  return astDerefCallResult(call);
 }
 
 AstNode* astBuildDtorCall(Symbol* udt, AstNode* object, int64_t nonVirtual) {
@@ -183,3 +198,76 @@ AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* s
   }
   return expr;
 }
+
+AstNode* astBuildWstrDup(Symbol* ptrVar, AstNode* expr, int64_t options) {
+  // An expression with a call would be evaluated twice (once for its length);
+  // making it reusable first is not built yet.
+  if (!expr || astTreeHasCall(expr)) return nullptr;
+  AstNode* length = rtlCallWstrLen(astCloneTree(expr));
+  AstNode* buffer = length ? rtlCallWstrAlloc(length) : nullptr;
+  if (!buffer) return nullptr;
+  AstNode* alloc = astNewAssign(varOf(ptrVar), buffer, 0);
+  AstNode* store = astNewAssign(astNewDeref(varOf(ptrVar), DT_NOTYPE, nullptr, 0), expr, options);
+  if (!alloc || !store) return nullptr;
+  return astNewLink(alloc, store, 2);
+}
+
+// ---- constructor calls -------------------------------------------------------
+
+AstNode* astBuildDefaultCtorCall(Symbol* udt, AstNode* object) {
+  Symbol* ctor = udt && udt->udt.udtExt ? udt->udt.udtExt->defaultCtor : nullptr;
+  if (!ctor) return nullptr;
+  AstNode* call = astNewCall(ctor, nullptr);
+  if (!call || !astNewArg(call, object, DT_NOTYPE, -1)) return nullptr;
+  // Further parameters take their default values.
+  for (int64_t i = 1; i < ctor->proc.paramCount; i++)
+    if (!astNewArg(call, nullptr, DT_NOTYPE, -1)) return nullptr;
+  return call;
+}
+
+AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* isCtor) {
+  *isCtor = 0;
+  int err = 0;
+  Symbol* ctor = symFindCtorForArg(udt, value, static_cast<int>(mode), &err, 0);
+  if (!ctor) {
+    if (!err) return value;
+    Symbol* first = udt && udt->udt.udtExt ? udt->udt.udtExt->ctorHead : nullptr;
+    diagErrorAtParam(first, 1, nullptr, err);
+    return nullptr;
+  }
+  if (!symCheckAccess(ctor)) diagError(205);
+  AstNode* call = astNewCall(ctor, nullptr);
+  // The object is a place-holder until astAddCallArg supplies it.
+  if (!call || !astNewArg(call, astNewNullPtrOfType(udt), DT_NOTYPE, PARAM_BYREF) ||
+      !astNewArg(call, value, DT_NOTYPE, mode))
+    return nullptr;
+  for (int64_t i = 2; i < ctor->proc.paramCount; i++)
+    if (!astNewArg(call, nullptr, DT_NOTYPE, -1)) return nullptr;
+  *isCtor = -1;
+  return call;
+}
+
+AstNode* astRetargetCallCtor(AstNode* callCtor) {
+  AstNode* call = callCtor->left;
+  AstNode* object = callCtor->right;
+  Symbol* temp = object && object->cls == AST_NODECLASS_VAR ? object->sym : nullptr;
+  call = astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYREF);
+  astDeleteTree(object);
+  if (temp) {
+    astDtorListRemove(temp);
+    symDelete(temp, false);
+  }
+  callCtor->left = callCtor->right = nullptr;
+  astFreeNode(callCtor);
+  return call;
+}
+
+AstNode* astBuildUdtLet(Symbol* object, AstNode* value, int64_t mode, int* isCtor) {
+  if (value && value->cls == AST_NODECLASS_CALLCTOR && value->subtype == object->subtype) {
+    *isCtor = -1;
+    return astRetargetCallCtor(value);
+  }
+  return astBuildCopyCtorCall(object->subtype, value, mode, isCtor);
+}
+
+AstNode* astAddCallArg(AstNode* call, AstNode* object) { return astReplaceFirstArg(call, object, -1); }

@@ -6,6 +6,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 
 namespace {
 
@@ -307,19 +308,6 @@ AstNode* astBuildCallAllDefaults(Symbol* proc) {
   for (Symbol* p = proc->proc.paramList.head; p; p = p->next) {
     if (p->param.paramMode == PARAM_VARARG) break;
     if (!astNewArg(call, astBuildDefaultValue(p->dtype, p->subtype), DT_NOTYPE, -1)) {
-      astDeleteTree(call);
-      return nullptr;
-    }
-  }
-  return call;
-}
-
-AstNode* astNewCallWith(Symbol* proc, AstNode* first, AstNode* second) {
-  AstNode* call = astNewCall(proc, nullptr);
-  if (!call) return nullptr;
-  for (AstNode* a : {first, second}) {
-    if (!a) break;
-    if (!astNewArg(call, a, DT_NOTYPE, -1)) {
       astDeleteTree(call);
       return nullptr;
     }

@@ -269,10 +269,16 @@ int astBopStrOperands(int64_t op, AstNode** lp, AstNode** rp, AstNode** result, 
         *result = astFoldStrLitConcat(l, r);
         return -1;
       }
-      l->dtype = retyped(lt, DT_STRING, true);
-      r->dtype = retyped(rt, DT_STRING, false);
-      *stringFlag = 1;
-      return 0;
+      // The operands keep their own types: a ZSTRING or fixed-length operand
+      // is later passed to the concatenation with its own size, which a
+      // node retyped to STRING would lose (it would read as a descriptor).
+      AstNode* n = astNewNode(AST_NODECLASS_BOP, DT_STRING, nullptr);
+      n->left = l;
+      n->right = r;
+      n->w1.i = op;
+      n->w2.i = cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GCC ? int64_t{AST_OPOPT_ALLOCRES} : 0;
+      *result = n;
+      return -1;
     }
     if (isComparison(op)) {
       if (literals) {
@@ -360,9 +366,14 @@ AstNode* astMakeRefViaPtr(AstNode** expr) {
 
 AstNode* astNewSelfOp(int64_t op, AstNode* d, AstNode* v, AstWord ex, int64_t options) {
   if (!d || !v || op < AST_OP_ADD_SELF || op > AST_OP_CONCAT_SELF) return nullptr;
-  // Member operators of a type are found by the procedure layer's lookup;
-  // without it every self-operation is built as d = d op v, whose binary
-  // operator then meets the type's conversions.
+  if (dtypeBasePtr(d->dtype) == DT_STRUCT) {
+    int err = 0;
+    if (Symbol* member = symFindSelfOpOverload(static_cast<int>(op), d, v, &err)) {
+      if (!symCheckAccess(member)) diagError(202);
+      return astBuildCall(member, d, v);
+    }
+    if (err) return nullptr;
+  }
   AstNode* head = nullptr;
   if (astTreeHasCall(d)) {
     head = astMakeRefViaPtr(&d);

@@ -1,30 +1,9 @@
-// Stand-ins for the runtime-call builders and shared tree builders that
-// calls and assignments use, for as long as their own modules are not part
-// of the build. Each is a weak definition in its simplest form; the owner's
-// definition replaces it. A builder that needs the runtime's declarations
-// answers null, which every caller treats as a refused operation.
+// Stand-ins for the shared tree builders that calls and assignments use, for
+// as long as their own module is not part of the build. Each is a weak
+// definition in its simplest form; the owner's definition replaces it.
 #include "ast.h"
 
 #define AST_STANDIN [[gnu::weak]]
-
-AST_STANDIN AstNode* rtlCallStrAssign(AstNode*, AstNode*, int) { return nullptr; }
-AST_STANDIN AstNode* rtlCallWstrAssign(AstNode*, AstNode*, int) { return nullptr; }
-AST_STANDIN AstNode* rtlCallStrAllocTempDesc(AstNode*) { return nullptr; }
-AST_STANDIN AstNode* rtlCallToStr(AstNode*, int) { return nullptr; }
-AST_STANDIN AstNode* rtlCallToWstr(AstNode*) { return nullptr; }
-AST_STANDIN AstNode* rtlCallAllocate(int64_t, AstNode*, Dtype, Symbol*) { return nullptr; }
-AST_STANDIN AstNode* rtlCallDeallocate(int64_t, AstNode*, Dtype, Symbol*) { return nullptr; }
-
-// Without the string release the result is kept and ignored.
-AST_STANDIN AstNode* rtlCallStrDelete(AstNode* operand) {
-  astSetType(operand, 0, nullptr);
-  return operand;
-}
-
-AST_STANDIN AstNode* rtlErrorCheck(AstNode* call) {
-  astSetType(call, 0, nullptr);
-  return call;
-}
 
 AST_STANDIN AstNode* astBuildVarClear(AstNode* var) {
   int64_t bytes = symCalcLen(var->dtype, var->subtype);

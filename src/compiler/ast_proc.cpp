@@ -7,11 +7,13 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 
 namespace {
 
 // Procedure: ended without errors, all labels defined, all jumps valid.
 constexpr uint64_t STATS_BODYCOMPLETE = 0x80;
+constexpr uint64_t STATS_CTORPROLOGUE = 0x4;  // the constructor prologue was added
 constexpr int MAX_CONTEXT_DEPTH = 64;
 
 // What a procedure's symbol context replaced, restored when it is left.
@@ -96,6 +98,7 @@ bool bodyIsEmpty(const AstNode* proc) {
 
 void astProcListInit() {
   ast.procHead = ast.procTail = ast.curProc = nullptr;
+  symHooks.addResultDecl = astAddResultDecl;
   listInit(&ast.globInstPool, 32, sizeof(AstGlobalInstance), LF_THREAD_FREE | LF_TRACK_USED);
   ast.globCtorCount = ast.globDtorCount = 0;
   procState.endNesting = 0;
@@ -155,15 +158,32 @@ AstNode* astProcBegin(Symbol* proc, int64_t moduleLevel) {
   node->w9.ptr = nullptr;
 
   if (auto fn = irActive().irSetProcBeginLine) fn(proc);
+  if (!(proc->pattrib & SYM_PATTRIB_NAKED)) {
+    astProcAddParamVars(proc);
+    bool hasResult = proc->dtype != 0 && proc->dtype != DT_NOTYPE;
+    if (hasResult && !symProcGetResultVar(proc)) symAddResultVar(proc);
+  }
   if (ProcExtension* ext = proc->proc.procExt) {
     ext->savedErrHandler = ext->savedModName = ext->savedFuncName = nullptr;
     ext->blockSerial = symCtx().blockSerial;
+  }
+  if (proc->stats & SYM_STATS_MAINPROC) {
+    // The program's start-up calls; the driver inserts more after them.
+    Symbol* argc = proc->proc.paramList.head ? proc->proc.paramList.head->param.paramVar : nullptr;
+    Symbol* argv = proc->proc.paramList.tail ? proc->proc.paramList.tail->param.paramVar : nullptr;
+    if (argc && argv)
+      cfgEnv.entryProcStartNode = rtlCallInit(astNewVar(argc, 0, argc->dtype, argc->subtype),
+                                              astNewVar(argv, 0, argv->dtype, argv->subtype));
+  } else if (!(proc->pattrib & SYM_PATTRIB_NAKED) &&
+             (proc->pattrib & (SYM_PATTRIB_DESTRUCTOR | SYM_PATTRIB_DESTRUCTOR0)) && proc->parent &&
+             proc->parent->symClass == SYM_STRUCT) {
+    if (AstNode* vptr = astBuildVptrInit(proc->parent, proc)) astAppendStatement(vptr);
   }
   astAppendStatement(astNewLabel(initLabel, -1));
   return node;
 }
 
-int astProcEnd(int64_t) {
+int astProcEnd(int64_t callEnd) {
   AstNode* node = ast.curProc;
   Symbol* proc = node->sym;
   procState.endNesting++;
@@ -172,18 +192,27 @@ int astProcEnd(int64_t) {
   bool moduleLevel = node->w8.i != 0;
   // Module-level code records its symbols in the global list.
   SymbolList* locals = moduleLevel ? symGlobalList() : &proc->proc.localList;
-  if (diagGetErrorCount() == 0) astScopeDestroyLocals(locals->tail);
+  if (diagGetErrorCount() == 0) {
+    if ((proc->pattrib & SYM_PATTRIB_CONSTRUCTOR) && !(proc->pattrib & SYM_PATTRIB_NAKED) &&
+        !(proc->stats & STATS_CTORPROLOGUE)) {
+      proc->stats |= STATS_CTORPROLOGUE;
+      astProcAddCtorPrologue(node, proc);
+    }
+    astScopeDestroyLocals(locals->tail);
+  }
   astAppendStatement(astNewLabel(node->w5.sym, -1));
   Symbol* first = locals->head;
   bool ok = symCheckUndefinedLabels(first) == 0;
   bool naked = (proc->pattrib & SYM_PATTRIB_NAKED) != 0;
   if (ok) {
     if ((proc->pattrib & SYM_PATTRIB_DESTRUCTOR) && !naked) astProcAddDtorEpilogue(proc);
+    if ((proc->pattrib & SYM_PATTRIB_DESTRUCTOR0) && !naked) astProcAddSelfDelete(proc);
     if (!astCheckScopeBreaks(node)) ok = false;
   }
   if (ok && !naked) {
     AstNode* head = astProcAddProfileCall(node->left);
     astProcAddErrLocation(head, proc);
+    if (callEnd && moduleLevel) rtlCallEnd(nullptr);
     astProcInitResultObject(node->left, proc);
     astProcAddResultLoad(proc);
   }
@@ -232,6 +261,7 @@ int astProcEnd(int64_t) {
 
 AstNode* astProcessStatement(AstNode* tree) {
   if (!tree) return nullptr;
+  if (ast.typeIniPending > 0) tree = astTypeIniExpandPending(tree);
   if (ast.bitfieldPending > 0) tree = astExpandBitfields(tree);
   tree = astOptimizeTree(tree);
   tree = astOptimizeSelfAssign(tree);

@@ -2,6 +2,7 @@
 // expanding them into statements and handing them to the back end as the
 // static data of a variable.
 #include <string>
+#include <vector>
 
 #include "ast.h"
 #include "cfg.h"
@@ -9,12 +10,8 @@
 #include "ir.h"
 #include "sym.h"
 
-// Constructors of the assignment, memory and ready-made-tree modules; until
-// those are linked in, expansion yields no statements for their items.
-AstNode* astNewAssign(AstNode* l, AstNode* r, int64_t options) __attribute__((weak));
-AstNode* astNewMem(int64_t op, AstNode* l, AstNode* r, int64_t bytes) __attribute__((weak));
-AstNode* astBuildFieldAccess(AstNode* expr, int64_t offset, Dtype dtype, Symbol* subtype, Symbol* field)
-    __attribute__((weak));
+// Constructor calls on an object slot come with the UDT members; until
+// then constructor items of an initialiser are left out.
 AstNode* astAddCallArg(AstNode* call, AstNode* arg) __attribute__((weak));
 AstNode* astBuildDefaultCtorCall(Symbol* udt, AstNode* target) __attribute__((weak));
 
@@ -55,14 +52,26 @@ int upcastCase(AstNode* expr, Dtype dtype, Symbol* subtype) {
 
 }  // namespace
 
-AstNode* astTypeIniBegin(Dtype dtype, Symbol* subtype, int64_t /*noScope*/, int64_t baseOffset) {
-  // The hidden scope for temporaries of the items comes with the scope
-  // module; until then every initialiser is built without one.
+namespace {
+// Hidden scopes opened for initialisers and not yet closed, innermost last:
+// a nested initialiser puts its temporaries into the enclosing one's scope.
+std::vector<Symbol*> openIniScopes;
+}  // namespace
+
+AstNode* astTypeIniBegin(Dtype dtype, Symbol* subtype, int64_t noScope, int64_t baseOffset) {
   AstNode* tree = astNewNode(AST_NODECLASS_TYPEINI, dtype, subtype);
   tree->w1.i = baseOffset;
   tree->w2.i = 0;
   tree->w3.sym = nullptr;
   tree->w4.sym = nullptr;
+  Symbol* current = symCtx().currentScopeSym;
+  bool insideIni = !openIniScopes.empty() && current == openIniScopes.back();
+  if (!noScope && !insideIni) {
+    Symbol* saved = nullptr;
+    tree->w3.sym = astScopeBeginHidden(&saved, tree);
+    tree->w4.sym = saved;
+    openIniScopes.push_back(tree->w3.sym);
+  }
   return tree;
 }
 
@@ -196,6 +205,10 @@ void astTypeIniEnd(AstNode* tree, int64_t noCount) {
     astFreeNode(item);
     item = after;
   }
+  if (Symbol* scope = tree->w3.sym) {
+    if (!openIniScopes.empty() && openIniScopes.back() == scope) openIniScopes.pop_back();
+    astScopeEndHidden(scope, tree->w4.sym);
+  }
 }
 
 void astTypeIniDropLast(AstNode* tree) {
@@ -247,7 +260,12 @@ bool itemFits(const AstNode* item, int64_t limit) {
 }
 
 AstNode* slotOf(AstNode* target, const AstNode* item, Symbol* field) {
-  if (!astBuildFieldAccess) return nullptr;
+  // A variable's slot is the variable itself at the item's offset.
+  if (target->cls == AST_NODECLASS_VAR) {
+    AstNode* slot = astNewVar(target->sym, target->w1.i + item->w1.i, item->dtype, item->subtype);
+    if (field && field->symClass == SYM_FIELD) slot = astNewField(slot, field);
+    return slot;
+  }
   return astBuildFieldAccess(astCloneTree(target), item->w1.i, item->dtype, item->subtype, field);
 }
 
@@ -263,14 +281,16 @@ AstNode* astTypeIniExpand(AstNode* target, AstNode* tree, int64_t dropPending, i
   if (target && (target->cls == AST_NODECLASS_VAR || target->cls == AST_NODECLASS_FIELD) && target->sym)
     limit = symGetVarTotalSize(target->sym);
   AstNode* result = nullptr;
+  // A target with a call is computed once when several items store into it.
+  if (target && tree->left && tree->left->right && astTreeHasCall(target)) result = astMakeRefViaPtr(&target);
   AstNode* item = tree->left;
   while (item) {
     AstNode* next = item->right;
     switch (item->cls) {
       case AST_NODECLASS_TYPEINI_ASSIGN:
-        if (itemFits(item, limit) && astNewAssign) {
+        if (itemFits(item, limit)) {
           Symbol* field = item->sym;
-          if (field && field->symClass == SYM_FIELD && field->var.bits > 0 && field->var.bitPos == 0 && astNewMem) {
+          if (field && field->symClass == SYM_FIELD && field->var.bits > 0 && field->var.bitPos == 0) {
             AstNode* slot = slotOf(target, item, nullptr);
             if (slot)
               addTree(&result, astNewMem(AST_OP_MEMCLEAR, slot,
@@ -285,7 +305,7 @@ AstNode* astTypeIniExpand(AstNode* target, AstNode* tree, int64_t dropPending, i
         }
         break;
       case AST_NODECLASS_TYPEINI_PAD:
-        if (itemFits(item, limit) && astNewMem) {
+        if (itemFits(item, limit)) {
           AstNode* slot = slotOf(target, item, nullptr);
           if (slot) addTree(&result, astNewMem(AST_OP_MEMCLEAR, slot, astNewConstInt(item->w2.i, DT_INTEGER, nullptr), 0));
         }
@@ -512,7 +532,11 @@ int astTreeHasLocalVar(AstNode* tree, uint64_t attribMask) {
   return (astTreeHasLocalVar(tree->left, attribMask) || astTreeHasLocalVar(tree->right, attribMask)) ? -1 : 0;
 }
 
-AstNode* astTypeIniClone(AstNode* tree) { return astCloneTree(tree); }
+AstNode* astTypeIniClone(AstNode* tree) {
+  AstNode* copy = astCloneTree(tree);
+  if (tree->w3.sym) astScopeCloneIntoTree(tree->w3.sym, copy);
+  return copy;
+}
 
 AstNode* astTypeIniUnwrapSingle(AstNode* tree) {
   AstNode* item = tree->left;
@@ -529,6 +553,9 @@ AstNode* astTypeIniUnwrapSingle(AstNode* tree) {
 
 void astTypeIniDelete(AstNode* tree) {
   if (!tree) return;
-  tree->w3.sym = nullptr;
+  if (tree->w3.sym) {
+    astScopeFreeSymbols(tree->w3.sym);
+    tree->w3.sym = nullptr;
+  }
   astDeleteTree(tree);
 }

@@ -47,7 +47,9 @@ void cfgEntryProcBegin() {
   Symbol* proc = cfgEntryHooks.declare(plan[0], nullptr);
   if (!proc) return;
   cfgEnv.entryProc = proc;
-  cfgEnv.entryProcStartNode = astProcBegin(proc, -1);
+  // The body's start records the start-up call that later statements follow.
+  cfgEnv.entryProcStartNode = nullptr;
+  astProcBegin(proc, -1);
   for (size_t i = 1; i < plan.size(); ++i) cfgEntryHooks.declare(plan[i], proc);
 }
 

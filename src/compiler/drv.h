@@ -90,6 +90,9 @@ int drvMain(int argc, char** argv);
 void drvCtxInit();
 void drvCtxDestroy();
 void drvInit();
+// Fills the hook slots through which the later subsystems join the module
+// compile; once, before the first module.
+void drvInstallSubsystems();
 // Deletes the registered temporary files and ends the process.
 [[noreturn]] void drvExit(int32_t code);
 void drvAddTempFile(std::string_view name);

@@ -64,7 +64,11 @@ void drvCompileModule(ModuleEntry& entry, bool isMain, bool isCtInfo, int32_t nu
     if (isCtInfo) cfgAddLibsFromDriver(&d.finalLibraries, &d.finalLibraryPaths);
     else cfgAddLibsFromDriver(&d.libraries, &d.libraryPaths);
     cfgCompileModule(entry.sourceName, output, preprocessed, isMain);
-    if (diagGetErrorCount() > 0) drvExit(1);
+    if (diagGetErrorCount() > 0) {
+      // The module's state is released before the run ends.
+      cfgEndModule();
+      drvExit(1);
+    }
 
     if (!cfgCheckRestart()) {
       if (!isCtInfo) cfgCopyLibsToDriver(&d.finalLibraries, &d.finalLibraryPaths);

@@ -425,16 +425,14 @@ AstNode* parsePpDefined();
 AstNode* parseCastExpr(int64_t mode);
 // Hooks of parts built elsewhere: the address-of operators, NEW, the type
 // reader, TYPEOF in #if and the UDT member access. A null slot leaves the
-// form unrecognised (no atom) or, for the type reader, reports error 17.
+// form unrecognised (no atom); a missing type reader is error 17 and a
+// missing member access error 18.
 struct ExprHandlers {
   AstNode* (*addrOf)();
   AstNode* (*newExpr)();
   bool (*dataType)(Dtype* dtype, Symbol** subtype, int64_t* length, uint64_t* attrib, int64_t options);
   AstNode* (*ppTypeOf)();
   AstNode* (*udtMember)(Dtype dtype, Symbol* subtype, AstNode* address, int64_t arrayFlag, int64_t options);
-  AstNode* (*withMember)(int64_t arrayFlag);
-  AstNode* (*thisField)(Symbol* parent, SymbolChain* item, int64_t arrayFlag, int64_t options);
-  AstNode* (*typeCtorCall)(Symbol* udt);
 };
 extern ExprHandlers parseExprHandlers;
 
@@ -455,6 +453,13 @@ AstNode* parseConstRef(Symbol* constant);
 AstNode* parseProcCallExpr(Symbol* parent, Symbol* proc, int64_t options);
 AstNode* parseCallInExpr(Symbol* parent, Symbol* proc, AstNode* procPtrExpr, AstNode* instance,
                          int64_t options);
+// The type name has been consumed.
+AstNode* parseTypeCtorCall(Symbol* udt);
+// The current token is BASE; methods reached through it are called
+// without virtual dispatch.
+AstNode* parseBaseAccess();
+// The method name is current; instance is the object.
+AstNode* parseMethodCall(Symbol* proc, AstNode* instance, int64_t options);
 
 // ---------------------------------------------------------- parse_postfix
 
@@ -485,6 +490,12 @@ AstNode* parseStaticArrayIndex(Symbol* var);
 AstNode* parseDynArrayIndex(Symbol* var, AstNode* descriptor);
 AstNode* parseArrayFallbackIndex(Symbol* var);
 AstNode* parseForCounterVar(SymbolChain* chain, int64_t arrayFlag);
+// The current token is the '.' of a WITH-relative member.
+AstNode* parseWithMember(int64_t arrayFlag);
+// A field of the current object named without THIS.
+AstNode* parseThisField(Symbol* parent, SymbolChain* item, int64_t arrayFlag, int64_t options);
+AstNode* parseInstanceMember(Symbol* var, Dtype dtype, Symbol* subtype, int64_t arrayFlag, int isRef,
+                             int64_t options);
 
 // -------------------------------------------------------- parse_qualname
 
@@ -527,12 +538,18 @@ const char* parseOrdinalText(int64_t n);
 
 // -------------------------------------------------------------- parse_call
 
+struct CallArgList;
+
 int parseIdentStmt();
 AstNode* parseProcCall(Symbol* parent, Symbol* proc, AstNode* target, AstNode* instance, int parensMode,
                        int64_t options);
 int parseFuncResultAssign(int isReturn);
 int parseCallAsStmt(AstNode* expression);
 int parseAtStmtEnd();
+// '(' ')' after an array: consumed, and the descriptor passing mode; else -1.
+int parseWholeArraySuffix(AstNode* expression);
+// The instance of a method call at the head of the list (call option 0x40).
+void parseAddInstanceArg(Symbol* method, AstNode* instance, CallArgList* args, int64_t* options);
 
 // ----------------------------------------------------------- parse_callarg
 
@@ -540,18 +557,6 @@ struct CallArgList;
 void parseCallArgModInit();
 void parseCallArgModEnd();
 AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArgList* args, int64_t options);
-
-// ----------------------------------------------------------- parse_pending
-// Tree-layer services the parsers call that are not in the build yet; the
-// stand-ins are weak definitions, replaced by their owners' definitions.
-
-// dst op= src; options 2: the statement form.
-AstNode* astNewSelfOp(int64_t op, AstNode* dst, AstNode* src, Symbol* label, int64_t options);
-// A call whose result is dropped.
-AstNode* astCallAsStatement(AstNode* call);
-// The value of a call that returns by reference.
-AstNode* astDerefCallResult(AstNode* call);
-AstNode* astNewDecl(Symbol* sym, int64_t initialise);
 
 // Fills the statement and pool hooks of the expression, assignment and call
 // parsers into parseStmtHandlers.

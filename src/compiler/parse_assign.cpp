@@ -138,7 +138,7 @@ void parseAssignRest(AstNode* destination) {
     tree = astNewAssign(destination, value, 0);
     if (!tree) diagError(181, true);
   } else {
-    tree = astNewSelfOp(op, destination, value, nullptr, 2);
+    tree = astNewSelfOp(op, destination, value, astWordOf(0), 2);
     if (!tree) diagError(20, true);
   }
   if (!tree) {

@@ -183,18 +183,8 @@ AstNode* parseDerefAtom() {
     diagError(9);
     return intZero();
   }
-  Dtype dtype = atom->dtype;
-  for (int64_t i = 0; i < count; i++) {
-    bool untyped = dtypeIsPtr(dtype) && dtypeBasePtr(dtypeDeref(dtype)) == DT_ANY;
-    if (!dtypeIsPtr(dtype) || untyped) {
-      diagError(untyped ? 71 : 28, true);
-      astDeleteTree(atom);
-      return intZero();
-    }
-    dtype = dtypeDeref(dtype);
-    atom = astNewDeref(atom, dtype, atom->subtype, 0);
-  }
-  return atom;
+  AstNode* tree = astBuildMultiDeref(count, atom, atom->dtype, atom->subtype);
+  return tree ? tree : intZero();
 }
 
 AstNode* parseNameOrImplicit(Symbol* parent, SymbolChain* chain) {
@@ -235,8 +225,7 @@ AstNode* parseIdentOrLiteral(Symbol* parent, SymbolChain* chain) {
     case TC_DELIMITER: {
       if (lexPeekTokenId(0) != '.') return nullptr;
       if (parser.withStmt && lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {
-        if (!parseExprHandlers.withMember) return nullptr;
-        return parseExprHandlers.withMember((parser.flags & PCTX_ARRAY_NEEDS_INDEX) ? -1 : 0);
+        return parseWithMember((parser.flags & PCTX_ARRAY_NEEDS_INDEX) ? -1 : 0);
       }
       chain = parseIdentifier(&parent, QN_REPORT | QN_TYPE_QUALIFIES | QN_NO_FIELDS);
       if (!chain) return nullptr;

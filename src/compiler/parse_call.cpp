@@ -2,6 +2,8 @@
 // parentheses, method and property calls, assignments to a function's
 // result, and accesses that go on as an assignment. A call whose value is
 // not used is appended as a call statement.
+#include <string>
+
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
@@ -88,8 +90,7 @@ int symbolStmt(Symbol* parent, SymbolChain* chain, bool isCall, int64_t options)
         case SYM_PROC: return procStmt(parent, sym, isCall, options);
         case SYM_KEYWORD: return parseBuiltinStatement(sym->kwd.tokenId);
         case SYM_FIELD:
-          if (!parseExprHandlers.thisField) return 0;
-          return exprStmt(parseExprHandlers.thisField(parent, item, -1, options), isCall);
+          return exprStmt(parseThisField(parent, item, -1, options), isCall);
         default: break;
       }
     }
@@ -134,6 +135,90 @@ int chainStmtQb(SymbolChain* chain, bool isCall) {
   return 0;
 }
 
+// CALL name [( args )] of a SUB never declared: declared here with one
+// BYREF parameter per argument, STRING for string arguments, ANY otherwise.
+int implicitSubCall() {
+  if (lexPeekTokenClass(0) != TC_NAME) {
+    diagError(14);
+    parseSkipUntil('(', false, 0, false);
+    return 0;
+  }
+  std::string name = lexTokenText();
+  if ((cfgEnv.dialectFeatures & 0x80000) && symCurrentNamespace() != symGlobalNamespace() &&
+      name.find('.') != std::string::npos)
+    diagError(90);
+  if (lexCurToken()->dtype != DT_NOTYPE) diagError(17);
+  lexAdvance(0);
+  Symbol* header = symNewProcHeader(name);
+  CallArgList args{};
+  bool parens = lexAccept('(', 0) != 0;
+  for (;;) {
+    AstNode* expr = parseExpression();
+    if (!expr) break;
+    int mode = PARAM_BYREF;
+    if (lexPeekTokenId(0) == '(' && lexLookAheadId(1, 0) == ')') {
+      lexAdvance(0);
+      lexAdvance(0);
+      mode = PARAM_BYDESC;
+    }
+    Dtype type = symIsStrType(expr->dtype) && !dtypeIsPtr(expr->dtype) ? Dtype{DT_STRING} : Dtype{DT_ANY};
+    if (!symAddParameter(header, "", type, nullptr, mode == PARAM_BYDESC ? -1 : 0, mode, 0)) {
+      astDeleteTree(expr);
+      break;
+    }
+    CallArg* arg = symArgListAdd(&parser.callArgs, &args, false);
+    arg->expr = expr;
+    arg->mode = -1;
+    if (!lexAccept(',', 0)) break;
+  }
+  if (parens && !lexAccept(')', 0)) {
+    diagError(7);
+    parseSkipUntil(')', true, 0, false);
+  }
+  Symbol* sub = symAddProcDecl(header, name, nullptr, DT_ANY, nullptr, 0, 0, cfgEnv.defaultCallConv, 0);
+  if (!sub) {
+    diagError(4, true);
+    for (CallArg* a = args.head; a; a = a->next) astDeleteTree(a->expr);
+    symArgListFree(&parser.callArgs, &args);
+    return 0;
+  }
+  astAppendStatement(parseProcArgList(nullptr, sub, nullptr, &args, CALLOPT_NOPARENS));
+  return -1;
+}
+
+// The current object inside a method: THIS, held by reference.
+AstNode* thisObject(Symbol* proc) {
+  Symbol* param = proc->proc.paramList.head;
+  Symbol* self = param ? param->param.paramVar : nullptr;
+  if (!self) return nullptr;
+  Symbol* udt = self->subtype;
+  return astNewDeref(astNewVar(self, 0, dtypeAddrOf(DT_STRUCT), udt), DT_STRUCT, udt, 0);
+}
+
+// CONSTRUCTOR ( args ): chains to another constructor of the same type.
+void ctorChainCall() {
+  Symbol* proc = symCtx().currentProc;
+  if (!proc || !(proc->pattrib & SYM_PATTRIB_CONSTRUCTOR)) {
+    diagError(165);
+    skipStmt();
+    return;
+  }
+  ProcExtension* ext = proc->proc.procExt;
+  if (astFirstCodeNode(ast.curProc) || (ext && ext->pendingNode)) diagError(169);
+  proc->stats |= 0x4;  // its prologue is this call
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  Symbol* owner = proc->parent;
+  Symbol* head = owner ? symUdtGetCtorHead(owner) : nullptr;
+  AstNode* self = thisObject(proc);
+  if (!head || !self) {
+    astDeleteTree(self);
+    diagError(165);
+    skipStmt();
+    return;
+  }
+  if (AstNode* rest = parseProcCall(nullptr, head, nullptr, self, 0, 0)) astDeleteTree(rest);
+}
+
 int identStmtQb() {
   switch (lexPeekTokenClass(0)) {
     case TC_NUMBER:
@@ -146,8 +231,7 @@ int identStmtQb() {
         }
         lexAdvance(LEXCHECK_SUFFIXWARN);
         if (SymbolChain* chain = lexCurToken()->chain) return chainStmtQb(chain, true);
-        diagError(8);
-        skipStmt();
+        implicitSubCall();
         return -1;
       }
       [[fallthrough]];
@@ -156,6 +240,29 @@ int identStmtQb() {
 }
 
 }  // namespace
+
+int parseWholeArraySuffix(AstNode* expression) {
+  if (lexPeekTokenId(0) != '(' || lexLookAheadId(1, 0) != ')') return -1;
+  AstNode* base = astSkipNoopConv(expression);
+  if (base->cls == AST_NODECLASS_NIDXARRAY) base = base->left;
+  if (!base->sym || base->sym->symClass != SYM_VAR || base->sym->var.dimCount == 0) return -1;
+  lexAdvance(0);
+  lexAdvance(0);
+  return PARAM_BYDESC;
+}
+
+void parseAddInstanceArg(Symbol* method, AstNode* instance, CallArgList* args, int64_t* options) {
+  if (!instance) return;
+  Symbol* owner = method ? method->parent : nullptr;
+  if (owner && owner->symClass == SYM_STRUCT && instance->subtype != owner &&
+      dtypeBasePtr(instance->dtype) == DT_STRUCT) {
+    if (AstNode* conv = astNewConv(DT_STRUCT, owner, instance, 0, nullptr)) instance = conv;
+  }
+  CallArg* arg = symArgListAdd(&parser.callArgs, args, false);
+  arg->expr = instance;
+  arg->mode = instance->cls == AST_NODECLASS_CONST ? PARAM_BYVAL : -1;
+  *options |= CALLOPT_HASINSTANCE;
+}
 
 int parseAtStmtEnd() {
   TokenId id = lexPeekTokenId(0);
@@ -168,11 +275,8 @@ int parseCallAsStmt(AstNode* expression) {
     astAppendStatement(astCallAsStatement(astStripConvsFree(expression)));
     return -1;
   }
-  if (below->cls == AST_NODECLASS_DEREF && below->left && below->left->cls == AST_NODECLASS_CALL &&
-      (below->left->sym->pattrib & SYM_PATTRIB_RETURNS_BYREF) && parseAtStmtEnd()) {
-    AstNode* call = below->left;
-    below->left = nullptr;
-    astDeleteTree(expression);
+  if (astIsByrefCallDeref(below) && parseAtStmtEnd()) {
+    AstNode* call = astTakeLeftAndFree(astStripConvsFree(expression));
     astAppendStatement(astCallAsStatement(call));
     return -1;
   }
@@ -184,12 +288,7 @@ int parseCallAsStmt(AstNode* expression) {
 AstNode* parseProcCall(Symbol* parent, Symbol* proc, AstNode* target, AstNode* instance, int parensMode,
                        int64_t options) {
   CallArgList args{};
-  if (instance) {
-    CallArg* arg = symArgListAdd(&parser.callArgs, &args, 0);
-    arg->expr = instance;
-    arg->mode = instance->cls == AST_NODECLASS_CONST ? PARAM_BYVAL : -1;
-    options |= CALLOPT_HASINSTANCE;
-  }
+  parseAddInstanceArg(proc, instance, &args, &options);
   bool setter = false;
   if (proc->pattrib & SYM_PATTRIB_PROPERTY) {
     Symbol* udt = proc->parent;
@@ -202,7 +301,7 @@ AstNode* parseProcCall(Symbol* parent, Symbol* proc, AstNode* target, AstNode* i
         diagError(9);
         index = intZero();
       }
-      CallArg* arg = symArgListAdd(&parser.callArgs, &args, 0);
+      CallArg* arg = symArgListAdd(&parser.callArgs, &args, false);
       arg->expr = index;
       arg->mode = -1;
       if (!lexAccept(')', 0)) {
@@ -278,7 +377,13 @@ int parseFuncResultAssign(int isReturn) {
     value = parseVarExpression(PVE_IN_EXPR);
     if (value) {
       if (astExprRefersToLocal(value)) diagError(272);
-      value = astNewAddrOf(value, AST_OP_ADDROF);
+      if (astTypeMatchesExpr(proc->dtype, proc->subtype, value)) {
+        value = astNewAddrOf(value, AST_OP_ADDROF);
+      } else {
+        diagError(318);
+        astDeleteTree(value);
+        value = astBuildDefaultValue(dtypeAddrOf(proc->dtype), proc->subtype);
+      }
     }
   } else {
     value = parseExpression();
@@ -292,7 +397,8 @@ int parseFuncResultAssign(int isReturn) {
   }
   result->stats |= SYM_STATS_QUEUED;
   AstNode* target = astNewVar(result, 0, result->dtype, result->subtype);
-  AstNode* assign = astNewAssign(target, value, 0);
+  const bool initialises = isReturn && !byref;
+  AstNode* assign = astNewAssign(target, value, initialises ? int64_t{AST_ASSIGN_INIT} : int64_t{0});
   if (!assign) {
     astDeleteTree(value);
     astDeleteTree(target);
@@ -360,6 +466,19 @@ int parseIdentStmt() {
           }
           return symbolStmt(parent, chain, true, 0);
         }
+        case TK_CONSTRUCTOR:
+          ctorChainCall();
+          return -1;
+        case TK_BASE: {
+          // BASE.member as a statement; BASE ( args ) belongs to the constructor's prologue.
+          if (lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') return 0;
+          AstNode* access = parseBaseAccess();
+          if (!access || access->cls == AST_NODECLASS_CONST) {
+            astDeleteTree(access);
+            return -1;
+          }
+          return parseAssignIfAllowed(access);
+        }
         default: return 0;
       }
       lexAdvance(LEXCHECK_SUFFIXWARN);
@@ -370,8 +489,7 @@ int parseIdentStmt() {
     case TC_DELIMITER: {
       if (lexPeekTokenId(0) != '.') return 0;
       if (parser.withStmt && lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {
-        if (!parseExprHandlers.withMember) return 0;
-        AstNode* access = parseExprHandlers.withMember((parser.flags & PCTX_ARRAY_NEEDS_INDEX) ? -1 : 0);
+        AstNode* access = parseWithMember((parser.flags & PCTX_ARRAY_NEEDS_INDEX) ? -1 : 0);
         if (!access) return 0;
         return parseAssignIfAllowed(access);
       }
@@ -381,4 +499,13 @@ int parseIdentStmt() {
     }
     default: return 0;
   }
+}
+
+void parseExprInstallHandlers() {
+  parseStmtHandlers.identStmt = parseIdentStmt;
+  parseStmtHandlers.assignStmt = parseAssignStmt;
+  parseStmtHandlers.callArgsInit = parseCallArgModInit;
+  parseStmtHandlers.callArgsEnd = parseCallArgModEnd;
+  parseStmtHandlers.letInit = parseAssignModInit;
+  parseStmtHandlers.letEnd = parseAssignModEnd;
 }

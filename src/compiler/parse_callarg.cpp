@@ -24,14 +24,8 @@ void skipArgs(int64_t options) {
 
 // A call that passes the default value of every parameter.
 AstNode* allDefaults(Symbol* proc, AstNode* target) {
-  AstNode* call = astNewCall(proc, target);
-  int64_t n = 0;
-  for (Symbol* param = firstParam(proc); param; param = param->next, n++) {
-    if (param->param.paramMode == PARAM_VARARG) break;
-    AstNode* value = param->param.defaultExpr ? nullptr : astBuildDefaultValue(param->dtype, param->subtype);
-    if (!astNewArg(call, value, DT_NOTYPE, -1)) break;
-  }
-  return call;
+  astDeleteTree(target);
+  return astBuildCallAllDefaults(proc);
 }
 
 // The instance of a method called by its bare name inside another method.
@@ -55,7 +49,7 @@ bool prepareInstance(Symbol* parent, Symbol* proc, CallArgList* args, int64_t* o
       diagError(214, true);
       return false;
     }
-    CallArg* arg = symArgListAdd(&parser.callArgs, args, -1);
+    CallArg* arg = symArgListAdd(&parser.callArgs, args, true);
     arg->expr = self;
     arg->mode = -1;
     *options |= CALLOPT_HASINSTANCE;
@@ -73,9 +67,13 @@ bool prepareInstance(Symbol* parent, Symbol* proc, CallArgList* args, int64_t* o
   return true;
 }
 
-AstNode* methodTarget(Symbol* proc, int64_t options) {
-  if ((options & CALLOPT_NONVIRTUAL) && (proc->pattrib & SYM_PATTRIB_ABSTRACT)) diagError(307);
-  return nullptr;
+// The virtual-table slot of a virtual method; none through BASE.
+AstNode* methodTarget(Symbol* proc, AstNode* instance, int64_t options) {
+  if (options & CALLOPT_NONVIRTUAL) {
+    if (proc->pattrib & SYM_PATTRIB_ABSTRACT) diagError(307);
+    return nullptr;
+  }
+  return astBuildVirtualCallTarget(proc, instance);
 }
 
 bool returnsByref(Symbol* proc) {
@@ -166,7 +164,7 @@ AstNode* overloadedCall(Symbol* parent, Symbol* proc, CallArgList* args, int64_t
         skipArgs(options);
         break;
       }
-      CallArg* arg = symArgListAdd(&parser.callArgs, args, 0);
+      CallArg* arg = symArgListAdd(&parser.callArgs, args, false);
       int64_t mode;
       arg->expr = readArgExpr(n - start, &mode, &state, DT_NOTYPE, nullptr, options, false);
       if (arg->expr && takeEmptyParens()) {
@@ -192,12 +190,14 @@ AstNode* overloadedCall(Symbol* parent, Symbol* proc, CallArgList* args, int64_t
     }
   }
   warnEqualityArg(n, state, proc);
-  CallArg* first = args->head;
-  if (hasInstance && first) first = first->next;
+  CallArgList written = *args;
+  if (hasInstance && written.head) {
+    written.head = written.head->next;
+    written.count--;
+  }
   int errNum = 0;
-  CallArgList rest{first, args->tail, static_cast<int32_t>(n)};
-  Symbol* best = symFindBestOverload(proc, n, &rest, &errNum,
-                                     (proc->pattrib & SYM_PATTRIB_PROPERTY) && (options & CALLOPT_PROPGET));
+  bool getter = (proc->pattrib & SYM_PATTRIB_PROPERTY) && (options & CALLOPT_PROPGET);
+  Symbol* best = symFindBestOverload(proc, static_cast<int>(n), &written, &errNum, getter ? SYM_OVL_GETTER : 0);
   if (!best) {
     for (CallArg* a = args->head; a; a = a->next) astDeleteTree(a->expr);
     symArgListFree(&parser.callArgs, args);
@@ -215,7 +215,7 @@ AstNode* overloadedCall(Symbol* parent, Symbol* proc, CallArgList* args, int64_t
     symArgListFree(&parser.callArgs, args);
     return allDefaults(best, nullptr);
   }
-  AstNode* call = astNewCall(best, isMethod(best) ? methodTarget(best, options) : nullptr);
+  AstNode* call = astNewCall(best, isMethod(best) ? methodTarget(best, args->head->expr, options) : nullptr);
   int64_t passed = 0;
   for (CallArg* a = args->head; a; a = a->next) {
     if (!a->expr && !astNewArg(call, nullptr, DT_NOTYPE, -1)) continue;
@@ -253,7 +253,7 @@ AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArg
     return fail(proc);
   }
   if (!prepareInstance(parent, proc, args, &options)) return fail(proc);
-  if (isMethod(proc)) target = methodTarget(proc, options);
+  if (isMethod(proc)) target = methodTarget(proc, args->head->expr, options);
   AstNode* call = astNewCall(proc, target);
   Symbol* param = firstParam(proc);
   for (CallArg* a = args->head; a; a = a->next) {

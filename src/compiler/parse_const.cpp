@@ -200,7 +200,7 @@ void parseEnumValue(int64_t* counter) {
     return;
   }
   if (symTypeInfo(value->dtype).dclass != DATACLASS_INTEGER) diagWarning(5, constName, DIAG_COMMA);
-  *counter = astConstToInt(value, DT_INTEGER);  // consumes the tree
+  *counter = astConstToInt(value, DT_INTEGER);
 }
 
 void parseEnumBody(Symbol* enm, uint64_t attrib) {

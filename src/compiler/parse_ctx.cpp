@@ -68,6 +68,8 @@ void parseInstallHooks() {
   cfgModuleHooks.parseSourceFile = parseSourceFile;
   cfgModuleHooks.compoundStackNew = newBlockStack;
   cfgModuleHooks.compoundStackFree = freeBlockStack;
+  parseExprInstallHandlers();
+  parseDeclInstall();
 }
 
 void parseBlockStackInit() { newBlockStack(128); }

@@ -10,10 +10,6 @@
 #include "rtl.h"
 #include "sym.h"
 
-// Constructors of the declaration, assignment and global-object modules; a
-// missing one leaves its part of the declaration out.
-AstNode* astNewDecl(Symbol* sym, int64_t withInit) __attribute__((weak));
-void astAddGlobalInstance(Symbol* sym, AstNode* initializer, int64_t hasDtor) __attribute__((weak));
 
 namespace {
 
@@ -243,6 +239,48 @@ int parseCheckStaticInit(Symbol* var, AstNode** init) {
   return 0;
 }
 
+// A DEREF of a null pointer: what a reference binds to after an error.
+AstNode* parseNullRefTarget(Dtype dtype, Symbol* subtype) {
+  AstNode* null = astNewConv(dtypeAddrOf(dtype), subtype, astNewConstInt(0, DT_INTEGER, nullptr),
+                             AST_CONVOPT_NOPTRCHECK, nullptr);
+  return astNewDeref(null, dtype, subtype, 0);
+}
+
+// A reference to a reference binds to the final variable.
+AstNode* parseRefChainShortcut(Dtype dtype, AstNode* target) {
+  if (target->cls != AST_NODECLASS_DEREF || !target->left || target->left->cls != AST_NODECLASS_VAR) return target;
+  Symbol* ref = target->left->sym;
+  if (!ref || !(ref->attrib & SYM_ATTRIB_REF)) return target;
+  AstNode* ini = ref->var.initTree;
+  if (!ini || ini->cls != AST_NODECLASS_TYPEINI || !ini->left || ini->left->cls != AST_NODECLASS_TYPEINI_ASSIGN)
+    return target;
+  AstNode* ofs = ini->left->left;
+  if (!ofs || ofs->cls != AST_NODECLASS_OFFSET || !ofs->left || ofs->left->cls != AST_NODECLASS_VAR ||
+      dtypeBasePtr(ofs->left->dtype) != dtypeBasePtr(dtype))
+    return target;
+  astDeleteTree(target);
+  return astCloneTree(ofs->left);
+}
+
+// The initialiser of a reference: the address of its target.
+AstNode* parseRefInit(Symbol* var, AstNode** target) {
+  AstNode* t = *target;
+  if (!astTypeMatchesExpr(var->dtype, var->subtype, t) || t->cls == AST_NODECLASS_CALL || !astIsAddressable(t)) {
+    diagError(24);
+    astDeleteTree(t);
+    t = parseNullRefTarget(var->dtype, var->subtype);
+  } else {
+    t = parseRefChainShortcut(var->dtype, t);
+  }
+  *target = nullptr;
+  Dtype ptr = dtypeAddrOf(var->dtype);
+  AstNode* tree = astTypeIniBegin(ptr, var->subtype, 0, 0);
+  astTypeIniAddAssign(tree, astNewAddrOf(t), var, ptr, var->subtype, 0);
+  astTypeIniEnd(tree, -1);
+  parseCheckStaticInit(var, &tree);
+  return tree;
+}
+
 // A hidden flag makes the tree run on the first execution only.
 AstNode* parseRunOnce(AstNode* tree) {
   Symbol* flag = symAddVariable(symNewLabelName(), nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_STATIC,
@@ -250,7 +288,7 @@ AstNode* parseRunOnce(AstNode* tree) {
   if (!flag) return tree;
   flag->stats |= SYM_STATS_AUTOVAR;
   Symbol* label = symAddLabelAnon();
-  AstNode* result = astNewDecl ? astNewDecl(flag, -1) : nullptr;
+  AstNode* result = astNewDecl(flag, -1);
   AstNode* cond = astNewBop(AST_OP_EQ, astNewVar(flag, 0, DT_NOTYPE, nullptr), astNewConstInt(0, DT_INTEGER, nullptr),
                             static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   if (cond) result = link(result, astBuildCondBranch(cond, label, 0, 0));
@@ -275,7 +313,7 @@ AstNode* parseStaticLocalInit(Symbol* var, AstNode* decl, AstNode* init, bool ha
 
 AstNode* parseGlobalInstanceInit(Symbol* var, AstNode* decl, AstNode* init, bool hasDtor) {
   decl = parseHoistDecl(decl);
-  if ((init || hasDtor) && astAddGlobalInstance) {
+  if (init || hasDtor) {
     astAddGlobalInstance(var, init, hasDtor ? -1 : 0);
   } else if (init) {
     astTypeIniDelete(init);
@@ -336,15 +374,13 @@ AstNode* parseVarInitClause(Symbol* var, bool alreadyDeclared) {
     return nullptr;
   }
   if (var->attrib & SYM_ATTRIB_REF) {
-    // References bind through the address constructors, not built yet.
-    AstNode* target = parseExpression();
+    AstNode* target = parseVarExpression(PVE_IN_EXPR);
     if (!target) {
       diagError(14);
       parseSkipUntil(-1, false, 0, false);
       return nullptr;
     }
-    astDeleteTree(target);
-    return nullptr;
+    return parseRefInit(var, &target);
   }
   if (lexPeekTokenId(0) == TK_ANY) {
     if (symArrayHasUnknownBound(var)) {
@@ -371,9 +407,9 @@ AstNode* emitItem(Symbol* sym, AstNode* init, AstNode* keptLocalInit, AstNode* r
                   int64_t dimCount, bool preserve, bool alreadyDeclared, bool hasDtor) {
   AstNode* tree = nullptr;
   if (!alreadyDeclared) {
-    AstNode* decl = astNewDecl ? astNewDecl(sym, init ? 0 : -1) : nullptr;
+    AstNode* decl = astNewDecl(sym, init ? 0 : -1);
     if (Symbol* desc = sym->var.descVar) {
-      AstNode* descDecl = astNewDecl ? astNewDecl(desc, desc->var.initTree ? 0 : -1) : nullptr;
+      AstNode* descDecl = astNewDecl(desc, desc->var.initTree ? 0 : -1);
       decl = link(decl, descDecl);
     }
     bool isArray = (sym->attrib & SYM_ATTRIB_DYNAMIC) || sym->var.dimCount != 0;
@@ -405,6 +441,10 @@ AstNode* emitItem(Symbol* sym, AstNode* init, AstNode* keptLocalInit, AstNode* r
     }
     AstNode* target = redimTarget ? redimTarget : astNewVar(sym, 0, DT_NOTYPE, nullptr);
     AstNode* redim = rtlCallArrayRedim(target, dimCount, args, preserve ? -1 : 0, (sym->stats & kStatsAnyInit) ? 0 : -1);
+    // A static local array is sized once, on the first pass through its declaration.
+    bool staticLocal = (sym->attrib & SYM_ATTRIB_STATIC) && (sym->attrib & SYM_ATTRIB_LOCAL) &&
+                       !(sym->attrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_COMMON));
+    if (redim && staticLocal && !alreadyDeclared) redim = parseRunOnce(redim);
     tree = link(tree, redim);
   } else if (redimTarget) {
     astDeleteTree(redimTarget);
@@ -418,6 +458,30 @@ void freeBoundExprs(int64_t dimCount) {
     if (boundExprs[i].upper) astDeleteTree(boundExprs[i].upper);
     boundExprs[i] = {nullptr, nullptr};
   }
+}
+
+// The whole array that a REDIM names by an expression: a dynamic array or
+// an array parameter; null after error 54.
+AstNode* parseCheckRedimTarget(AstNode* expr) {
+  if (!expr) return nullptr;
+  if (expr->cls == AST_NODECLASS_NIDXARRAY) {
+    AstNode* inner = astUnwrapNidxArray(expr);
+    if ((inner->cls == AST_NODECLASS_VAR || inner->cls == AST_NODECLASS_FIELD) && inner->sym &&
+        (inner->sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC)))
+      return inner;
+    expr = inner;
+  }
+  diagError(54, true);
+  astDeleteTree(expr);
+  return nullptr;
+}
+
+AstNode* parseRedimTargetExpr() {
+  int64_t saved = parser.flags & PCTX_IN_INITIALIZER;
+  parser.flags |= PCTX_IN_INITIALIZER;
+  AstNode* expr = parseExprAllowArrays(-1);
+  parser.flags = (parser.flags & ~PCTX_IN_INITIALIZER) | saved;
+  return parseCheckRedimTarget(expr);
 }
 
 // Element counts above this cannot be stored; the checks below keep every
@@ -535,8 +599,22 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     if (isRef) itemAttrib |= SYM_ATTRIB_REF;
     bool redimExisting = keyword == TK_REDIM && !(itemAttrib & SYM_ATTRIB_SHARED);
 
-    Dtype suffixType;
-    const SymbolChain* chain = parseDeclName(&suffixType);
+    Dtype suffixType = DT_NOTYPE;
+    const SymbolChain* chain = nullptr;
+    AstNode* redimTarget = nullptr;
+    bool byExpression = false;
+    if (redimExisting) {
+      TokenId next = lexLookAheadId(1, 0);
+      byExpression = lexPeekTokenId(0) == '(' ||
+                     (next != '(' && next != ',' && next != TK_AS && next != TK_STMTSEP && next != TK_EOL &&
+                      next != TK_EOF);
+    }
+    if (byExpression) {
+      redimTarget = parseRedimTargetExpr();
+      copyName(redimTarget ? redimTarget->sym->name : symNewLabelName());
+    } else {
+      chain = parseDeclName(&suffixType);
+    }
     Dtype dtype = dimAs ? listDtype : suffixType;
     Symbol* subtype = dimAs ? listSubtype : nullptr;
     int64_t length = dimAs ? listLength : (suffixType != DT_NOTYPE ? symCalcLen(suffixType, nullptr) : 0);
@@ -618,8 +696,10 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       }
     }
 
-    Symbol* existing = parseFindVarDecl(chain, dtype, redimExisting && !typeWritten, suffixed, redimExisting);
-    if (existing && existing->symClass == SYM_FIELD) existing = nullptr;
+    Symbol* existing = redimTarget ? redimTarget->sym
+                                   : parseFindVarDecl(chain, dtype, redimExisting && !typeWritten, suffixed,
+                                                      redimExisting);
+    if (existing && existing->symClass == SYM_FIELD && !redimTarget) existing = nullptr;
     if (redimExisting && !typeWritten) {
       if (existing && existing->var.dimCount != 0) {
         if (!(existing->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))) nameError(54, declName);
@@ -655,6 +735,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     if ((itemAttrib & SYM_ATTRIB_DYNAMIC) && hasBounds && dimCount > 0 && keyword != TK_REDIM) {
       if (!parseStmtAllowed(STMT_CODE)) {
         freeBoundExprs(dimCount);
+        if (redimTarget) astDeleteTree(redimTarget);
         parseSkipUntil(-1, false, 0, false);
         return nullptr;
       }
@@ -669,6 +750,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
 
     if (single) {
       freeBoundExprs(dimCount);
+      if (redimTarget) astDeleteTree(redimTarget);
       return sym;
     }
 
@@ -685,12 +767,14 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       if ((itemAttrib & SYM_ATTRIB_REF) && !(itemAttrib & SYM_ATTRIB_EXTERN)) {
         diagError(320);
         freeBoundExprs(dimCount);
+        if (redimTarget) astDeleteTree(redimTarget);
         parseSkipUntil(-1, false, 0, false);
         return nullptr;
       }
       if (sym && symArrayHasUnknownBound(sym)) {
         diagError(281);
         freeBoundExprs(dimCount);
+        if (redimTarget) astDeleteTree(redimTarget);
         parseSkipUntil(-1, false, 0, false);
         return nullptr;
       }
@@ -698,10 +782,12 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     }
 
     if (sym && keyword != TK_EXTERN) {
-      AstNode* tree = emitItem(sym, init, keptLocalInit, nullptr, hasBounds != 0, dimCount, preserve,
+      AstNode* tree = emitItem(sym, init, keptLocalInit, redimTarget, hasBounds != 0, dimCount, preserve,
                                alreadyDeclared, hasDtor);
+      redimTarget = nullptr;
       if (tree) astAppendStatement(tree);
     } else {
+      if (redimTarget) astDeleteTree(redimTarget);
       if (init) astTypeIniDelete(init);
       if (keptLocalInit) astTypeIniDelete(keptLocalInit);
     }
@@ -740,11 +826,12 @@ void parseAutoVarStmt(uint64_t attrib) {
     Symbol* existing = parseFindVarDecl(chain, DT_NOTYPE, true, false, false);
     if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) diagError(10);
     if (existing && (existing->attrib & SYM_ATTRIB_REF)) itemAttrib |= SYM_ATTRIB_REF;
-    AstNode* value = parseExpression();
+    bool isRef = (itemAttrib & SYM_ATTRIB_REF) != 0;
+    AstNode* value = isRef ? parseVarExpression(PVE_IN_EXPR) : parseExpression();
     if (!value) {
       diagError(237);
       parseSkipUntil(-1, false, 0, false);
-      value = astNewConstInt(0, DT_INTEGER, nullptr);
+      value = isRef ? parseNullRefTarget(DT_INTEGER, nullptr) : astNewConstInt(0, DT_INTEGER, nullptr);
     }
     Dtype dtype = value->dtype;
     Symbol* subtype = value->subtype;
@@ -766,11 +853,16 @@ void parseAutoVarStmt(uint64_t attrib) {
     Symbol* sym = parseDeclareVar(nullptr, nullptr, &dtype, &subtype, &length, false, itemAttrib, &dimCount,
                                   &hasBounds, TK_VAR);
     if (sym) {
-      AstNode* init = astTypeIniBegin(sym->dtype, sym->subtype, (sym->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0, 0);
-      astTypeIniAddAssign(init, value, sym, DT_NOTYPE, nullptr, 0);
-      astTypeIniEnd(init, -1);
-      parseCheckStaticInit(sym, &init);
-      AstNode* decl = astNewDecl ? astNewDecl(sym, 0) : nullptr;
+      AstNode* init;
+      if (isRef) {
+        init = parseRefInit(sym, &value);
+      } else {
+        init = astTypeIniBegin(sym->dtype, sym->subtype, (sym->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0, 0);
+        astTypeIniAddAssign(init, value, sym, DT_NOTYPE, nullptr, 0);
+        astTypeIniEnd(init, -1);
+        parseCheckStaticInit(sym, &init);
+      }
+      AstNode* decl = astNewDecl(sym, 0);
       sym->stats |= kStatsDeclared;
       AstNode* tree = parseVarInitPlacement(sym, decl, init, symHasDtor(sym));
       if (tree) astAppendStatement(tree);

@@ -67,10 +67,7 @@ Dtype withRemap(Dtype d, DataType from) {
 // `< n >` after INTEGER or UINTEGER.
 Dtype sizedInt(bool isUnsigned) {
   lexAdvance(0);
-  int64_t saved = parser.flags & PCTX_GT_ENDS_EXPR;
-  parser.flags |= PCTX_GT_ENDS_EXPR;
-  AstNode* size = parseExpression();
-  parser.flags = (parser.flags & ~PCTX_GT_ENDS_EXPR) | saved;
+  AstNode* size = parseExprSizeArg();
   int64_t bits = int64_t(parseConstExpr(size, DT_INTEGER));
   if (!lexAccept(TK_GT, 0)) diagError(309, true);
   return parseSizedIntType(bits, isUnsigned);
@@ -330,10 +327,7 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
   // `* n` length.
   if (lexPeekTokenId(0) == '*') {
     lexAdvance(0);
-    int64_t saved = parser.flags & PCTX_EQ_ENDS_EXPR;
-    parser.flags |= PCTX_EQ_ENDS_EXPR;
-    AstNode* size = parseExpression();
-    parser.flags = (parser.flags & ~PCTX_EQ_ENDS_EXPR) | saved;
+    AstNode* size = parseExprEqEnds();
     int64_t n = int64_t(parseConstExpr(size, DT_INTEGER));
     *lengthGiven = true;
     switch (dtypeRowType(*dtype)) {
@@ -429,7 +423,46 @@ void parseTypeOf(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGi
   astDeleteTree(expr);
 }
 
+namespace {
+
+struct NameCandidates {
+  Symbol* type;
+  Symbol* value;
+};
+
+NameCandidates parseFindNameCandidates() {
+  NameCandidates found{};
+  for (const SymbolChain* item = lexCurToken()->chain; item; item = item->next) {
+    for (Symbol* s = item->sym; s; s = s->nextNamesake) {
+      int64_t c = s->symClass;
+      if (!found.type && (c == SYM_STRUCT || c == SYM_TYPEDEF || c == SYM_FWDREF)) found.type = s;
+      if (!found.value && (c == SYM_VAR || c == SYM_CONST)) found.value = s;
+    }
+  }
+  return found;
+}
+
+const char* parseTypeOpName(TokenId op) {
+  if (op == TK_TYPEOF) return "typeof";
+  if (op == TK_LEN) return "len";
+  return "sizeof";
+}
+
+void parseWarnAmbiguousName(const NameCandidates& c, TokenId op, bool typeChosen) {
+  if (!c.type || !c.value) return;
+  if (dtypeBase(c.value->dtype) == DT_STRUCT && !dtypeIsPtr(c.value->dtype) && c.value->subtype == c.type) return;
+  std::string chosen = symDumpClassAndName(typeChosen ? c.type : c.value);
+  std::string other = symDumpClassAndName(typeChosen ? c.value : c.type);
+  std::string text = std::string("Ambigious ") + parseTypeOpName(op) + "(), referring to " + chosen + ", instead of " +
+                     other;
+  diagWarning(37, text.c_str());
+}
+
+}  // namespace
+
 AstNode* parseTypeOrExpr(TokenId op, Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven) {
+  NameCandidates candidates{};
+  if (lexPeekTokenClass(0) == TC_NAME && lexLookAheadId(1, 0) == ')') candidates = parseFindNameCandidates();
   TokenId next = lexLookAheadId(1, 0);
   TokenClass nextClass = TokenClass(lexLookAheadClass(1, 0));
   TokenId cur = lexPeekTokenId(0);
@@ -438,11 +471,13 @@ AstNode* parseTypeOrExpr(TokenId op, Dtype* dtype, Symbol** subtype, int64_t* le
                 (op == TK_LEN && cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB);
   if (!asExpr && lexPeekTokenClass(0) != TC_STRING && lexPeekTokenClass(0) != TC_NUMBER &&
       parseDataType(dtype, subtype, length, lengthGiven, TPF_TYPEOF)) {
+    parseWarnAmbiguousName(candidates, op, true);
     parser.pendingSymChain = nullptr;
     return nullptr;
   }
+  parseWarnAmbiguousName(candidates, op, false);
   parser.pendingSymChain = nullptr;
-  AstNode* expr = parseExpression();
+  AstNode* expr = parseExprAllowArrays(-1);
   if (!expr) {
     diagError(9);
     return astNewConstInt(0, DT_INTEGER, nullptr);

@@ -25,13 +25,12 @@ bool sameSuffixType(Dtype symType, Dtype wanted) {
   return dtypeBasePtr(symType) == dtypeBasePtr(wanted);
 }
 
-Symbol* udtCtorHead(Symbol* udt) { return udt && udt->udt.udtExt ? udt->udt.udtExt->ctorHead : nullptr; }
-
 // T(args) for a type with constructors; null leaves the name unresolved.
 AstNode* typeCtor(Symbol* udt) {
-  if (!udtCtorHead(udt) || !parseExprHandlers.typeCtorCall) return nullptr;
+  if (!udt || !symUdtGetCtorHead(udt)) return nullptr;
+  if (udt->udt.udtExt && udt->udt.udtExt->abstractCount > 0) diagError(306);
   lexAdvance(LEXCHECK_SUFFIXWARN);
-  return parsePostfixChain(parseExprHandlers.typeCtorCall(udt));
+  return parsePostfixChain(parseTypeCtorCall(udt));
 }
 
 }  // namespace
@@ -43,7 +42,7 @@ AstNode* parseConstRef(Symbol* constant) {
 }
 
 // BASE.member | BASE.BASE.member inside a method of a derived type
-static AstNode* parseBaseAccess() {
+AstNode* parseBaseAccess() {
   Symbol* proc = symCtx().currentProc;
   auto fail = [](int32_t number) {
     diagError(number);
@@ -62,8 +61,7 @@ static AstNode* parseBaseAccess() {
     udt = baseField->subtype;
   }
   SymbolChain item{baseField, nullptr, 0};
-  if (!parseExprHandlers.thisField) return fail(294);
-  AstNode* tree = parseExprHandlers.thisField(baseField->subtype, &item, arrayFlag(), CALLOPT_NONVIRTUAL);
+  AstNode* tree = parseThisField(baseField->subtype, &item, arrayFlag(), CALLOPT_NONVIRTUAL);
   return tree ? tree : intZero();
 }
 
@@ -89,7 +87,7 @@ AstNode* parseSymbolChain(Symbol* parent, SymbolChain* chain, int64_t options) {
           if (dtypeBasePtr(sym->dtype) == DT_STRUCT) tree = typeCtor(sym->subtype);
           break;
         case SYM_FIELD:
-          if (parseExprHandlers.thisField) tree = parseExprHandlers.thisField(parent, item, arrayFlag(), options);
+          tree = parseThisField(parent, item, arrayFlag(), options);
           break;
         case SYM_RESERVED: diagError(325); break;
         default: break;
@@ -154,12 +152,7 @@ AstNode* parseCallInExpr(Symbol* parent, Symbol* proc, AstNode* procPtrExpr, Ast
   if (!proc) return nullptr;
   options |= CALLOPT_INEXPR;
   CallArgList args{};
-  if (instance) {
-    CallArg* arg = symArgListAdd(&parser.callArgs, &args, 0);
-    arg->expr = instance;
-    arg->mode = instance->cls == AST_NODECLASS_CONST ? PARAM_BYVAL : -1;
-    options |= CALLOPT_HASINSTANCE;
-  }
+  parseAddInstanceArg(proc, instance, &args, &options);
   Symbol* udt = proc->parent;
   uint32_t udtFlags = udt && udt->symClass == SYM_STRUCT ? udt->udt.udtFlags : 0;
   AstNode* call;
@@ -186,4 +179,29 @@ AstNode* parseCallInExpr(Symbol* parent, Symbol* proc, AstNode* procPtrExpr, Ast
     return intZero();
   }
   return parsePostfixChain(astDerefCallResult(call));
+}
+
+// T ( args ): a temporary of the type, built by the matching constructor
+AstNode* parseTypeCtorCall(Symbol* udt) {
+  Symbol* temp = symAddTempVar(DT_STRUCT, udt);
+  astDtorListAdd(temp);
+  bool parens = lexAccept('(', 0) != 0;
+  CallArgList args{};
+  CallArg* self = symArgListAdd(&parser.callArgs, &args, false);
+  self->expr = astNewVar(temp, 0, DT_STRUCT, udt);
+  self->mode = -1;
+  int64_t options = CALLOPT_INEXPR | CALLOPT_HASINSTANCE | (parens ? int64_t{0} : int64_t{CALLOPT_NOPARENS});
+  AstNode* call = parseProcArgList(nullptr, symUdtGetCtorHead(udt), nullptr, &args, options);
+  if (parens && !lexAccept(')', 0)) {
+    diagError(7);
+    parseSkipUntil(')', true, 0, false);
+  }
+  return astNewCallCtor(call, astNewVar(temp, 0, DT_STRUCT, udt));
+}
+
+// obj.method [args]: a value inside an expression, a call statement outside
+AstNode* parseMethodCall(Symbol* proc, AstNode* instance, int64_t options) {
+  lexAdvance(LEXCHECK_SUFFIXDIALECT);
+  if (parser.flags & PCTX_IN_EXPR) return parseCallInExpr(nullptr, proc, nullptr, instance, options);
+  return parseProcCall(nullptr, proc, nullptr, instance, 0, options);
 }

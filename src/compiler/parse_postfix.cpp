@@ -16,6 +16,17 @@ bool isStrType(Dtype dtype) { return !dtypeIsPtr(dtype) && symIsStrType(dtype); 
 
 constexpr Dtype kProcPtr = DT_FUNCTION | DT_PTR_STEP;
 
+// The pointer, checked against null at run time when -enullptr asks for it
+// (or -earray, for a string's characters), with its own type kept.
+AstNode* checkedPointer(AstNode* pointer, int option) {
+  if (!cfgGetOption(option)) return pointer;
+  Dtype dtype = pointer->dtype;
+  Symbol* subtype = pointer->subtype;
+  AstNode* call = rtlCallNullPtrChk(pointer, lexContext()->lineNum, cfgEnv.sourceName.c_str());
+  if (!call) return astNewConstInt(0, dtype, subtype);
+  return astNewConv(dtype, subtype, call, AST_CONVOPT_NOPTRCHECK, nullptr);
+}
+
 AstNode* udtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t arrayFlag) {
   if (!parseExprHandlers.udtMember) {
     diagError(18);
@@ -55,6 +66,7 @@ AstNode* indexStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
     size = symCalcLen(DT_INTEGER, nullptr);
   }
   index = parseIndexToInteger(index);
+  tree = checkedPointer(tree, CFG_OPT_NULLPTRCHECK);
   AstNode* offset = astNewBop(AST_OP_MUL, index, astNewConstInt(size, DT_INTEGER, nullptr),
                               static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   AstNode* address = astNewBop(AST_OP_ADD, tree, offset, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
@@ -94,6 +106,7 @@ AstNode* arrowStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
     target = DT_INTEGER;
     subtype = nullptr;
   }
+  tree = checkedPointer(tree, CFG_OPT_NULLPTRCHECK);
   int64_t stars = parseCountStars();
   AstNode* member = udtMember(target, subtype, tree, arrayFlag);
   if (!member) {
@@ -105,15 +118,10 @@ AstNode* arrowStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
     *stop = true;
     return member;
   }
-  for (int64_t i = 0; i < stars; i++) {
-    if (!dtypeIsPtr(member->dtype)) {
-      diagError(28, true);
-      *stop = true;
-      return member;
-    }
-    member = astNewDeref(member, dtypeDeref(member->dtype), member->subtype, 0);
-  }
-  return member;
+  if (!stars) return member;
+  AstNode* deref = astBuildMultiDeref(stars, member, member->dtype, member->subtype);
+  if (!deref) *stop = true;
+  return deref;
 }
 
 }  // namespace
@@ -151,10 +159,7 @@ AstNode* parseStrIndex(Dtype dtype, AstNode* node, AstNode* index) {
   const Dtype constBits = dtype & DT_CONST_MASK;
   AstNode* chars;
   if (dtypeBase(dtype) == DT_STRING) {
-    // The descriptor's first word is the character pointer.
-    chars = astNewConv(DT_UBYTE | 2 * DT_PTR_STEP, nullptr, astNewAddrOf(node, AST_OP_ADDROF),
-                       AST_CONVOPT_PTRERRMSG, nullptr);
-    chars = astNewDeref(chars, DT_UBYTE | DT_PTR_STEP, nullptr, 0);
+    chars = astBuildStrDataPtr(node);
   } else {
     chars = astNewAddrOf(node, AST_OP_ADDROF);
   }
@@ -164,7 +169,7 @@ AstNode* parseStrIndex(Dtype dtype, AstNode* node, AstNode* index) {
     index = astNewBop(AST_OP_MUL, index, astNewConstInt(symWcharSize(), DT_INTEGER, nullptr),
                       static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   }
-  if (cfgGetOption(CFG_OPT_ARRAYBOUNDCHECK)) chars = rtlCallNullPtrChk(chars, lexContext()->lineNum, cfgEnv.sourceName.c_str());
+  chars = checkedPointer(chars, CFG_OPT_ARRAYBOUNDCHECK);
   chars = astNewConv(charType | DT_PTR_STEP, nullptr, chars, AST_CONVOPT_PTRERRMSG, nullptr);
   AstNode* address = astNewBop(AST_OP_ADD, chars, index, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   if (!address) {
@@ -199,8 +204,7 @@ AstNode* parseProcPtrCallOrChain(Dtype dtype, Symbol* subtype, AstNode* node, in
   }
   Symbol* proto = subtype ? subtype : node->subtype;
   if (!proto) return node;
-  if (cfgGetOption(CFG_OPT_NULLPTRCHECK))
-    node = rtlCallNullPtrChk(node, lexContext()->lineNum, cfgEnv.sourceName.c_str());
+  node = checkedPointer(node, CFG_OPT_NULLPTRCHECK);
   if (proto->dtype != DT_ANY) return parseCallInExpr(nullptr, proto, node, nullptr, 0);
   if (parser.flags & PCTX_IN_EXPR) {
     diagError(17);

@@ -294,7 +294,45 @@ AstNode* parseArrayFallbackIndex(Symbol* var) {
 AstNode* parseForCounterVar(SymbolChain* chain, int64_t arrayFlag) {
   TokenClass tclass = lexPeekTokenClass(0);
   if (tclass == TC_NAME || tclass == TC_BUILTINKW) return parseVariable(chain, arrayFlag);
-  if (parser.withStmt && lexPeekTokenId(0) == '.' && parseExprHandlers.withMember)
-    return parseExprHandlers.withMember(arrayFlag);
+  if (parser.withStmt && lexPeekTokenId(0) == '.') return parseWithMember(arrayFlag);
   return nullptr;
+}
+
+AstNode* parseInstanceMember(Symbol* var, Dtype dtype, Symbol* subtype, int64_t arrayFlag, int isRef,
+                             int64_t options) {
+  if (!parseExprHandlers.udtMember) {
+    diagError(18);
+    return nullptr;
+  }
+  AstNode* address = isRef ? astNewVar(var, 0, dtypeAddrOf(dtype), subtype)
+                           : astNewAddrOf(astNewVar(var, 0, var->dtype, var->subtype), AST_OP_ADDROF);
+  AstNode* tree = parseExprHandlers.udtMember(dtype, subtype, address, arrayFlag, options);
+  if (!tree || tree->cls == AST_NODECLASS_NIDXARRAY) return tree;
+  bool call = lexPeekTokenId(0) == '(' && dtypeBasePtr(tree->dtype) == kProcPtr;
+  return parseProcPtrCallOrChain(tree->dtype, tree->subtype, tree, call ? -1 : 0, arrayFlag);
+}
+
+// .member inside WITH
+AstNode* parseWithMember(int64_t arrayFlag) {
+  lexAdvance(LEXCHECK_NOPERIOD);
+  const WithBlock& with = parser.withStmt->withb;
+  Symbol* var = with.withSym;
+  Dtype dtype = with.isPointer ? dtypeDeref(var->dtype) : var->dtype;
+  return parseInstanceMember(var, dtype, var->subtype, arrayFlag, with.isPointer ? -1 : 0, 0);
+}
+
+// A field of the current object, named without THIS inside a method.
+AstNode* parseThisField(Symbol* parent, SymbolChain*, int64_t arrayFlag, int64_t options) {
+  Symbol* proc = symCtx().currentProc;
+  Symbol* instance = nullptr;
+  if (proc && (proc->pattrib & SYM_PATTRIB_METHOD) && !(proc->attrib & SYM_ATTRIB_STATIC)) {
+    Symbol* param = proc->proc.paramList.head;
+    instance = param ? param->param.paramVar : nullptr;
+  }
+  if (!instance) {
+    diagError(215);
+    return nullptr;
+  }
+  Symbol* udt = parent ? parent : instance->subtype;
+  return parseInstanceMember(instance, DT_STRUCT, udt, arrayFlag, -1, options);
 }

@@ -105,14 +105,15 @@ UdtExtension* symUdtGetExtension(Symbol* udt) {
     return udt->udt.udtExt;
 }
 
-#define UDT_GETTER(fn, field) \
-    Symbol* fn(const Symbol* udt) { return isType(udt) && udt->udt.udtExt ? udt->udt.udtExt->field : nullptr; }
-UDT_GETTER(symUdtGetCtorHead, ctorHead)
-UDT_GETTER(symUdtGetDefaultCtor, defaultCtor)
-UDT_GETTER(symUdtGetDtor, dtorComplete)
-UDT_GETTER(symUdtGetDtorDeleting, dtorDeleting)
-UDT_GETTER(symUdtGetCopyCtor, copyCtor)
-#undef UDT_GETTER
+namespace {
+const UdtExtension* extOf(const Symbol* udt) { return isType(udt) ? udt->udt.udtExt : nullptr; }
+}  // namespace
+
+Symbol* symUdtGetCtorHead(const Symbol* udt) { return extOf(udt) ? extOf(udt)->ctorHead : nullptr; }
+Symbol* symUdtGetDefaultCtor(const Symbol* udt) { return extOf(udt) ? extOf(udt)->defaultCtor : nullptr; }
+Symbol* symUdtGetDtor(const Symbol* udt) { return extOf(udt) ? extOf(udt)->dtorComplete : nullptr; }
+Symbol* symUdtGetDtorDeleting(const Symbol* udt) { return extOf(udt) ? extOf(udt)->dtorDeleting : nullptr; }
+Symbol* symUdtGetCopyCtor(const Symbol* udt) { return extOf(udt) ? extOf(udt)->copyCtor : nullptr; }
 
 int64_t symUdtGetAbstractCount(const Symbol* udt) {
     return isType(udt) && udt->udt.udtExt ? udt->udt.udtExt->abstractCount : 0;

@@ -20,6 +20,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 #include "sym.h"
 
 namespace {
@@ -29,10 +30,11 @@ std::deque<IrVreg> Vregs;
 int64_t RegCounter;
 int64_t InlineLimit;
 
+// The link name where there is one (runtime procedures are named in upper case).
 std::string name(const Symbol* s) {
   if (!s) return "-";
-  if (s->name) return s->name;
-  return s->alias ? s->alias : "?";
+  if (s->alias) return s->alias;
+  return s->name ? s->name : "?";
 }
 
 std::string vregText(const IrVreg* v) {
@@ -133,6 +135,7 @@ struct Target {
 constexpr Target Linux64 = {CFG_SYS_LINUX, true, CFG_BACKEND_GCC};
 constexpr Target Linux32 = {CFG_SYS_LINUX, false, CFG_BACKEND_GAS};
 constexpr Target Win32 = {CFG_SYS_WIN32, false, CFG_BACKEND_GAS};
+constexpr Target Linux64Asm = {CFG_SYS_LINUX, true, CFG_BACKEND_GAS64};
 
 class AstCallTest : public ::testing::Test {
  protected:
@@ -153,11 +156,18 @@ class AstCallTest : public ::testing::Test {
     irActive() = recordingBackend();
     InlineLimit = 0;
     astModuleInit();
+    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr, 0, 0);
+    mainProc->stats |= SYM_STATS_MAINPROC;
+    symCtx().moduleProc = mainProc;
+    cfgEnv.entryProc = mainProc;
+    astProcBegin(mainProc, -1);
+    rtlInit();
     started = true;
   }
 
   void stop() {
     if (!started) return;
+    rtlEnd();
     astModuleEnd();
     symEnd();
     diagEnd();
@@ -199,6 +209,7 @@ class AstCallTest : public ::testing::Test {
   static AstNode* lit(int64_t v, Dtype d = DT_INTEGER) { return astNewConstInt(v, d, nullptr); }
 
   bool started = false;
+  Symbol* mainProc = nullptr;
 };
 
 template <typename Fn>
@@ -580,6 +591,8 @@ const AssignCase AssignCases[] = {
     {"pointer to an integer", Linux64, DT_INTEGER, IntPtr, false, true, true, "warning 5("},
     {"pointer to a double", Linux64, DT_DOUBLE, IntPtr, false, false, false, ""},
     {"double to a pointer", Linux64, IntPtr, DT_DOUBLE, false, false, false, ""},
+    {"pointer to const data into a plain pointer", Linux64, IntPtr, IntPtr | (Dtype(1) << (DT_CONST_SHIFT + 1)),
+     false, false, false, "error 181"},
     {"x87 store converts itself", Linux32, DT_INTEGER, DT_DOUBLE, false, true, false, ""},
     {"ulongint destination is converted", Linux32, DT_ULONGINT, DT_DOUBLE, false, true, true, ""},
     {"x87 constant is still folded", Linux32, DT_INTEGER, DT_DOUBLE, true, true, false, ""},
@@ -889,4 +902,464 @@ TEST(AstCallCBackEnd, CallsAndAssignmentsCompileAndRun) {
   irReleaseBackend();
   symEnd();
   diagEnd();
+}
+
+// ---- NEW and DELETE ----------------------------------------------------------------
+
+int countCalls(const AstNode* tree, const Symbol* proc) {
+  if (!tree) return 0;
+  int own = tree->cls == AST_NODECLASS_CALL && tree->sym == proc ? 1 : 0;
+  return own + countCalls(tree->left, proc) + countCalls(tree->right, proc);
+}
+
+TEST_F(AstCallTest, NewArrayCountIsCheckedAndEvaluatedOnce) {
+  Symbol* p = global("P", dtypeAddrOf(DT_STRING));
+  // A constant count whose size does not fit is refused at compile time.
+  AstNode* tree = nullptr;
+  std::string out = diagnosticsOf([&] {
+    tree = astBuildNew(AST_OP_NEW_VEC, p, lit(int64_t(1) << 61), nullptr, DT_STRING, nullptr, -1, nullptr);
+  });
+  EXPECT_EQ(tree, nullptr);
+  EXPECT_NE(out.find("error 50"), std::string::npos) << out;
+
+  // A count with a call serves the size check, the allocation and the header.
+  Symbol* f = newProc("COUNT", DT_INTEGER, CALLCONV_CDECL);
+  tree = astBuildNew(AST_OP_NEW_VEC, p, astNewCall(f, nullptr), nullptr, DT_STRING, nullptr, -1, nullptr);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(countCalls(tree, f), 1);
+  EXPECT_EQ(countCalls(tree, rtlLookupProc("allocate", RTL_PROC_ALLOCATE)), 1);
+  astDeleteTree(tree);
+}
+
+// NEW[] of strings has the count header, NEW[] of integers none; a count
+// whose byte size wraps around gives null without an allocation; DELETE[]
+// releases each string and frees from the header.
+TEST(AstCallCBackEnd, NewAndDeleteRun) {
+  std::string base = std::string("/tmp/zqc_new_") + std::to_string(getpid());
+  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  cfgRefreshDialect();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+
+  auto shared = [](const char* text, Dtype dtype) {
+    return symAddVariable(text, nullptr, dtype, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* n = shared("N", DT_INTEGER);
+  Symbol* huge = shared("HUGE", DT_INTEGER);
+  Symbol* p = shared("P", dtypeAddrOf(DT_INTEGER));
+  Symbol* q = shared("Q", dtypeAddrOf(DT_STRING));
+  Symbol* r = shared("R", dtypeAddrOf(DT_STRING));
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY,
+                            nullptr, SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* s) { return astNewVar(s, 0, DT_NOTYPE, nullptr); };
+  AstNode* t = astBuildNew(AST_OP_NEW_VEC, p, var(n), nullptr, DT_INTEGER, nullptr, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  t = astBuildNew(AST_OP_NEW_VEC, q, var(n), nullptr, DT_STRING, nullptr, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  t = astBuildNew(AST_OP_NEW_VEC, r, var(huge), nullptr, DT_STRING, nullptr, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  EXPECT_EQ(astProcEnd(0), -1);
+
+  Symbol* release = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "RELEASE", "RELEASE", 0,
+                           nullptr, SYM_ATTRIB_PUBLIC, 0);
+  release->proc.callConv = CALLCONV_CDECL;
+  symProcCalcRealResult(release);
+  astProcBegin(release, 0);
+  astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(q)));
+  astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(p)));
+  astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(r)));
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "extern int64_t N, HUGE; extern int64_t* P; extern void *Q, *R;\n"
+             "void MODMAIN(void); void RELEASE(void);\n"
+             "int main(void) {\n"
+             "  N = 3; HUGE = INT64_C(0x0B00000000000000);\n"
+             "  MODMAIN();\n"
+             "  printf(\"%d %d %d %d %d\\n\", P != 0, (int)(P[0] | P[1] | P[2]), (int)((int64_t*)Q)[-1],\n"
+             "         (int)(((char*)Q)[0] | ((char*)Q)[47]), R == 0);\n"
+             "  RELEASE();\n"
+             "  return 0;\n"
+             "}\n";
+  harness.close();
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
+  std::string log = base + ".log";
+  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lpthread", "-lm"}, log);
+  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  rc = runTool({base}, base + ".out");
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_EQ(readFile(base + ".out"), "1 0 3 0 1\n") << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+}
+
+// ---- strings passed by reference -----------------------------------------------------
+
+TEST_F(AstCallTest, FixedLengthStringByrefIsCopiedBackAfterTheCall) {
+  Symbol* g = newProc("G", DT_NOTYPE, CALLCONV_CDECL);
+  addParam(g, "S", DT_STRING, PARAM_BYREF);
+  Symbol* f = symAddVariable("F", nullptr, DT_FIXSTR, nullptr, 20, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* s = global("S", DT_STRING);
+
+  // A STRING variable passes its own descriptor; nothing is copied back.
+  AstNode* direct = astNewCall(g, nullptr);
+  ASSERT_NE(astNewArg(direct, var(s), DT_NOTYPE, -1), nullptr);
+  EXPECT_EQ(astCallCopyBacks(direct), nullptr);
+  astDeleteTree(direct);
+
+  AstNode* call = astNewCall(g, nullptr);
+  ASSERT_NE(astNewArg(call, var(f), DT_NOTYPE, -1), nullptr);
+  AstCallTemp* back = astCallCopyBacks(call);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->next, nullptr);
+  EXPECT_EQ(back->target->sym, f);
+  EXPECT_EQ(back->temp->dtype, DT_STRING);
+  std::string temp = name(back->temp);
+  lower(call);
+  std::vector<std::string> calls = only("call");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].rfind("call zq_StrAssign", 0), 0u) << calls[0];  // the temporary filled
+  EXPECT_EQ(calls[1].rfind("call G ", 0), 0u) << calls[1];
+  EXPECT_EQ(calls[2].rfind("call zq_StrAssign", 0), 0u) << calls[2];  // and copied back
+  std::vector<std::string> pushes = only("push");
+  ASSERT_FALSE(pushes.empty());
+  EXPECT_NE(pushes.back().find(":F+"), std::string::npos) << pushes.back();
+}
+
+TEST_F(AstCallTest, RuntimeProcedureGetsATemporaryDescriptorAndNoCopyBack) {
+  Symbol* r = newProc("zq_Take", DT_NOTYPE, CALLCONV_CDECL);
+  r->stats |= SYM_STATS_RTLPROC;
+  addParam(r, "S", DT_STRING, PARAM_BYREF);
+  Symbol* f = symAddVariable("F", nullptr, DT_FIXSTR, nullptr, 20, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* call = astNewCall(r, nullptr);
+  ASSERT_NE(astNewArg(call, var(f), DT_NOTYPE, -1), nullptr);
+  EXPECT_EQ(astCallCopyBacks(call), nullptr);
+  AstNode* passed = astSkipNoopConv(call->right->left);
+  ASSERT_EQ(passed->cls, AST_NODECLASS_CALL);
+  EXPECT_EQ(name(passed->sym).rfind("zq_StrAllocTempDesc", 0), 0u) << name(passed->sym);
+  astDeleteTree(call);
+}
+
+// DIM s AS STRING: s = u + t: PRINT s; 1 + 2, with u and t STRINGs holding
+// "a" and "b": string assignments and runtime calls of the PRINT family,
+// linked with the runtime library.
+TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
+  std::string base = std::string("/tmp/zqc_print_") + std::to_string(getpid());
+  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  cfgRefreshDialect();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+  Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* t = symAddVariable("T", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY,
+                            nullptr, SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* v) { return astNewVar(v, 0, DT_NOTYPE, nullptr); };
+  Symbol* u = symAddVariable("U", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  for (auto [v, text] : {std::pair{u, "a"}, std::pair{t, "b"}}) {
+    AstNode* fill = astNewAssign(var(v), astNewStrLiteral(text), 0);
+    ASSERT_NE(fill, nullptr);
+    astAppendStatement(fill);
+  }
+  AstNode* join = astNewBop(AST_OP_ADD, var(u), var(t), nullptr, 0);
+  ASSERT_NE(join, nullptr);
+  AstNode* assign = astNewAssign(var(s), join, 0);
+  ASSERT_NE(assign, nullptr);
+  astAppendStatement(assign);
+  ASSERT_EQ(rtlCallPrint(nullptr, 0, -1, var(s), 0), -1);
+  AstNode* sum = astNewBop(AST_OP_ADD, astNewConstInt(1, DT_INTEGER, nullptr), astNewConstInt(2, DT_INTEGER, nullptr),
+                           nullptr, 0);
+  ASSERT_EQ(rtlCallPrint(nullptr, 0, 0, sum, 0), -1);
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdint.h>\n"
+             "void zq_Init(int32_t, char**, int32_t); void zq_End(int32_t);\n"
+             "void MODMAIN(void);\n"
+             "int main(int argc, char** argv) { zq_Init(argc, argv, 0); MODMAIN(); zq_End(0); return 0; }\n";
+  harness.close();
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
+  std::string log = base + ".log";
+  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lpthread", "-lm"}, log);
+  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  rc = runTool({base}, base + ".out");
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_EQ(readFile(base + ".out"), "ab 3\n") << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+}
+
+// The symbol table's ABI facts decide how a UDT result travels: a small one
+// in registers (assigned as a store of its register type), a large one
+// through a hidden result temporary (copied from it).
+TEST_F(AstCallTest, UdtResultsTravelAsTheTargetsAbiSays) {
+  struct Case {
+    Target target;
+    int64_t size;
+    bool hidden;
+  } cases[] = {
+      {Linux64Asm, 8, false}, {Linux64Asm, 16, false}, {Linux64Asm, 24, true},
+      {Linux32, 8, true},     {Linux32, 24, true},
+      {Linux64, 24, false},  // C returns the structure itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, back end " + std::to_string(c.target.backend));
+    start(c.target);
+    Symbol* udt = bigUdt(c.size);
+    Symbol* f = newProc("MAKE", DT_STRUCT, CALLCONV_CDECL);
+    f->subtype = udt;
+    symProcCalcRealResult(f);
+    Symbol* a = global("A", DT_STRUCT, udt);
+    AstNode* call = astNewCall(f, nullptr);
+    EXPECT_EQ(astCallResultTemp(call) != nullptr, c.hidden);
+    AstNode* tree = astNewAssign(var(a), call, 0);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->cls, c.hidden ? AST_NODECLASS_MEM : AST_NODECLASS_ASSIGN);
+    if (!c.hidden) {
+      EXPECT_EQ(tree->dtype, f->proc.realDtype);
+    }
+    astDeleteTree(tree);
+  }
+}
+
+// NEW T[3] constructs the elements first to last behind the count header;
+// DELETE[] destroys them last to first and frees from the header; NEW T
+// and DELETE construct and destroy one object. The constructor and the
+// destructor are C functions that record their calls.
+TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
+  std::string base = std::string("/tmp/zqc_obj_") + std::to_string(getpid());
+  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  cfgRefreshDialect();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+
+  Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  symUdtAddField(udt, "Y", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+  auto special = [udt](const char* text, uint64_t pattrib) {
+    Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, 0, nullptr,
+                       SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC, pattrib | SYM_PATTRIB_METHOD);
+    p->proc.callConv = CALLCONV_CDECL;
+    p->proc.paramList.owner = p;
+    Symbol* self = symNew(0, nullptr, &p->proc.paramList, nullptr, SYM_PARAM, "THIS", nullptr, DT_STRUCT, udt,
+                          SYM_ATTRIB_INSTANCEPARAM, 0);
+    self->parent = p;
+    self->param.paramMode = PARAM_BYREF;
+    p->proc.paramCount = 1;
+    symProcCalcRealResult(p);
+    return p;
+  };
+  UdtExtension* ext = symUdtGetExtension(udt);
+  ext->ctorHead = ext->defaultCtor = special("t_ctor", SYM_PATTRIB_CONSTRUCTOR);
+  Symbol* init = special("t_init", SYM_PATTRIB_CONSTRUCTOR);
+  Symbol* value = symNew(0, nullptr, &init->proc.paramList, nullptr, SYM_PARAM, "V", nullptr, DT_LONGINT, nullptr,
+                         0, 0);
+  value->parent = init;
+  value->param.paramMode = PARAM_BYVAL;
+  init->proc.paramCount = 2;
+  ext->ctorHead->proc.nextOverload = init;
+  ext->ctorHead->pattrib |= SYM_PATTRIB_OVERLOADED;
+  init->pattrib |= SYM_PATTRIB_OVERLOADED;
+  // take(BYVAL t AS T), called with 9: T(9) is built by the converting constructor.
+  Symbol* take = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "take", "take", 0, nullptr,
+                        SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC, 0);
+  take->proc.callConv = CALLCONV_CDECL;
+  take->proc.paramList.owner = take;
+  Symbol* byval = symNew(0, nullptr, &take->proc.paramList, nullptr, SYM_PARAM, "T", nullptr, DT_STRUCT, udt, 0, 0);
+  byval->parent = take;
+  byval->param.paramMode = PARAM_BYVAL;
+  take->proc.paramCount = 1;
+  symProcCalcRealResult(take);
+  ext->dtorComplete = special("t_dtor", SYM_PATTRIB_DESTRUCTOR);
+
+  auto shared = [](const char* text, Dtype dtype, Symbol* sub) {
+    return symAddVariable(text, nullptr, dtype, sub, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* n = shared("N", DT_INTEGER, nullptr);
+  Symbol* arr = shared("ARR", dtypeAddrOf(DT_STRUCT), udt);
+  Symbol* one = shared("ONE", dtypeAddrOf(DT_STRUCT), udt);
+  Symbol* seven = shared("SEVEN", dtypeAddrOf(DT_STRUCT), udt);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* s) { return astNewVar(s, 0, DT_NOTYPE, nullptr); };
+  AstNode* t = astBuildNew(AST_OP_NEW_VEC, arr, var(n), nullptr, DT_STRUCT, udt, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  t = astBuildNew(AST_OP_NEW, one, astNewConstInt(1, DT_INTEGER, nullptr), nullptr, DT_STRUCT, udt, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  // NEW T(7): the constructor call built on a temporary object is moved onto
+  // the new block.
+  Symbol* object = symAddTempVar(DT_STRUCT, udt);
+  AstNode* ctorCall = astNewCall(init, nullptr);
+  ASSERT_NE(astNewArg(ctorCall, astNewVar(object, 0, DT_STRUCT, udt), DT_NOTYPE, -1), nullptr);
+  ASSERT_NE(astNewArg(ctorCall, astNewConstInt(7, DT_INTEGER, nullptr), DT_NOTYPE, -1), nullptr);
+  AstNode* withArgs = astNewCallCtor(ctorCall, astNewVar(object, 0, DT_STRUCT, udt));
+  t = astBuildNew(AST_OP_NEW, seven, astNewConstInt(1, DT_INTEGER, nullptr), withArgs, DT_STRUCT, udt, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  AstNode* takeCall = astNewCall(take, nullptr);
+  ASSERT_NE(astNewArg(takeCall, astNewConstInt(9, DT_INTEGER, nullptr), DT_NOTYPE, -1), nullptr);
+  astAppendStatement(takeCall);
+  EXPECT_EQ(astProcEnd(0), -1);
+
+  Symbol* release = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "RELEASE", "RELEASE", 0, nullptr,
+                           SYM_ATTRIB_PUBLIC, 0);
+  release->proc.callConv = CALLCONV_CDECL;
+  symProcCalcRealResult(release);
+  astProcBegin(release, 0);
+  astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(arr)));
+  astAppendStatement(astBuildDelete(AST_OP_DEL, var(one)));
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "extern int64_t N; extern char *ARR, *ONE, *SEVEN;\n"
+             "void MODMAIN(void); void RELEASE(void);\n"
+             "static char* base;\n"
+             "static long at(void* p) { return p == (void*)ONE ? -1 : (long)(((char*)p - base) / 16); }\n"
+             "void t_ctor(void* p) { if (!base) base = p; printf(\"ctor %ld\\n\", at(p)); }\n"
+             "void t_dtor(void* p) { printf(\"dtor %ld\\n\", at(p)); }\n"
+             "void t_init(void* p, int64_t v) { printf(\"init %d %ld\\n\", p == (void*)SEVEN, (long)v);\n"
+             "  *(int64_t*)p = v; }\n"
+             "void take(void* p) { printf(\"take %ld\\n\", (long)*(int64_t*)p); }\n"
+             "int main(void) {\n"
+             "  N = 3; ONE = (char*)1;\n"
+             "  base = 0;\n"
+             "  MODMAIN();\n"
+             "  printf(\"count %d\\n\", (int)((int64_t*)ARR)[-1]);\n"
+             "  RELEASE();\n"
+             "  return 0;\n"
+             "}\n";
+  harness.close();
+  std::string log = base + ".log";
+  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c"}, log);
+  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  rc = runTool({base}, base + ".out");
+  EXPECT_EQ(rc, 0) << text;
+  std::string out = readFile(base + ".out");
+  // The argument is constructed once, in place, and passed by address.
+  const std::string passed = "init 0 9\ntake 9\n";
+  size_t at = out.find(passed);
+  ASSERT_NE(at, std::string::npos) << out << text;
+  out.erase(at, passed.size());
+  EXPECT_EQ(out.rfind("ctor 0\nctor 1\nctor 2\nctor -1\ninit 1 7\n", 0), 0u) << out << text;
+  EXPECT_NE(out.find("count 3\ndtor 2\ndtor 1\ndtor 0\ndtor -1\n"), std::string::npos) << out << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+}
+
+// A UDT with a destructor passed BYVAL: the copy is made in a temporary
+// whose address is passed; a plain UDT is pushed whole.
+TEST_F(AstCallTest, ByvalUdtIsCopiedToATemporaryOrPushedWhole) {
+  Symbol* plain = bigUdt(16);
+  Symbol* owned = bigUdt(16);
+  auto method = [](const char* text, Symbol* udt, bool copy) {
+    Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, 0, nullptr, 0,
+                       SYM_PATTRIB_METHOD | SYM_PATTRIB_CONSTRUCTOR);
+    p->proc.callConv = CALLCONV_CDECL;
+    p->proc.paramList.owner = p;
+    for (int i = 0; i < (copy ? 2 : 1); i++) {
+      Symbol* s = symNew(0, nullptr, &p->proc.paramList, nullptr, SYM_PARAM, i ? "SRC" : "THIS", nullptr, DT_STRUCT,
+                         udt, i ? uint64_t(0) : uint64_t(SYM_ATTRIB_INSTANCEPARAM), 0);
+      s->parent = p;
+      s->param.paramMode = PARAM_BYREF;
+      p->proc.paramCount++;
+    }
+    symProcCalcRealResult(p);
+    return p;
+  };
+  UdtExtension* ext = symUdtGetExtension(owned);
+  ext->dtorComplete = method("T_DTOR", owned, false);
+  ASSERT_FALSE(symUdtIsPlain(owned));
+
+  struct Case {
+    Symbol* udt;
+    bool pushedWhole;
+  } cases[] = {{plain, true}, {owned, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(name(c.udt));
+    Symbol* f = newProc("F", DT_NOTYPE, CALLCONV_CDECL);
+    addParam(f, "V", DT_STRUCT, PARAM_BYVAL, c.udt);
+    Symbol* v = global(c.pushedWhole ? "V1" : "V2", DT_STRUCT, c.udt);
+    ASSERT_NE(v, nullptr);
+    AstNode* call = astNewCall(f, nullptr);
+    AstNode* arg = astNewArg(call, var(v), DT_NOTYPE, -1);
+    ASSERT_NE(arg, nullptr);
+    if (c.pushedWhole) {
+      EXPECT_EQ(astArgUdtPushLen(arg), 16);
+      EXPECT_EQ(astSkipNoopConv(arg->left)->cls, AST_NODECLASS_VAR);
+    } else {
+      EXPECT_EQ(astArgUdtPushLen(arg), 0);
+      AstNode* addr = astSkipNoopConv(arg->left);
+      ASSERT_EQ(addr->cls, AST_NODECLASS_ADDROF);
+      ASSERT_EQ(addr->left->cls, AST_NODECLASS_LINK);
+      AstNode* temp = addr->left->right;
+      ASSERT_EQ(temp->cls, AST_NODECLASS_VAR);
+      EXPECT_TRUE(temp->sym->attrib & SYM_ATTRIB_TEMP);
+      EXPECT_EQ(temp->subtype, owned);
+    }
+    astDeleteTree(call);
+  }
 }

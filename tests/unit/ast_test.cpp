@@ -68,6 +68,9 @@ BackendTable recordingBackend() {
   t.irEmitProcEnd = [](Symbol* p, Symbol*, Symbol*) { Trace.push_back("end " + name(p)); };
   t.irEmitProcStatics = [](Symbol*) { Trace.push_back("statics"); };
   t.irEmitDecl = [](Symbol* s) { Trace.push_back("decl " + name(s)); };
+  t.irEmitMem = [](int32_t op, IrVreg* d, IrVreg*, int64_t bytes) {
+    Trace.push_back("mem " + astGetOpName(op) + " " + vregText(d) + " " + std::to_string(bytes));
+  };
   t.irProcAllocLocal = [](Symbol*, Symbol* s) { Trace.push_back("local " + name(s)); };
   t.irProcAllocArg = [](Symbol*, Symbol* s) { Trace.push_back("arg " + name(s)); };
   t.irEmitLabel = [](Symbol* l) { Trace.push_back("label " + name(l)); };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ast.h"
 #include "cemit.h"
@@ -19,6 +23,8 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
+
+extern char** environ;
 
 namespace {
 
@@ -152,10 +158,14 @@ TEST_F(DeclTest, VariableDeclarationErrors) {
       {"dim a(3) as integer\nredim a(5)\n", ZQ, "t.bas(2) error 54: Expected var-len array, a in 'redim a(5)'\n"},
       {"dim a(100000, 100000) as double\n", ZQ,
        "t.bas(1) error 50: Array too big in 'dim a(100000, 100000) as double'\n"},
+      {"dim b(3) as integer\nredim (b)(5)\n", ZQ,
+       "t.bas(2) error 54: Expected var-len array, before '(' in 'redim (b)(5)'\n"},
       {"dim print as integer\n", ZQ,
        "t.bas(1) error 4: Duplicated definition, found 'print' in 'dim print as integer'\n"},
       {"dim a as integer\ndim a as integer\n", ZQ,
        "t.bas(2) error 4: Duplicated definition, a in 'dim a as integer'\n"},
+      {"dim a as double\ndim byref r as integer = a\n", ZQ,
+       "t.bas(2) error 24: Invalid data types in 'dim byref r as integer = a'\n"},
       {"dim byref r as integer\n", ZQ, "t.bas(1) error 320: Reference not initialized in 'dim byref r as integer'\n"},
       {"dim a(1 to ...) as integer\n", ZQ,
        "t.bas(1) error 281: Must have initializer with array with ellipsis bound in 'dim a(1 to ...) as integer'\n"},
@@ -346,6 +356,10 @@ TEST_F(DeclTest, DeclaredTypesLengthsAndBounds) {
       {"var a = \"text\"\n", ZQ, "A", DT_STRING, 24, 0, "", 0},
       {"dim w as wstring * 4\nvar a = w\n", ZQ, "A", DT_INTEGER, 8, 0, "", 0},
       {"dim print as integer\n", ZQ, nullptr, DT_INTEGER, 8, 0, "", 0},
+      {"dim a as long\ndim b as typeof(a)\n", ZQ, "B", DT_LONG, 4, 0, "", 0},
+      {"dim b as typeof(double) ptr\n", ZQ, "B", dtypeAddrOf(DT_DOUBLE), 8, 0, "", 0},
+      {"dim s as string * 6\ndim b as typeof(s)\n", ZQ, "B", DT_FIXSTR, 7, 0, "", 0},
+      {"dim a as integer\ndim byref b as integer = a\n", ZQ, "B", DT_INTEGER, 8, 0, "", SYM_ATTRIB_REF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -448,6 +462,399 @@ TEST_F(DeclTest, OptionNoKeywordRemovesTheKeyword) {
   start("option nokeyword print\ndim print as integer\n", DEP);
   EXPECT_EQ(parse(), "");
   EXPECT_NE(visible("PRINT", SYM_VAR), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- static data of initialised globals
+
+std::string trace;
+
+void recBegin(Symbol*) { trace.clear(); }
+void recEnd(Symbol*) {}
+void recI(Symbol*, int64_t v) { trace += "I" + std::to_string(v) + " "; }
+void recF(Symbol*, double v) {
+  char text[32];
+  snprintf(text, sizeof text, "F%g ", v);
+  trace += text;
+}
+void recOfs(Symbol*, Symbol* sym, int64_t ofs) { trace += std::string("O") + sym->name + "+" + std::to_string(ofs) + " "; }
+void recStr(int64_t room, const char* text, int64_t length) {
+  trace += "S" + std::to_string(room) + ":" + text + ":" + std::to_string(length) + " ";
+}
+void recWstr(int64_t room, const char16_t*, int64_t length) {
+  trace += "W" + std::to_string(room) + ":" + std::to_string(length) + " ";
+}
+void recPad(int64_t bytes) { trace += "P" + std::to_string(bytes) + " "; }
+void recScopeBegin(Symbol*, int64_t isArray) { trace += isArray ? "[ " : "{ "; }
+void recScopeEnd() { trace += "] "; }
+
+// The initialiser handed to the back end, as the calls it makes.
+std::string staticDataTrace(Symbol* var) {
+  BackendTable& be = irActive();
+  BackendTable saved = be;
+  be.irEmitVarIniBegin = recBegin;
+  be.irEmitVarIniEnd = recEnd;
+  be.irEmitVarIniI = recI;
+  be.irEmitVarIniF = recF;
+  be.irEmitVarIniOfs = recOfs;
+  be.irEmitVarIniStr = recStr;
+  be.irEmitVarIniWstr = recWstr;
+  be.irEmitVarIniPad = recPad;
+  be.irEmitVarIniScopeBegin = recScopeBegin;
+  be.irEmitVarIniScopeEnd = recScopeEnd;
+  AstNode* tree = var->var.initTree;
+  var->var.initTree = nullptr;
+  astTypeIniToStaticData(tree, var);
+  be = saved;
+  if (!trace.empty()) trace.pop_back();
+  return trace;
+}
+
+TEST_F(DeclTest, InitialisedGlobalsBecomeStaticData) {
+  struct Case {
+    const char* source;
+    const char* diagnostics;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"dim shared a(1 to 3) as integer = {1, 2}\n", "", "[ I1 I2 P8 ]"},
+      {"dim shared a(1 to 3) as integer = {1, 2, 3, 4}\n",
+       "t.bas(1) error 65: Expected '}', found ',' in 'dim shared a(1 to 3) as integer = {1, 2, 3, 4}'\n",
+       "[ I1 I2 I3 ]"},
+      {"dim shared m(1, 1) as short = {{1, 2}, {3}}\n", "", "[ [ I1 I2 ] [ I3 P2 ] ]"},
+      {"dim shared m(1, 2) as byte = {{1}}\n", "", "[ [ I1 P2 ] P3 ]"},
+      {"dim shared a(...) as long = {7, 8, 9}\n", "", "[ I7 I8 I9 ]"},
+      {"dim shared d as double = 2.5\n", "", "F2.5"},
+      {"static shared f as single = 1 / 4\n", "", "F0.25"},
+      {"dim shared b as byte = -5\n", "", "I-5"},
+      {"dim shared u as ulong = 4000000000\n", "", "I4000000000"},
+      {"dim shared i as integer = 2.5 * 3\n", "", "I8"},
+      {"dim shared s as zstring * 8 = \"hi\"\n", "", "S7:hi:2"},
+      {"dim shared s as string * 5 = \"abc\"\n", "", "S5:abc:3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    EXPECT_EQ(parse(), c.diagnostics);
+    Symbol* var = nullptr;
+    for (Symbol* s = symGlobalList()->head; s; s = s->next)
+      if (s->symClass == SYM_VAR && s->var.initTree && !(s->attrib & (SYM_ATTRIB_DESCRIPTOR | SYM_ATTRIB_LITERAL)))
+        var = s;
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(staticDataTrace(var), c.trace);
+  }
+}
+
+TEST_F(DeclTest, RefusedStaticInitialisersLeaveNoData) {
+  const char* sources[] = {
+      "dim n as integer\ndim shared m as integer = n\n",
+      "static shared s as string = \"a\"\n",
+      "dim shared x as integer = {1}\n",
+      "dim shared d(any) as integer = {1}\n",
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    start(source);
+    EXPECT_NE(parse(), "");
+    for (Symbol* s = symGlobalList()->head; s; s = s->next) {
+      if (s->symClass == SYM_VAR && !(s->attrib & SYM_ATTRIB_LITERAL)) {
+        EXPECT_EQ(s->var.initTree, nullptr) << s->name;
+      }
+    }
+  }
+}
+
+// Runs argv[0] found on PATH; the exit status, or -1 when it cannot start.
+int runTool(const std::vector<std::string>& args, const std::string& outFile) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string capturedIni;
+void captureIni(Symbol*) { capturedIni.swap(cEmitCtx.iniText); }
+
+// The C back end writes each initialiser; gcc compiles it into the
+// variable's declaration and the program prints what it holds.
+TEST_F(DeclTest, StaticDataCompilesWithGcc) {
+  if (runTool({"gcc", "--version"}, "/dev/null") != 0) GTEST_SKIP() << "gcc not found";
+  struct Case {
+    const char* source;
+    const char* cDecl;  // the variable as C declares it, without initialiser
+    const char* print;  // printf arguments
+    const char* output;
+  };
+  const Case cases[] = {
+      {"dim shared a(1 to 3) as integer = {1, 2}\n", "int64 v[3]", "\"%ld %ld %ld\", v[0], v[1], v[2]",
+       "1 2 0"},
+      {"dim shared m(1, 2) as short = {{1, 2, 3}, {-4}}\n", "int16 v[2][3]",
+       "\"%d %d %d %d %d\", v[0][0], v[0][2], v[1][0], v[1][1], v[1][2]", "1 3 -4 0 0"},
+      {"dim shared d as double = 1 / 8\n", "double v", "\"%g\", v", "0.125"},
+      {"dim shared u as ulong = 4000000000\n", "uint32 v", "\"%u\", v", "4000000000"},
+      {"dim shared s as zstring * 8 = \"hi\"\n", "uint8 v[8]", "\"%s|%d\", v, v[7]", "hi|0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    EXPECT_EQ(parse(), "");
+    Symbol* var = nullptr;
+    for (Symbol* s = symGlobalList()->head; s; s = s->next)
+      if (s->symClass == SYM_VAR && s->var.initTree && !(s->attrib & (SYM_ATTRIB_DESCRIPTOR | SYM_ATTRIB_LITERAL)))
+        var = s;
+    ASSERT_NE(var, nullptr);
+    ASSERT_TRUE(irSelectBackend());
+    irActive().irEmitVarIniEnd = captureIni;
+    AstNode* tree = var->var.initTree;
+    var->var.initTree = nullptr;
+    astTypeIniToStaticData(tree, var);
+    irReleaseBackend();
+
+    std::string program =
+        "#include <stdio.h>\n#include <stdint.h>\n"
+        "typedef int8_t int8; typedef uint8_t uint8; typedef int16_t int16; typedef uint16_t uint16;\n"
+        "typedef int32_t int32; typedef uint32_t uint32; typedef int64_t int64; typedef uint64_t uint64;\n"
+        "typedef uint8_t boolean;\n";
+    program += std::string("static ") + c.cDecl + " = " + capturedIni + ";\n";
+    program += std::string("int main(void) { printf(") + c.print + "); return 0; }\n";
+    std::string cFile = tempPath("data.c"), exe = tempPath("data.exe"), log = tempPath("data.log");
+    std::ofstream(cFile) << program;
+    ASSERT_EQ(runTool({"gcc", "-std=gnu99", "-Wall", "-Werror", "-o", exe, cFile}, log), 0)
+        << readAll(log) << "\n" << program;
+    ASSERT_EQ(runTool({exe}, log), 0);
+    EXPECT_EQ(readAll(log), c.output) << program;
+    std::remove(cFile.c_str());
+    std::remove(exe.c_str());
+    std::remove(log.c_str());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- programs through the C back end
+
+class DeclRunTest : public DeclTest {
+ protected:
+  // Parses the source as the main module, writes it with the C back end,
+  // links it with the runtime and runs it: its standard output.
+  std::string run(const std::string& source, int32_t lang = CFG_LANG_ZQ) {
+    std::string base = tempPath("run");
+    start(source, lang);
+    parseExprInstallHandlers();
+    parseDeclInstall();
+    EXPECT_TRUE(irSelectBackend());
+    cfgEnv.backendOutputName = base + ".c";
+    EXPECT_TRUE(irActive().irEmitBegin());
+    Symbol* mainProc = symCtx().moduleProc;
+    mainProc->attrib |= SYM_ATTRIB_PUBLIC;
+    Symbol* argc =
+        symAddVariable("ARGC", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+    Symbol* argv = symAddVariable("ARGV", nullptr, dtypeAddrOf(dtypeAddrOf(DT_ZSTRING)), nullptr, 0, 0, nullptr,
+                                  SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+    EXPECT_NE(rtlCallInit(astNewVar(argc, 0, DT_NOTYPE, nullptr), astNewVar(argv, 0, DT_NOTYPE, nullptr)), nullptr);
+    std::string diagnostics = parse();
+    EXPECT_EQ(diagnostics, "");
+    EXPECT_EQ(rtlCallEnd(nullptr), -1);
+    EXPECT_EQ(astProcEnd(0), -1);
+    irActive().irEmitEnd();
+    std::string text = readAll(base + ".c");
+    std::ofstream(base + "_main.c") << "extern int ARGC; extern char** ARGV;\nvoid MAIN(void);\n"
+                                       "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n";
+    std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
+    std::string out;
+    int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
+                     base + ".log");
+    EXPECT_EQ(rc, 0) << readAll(base + ".log") << "\n" << text;
+    if (rc == 0) {
+      rc = runTool({base}, base + ".out");
+      out = readAll(base + ".out");
+      EXPECT_EQ(rc, 0) << text;
+    }
+    for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+    irReleaseBackend();
+    return out;
+  }
+};
+
+TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
+  if (runTool({"gcc", "--version"}, "/dev/null") != 0) GTEST_SKIP() << "gcc not found";
+  struct Case {
+    const char* source;
+    int32_t lang;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"dim a as integer = 5\ndim b as double = 2.5\ndim c as long\nc = a * 2\nprint a; b; c\n", ZQ,
+       " 5 2.5 10\n"},
+      {"dim shared s as short = -7\ndim shared u as ubyte = 200\nprint s; u\n", ZQ, "-7 200\n"},
+      {"const k = 7, h as double = k / 2\nprint k; h\n", ZQ, " 7 3.5\n"},
+      {"enum E : a, b = 5, c : end enum\nprint a; b; c\n", ZQ, " 0 5 6\n"},
+      {"dim shared t(1 to 3) as integer = {10, 20}\nprint t(1); t(2); t(3)\n", ZQ, " 10 20 0\n"},
+      {"dim m(1 to 2, -1 to 0) as long = {{1, 2}, {3, 4}}\nprint m(1, -1); m(1, 0); m(2, -1); m(2, 0)\n", ZQ,
+       " 1 2 3 4\n"},
+      {"dim a as integer = 3\nvar v = a * 1.5\nprint v\n", ZQ, " 4.5\n"},
+      {"dim x as integer = 5\nprint x\n", LITE, " 5\n"},
+      {"dim a as integer = 3\ndim byref r as integer = a\nr = 9\nvar byref q = r\nq += 1\nprint a\n", ZQ, " 10\n"},
+      {"dim a(any) as integer\nredim (a)(1 to 2)\na(2) = 4\nprint a(2)\n", ZQ, " 4\n"},
+      {"dim n as integer = 2\nstatic a(n) as integer\na(2) = 6\nprint a(2)\n", ZQ, " 6\n"},
+      {"const s = \"abc\", n as ubyte = 255\nprint s; n\n", ZQ, "abc 255\n"},
+      {"option base 1\ndim a(3) as integer\na(1) = 4: a(3) = 8\nprint a(1); a(3)\n", QB, " 4  8 \n"},
+      {"dim s as string = \"hi\"\nvar t = \"there\"\nprint s; t\n", ZQ, "hithere\n"},
+      {"dim shared z as zstring * 8 = \"abc\"\nprint z\n", ZQ, "abc\n"},
+      {"static n as integer = 4\nprint n\n", ZQ, " 4\n"},
+      {"dim a(any) as integer\nredim a(1 to 3)\na(2) = 5\nprint a(2)\n", ZQ, " 5\n"},
+      {"redim a(2) as integer\na(1) = 7\nredim preserve a(4)\na(4) = 2\nprint a(1); a(4)\n", ZQ, " 7 2\n"},
+      {"dim n as integer = 3\ndim a(1 to n) as double\na(3) = 1.5\nprint a(3)\n", ZQ, " 1.5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(run(c.source, c.lang), c.output);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- type initialiser trees
+
+std::string itemsText(const AstNode* tree) {
+  std::string text;
+  for (const AstNode* n = tree->left; n; n = n->right) {
+    switch (n->cls) {
+      case AST_NODECLASS_TYPEINI_PAD: text += "pad"; break;
+      case AST_NODECLASS_TYPEINI_ASSIGN: text += "set"; break;
+      case AST_NODECLASS_TYPEINI_SCOPEINI: text += "{"; break;
+      case AST_NODECLASS_TYPEINI_SCOPEEND: text += "}"; break;
+      default: text += "?"; break;
+    }
+    text += "@" + std::to_string(n->w1.i) + " ";
+  }
+  return text;
+}
+
+TEST_F(DeclTest, NestedInitialisersFlattenIntoTheParent) {
+  start("");
+  Symbol* a = symAddVariable("A", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* b = symAddVariable("B", nullptr, DT_DOUBLE, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* inner = astTypeIniBegin(DT_DOUBLE, nullptr, -1, 0);
+  astTypeIniAddAssign(inner, astNewConstInt(1, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniAddPad(inner, 4);
+  astTypeIniSetOffset(inner, 8);
+  astTypeIniAddAssign(inner, astNewConstFloat(2, DT_DOUBLE), b, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(inner, 0);
+  EXPECT_EQ(ast.typeIniPending, 1);
+
+  AstNode* outer = astTypeIniBegin(DT_DOUBLE, nullptr, -1, 0);
+  astTypeIniAddAssign(outer, astNewConstInt(3, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniAddPad(outer, 4);
+  astTypeIniSetOffset(outer, 8);
+  astTypeIniAddAssign(outer, inner, nullptr, DT_DOUBLE, nullptr, 0);
+  EXPECT_EQ(astTypeIniOffset(outer), 8 + 16);
+  astTypeIniEnd(outer, 0);
+  // Only the parent counts; the nested items moved by the slot's offset.
+  EXPECT_EQ(ast.typeIniPending, 1);
+  EXPECT_EQ(itemsText(outer), "set@0 pad@4 set@8 pad@12 set@16 ");
+  EXPECT_NE(astTypeIniIsConst(outer), 0);
+  astTypeIniDelete(outer);
+}
+
+TEST_F(DeclTest, SingleItemInitialiserUnwrapsOnlyForItsOwnType) {
+  start("");
+  Symbol* a = symAddVariable("A", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* same = astTypeIniBegin(DT_LONG, nullptr, -1, 0);
+  astTypeIniAddAssign(same, astNewConstInt(7, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(same, 0);
+  AstNode* value = astTypeIniUnwrapSingle(same);
+  ASSERT_EQ(value->cls, AST_NODECLASS_CONST);
+  EXPECT_EQ(astConstGetInt(value), 7);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  astDeleteTree(value);
+
+  AstNode* other = astTypeIniBegin(DT_DOUBLE, nullptr, -1, 0);
+  astTypeIniAddAssign(other, astNewConstInt(7, DT_LONG, nullptr), a, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(other, -1);
+  EXPECT_EQ(astTypeIniUnwrapSingle(other), other);
+  astTypeIniDelete(other);
+}
+
+TEST_F(DeclTest, PendingInitialiserValueGoesThroughATemporary) {
+  start("");
+  Symbol* x = symAddVariable("X", nullptr, DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* ini = astTypeIniBegin(DT_LONG, nullptr, -1, 0);
+  astTypeIniAddAssign(ini, astNewConstInt(5, DT_LONG, nullptr), nullptr, DT_LONG, nullptr, 0);
+  astTypeIniEnd(ini, 0);
+  AstNode* stmt = astNewAssign(astNewVar(x, 0, DT_NOTYPE, nullptr), ini, 0);
+  ASSERT_NE(stmt, nullptr);
+  AstNode* result = astTypeIniExpandPending(stmt);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  ASSERT_EQ(result->cls, AST_NODECLASS_LINK);
+  // The statement's value now reads the temporary that the expansion stores.
+  ASSERT_EQ(stmt->right->cls, AST_NODECLASS_VAR);
+  EXPECT_NE(stmt->right->sym->attrib & SYM_ATTRIB_TEMP, 0u);
+  astDeleteTree(result);
+}
+
+}  // namespace
+
+namespace {
+
+// A two-field type T {A AS LONG, B AS DOUBLE} made the way TYPE makes it.
+void addPairType() {
+  Symbol* udt = symUdtBegin(symGlobalList(), &symGlobalNamespace()->ns.hashNode, nullptr, "T", nullptr, false, 0,
+                            false, 0, 0);
+  ASSERT_NE(udt, nullptr);
+  symUdtAddField(udt, "A", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtAddField(udt, "B", 0, nullptr, DT_DOUBLE, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+}
+
+TEST_F(DeclTest, TypeValuesFillFieldsInOrder) {
+  struct Case {
+    const char* source;
+    const char* diagnostics;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"dim shared t as T = (1, 2.5)\n", "", "{ I1 P4 F2.5 ]"},
+      {"dim shared t as T = (1)\n", "", "{ I1 ] P12"},
+      {"dim shared t as T = (1, 2, 3)\n", "t.bas(1) error 67: Too many expressions in 'dim shared t as T = (1, 2, 3)'\n",
+       nullptr},
+      {"dim shared t(1) as T = {(1, 2), (3, 4)}\n", "", "[ { I1 P4 F2 ] { I3 P4 F4 ] ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    addPairType();
+    EXPECT_EQ(parse(), c.diagnostics);
+    if (!c.trace) continue;
+    Symbol* t = visible("T", SYM_VAR);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->var.initTree, nullptr);
+    EXPECT_EQ(staticDataTrace(t), c.trace);
+  }
 }
 
 }  // namespace

@@ -44,11 +44,15 @@ std::string shape(const AstNode* n) {
     case AST_NODECLASS_IDX: return shape(n->right) + "[" + shape(n->left) + "]";
     case AST_NODECLASS_NIDXARRAY: return shape(n->left) + "()";
     case AST_NODECLASS_CALL: {
-      std::string out = std::string(n->sym && n->sym->name ? n->sym->name : "?") + "(";
-      for (const AstNode* a = n->left; a; a = a->right) out += (a == n->left ? "" : ",") + shape(a->left);
-      return out + ")";
+      // The ARG list runs in push order, the last argument first.
+      std::string args;
+      for (const AstNode* a = n->right; a; a = a->right) args = shape(a->left) + (args.empty() ? "" : ",") + args;
+      return std::string(n->sym && n->sym->name ? n->sym->name : "?") + "(" + args + ")";
     }
     case AST_NODECLASS_ASSIGN: return "(let " + shape(n->left) + " " + shape(n->right) + ")";
+    case AST_NODECLASS_DECL:
+      return std::string("dim ") + (n->sym && n->sym->name ? n->sym->name : "?");
+    case AST_NODECLASS_OFFSET: return "@" + shape(n->left);
     default: return "node" + std::to_string(n->cls);
   }
 }
@@ -107,6 +111,7 @@ class ExprTest : public ::testing::Test {
     diagInit();
     symInit(true);
     astModuleInit();
+    rtlInit();
     parseBlockStackInit();
     lexInitContext(-1, 0);
     parseInitModules();
@@ -115,7 +120,7 @@ class ExprTest : public ::testing::Test {
     mainProc->stats |= SYM_STATS_MAINPROC;
     symCtx().moduleProc = mainProc;
     cfgEnv.entryProc = mainProc;
-    astProcBegin(mainProc, -1);
+    mainBody_ = astProcBegin(mainProc, -1);
     started_ = true;
   }
 
@@ -124,6 +129,7 @@ class ExprTest : public ::testing::Test {
     parseEndModules();
     lexEnd();
     parseBlockStackEnd();
+    rtlEnd();
     astModuleEnd();
     symEnd();
     diagEnd();
@@ -173,10 +179,10 @@ class ExprTest : public ::testing::Test {
   }
 
   // The statements appended to the main body (line markers left out).
-  static std::string body() {
+  std::string body() const {
     std::string out;
-    for (AstNode* n = ast.curProc->left; n; n = n->next) {
-      if (n->cls == AST_NODECLASS_DBG || n->cls == AST_NODECLASS_LABEL) continue;
+    for (AstNode* n = mainBody_->left; n; n = n->next) {
+      if (n->cls == AST_NODECLASS_LABEL) continue;
       if (!out.empty()) out += "; ";
       out += shape(n);
     }
@@ -184,6 +190,7 @@ class ExprTest : public ::testing::Test {
   }
 
   std::string path_;
+  AstNode* mainBody_ = nullptr;
   bool started_ = false;
 };
 
@@ -212,6 +219,9 @@ TEST_F(ExprTest, PrecedenceAcrossAllLevels) {
       {"1 OR 2 AND 0", CFG_LANG_ZQ, "1"},         // AND tighter than OR
       {"1 XOR 1 OR 1", CFG_LANG_ZQ, "0"},         // OR tighter than XOR
       {"5 = 5 AND 3", CFG_LANG_ZQ, "3"},          // relational tighter than AND
+      {"0 ANDALSO 0 ORELSE 1", CFG_LANG_ZQ, "-1"},  // (0 ANDALSO 0) ORELSE 1
+      {"1 ORELSE 0 ANDALSO 0", CFG_LANG_ZQ, "0"},   // (1 ORELSE 0) ANDALSO 0
+      {"0 ANDALSO 1 XOR 1", CFG_LANG_ZQ, "0"},      // XOR tighter than ANDALSO
       {"&h10 + 1", CFG_LANG_ZQ, "17"},
       {"1 + 2 * 3", CFG_LANG_QB, "7"},
       // Tree shapes over variables.
@@ -219,7 +229,7 @@ TEST_F(ExprTest, PrecedenceAcrossAllLevels) {
       {"a MOD b * c", CFG_LANG_ZQ, "(MOD A (* B C))"},
       {"a \\ b * c", CFG_LANG_ZQ, "(\\ A (* B C))"},
       {"a - b - c", CFG_LANG_ZQ, "(- (- A B) C)"},
-      {"a ANDALSO b ORELSE c", CFG_LANG_ZQ, "(ORELSE (ANDALSO A B) C)"},
+
       {"a EQV b XOR c IMP a", CFG_LANG_ZQ, "(IMP (XOR (EQV A B) C) A)"},
       {"a OR b AND c", CFG_LANG_ZQ, "(OR A (AND B C))"},
       {"a = b + c", CFG_LANG_ZQ, "(== A (+ B C))"},
@@ -272,6 +282,31 @@ TEST_F(ExprTest, ContextEndsTheExpression) {
   }
 }
 
+// Inside #if: DEFINED, and a name that does not resolve stands for its own
+// upper-cased text.
+TEST_F(ExprTest, PreprocessorForms) {
+  struct Case {
+    const char* source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"defined(a)", "-1"},
+      {"defined(nothing)", "0"},
+      {"defined(a) AND 1", "1"},
+      {"foo", "\"FOO\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(std::string(c.source) + "\n");
+    addVar("A");
+    parser.flags |= PCTX_IN_PPEXPR;
+    std::string printed;
+    EXPECT_EQ(parseOne(&printed), c.expected);
+    EXPECT_EQ(printed, "");
+    parser.flags &= ~PCTX_IN_PPEXPR;
+  }
+}
+
 TEST_F(ExprTest, AtomsLiteralsAndIndexes) {
   struct Case {
     const char* source;
@@ -321,14 +356,19 @@ TEST_F(ExprTest, StringAndPointerOperands) {
     const char* diagnostic;
   };
   const Case cases[] = {
-      {"s & t + u", "(& S (+ T U))", ""},
+      {"s & t + u", "(+ S (+ T U))", ""},
       {"\"ab\" \"cd\"", "\"abcd\"", ""},
       {"p[2]", "*(+ P 16)", ""},
       {"pv[1]", "*(+ PV 8)", "t.bas(1) error 71"},
+      {"p[2] -enullptr", "*(+ ZQ_NULLPTRCHK(P,1,@\"t.bas\") 16)", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    start(std::string(c.source) + "\n");
+    std::string source = c.source;
+    bool nullCheck = source.ends_with(" -enullptr");
+    if (nullCheck) source.resize(source.size() - 10);
+    start(source + "\n");
+    if (nullCheck) cfgSetOption(CFG_OPT_NULLPTRCHECK, -1);
     for (const char* name : {"S", "T", "U"}) addVar(name, DT_STRING);
     Symbol* p = addVar("P", DT_INTEGER | DT_PTR_STEP);
     addVar("PV", DT_ANY | DT_PTR_STEP);
@@ -354,14 +394,20 @@ TEST_F(ExprTest, StatementsAndTheirDiagnostics) {
   const Case cases[] = {
       {"a = 1 + 2 * 3\n", CFG_LANG_ZQ, "(let A 7)", ""},
       {"a += 2\n", CFG_LANG_ZQ, "(let A (+ A 2))", ""},
+      {"s = \"q\"\n", CFG_LANG_ZQ, "ZQ_STRASSIGN(@S,-1,@\"q\",2,0)", ""},
       {"a SHL= 2\n", CFG_LANG_ZQ, "(let A (SHL A 2))", ""},
+      {"a -= 1: a *= 3: a \\= 2: a MOD= 2: a OR= 1\n", CFG_LANG_ZQ,
+       // The optimiser's forms of - 1 and \ 2.
+       "(let A (+ A -1)); (let A (* A 3)); (let A (SHR (+ A (SHR A 63)) 1)); (let A (MOD A 2)); (let A (OR A 1))", ""},
+      {"a = seven + 1\n", CFG_LANG_ZQ, "(let A (+ SEVEN() 1))", ""},
+      {"seven\n", CFG_LANG_ZQ, "SEVEN()", ""},
       {"a = twice(4)\n", CFG_LANG_ZQ, "(let A TWICE(4))", ""},
       {"show(1, 2)\n", CFG_LANG_ZQ, "SHOW(1,2)", ""},
       {"show 1\nshow(1, 2)\nshow (1) + 1, 2\n", CFG_LANG_ZQ, "SHOW(1,5); SHOW(1,2); SHOW(2,2)", ""},
       {"LET a = 1\n", CFG_LANG_DEPRECATED, "(let A 1)", ""},
       {"a = \n", CFG_LANG_ZQ, "", "t.bas(1) error 9: Expected expression in 'a ='\n"},
       {"a 1\n", CFG_LANG_ZQ, "", "t.bas(1) error 10: Expected '=' in 'a 1'\n"},
-      {"x = 1\nx = x + 1\n", CFG_LANG_ZQ, "(let X 1); (let X (+ X 1))",
+      {"x = 1\nx = x + 1\n", CFG_LANG_ZQ, "dim X; (let X 1); (let X (+ X 1))",
        "t.bas(1) error 42: Variable not declared, x in 'x = 1'\n"},
       {"n.nope = 1\n", CFG_LANG_ZQ, "", "t.bas(1) error 8: Undefined symbol, nope in 'n.nope = 1'\n"},
       {"a = twice(1, 2)\n", CFG_LANG_ZQ, "(let A TWICE(1))",
@@ -376,6 +422,7 @@ TEST_F(ExprTest, StatementsAndTheirDiagnostics) {
     addVar("S", DT_STRING);
     addProc("TWICE", DT_INTEGER, 1, false);
     addProc("SHOW", DT_ANY, 2, true);
+    addProc("SEVEN", DT_INTEGER, 0, false);
     Symbol* ns = symAddNamespaceSymbol("N", nullptr);
     ASSERT_NE(ns, nullptr);
     EXPECT_EQ(parseAll(), c.diagnostics);
@@ -393,9 +440,12 @@ TEST_F(ExprTest, ImplicitVariablesPerDialect) {
     const char* diagnostics;
   };
   const Case cases[] = {
-      {"x = 1\n", CFG_LANG_DEPRECATED, "(let X 1)", ""},
-      {"y = x\n", CFG_LANG_DEPRECATED, "(let Y X)", "t.bas(1) warning 11(1): Implicit variable allocation x\n"},
-      {"a$ = \"s\"\na% = 1\nb = a%\n", CFG_LANG_QB, "(let A \"s\"); (let A 1); (let B A)", ""},
+      {"x = 1\n", CFG_LANG_DEPRECATED, "dim X; (let X 1)", ""},
+      // A SUB never declared: one BYREF parameter per argument; the second
+      // CALL finds it.
+      {"CALL foo(1, a$)\nCALL foo(2, a$)\n", CFG_LANG_QB, "dim A; FOO(@(let TMP$1 1),@A); FOO(@(let TMP$2 2),@A)", ""},
+      {"y = x\n", CFG_LANG_DEPRECATED, "dim Y; dim X; (let Y X)", "t.bas(1) warning 11(1): Implicit variable allocation x\n"},
+      {"a$ = \"s\"\na% = 1\nb = a%\n", CFG_LANG_QB, "dim A; dim A; dim B; ZQ_STRASSIGN(@A,-1,@\"s\",2,0); (let A 1); (let B A)", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -410,21 +460,152 @@ TEST_F(ExprTest, ImplicitVariablesPerDialect) {
 // the statement list.
 TEST_F(ExprTest, StringAssignmentAndPrint) {
   start("s = \"a\" + \"b\": PRINT s; 1 + 2 * 3\n");
-  rtlInit();
   addVar("S", DT_STRING);
   AstNode* probe = astNewBop(AST_OP_ADD, astNewStrLiteral("a"), astNewStrLiteral("b"), static_cast<Symbol*>(nullptr),
                              AST_OPOPT_ALLOCRES);
-  if (!probe) {
-    rtlEnd();
-    GTEST_SKIP() << "string operands are not in the tree layer yet";
-  }
+  if (!probe) GTEST_SKIP() << "string operands are not in the tree layer yet";
   astDeleteTree(probe);
   EXPECT_EQ(parseAll(), "");
   std::string statements = body();
-  EXPECT_EQ(statements.substr(0, 14), "(let S \"ab\"); ");
-  EXPECT_NE(statements.find("PRINTSTRING(0,S,0)"), std::string::npos) << statements;
-  EXPECT_NE(statements.find("(0,7,1)"), std::string::npos) << statements;
-  rtlEnd();
+  EXPECT_EQ(statements, "ZQ_STRASSIGN(@S,-1,@\"ab\",3,0); ZQ_PRINTSTRING(0,@S,0); ZQ_PRINTLONGINT(0,7,1)");
+}
+
+// Inside FUNCTION f, f = value and FUNCTION = value assign its result;
+// outside it, or through CALL, they are errors.
+TEST_F(ExprTest, FunctionResultAssignment) {
+  struct Case {
+    const char* source;
+    bool inside;
+    const char* diagnostics;  // the start of what was printed
+    const char* result;       // the assignments in f's body
+  };
+  const Case cases[] = {
+      {"f = 3\nFUNCTION = 4\n", true, "", "(let zq$result 3); (let zq$result 4)"},
+      {"f = 3\n", false, "t.bas(1) error 317: Function result assignment outside of the function", ""},
+      {"FUNCTION = 4\n", false, "t.bas(1) error 254: Illegal outside a FUNCTION block", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, CFG_LANG_DEPRECATED);
+    Symbol* f = addProc("F", DT_INTEGER, 0, false);
+    AstNode* body = mainBody_;
+    if (c.inside) {
+      body = astProcBegin(f, 0);
+      ASSERT_NE(symAddResultVar(f), nullptr);
+    }
+    EXPECT_EQ(parseAll().substr(0, std::string(c.diagnostics).size()), c.diagnostics);
+    std::string out;
+    if (c.inside) {
+      for (AstNode* n = body->left; n; n = n->next)
+        if (n->cls == AST_NODECLASS_ASSIGN) out += (out.empty() ? "" : "; ") + shape(n);
+    }
+    EXPECT_EQ(out, c.result);
+  }
+}
+
+// LET (a, , c) = udtValue assigns the fields in declaration order; an empty
+// element skips its field, elements beyond the last field are error 266.
+TEST_F(ExprTest, LetListAssignsFieldsInOrder) {
+  struct Case {
+    const char* source;
+    const char* diagnostics;  // the start of what was printed
+    int assigns;              // field assignments built
+  };
+  const Case cases[] = {
+      {"LET (a, b, c) = v\n", "", 3},
+      {"LET (a, , c) = v\n", "", 2},
+      {"LET (a, b, c, a) = v\n", "t.bas(1) error 266: Too many elements", 3},
+      {"LET (a, b) = 1\n", "t.bas(1) error 24: Invalid data types", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    for (const char* name : {"A", "B", "C"}) addVar(name);
+    Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T3", nullptr, false, 0, false, 0, 0);
+    for (const char* field : {"X", "Y", "Z"}) symUdtAddField(udt, field, 0, nullptr, DT_INTEGER, nullptr, 0, 0, 0);
+    symUdtEnd(udt, false);
+    ASSERT_NE(symAddVariable("V", nullptr, DT_STRUCT, udt, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0), nullptr);
+    EXPECT_EQ(parseAll().substr(0, std::string(c.diagnostics).size()), c.diagnostics);
+    int assigns = 0;
+    auto count = [&assigns](auto& self, const AstNode* n) -> void {
+      if (!n) return;
+      if (n->cls == AST_NODECLASS_ASSIGN && n->right && n->right->cls == AST_NODECLASS_FIELD) assigns++;
+      if (n->cls == AST_NODECLASS_LINK || n->cls == AST_NODECLASS_ASSIGN) {
+        self(self, n->left);
+        self(self, n->right);
+      }
+    };
+    for (AstNode* n = mainBody_->left; n; n = n->next) count(count, n);
+    EXPECT_EQ(assigns, c.assigns);
+  }
+}
+
+// Qualified names: a namespace path resolves to the member, a leading '.'
+// starts at the global namespace, an unknown member is error 8.
+TEST_F(ExprTest, QualifiedNames) {
+  struct Case {
+    const char* source;
+    const char* body;
+    const char* diagnostics;  // the start of what was printed
+  };
+  const Case cases[] = {
+      {"n.x = 2\n", "(let X 2)", ""},
+      {"a = n.x + .a\n", "(let A (+ X A))", ""},
+      {"n.y = 2\n", "", "t.bas(1) error 8: Undefined symbol, y"},
+      {"a = n\n", "", "t.bas(1) error 120"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    addVar("A");
+    Symbol* ns = symAddNamespaceSymbol("N", nullptr);
+    ASSERT_NE(ns, nullptr);
+    Symbol* global = symCurrentNamespace();
+    SymbolList* globalList = symCurrentList();
+    ScopeHashNode* globalHash = symCurrentHashNode();
+    symSetCurrent(ns, &ns->ns.memberList, &ns->ns.hashNode);
+    Symbol* x = addVar("X");
+    symSetCurrent(global, globalList, globalHash);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(parseAll().substr(0, std::string(c.diagnostics).size()), c.diagnostics);
+    EXPECT_EQ(body(), c.body);
+  }
+}
+
+// Which trees an lvalue reader accepts: a call or a whole array only when
+// the caller asks for them.
+TEST_F(ExprTest, VarExpressionOptions) {
+  struct Case {
+    const char* source;
+    int64_t options;
+    const char* expected;
+    const char* diagnostic;
+  };
+  const Case cases[] = {
+      {"a", 0, "A", ""},
+      {"arr(2)", 0, "ARR[16]", ""},
+      {"twice(1)", 0, "null", "t.bas(1) error 24"},
+      {"twice(1)", PVE_CALLS_OK, "TWICE(1)", ""},
+      {"arr", PVE_WHOLE_ARRAYS, "null", "t.bas(1) error 24"},
+      {"arr", PVE_WHOLE_ARRAYS | PVE_CALLS_OK, "ARR()", ""},
+      {"arr", PVE_CALLS_OK, "ARR[1]", "t.bas(1) error 73"},
+      {"1", PVE_CALLS_OK, "null", "t.bas(1) error 24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(std::string(c.source) + "\n");
+    addVar("A");
+    addArray("ARR", 1, 3);
+    addProc("TWICE", DT_INTEGER, 1, false);
+    ::testing::internal::CaptureStdout();
+    AstNode* tree = parseVarExpression(c.options);
+    fflush(stdout);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shape(tree), c.expected);
+    astDeleteTree(tree);
+    EXPECT_EQ(printed.substr(0, std::string(c.diagnostic).size()), c.diagnostic);
+    EXPECT_EQ(parser.flags & (PCTX_ARRAY_NEEDS_INDEX | PCTX_IN_EXPR), PCTX_ARRAY_NEEDS_INDEX);
+  }
 }
 
 TEST(ParseAssign, OrdinalText) {

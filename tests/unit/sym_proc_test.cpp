@@ -204,6 +204,8 @@ TEST_F(SymProcTest, BackendNames) {
         {CFG_SYS_LINUX, false, CFG_BACKEND_GAS, CFG_LANG_ZQ, "X", "FOO"},
         {CFG_SYS_LINUX, true, CFG_BACKEND_GAS64, CFG_LANG_ZQ, "X$", "FOO"},
         {CFG_SYS_LINUX, true, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@X", "@FOO"},
+        // LLVM must not add its own prefix to a decorated name: quoted, after \1.
+        {CFG_SYS_WIN32, false, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@_X", "@\"\x01_FOO@12\""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.proc);
@@ -562,6 +564,93 @@ TEST_F(SymProcTest, VariableAndTypeNamesPerBackEnd) {
         EXPECT_EQ(symGetDebugInfoName(t), "N2NS1TE");
         TearDown();
     }
+}
+
+TEST_F(SymProcTest, OverrideChecks) {
+    start();
+    struct Row {
+        const char* what;
+        Dtype result1, result2;
+        int cc2;
+        bool const2;
+        std::vector<Param> params2;
+        int err;
+    } rows[] = {
+        {"same", DT_LONG, DT_LONG, CALLCONV_CDECL, false, {{DT_LONG}}, 0},
+        {"result", DT_LONG, DT_STRING, CALLCONV_CDECL, false, {{DT_LONG}}, 225},
+        {"calling convention", DT_LONG, DT_LONG, CALLCONV_STDCALL, false, {{DT_LONG}}, 226},
+        {"const member", DT_LONG, DT_LONG, CALLCONV_CDECL, true, {{DT_LONG}}, 230},
+        {"parameter count", DT_LONG, DT_LONG, CALLCONV_CDECL, false, {{DT_LONG}, {DT_LONG}}, 231},
+        {"parameter mode", DT_LONG, DT_LONG, CALLCONV_CDECL, false, {{DT_LONG, nullptr, PARAM_BYREF}}, 231},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string a = "A" + std::to_string(n), b = "B" + std::to_string(n++);
+        Symbol* p1 = symAddProcDecl(header({{DT_LONG}}), a, nullptr, r.result1, nullptr, 0, 0, CALLCONV_CDECL, 0);
+        Symbol* p2 = symAddProcDecl(header(r.params2), b, nullptr, r.result2, nullptr,
+                                    r.const2 ? uint64_t(SYM_ATTRIB_CONST) : 0, 0, r.cc2, 0);
+        ASSERT_TRUE(p1 && p2);
+        int err = -1;
+        int score = symCompareOverride(p1, p2, &err);
+        EXPECT_EQ(err, r.err);
+        EXPECT_EQ(score > 0, r.err == 0);
+    }
+}
+
+TEST_F(SymProcTest, ImplicitDestructorOverrideWithOtherConvention) {
+    start();
+    Symbol* b = type("B", {}, false);
+    symUdtAddBase(b, symObjectType());
+    symPushContext(b, true);
+    Symbol* h = header({}, b);
+    Symbol* dtor = symAddSpecialProc(h, nullptr, 0, SYM_PATTRIB_METHOD | SYM_PATTRIB_DESTRUCTOR | SYM_PATTRIB_VIRTUAL,
+                                     CALLCONV_STDCALL, 0);
+    symPopContext(true);
+    ASSERT_NE(dtor, nullptr);
+    symUdtEnd(b, false);
+    int before = diagGetErrorCount();
+    Symbol* t = symUdtBegin(nullptr, nullptr, nullptr, "T", nullptr, false, 0, false, 0, 0);
+    symUdtAddBase(t, b);
+    symUdtAddField(t, "S", 0, nullptr, DT_STRING, nullptr, 0, 0, 0);
+    symUdtEnd(t, false);
+    EXPECT_EQ(diagGetErrorCount() - before, 1);  // 227
+    ASSERT_NE(symUdtGetDtor(t), nullptr);
+    EXPECT_EQ(symProcGetOverridden(symUdtGetDtor(t)), dtor);
+    EXPECT_EQ(symProcGetVtableIndex(symUdtGetDtor(t)), symProcGetVtableIndex(dtor));
+}
+
+TEST_F(SymProcTest, OperatorLookups) {
+    start();
+    Symbol* e = symAddEnum("E", nullptr, 0, true);
+    ASSERT_NE(e, nullptr);
+    Symbol* h = header({{DT_ENUM, e}, {DT_ENUM, e}});
+    Symbol* plus = symAddOperatorDecl(h, AST_OP_ADD, nullptr, DT_ENUM, e, 0, SYM_PATTRIB_OPERATOR | SYM_PATTRIB_OVERLOADED,
+                                      CALLCONV_CDECL, 0);
+    ASSERT_NE(plus, nullptr);
+    EXPECT_EQ(symGetOpOverloads(nullptr, AST_OP_ADD), plus);
+    AstNode en{}, in{};
+    en.dtype = DT_ENUM;
+    en.subtype = e;
+    in.dtype = DT_INTEGER;
+    int err = -1;
+    EXPECT_EQ(symFindBinaryOpOverload(AST_OP_ADD, &en, &en, &err), plus);
+    EXPECT_EQ(symFindBinaryOpOverload(AST_OP_ADD, &in, &in, &err), nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(name(plus), "_Zpl1ES_");
+
+    Symbol* t = type("T", {DT_LONG}, false);
+    Symbol* toInt = special(t, SYM_PATTRIB_OPERATOR | SYM_PATTRIB_OVERLOADED, {}, AST_OP_CAST);
+    ASSERT_NE(toInt, nullptr);
+    toInt->dtype = DT_INTEGER;
+    symUdtEnd(t, false);
+    AstNode tn{};
+    tn.dtype = DT_STRUCT;
+    tn.subtype = t;
+    EXPECT_EQ(symFindCastOverload(DT_INTEGER, nullptr, &tn, &err, 0), toInt);
+    EXPECT_EQ(symFindCastOverload(DT_DOUBLE, nullptr, &tn, &err, 0), toInt);
+    EXPECT_EQ(symFindCastOverload(0, nullptr, &tn, &err, 0), toInt);
+    EXPECT_EQ(symFindCastOverload(DT_DOUBLE, nullptr, &tn, &err, SYM_OVL_EXACT), nullptr);
 }
 
 // Exit status of the tool found on PATH, -1 when it cannot start.

@@ -1,0 +1,15 @@
+' Static arrays, CONST and ENUM
+CONST LIMIT = 5
+ENUM COLOR
+	RED
+	GREEN = 10
+	BLUE
+END ENUM
+DIM squares(1 TO LIMIT) AS INTEGER
+DIM i AS INTEGER
+FOR i = 1 TO LIMIT
+	squares(i) = i * i
+NEXT
+PRINT squares(LIMIT)
+PRINT squares(2) + squares(3)
+PRINT RED; GREEN; BLUE

@@ -1,0 +1,107 @@
+// The implicit entry procedures as the built zqc declares them, read from the
+// C it writes (-r stops there). Running programs is the fixtures' job.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EntryProcs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("zqc-wire-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.bas") << "PRINT 1\n";
+    std::ofstream(dir / "a2.bas") << "";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  int run(const std::vector<std::string>& args) {
+    std::string exe = std::string(ZQC_BINARY_DIR) + "/zqc";
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv = {exe.data()};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / "zqc.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string read(const std::string& name) {
+    std::ifstream in(dir / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path dir;
+};
+
+TEST_F(EntryProcs, EachModuleGetsItsImplicitProcedure) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      // main starts and ends the runtime around the module's statements.
+      {{"-m", "a", "a.bas"},
+       "a.c",
+       {"int32 main( int32 __ZQ_ARGC__, char** __ZQ_ARGV__ )", "\tzq_Init( __ZQ_ARGC__, (uint8**)__ZQ_ARGV__, 0 );",
+        "\tzq_End( 0 );"},
+       {"static int32 main"}},
+      {{"-m", "a", "-entry", "start", "a.bas"}, "a.c", {"int32 start( int32 __ZQ_ARGC__"}, {"int32 main("}},
+      // A module without statements still gets its private constructor.
+      {{"-m", "a", "a.bas", "a2.bas"},
+       "a2.c",
+       {"static void zq_ctor__a2( void ) __attribute__(( constructor ));"},
+       {"main("}},
+      // A shared library: main is private under a temporary name, and a
+      // library constructor calls it when the library is loaded.
+      {{"-dll", "-m", "a", "a.bas"},
+       "a.c",
+       {"__attribute__(( constructor )) static void __zq_DllMain_ctor( void )", "( 0, (uint8**)0ull );"},
+       {"int32 main(", "zq_End("}},
+      {{"-dll", "-target", "win64", "-m", "a", "a.bas"},
+       "a.c",
+       {"DllMain( void* __ZQ_DLLINSTANCE__, uint64 __ZQ_DLLREASON__, void* __ZQ_DLLRESERVED__ )",
+        "zq$result = 1ll;", "if( __ZQ_DLLREASON__ != 1ull ) goto", "( 0, (uint8**)0ull );"},
+       {"int32 main(", "__zq_DllMain_ctor"}},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    std::vector<std::string> args = {"-r"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ASSERT_EQ(run(args), 0) << read("zqc.out");
+    std::string text = read(c.file);
+    for (const std::string& s : c.present) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    for (const std::string& s : c.absent) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+  }
+}
+
+}  // namespace
