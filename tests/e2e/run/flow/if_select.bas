@@ -71,3 +71,17 @@ FOR i = -4 TO 100
   END SELECT
 NEXT
 PRINT
+DIM z AS STRING = "pe"
+SELECT CASE z + "ar"
+CASE "pe"
+  PRINT "pe"
+CASE "pear"
+  PRINT "concatenated selector"
+END SELECT
+DIM f AS ZSTRING * 8 = "kiwi"
+SELECT CASE f
+CASE "apple"
+  PRINT "apple"
+CASE "kiwi"
+  PRINT "zstring selector"
+END SELECT
