@@ -388,6 +388,8 @@ TEST_F(FlowTest, BlockDiagnostics) {
       {"SELECT CASE AS CONST i\nCASE 1\nCASE 10000\nEND SELECT\n", "e69"},
       {"SELECT CASE AS CONST i\nCASE 100\nCASE 100 TO 8300\nEND SELECT\n", "e69"},
       {"SELECT CASE AS CONST z\nCASE 1\nEND SELECT\n", "e24"},
+      {"SELECT CASE AS CONST b\nCASE 300\nEND SELECT\n", "w25"},
+      {"SELECT CASE AS CONST i\nCASE\nEND SELECT\n", "e9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
