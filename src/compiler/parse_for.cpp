@@ -267,9 +267,21 @@ AstNode* scaledStep(const ForBlock& f) {
   return astNewBop(AST_OP_MUL, operandTree(f.step, nullptr), astNewConstInt(size, DT_LONG, nullptr), AstWord{}, 0);
 }
 
+// counter = counter + bytes, added as an unsigned address so that the
+// step is not scaled a second time.
+AstNode* pointerIncrement(const ForBlock& f, AstNode* bytes) {
+  if (!bytes) return nullptr;
+  Dtype dtype = counterType(f);
+  AstNode* address = astNewConv(DT_UINTEGER, nullptr, counterTree(f), 0, nullptr);
+  AstNode* sum = address ? astNewBop(AST_OP_ADD, address, bytes, AstWord{}, 0) : nullptr;
+  AstNode* back = sum ? astNewConv(dtype, f.counter.sym->subtype, sum, 0, nullptr) : nullptr;
+  return back ? astNewAssign(counterTree(f), back, 0) : nullptr;
+}
+
 void parseForIncrement(const ForBlock& f) {
-  AstNode* step = dtypeIsPtr(counterType(f)) ? scaledStep(f) : operandTree(f.step, nullptr);
-  AstNode* inc = step ? astNewSelfOp(AST_OP_ADD_SELF, counterTree(f), step, AstWord{}, 0) : nullptr;
+  AstNode* inc = dtypeIsPtr(counterType(f))
+                     ? pointerIncrement(f, scaledStep(f))
+                     : astNewSelfOp(AST_OP_ADD_SELF, counterTree(f), operandTree(f.step, nullptr), AstWord{}, 0);
   if (inc) astAppendStatement(inc);
   else diagError(198, true, "+=");
 }

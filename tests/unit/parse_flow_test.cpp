@@ -175,7 +175,8 @@ class FlowTest : public ::testing::Test {
     int rc = runTool({"gcc", "-w", "-o", base_, base_ + ".c", base_ + "_main.c",
                       std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a", "-lm"}, base_ + ".log");
     if (rc != 0) return "gcc failed: " + readFile(base_ + ".log") + "\n" + readFile(base_ + ".c");
-    if (runTool({base_}, base_ + ".out") != 0) return "run failed";
+    // A loop that never ends fails the case instead of hanging the suite.
+    if (runTool({"timeout", "10", base_}, base_ + ".out") != 0) return "run failed";
     return readFile(base_ + ".out");
   }
 
@@ -185,7 +186,8 @@ class FlowTest : public ::testing::Test {
       Dtype dtype;
     };
     static constexpr Row rows[] = {{"INTEGER", DT_INTEGER}, {"UBYTE", DT_UBYTE}, {"BYTE", DT_BYTE},
-                                   {"UINTEGER", DT_UINTEGER}, {"DOUBLE", DT_DOUBLE}, {"BOOLEAN", DT_BOOLEAN}};
+                                   {"UINTEGER", DT_UINTEGER}, {"DOUBLE", DT_DOUBLE}, {"BOOLEAN", DT_BOOLEAN},
+                                   {"LONGINT", DT_LONGINT}};
     std::string text = symUcase(lexTokenText());
     for (const Row& row : rows) {
       if (text != row.name) continue;
@@ -259,6 +261,27 @@ TEST_F(FlowTest, ForLoopsRunTheirCounters) {
     EXPECT_EQ(run(&diagnostics), c.expected) << readFile(base_ + ".c");
     EXPECT_EQ(diagnostics, "");
   }
+}
+
+// A pointer counter advances by whole elements (INTEGER is 8 bytes here)
+// and always tests upward.
+TEST_F(FlowTest, PointerCounterStepsByElements) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  start("FOR p = 0 TO 40 STEP 2\nn = n + 1\nNEXT\ns = CAST(LONGINT, p)\n", true);
+  std::string diagnostics;
+  EXPECT_EQ(run(&diagnostics), "48 3") << readFile(base_ + ".c");
+  EXPECT_EQ(diagnostics, "");
+}
+
+// Without block scopes the temporaries are declared at procedure level.
+TEST_F(FlowTest, TemporariesWithoutBlockScopes) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  start("v = 2\nFOR i = 1 TO 7 STEP v\nSELECT CASE i + 1\nCASE 2, 6\ns = s * 10 + i\nCASE ELSE\nn = n + 1\n"
+        "END SELECT\nNEXT\n",
+        true, CFG_LANG_QB);
+  std::string diagnostics;
+  EXPECT_EQ(run(&diagnostics), "15 2") << readFile(base_ + ".c");
+  EXPECT_EQ(diagnostics, "");
 }
 
 TEST_F(FlowTest, ConditionLoopsAndIfBlocksRun) {
@@ -365,6 +388,8 @@ TEST_F(FlowTest, BlockDiagnostics) {
       {"SELECT CASE AS CONST i\nCASE 1\nCASE 10000\nEND SELECT\n", "e69"},
       {"SELECT CASE AS CONST i\nCASE 100\nCASE 100 TO 8300\nEND SELECT\n", "e69"},
       {"SELECT CASE AS CONST z\nCASE 1\nEND SELECT\n", "e24"},
+      {"SELECT CASE AS CONST b\nCASE 300\nEND SELECT\n", "w25"},
+      {"SELECT CASE AS CONST i\nCASE\nEND SELECT\n", "e9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

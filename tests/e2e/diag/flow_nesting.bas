@@ -1,0 +1,23 @@
+' Block-nesting faults of the loop statements and the limit warning
+DIM i AS INTEGER, j AS INTEGER
+NEXT
+FOR i = 1 TO 2
+NEXT j
+FOR b AS UBYTE = 0 TO 255
+NEXT
+FOR c AS UBYTE = 0 TO 254
+NEXT
+LOOP
+WEND
+DO WHILE i
+LOOP UNTIL j
+SELECT CASE i
+CASE ELSE
+CASE 1
+END SELECT
+SELECT CASE AS CONST i
+CASE 5
+CASE 5
+CASE 10 TO 7
+END SELECT
+FOR i = 1 TO 2
