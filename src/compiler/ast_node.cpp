@@ -113,6 +113,12 @@ void astModuleEnd() {
   astCallEnd();
   astDtorListEnd();
   astProcListEnd();
+  // Trees that were never lowered (a module with errors) go with the pool;
+  // the arrays that jump tables own are released first.
+  for (void* item = listHead(&ast.nodePool); item; item = listNext(item)) {
+    auto* n = static_cast<AstNode*>(item);
+    if (n->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(n);
+  }
   listEnd(&ast.nodePool);
 }
 
