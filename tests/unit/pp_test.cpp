@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "ir.h"
+#include "lex.h"
+#include "parse.h"
+#include "pp.h"
+#include "rtl.h"
+#include "sym.h"
+#include "util.h"
+#include "zq.h"
+
+namespace {
+
+std::string dirPath() { return ::testing::TempDir() + "pp_test_" + std::to_string(getpid()) + "/"; }
+
+void writeFile(const std::string& path, const std::string& text) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+}
+
+std::string* collected = nullptr;
+
+// The token stream of the current file as the parser would see it: token
+// texts joined by blanks, a line end as '|'.
+void collectTokens() {
+  for (;;) {
+    TokenId id = lexPeekTokenId(0);
+    if (id == TK_EOF) break;
+    if (!collected->empty()) *collected += ' ';
+    if (id == TK_EOL)
+      *collected += '|';
+    else if (lexPeekTokenClass(0) == TC_STRING)
+      *collected += std::string("[") + lexTokenText() + "]";
+    else
+      *collected += lexTokenText();
+    lexAdvance(0);
+    if (!cfgMayContinue() || diagIsAborted()) break;
+  }
+}
+
+// Runs the preprocessor in-process over small sources, as the module
+// compile does, with the parser's line loop replaced by a token collector.
+class PpTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    dir_ = dirPath();
+    mkdir(dir_.c_str(), 0700);
+  }
+  void TearDown() override {
+    stop();
+    std::string cmd;
+    for (const std::string& f : files_) remove(f.c_str());
+    rmdir((dir_ + "inc").c_str());
+    rmdir(dir_.c_str());
+  }
+
+  void file(const std::string& name, const std::string& text) {
+    if (name.find('/') != std::string::npos) mkdir((dir_ + name.substr(0, name.find('/'))).c_str(), 0700);
+    writeFile(dir_ + name, text);
+    files_.push_back(dir_ + name);
+  }
+
+  void start(const std::string& source) {
+    stop();
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+    cfgSetOption(CFG_OPT_LANG, CFG_LANG_ZQ);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+    cfgRefreshTarget();
+    cfgRefreshDialect();
+    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = i % 2 ? 9 : 8;
+    cfgEnv.includeLevel = 0;
+    cfgEnv.ppFileNumber = 0;
+    cfgEnv.optionEscape = 0;
+    cfgEnv.includeDirs.clear();
+    lexHooks = {};
+    parseStmtHandlers = {};
+    parseCompoundHandlers = {};
+    ppInstallHooks();
+    cfgModuleHooks.parseSourceFile = collectTokens;
+
+    file("main.bas", source);
+    cfgEnv.sourceName = dir_ + "main.bas";
+    int32_t fnum = zq_FileFree();
+    ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(cfgEnv.sourceName.c_str()), ZQ_FILE_MODE_BINARY,
+                          ZQ_FILE_ACCESS_READ, 0, fnum, 0),
+              0);
+    cfgEnv.sourceFileNumber = fnum;
+    cfgEnv.sourceEncoding = utilDetectBom(fnum);
+
+    parseInit();
+    symInitDataTypes();
+    diagInit();
+    symInit(true);
+    astModuleInit();
+    parseBlockStackInit();
+    lexInitContext(0, 0);
+    parseInitModules();
+    rtlInit();
+    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
+    mainProc->stats |= SYM_STATS_MAINPROC;
+    symCtx().moduleProc = mainProc;
+    cfgEnv.entryProc = mainProc;
+    astProcBegin(mainProc, -1);
+    started_ = true;
+  }
+
+  void stop() {
+    if (!started_) return;
+    rtlEnd();
+    parseEndModules();
+    lexEnd();
+    parseBlockStackEnd();
+    astModuleEnd();
+    symEnd();
+    diagEnd();
+    zq_FileClose(cfgEnv.sourceFileNumber);
+    cfgEnv.sourceFileNumber = 0;
+    started_ = false;
+  }
+
+  // Tokens of the source and, after a newline, what was printed, with the
+  // test directory taken out of paths.
+  std::string run(const std::string& source) {
+    start(source);
+    std::string tokens;
+    collected = &tokens;
+    ::testing::internal::CaptureStdout();
+    collectTokens();
+    fflush(stdout);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    collected = nullptr;
+    std::string out = tokens + "\n" + printed;
+    for (size_t at; (at = out.find(dir_)) != std::string::npos;) out.erase(at, dir_.size());
+    return out;
+  }
+
+  Symbol* mainProc = nullptr;
+  std::string dir_;
+  std::vector<std::string> files_;
+  bool started_ = false;
+};
+
+struct Case {
+  const char* source;
+  const char* expected;  // tokens, '\n', printed diagnostics and #print lines
+};
+
+void runCases(PpTest* test, const Case* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(cases[i].source);
+    EXPECT_EQ(test->run(cases[i].source), cases[i].expected);
+  }
+}
+
+}  // namespace
+
+TEST_F(PpTest, ObjectAndFunctionLikeMacros) {
+  const Case cases[] = {
+      {"#define A 1 + 2\nx = A\n", "| x = 1 + 2 |\n"},
+      {"#define SQ(x) x*x\ny = SQ(1+2)\n", "| y = 1 + 2 * 1 + 2 |\n"},
+      // A blank before '(' makes the body "(x) x".
+      {"#define A (x) x\ny = A\n", "| y = ( x ) x |\n"},
+      {"#define M(a, b) a-b\nz = M( 1 , ( 2 , 3 ) )\n", "| z = 1 - ( 2 , 3 ) |\n"},
+      {"#define F(X) x\nz = F(7)\n", "| z = 7 |\n"},
+      {"#define S(x) #x\na = S(a \"b\")\nb = S()\n", "| a = [a \"b\"] | b = [] |\n"},
+      {"#define J(a, b) a##b\nj = J(x, y)\n", "| j = xy |\n"},
+      {"#define V(a, rest...) rest\nv = V(1)\nw = V(1, 2, 3)\n", "| v = | w = 2 , 3 |\n"},
+      {"#define M(a, b) a\nm = M(1)\n",
+       "| m = 1 |\nmain.bas(2) error 1: Argument count mismatch, expanding: M in 'm = M(1)'\n"},
+      {"#define M(a, b) a\nm = M(1,2,3)\n",
+       "| m = 1 |\nmain.bas(2) error 1: Argument count mismatch, expanding: M in 'm = M(1,2,3)'\n"},
+      {"#define E() 1\ne = E() + E ( ) + E\n", "| e = 1 + 1 + E |\n"},
+      {"#define X 1\n#define X 1\n#define X 2\ny = X\n",
+       "| | | y = 1 |\nmain.bas(3) error 4: Duplicated definition, X in '#define X 2'\n"},
+      {"#define M(a, a) a\n", "|\nmain.bas(1) error 4: Duplicated definition, a in '#define M(a, a) a'\n"},
+      {"#undef NOPE\n#define K 3\n#undef K\nk = K\n", "| | | k = K |\n"},
+      {"#macro M?(a, b)\nprint a\nprint b\n#endmacro\nM 1, 2\n", "| print 1 | print 2 |\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
+
+TEST_F(PpTest, ExpansionAlwaysEnds) {
+  const Case cases[] = {
+      {"#define A B\n#define B A\nx = A\ny = 1\n",
+       "| | x = | y = 1 |\nmain.bas(3) error 89: Recursive DEFINE not allowed, found 'A' in 'x = A'\n"},
+      {"#define F(x) F(x)\nz = F(1)\n", "| z = |\nmain.bas(2) error 89: Recursive DEFINE not allowed, found 'F' in 'z = F(1)'\n"},
+      {"#define A (B)\n#define B C+A\n#define C 1\nq = A\n",
+       "| | | q = ( 1 + |\nmain.bas(4) error 89: Recursive DEFINE not allowed, found 'A' in 'q = A'\n"},
+      // The same macro may expand again once its text was read.
+      {"#define A 1\n#define B A+A\nq = B\n", "| | q = 1 + 1 |\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
+
+TEST_F(PpTest, ConditionalBlocks) {
+  const Case cases[] = {
+      {"#ifdef __ZQ_LINUX__\na\n#else\nb\n#endif\n", "| a | |\n"},
+      {"#ifndef __ZQ_64BIT__\na\n#else\nb\n#endif\n", "| b | |\n"},
+      {"#ifdef NOTHING\n#ifdef X\nq\n#else\nr\n#endif\n#else\ns\n#endif\n", "| s | |\n"},
+      {"#if 0\na\n#elseif 1\nb\n#elseif 1\nc\n#else\nd\n#endif\n", "| b | |\n"},
+      {"#if 1\na\n#else\nb\n#endif\n", "| a | |\n"},
+      {"#define V 3\n#if V - 3\nsmall\n#elseif V\nbig\n#endif\n", "| | big | |\n"},
+      {"#if \"text\"\na\n#endif\n", "|\n"},
+      {"#endif\n", "|\nmain.bas(1) error 44: Illegal outside a compound statement in '#endif'\n"},
+      {"#if 1\n#else\n#else\n#endif\n",
+       "| | |\nmain.bas(3) error 17: Syntax error, found 'else' in '#else'\n"},
+      {"#if 0\nx\n", "\nmain.bas(3) error 290: Expected '#ENDIF' in 'x'\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
+
+TEST_F(PpTest, IfNestingLimit) {
+  std::string ok, deep;
+  for (int i = 0; i < 64; ++i) ok += "#if 1\n";
+  for (int i = 0; i < 64; ++i) ok += "#endif\n";
+  EXPECT_EQ(run(ok).find("error"), std::string::npos);
+  for (int i = 0; i < 65; ++i) deep += "#if 1\n";
+  EXPECT_NE(run(deep).find("main.bas(65) error 27: Recursion level too deep"), std::string::npos);
+}
+
+TEST_F(PpTest, PrintErrorAndLine) {
+  const Case cases[] = {
+      {"#print   hello   world  ' note\n", "|\nhello world \n"},
+      {"#print a##b\n#print a##_\n#print a REM b\n#print\n", "| | | |\na##b\na_\na REM b\n\n"},
+      {"#error stop here\n", "|\nmain.bas(1) error: stop here\n"},
+      {"x = 1 : #print a\n", "x = 1 : # print a |\n"},
+      {"  #  PRINT b\n#foo\n", "| |\nb\nmain.bas(2) error 17: Syntax error, found 'foo' in '#foo'\n"},
+      {"#line 100 \"gen.bas\"\n#error here\n", "| |\ngen.bas(101) error: here\n"},
+      {"#define P #print\nx = P\n", "| x = # print |\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
+
+TEST_F(PpTest, PredefinedMacros) {
+  const Case cases[] = {
+      {"a = __ZQ_VER_MAJOR__\nb = __LINE__\nc = __ZQ_GCC__\n", "a = 1 | b = 2 | c = - 1 |\n"},
+      {"f = __FILE__\n", "f = [main.bas] |\n"},
+      {"#ifdef __ZQ_UNIX__\nu\n#endif\n#ifdef __ZQ_PCOS__\np\n#endif\n#ifdef __ZQ_X86__\nx\n#endif\n",
+       "| u | | | | x | |\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
+
+TEST_F(PpTest, SourceDateEpoch) {
+  struct DateCase {
+    const char* value;
+    const char* expected;
+  };
+  const DateCase cases[] = {
+      {"0", "d = [01-01-1970] | i = [1970-01-01] | t = [00:00:00] |\n"},
+      {"43200 ", "d = [01-01-1970] | i = [1970-01-01] | t = [12:00:00] |\n"},
+      {"1700000000", "d = [11-14-2023] | i = [2023-11-14] | t = [22:13:20] |\n"},
+  };
+  for (const DateCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    setenv("SOURCE_DATE_EPOCH", c.value, 1);
+    ppResetSourceDate();
+    EXPECT_EQ(run("d = __DATE__\ni = __DATE_ISO__\nt = __TIME__\n"), c.expected);
+  }
+  for (const char* bad : {" 43200", "12a", "253402300800"}) {
+    SCOPED_TRACE(bad);
+    setenv("SOURCE_DATE_EPOCH", bad, 1);
+    ppResetSourceDate();
+    std::string out = run("d = __DATE__\nt = __TIME__\n");
+    size_t first = out.find("error 328: Malformed SOURCE_DATE_EPOCH environment variable");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(out.find("error 328", first + 1), std::string::npos);
+  }
+  unsetenv("SOURCE_DATE_EPOCH");
+  ppResetSourceDate();
+}
+
+TEST_F(PpTest, IncludeFiles) {
+  file("inc/b.bi", "b\n#include \"c.bi\"\n");
+  file("inc/c.bi", "c\n");
+  file("x.bi", "x\n");
+  file("once.bi", "#pragma once\no\n");
+  const Case cases[] = {
+      // c.bi is found beside the file that includes it.
+      {"#include \"inc/b.bi\"\nm\n", "b | c | | | m |\n"},
+      {"#include \"x.bi\"\n#include once \"x.bi\"\n#include \"x.bi\"\n", "x | | | x | |\n"},
+      {"#include \"nope.bi\"\n", "|\nmain.bas(1) error 23: File not found, \"nope.bi\" in '#include \"nope.bi\"'\n"},
+      {"#include \"x.bi\" y\n", "x | |\nmain.bas(1) error 3: Expected End-of-Line, found 'y' in '#include \"x.bi\" y'\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
+
+TEST_F(PpTest, IncludeNestingLimit) {
+  for (int i = 1; i <= 17; ++i)
+    file("n" + std::to_string(i) + ".bi", i < 17 ? "#include \"n" + std::to_string(i + 1) + ".bi\"\n" : "bottom\n");
+  std::string out = run("#include \"n1.bi\"\n");
+  EXPECT_NE(out.find("n16.bi(1) error 27: Recursion level too deep"), std::string::npos) << out;
+  EXPECT_EQ(out.find("bottom"), std::string::npos);
+  file("n16.bi", "bottom16\n");
+  out = run("#include \"n1.bi\"\n");
+  EXPECT_NE(out.find("bottom16"), std::string::npos);
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+}
