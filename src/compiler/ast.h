@@ -691,6 +691,7 @@ AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLab
 AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
                                  int64_t flush);
 AstNode* astBuildCall(Symbol* proc, AstNode* arg1 = nullptr, AstNode* arg2 = nullptr, AstNode* arg3 = nullptr);
+AstNode* astBuildVirtualCallTarget(Symbol* proc, AstNode* object);
 AstNode* astBuildDtorCall(Symbol* udt, AstNode* object, int64_t nonVirtual);
 AstNode* astBuildVarDestructor(Symbol* var, int64_t checkAccess);
 AstNode* astBuildExprDestructor(AstNode* expr);
@@ -708,6 +709,7 @@ struct AstGlobalInstance {
   int64_t needsDtor;
 };
 
+int astProcAddParamVars(Symbol* proc);
 AstNode* astProcAddProfileCall(AstNode* head);
 AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc);
 AstNode* astProcInitResultObject(AstNode* head, Symbol* proc);
@@ -767,3 +769,126 @@ AstNode* astSkipNoopConv(AstNode* node);
 AstNode* astDetachNoopConv(AstNode* node);
 AstNode* astStripConvs(AstNode* node);
 AstNode* astStripConvsFree(AstNode* node);
+
+// ---------------------------------------------------------------------------
+// Assignment (ast_assign.cpp)
+
+enum AstAssignFlags : int64_t {
+  AST_ASSIGN_NOCHECK = 0x10,     // no const-qualifier or pointer checks
+  AST_ASSIGN_NOOVERLOAD = 0x20,  // no LET or CAST operator lookup
+  AST_ASSIGN_INIT = 0x40,        // the destination holds no value yet
+};
+
+AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options);
+IrVreg* astLoadAssign(AstNode* node);
+int astCheckAssignTypes(AstNode* dst, AstNode* value, int strict);
+int astCheckAssignToType(Dtype dtype, Symbol* subtype, AstNode* value, int strict);
+int astTypeMatchesExpr(Dtype dtype, Symbol* subtype, AstNode* expr);
+// Both pointer and const checks of a scalar store; false after error 181 or
+// when the store is refused without a message.
+int astCheckPtrConstAssign(AstNode* dst, Dtype dstDtype, AstNode* value, Dtype valueDtype);
+AstNode* astBuildUdtCopy(AstNode* dst, AstNode* value);
+
+// ---------------------------------------------------------------------------
+// Calls and call temporaries (ast_call.cpp)
+
+// A STRING temporary passed in place of a fixed-length string, copied back
+// into the target once the call returns.
+struct AstCallTemp {
+  Symbol* temp;
+  AstNode* target;  // owned copy of the argument as given
+  AstCallTemp* next;
+};
+static_assert(std::is_trivially_copyable_v<AstCallTemp>);
+
+// Class words of a CALL node: w1 rtlMode, w2 argCount, w3 paramCursor,
+// w4 lastArg, w5 copyBacks, w6 resultTemp. left: procedure-pointer
+// expression; right: first ARG in push order.
+inline int64_t& astCallRtlMode(AstNode* call) { return call->w1.i; }
+inline int64_t& astCallArgCount(AstNode* call) { return call->w2.i; }
+inline Symbol*& astCallParamCursor(AstNode* call) { return call->w3.sym; }
+inline AstNode*& astCallLastArg(AstNode* call) { return call->w4.node; }
+inline AstCallTemp*& astCallCopyBacks(AstNode* call) {
+  return reinterpret_cast<AstCallTemp*&>(call->w5.ptr);
+}
+inline Symbol*& astCallResultTemp(AstNode* call) { return call->w6.sym; }
+
+void astCallInit();
+void astCallEnd();
+AstNode* astNewCall(Symbol* proc, AstNode* procPtrExpr);
+AstNode* astNewCallCtor(AstNode* ctorCall, AstNode* object);
+IrVreg* astLoadCall(AstNode* node);
+IrVreg* astLoadCallCtor(AstNode* node);
+AstNode* astCallResultViaTemp(AstNode* call);
+AstNode* astBuildCallResult(AstNode* call);
+AstNode* astDerefCallResult(AstNode* call);
+int astIsByrefCallDeref(AstNode* node);
+AstNode* astTakeLeftAndFree(AstNode* node);
+AstNode* astCallAsStatement(AstNode* call);
+AstNode* astBuildCallAllDefaults(Symbol* proc);
+AstCallTemp* astCallAddCopyBack(AstNode* call, Symbol* tempSym, AstNode* target);
+void astCallCloneCopyBack(AstNode* source, AstNode* copy);
+void astCallDelCopyBack(AstNode* call);
+void astCallReplaceSymbol(AstNode* call, Symbol* oldSym, Symbol* newSym);
+void astLoadCallCopyBack(AstNode* call);
+// True when the procedure's UDT result travels through a hidden pointer.
+int astProcReturnsViaHiddenPtr(const Symbol* proc);
+
+// ---------------------------------------------------------------------------
+// Call arguments and parameter matching (ast_arg.cpp)
+
+// Class words of an ARG node: w1 passMode (-1 none, 1 BYVAL), w2 udtPushLen.
+// sym: the parameter; left: the argument; right: the next ARG.
+inline int64_t& astArgPassMode(AstNode* arg) { return arg->w1.i; }
+inline int64_t& astArgUdtPushLen(AstNode* arg) { return arg->w2.i; }
+
+AstNode* astNewArg(AstNode* call, AstNode* expr, Dtype dtype, int64_t passMode);
+AstNode* astReplaceFirstArg(AstNode* call, AstNode* expr, int64_t passMode);
+int astMatchArgToParam(AstNode* call, Symbol* param, AstNode* arg);
+AstNode* astParamDefaultArg(Symbol* param);
+
+// ---------------------------------------------------------------------------
+// Addresses, offsets and declarations (ast_addr.cpp)
+
+// op is always AST_OP_ADDROF; callers may pass it.
+AstNode* astNewAddrOf(AstNode* expr, int64_t op = AST_OP_ADDROF);
+IrVreg* astLoadAddrOf(AstNode* node);
+AstNode* astNewOffset(AstNode* varOrIdx);
+IrVreg* astLoadOffset(AstNode* node);
+int64_t astGetStaticOffset(AstNode* varOrIdx);
+void astDropNullPtrCheck(AstNode* deref);
+AstNode* astNewDecl(Symbol* sym, int64_t withInit);
+IrVreg* astLoadDecl(AstNode* node);
+AstNode* astBuildDefaultInit(Symbol* sym);
+// Each element of a static array constructed, from the first on.
+AstNode* astBuildDeclCtorLoop(Symbol* sym);
+// The default constructor of udt on obj, its other parameters defaulted;
+// null (obj deleted) when the type has none.
+AstNode* astNewDefaultCtorCall(Symbol* udt, AstNode* obj);
+
+// ---------------------------------------------------------------------------
+// Memory blocks, NEW and DELETE (ast_mem.cpp)
+
+// Class words of a MEM node: w1 byte count (0 for MEMCLEAR), w2 operator.
+AstNode* astNewMem(int64_t op, AstNode* dst, AstNode* src, int64_t bytes);
+IrVreg* astLoadMem(AstNode* node);
+// The byte size of count elements of size bytes plus a header; false when it
+// does not fit the target's unsigned pointer-sized word.
+[[nodiscard]] bool astNewArraySize(uint64_t count, uint64_t size, uint64_t header, uint64_t* total);
+
+// ---------------------------------------------------------------------------
+// Shared tree builders that calls and assignments use; their own module
+// defines them (until it is part of the build, ast_pending.cpp stands in).
+
+AstNode* astBuildVarClear(AstNode* var);
+AstNode* astBuildStrDataPtr(AstNode* str);
+// NEW and NEW[]: the allocation, the element-count header of an array whose
+// elements need destruction, and the initialisation, skipped when the
+// allocation failed (ptrVar then holds null). The caller links VAR(ptrVar)
+// behind the tree as its value. Null when the allocation call cannot be
+// built or a constant count is too large (error 50).
+AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, Dtype dtype, Symbol* subtype,
+                     int64_t doInit, AstNode* placement);
+// DELETE and DELETE[] of ptr: nothing for a null pointer; destruction of the
+// element (for DELETE[] of every element, last first) and the release.
+AstNode* astBuildDelete(int64_t op, AstNode* ptr);

@@ -9,6 +9,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 
 namespace {
 
@@ -158,9 +159,13 @@ AstNode* astFoldBop(int64_t op, Dtype dtype, Symbol* subtype, AstNode* left, Ast
 AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t options) {
   if (!l || !r) return nullptr;
 
-  // Global operator overloads and the IS test need the procedure lookup and
-  // the runtime's type test; until those are part of the build IS is refused.
-  if (op == AST_OP_IS) return nullptr;
+  {
+    int err = 0;
+    if (Symbol* overload = symFindBinaryOpOverload(static_cast<int>(op), l, r, &err))
+      return astBuildCall(overload, l, r);
+    if (err) return nullptr;
+  }
+  if (op == AST_OP_IS) return rtlCallIsTypeOf(l, r);
   if (op == AST_OP_CONCAT) {
     astConcatOperandsToStr(&l, &r);
     if (!l || !r) return nullptr;
@@ -375,10 +380,28 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
     }
   }
 
-  // ^, ATAN2 on high-level back ends, 64-bit \ and MOD, ANDALSO and ORELSE
-  // become runtime calls and conditional expressions through the runtime
-  // declarations and the branch module; until those are part of the build
-  // they stay BOP nodes.
+  // The right operand of ANDALSO and ORELSE is evaluated only when the left
+  // one leaves the result open.
+  if (op == AST_OP_ANDALSO || op == AST_OP_ORELSE) {
+    auto zeroFor = [&](AstNode* side) {
+      if (typeClass(side->dtype) == DATACLASS_FLOAT) return astNewConstFloat(0.0, DT_SINGLE);
+      return astNewConstInt(0, dtypeBasePtr(side->dtype) == DT_BOOLEAN ? Dtype{DT_BOOLEAN} : Dtype{DT_INTEGER},
+                            nullptr);
+    };
+    AstNode* lt = astNewBop(op == AST_OP_ANDALSO ? AST_OP_NE : AST_OP_EQ, l, zeroFor(l), nullptr, AST_OPOPT_ALLOCRES);
+    AstNode* rt = astNewBop(AST_OP_NE, r, zeroFor(r), nullptr, AST_OPOPT_ALLOCRES);
+    if (!lt || !rt) return nullptr;
+    if (dtypeBasePtr(dtype) == DT_BOOLEAN) {
+      lt = astNewConv(DT_BOOLEAN, nullptr, lt, 0, nullptr);
+      rt = astNewConv(DT_BOOLEAN, nullptr, rt, 0, nullptr);
+    }
+    AstNode* fixed = astNewConstInt(op == AST_OP_ANDALSO ? 0 : -1, dtype, subtype);
+    return astNewIif(lt, rt, ex.i, fixed, 0);
+  }
+
+  // ^, ATAN2 on high-level back ends and 64-bit \ and MOD become runtime
+  // calls through the runtime declarations; until those are part of the
+  // build they stay BOP nodes.
   AstNode* n = astNewNode(AST_NODECLASS_BOP, dtype, subtype);
   n->left = l;
   n->right = r;

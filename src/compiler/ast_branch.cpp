@@ -224,10 +224,49 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
   Dtype dtype;
   Symbol* subtype;
   if (!astIifResultType(a->dtype, a->subtype, b->dtype, b->subtype, &dtype, &subtype)) return nullptr;
-  // Storing each side into the result temporary is an assignment, which the
-  // assignment builders make; until they are part of the build a conditional
-  // expression whose condition is not constant is refused.
-  return nullptr;
+  dtype |= (a->dtype | b->dtype) & DT_CONST_MASK;
+  Dtype base = dtypeBasePtr(dtype);
+  // Wide-string results need a buffer of their own per side, and objects
+  // with constructors are constructed in place; neither is built yet.
+  if (base == DT_WSTRING) return nullptr;
+  if (base == DT_STRUCT && subtype && subtype->udt.udtExt &&
+      (subtype->udt.udtExt->ctorHead || subtype->udt.udtExt->defaultCtor))
+    return nullptr;
+
+  Symbol* falseLabel = symAddLabelAnon();
+  AstNode* branch = astBuildCondBranch(cond, falseLabel, 0, 0);
+  if (!branch) return nullptr;
+  if (base == DT_ZSTRING || base == DT_FIXSTR) dtype = (dtype & ~DT_BASEPTR_MASK) | DT_STRING;
+
+  Symbol* temp = symAddTempVar(dtype & ~DT_CONST_MASK, subtype);
+  if (!temp) return nullptr;
+  astDtorListAdd(temp);
+  auto side = [&](AstNode* expr, int64_t marker) -> AstNode* {
+    AstNode* store = astNewAssign(astNewVar(temp, 0, DT_NOTYPE, nullptr), expr, AST_ASSIGN_INIT);
+    if (!store) return nullptr;
+    // Temporaries of this side are destroyed on its own path only.
+    if (marker) store = astNewLink(store, astDtorListFlush(marker), 0);
+    return store;
+  };
+  AstNode* truePart = side(a, markA);
+  AstNode* falsePart = side(b, markB);
+  if (!truePart || !falsePart) return nullptr;
+
+  AstNode* n = astNewNode(AST_NODECLASS_IIF, dtype, subtype);
+  n->sym = temp;
+  n->left = astNewVar(temp, 0, DT_NOTYPE, nullptr);
+  // Fixed links so that lowering always finds both parts.
+  AstNode* parts = astNewNode(AST_NODECLASS_LINK, 0, nullptr);
+  parts->w1.i = 0;
+  parts->left = truePart;
+  parts->right = falsePart;
+  AstNode* outer = astNewNode(AST_NODECLASS_LINK, 0, nullptr);
+  outer->w1.i = 0;
+  outer->left = branch;
+  outer->right = parts;
+  n->right = outer;
+  n->w1.sym = falseLabel;
+  return n;
 }
 
 IrVreg* astLoadIif(AstNode* node) {

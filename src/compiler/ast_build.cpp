@@ -91,16 +91,31 @@ AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLab
 
 // ---- calls and destruction ---------------------------------------------------
 
+AstNode* astBuildVirtualCallTarget(Symbol* proc, AstNode* object) {
+  if (!(proc->pattrib & SYM_PATTRIB_VIRTUAL) || !object) return nullptr;
+  int64_t k = symProcGetVtableIndex(proc);
+  const Dtype anyPtr = DT_ANY + DT_PTR_STEP;
+  // The object's first word points at slot 2 of its type's table.
+  AstNode* addr = astNewAddrOf(astCloneTree(object), AST_OP_ADDROF);
+  addr = astNewConv(anyPtr + 2 * DT_PTR_STEP, nullptr, addr, AST_CONVOPT_NOPTRCHECK, nullptr);
+  if (!addr) return nullptr;
+  AstNode* table = astNewDeref(addr, anyPtr + DT_PTR_STEP, nullptr, 0);
+  AstNode* slotAddr = astNewBop(AST_OP_ADD, table, intConst(k - 2), nullptr,
+                                AST_OPOPT_ALLOCRES | AST_OPOPT_LPTRARITH | AST_OPOPT_RPTRARITH);
+  if (!slotAddr) return nullptr;
+  AstNode* slot = astNewDeref(slotAddr, anyPtr, nullptr, 0);
+  Symbol* proto = symCloneProcPtrProto(proc);
+  return astNewConv(DT_FUNCTION + DT_PTR_STEP, proto, slot, AST_CONVOPT_NOPTRCHECK, nullptr);
+}
+
 AstNode* astBuildCall(Symbol* proc, AstNode* arg1, AstNode* arg2, AstNode* arg3) {
-  // Virtual dispatch needs the procedure's table slot, which the procedure
-  // layer records; until then every call is direct.
-  AstNode* call = astNewCall(proc, nullptr);
+  AstNode* call = astNewCall(proc, astBuildVirtualCallTarget(proc, arg1));
   if (!call) return nullptr;
   for (AstNode* arg : {arg1, arg2, arg3}) {
     if (!arg) continue;
     if (!astNewArg(call, arg, DT_NOTYPE, -1)) return nullptr;
   }
-  return call;
+  return astDerefCallResult(call);
 }
 
 AstNode* astBuildDtorCall(Symbol* udt, AstNode* object, int64_t nonVirtual) {

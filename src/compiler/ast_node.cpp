@@ -47,6 +47,13 @@ constexpr std::array<AstLoadFn, AST_NODECLASS_COUNT> makeLoadTable() {
   std::array<AstLoadFn, AST_NODECLASS_COUNT> t{};
   t[AST_NODECLASS_NOP] = astLoadNop;
   t[AST_NODECLASS_LOAD] = astLoadLoad;
+  t[AST_NODECLASS_ASSIGN] = astLoadAssign;
+  t[AST_NODECLASS_ADDROF] = astLoadAddrOf;
+  t[AST_NODECLASS_CALL] = astLoadCall;
+  t[AST_NODECLASS_CALLCTOR] = astLoadCallCtor;
+  t[AST_NODECLASS_MEM] = astLoadMem;
+  t[AST_NODECLASS_OFFSET] = astLoadOffset;
+  t[AST_NODECLASS_DECL] = astLoadDecl;
   t[AST_NODECLASS_BOP] = astLoadBop;
   t[AST_NODECLASS_UOP] = astLoadUop;
   t[AST_NODECLASS_CONV] = astLoadConv;
@@ -95,11 +102,13 @@ void astModuleInit() {
   ast.optNesting = 0;
   astProcListInit();
   astDtorListInit();
+  astCallInit();
   listInit(&ast.asmItemPool, ASM_POOL_CHUNK, sizeof(AstAsmItem), LF_THREAD_FREE | LF_TRACK_USED);
 }
 
 void astModuleEnd() {
   listEnd(&ast.asmItemPool);
+  astCallEnd();
   astDtorListEnd();
   astProcListEnd();
   listEnd(&ast.nodePool);
@@ -126,6 +135,7 @@ void astFreeNode(AstNode* node) {
 
 void astDeleteTree(AstNode* tree) {
   if (!tree) return;
+  if (tree->cls == AST_NODECLASS_CALL) astCallDelCopyBack(tree);
   astDeleteTree(tree->left);
   astDeleteTree(tree->right);
   astFreeNode(tree);
@@ -153,6 +163,9 @@ AstNode* astCloneTree(AstNode* tree) {
       break;
     case AST_NODECLASS_VAR:
       if (isTempVar(n->sym)) astDtorListAddUse(n->sym);
+      break;
+    case AST_NODECLASS_CALL:
+      astCallCloneCopyBack(tree, n);
       break;
     case AST_NODECLASS_FIELD:
       if (n->sym && n->sym->var.bits > 0) ast.bitfieldPending++;

@@ -360,9 +360,14 @@ AstNode* astMakeRefViaPtr(AstNode** expr) {
 
 AstNode* astNewSelfOp(int64_t op, AstNode* d, AstNode* v, AstWord ex, int64_t options) {
   if (!d || !v || op < AST_OP_ADD_SELF || op > AST_OP_CONCAT_SELF) return nullptr;
-  // Member operators of a type are found by the procedure layer's lookup;
-  // without it every self-operation is built as d = d op v, whose binary
-  // operator then meets the type's conversions.
+  if (dtypeBasePtr(d->dtype) == DT_STRUCT) {
+    int err = 0;
+    if (Symbol* member = symFindSelfOpOverload(static_cast<int>(op), d, v, &err)) {
+      if (!symCheckAccess(member)) diagError(202);
+      return astBuildCall(member, d, v);
+    }
+    if (err) return nullptr;
+  }
   AstNode* head = nullptr;
   if (astTreeHasCall(d)) {
     head = astMakeRefViaPtr(&d);

@@ -598,7 +598,9 @@ int astStrConcatIsSafe(AstNode* dst, AstNode* value) {
   return astTreeMayAccessSymbol(s, value) ? 0 : -1;
 }
 
-AstNode* astOptStrAssign(AstNode* assign) {
+namespace {
+
+AstNode* strAssign(AstNode* assign) {
   AstNode* dst = assign->left;
   AstNode* value = assign->right;
   bool wide = dtypeBasePtr(assign->dtype) == DT_WSTRING;
@@ -619,7 +621,6 @@ AstNode* astOptStrAssign(AstNode* assign) {
     if (selfSym && astTreeMayAccessSymbol(selfSym, value->right)) selfSym = nullptr;
   }
 
-  astFreeNode(assign);
   if (selfSym) {
     astDeleteTree(dst);
     AstNode* l = value->left;
@@ -652,6 +653,15 @@ AstNode* astOptStrAssign(AstNode* assign) {
     return chain;
   }
   return assignTo(wide, dst, astRewriteStrConcat(value));
+}
+
+}  // namespace
+
+AstNode* astOptStrAssign(AstNode* assign) {
+  AstNode* result = strAssign(assign);
+  assign->left = assign->right = nullptr;
+  astFreeNode(assign);
+  return result;
 }
 
 AstNode* astOptimizeSelfAssign(AstNode* tree) {

@@ -155,6 +155,10 @@ AstNode* astProcBegin(Symbol* proc, int64_t moduleLevel) {
   node->w9.ptr = nullptr;
 
   if (auto fn = irActive().irSetProcBeginLine) fn(proc);
+  if (!(proc->pattrib & SYM_PATTRIB_NAKED)) {
+    astProcAddParamVars(proc);
+    if (proc->dtype != 0 && !symProcGetResultVar(proc)) symAddResultVar(proc);
+  }
   if (ProcExtension* ext = proc->proc.procExt) {
     ext->savedErrHandler = ext->savedModName = ext->savedFuncName = nullptr;
     ext->blockSerial = symCtx().blockSerial;

@@ -2,6 +2,9 @@
 // profiling call, the error-location bookkeeping, the result load, the
 // destruction of a type's fields and base in its destructor; and the
 // module procedures that destroy global objects at program end.
+#include <algorithm>
+#include <vector>
+
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
@@ -36,6 +39,26 @@ Symbol* defaultCtorOf(const Symbol* udt) {
 }
 
 }  // namespace
+
+int astProcAddParamVars(Symbol* proc) {
+  if (dtypeBasePtr(proc->dtype) == DT_STRUCT) symAddHiddenResultParamVar(proc);
+  std::vector<Symbol*> params;
+  for (Symbol* p = proc->proc.paramList.head; p; p = p->next)
+    if (p->symClass == SYM_PARAM) params.push_back(p);
+  if (proc->proc.callConv == CALLCONV_PASCAL) std::reverse(params.begin(), params.end());
+  int32_t position = 0;
+  for (Symbol* p : params) {
+    position++;
+    if (p->param.paramMode == PARAM_VARARG) continue;
+    Symbol* v = symAddParamVar(p);
+    if (!v) {
+      diagErrorAtParam(proc, position, p->name, 4);
+      return 0;
+    }
+    p->param.paramVar = v;
+  }
+  return -1;
+}
 
 AstNode* astProcAddProfileCall(AstNode* head) {
   if (!cfgGetOption(CFG_OPT_PROFILE) || cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_DOS) return head;
@@ -196,9 +219,11 @@ AstNode* astNewGlobalCtorDtorProc(int isCtor) {
                         0, nullptr, SYM_ATTRIB_PRIVATE, 0);
   if (!proc) return nullptr;
   proc->proc.callConv = CALLCONV_CDECL;
-  // The module constructor and destructor lists of the back ends take the
-  // procedures marked so.
-  proc->stats |= SYM_STATS_QUEUED | kBodyComplete | (isCtor ? SYM_STATS_MODCTOR : SYM_STATS_MODDTOR);
+  if (isCtor)
+    symQueueModuleCtor(proc);
+  else
+    symQueueModuleDtor(proc);
+  proc->stats |= SYM_STATS_QUEUED | kBodyComplete;
   return astProcBegin(proc, 0);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "lex.h"
@@ -348,5 +349,215 @@ int parseWriteStmt();
 
 // ------------------------------------------------------------- parse_expr
 
-// The expression entry: a tree, or null with nothing consumed.
+// The expression entry: a tree, or null with nothing consumed. Each entry
+// restores the one context bit it changed; the level functions return an
+// owned tree or null, and after an error they report themselves they go on
+// with a neutral constant.
 AstNode* parseExpression();
+// mode -1: a whole array may stand as an operand; otherwise arrays need an index.
+AstNode* parseExprAllowArrays(int64_t mode);
+// A relational '=' ends the expression (a length before an initialiser).
+AstNode* parseExprEqEnds();
+// '>' ends the relational level (the size of INTEGER<n>).
+AstNode* parseExprSizeArg();
+// The current token must be '('.
+AstNode* parseParenExpr();
+AstNode* parseShortCircuitExpr();
+AstNode* parseXorEqvImpExpr();
+AstNode* parseOrExpr();
+AstNode* parseAndExpr();
+AstNode* parseRelationalExpr();
+AstNode* parseIsExpr();
+AstNode* parseConcatExpr();
+AstNode* parseAddSubExpr();
+AstNode* parseShiftExpr();
+AstNode* parseModExpr();
+AstNode* parseIntDivExpr();
+AstNode* parseMulDivExpr();
+AstNode* parseExponentExpr();
+AstNode* parseUnaryExpr();
+
+// ------------------------------------------------------------- parse_atom
+
+// Keyword ids that the expression parser names.
+enum : TokenId {
+  TK_AND = 288,
+  TK_OR = 289,
+  TK_ANDALSO = 290,
+  TK_ORELSE = 291,
+  TK_XOR = 292,
+  TK_EQV = 293,
+  TK_IMP = 294,
+  TK_NOT = 295,
+  TK_MOD = 296,
+  TK_SHL = 297,
+  TK_SHR = 298,
+  TK_IS = 272,
+  TK_DEFINED = 315,
+  TK_BASE = 353,
+  TK_TYPEOF = 377,
+  TK_NEW = 389,
+  TK_DELETE = 390,
+  TK_LET = 391,
+  TK_BYVAL = 319,
+  TK_CALL = 395,
+  TK_VARPTR = 396,
+  TK_STRPTR = 397,
+  TK_PROCPTR = 398,
+  TK_SADD = 399,
+  TK_CPTR = 416,
+  TK_CAST = 417,
+  TK_INPUT = 478,
+};
+
+// parent: the namespace that qualified the name; chain: a lookup already made.
+AstNode* parseAtom(Symbol* parent, SymbolChain* chain);
+AstNode* parseDerefAtom();
+AstNode* parseIdentOrLiteral(Symbol* parent, SymbolChain* chain);
+AstNode* parseNameOrImplicit(Symbol* parent, SymbolChain* chain);
+// A constant of the current number token; consumed when consume is non-zero.
+AstNode* parseNumLiteral(int consume);
+// A literal's VAR; with join the token is consumed and following literals
+// are joined to it with '+'.
+AstNode* parseStrLiteral(int join);
+AstNode* parsePpDefined();
+// mode 0 CAST, 4 CPTR; the keyword has been consumed.
+AstNode* parseCastExpr(int64_t mode);
+// Hooks of parts built elsewhere: the address-of operators, NEW, the type
+// reader, TYPEOF in #if and the UDT member access. A null slot leaves the
+// form unrecognised (no atom); a missing type reader is error 17 and a
+// missing member access error 18.
+struct ExprHandlers {
+  AstNode* (*addrOf)();
+  AstNode* (*newExpr)();
+  bool (*dataType)(Dtype* dtype, Symbol** subtype, int64_t* length, uint64_t* attrib, int64_t options);
+  AstNode* (*ppTypeOf)();
+  AstNode* (*udtMember)(Dtype dtype, Symbol* subtype, AstNode* address, int64_t arrayFlag, int64_t options);
+};
+extern ExprHandlers parseExprHandlers;
+
+// ------------------------------------------------------------ parse_ident
+
+// Call options of the argument parser.
+enum CallOptions : int64_t {
+  CALLOPT_INEXPR = 0x10,      // inside parentheses that the caller closes
+  CALLOPT_NOPARENS = 0x20,    // the arguments are already in the list
+  CALLOPT_HASINSTANCE = 0x40, // the list starts with the instance
+  CALLOPT_PROPGET = 0x80,
+  CALLOPT_NONVIRTUAL = 0x800,
+};
+
+AstNode* parseSymbolChain(Symbol* parent, SymbolChain* chain, int64_t options);
+AstNode* parseQbSymbolChain(Symbol* parent, SymbolChain* chain);
+AstNode* parseConstRef(Symbol* constant);
+AstNode* parseProcCallExpr(Symbol* parent, Symbol* proc, int64_t options);
+AstNode* parseCallInExpr(Symbol* parent, Symbol* proc, AstNode* procPtrExpr, AstNode* instance,
+                         int64_t options);
+// The type name has been consumed.
+AstNode* parseTypeCtorCall(Symbol* udt);
+// The current token is BASE; methods reached through it are called
+// without virtual dispatch.
+AstNode* parseBaseAccess();
+// The method name is current; instance is the object.
+AstNode* parseMethodCall(Symbol* proc, AstNode* instance, int64_t options);
+
+// ---------------------------------------------------------- parse_postfix
+
+AstNode* parsePostfixChain(AstNode* node);
+AstNode* parseProcPtrCallOrChain(Dtype dtype, Symbol* subtype, AstNode* node, int isCall, int64_t arrayFlag);
+AstNode* parsePtrIndexChain(Dtype dtype, Symbol* subtype, AstNode* node, int64_t arrayFlag);
+AstNode* parseIndexExpr();
+AstNode* parseIndexToInteger(AstNode* node);
+AstNode* parseStrIndex(Dtype dtype, AstNode* node, AstNode* index);
+int64_t parseCountStars();
+
+// -------------------------------------------------------------- parse_var
+
+// Options of parseVarExpression. PVE_CALLS_OK accepts a CALL or a whole
+// array as the result; without it only VAR, IDX, FIELD and DEREF pass.
+enum VarExprOptions : int64_t {
+  PVE_WHOLE_ARRAYS = 0x1,
+  PVE_STRIP_ALL_CONVS = 0x2,
+  PVE_IN_EXPR = 0x4,
+  PVE_CALLS_OK = 0x10,
+};
+
+AstNode* parseVarExpression(int64_t options);
+AstNode* parseVariable(SymbolChain* chain, int64_t arrayFlag);
+AstNode* parseVarAccess(Symbol* var, int64_t arrayFlag);
+Symbol* parseAddImplicitVar(const char* name, Dtype suffixType);
+AstNode* parseStaticArrayIndex(Symbol* var);
+AstNode* parseDynArrayIndex(Symbol* var, AstNode* descriptor);
+AstNode* parseArrayFallbackIndex(Symbol* var);
+AstNode* parseForCounterVar(SymbolChain* chain, int64_t arrayFlag);
+// The current token is the '.' of a WITH-relative member.
+AstNode* parseWithMember(int64_t arrayFlag);
+// A field of the current object named without THIS.
+AstNode* parseThisField(Symbol* parent, SymbolChain* item, int64_t arrayFlag, int64_t options);
+AstNode* parseInstanceMember(Symbol* var, Dtype dtype, Symbol* subtype, int64_t arrayFlag, int isRef,
+                             int64_t options);
+
+// -------------------------------------------------------- parse_qualname
+
+// Options of the qualified-name reader.
+enum QualNameOptions : int64_t {
+  QN_NOPERIOD_OK = 0x1,
+  QN_REPORT = 0x2,
+  QN_DECL = 0x4,
+  QN_BRACKET_ENDS = 0x8,
+  QN_TYPE_QUALIFIES = 0x10,
+  QN_NO_FIELDS = 0x20,
+  QN_STATIC_TYPES = 0x40,
+  QN_KEEP_UNRESOLVED = 0x80,
+  QN_NO_ACCESSCHECK = 0x100,
+  QN_KEYWORD_ENDS = 0x200,
+};
+
+SymbolChain* parseIdentifier(Symbol** parent, int64_t options);
+SymbolChain* parseGlobalNsLookup(int64_t options, Symbol** parent);
+Symbol* parseDeclParent(int64_t options);
+void parseCheckDeclNamespace();
+Symbol* parseSymbolOrMember(Symbol** parent, SymbolChain* chain);
+void parseSkipIdentifier();
+int parseUdtIsQualifier(Symbol* udt, int64_t options);
+int parseCheckQualifiedAccess(Symbol* first, Symbol* last, SymbolChain* chain, int64_t options);
+std::string parseChainNamesText(SymbolChain* chain);
+
+// ------------------------------------------------------------ parse_assign
+
+int parseIsAssignToken(TokenId id);
+int parseMatchAssignOp();
+// declMode 0: the binary operators; -1 also the self forms and the others.
+int64_t parseOperatorToken(int declMode);
+void parseAssignRest(AstNode* destination);
+int parseAssignIfAllowed(AstNode* destination);
+int parseAssignStmt();
+void parseAssignModInit();
+void parseAssignModEnd();
+const char* parseOrdinalText(int64_t n);
+
+// -------------------------------------------------------------- parse_call
+
+struct CallArgList;
+
+int parseIdentStmt();
+AstNode* parseProcCall(Symbol* parent, Symbol* proc, AstNode* target, AstNode* instance, int parensMode,
+                       int64_t options);
+int parseFuncResultAssign(int isReturn);
+int parseCallAsStmt(AstNode* expression);
+int parseAtStmtEnd();
+// '(' ')' after an array: consumed, and the descriptor passing mode; else -1.
+int parseWholeArraySuffix(AstNode* expression);
+// The instance of a method call at the head of the list (call option 0x40).
+void parseAddInstanceArg(Symbol* method, AstNode* instance, CallArgList* args, int64_t* options);
+
+// ----------------------------------------------------------- parse_callarg
+
+struct CallArgList;
+void parseCallArgModInit();
+void parseCallArgModEnd();
+AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArgList* args, int64_t options);
+
+// Fills the statement and pool hooks of the expression, assignment and call
+// parsers into parseStmtHandlers.
+void parseExprInstallHandlers();

@@ -68,6 +68,7 @@ void parseInstallHooks() {
   cfgModuleHooks.parseSourceFile = parseSourceFile;
   cfgModuleHooks.compoundStackNew = newBlockStack;
   cfgModuleHooks.compoundStackFree = freeBlockStack;
+  parseExprInstallHandlers();
 }
 
 void parseBlockStackInit() { newBlockStack(128); }

@@ -463,13 +463,7 @@ void rtlCallProfileMonstartup();
 AstNode* rtlCallIsTypeOf(AstNode* object, AstNode* rtti);
 
 // ---------------------------------------------------------------------------
-// rtl_pending.cpp: services of the tree layer that these modules call and
-// that are not in the build yet.
-// The stand-ins are weak definitions; the owners' definitions replace them.
+// rtl_pending.cpp: a tree-layer service these modules call that is not in
+// the build yet; the stand-in is a weak definition the owner's replaces.
 
-AstNode* astNewCall(Symbol* proc, AstNode* ptrExpr);
-AstNode* astNewArg(AstNode* call, AstNode* arg, Dtype dtype, int64_t mode);
-AstNode* astNewAssign(AstNode* dst, AstNode* src, int64_t options);
-AstNode* astNewAddrOf(AstNode* expr, int64_t op);
-AstNode* astBuildVarClear(AstNode* var);
 AstNode* astBuildVarAddrOf(Symbol* sym);

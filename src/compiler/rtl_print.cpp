@@ -216,10 +216,13 @@ int rtlCallPrintUsing(AstNode* fileNum, AstNode* item, int commaFollows, int sem
     case DT_SINGLE: name = "zq_PrintUsingSingle", slot = RTL_PROC_PRINTUSINGSINGLE; break;
     default: break;
   }
+  // A pointer prints as its unsigned value.
+  if (dtypeIsPtr(item->dtype)) item = astNewConv(DT_UINTEGER, nullptr, item, 0, nullptr);
   AstNode* call = rtlNewCall(name, slot);
   if (!call || !rtlArg(call, fileNum) || !rtlArg(call, item)) return 0;
-  int64_t mask = (commaFollows || semicolonFollows) ? 0 : int64_t(0x80000001);
-  if (!rtlArg(call, rtlIntConst(mask))) return 0;
+  // The mask's top bit is the sign bit of the LONG parameter.
+  int32_t mask = (commaFollows || semicolonFollows) ? 0 : int32_t(0x80000001u);
+  if (!rtlArg(call, astNewConstInt(mask, DT_LONG, nullptr))) return 0;
   astAppendStatement(call);
   return -1;
 }

@@ -2,9 +2,15 @@
 // operations, pointer arithmetic, the mixed-boolean warning, jump tables,
 // loops and conditional expressions, lowered through a recording back end.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -693,6 +699,7 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    start({true, CFG_BACKEND_GCC});
     FakeVar s(DT_STRING, "S"), a(DT_STRING, "A"), b(DT_STRING, "B");
     AstNode* value = c.value(s, a, b);
     ASSERT_NE(value, nullptr);
@@ -899,8 +906,11 @@ std::vector<std::string> deletedAfter(AstNode* mark) {
   std::vector<std::string> out;
   for (AstNode* s = mark ? mark->next : ast.curProc->left; s; s = s->next) {
     if (s->cls != AST_NODECLASS_CALL) continue;
-    AstNode* arg = s->left ? s->left->left : nullptr;
-    while (arg && arg->cls != AST_NODECLASS_VAR) arg = arg->left;
+    AstNode* arg = nullptr;
+    for (AstNode* a = s->right; a && !arg; a = a->right) {
+      arg = a->left;
+      while (arg && arg->cls != AST_NODECLASS_VAR) arg = arg->left;
+    }
     out.push_back(linkName(s) + " " + (arg ? name(arg->sym) : "?"));
   }
   return out;
@@ -945,6 +955,174 @@ TEST_F(TreeTest, GlobalObjectsGetADestructorProcedureOnlyWhenNeeded) {
   for (AstNode* s = dtorNode->left; s; s = s->next)
     if (s->cls == AST_NODECLASS_CALL) erased.push_back(linkName(s));
   ASSERT_EQ(erased.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeTest, ProcedureBodiesGetParameterVariablesAndTheResultLoad) {
+  Symbol* fn = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "TWICE", "TWICE", DT_LONG, nullptr,
+                      SYM_ATTRIB_PRIVATE, 0);
+  fn->proc.paramList.owner = fn;
+  fn->proc.callConv = CALLCONV_CDECL;
+  const char* names[] = {"A", "B"};
+  Symbol* params[2];
+  for (int i = 0; i < 2; i++) {
+    params[i] = symNew(0, nullptr, &fn->proc.paramList, nullptr, SYM_PARAM, names[i], nullptr, DT_LONG, nullptr, 0, 0);
+    params[i]->parent = fn;
+    params[i]->param.paramMode = i == 0 ? PARAM_BYVAL : PARAM_BYREF;
+    fn->proc.paramCount++;
+  }
+  AstNode* node = astProcBegin(fn, 0);
+  ASSERT_NE(node, nullptr);
+  for (Symbol* p : params) {
+    ASSERT_NE(p->param.paramVar, nullptr);
+    EXPECT_STREQ(p->param.paramVar->name, p->name);
+  }
+  EXPECT_TRUE(params[0]->param.paramVar->attrib & SYM_ATTRIB_PARAMVAR_BYVAL);
+  EXPECT_TRUE(params[1]->param.paramVar->attrib & SYM_ATTRIB_PARAMVAR_BYREF);
+  Symbol* result = symProcGetResultVar(fn);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(astProcEnd(0), -1);
+  // The body ends with the load of the result after the exit label.
+  AstNode* last = node->right;
+  ASSERT_EQ(last->cls, AST_NODECLASS_LOAD);
+  ASSERT_NE(last->left, nullptr);
+  EXPECT_EQ(last->left->sym, result);
+  EXPECT_EQ(last->prev->cls, AST_NODECLASS_LABEL);
+}
+
+}  // namespace
+
+// ---- strings through the C back end and the runtime --------------------------
+
+extern "C" char** environ;
+
+namespace {
+
+int spawnTool(const std::vector<std::string>& args, const std::string& outFile) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Joins, appends and aliased joins of module strings, run against the
+// runtime library: every statement must leave the text its source says.
+TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
+  std::string base = std::string("/tmp/zqc_tree_") + std::to_string(getpid());
+  if (spawnTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+
+  auto shared = [](const char* text) {
+    return symAddVariable(text, nullptr, DT_STRING, nullptr, symCalcLen(DT_STRING, nullptr), 0, nullptr,
+                          SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol *a = shared("A"), *b = shared("B"), *c = shared("C"), *s = shared("S"), *t = shared("T"),
+         *u = shared("U"), *v = shared("V"), *w = shared("W");
+  auto var = [](Symbol* sym) { return astNewVar(sym, 0, DT_NOTYPE, nullptr); };
+  auto add = [](AstNode* l, AstNode* r) { return astNewBop(AST_OP_ADD, l, r, nullptr, 0); };
+  auto let = [&](Symbol* dst, AstNode* value) {
+    ASSERT_NE(value, nullptr);
+    AstNode* tree = astNewAssign(var(dst), value, 0);
+    ASSERT_NE(tree, nullptr);
+    astAppendStatement(tree);
+  };
+  let(a, astNewStrLiteral("ab"));
+  let(b, astNewStrLiteral("cd"));
+  let(c, astNewStrLiteral("e"));
+  let(s, add(add(var(a), var(b)), var(c)));        // S = A + B + C
+  let(t, astNewStrLiteral("x"));
+  let(t, add(var(t), var(s)));                     // T = T + S
+  let(u, astNewStrLiteral("u"));
+  let(u, add(var(a), var(u)));                     // U = A + U
+  let(v, astNewBop(AST_OP_CONCAT, astNewBop(AST_OP_CONCAT, astNewStrLiteral("x"),
+                                            astNewConstInt(5, DT_INTEGER, nullptr), nullptr, 0),
+                   astNewConstFloat(2.5, DT_DOUBLE), nullptr, 0));  // V = "x" & 5 & 2.5
+  let(w, astNewStrLiteral("w"));
+  let(w, add(var(w), add(var(a), var(w))));        // W = W + (A + W)
+  let(s, add(var(s), var(s)));                     // S = S + S
+  // Conditional expressions: R = IIF(X > 1, A, "zz"), Q = IIF(X < 1, A, "zz"),
+  // D = IIF(X > 1, 1, 2.5)
+  Symbol* r = shared("R");
+  Symbol* q = shared("Q");
+  Symbol* x = symAddVariable("X", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  Symbol* d =
+      symAddVariable("D", nullptr, DT_DOUBLE, nullptr, 8, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  auto cmp = [&](int64_t op) {
+    return astNewBop(op, var(x), astNewConstInt(1, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+  };
+  let(x, astNewConstInt(5, DT_INTEGER, nullptr));
+  let(r, astNewIif(cmp(AST_OP_GT), var(a), 0, astNewStrLiteral("zz"), 0));
+  let(q, astNewIif(cmp(AST_OP_LT), var(a), 0, astNewStrLiteral("zz"), 0));
+  let(d, astNewIif(cmp(AST_OP_GT), astNewConstInt(1, DT_INTEGER, nullptr), 0, astNewConstFloat(2.5, DT_DOUBLE), 0));
+  // E = X > 1 ANDALSO X < 10, F = X < 1 ORELSE X = 7
+  Symbol* e = symAddVariable("E", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  Symbol* f = symAddVariable("F", nullptr, DT_LONG, nullptr, 4, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  auto cmpWith = [&](int64_t op, int64_t k) {
+    return astNewBop(op, var(x), astNewConstInt(k, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+  };
+  let(e, astNewBop(AST_OP_ANDALSO, cmpWith(AST_OP_GT, 1), cmpWith(AST_OP_LT, 10), nullptr, 0));
+  let(f, astNewBop(AST_OP_ORELSE, cmpWith(AST_OP_LT, 1), cmpWith(AST_OP_EQ, 7), nullptr, 0));
+  EXPECT_EQ(astProcEnd(0), -1);
+  irActive().irEmitEnd();
+  std::string text = fileText(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "typedef struct { char* data; intptr_t len; intptr_t size; } S_;\n"
+             "extern S_ A, B, C, S, T, U, V, W, R, Q; extern double D; extern int E, F;\n"
+             "void MODMAIN(void);\n"
+             "static void show(S_* s) { printf(\"%.*s|\", (int)s->len, s->data ? s->data : \"\"); }\n"
+             "int main(void) { MODMAIN(); show(&S); show(&T); show(&U); show(&V); show(&W); show(&R); show(&Q);"
+             " printf(\"%g %d %d\\n\", D, E, F);"
+             " return 0; }\n";
+  harness.close();
+  std::string log = base + ".log";
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
+  int rc = spawnTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lm", "-lpthread"}, log);
+  ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
+  rc = spawnTool({base}, base + ".out");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1 -1 0\n") << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  rtlEnd();
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -18,6 +19,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "hash.h"
+#include "ir.h"
 #include "rtl.h"
 
 namespace {
@@ -79,7 +81,10 @@ class RtlTest : public ::testing::Test {
 // The arguments of a CALL in order (their expressions).
 std::vector<AstNode*> callArgs(const AstNode* call) {
   std::vector<AstNode*> out;
-  for (AstNode* a = call->left; a; a = a->right) out.push_back(a->left);
+  // The ARG list runs in push order: last source argument first, except
+  // for the pascal convention.
+  for (AstNode* a = call->right; a; a = a->right) out.push_back(a->left);
+  if (call->sym->proc.callConv != CALLCONV_PASCAL) std::reverse(out.begin(), out.end());
   return out;
 }
 
@@ -154,6 +159,10 @@ TEST_F(RtlTest, QbUnderscoreNamesKeepTheirLinkNames) {
     SymbolChain* chain = symLookupAt(symGlobalNamespace(), r.declared, true, false);
     ASSERT_NE(chain, nullptr);
     EXPECT_STREQ(chain->sym->alias, r.link);
+    // The builders find the "__" form through the lookup's retry.
+    AstNode* alloc = rtlCallAllocate(AST_OP_NEW, rtlIntConst(16), DT_LONG, nullptr);
+    ASSERT_NE(alloc, nullptr);
+    EXPECT_EQ(linkName(alloc), "malloc");
     std::string plain = std::string(r.declared).substr(r.lang == CFG_LANG_QB ? 2 : 0);
     if (r.lang == CFG_LANG_QB) {
       EXPECT_EQ(symLookupAt(symGlobalNamespace(), plain, true, false), nullptr);
@@ -287,7 +296,8 @@ TEST_F(RtlTest, PrintUsingItemsAndMask) {
     SCOPED_TRACE(r.proc);
     ASSERT_EQ(rtlCallPrintUsing(rtlIntConst(0), astNewConstInt(1, r.item, nullptr), r.follows, 0, 0), -1);
     EXPECT_EQ(linkName(body().back()), r.proc);
-    EXPECT_EQ(astConstGetInt(callArgs(body().back()).back()), r.mask);
+    // The mask is converted to the parameter's LONG.
+    EXPECT_EQ(uint32_t(astConstGetInt(callArgs(body().back()).back())), uint32_t(r.mask));
   }
   EXPECT_EQ(rtlCallPrintUsing(nullptr, nullptr, 0, 0, 0), 0);
 }
@@ -433,7 +443,12 @@ TEST_F(RtlTest, CpuCheckNamesTheRequiredLevel) {
     const AstNode* test = stmts[0];
     ASSERT_EQ(test->cls, AST_NODECLASS_BOP);
     EXPECT_EQ(astConstGetInt(test->right), r.level);
-    Symbol* lit = astGetLiteralSymbol(callArgs(stmts[1])[1]);
+    // A runtime procedure's BYREF STRING parameter receives a temporary
+    // descriptor over the literal.
+    AstNode* text = callArgs(stmts[1])[1];
+    if (text->cls == AST_NODECLASS_CALL) text = astSkipNoopConv(callArgs(text)[0]);
+    if (text->cls == AST_NODECLASS_OFFSET) text = text->left;  // the literal's characters
+    Symbol* lit = astGetLiteralSymbol(text);
     ASSERT_NE(lit, nullptr);
     EXPECT_EQ(lit->length, int64_t(std::string(r.text).size() + 1));
     EXPECT_EQ(astConstGetInt(callArgs(stmts[2])[0]), 1);  // zq_End(1)
@@ -475,7 +490,9 @@ TEST_F(RtlTest, StringAssignmentAndConcatenation) {
   EXPECT_EQ(linkName(cat), "zq_StrConcat");
   std::vector<AstNode*> args = callArgs(cat);
   ASSERT_EQ(args.size(), 5u);
-  EXPECT_EQ(args[0]->cls, AST_NODECLASS_LINK);  // a cleared temporary of its own
+  // A cleared temporary of its own, passed by address.
+  ASSERT_EQ(args[0]->cls, AST_NODECLASS_ADDROF);
+  EXPECT_EQ(args[0]->left->cls, AST_NODECLASS_LINK);
   EXPECT_EQ(astConstGetInt(args[2]), -1);
   EXPECT_EQ(astConstGetInt(args[4]), 2);
 }
@@ -581,6 +598,23 @@ TEST_F(RtlTest, IntrinsicOverloadsFollowTheOperandType) {
   }
 }
 
+TEST_F(RtlTest, DivisionHelpersFollowTheResultType) {
+  start({false, CFG_LANG_ZQ});
+  AstNode* l = astNewConstInt(7, DT_LONGINT, nullptr);
+  AstNode* r = astNewConstInt(2, DT_LONGINT, nullptr);
+  EXPECT_EQ(linkName(rtlCallInt64Div(DT_LONGINT, l, DT_LONGINT, r, DT_LONGINT)), "__divdi3");
+  l = astNewConstInt(7, DT_ULONGINT, nullptr);
+  r = astNewConstInt(2, DT_ULONGINT, nullptr);
+  EXPECT_EQ(linkName(rtlCallInt64Mod(DT_ULONGINT, l, DT_ULONGINT, r, DT_ULONGINT)), "__umoddi3");
+  AstNode* pow = rtlCallPow(astNewConstFloat(2, DT_DOUBLE), astNewConstFloat(3, DT_DOUBLE));
+  ASSERT_NE(pow, nullptr);
+  EXPECT_EQ(linkName(pow), "pow");
+  EXPECT_EQ(rtlCallAtan2(AST_OP_ATAN, astNewConstFloat(1, DT_DOUBLE), astNewConstFloat(1, DT_DOUBLE)), nullptr);
+  AstNode* at = rtlCallAtan2(AST_OP_ATAN2, astNewConstFloat(1, DT_SINGLE), astNewConstFloat(1, DT_SINGLE));
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(linkName(at), "atan2f");
+}
+
 TEST_F(RtlTest, SwapPassesTheOperandLength) {
   start({true, CFG_LANG_ZQ});
   Symbol* a = symAddVariable("A", nullptr, DT_ZSTRING, nullptr, 10, 0, nullptr, SYM_ATTRIB_SHARED, 0);
@@ -626,13 +660,14 @@ TEST_F(RtlTest, RedimOfPlainAndStringElements) {
 
 namespace {
 
-int runToFile(const std::vector<std::string>& args, const std::string& outFile) {
+int runToFile(const std::vector<std::string>& args, const std::string& outFile, const char* errFile = nullptr) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (errFile) posix_spawn_file_actions_addopen(&actions, 2, errFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid;
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -640,6 +675,11 @@ int runToFile(const std::vector<std::string>& args, const std::string& outFile) 
   int status = 0;
   if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Every link name the tables declare is a runtime export or the C library's.
@@ -663,9 +703,7 @@ TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
   const std::set<std::string> pending = {
       "zq_PrintUsingInit", "zq_PrintUsingStr", "zq_PrintUsingWstr", "zq_PrintUsingSingle",
       "zq_PrintUsingDouble", "zq_PrintUsingLongint", "zq_PrintUsingULongint", "zq_PrintUsingBoolean",
-      "zq_PrintUsingEnd", "zq_Beep", "zq_ChDir", "zq_Chain", "zq_Date", "zq_Dir", "zq_Dir64", "zq_DirNext",
-      "zq_DirNext64", "zq_MkDir", "zq_RmDir", "zq_Run", "zq_SetDate", "zq_SetTime", "zq_Sleep", "zq_SleepEx",
-      "zq_SleepQB", "zq_ThreadCall", "zq_Time", "zq_Timer", "zq_IsTypeOf"};
+      "zq_PrintUsingEnd", "zq_Date", "zq_Time", "zq_Timer", "zq_SetDate", "zq_SetTime", "zq_ThreadCall"};
   std::vector<std::string> links;
   declaredLinks = &links;
   for (int32_t lang : {CFG_LANG_ZQ, CFG_LANG_QB}) {
@@ -866,6 +904,229 @@ TEST_F(RtlTest, RowsDeclaredTwiceAreDuplicates) {
   rtlPrintModInit();
   EXPECT_GT(diagGetErrorCount(), 0);  // error 4, row by row up to the error limit
   EXPECT_EQ(symLookupAt(symGlobalNamespace(), "ZQ_PRINTINT", false, false)->sym, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RtlTest, StringSizeArgumentByOperand) {
+  struct Row {
+    int32_t target;
+    Dtype type;
+    int64_t length;  // of the variable; 0 for a dereferenced pointer
+    int64_t size;
+  };
+  const Row rows[] = {{CFG_SYS_LINUX, DT_ZSTRING, 20, 20},      {CFG_SYS_LINUX, DT_STRING, 0, -1},
+                      {CFG_SYS_LINUX, DT_ZSTRING, 0, 0},        {CFG_SYS_WIN32, DT_WSTRING, 40, 20},
+                      {CFG_SYS_LINUX, DT_WSTRING, 80, 20},      {CFG_SYS_LINUX, DT_BYTE, 0, 0},
+                      {CFG_SYS_LINUX, rtlPtr(DT_ZSTRING), 0, -1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.type) + " on " + std::to_string(r.target));
+    start({false, CFG_LANG_ZQ, r.target});
+    AstNode* operand;
+    if (r.length || r.type == DT_STRING) {
+      Symbol* v = symAddVariable("V", nullptr, r.type, nullptr, r.length, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+      operand = astNewVar(v, 0, r.type, nullptr);
+    } else {
+      Symbol* p = symAddVariable("P", nullptr, rtlPtr(r.type), nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+      operand = astNewDeref(astNewVar(p, 0, p->dtype, nullptr), r.type, nullptr, 0);
+    }
+    EXPECT_EQ(rtlCalcStrLen(operand, r.type), r.size);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string lastErrorText;  // standard error of the last program run
+
+// Builds MODMAIN through `body` (after the start-up calls, before the end
+// call), writes it with the C back end, links it with the runtime library
+// and runs it; the program's standard output, or "" with a failure recorded.
+std::string runModule(void (*body)(Symbol* s), int exitCode = 0, void (*options)() = nullptr) {
+  std::string base = std::string("/tmp/zqc_rtl_") + std::to_string(getpid());
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  if (options) options();
+  cfgRefreshTarget();
+  cfgRefreshDialect();
+  diagInit();
+  symInit(true);
+  EXPECT_TRUE(irSelectBackend());
+  astModuleInit();
+  rtlInit();
+  cfgEnv.backendOutputName = base + ".c";
+  EXPECT_TRUE(irActive().irEmitBegin());
+
+  auto shared = [](const char* text, Dtype dtype) {
+    return symAddVariable(text, nullptr, dtype, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* argc = shared("ARGC", DT_LONG);
+  Symbol* argv = shared("ARGV", rtlPtr(rtlPtr(DT_ZSTRING)));
+  Symbol* s = shared("S", DT_STRING);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  EXPECT_NE(rtlCallInit(astNewVar(argc, 0, DT_LONG, nullptr), astNewVar(argv, 0, argv->dtype, nullptr)), nullptr);
+  body(s);
+  EXPECT_EQ(rtlCallEnd(nullptr), -1);
+  EXPECT_EQ(astProcEnd(0), -1);
+  irActive().irEmitEnd();
+  EXPECT_EQ(diagGetErrorCount(), 0);
+  std::string text = readText(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "extern int ARGC; extern char** ARGV;\n"
+             "void MODMAIN(void);\n"
+             "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MODMAIN(); return 3; }\n";
+  harness.close();
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64";
+  std::string log = base + ".log";
+  std::string out;
+  int rc = runToFile({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
+                     log);
+  EXPECT_EQ(rc, 0) << readText(log) << "\n" << text;
+  if (rc == 0) {
+    rc = runToFile({base}, base + ".out", (base + ".err").c_str());
+    EXPECT_EQ(rc, exitCode) << text;  // zq_End's code, not main's return
+    out = readText(base + ".out");
+    lastErrorText = readText(base + ".err");
+  }
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ".err", ""}) std::remove((base + ext).c_str());
+  rtlEnd();
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+  return out;
+}
+
+bool haveGcc() { return runToFile({"gcc", "--version"}, "/dev/null") == 0; }
+
+AstNode* sVar(Symbol* s) { return astNewVar(s, 0, DT_STRING, nullptr); }
+AstNode* lit(const char* text) { return astNewStrLiteral(text); }
+AstNode* num(int64_t v) { return astNewConstInt(v, DT_INTEGER, nullptr); }
+void print(AstNode* item) { EXPECT_EQ(rtlCallPrint(nullptr, 0, 0, item, 0), -1); }
+
+TEST_F(RtlTest, TemporariesAndBoundChecksChooseTheirForm) {
+  start({true, CFG_LANG_ZQ});
+  Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* w = symAddVariable("W", nullptr, rtlPtr(DT_WSTRING), nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* f = symAddVariable("F", nullptr, DT_FIXSTR, nullptr, 8, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  Symbol* z = symAddVariable("Z", nullptr, DT_ZSTRING, nullptr, 8, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  AstNode* toStr = rtlCallToStr(astNewVar(symAddVariable("N", nullptr, DT_LONG, nullptr, 0, 0, nullptr,
+                                                         SYM_ATTRIB_SHARED, 0),
+                                          0, DT_LONG, nullptr),
+                                0);
+  struct Row {
+    AstNode* built;
+    const char* proc;
+  };
+  const Row rows[] = {
+      {rtlCallStrDelete(astNewVar(s, 0, DT_STRING, nullptr)), "zq_StrDelete"},
+      {rtlCallStrDelete(astNewVar(w, 0, w->dtype, nullptr)), "zq_WstrDelete"},
+      {rtlCallStrDelete(toStr), "zq_hStrDelTemp"},
+      {rtlCallStrAllocTempDesc(astNewStrLiteral("abc")), "zq_StrAllocTempDescZEx"},
+      {rtlCallStrAllocTempDesc(astNewVar(z, 0, DT_ZSTRING, nullptr)), "zq_StrAllocTempDescZ"},
+      {rtlCallStrAllocTempDesc(astNewVar(f, 0, DT_FIXSTR, nullptr)), "zq_StrAllocTempDescF"},
+      {rtlCallArrayBoundChk(astNewConstInt(3, DT_BYTE, nullptr), nullptr, rtlIntConst(9), 4, "m.bas"),
+       "zq_ArraySngBoundChk"},
+      {rtlCallArrayBoundChk(rtlIntConst(3), rtlIntConst(1), rtlIntConst(9), 4, "m.bas"), "zq_ArrayBoundChk"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.proc);
+    ASSERT_NE(r.built, nullptr);
+    EXPECT_EQ(linkName(r.built), r.proc);
+  }
+  EXPECT_EQ(callArgs(rows[3].built).size(), 2u);
+  EXPECT_EQ(astConstGetInt(callArgs(rows[3].built)[1]), 3);  // the literal's length without its NUL
+  EXPECT_EQ(callArgs(rows[6].built).size(), 4u);
+  EXPECT_EQ(callArgs(rows[7].built).size(), 5u);
+}
+
+// PRINT "Hello", PRINT 1 + 2 and S = "a" + "b": PRINT S.
+TEST(RtlCBackEnd, PrintAndStringsRunThroughTheRuntime) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  std::string out = runModule([](Symbol* s) {
+    print(lit("Hello"));
+    print(astNewBop(AST_OP_ADD, num(1), num(2), nullptr, AST_OPOPT_ALLOCRES));
+    AstNode* a = lit("a");
+    AstNode* b = lit("b");
+    AstNode* assign = rtlCallStrAssign(sVar(s), rtlCallStrConcat(a, a->dtype, b, b->dtype), 0);
+    ASSERT_NE(assign, nullptr);
+    astAppendStatement(assign);
+    print(sVar(s));
+  });
+  EXPECT_EQ(out, "Hello\n 3\nab\n");
+}
+
+// The string functions' declarations agree with the runtime's procedures.
+TEST(RtlCBackEnd, StringFunctionsRunThroughTheRuntime) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  std::string out = runModule([](Symbol* s) {
+    AstNode* assign = rtlCallStrAssign(sVar(s), lit("abc"), 0);
+    ASSERT_NE(assign, nullptr);
+    astAppendStatement(assign);
+    print(rtlCallStrMid(lit("abcdef"), num(2), num(3)));
+    print(rtlCallInstr(num(1), lit("hello"), lit("ll"), 0));
+    print(rtlCallInstrRev(num(-1), lit("hello"), lit("l"), 0));
+    print(rtlCallCaseConv(sVar(s), nullptr, 0));
+    print(rtlCallStrLen(sVar(s)));
+    AstNode* codes[] = {num(65), num(66)};
+    print(rtlCallChr(2, codes, 0));
+    print(rtlCallAsc(lit("A"), nullptr));
+    print(rtlCallTrim(lit("  x  "), nullptr, 0));
+    print(rtlCallStrFill(num(3), lit("*")));
+    print(rtlCallVal(lit("12.5"), DT_DOUBLE));
+    print(rtlCallToStr(astNewConstFloat(1.5, DT_DOUBLE), 0));
+    Symbol* d = symAddVariable("D", nullptr, DT_DOUBLE, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+    astAppendStatement(astNewAssign(astNewVar(d, 0, DT_DOUBLE, nullptr), astNewConstFloat(2.25, DT_DOUBLE), 0));
+    print(rtlCallToStr(astNewVar(d, 0, DT_DOUBLE, nullptr), 0));
+  });
+  EXPECT_EQ(out, "bcd\n 3\n 4\nABC\n 3\nAB\n 65\nx\n***\n 12.5\n1.5\n2.25\n");
+}
+
+// ERROR 5 without a handler reports the error and ends the program.
+TEST(RtlCBackEnd, ErrorWithoutHandlerEndsTheProgram) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  std::string out = runModule([](Symbol*) {
+    print(lit("before"));
+    rtlCallErrorThrow(num(5), 7, "m.bas");
+    print(lit("after"));
+  }, 5);
+  EXPECT_EQ(out, "before\n");
+  EXPECT_NE(lastErrorText.find("runtime error 5"), std::string::npos) << lastErrorText;
+  EXPECT_NE(lastErrorText.find("line 7 of m.bas"), std::string::npos) << lastErrorText;
+}
+
+// ON ERROR GOTO h: ERROR 5: PRINT "after": END   h: PRINT "handler": RESUME NEXT
+TEST(RtlCBackEnd, HandlerResumesAfterTheError) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  std::string out = runModule(
+      [](Symbol*) {
+        Symbol* handler = symLookupOrAddLabel({}, 0);
+        Symbol* done = symLookupOrAddLabel({}, 0);
+        rtlCallErrorSetHandler(astNewAddrOf(astNewVar(handler, 0, DT_ANY, nullptr), AST_OP_ADDROF), 0);
+        rtlCallErrorThrow(num(5), 3, "m.bas");
+        print(lit("after"));
+        astAppendStatement(astNewBranch(AST_OP_JMP, done, nullptr));
+        astAppendStatement(astNewLabel(handler, 1));
+        print(lit("handler"));
+        rtlCallErrorResume(1);
+        astAppendStatement(astNewLabel(done, 1));
+      },
+      0,
+      [] {
+        cfgSetOption(CFG_OPT_ERRORCHECK, 1);
+        cfgSetOption(CFG_OPT_RESUMEERROR, 1);
+      });
+  EXPECT_EQ(out, "handler\nafter\n");
 }
 
 }  // namespace

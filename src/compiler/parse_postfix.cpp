@@ -1,0 +1,243 @@
+// The postfix chain after a value: s[i] on strings (a character, an
+// lvalue), p[i] and p->member on pointers, .member on UDT values and
+// (arguments) after a procedure pointer. Null in gives null out; after an
+// error the chain returns the tree built so far.
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "parse.h"
+#include "rtl.h"
+
+namespace {
+
+AstNode* intZero() { return astNewConstInt(0, DT_INTEGER, nullptr); }
+
+bool isStrType(Dtype dtype) { return !dtypeIsPtr(dtype) && symIsStrType(dtype); }
+
+constexpr Dtype kProcPtr = DT_FUNCTION | DT_PTR_STEP;
+
+AstNode* udtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t arrayFlag) {
+  if (!parseExprHandlers.udtMember) {
+    diagError(18);
+    astDeleteTree(address);
+    return nullptr;
+  }
+  return parseExprHandlers.udtMember(dtype, subtype, address, arrayFlag, 0);
+}
+
+AstNode* memberOfValue(Dtype dtype, Symbol* subtype, AstNode* node) {
+  return udtMember(dtype, subtype, astNewAddrOf(node, AST_OP_ADDROF), -1);
+}
+
+// '[' index ']' on the tree; null ends the chain.
+AstNode* indexStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
+  lexAdvance(0);
+  AstNode* index = parseIndexExpr();
+  if (!lexAccept(']', 0)) {
+    diagError(17);
+    parseSkipUntil(']', true, 0, false);
+  }
+  Dtype dtype = tree->dtype;
+  Symbol* subtype = tree->subtype;
+  if (isStrType(dtype)) return parseStrIndex(dtype, tree, parseIndexToInteger(index));
+  if (!dtypeIsPtr(dtype)) {
+    diagError(28, true);
+    astDeleteTree(index);
+    *stop = true;
+    return tree;
+  }
+  Dtype element = dtypeDeref(dtype);
+  int64_t size = dtypeBasePtr(element) == DT_ANY || dtypeBasePtr(element) == DT_FWDREF ? 0 : symCalcLen(element, subtype);
+  if (size == 0) {
+    diagError(71, true);
+    element = DT_INTEGER;
+    subtype = nullptr;
+    size = symCalcLen(DT_INTEGER, nullptr);
+  }
+  index = parseIndexToInteger(index);
+  AstNode* offset = astNewBop(AST_OP_MUL, index, astNewConstInt(size, DT_INTEGER, nullptr),
+                              static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
+  AstNode* address = astNewBop(AST_OP_ADD, tree, offset, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
+  if (!address) {
+    diagError(20);
+    *stop = true;
+    return intZero();
+  }
+  if (lexPeekTokenId(0) != '.') return astNewDeref(address, element, subtype, 0);
+  if (dtypeBasePtr(element) != DT_STRUCT) {
+    diagError(24, true);
+    *stop = true;
+    return address;
+  }
+  lexAdvance(LEXCHECK_NOPERIOD);
+  AstNode* member = udtMember(element, subtype, address, arrayFlag);
+  if (!member || member->cls == AST_NODECLASS_NIDXARRAY) *stop = true;
+  return member;
+}
+
+// '->' member on a pointer to a UDT
+AstNode* arrowStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
+  if (!dtypeIsPtr(tree->dtype)) {
+    diagError(28, true);
+    *stop = true;
+    return tree;
+  }
+  lexAdvance(LEXCHECK_NOPERIOD);
+  Dtype target = dtypeDeref(tree->dtype);
+  Symbol* subtype = tree->subtype;
+  if (dtypeBasePtr(target) == DT_ANY || dtypeBasePtr(target) == DT_FWDREF) {
+    diagError(71, true);
+    target = DT_INTEGER;
+    subtype = nullptr;
+  } else if (dtypeBasePtr(target) != DT_STRUCT) {
+    diagError(24, true);
+    target = DT_INTEGER;
+    subtype = nullptr;
+  }
+  int64_t stars = parseCountStars();
+  AstNode* member = udtMember(target, subtype, tree, arrayFlag);
+  if (!member) {
+    *stop = true;
+    return nullptr;
+  }
+  if (member->cls == AST_NODECLASS_NIDXARRAY) {
+    if (stars) diagError(28, true);
+    *stop = true;
+    return member;
+  }
+  for (int64_t i = 0; i < stars; i++) {
+    if (!dtypeIsPtr(member->dtype)) {
+      diagError(28, true);
+      *stop = true;
+      return member;
+    }
+    member = astNewDeref(member, dtypeDeref(member->dtype), member->subtype, 0);
+  }
+  return member;
+}
+
+}  // namespace
+
+int64_t parseCountStars() {
+  int64_t count = 0;
+  while (lexPeekTokenId(0) == '*') {
+    lexAdvance(LEXCHECK_NOPERIOD);
+    count++;
+  }
+  return count;
+}
+
+AstNode* parseIndexExpr() {
+  AstNode* index = parseExprAllowArrays(0);
+  if (index) return index;
+  diagError(9);
+  return intZero();
+}
+
+AstNode* parseIndexToInteger(AstNode* node) {
+  if (dtypeBasePtr(node->dtype) == DT_INTEGER) return node;
+  if (!dtypeIsPtr(node->dtype)) {
+    if (AstNode* conv = astNewConv(DT_INTEGER, nullptr, node, 0, nullptr)) return conv;
+  }
+  diagError(151, true);
+  astDeleteTree(node);
+  return intZero();
+}
+
+// s[i]: the i-th character counted from 0
+AstNode* parseStrIndex(Dtype dtype, AstNode* node, AstNode* index) {
+  node = astRewriteStrConcat(node);
+  if (node->cls == AST_NODECLASS_CALL) diagError(17, true);
+  const Dtype constBits = dtype & DT_CONST_MASK;
+  AstNode* chars;
+  if (dtypeBase(dtype) == DT_STRING) {
+    // The descriptor's first word is the character pointer.
+    chars = astNewConv(DT_UBYTE | 2 * DT_PTR_STEP, nullptr, astNewAddrOf(node, AST_OP_ADDROF),
+                       AST_CONVOPT_PTRERRMSG, nullptr);
+    chars = astNewDeref(chars, DT_UBYTE | DT_PTR_STEP, nullptr, 0);
+  } else {
+    chars = astNewAddrOf(node, AST_OP_ADDROF);
+  }
+  Dtype charType = DT_UBYTE;
+  if (dtypeBase(dtype) == DT_WSTRING) {
+    charType = symWcharType();
+    index = astNewBop(AST_OP_MUL, index, astNewConstInt(symWcharSize(), DT_INTEGER, nullptr),
+                      static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
+  }
+  if (cfgGetOption(CFG_OPT_ARRAYBOUNDCHECK)) chars = rtlCallNullPtrChk(chars, lexContext()->lineNum, cfgEnv.sourceName.c_str());
+  chars = astNewConv(charType | DT_PTR_STEP, nullptr, chars, AST_CONVOPT_PTRERRMSG, nullptr);
+  AstNode* address = astNewBop(AST_OP_ADD, chars, index, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
+  if (!address) {
+    diagError(20);
+    return astNewConstInt(0, charType, nullptr);
+  }
+  return astNewDeref(address, charType | constBits, nullptr, 0);
+}
+
+AstNode* parsePtrIndexChain(Dtype, Symbol*, AstNode* node, int64_t arrayFlag) {
+  AstNode* tree = node;
+  for (bool stop = false; tree && !stop;) {
+    TokenId id = lexPeekTokenId(0);
+    if (id == TK_ARROW) {
+      tree = arrowStep(tree, arrayFlag, &stop);
+    } else if (id == '[') {
+      tree = indexStep(tree, arrayFlag, &stop);
+    } else {
+      if (id == '.' && dtypeIsPtr(tree->dtype)) diagError(265, true);
+      return tree;
+    }
+  }
+  return tree;
+}
+
+AstNode* parseProcPtrCallOrChain(Dtype dtype, Symbol* subtype, AstNode* node, int isCall, int64_t arrayFlag) {
+  if (!isCall) {
+    node = parsePtrIndexChain(dtype, subtype, node, arrayFlag);
+    if (!node) return nullptr;
+    if (lexPeekTokenId(0) != '(' || dtypeBasePtr(node->dtype) != kProcPtr) return node;
+    subtype = node->subtype;
+  }
+  Symbol* proto = subtype ? subtype : node->subtype;
+  if (!proto) return node;
+  if (cfgGetOption(CFG_OPT_NULLPTRCHECK))
+    node = rtlCallNullPtrChk(node, lexContext()->lineNum, cfgEnv.sourceName.c_str());
+  if (proto->dtype != DT_ANY) return parseCallInExpr(nullptr, proto, node, nullptr, 0);
+  if (parser.flags & PCTX_IN_EXPR) {
+    diagError(17);
+    astDeleteTree(node);
+    return intZero();
+  }
+  return parseProcCall(nullptr, proto, node, nullptr, 0, 0);
+}
+
+AstNode* parsePostfixChain(AstNode* node) {
+  if (!node) return nullptr;
+  Dtype dtype = node->dtype;
+  if (isStrType(dtype)) {
+    if (lexPeekTokenId(0) == '[') return parsePtrIndexChain(dtype, node->subtype, node, -1);
+    return node;
+  }
+  if (dtypeBasePtr(dtype) == DT_STRUCT) {
+    TokenId id = lexPeekTokenId(0);
+    if (id == '.') {
+      lexAdvance(LEXCHECK_NOPERIOD);
+      node = memberOfValue(dtype, node->subtype, node);
+      if (!node) return nullptr;
+      dtype = node->dtype;
+    } else if (id == TK_ARROW || id == '[') {
+      return parsePtrIndexChain(dtype, node->subtype, node, -1);
+    } else {
+      return node;
+    }
+  }
+  if (dtypeIsPtr(dtype)) {
+    TokenId id = lexPeekTokenId(0);
+    if (id == '(') {
+      if (dtypeBasePtr(dtype) == kProcPtr) return parseProcPtrCallOrChain(dtype, node->subtype, node, -1, -1);
+      return node;
+    }
+    if (id == TK_ARROW || id == '[') return parseProcPtrCallOrChain(dtype, node->subtype, node, 0, -1);
+    if (id == '.') diagError(265, true);
+  }
+  return node;
+}

@@ -1,0 +1,266 @@
+// Qualified names: ns.inner.name, Type.member, Enum.Value, and a leading
+// '.' (or '..' inside WITH) for the global namespace. The qualifiers and
+// their dots are consumed; the last name stays current for the caller.
+// Without the namespace feature a name is never split.
+#include <string>
+
+#include "cfg.h"
+#include "diag.h"
+#include "parse.h"
+
+namespace {
+
+constexpr uint64_t kFeatureNamespaces = 0x4;
+constexpr uint64_t kUnnamed = 0x1000000;
+constexpr LexCheckFlags kQualifierFlags = LEXCHECK_SUFFIXWARN | LEXCHECK_NOPERIOD;
+
+bool nameClass(TokenClass tclass) { return tclass == TC_NAME || tclass == TC_BUILTINKW; }
+
+SymbolChain* lookupIn(Symbol* container) {
+  return symLookupAt(container, lexTokenText(), false, true);
+}
+
+void undefined(int64_t options) {
+  if (options & QN_REPORT) diagErrorOnce(8, lexTokenText());
+}
+
+bool chainHasField(SymbolChain* chain) {
+  for (SymbolChain* item = chain; item; item = item->next)
+    for (Symbol* s = item->sym; s; s = s->nextNamesake)
+      if (s->symClass == SYM_FIELD) return true;
+  return false;
+}
+
+Symbol* ownerOf(const Symbol* sym) { return sym ? sym->parent : nullptr; }
+
+}  // namespace
+
+void parseSkipIdentifier() { lexAdvance(LEXCHECK_NOPERIOD); }
+
+int parseUdtIsQualifier(Symbol* udt, int64_t options) {
+  if (!(options & QN_TYPE_QUALIFIES)) return 0;
+  if ((udt->udt.udtFlags & UDT_HASNESTEDTYPES) || (options & QN_KEYWORD_ENDS)) return -1;
+  if (!(udt->stats & SYM_STATS_UDTOPEN)) return 0;
+  if (options & QN_STATIC_TYPES) return (udt->udt.udtFlags & UDT_HASSTATICVAR) ? -1 : 0;
+  return -1;
+}
+
+SymbolChain* parseGlobalNsLookup(int64_t options, Symbol** parent) {
+  if (lexLookAheadId(1, LEXCHECK_NOPERIOD) == '.') {
+    lexAdvance(LEXCHECK_NOPERIOD);
+  } else if (parser.withStmt) {
+    return nullptr;
+  }
+  if ((options & QN_DECL) && symCurrentNamespace() != symGlobalNamespace()) diagError(131);
+  lexAdvance(LEXCHECK_NOPERIOD);
+  if (!nameClass(lexPeekTokenClass(0))) {
+    if (options & QN_REPORT) diagError(14);
+    return nullptr;
+  }
+  *parent = symGlobalNamespace();
+  return lookupIn(symGlobalNamespace());
+}
+
+std::string parseChainNamesText(SymbolChain* chain) {
+  std::string out;
+  for (SymbolChain* item = chain; item; item = item->next) {
+    std::string text = item->sym->name && !(item->sym->attrib & kUnnamed) ? item->sym->name : "<unnamed>";
+    for (Symbol* owner = ownerOf(item->sym); owner && owner != symGlobalNamespace(); owner = ownerOf(owner)) {
+      std::string prefix;
+      if (owner->name && !(owner->attrib & kUnnamed)) prefix = owner->name;
+      else prefix = owner->symClass == SYM_ENUM ? "<enum>" : "<unknown>";
+      text = prefix + "." + text;
+    }
+    if (!out.empty()) out += ", ";
+    out += text;
+  }
+  return out;
+}
+
+int parseCheckQualifiedAccess(Symbol* first, Symbol*, SymbolChain* chain, int64_t options) {
+  if (!(options & QN_REPORT)) return -1;
+  if (options & QN_DECL) {
+    if (first && first != symGlobalNamespace() && ownerOf(first) != symCurrentNamespace()) {
+      diagError(131);
+      return 0;
+    }
+    return -1;
+  }
+  if (chain && chain->next && chain->imported) {
+    if (ownerOf(chain->sym) != ownerOf(chain->next->sym)) {
+      std::string extra = " for " + parseChainNamesText(chain);
+      diagErrorEx(255, nullptr, 0, 0, extra.c_str());
+    }
+  }
+  return -1;
+}
+
+SymbolChain* parseIdentifier(Symbol** parent, int64_t options) {
+  Symbol* first = nullptr;
+  *parent = nullptr;
+  SymbolChain* chain = parser.pendingSymChain;
+  if (chain) parser.pendingSymChain = nullptr;
+  else chain = lexCurToken()->chain;
+  if (!(cfgEnv.dialectFeatures & kFeatureNamespaces)) return chain;
+  if (!chain) {
+    if (lexPeekTokenId(0) != '.') return nullptr;
+    chain = parseGlobalNsLookup(options, &first);
+    *parent = first;
+    if (!chain) {
+      if (first || lexPeekTokenClass(0) == TC_NAME) {
+        undefined(options);
+        if (!(options & QN_KEEP_UNRESOLVED)) parseSkipIdentifier();
+      }
+      return nullptr;
+    }
+  }
+  Symbol* last = nullptr;
+  for (;;) {
+    Symbol* sym = chain->sym;
+    if (first) {
+      Symbol* other = sym;
+      while (other && other->symClass == SYM_VAR && (other->attrib & SYM_ATTRIB_LOCAL)) other = other->nextNamesake;
+      if (!other) {
+        undefined(options);
+        if (!(options & QN_REPORT)) parseSkipIdentifier();
+        return nullptr;
+      }
+      if (other != sym) chain = symNewChainItem(other);
+      sym = other;
+    }
+    bool container = false;
+    switch (sym->symClass) {
+      case SYM_NAMESPACE:
+      case SYM_ENUM:
+      case SYM_CLASS: container = true; break;
+      case SYM_STRUCT: container = parseUdtIsQualifier(sym, options) != 0; break;
+      case SYM_TYPEDEF:
+        if (dtypeBasePtr(sym->dtype) == DT_STRUCT && sym->subtype) {
+          sym = sym->subtype;
+          container = parseUdtIsQualifier(sym, options) != 0;
+        } else if (dtypeBasePtr(sym->dtype) == DT_ENUM && sym->subtype) {
+          sym = sym->subtype;
+          container = true;
+        }
+        break;
+      default: break;
+    }
+    if (!container) break;
+    if (last && (options & QN_REPORT) && !symCheckAccess(sym)) diagError(202);
+    if (lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {
+      if (sym->symClass == SYM_NAMESPACE && (options & QN_REPORT)) {
+        lexAdvance(kQualifierFlags);
+        diagError(120);
+      }
+      break;
+    }
+    if (sym->symClass == SYM_ENUM && !sym->enm.hashNode.table) {
+      if (options & QN_REPORT) diagError(257);
+      break;
+    }
+    lexAdvance(kQualifierFlags);
+    lexAdvance(LEXCHECK_NOPERIOD);
+    last = sym;
+    if (!first) {
+      first = sym;
+      *parent = sym;
+    }
+    TokenClass tclass = lexPeekTokenClass(0);
+    if (nameClass(tclass)) {
+      chain = lookupIn(last);
+      if (!chain) {
+        undefined(options);
+        if (!(options & QN_REPORT) && !(options & QN_KEEP_UNRESOLVED)) parseSkipIdentifier();
+        return nullptr;
+      }
+      if ((options & QN_NO_FIELDS) && (last->symClass == SYM_STRUCT || last->symClass == SYM_CLASS) &&
+          chainHasField(chain))
+        diagError(209);
+      continue;
+    }
+    if (tclass == TC_KEYWORD || tclass == TC_OPERATOR) {
+      if (options & (QN_KEYWORD_ENDS | QN_BRACKET_ENDS)) break;
+    } else if (lexPeekTokenId(0) == '[' && (options & QN_BRACKET_ENDS)) {
+      break;
+    }
+    if (options & QN_REPORT) diagError(14);
+    return nullptr;
+  }
+  if (!parseCheckQualifiedAccess(first, last, chain, options)) return nullptr;
+  return chain;
+}
+
+Symbol* parseDeclParent(int64_t options) {
+  if (!(cfgEnv.dialectFeatures & kFeatureNamespaces)) return nullptr;
+  Symbol* first = nullptr;
+  Symbol* last = nullptr;
+  SymbolChain* chain = lexCurToken()->chain;
+  if (lexPeekTokenId(0) == '.') {
+    chain = parseGlobalNsLookup(QN_REPORT, &first);
+    last = first;
+  }
+  while (chain) {
+    Symbol* sym = chain->sym;
+    bool container = sym->symClass == SYM_NAMESPACE || sym->symClass == SYM_ENUM || sym->symClass == SYM_CLASS ||
+                     (sym->symClass == SYM_STRUCT && parseUdtIsQualifier(sym, options));
+    if (!container) break;
+    if (!(options & QN_NO_ACCESSCHECK) && last && !symCheckAccess(sym)) diagError(202);
+    if (lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {
+      lexAdvance(LEXCHECK_NOPERIOD);
+      if (!(options & QN_NOPERIOD_OK)) diagError(120);
+      last = sym;
+      break;
+    }
+    if (sym->symClass == SYM_ENUM && !sym->enm.hashNode.table) {
+      diagError(257);
+      break;
+    }
+    lexAdvance(kQualifierFlags);
+    lexAdvance(LEXCHECK_NOPERIOD);
+    last = sym;
+    if (!first) first = sym;
+    if (!nameClass(lexPeekTokenClass(0))) {
+      if (!(options & (QN_KEYWORD_ENDS | QN_BRACKET_ENDS))) diagError(14);
+      break;
+    }
+    chain = lookupIn(last);
+  }
+  if (!parseCheckQualifiedAccess(first, last, chain, options | QN_REPORT)) return nullptr;
+  return last;
+}
+
+void parseCheckDeclNamespace() {
+  Symbol* parent = parseDeclParent(0);
+  if (!parent || parent == symCurrentNamespace()) return;
+  diagError(parent->symClass == SYM_NAMESPACE ? 131 : 158);
+}
+
+Symbol* parseSymbolOrMember(Symbol** parent, SymbolChain* chain) {
+  const int64_t lookupOptions = QN_BRACKET_ENDS | QN_TYPE_QUALIFIES | QN_KEEP_UNRESOLVED | QN_KEYWORD_ENDS;
+  if (!chain) {
+    if (!*parent) {
+      chain = parseIdentifier(parent, lookupOptions);
+    } else {
+      chain = lookupIn(*parent);
+      if (!chain) {
+        Symbol* fresh = nullptr;
+        chain = parseIdentifier(&fresh, lookupOptions);
+      }
+    }
+  }
+  if (!chain) {
+    lexAdvance(0);
+    return nullptr;
+  }
+  Symbol* p = *parent;
+  if (!p) {
+    lexAdvance(0);
+    return chain->sym;
+  }
+  if (p->symClass != SYM_STRUCT) {
+    lexAdvance(LEXCHECK_SUFFIXWARN);
+    return chain->sym;
+  }
+  lexAdvance(0);
+  return chain->sym;
+}
