@@ -42,6 +42,12 @@ void ppLibPath();
 void ppLang();
 void ppCmdline();
 
+// ------------------------------------------------------------- pp_pragma
+
+void ppPragmaInit();
+void ppPragmaEnd();
+void ppPragma();
+
 // --------------------------------------------------------------- pp_cond
 
 struct CondFrame {

@@ -110,9 +110,11 @@ void ppInit() {
   ppIncludeReset();
   ppExpandInit();
   ppCondInit();
+  ppPragmaInit();
 }
 
 void ppEnd() {
+  ppPragmaEnd();
   ppCondEnd();
   for (PpDirective& row : pp.directives) {
     if (!row.sym) break;
@@ -171,6 +173,10 @@ void ppParseDirective() {
     case PP_LIBPATH:
       lexAdvance(LEXCHECK_SUFFIXWARN);
       ppLibPath();
+      break;
+    case PP_PRAGMA:
+      lexAdvance(LEXCHECK_SUFFIXWARN);
+      ppPragma();
       break;
     case PP_LINE:
       lexAdvance(LEXCHECK_SUFFIXWARN);

@@ -214,6 +214,8 @@ TEST_F(PpTest, ConditionalBlocks) {
       {"#if 1\na\n#else\nb\n#endif\n", "| a | |\n"},
       {"#define V 3\n#if V - 3\nsmall\n#elseif V\nbig\n#endif\n", "| | big | |\n"},
       {"#if \"text\"\na\n#endif\n", "|\n"},
+      {"#define V 3\n#if V > 2 andalso 1.5\nbig\n#endif\n#if FOO\nfoo\n#endif\n", "| | big | | |\n"},
+      {"#if __ZQ_LANG__ = \"zq\"\nzq\n#endif\n", "| zq | |\n"},
       {"#endif\n", "|\nmain.bas(1) error 44: Illegal outside a compound statement in '#endif'\n"},
       {"#if 1\n#else\n#else\n#endif\n",
        "| | |\nmain.bas(3) error 17: Syntax error, found 'else' in '#else'\n"},
@@ -308,4 +310,47 @@ TEST_F(PpTest, IncludeNestingLimit) {
   out = run("#include \"n1.bi\"\n");
   EXPECT_NE(out.find("bottom16"), std::string::npos);
   EXPECT_EQ(out.find("error"), std::string::npos) << out;
+}
+
+TEST_F(PpTest, PragmasSetPushAndPop) {
+  struct PragmaCase {
+    const char* source;
+    int64_t msbitfields;
+    int64_t constness;  // the warning bit, as -1 or 0
+    const char* diagnostics;
+  };
+  const PragmaCase cases[] = {
+      {"#pragma MSBitFields\n", -1, 0, ""},
+      {"#pragma msbitfields = 0\n", 0, 0, ""},
+      {"#pragma push(msbitfields)\n#pragma push(msbitfields, 0)\n#pragma pop(msbitfields)\n", -1, 0, ""},
+      {"#pragma push(msbitfields, -1)\n#pragma pop(msbitfields)\n", 0, 0, ""},
+      {"#pragma constness\n", 0, -1, ""},
+      {"#pragma constness\n#pragma constness = 0\n", 0, 0, ""},
+      {"#pragma constness\n#pragma push(constness, 0)\n#pragma pop(constness)\n", 0, -1, ""},
+      {"#pragma pop(msbitfields)\n", 0, 0, "main.bas(1) error 101: Cannot pop stack, underflow"},
+      {"#pragma once = 1\n", 0, 0, "main.bas(1) error 17: Syntax error"},
+      {"#pragma push(once)\n", 0, 0, "main.bas(1) error 17: Syntax error"},
+      {"#pragma nothing\n", 0, 0, "main.bas(1) error 17: Syntax error"},
+  };
+  for (const PragmaCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string out = run(c.source);
+    EXPECT_EQ(cfgGetOption(CFG_OPT_MSBITFIELDS), c.msbitfields);
+    EXPECT_EQ((cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_CONSTNESS) ? -1 : 0, c.constness);
+    if (*c.diagnostics)
+      EXPECT_NE(out.find(c.diagnostics), std::string::npos) << out;
+    else
+      EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  }
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += "#pragma push(msbitfields)\n";
+  EXPECT_NE(run(nine).find("main.bas(9) error 27: Recursion level too deep"), std::string::npos);
+  EXPECT_EQ(run(nine.substr(0, nine.size() / 9 * 8)).find("error"), std::string::npos);
+}
+
+TEST_F(PpTest, PragmaOnceAndReserve) {
+  file("once.bi", "#pragma once\no\n");
+  EXPECT_EQ(run("#include \"once.bi\"\n#include \"once.bi\"\n"), "| o | | |\n");
+  std::string out = run("#pragma reserve foo\n#pragma reserve foo\n");
+  EXPECT_NE(out.find("main.bas(2) error 4: Duplicated definition, foo"), std::string::npos) << out;
 }
