@@ -4,6 +4,7 @@
 // Without the namespace feature a name is never split.
 #include <string>
 
+#include "ast.h"
 #include "cfg.h"
 #include "diag.h"
 #include "parse.h"
@@ -235,8 +236,43 @@ void parseCheckDeclNamespace() {
   diagError(parent->symClass == SYM_NAMESPACE ? 131 : 158);
 }
 
+namespace {
+
+// A member of a type that a keyword or an operator names: CONSTRUCTOR,
+// DESTRUCTOR, LET, CAST and the operators; consumes what it looked at.
+Symbol* typeMemberByToken(Symbol* udt) {
+  TokenClass tclass = lexPeekTokenClass(0);
+  if (tclass == TC_KEYWORD) {
+    TokenId id = lexPeekTokenId(0);
+    if (!(udt->stats & SYM_STATS_UDTOPEN)) {
+      SymbolChain* found = lookupIn(udt);
+      lexAdvance(0);
+      return found ? found->sym : nullptr;
+    }
+    lexAdvance(0);
+    switch (id) {
+      case TK_CONSTRUCTOR: return symUdtGetCtorHead(udt);
+      case TK_DESTRUCTOR: return symUdtGetDtor(udt);
+      case TK_LET: return symGetOpOverloads(udt, AST_OP_ASSIGN);
+      case TK_CAST: return symGetOpOverloads(udt, AST_OP_CAST);
+      default: return nullptr;
+    }
+  }
+  if (tclass == TC_OPERATOR || lexPeekTokenId(0) == '[') {
+    int64_t op = parseOperatorToken(-1);
+    return op < 0 ? nullptr : symGetOpOverloads(udt, static_cast<int>(op));
+  }
+  lexAdvance(0);
+  return nullptr;
+}
+
+}  // namespace
+
+
 Symbol* parseSymbolOrMember(Symbol** parent, SymbolChain* chain) {
   const int64_t lookupOptions = QN_BRACKET_ENDS | QN_TYPE_QUALIFIES | QN_KEEP_UNRESOLVED | QN_KEYWORD_ENDS;
+  if (!chain && *parent && (*parent)->symClass == SYM_STRUCT && !nameClass(lexPeekTokenClass(0)))
+    return typeMemberByToken(*parent);
   if (!chain) {
     if (!*parent) {
       chain = parseIdentifier(parent, lookupOptions);
@@ -264,3 +300,4 @@ Symbol* parseSymbolOrMember(Symbol** parent, SymbolChain* chain) {
   lexAdvance(0);
   return chain->sym;
 }
+

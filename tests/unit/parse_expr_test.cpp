@@ -219,6 +219,9 @@ TEST_F(ExprTest, PrecedenceAcrossAllLevels) {
       {"1 OR 2 AND 0", CFG_LANG_ZQ, "1"},         // AND tighter than OR
       {"1 XOR 1 OR 1", CFG_LANG_ZQ, "0"},         // OR tighter than XOR
       {"5 = 5 AND 3", CFG_LANG_ZQ, "3"},          // relational tighter than AND
+      {"0 ANDALSO 0 ORELSE 1", CFG_LANG_ZQ, "-1"},  // (0 ANDALSO 0) ORELSE 1
+      {"1 ORELSE 0 ANDALSO 0", CFG_LANG_ZQ, "0"},   // (1 ORELSE 0) ANDALSO 0
+      {"0 ANDALSO 1 XOR 1", CFG_LANG_ZQ, "0"},      // XOR tighter than ANDALSO
       {"&h10 + 1", CFG_LANG_ZQ, "17"},
       {"1 + 2 * 3", CFG_LANG_QB, "7"},
       // Tree shapes over variables.
@@ -226,7 +229,7 @@ TEST_F(ExprTest, PrecedenceAcrossAllLevels) {
       {"a MOD b * c", CFG_LANG_ZQ, "(MOD A (* B C))"},
       {"a \\ b * c", CFG_LANG_ZQ, "(\\ A (* B C))"},
       {"a - b - c", CFG_LANG_ZQ, "(- (- A B) C)"},
-      {"a ANDALSO b ORELSE c", CFG_LANG_ZQ, "(ORELSE (ANDALSO A B) C)"},
+
       {"a EQV b XOR c IMP a", CFG_LANG_ZQ, "(IMP (XOR (EQV A B) C) A)"},
       {"a OR b AND c", CFG_LANG_ZQ, "(OR A (AND B C))"},
       {"a = b + c", CFG_LANG_ZQ, "(== A (+ B C))"},
@@ -492,6 +495,43 @@ TEST_F(ExprTest, FunctionResultAssignment) {
         if (n->cls == AST_NODECLASS_ASSIGN) out += (out.empty() ? "" : "; ") + shape(n);
     }
     EXPECT_EQ(out, c.result);
+  }
+}
+
+// LET (a, , c) = udtValue assigns the fields in declaration order; an empty
+// element skips its field, elements beyond the last field are error 266.
+TEST_F(ExprTest, LetListAssignsFieldsInOrder) {
+  struct Case {
+    const char* source;
+    const char* diagnostics;  // the start of what was printed
+    int assigns;              // field assignments built
+  };
+  const Case cases[] = {
+      {"LET (a, b, c) = v\n", "", 3},
+      {"LET (a, , c) = v\n", "", 2},
+      {"LET (a, b, c, a) = v\n", "t.bas(1) error 266: Too many elements", 3},
+      {"LET (a, b) = 1\n", "t.bas(1) error 24: Invalid data types", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    for (const char* name : {"A", "B", "C"}) addVar(name);
+    Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T3", nullptr, false, 0, false, 0, 0);
+    for (const char* field : {"X", "Y", "Z"}) symUdtAddField(udt, field, 0, nullptr, DT_INTEGER, nullptr, 0, 0, 0);
+    symUdtEnd(udt, false);
+    ASSERT_NE(symAddVariable("V", nullptr, DT_STRUCT, udt, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0), nullptr);
+    EXPECT_EQ(parseAll().substr(0, std::string(c.diagnostics).size()), c.diagnostics);
+    int assigns = 0;
+    auto count = [&assigns](auto& self, const AstNode* n) -> void {
+      if (!n) return;
+      if (n->cls == AST_NODECLASS_ASSIGN && n->right && n->right->cls == AST_NODECLASS_FIELD) assigns++;
+      if (n->cls == AST_NODECLASS_LINK || n->cls == AST_NODECLASS_ASSIGN) {
+        self(self, n->left);
+        self(self, n->right);
+      }
+    };
+    for (AstNode* n = mainBody_->left; n; n = n->next) count(count, n);
+    EXPECT_EQ(assigns, c.assigns);
   }
 }
 
