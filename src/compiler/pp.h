@@ -135,6 +135,13 @@ double ppSourceDate();
 // Forgets the SOURCE_DATE_EPOCH that was read (tests).
 void ppResetSourceDate();
 
+// ------------------------------------------------------------ pp_builtin
+
+void ppBuiltinsInit();
+// The constant value of an expression text, as source text; *error set on
+// a refusal the caller reports (errors of the expression are reported here).
+std::string ppEvalArgText(const std::string& text, int32_t* error);
+
 // ------------------------------------------------------------ pp_include
 
 // #include, the include metacommand and -include: search, once, nesting.

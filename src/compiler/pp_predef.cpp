@@ -246,6 +246,7 @@ void ppDefinesInit(bool isMain) {
   std::string vectorize = std::to_string(cfgGetOption(CFG_OPT_VECTORIZE));
   (void)ppAddDefine("__ZQ_VECTORIZE__", vectorize.c_str(), static_cast<int64_t>(vectorize.size()), 0, nullptr, 0);
   ppClearMacroParamNames();
+  ppBuiltinsInit();
 }
 
 void ppDefinesEnd() { ppClearMacroParamNames(); }

@@ -354,3 +354,36 @@ TEST_F(PpTest, PragmaOnceAndReserve) {
   std::string out = run("#pragma reserve foo\n#pragma reserve foo\n");
   EXPECT_NE(out.find("main.bas(2) error 4: Duplicated definition, foo"), std::string::npos) << out;
 }
+
+TEST_F(PpTest, BuiltinMacros) {
+  const Case cases[] = {
+      {"__ZQ_UNIQUEID_POP__(y)\n",
+       "|\nmain.bas(1) error 17: Syntax error, expanding: __ZQ_UNIQUEID_POP__ in '__ZQ_UNIQUEID_POP__(y)'\n"},
+      {"#if 0\n__ZQ_UNIQUEID_PUSH__(z)\n#endif\nz = __ZQ_UNIQUEID__(z)\n", "| z = |\n"},
+      {"n = __ZQ_ARG_COUNT__(a, b, c)\nm = __ZQ_ARG_COUNT__\n", "n = 3 | m = __ZQ_ARG_COUNT__ |\n"},
+      {"e = __ZQ_ARG_EXTRACT__(1, a, b, c)\nf = __ZQ_ARG_EXTRACT__(3, a, b, c)\n", "e = b | f = |\n"},
+      {"l = __ZQ_ARG_LEFTOF__(a b c, B, none)\nr = __ZQ_ARG_RIGHTOF__(a b c, b, none)\n"
+       "n = __ZQ_ARG_LEFTOF__(a b c, a, none)\nz = __ZQ_ARG_RIGHTOF__(a b, z)\n",
+       "l = a | r = c | n = none | z = |\n"},
+      {"j = __ZQ_JOIN__(ab, cd)\n", "j = abcd |\n"},
+      {"q = __ZQ_QUOTE__(say \"hi\")\nu = __ZQ_UNQUOTE__(__ZQ_QUOTE__(say \"hi\"))\n",
+       "q = [say \"hi\"] | u = say [hi] |\n"},
+      {"v = __ZQ_EVAL__(1+2)\ns = __ZQ_EVAL__(\"ab\")\n", "v = 3 | s = [ab] |\n"},
+      {"i = __ZQ_IIF__(1 > 2, yes, no)\nt = __ZQ_IIF__(-1, a, b)\n", "i = no | t = a |\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
+
+TEST_F(PpTest, UniqueIdsNestAndPop) {
+  std::string out = run(
+      "__ZQ_UNIQUEID_PUSH__(x)\na __ZQ_UNIQUEID__(x)\n__ZQ_UNIQUEID_PUSH__(x)\nb __ZQ_UNIQUEID__(x)\n"
+      "__ZQ_UNIQUEID_POP__(x)\nc __ZQ_UNIQUEID__(x)\nd __ZQ_UNIQUEID__(X)\n");
+  auto after = [&](const std::string& word) {
+    size_t at = out.find(word + " ");
+    return at == std::string::npos ? std::string("?") : out.substr(at + 2, out.find(' ', at + 2) - at - 2);
+  };
+  EXPECT_EQ(after("a").rfind("Lt_", 0), 0u) << out;
+  EXPECT_NE(after("a"), after("b"));
+  EXPECT_EQ(after("a"), after("c"));
+  EXPECT_EQ(after("d"), "|\n");
+}
