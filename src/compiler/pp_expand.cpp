@@ -15,15 +15,18 @@
 
 namespace {
 
-// A replacement still being read: its macro, and the pending units that
-// follow its text (the text is read while more than that is pending).
+// A replacement still being read: its macro, the macros whose texts held
+// the name it replaced (its chain), and the pending units that follow its
+// text (the text is read while more than that is pending).
 struct ActiveText {
   Symbol* sym;
   int64_t after;
+  std::vector<Symbol*> chain;
 };
 
 struct ExpandState {
   std::vector<ActiveText> active;
+  std::vector<ActiveText> expanding;  // expansions whose text is being built
   int32_t depth;  // function-like expansions collecting or building
 };
 
@@ -242,6 +245,7 @@ bool expandDefine(Symbol* sym) {
 
 void ppExpandInit() {
   ex.active.clear();
+  ex.expanding.clear();
   ex.depth = 0;
 }
 
@@ -279,9 +283,12 @@ void ppPushText(std::string_view text) {
     ctx->macroPos = gbufText(&ctx->macroText);
     ctx->macroPending = static_cast<int64_t>(all.size());
   }
-  const int64_t pending = ctx->macroPending;
-  std::erase_if(ex.active, [pending](const ActiveText& t) { return t.sym && t.after >= pending; });
-  ex.active.push_back({nullptr, after});
+  // Texts that ended before this point are done; the chain of the new
+  // text keeps the macros they came from.
+  std::erase_if(ex.active, [after](const ActiveText& t) { return t.after >= after; });
+  ActiveText entry = ex.expanding.empty() ? ActiveText{} : ex.expanding.back();
+  entry.after = after;
+  ex.active.push_back(std::move(entry));
 }
 
 int ppMacroExpand(Symbol* sym, Symbol* expanding) {
@@ -293,18 +300,23 @@ int ppMacroExpand(Symbol* sym, Symbol* expanding) {
     int64_t start = ctx->macroPending + static_cast<int64_t>(sym->name ? strlen(sym->name) : 1);
     std::erase_if(ex.active, [start](const ActiveText& text) { return text.after >= start; });
   }
+  ActiveText self{sym, 0, {}};
+  for (const ActiveText& text : ex.active) {
+    self.chain.push_back(text.sym);
+    self.chain.insert(self.chain.end(), text.chain.begin(), text.chain.end());
+  }
   bool recursive = sym == expanding;
-  for (const ActiveText& text : ex.active)
-    if (text.sym == sym) recursive = true;
+  for (Symbol* outer : self.chain)
+    if (outer == sym) recursive = true;
   if (recursive) {
     diagError(89);
     skipStatement();
     return -1;
   }
-  size_t mark = ex.active.size();
-  if (!expandDefine(sym)) return 0;
-  // The last push is this macro's own text.
-  if (ex.active.size() > mark) ex.active.back().sym = sym;
+  ex.expanding.push_back(std::move(self));
+  bool expanded = expandDefine(sym);
+  ex.expanding.pop_back();
+  if (!expanded) return 0;
   if (ctx->macroPending > 0 && !ctx->expandingMacro) ctx->expandingMacro = sym;
   ctx->char0 = -1;
   return -1;

@@ -199,6 +199,13 @@ TEST_F(PpTest, ExpansionAlwaysEnds) {
       {"#define F(x) F(x)\nz = F(1)\n", "| z = |\nmain.bas(2) error 89: Recursive DEFINE not allowed, found 'F' in 'z = F(1)'\n"},
       {"#define A (B)\n#define B C+A\n#define C 1\nq = A\n",
        "| | | q = ( 1 + |\nmain.bas(4) error 89: Recursive DEFINE not allowed, found 'A' in 'q = A'\n"},
+      // The name last in the replacement, and a cycle through arguments.
+      {"#define A x B\n#define B y A\nq = A\n",
+       "| | q = x y |\nmain.bas(3) error 89: Recursive DEFINE not allowed, found 'A' in 'q = A'\n"},
+      {"#define G(v) H(v)\n#define H(v) G(v)\nq = G(1)\n",
+       "| | q = |\nmain.bas(3) error 89: Recursive DEFINE not allowed, found 'G' in 'q = G(1)'\n"},
+      {"#define A 1\n#define F(x) x+A\nq = F(A) + A\n", "| | q = 1 + 1 + 1 |\n"},
+      {"#define C A A\n#define A x B\n#define B y\nq = C\n", "| | | q = x y x y |\n"},
       // The same macro may expand again once its text was read.
       {"#define A 1\n#define B A+A\nq = B\n", "| | q = 1 + 1 |\n"},
   };
