@@ -394,3 +394,38 @@ TEST_F(PpTest, UniqueIdsNestAndPop) {
   EXPECT_EQ(after("a"), after("c"));
   EXPECT_EQ(after("d"), "|\n");
 }
+
+TEST_F(PpTest, ShowIncludesTree) {
+  file("a.bi", "#include \"b.bi\"\n#include \"c.bi\"\n");
+  file("b.bi", "#include once \"a.bi\"\n");
+  cfgSetDefaults();
+  start("");
+  stop();
+  // The option store is reset by start(); set the option on the started module.
+  std::string tokens;
+  start("#include \"a.bi\"\n");
+  cfgSetOption(CFG_OPT_SHOWINCLUDES, -1);
+  collected = &tokens;
+  ::testing::internal::CaptureStdout();
+  collectTokens();
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  collected = nullptr;
+  for (size_t at; (at = printed.find(dir_)) != std::string::npos;) printed.erase(at, dir_.size());
+  EXPECT_EQ(printed,
+            " |  a.bi\n"
+            " |   |  b.bi\n"
+            " |   |   |  (a.bi)\n"
+            " |   |  c.bi (not found in include dirs)\n"
+            "a.bi(2) error 23: File not found, \"c.bi\" in '#include \"c.bi\"'\n");
+}
+
+TEST_F(PpTest, UndefAndIfdefSeeEverySymbol) {
+  const Case cases[] = {
+      {"#ifdef TRUE\nt\n#endif\n#undef TRUE\n#ifdef TRUE\nu\n#endif\n", "| t | | | |\n"},
+      {"#undef __ZQ_64BIT__\n#ifndef __ZQ_64BIT__\nn\n#endif\n", "| | n | |\n"},
+      {"#define T(a) a\n#ifdef T\nt\n#endif\n", "| | t | |\n"},
+      {"#define TRUE 1\nx = TRUE\n", "| x = 1 |\nmain.bas(1) warning 39(1): Redefinition of intrinsic\n"},
+      {"#macro M(a)\n  print a ' shown\n\n  #print a\n#endmacro\nM(7)\n", "| print 7 | | |\n7\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
