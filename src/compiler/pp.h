@@ -36,6 +36,8 @@ void ppParseDirective();
 // The rest of the directive line as text (multiLine: a #macro body up to
 // its #endmacro); valid until the next call.
 const char* ppReadDirectiveText(bool multiLine);
+// TYPEOF ( type-or-expression ) at the current token: the type's text.
+std::string ppTypeOfText();
 void ppLine();
 void ppIncLib();
 void ppLibPath();

@@ -27,6 +27,8 @@ constexpr LexCheckFlags kTextFlags =
 constexpr LexCheckFlags kPeekFlags =
     LEXCHECK_DIRECTIVE | LEXCHECK_NOLOOKUP | LEXCHECK_KEEPQUOTES | LEXCHECK_RAWTEXT | LEXCHECK_NODEFINE;
 
+constexpr TokenId kTypeofId = 377;
+
 struct PpState {
   std::array<PpDirective, 23> directives;  // name table rows
   Symbol* table;                           // the directive name table
@@ -244,6 +246,12 @@ const char* ppReadDirectiveText(bool multiLine) {
       lexAdvance(kTextFlags);
       continue;
     }
+    if (id == kTypeofId || (id == TK_NAME && symUcase(lexTokenText()) == "TYPEOF")) {
+      // The text ends with the type: the rest of the line is the
+      // directive's own end.
+      gbufConcat(&pp.text, ppTypeOfText().c_str());
+      break;
+    }
     if (id == '#') {
       TokenId next = lexLookAheadId(1, kPeekFlags);
       if (next == '#') {
@@ -269,6 +277,36 @@ const char* ppReadDirectiveText(bool multiLine) {
     lexAdvance(kTextFlags);
   }
   return gbufText(&pp.text) ? gbufText(&pp.text) : "";
+}
+
+// TYPEOF ( type-or-expression ): the type's text in upper case.
+std::string ppTypeOfText() {
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  if (!lexAccept('(', 0)) diagError(6);
+  Dtype dtype = DT_NOTYPE;
+  Symbol* subtype = nullptr;
+  int64_t length = 0;
+  uint64_t attrib = 0;
+  bool isType = parseExprHandlers.dataType && parseExprHandlers.dataType(&dtype, &subtype, &length, &attrib, 0);
+  if (!isType) {
+    int64_t saved = parser.flags & PCTX_IN_PPEXPR;
+    parser.flags &= ~PCTX_IN_PPEXPR;
+    AstNode* tree = parseExpression();
+    parser.flags |= saved;
+    if (tree) {
+      dtype = tree->dtype;
+      subtype = tree->subtype;
+      astDeleteTree(tree);
+    } else {
+      diagError(9);
+    }
+  }
+  std::string text = symUcase(symTypeToStr(dtype, subtype, length, false));
+  if (!lexAccept(')', 0)) {
+    diagError(7);
+    parseSkipUntil(')', false, 0, false);
+  }
+  return text;
 }
 
 void ppIncLib() {
@@ -377,4 +415,5 @@ void ppInstallHooks() {
   symHooks.definesEnd = ppDefinesEnd;
   cfgModuleHooks.ppAddDefine = ppAddCmdLineDefine;
   cfgModuleHooks.includeFile = ppIncludeFile;
+  parseExprHandlers.ppTypeOf = [] { return astNewStrLiteral(ppTypeOfText().c_str()); };
 }

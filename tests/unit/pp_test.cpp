@@ -80,7 +80,8 @@ class PpTest : public ::testing::Test {
     cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
     cfgRefreshTarget();
     cfgRefreshDialect();
-    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = i % 2 ? 9 : 8;
+    static constexpr int32_t kLiteralTypes[8] = {8, 8, 9, 8, 9, 8, 9, 16};
+    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = kLiteralTypes[i];
     cfgEnv.includeLevel = 0;
     cfgEnv.ppFileNumber = 0;
     cfgEnv.optionEscape = 0;
@@ -426,6 +427,14 @@ TEST_F(PpTest, UndefAndIfdefSeeEverySymbol) {
       {"#define T(a) a\n#ifdef T\nt\n#endif\n", "| | t | |\n"},
       {"#define TRUE 1\nx = TRUE\n", "| x = 1 |\nmain.bas(1) warning 39(1): Redefinition of intrinsic\n"},
       {"#macro M(a)\n  print a ' shown\n\n  #print a\n#endmacro\nM(7)\n", "| print 7 | | |\n7\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
+
+TEST_F(PpTest, TypeofInDirectives) {
+  const Case cases[] = {
+      {"#print typeof(1.5)\n", "|\nDOUBLE\n"},
+      {"#if typeof(1) = \"INTEGER\"\nint\n#endif\n", "| int | |\n"},
   };
   runCases(this, cases, std::size(cases));
 }
