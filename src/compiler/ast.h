@@ -697,6 +697,8 @@ AstNode* astBuildVarDestructor(Symbol* var, int64_t checkAccess);
 AstNode* astBuildExprDestructor(AstNode* expr);
 AstNode* astFoldArrayBound(AstNode* array, AstNode* dimension, int isLbound);
 AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* subtype);
+// A fresh wide buffer sized for expr in ptrVar, and expr stored into it.
+AstNode* astBuildWstrDup(Symbol* ptrVar, AstNode* expr, int64_t options);
 
 // ---------------------------------------------------------------------------
 // Procedure prologues and epilogues, global objects (ast_prolog.cpp)
@@ -710,6 +712,8 @@ struct AstGlobalInstance {
 };
 
 int astProcAddParamVars(Symbol* proc);
+// Declares a function's result variable at the start of its body.
+void astAddResultDecl(Symbol* proc, Symbol* resultVar);
 AstNode* astProcAddProfileCall(AstNode* head);
 AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc);
 AstNode* astProcInitResultObject(AstNode* head, Symbol* proc);
@@ -720,6 +724,12 @@ void astBuildFieldDestroy(Symbol* self, Symbol* field);
 void astBuildDtorFieldDestroys(Symbol* udt, Symbol* dtor);
 void astBuildDtorBaseCall(Symbol* udt, Symbol* dtor);
 void astProcAddDtorEpilogue(Symbol* proc);
+AstNode* astBuildVptrInit(Symbol* udt, Symbol* proc);
+AstNode* astBuildFieldDefaultInit(Symbol* self, Symbol* field);
+AstNode* astBuildUnionClear(Symbol* self, Symbol* first, Symbol** next);
+AstNode* astBuildCtorBaseInit(Symbol* udt, Symbol* ctor);
+AstNode* astBuildCtorFieldInits(Symbol* udt, Symbol* ctor);
+void astProcAddCtorPrologue(AstNode* procNode, Symbol* proc);
 void astAddGlobalInstance(Symbol* sym, AstNode* init, int64_t needsDtor);
 AstNode* astNewGlobalCtorDtorProc(int isCtor);
 void astBuildInstanceDestroy(Symbol* sym);

@@ -219,6 +219,8 @@ AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options) {
     }
   } else if (plainType(dd) == DT_STRUCT || plainType(vd) == DT_STRUCT) {
     if (!checkUdtAssign(dst, &value, false, true)) return nullptr;
+    // Initialiser lists are expanded by the type-initialiser builders.
+    if (value->cls == AST_NODECLASS_TYPEINI) return nullptr;
     AstNode* below = astSkipNoopConv(value);
     if (below->cls == AST_NODECLASS_CALL && below->sym && !symProcReturnsViaHiddenPtr(below->sym)) {
       // A result in registers is stored as the register type it travels in.

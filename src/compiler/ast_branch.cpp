@@ -226,9 +226,7 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
   if (!astIifResultType(a->dtype, a->subtype, b->dtype, b->subtype, &dtype, &subtype)) return nullptr;
   dtype |= (a->dtype | b->dtype) & DT_CONST_MASK;
   Dtype base = dtypeBasePtr(dtype);
-  // Wide-string results need a buffer of their own per side, and objects
-  // with constructors are constructed in place; neither is built yet.
-  if (base == DT_WSTRING) return nullptr;
+  // Objects with constructors are constructed in place; not built yet.
   if (base == DT_STRUCT && subtype && subtype->udt.udtExt &&
       (subtype->udt.udtExt->ctorHead || subtype->udt.udtExt->defaultCtor))
     return nullptr;
@@ -238,11 +236,14 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
   if (!branch) return nullptr;
   if (base == DT_ZSTRING || base == DT_FIXSTR) dtype = (dtype & ~DT_BASEPTR_MASK) | DT_STRING;
 
-  Symbol* temp = symAddTempVar(dtype & ~DT_CONST_MASK, subtype);
+  bool wide = base == DT_WSTRING;
+  Symbol* temp = symAddTempVar(wide ? Dtype{DT_WSTRING + DT_PTR_STEP} : dtype & ~DT_CONST_MASK, subtype);
   if (!temp) return nullptr;
+  if (wide) temp->stats |= SYM_STATS_WSTRALLOC;
   astDtorListAdd(temp);
   auto side = [&](AstNode* expr, int64_t marker) -> AstNode* {
-    AstNode* store = astNewAssign(astNewVar(temp, 0, DT_NOTYPE, nullptr), expr, AST_ASSIGN_INIT);
+    AstNode* store = wide ? astBuildWstrDup(temp, expr, AST_ASSIGN_INIT)
+                          : astNewAssign(astNewVar(temp, 0, DT_NOTYPE, nullptr), expr, AST_ASSIGN_INIT);
     if (!store) return nullptr;
     // Temporaries of this side are destroyed on its own path only.
     if (marker) store = astNewLink(store, astDtorListFlush(marker), 0);
@@ -254,7 +255,8 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
 
   AstNode* n = astNewNode(AST_NODECLASS_IIF, dtype, subtype);
   n->sym = temp;
-  n->left = astNewVar(temp, 0, DT_NOTYPE, nullptr);
+  n->left = wide ? astNewDeref(astNewVar(temp, 0, DT_NOTYPE, nullptr), DT_NOTYPE, nullptr, 0)
+                 : astNewVar(temp, 0, DT_NOTYPE, nullptr);
   // Fixed links so that lowering always finds both parts.
   AstNode* parts = astNewNode(AST_NODECLASS_LINK, 0, nullptr);
   parts->w1.i = 0;

@@ -198,3 +198,16 @@ AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* s
   }
   return expr;
 }
+
+AstNode* astBuildWstrDup(Symbol* ptrVar, AstNode* expr, int64_t options) {
+  // An expression with a call would be evaluated twice (once for its length);
+  // making it reusable first is not built yet.
+  if (!expr || astTreeHasCall(expr)) return nullptr;
+  AstNode* length = rtlCallWstrLen(astCloneTree(expr));
+  AstNode* buffer = length ? rtlCallWstrAlloc(length) : nullptr;
+  if (!buffer) return nullptr;
+  AstNode* alloc = astNewAssign(varOf(ptrVar), buffer, 0);
+  AstNode* store = astNewAssign(astNewDeref(varOf(ptrVar), DT_NOTYPE, nullptr, 0), expr, options);
+  if (!alloc || !store) return nullptr;
+  return astNewLink(alloc, store, 2);
+}

@@ -458,7 +458,10 @@ AstNode* sameCompare(AstNode* n) {
   if (!astIsTreeEqualStrict(n->left, n->right)) return n;
   int64_t op = n->w1.i;
   bool yes = op == AST_OP_EQ || op == AST_OP_GE || op == AST_OP_LE;
+  Symbol* label = n->w3.sym;
   astDeleteTree(n);
+  // A compare-and-branch keeps its jump when it always holds.
+  if (label) return yes ? astNewBranch(AST_OP_JMP, label, nullptr) : astNewNop();
   return intConst(yes ? -1 : 0);
 }
 
@@ -559,15 +562,15 @@ bool isParamByDescOrRef(const Symbol* s) {
 
 bool isVarOrIdx(const AstNode* n) { return n && (n->cls == AST_NODECLASS_VAR || n->cls == AST_NODECLASS_IDX); }
 
-AstNode* appendTo(bool wide, AstNode* dst, AstNode* piece, int byRef) {
-  return wide ? rtlCallWstrConcatAssign(dst, piece) : rtlCallStrConcatAssign(dst, piece, byRef);
+AstNode* appendTo(bool wide, AstNode* dst, AstNode* segment, int byRef) {
+  return wide ? rtlCallWstrConcatAssign(dst, segment) : rtlCallStrConcatAssign(dst, segment, byRef);
 }
 
-AstNode* assignTo(bool wide, AstNode* dst, AstNode* piece) {
-  return wide ? rtlCallWstrAssign(dst, piece, 0) : rtlCallStrAssign(dst, piece, 0);
+AstNode* assignTo(bool wide, AstNode* dst, AstNode* segment) {
+  return wide ? rtlCallWstrAssign(dst, segment, 0) : rtlCallStrAssign(dst, segment, 0);
 }
 
-// The pieces of a left-leaning chain, left to right: the first assigned
+// The segments of a left-leaning chain, left to right: the first assigned
 // (when acc is empty), every further one appended.
 AstNode* concatChain(AstNode* acc, bool wide, AstNode* dst, AstNode* bop) {
   AstNode* l = bop->left;
@@ -581,8 +584,8 @@ AstNode* concatChain(AstNode* acc, bool wide, AstNode* dst, AstNode* bop) {
   return astNewLink(acc, appendTo(wide, astCloneTree(dst), astRewriteStrConcat(r), 0), 0);
 }
 
-// The symbol a destination stands for, when the value may be joined piece
-// by piece into it.
+// The symbol a destination stands for, when the value may be joined segment
+// by segment into it.
 Symbol* chainTarget(AstNode* dst) {
   if (isVarOrIdx(dst)) return isParamByDescOrRef(dst->sym) ? nullptr : dst->sym;
   if ((dst->cls == AST_NODECLASS_FIELD || dst->cls == AST_NODECLASS_IIF) && isVarOrIdx(dst->left)) return dst->sym;
@@ -628,16 +631,16 @@ AstNode* strAssign(AstNode* assign) {
     astFreeNode(value);
     if (astStrConcatIsSafe(l, r)) {
       AstNode* acc = nullptr;
-      AstNode* pieces = r;
-      // Every piece of r appended to l in turn.
+      AstNode* segments = r;
+      // Every segment of r appended to l in turn.
       std::vector<AstNode*> order;
-      while (pieces && pieces->cls == AST_NODECLASS_BOP) {
-        order.push_back(pieces->right);
-        AstNode* next = pieces->left;
-        astFreeNode(pieces);
-        pieces = next;
+      while (segments && segments->cls == AST_NODECLASS_BOP) {
+        order.push_back(segments->right);
+        AstNode* next = segments->left;
+        astFreeNode(segments);
+        segments = next;
       }
-      order.push_back(pieces);
+      order.push_back(segments);
       for (auto it = order.rbegin(); it != order.rend(); ++it) {
         AstNode* step = appendTo(wide, astCloneTree(l), astRewriteStrConcat(*it), byRef);
         acc = acc ? astNewLink(acc, step, 0) : step;

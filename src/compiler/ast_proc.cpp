@@ -12,6 +12,7 @@ namespace {
 
 // Procedure: ended without errors, all labels defined, all jumps valid.
 constexpr uint64_t STATS_BODYCOMPLETE = 0x80;
+constexpr uint64_t STATS_CTORPROLOGUE = 0x4;  // the constructor prologue was added
 constexpr int MAX_CONTEXT_DEPTH = 64;
 
 // What a procedure's symbol context replaced, restored when it is left.
@@ -96,6 +97,7 @@ bool bodyIsEmpty(const AstNode* proc) {
 
 void astProcListInit() {
   ast.procHead = ast.procTail = ast.curProc = nullptr;
+  symHooks.addResultDecl = astAddResultDecl;
   listInit(&ast.globInstPool, 32, sizeof(AstGlobalInstance), LF_THREAD_FREE | LF_TRACK_USED);
   ast.globCtorCount = ast.globDtorCount = 0;
   procState.endNesting = 0;
@@ -157,12 +159,16 @@ AstNode* astProcBegin(Symbol* proc, int64_t moduleLevel) {
   if (auto fn = irActive().irSetProcBeginLine) fn(proc);
   if (!(proc->pattrib & SYM_PATTRIB_NAKED)) {
     astProcAddParamVars(proc);
-    if (proc->dtype != 0 && !symProcGetResultVar(proc)) symAddResultVar(proc);
+    bool hasResult = proc->dtype != 0 && proc->dtype != DT_NOTYPE;
+    if (hasResult && !symProcGetResultVar(proc)) symAddResultVar(proc);
   }
   if (ProcExtension* ext = proc->proc.procExt) {
     ext->savedErrHandler = ext->savedModName = ext->savedFuncName = nullptr;
     ext->blockSerial = symCtx().blockSerial;
   }
+  if (!(proc->pattrib & SYM_PATTRIB_NAKED) && (proc->pattrib & (SYM_PATTRIB_DESTRUCTOR | SYM_PATTRIB_DESTRUCTOR0)) &&
+      proc->parent && proc->parent->symClass == SYM_STRUCT)
+    if (AstNode* vptr = astBuildVptrInit(proc->parent, proc)) astAppendStatement(vptr);
   astAppendStatement(astNewLabel(initLabel, -1));
   return node;
 }
@@ -176,7 +182,14 @@ int astProcEnd(int64_t) {
   bool moduleLevel = node->w8.i != 0;
   // Module-level code records its symbols in the global list.
   SymbolList* locals = moduleLevel ? symGlobalList() : &proc->proc.localList;
-  if (diagGetErrorCount() == 0) astScopeDestroyLocals(locals->tail);
+  if (diagGetErrorCount() == 0) {
+    if ((proc->pattrib & SYM_PATTRIB_CONSTRUCTOR) && !(proc->pattrib & SYM_PATTRIB_NAKED) &&
+        !(proc->stats & STATS_CTORPROLOGUE)) {
+      proc->stats |= STATS_CTORPROLOGUE;
+      astProcAddCtorPrologue(node, proc);
+    }
+    astScopeDestroyLocals(locals->tail);
+  }
   astAppendStatement(astNewLabel(node->w5.sym, -1));
   Symbol* first = locals->head;
   bool ok = symCheckUndefinedLabels(first) == 0;

@@ -40,6 +40,14 @@ Symbol* defaultCtorOf(const Symbol* udt) {
 
 }  // namespace
 
+void astAddResultDecl(Symbol* proc, Symbol* resultVar) {
+  (void)proc;
+  // Cleared at the start, so that a function that never sets its result
+  // returns the type's default value; a type not known yet has no clear.
+  bool known = dtypeBase(resultVar->dtype) != DT_FWDREF;
+  astInsertStatement(astNewDecl(resultVar, known ? -1 : 0));
+}
+
 int astProcAddParamVars(Symbol* proc) {
   if (dtypeBasePtr(proc->dtype) == DT_STRUCT) symAddHiddenResultParamVar(proc);
   std::vector<Symbol*> params;
@@ -198,6 +206,104 @@ void astProcAddDtorEpilogue(Symbol* proc) {
   if (!udt || udt->symClass != SYM_STRUCT) return;
   astBuildDtorFieldDestroys(udt, proc);
   astBuildDtorBaseCall(udt, proc);
+}
+
+// ---------------------------------------------------------------------------
+// Constructors of types: base, fields, virtual-table pointer
+
+namespace {
+
+// Field stats: declared without initialisation; a member of a union.
+constexpr uint64_t kFieldNoInit = 0x800;
+constexpr uint64_t kFieldInUnion = 0x1000000;
+
+AstNode* fieldAccess(Symbol* self, Symbol* field) { return astBuildSymbolAccess(self, field, 0); }
+
+}  // namespace
+
+AstNode* astBuildVptrInit(Symbol* udt, Symbol* proc) {
+  if (!udt || !(udt->stats & SYM_STATS_HASVTABLE) || !udt->udt.udtExt || !udt->udt.udtExt->vtableVar) return nullptr;
+  Symbol* self = instanceParamVar(proc);
+  if (!self) return nullptr;
+  const Dtype anyPtr = DT_ANY + DT_PTR_STEP;
+  AstNode* slot = astBuildFieldAccess(astBuildSymbolAccess(self, nullptr, 0), 0, anyPtr, nullptr, nullptr);
+  AstNode* table = astNewAddrOf(varOf(udt->udt.udtExt->vtableVar), AST_OP_ADDROF);
+  table = astNewBop(AST_OP_ADD, table, astNewConstInt(2 * symPointerSize(), DT_INTEGER, nullptr), nullptr,
+                    AST_OPOPT_ALLOCRES);
+  table = astNewConv(anyPtr, nullptr, table, AST_CONVOPT_NOPTRCHECK, nullptr);
+  if (!slot || !table) return nullptr;
+  return astNewAssign(slot, table, AST_ASSIGN_INIT);
+}
+
+AstNode* astBuildFieldDefaultInit(Symbol* self, Symbol* field) {
+  bool isArray = field->var.dimCount != 0;
+  if ((isArray && (field->attrib & SYM_ATTRIB_DYNAMIC)) || (field->stats & kFieldNoInit)) return nullptr;
+  if (dtypeBasePtr(field->dtype) == DT_STRUCT && symHasDefaultCtor(field)) {
+    if (isArray) return astBuildArrayElementLoop(-1, self, field);
+    return astBuildCall(defaultCtorOf(field->subtype), fieldAccess(self, field));
+  }
+  if (field->var.bits > 0)
+    return astNewAssign(fieldAccess(self, field), astNewConstInt(0, DT_UINTEGER, nullptr), AST_ASSIGN_INIT);
+  return astNewMem(AST_OP_MEMCLEAR, fieldAccess(self, field),
+                   astNewConstInt(symGetVarTotalSize(field), DT_INTEGER, nullptr), 0);
+}
+
+AstNode* astBuildUnionClear(Symbol* self, Symbol* first, Symbol** next) {
+  int64_t extent = 0;
+  Symbol* f = first;
+  for (; f && f->symClass == SYM_FIELD && (f->stats & kFieldInUnion); f = f->next) {
+    int64_t reach = symGetVarTotalSize(f) + f->offset - first->offset;
+    if (reach > extent) extent = reach;
+  }
+  *next = f;
+  return astNewMem(AST_OP_MEMCLEAR, fieldAccess(self, first), astNewConstInt(extent, DT_INTEGER, nullptr), 0);
+}
+
+AstNode* astBuildCtorBaseInit(Symbol* udt, Symbol* ctor) {
+  Symbol* base = udt->udt.baseField;
+  Symbol* self = instanceParamVar(ctor);
+  if (!base || !self) return nullptr;
+  // A BASE() initialiser is expanded by the type-initialiser layer; until it
+  // is part of the build the base gets its default initialisation.
+  Symbol* baseType = base->subtype;
+  Symbol* baseCtor = defaultCtorOf(baseType);
+  if (baseCtor && !symCheckAccess(baseCtor))
+    diagError(207);
+  else if (!baseCtor && baseType && baseType->udt.udtExt && baseType->udt.udtExt->ctorHead)
+    diagError(185);
+  return astBuildFieldDefaultInit(self, base);
+}
+
+AstNode* astBuildCtorFieldInits(Symbol* udt, Symbol* ctor) {
+  Symbol* self = instanceParamVar(ctor);
+  if (!self) return nullptr;
+  AstNode* tree = nullptr;
+  for (Symbol* f = udt->udt.memberList.head; f;) {
+    if (f->symClass != SYM_FIELD || f == udt->udt.baseField) {
+      f = f->next;
+      continue;
+    }
+    if (f->stats & kFieldInUnion) {
+      Symbol* next = nullptr;
+      tree = astNewLink(tree, astBuildUnionClear(self, f, &next), 0);
+      f = next;
+      continue;
+    }
+    // Fields with initialisers are filled by the type-initialiser layer.
+    if (!f->var.initTree) tree = astNewLink(tree, astBuildFieldDefaultInit(self, f), 0);
+    f = f->next;
+  }
+  return tree;
+}
+
+void astProcAddCtorPrologue(AstNode* procNode, Symbol* proc) {
+  Symbol* udt = proc->parent;
+  if (!udt || udt->symClass != SYM_STRUCT) return;
+  AstNode* tree = astNewLink(astBuildCtorBaseInit(udt, proc), astBuildCtorFieldInits(udt, proc), 0);
+  tree = astNewLink(tree, astBuildVptrInit(udt, proc), 0);
+  if (!tree) return;
+  AstNode* first = astFirstCodeNode(procNode);
+  astInsertStatementAfter(tree, first ? first->prev : nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -591,6 +591,8 @@ const AssignCase AssignCases[] = {
     {"pointer to an integer", Linux64, DT_INTEGER, IntPtr, false, true, true, "warning 5("},
     {"pointer to a double", Linux64, DT_DOUBLE, IntPtr, false, false, false, ""},
     {"double to a pointer", Linux64, IntPtr, DT_DOUBLE, false, false, false, ""},
+    {"pointer to const data into a plain pointer", Linux64, IntPtr, IntPtr | (Dtype(1) << (DT_CONST_SHIFT + 1)),
+     false, false, false, "error 181"},
     {"x87 store converts itself", Linux32, DT_INTEGER, DT_DOUBLE, false, true, false, ""},
     {"ulongint destination is converted", Linux32, DT_ULONGINT, DT_DOUBLE, false, true, true, ""},
     {"x87 constant is still folded", Linux32, DT_INTEGER, DT_DOUBLE, true, true, false, ""},
@@ -974,9 +976,10 @@ TEST(AstCallCBackEnd, NewAndDeleteRun) {
   astAppendStatement(t);
   EXPECT_EQ(astProcEnd(0), -1);
 
-  Symbol* release = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "RELEASE", "RELEASE", DT_NOTYPE,
+  Symbol* release = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "RELEASE", "RELEASE", 0,
                            nullptr, SYM_ATTRIB_PUBLIC, 0);
   release->proc.callConv = CALLCONV_CDECL;
+  symProcCalcRealResult(release);
   astProcBegin(release, 0);
   astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(q)));
   astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(p)));
@@ -1158,4 +1161,128 @@ TEST_F(AstCallTest, UdtResultsTravelAsTheTargetsAbiSays) {
     }
     astDeleteTree(tree);
   }
+}
+
+// NEW T[3] constructs the elements first to last behind the count header;
+// DELETE[] destroys them last to first and frees from the header; NEW T
+// and DELETE construct and destroy one object. The constructor and the
+// destructor are C functions that record their calls.
+TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
+  std::string base = std::string("/tmp/zqc_obj_") + std::to_string(getpid());
+  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  cfgRefreshDialect();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+
+  Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  symUdtAddField(udt, "Y", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+  auto special = [udt](const char* text, uint64_t pattrib) {
+    Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, 0, nullptr,
+                       SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC, pattrib | SYM_PATTRIB_METHOD);
+    p->proc.callConv = CALLCONV_CDECL;
+    p->proc.paramList.owner = p;
+    Symbol* self = symNew(0, nullptr, &p->proc.paramList, nullptr, SYM_PARAM, "THIS", nullptr, DT_STRUCT, udt,
+                          SYM_ATTRIB_INSTANCEPARAM, 0);
+    self->parent = p;
+    self->param.paramMode = PARAM_BYREF;
+    p->proc.paramCount = 1;
+    symProcCalcRealResult(p);
+    return p;
+  };
+  UdtExtension* ext = symUdtGetExtension(udt);
+  ext->ctorHead = ext->defaultCtor = special("t_ctor", SYM_PATTRIB_CONSTRUCTOR);
+  Symbol* init = special("t_init", SYM_PATTRIB_CONSTRUCTOR);
+  Symbol* value = symNew(0, nullptr, &init->proc.paramList, nullptr, SYM_PARAM, "V", nullptr, DT_LONGINT, nullptr,
+                         0, 0);
+  value->parent = init;
+  value->param.paramMode = PARAM_BYVAL;
+  init->proc.paramCount = 2;
+  ext->dtorComplete = special("t_dtor", SYM_PATTRIB_DESTRUCTOR);
+
+  auto shared = [](const char* text, Dtype dtype, Symbol* sub) {
+    return symAddVariable(text, nullptr, dtype, sub, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* n = shared("N", DT_INTEGER, nullptr);
+  Symbol* arr = shared("ARR", dtypeAddrOf(DT_STRUCT), udt);
+  Symbol* one = shared("ONE", dtypeAddrOf(DT_STRUCT), udt);
+  Symbol* seven = shared("SEVEN", dtypeAddrOf(DT_STRUCT), udt);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* s) { return astNewVar(s, 0, DT_NOTYPE, nullptr); };
+  AstNode* t = astBuildNew(AST_OP_NEW_VEC, arr, var(n), nullptr, DT_STRUCT, udt, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  t = astBuildNew(AST_OP_NEW, one, astNewConstInt(1, DT_INTEGER, nullptr), nullptr, DT_STRUCT, udt, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  // NEW T(7): the constructor call built on a temporary object is moved onto
+  // the new block.
+  Symbol* object = symAddTempVar(DT_STRUCT, udt);
+  AstNode* ctorCall = astNewCall(init, nullptr);
+  ASSERT_NE(astNewArg(ctorCall, astNewVar(object, 0, DT_STRUCT, udt), DT_NOTYPE, -1), nullptr);
+  ASSERT_NE(astNewArg(ctorCall, astNewConstInt(7, DT_INTEGER, nullptr), DT_NOTYPE, -1), nullptr);
+  AstNode* withArgs = astNewCallCtor(ctorCall, astNewVar(object, 0, DT_STRUCT, udt));
+  t = astBuildNew(AST_OP_NEW, seven, astNewConstInt(1, DT_INTEGER, nullptr), withArgs, DT_STRUCT, udt, -1, nullptr);
+  ASSERT_NE(t, nullptr);
+  astAppendStatement(t);
+  EXPECT_EQ(astProcEnd(0), -1);
+
+  Symbol* release = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "RELEASE", "RELEASE", 0, nullptr,
+                           SYM_ATTRIB_PUBLIC, 0);
+  release->proc.callConv = CALLCONV_CDECL;
+  symProcCalcRealResult(release);
+  astProcBegin(release, 0);
+  astAppendStatement(astBuildDelete(AST_OP_DEL_VEC, var(arr)));
+  astAppendStatement(astBuildDelete(AST_OP_DEL, var(one)));
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "extern int64_t N; extern char *ARR, *ONE, *SEVEN;\n"
+             "void MODMAIN(void); void RELEASE(void);\n"
+             "static char* base;\n"
+             "static long at(void* p) { return p == (void*)ONE ? -1 : (long)(((char*)p - base) / 16); }\n"
+             "void t_ctor(void* p) { if (!base) base = p; printf(\"ctor %ld\\n\", at(p)); }\n"
+             "void t_dtor(void* p) { printf(\"dtor %ld\\n\", at(p)); }\n"
+             "void t_init(void* p, int64_t v) { printf(\"init %d %ld\\n\", p == (void*)SEVEN, (long)v); }\n"
+             "int main(void) {\n"
+             "  N = 3; ONE = (char*)1;\n"
+             "  base = 0;\n"
+             "  MODMAIN();\n"
+             "  printf(\"count %d\\n\", (int)((int64_t*)ARR)[-1]);\n"
+             "  RELEASE();\n"
+             "  return 0;\n"
+             "}\n";
+  harness.close();
+  std::string log = base + ".log";
+  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c"}, log);
+  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  rc = runTool({base}, base + ".out");
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_EQ(readFile(base + ".out"),
+            "ctor 0\nctor 1\nctor 2\nctor -1\ninit 1 7\ncount 3\ndtor 2\ndtor 1\ndtor 0\ndtor -1\n")
+      << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
 }

@@ -136,6 +136,8 @@ struct FakeVar {
   AstNode* var() { return astNewVar(&sym, 0, DT_NOTYPE, nullptr); }
 };
 
+bool isConstNode(const AstNode* n) { return n && n->cls == AST_NODECLASS_CONST; }
+
 AstNode* constInt(int64_t value, Dtype dtype = DT_INTEGER) { return astNewConstInt(value, dtype, nullptr); }
 
 template <typename Fn>
@@ -499,6 +501,28 @@ TEST_F(TreeTest, ConstantConditionChoosesASide) {
   astDeleteTree(f);
 }
 
+TEST_F(TreeTest, WideConditionalResultsGetABufferPerSide) {
+  FakeVar x(DT_INTEGER, "X"), w(DT_WSTRING, "W");
+  AstNode* cond = astNewBop(AST_OP_GT, x.var(), constInt(1), nullptr, AST_OPOPT_ALLOCRES);
+  AstNode* t = astNewIif(cond, w.var(), 0, astNewWstrLiteral(u"zz"), 0);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->cls, AST_NODECLASS_IIF);
+  EXPECT_EQ(dtypeBasePtr(t->dtype), Dtype{DT_WSTRING});
+  ASSERT_NE(t->sym, nullptr);
+  EXPECT_TRUE(t->sym->stats & SYM_STATS_WSTRALLOC);
+  EXPECT_EQ(t->left->cls, AST_NODECLASS_DEREF);
+  // Each side: the buffer's allocation, then the copy into it.
+  for (AstNode* part : {t->right->right->left, t->right->right->right}) {
+    ASSERT_EQ(part->cls, AST_NODECLASS_LINK);
+    ASSERT_EQ(part->left->cls, AST_NODECLASS_ASSIGN);
+    AstNode* alloc = part->left->right;
+    while (alloc && alloc->cls == AST_NODECLASS_CONV) alloc = alloc->left;
+    ASSERT_EQ(alloc->cls, AST_NODECLASS_CALL);
+    EXPECT_EQ(linkName(alloc), "zq_WstrAlloc");
+  }
+  astDeleteTree(t);
+}
+
 TEST_F(TreeTest, ConditionalResultTypes) {
   struct Case {
     const char* what;
@@ -674,7 +698,7 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
   (void)add;
   const Case cases[] = {
       {"s = a", [](FakeVar&, FakeVar& a, FakeVar&) { return a.var(); }, {"zq_StrAssign"}},
-      {"s = a + b + s2: split into pieces",
+      {"s = a + b + s2: split into assign and appends",
        [](FakeVar&, FakeVar& a, FakeVar& b) {
          return astNewBop(AST_OP_ADD, astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), astNewStrLiteral("!"),
                           nullptr, 0);
@@ -683,7 +707,7 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
       {"s = s + a: one append",
        [](FakeVar& s, FakeVar& a, FakeVar&) { return astNewBop(AST_OP_ADD, s.var(), a.var(), nullptr, 0); },
        {"zq_StrConcatAssign"}},
-      {"s = s + a + b: appended piece by piece",
+      {"s = s + a + b: each operand appended in turn",
        [](FakeVar& s, FakeVar& a, FakeVar& b) {
          return astNewBop(AST_OP_ADD, s.var(), astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), nullptr, 0);
        },
@@ -735,6 +759,19 @@ TEST_F(TreeTest, InPlaceSelfAssignment) {
       EXPECT_EQ(t->cls, AST_NODECLASS_ASSIGN);
     }
     astDeleteTree(t);
+  }
+  // A compare-and-branch of equal operands becomes a jump or nothing.
+  {
+    FakeVar y(DT_INTEGER, "Y");
+    Symbol* l = symLookupOrAddLabel("TARGET", 0);
+    AstNode* always = astOptimizeTree(astNewBop(AST_OP_LE, y.var(), y.var(), l, 0));
+    ASSERT_EQ(always->cls, AST_NODECLASS_BRANCH);
+    EXPECT_EQ(always->w1.i, AST_OP_JMP);
+    EXPECT_EQ(always->w3.sym, l);
+    astDeleteTree(always);
+    AstNode* never = astOptimizeTree(astNewBop(AST_OP_NE, y.var(), y.var(), l, 0));
+    EXPECT_EQ(never->cls, AST_NODECLASS_NOP);
+    astDeleteTree(never);
   }
   // x = x disappears at the root only.
   FakeVar x(DT_INTEGER, "X");
@@ -995,6 +1032,46 @@ TEST_F(TreeTest, ProcedureBodiesGetParameterVariablesAndTheResultLoad) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(TreeTest, UnionMembersAreClearedWithOneBlockClearOfTheLargestExtent) {
+  FakeVar self(DT_STRUCT, "THIS");
+  struct Member {
+    const char* name;
+    Dtype dtype;
+    int64_t offset;
+    uint64_t stats;
+  };
+  const Member members[] = {{"B", DT_BYTE, 8, 0x1000000}, {"D", DT_DOUBLE, 8, 0x1000000},
+                            {"L", DT_LONG, 8, 0x1000000}, {"AFTER", DT_LONG, 16, 0}};
+  Symbol fields[4];
+  for (int i = 0; i < 4; i++) {
+    std::memset(&fields[i], 0, sizeof(Symbol));
+    fields[i].symClass = SYM_FIELD;
+    fields[i].name = const_cast<char*>(members[i].name);
+    fields[i].dtype = members[i].dtype;
+    fields[i].offset = members[i].offset;
+    fields[i].length = symCalcLen(members[i].dtype, nullptr);
+    fields[i].stats = members[i].stats;
+    fields[i].var.elements = 1;
+    if (i > 0) {
+      fields[i].prev = &fields[i - 1];
+      fields[i - 1].next = &fields[i];
+    }
+  }
+  Symbol* next = nullptr;
+  AstNode* clear = astBuildUnionClear(&self.sym, &fields[0], &next);
+  ASSERT_NE(clear, nullptr);
+  EXPECT_EQ(next, &fields[3]);
+  ASSERT_EQ(clear->cls, AST_NODECLASS_MEM);
+  EXPECT_EQ(clear->w2.i, AST_OP_MEMCLEAR);
+  ASSERT_TRUE(isConstNode(clear->right));
+  EXPECT_EQ(clear->right->w1.i, 8);
+  astDeleteTree(clear);
+}
+
+}  // namespace
+
 // ---- strings through the C back end and the runtime --------------------------
 
 extern "C" char** environ;
@@ -1123,6 +1200,118 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   irReleaseBackend();
   symEnd();
   diagEnd();
+}
+
+}  // namespace
+
+namespace {
+
+// A public function with two parameters lowers at its end: its parameter
+// and result variables, the result load and the result's declaration reach
+// the C back end, and the program computes with it.
+TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
+  std::string base = std::string("/tmp/zqc_tree_fn_") + std::to_string(getpid());
+  if (spawnTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  diagInit();
+  symInit(true);
+  ASSERT_TRUE(irSelectBackend());
+  astModuleInit();
+  cfgEnv.backendOutputName = base + ".c";
+  ASSERT_TRUE(irActive().irEmitBegin());
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+
+  Symbol* fn = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "AXPB", "AXPB", DT_LONG, nullptr,
+                      SYM_ATTRIB_PUBLIC, 0);
+  fn->proc.paramList.owner = fn;
+  fn->proc.callConv = CALLCONV_CDECL;
+  fn->proc.realDtype = DT_LONG;
+  Symbol* params[2];
+  const char* names[] = {"A", "B"};
+  for (int i = 0; i < 2; i++) {
+    params[i] = symNew(0, nullptr, &fn->proc.paramList, nullptr, SYM_PARAM, names[i], nullptr, DT_LONG, nullptr, 0, 0);
+    params[i]->parent = fn;
+    params[i]->param.paramMode = PARAM_BYVAL;
+    fn->proc.paramCount++;
+  }
+  astProcBegin(fn, 0);
+  auto var = [](Symbol* s) { return astNewVar(s, 0, DT_NOTYPE, nullptr); };
+  // AXPB = A * 3 + B
+  AstNode* value = astNewBop(AST_OP_ADD,
+                             astNewBop(AST_OP_MUL, var(params[0]->param.paramVar),
+                                       astNewConstInt(3, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES),
+                             var(params[1]->param.paramVar), nullptr, AST_OPOPT_ALLOCRES);
+  astAppendStatement(astNewAssign(var(symProcGetResultVar(fn)), value, 0));
+  // AXPB = AXPB + 1, written in place where the back end can
+  AstNode* inc = astNewBop(AST_OP_ADD, var(symProcGetResultVar(fn)), astNewConstInt(1, DT_INTEGER, nullptr), nullptr,
+                           AST_OPOPT_ALLOCRES);
+  astAppendStatement(astNewAssign(var(symProcGetResultVar(fn)), inc, 0));
+  EXPECT_EQ(astProcEnd(0), -1);
+  EXPECT_EQ(astProcEnd(0), -1);
+  irActive().irEmitEnd();
+  std::string text = fileText(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\nint AXPB(int, int);\n"
+             "int main(void) { printf(\"%d\\n\", AXPB(14, 5)); return 0; }\n";
+  harness.close();
+  std::string log = base + ".log";
+  int rc = spawnTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c"}, log);
+  ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
+  rc = spawnTool({base}, base + ".out");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(fileText(base + ".out"), "48\n") << text;
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  rtlEnd();
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeTest, OptimiserRewritesPerTarget) {
+  struct Case {
+    const char* what;
+    Target target;
+    Dtype xType;
+    int64_t op;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"x \\ 8 for a 32-bit INTEGER", {false, CFG_BACKEND_GCC}, DT_INTEGER, AST_OP_INTDIV,
+       "(SHR (+ X (AND (SHR X 31) 7)) 3)"},
+      {"x \\ 8 for a 64-bit INTEGER", {true, CFG_BACKEND_GCC}, DT_INTEGER, AST_OP_INTDIV,
+       "(SHR (+ X (AND (SHR X 63) 7)) 3)"},
+      {"x * 8 for a LONGINT on 32 bits", {false, CFG_BACKEND_GCC}, DT_LONGINT, AST_OP_MUL, "(SHL X 3)"},
+      {"f * x keeps the integer operand in memory for the x87 unit", {false, CFG_BACKEND_GAS}, DT_INTEGER, AST_OP_MUL,
+       "(* F X)"},
+      {"f * x converts on other back ends", {false, CFG_BACKEND_GCC}, DT_INTEGER, AST_OP_MUL, "(* F cv(X))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(c.target);
+    FakeVar x(c.xType, "X"), f(DT_DOUBLE, "F");
+    AstNode* t = std::string(c.what).rfind("f *", 0) == 0
+                     ? astNewBop(c.op, f.var(), x.var(), nullptr, AST_OPOPT_ALLOCRES)
+                     : astNewBop(c.op, x.var(), constInt(8), nullptr, AST_OPOPT_ALLOCRES);
+    ASSERT_NE(t, nullptr);
+    t = astOptimizeTree(t);
+    EXPECT_EQ(shape(t), c.expected);
+    astDeleteTree(t);
+  }
 }
 
 }  // namespace

@@ -535,6 +535,38 @@ TEST_F(ExprTest, LetListAssignsFieldsInOrder) {
   }
 }
 
+// Qualified names: a namespace path resolves to the member, a leading '.'
+// starts at the global namespace, an unknown member is error 8.
+TEST_F(ExprTest, QualifiedNames) {
+  struct Case {
+    const char* source;
+    const char* body;
+    const char* diagnostics;  // the start of what was printed
+  };
+  const Case cases[] = {
+      {"n.x = 2\n", "(let X 2)", ""},
+      {"a = n.x + .a\n", "(let A (+ X A))", ""},
+      {"n.y = 2\n", "", "t.bas(1) error 8: Undefined symbol, y"},
+      {"a = n\n", "", "t.bas(1) error 120"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    addVar("A");
+    Symbol* ns = symAddNamespaceSymbol("N", nullptr);
+    ASSERT_NE(ns, nullptr);
+    Symbol* global = symCurrentNamespace();
+    SymbolList* globalList = symCurrentList();
+    ScopeHashNode* globalHash = symCurrentHashNode();
+    symSetCurrent(ns, &ns->ns.memberList, &ns->ns.hashNode);
+    Symbol* x = addVar("X");
+    symSetCurrent(global, globalList, globalHash);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(parseAll().substr(0, std::string(c.diagnostics).size()), c.diagnostics);
+    EXPECT_EQ(body(), c.body);
+  }
+}
+
 // Which trees an lvalue reader accepts: a call or a whole array only when
 // the caller asks for them.
 TEST_F(ExprTest, VarExpressionOptions) {
