@@ -201,6 +201,112 @@ std::string iif(const MacroArgs* args, int32_t* error) {
   return truth ? args->text[1] : args->text[2];
 }
 
+// Runs fn with a re-scan lexer context whose input is text.
+template <typename Fn>
+bool withTextContext(const std::string& text, Fn fn) {
+  if (text.size() > static_cast<size_t>(LEX_INPUT_UNITS) || !lexPushContext()) return false;
+  lexInitContext(-1, -1);
+  LexContext* ctx = lexContext();
+  if (lexIsUnicodeSource()) {
+    for (size_t i = 0; i < text.size(); ++i) ctx->input.units[i] = static_cast<unsigned char>(text[i]);
+    ctx->input.units[text.size()] = 0;
+    ctx->inputPos = ctx->input.units;
+  } else {
+    memcpy(ctx->input.bytes, text.data(), text.size());
+    ctx->input.bytes[text.size()] = 0;
+    ctx->inputPos = ctx->input.bytes;
+  }
+  ctx->inputPending = static_cast<int64_t>(text.size());
+  fn();
+  lexPopContext();
+  return true;
+}
+
+std::string querySymbol(const MacroArgs* args, int32_t* error) {
+  if (cfgEnv.includeLevel >= CFG_INCLUDE_LEVELS) {
+    *error = 27;
+    return "";
+  }
+  if (!present(args, 0) || !present(args, 1)) {
+    *error = 1;
+    return "";
+  }
+  int64_t what = 0;
+  std::string value = ppEvalArgText(args->text[0], error);
+  if (*error) return "";
+  if (!parseWhole(value, &what)) {
+    *error = 17;
+    return "";
+  }
+  int64_t kind = what & 0xff;
+  int64_t lookups = what & 0xff00;
+  if (lookups == 0) lookups = (kind >= 3 && kind <= 6) ? 0x100 : 0x300;
+
+  Dtype dtype = DT_NOTYPE;
+  Symbol* found = nullptr;
+  Symbol* subtype = nullptr;
+  withTextContext(args->text[1], [&] {
+    if (lookups & 0x100) {
+      TokenClass tclass = lexPeekTokenClass(0);
+      Token* token = lexCurToken();
+      SymbolChain* chain = token->chain;
+      // Keywords come back as their token id alone.
+      if (!chain && tclass != TC_NAME) chain = symLookupAt(symGlobalNamespace(), token->text, false, false);
+      if ((tclass == TC_NAME || tclass == TC_KEYWORD || tclass == TC_BUILTINKW || tclass == TC_OPERATOR) &&
+          chain && chain->sym) {
+        Symbol* sym = chain->sym;
+        if (sym->symClass == SYM_KEYWORD) {
+          if (sym->dtype != DT_NOTYPE || kind == 0 || kind == 6) {
+            found = sym;
+            dtype = sym->dtype;
+            lexAdvance(0);
+          } else {
+            lookups |= 0x200;  // a type keyword is read as a type
+          }
+        } else {
+          found = sym;
+          dtype = sym->dtype;
+          subtype = sym->symClass == SYM_STRUCT ? sym : sym->subtype;
+          lexAdvance(0);
+        }
+      }
+    }
+    if ((lookups & 0x200) && !found) {
+      int64_t length = 0;
+      uint64_t attrib = 0;
+      if (!(parseExprHandlers.dataType && parseExprHandlers.dataType(&dtype, &subtype, &length, &attrib, 0))) {
+        if (AstNode* tree = parseExpression()) {
+          dtype = tree->dtype;
+          subtype = tree->subtype;
+          astDeleteTree(tree);
+        }
+      }
+    }
+  });
+  switch (kind) {
+    case 0: return std::to_string(found ? found->symClass : subtype ? subtype->symClass : 0);
+    case 1: return std::to_string(static_cast<uint64_t>(dtype));
+    case 2:
+      return dtype == DT_NOTYPE ? "0" : std::to_string(symDataTypeTable[dtypeRowType(dtype)].dclass);
+    case 3:
+    case 4: {
+      std::string text = symUcase(symTypeToStr(dtype, subtype, 0, false));
+      if (kind == 4)
+        for (char& c : text)
+          if (c == ' ' || c == '.' || c == '(' || c == ')' || c == '*') c = '_';
+      return text;
+    }
+    case 5: {
+      if (!found && dtype == DT_NOTYPE) return "0";
+      std::string text;
+      symMangleTypeInto(text, dtype, subtype, 0);
+      return text;
+    }
+    case 6: return found ? "-1" : "0";
+    default: *error = 17; return "-1";
+  }
+}
+
 struct BuiltinMacroFn {
   const char* name;
   int64_t flags;
@@ -208,7 +314,7 @@ struct BuiltinMacroFn {
   std::array<const char*, 3> params;  // null ends the list
 };
 
-constexpr std::array<BuiltinMacroFn, 12> kBuiltins = {{
+constexpr std::array<BuiltinMacroFn, 13> kBuiltins = {{
     {"__ZQ_UNIQUEID_PUSH__", DEFINE_NEEDPARENS, uniqueIdPush, {"ID", nullptr, nullptr}},
     {"__ZQ_UNIQUEID__", DEFINE_NEEDPARENS, uniqueId, {"ID", nullptr, nullptr}},
     {"__ZQ_UNIQUEID_POP__", DEFINE_NEEDPARENS, uniqueIdPop, {"ID", nullptr, nullptr}},
@@ -221,6 +327,7 @@ constexpr std::array<BuiltinMacroFn, 12> kBuiltins = {{
     {"__ZQ_UNQUOTE__", DEFINE_NEEDPARENS, unquote, {"ARG", nullptr, nullptr}},
     {"__ZQ_EVAL__", DEFINE_NEEDPARENS, eval, {"ARG", nullptr, nullptr}},
     {"__ZQ_IIF__", DEFINE_NEEDPARENS, iif, {"CMPEXPR", "TEXPR", "FEXPR"}},
+    {"__ZQ_QUERY_SYMBOL__", DEFINE_NEEDPARENS, querySymbol, {"WHAT", "SYM", nullptr}},
 }};
 
 }  // namespace
@@ -231,30 +338,14 @@ std::string ppEvalArgText(const std::string& text, int32_t* error) {
     return "";
   }
   if (text.empty()) return "";
-  std::string input = text + "\n";
-  if (input.size() > static_cast<size_t>(LEX_INPUT_UNITS) || !lexPushContext()) {
-    *error = 27;
-    return "";
-  }
-  lexInitContext(-1, -1);
-  LexContext* ctx = lexContext();
-  if (lexIsUnicodeSource()) {
-    for (size_t i = 0; i < input.size(); ++i) ctx->input.units[i] = static_cast<unsigned char>(input[i]);
-    ctx->input.units[input.size()] = 0;
-    ctx->inputPos = ctx->input.units;
-  } else {
-    memcpy(ctx->input.bytes, input.data(), input.size());
-    ctx->input.bytes[input.size()] = 0;
-    ctx->inputPos = ctx->input.bytes;
-  }
-  ctx->inputPending = static_cast<int64_t>(input.size());
-
   int32_t failure = 0;
   std::string result;
-  AstNode* tree = parseExpression();
-  if (!tree) {
-    failure = 17;
-  } else {
+  bool ran = withTextContext(text + "\n", [&] {
+    AstNode* tree = parseExpression();
+    if (!tree) {
+      failure = 17;
+      return;
+    }
     tree = astOptimizeTree(tree);
     if (Symbol* lit = astGetLiteralSymbol(tree)) {
       result = symStrLitToSource(lit);
@@ -266,8 +357,11 @@ std::string ppEvalArgText(const std::string& text, int32_t* error) {
       astDeleteTree(tree);
     }
     if (!failure && lexPeekTokenId(0) != TK_EOL && lexPeekTokenId(0) != TK_EOF) failure = 17;
+  });
+  if (!ran) {
+    *error = 27;
+    return "";
   }
-  lexPopContext();
   if (failure) {
     diagErrorEx(failure, text.c_str(), 0, DIAG_COMMA, nullptr);
     // The error is reported here: the expansion itself goes on empty.

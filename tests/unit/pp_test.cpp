@@ -438,3 +438,22 @@ TEST_F(PpTest, TypeofInDirectives) {
   };
   runCases(this, cases, std::size(cases));
 }
+
+TEST_F(PpTest, UnicodeSourceExpandsAlike) {
+  const Case cases[] = {
+      {"\xEF\xBB\xBF#define SQ(x) x*x\n#define N 4\ny = SQ(N)\n", "| | y = 4 * 4 |\n"},
+      {"\xEF\xBB\xBF#define A B\n#define B A\nx = A\n",
+       "| | x = |\nmain.bas(3) error 89: Recursive DEFINE not allowed, found 'A'\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
+
+TEST_F(PpTest, QuerySymbol) {
+  const Case cases[] = {
+      {"a = __ZQ_QUERY_SYMBOL__(6, undefined_name)\nb = __ZQ_QUERY_SYMBOL__(6, TRUE)\n", "a = 0 | b = - 1 |\n"},
+      {"c = __ZQ_QUERY_SYMBOL__(3, TRUE)\nk = __ZQ_QUERY_SYMBOL__(0, TRUE)\n", "c = BOOLEAN | k = 2 |\n"},
+      {"d = __ZQ_QUERY_SYMBOL__(9, integer)\n",
+       "d = |\nmain.bas(1) error 17: Syntax error, expanding: __ZQ_QUERY_SYMBOL__ in 'd = __ZQ_QUERY_SYMBOL__(9, integer)'\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
