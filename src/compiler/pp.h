@@ -150,6 +150,8 @@ std::string ppEvalArgText(const std::string& text, int32_t* error);
 void ppIncludeFile(std::string_view name, bool once);
 // #pragma once.
 void ppAddCurrentFileOnce();
+// #line's file name: messages and __FILE__ use it; the file read stays.
+void ppSetSourceName(std::string_view name);
 // Forgets the files read so far (module start).
 void ppIncludeReset();
 // The -showincludes line of a file at a level.

@@ -346,8 +346,7 @@ void ppLine() {
   lexContext()->lineNum = value;
   lexAdvance(0);
   if (lexPeekTokenClass(0) == TC_STRING) {
-    cfgEnv.sourceName = lexTokenText();
-    cfgEnv.sourceNameInterned = nullptr;
+    ppSetSourceName(lexTokenText());
     lexAdvance(0);
   }
 }

@@ -121,6 +121,11 @@ void ppAddCurrentFileOnce() {
   inc.once.insert(intern(absolute(slashes(cfgEnv.sourceName))));
 }
 
+void ppSetSourceName(std::string_view name) {
+  cfgEnv.sourceName = std::string(name);
+  cfgEnv.sourceNameInterned = intern(cfgEnv.sourceName);
+}
+
 void ppIncludeReset() {
   inc.included.clear();
   inc.once.clear();

@@ -457,3 +457,28 @@ TEST_F(PpTest, QuerySymbol) {
   };
   runCases(this, cases, std::size(cases));
 }
+
+TEST_F(PpTest, PreprocessOnlyOutputOfDirectives) {
+  std::string ppPath = dir_ + "out.pp.bas";
+  files_.push_back(ppPath);
+  start("#define A 1\n#inclib \"m\"\n#libpath \"lib dir\"\n#pragma push(constness)\n#pragma msbitfields\n"
+        "#pragma pop(constness)\nx = A\n");
+  cfgEnv.ppFileNumber = zq_FileFree();
+  ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(ppPath.c_str()), ZQ_FILE_MODE_OUTPUT, ZQ_FILE_ACCESS_ANY, 0,
+                        cfgEnv.ppFileNumber, 0),
+            0);
+  std::string tokens;
+  collected = &tokens;
+  collectTokens();
+  collected = nullptr;
+  zq_FileClose(cfgEnv.ppFileNumber);
+  cfgEnv.ppFileNumber = 0;
+  FILE* f = fopen(ppPath.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  for (int c; (c = fgetc(f)) != EOF;) text += static_cast<char>(c);
+  fclose(f);
+  EXPECT_EQ(text,
+            "\n#inclib \"m\"\n#libpath \"lib dir\"\n#pragma push(constness, -1)\n#pragma msbitfields = -1\n"
+            "#pragma pop(constness)\nx = 1\n");
+}
