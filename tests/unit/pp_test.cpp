@@ -482,3 +482,15 @@ TEST_F(PpTest, PreprocessOnlyOutputOfDirectives) {
             "\n#inclib \"m\"\n#libpath \"lib dir\"\n#pragma push(constness, -1)\n#pragma msbitfields = -1\n"
             "#pragma pop(constness)\nx = 1\n");
 }
+
+TEST_F(PpTest, DefinitionLimitsAndForms) {
+  const Case cases[] = {
+      {"#define M31(p0, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16, p17, p18, p19, p20, p21, p22, p23, p24, p25, p26, p27, p28, p29, p30) p30\nq = M31(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30)\n", "| q = 30 |\n"},
+      {"#define M32(p0, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16, p17, p18, p19, p20, p21, p22, p23, p24, p25, p26, p27, p28, p29, p30, p31) p31\nq = M32\n",
+       "| q = M32 |\nmain.bas(1) error 79: Too many parameters, found ')' in '#define M32(p0, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16, p17, p18, p19, p20, p21, p22, p23, p24, p25, p26, p27, p28, p29, p30, p31) p31'\n"},
+      {"#assert 1 = 2\n#assert 2 = 2\n", "| |\nmain.bas(1) error 308: #ASSERT condition failed in '#assert 1 = 2'\n"},
+      {"#macro M?(a, b)\na+b\n#endmacro\n#define O(x) [x]\nq = O(M 1, 2)\n", "| | q = [ 1 + 2 ] |\n"},
+      {"#define 9x 1\n", "|\nmain.bas(1) error 14: Expected identifier, found 'x' in '#define 9x 1'\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
