@@ -44,14 +44,9 @@ std::string trimSpaces(const std::string& text) {
   return text.substr(start, end - start + 1);
 }
 
-// The rest of the statement after a refused name: the pending text is
-// dropped and the source is read up to its line end or ':'.
+// The rest of the statement after a refused name, up to its line end or
+// ':', read without expansion (pending text first, then the source).
 void skipStatement() {
-  LexContext* ctx = lexContext();
-  ctx->macroPending = 0;
-  ctx->expandingMacro = nullptr;
-  ctx->char0 = ctx->char1 = ctx->char2 = -1;
-  ex.active.clear();
   Token scratch;
   for (;;) {
     int c = lexPeekChar();

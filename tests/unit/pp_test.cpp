@@ -211,6 +211,9 @@ TEST_F(PpTest, ExpansionAlwaysEnds) {
       {"#define F(x) F(x)\nz = F(1)\n", "| z = |\nmain.bas(2) error 89: Recursive DEFINE not allowed, found 'F' in 'z = F(1)'\n"},
       {"#define A (B)\n#define B C+A\n#define C 1\nq = A\n",
        "| | | q = ( 1 + |\nmain.bas(4) error 89: Recursive DEFINE not allowed, found 'A' in 'q = A'\n"},
+      // Only the statement is skipped: the rest of a #macro body stays.
+      {"#macro M\nA\nok\n#endmacro\n#define A B\n#define B A\nM\n",
+       "| | | | ok | |\nmain.bas(7) error 89: Recursive DEFINE not allowed, found 'A' in 'M'\n"},
       // The name last in the replacement, and a cycle through arguments.
       {"#define A x B\n#define B y A\nq = A\n",
        "| | q = x y |\nmain.bas(3) error 89: Recursive DEFINE not allowed, found 'A' in 'q = A'\n"},
