@@ -1,0 +1,177 @@
+// Conditional compilation: #if/#ifdef/#ifndef open a level; a false branch
+// is skipped on the spot, line by line, up to the #else, #elseif or #endif
+// of its own level, which then runs. Conditions are parsed by the
+// expression parser in its directive mode; there is no second evaluator.
+#include <array>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "lex.h"
+#include "parse.h"
+#include "pp.h"
+
+namespace {
+
+struct CondState {
+  std::array<CondFrame, PP_MAX_IF_DEPTH + 1> frames;  // levels 1..64
+  int32_t depth;                                      // open #if levels
+  int32_t skipping;                                   // -1 while a false block is skipped
+};
+
+CondState cond{};
+
+// #ifdef / #ifndef name: true for a symbol of any class.
+int nameIsDefined() {
+  Token* token = lexCurToken();
+  int defined = 0;
+  if (token->id != TK_EOL && token->id != TK_EOF) {
+    int32_t id = 0, tclass = 0;
+    SymbolChain* chain = token->chain;
+    if (!chain && (token->tclass == TC_NAME || token->tclass == TC_KEYWORD || token->tclass == TC_BUILTINKW))
+      chain = symLookup(token->text, &id, &tclass);
+    defined = chain && chain->sym ? -1 : 0;
+    lexAdvance(0);
+  } else {
+    diagError(14);
+  }
+  return defined;
+}
+
+}  // namespace
+
+void ppCondInit() {
+  cond.depth = 0;
+  cond.skipping = 0;
+}
+
+void ppCondEnd() {}
+
+int32_t ppCondDepth() { return cond.depth; }
+bool ppIsSkipping() { return cond.skipping != 0; }
+
+int ppEvalCondition() {
+  int64_t saved = parser.flags & PCTX_IN_PPEXPR;
+  parser.flags |= PCTX_IN_PPEXPR;
+  AstNode* tree = parseExpression();
+  parser.flags = (parser.flags & ~PCTX_IN_PPEXPR) | saved;
+  if (!tree) {
+    diagError(9);
+    return 0;
+  }
+  if (astGetLiteralSymbol(tree)) {
+    astDeleteTree(tree);
+    return 0;
+  }
+  tree = astOptimizeTree(tree);
+  if (!tree || tree->cls != AST_NODECLASS_CONST) {
+    diagError(11);
+    if (tree) astDeleteTree(tree);
+    return 0;
+  }
+  int result = astIsConstZero(tree) ? 0 : -1;
+  astDeleteTree(tree);
+  return result;
+}
+
+void ppCondIf() {
+  TokenId id = lexPeekTokenId(LEXCHECK_DIRECTIVE);
+  int value;
+  if (id == PP_IF) {
+    lexAdvance(LEXCHECK_SUFFIXWARN);
+    value = ppEvalCondition();
+  } else {
+    lexAdvance(LEXCHECK_SUFFIXWARN | LEXCHECK_NODEFINE);
+    value = nameIsDefined();
+    if (id == PP_IFNDEF) value = value ? 0 : -1;
+  }
+  if (++cond.depth > PP_MAX_IF_DEPTH) {
+    diagError(27);
+    diagAbort();
+    return;
+  }
+  cond.frames[cond.depth] = CondFrame{value, 0};
+  if (value == 0) ppSkipFalseBlock();
+}
+
+void ppCondElse() {
+  TokenId id = lexPeekTokenId(LEXCHECK_DIRECTIVE);
+  if (cond.depth == 0) {
+    diagError(44);
+    parseSkipUntil(-1, false, 0, false);
+    return;
+  }
+  CondFrame& frame = cond.frames[cond.depth];
+  if (frame.elseCount > 0) {
+    diagError(17);
+    parseSkipUntil(-1, false, 0, false);
+    return;
+  }
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  if (id == PP_ELSEIF) {
+    int value = ppEvalCondition();
+    if (frame.taken) {
+      ppSkipFalseBlock();
+      return;
+    }
+    frame.taken = value;
+  } else {
+    ++frame.elseCount;
+    frame.taken = ~frame.taken;
+  }
+  if (frame.taken == 0) ppSkipFalseBlock();
+}
+
+void ppCondEndIf() {
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  if (cond.depth > 0)
+    --cond.depth;
+  else
+    diagError(44);
+}
+
+void ppAssert() {
+  if (ppEvalCondition() == 0) diagError(308);
+}
+
+void ppSkipFalseBlock() {
+  cond.skipping = -1;
+  parseComment(0);
+  if (lexPeekTokenId(0) == TK_EOL) {
+    lexAdvance(0);
+  } else if (lexPeekTokenId(0) != TK_EOF) {
+    diagError(3);
+    parseSkipUntil(TK_EOL, true, 0, false);
+  }
+  int32_t level = cond.depth;
+  for (;;) {
+    TokenId first = lexPeekTokenId(0);
+    if (first == '#') {
+      lexAdvance(LEXCHECK_DIRECTIVE);
+      TokenId name = lexPeekTokenId(LEXCHECK_DIRECTIVE);
+      if (name == PP_IF || name == PP_IFDEF || name == PP_IFNDEF) {
+        ++level;
+      } else if (name == PP_ELSE || name == PP_ELSEIF) {
+        if (level == cond.depth) {
+          cond.skipping = 0;
+          ppCondElse();
+          return;
+        }
+      } else if (name == PP_ENDIF) {
+        if (level == cond.depth) {
+          cond.skipping = 0;
+          ppCondEndIf();
+          return;
+        }
+        --level;
+      }
+    } else if (first == TK_EOF) {
+      diagError(290);
+      cond.skipping = 0;
+      return;
+    }
+    if (lexPeekTokenId(0) != TK_EOL) lexSkipRestOfLine();
+    if (lexPeekTokenId(0) == TK_EOL) lexAdvance(0);
+    else if (lexPeekTokenId(0) == TK_EOF) continue;
+  }
+}

@@ -1,0 +1,199 @@
+// Pragmas: a few option-store settings set from the source, with push and
+// pop stacks of eight values; once marks the current file, reserve keeps a
+// name from later declarations.
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "lex.h"
+#include "parse.h"
+#include "pp.h"
+
+namespace {
+
+enum PragmaFlags : uint32_t {
+  PRAGMA_PUSHPOP = 0x1,
+  PRAGMA_VALUE = 0x2,
+  PRAGMA_ACTION = 0x4,
+  PRAGMA_ECHO = 0x8,
+  PRAGMA_WARNBIT = 0x10,
+};
+
+struct PragmaOption {
+  const char* name;
+  int64_t value;  // the option id, or the warning bit
+  uint32_t flags;
+};
+
+constexpr std::array<PragmaOption, 4> kPragmas = {{
+    {"msbitfields", CFG_OPT_MSBITFIELDS, PRAGMA_PUSHPOP | PRAGMA_VALUE | PRAGMA_ECHO},
+    {"once", 0, PRAGMA_ACTION},
+    {"constness", CFG_WARN_CONSTNESS, PRAGMA_PUSHPOP | PRAGMA_VALUE | PRAGMA_ECHO | PRAGMA_WARNBIT},
+    {"reserve", 0, PRAGMA_ACTION},
+}};
+constexpr size_t kOnce = 1, kReserve = 3;
+
+struct PragmaStack {
+  int64_t count;
+  int64_t values[8];
+};
+std::array<PragmaStack, kPragmas.size()> stacks{};
+
+std::string lowerText() {
+  std::string text = lexTokenText();
+  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void echo(const std::string& text) {
+  if (cfgEnv.ppFileNumber > 0) lexPpAppendText(text.c_str());
+}
+
+int64_t valueExpr(bool warnBit) {
+  AstNode* tree = parseExpression();
+  int64_t value = 0;
+  if (!tree) {
+    diagError(9);
+  } else {
+    tree = astOptimizeTree(tree);
+    if (tree->cls != AST_NODECLASS_CONST) {
+      diagError(11);
+    } else {
+      value = astConstGetInt(tree);
+    }
+    astDeleteTree(tree);
+  }
+  if (warnBit) value = value ? -1 : 0;
+  return value;
+}
+
+void push(size_t row, int64_t value) {
+  PragmaStack& stack = stacks[row];
+  if (stack.count >= 8) {
+    diagError(27);
+    return;
+  }
+  stack.values[stack.count++] = value;
+}
+
+int64_t pop(size_t row) {
+  PragmaStack& stack = stacks[row];
+  if (stack.count == 0) {
+    diagError(101);
+    return 0;
+  }
+  return stack.values[--stack.count];
+}
+
+// #pragma reserve name: a reserved symbol in the current scope.
+void reserve() {
+  if (cfgEnv.ppFileNumber > 0) lexPpAppendText("#pragma reserve");
+  if (lexPeekTokenId(0) == '(') {
+    // The qualified forms need the inline assembler's and the external
+    // names' tables, which do not take reservations yet.
+    diagError(17);
+    parseSkipUntil(TK_EOL, false, 0, false);
+    return;
+  }
+  std::string name = lexTokenText();
+  TokenClass tclass = lexPeekTokenClass(0);
+  if (tclass != TC_NAME || name.empty()) {
+    diagError(14);
+    return;
+  }
+  if (cfgEnv.ppFileNumber > 0) lexPpEchoToken();
+  Symbol* sym = symNew(SYM_NEW_HASHED, nullptr, symCurrentList(), symCurrentHashNode(), SYM_RESERVED, name,
+                       nullptr, DT_NOTYPE, nullptr, SYM_ATTRIB_LOCAL, 0);
+  if (!sym) {
+    diagErrorEx(4, name.c_str(), 0, DIAG_COMMA, nullptr);
+    parseSkipUntil(TK_EOL, false, 0, false);
+    return;
+  }
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+}
+
+}  // namespace
+
+void ppPragmaInit() { stacks = {}; }
+void ppPragmaEnd() {}
+
+// #pragma name [= value] | push(name [, value]) | pop(name)
+void ppPragma() {
+  std::string word = lowerText();
+  bool isPush = word == "push", isPop = word == "pop";
+  if (isPush || isPop) {
+    lexAdvance(LEXCHECK_SUFFIXWARN);
+    if (lexPeekTokenId(0) == '(')
+      lexAdvance(0);
+    else
+      diagError(6);
+    word = lowerText();
+  }
+  size_t row = kPragmas.size();
+  for (size_t i = 0; i < kPragmas.size(); ++i)
+    if (word == kPragmas[i].name) row = i;
+  if (row == kPragmas.size() || ((isPush || isPop) && !(kPragmas[row].flags & PRAGMA_PUSHPOP))) {
+    diagError(17);
+    if (isPush || isPop)
+      parseSkipUntil(')', true, 0, false);
+    else
+      parseSkipUntil(TK_EOL, false, 0, false);
+    return;
+  }
+  const PragmaOption& opt = kPragmas[row];
+  const bool warnBit = (opt.flags & PRAGMA_WARNBIT) != 0;
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+
+  int64_t value = 0;
+  if (isPop) {
+    value = pop(row);
+    if (opt.flags & PRAGMA_ECHO) echo("#pragma pop(" + word + ")");
+  } else {
+    if (isPush) {
+      int64_t current = warnBit ? ((cfgGetOption(CFG_OPT_WARNFLAGS) & opt.value) ? -1 : 0) : cfgGetOption(
+                                                                                                    static_cast<int32_t>(opt.value));
+      push(row, current);
+      if (lexAccept(',', 0))
+        value = valueExpr(warnBit);
+      else
+        value = -1;
+    } else if (lexPeekTokenId(0) == TK_EQ) {
+      if (!(opt.flags & PRAGMA_VALUE)) {
+        diagError(17);
+        parseSkipUntil(TK_EOL, false, 0, false);
+        return;
+      }
+      lexAdvance(0);
+      value = valueExpr(warnBit);
+    } else {
+      value = -1;
+    }
+    if (opt.flags & PRAGMA_ECHO) {
+      if (isPush)
+        echo("#pragma push(" + word + ", " + std::to_string(value) + ")");
+      else
+        echo("#pragma " + word + " = " + std::to_string(value));
+    }
+  }
+
+  if (opt.flags & PRAGMA_ACTION) {
+    if (row == kOnce) ppAddCurrentFileOnce();
+    if (row == kReserve) reserve();
+  } else if (warnBit) {
+    int64_t flags = cfgGetOption(CFG_OPT_WARNFLAGS);
+    cfgSetOption(CFG_OPT_WARNFLAGS, (opt.value & value) | (~opt.value & flags));
+  } else {
+    cfgSetOptionFromSource(static_cast<int32_t>(opt.value), value);
+  }
+  if (isPush || isPop) {
+    if (lexPeekTokenId(0) == ')') {
+      lexAdvance(0);
+    } else {
+      diagError(7);
+      parseSkipUntil(')', true, 0, false);
+    }
+  }
+}
