@@ -106,6 +106,10 @@ std::string cEmitUdtName(Symbol* sym) {
   if (dtypeRemappedFrom(sym->dtype) == DT_VALIST && kind >= VALIST_X86_64_SYSV && kind <= VALIST_ARM &&
       sym->alias != nullptr)
     return sym->alias;
+  // Array descriptor types share their alias per dimension count; the
+  // mangled name carries the element type, so each one is its own struct.
+  if (sym->symClass == SYM_STRUCT && (sym->attrib & SYM_ATTRIB_DESCRIPTOR))
+    return std::string("$") + symGetBackendName(sym);
   return std::string("$") + cEmitBackendName(sym);
 }
 
