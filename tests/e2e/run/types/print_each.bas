@@ -1,0 +1,30 @@
+' Each numeric type at its limits and in between, joined by ';' and in zones
+DIM b AS BYTE = -128
+DIM b2 AS BYTE = 127
+DIM ub AS UBYTE = 255
+DIM sh AS SHORT = -32768
+DIM sh2 AS SHORT = 32767
+DIM us AS USHORT = 65535
+DIM i AS INTEGER = -7
+DIM i2 AS INTEGER = 2147483647
+DIM ui AS UINTEGER = 4294967295
+DIM l AS LONG = -2147483648
+DIM ul AS ULONG = 4294967295
+DIM li AS LONGINT = -9223372036854775807
+DIM uli AS ULONGINT = 18446744073709551615
+DIM sg AS SINGLE = -1.25
+DIM sg2 AS SINGLE = 3.1415926
+DIM d AS DOUBLE = 0.1
+DIM d2 AS DOUBLE = -2.0 / 3
+PRINT b; b2; ub
+PRINT sh; sh2; us
+PRINT i; i2; ui
+PRINT l; ul
+PRINT li; uli
+PRINT sg; sg2
+PRINT d; d2
+PRINT b, ub, sh, us
+PRINT i, ui, l, ul
+PRINT li, uli
+PRINT sg, d
+PRINT sg2 * 2
