@@ -6,6 +6,7 @@
 #include "cfg.h"
 #include "drv.h"
 #include "parse.h"
+#include "pp.h"
 #include "rtl.h"
 #include "sym.h"
 
@@ -106,6 +107,7 @@ void drvInstallSubsystems() {
   parseFlowInstallHandlers();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
+  ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
   cfgEntryHooks.declare = declareEntryProc;
 }
