@@ -48,7 +48,7 @@ void fillInnerProc(Symbol* proc, Fill fill) {
   AstNode* outerProc = ast.curProc;
   AstNode* outerScope = ast.curScope;
   SymContext& ctx = symCtx();
-  int64_t scopeLevel = ctx.scopeLevel;
+  int32_t scopeLevel = ctx.scopeLevel;
   Symbol* currentProc = ctx.currentProc;
   Symbol* currentScopeSym = ctx.currentScopeSym;
   astProcBegin(proc, 0);
