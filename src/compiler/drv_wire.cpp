@@ -6,6 +6,7 @@
 #include "cfg.h"
 #include "drv.h"
 #include "parse.h"
+#include "pp.h"
 #include "rtl.h"
 #include "sym.h"
 
@@ -35,8 +36,8 @@ Symbol* addEntryProc(const CfgEntryProc& plan, Symbol* header, Dtype result) {
 // A call of the body-holding procedure with a zero count and a null vector,
 // its result dropped.
 void appendEntryCall(Symbol* entryProc) {
-  AstNode* call = astBuildCall(entryProc, astNewConstInt(0, DT_INTEGER, nullptr),
-                                 astNewConstInt(0, dtypeAddrOf(DT_ANY), nullptr));
+  AstNode* call =
+      astBuildCall(entryProc, astNewConstInt(0, DT_INTEGER, nullptr), astNewConstInt(0, dtypeAddrOf(DT_ANY), nullptr));
   if (call) astAppendStatement(astCallAsStatement(call));
 }
 
@@ -46,15 +47,18 @@ template <typename Fill>
 void fillInnerProc(Symbol* proc, Fill fill) {
   AstNode* outerProc = ast.curProc;
   AstNode* outerScope = ast.curScope;
-  SymContext saved = symCtx();
+  SymContext& ctx = symCtx();
+  int32_t scopeLevel = ctx.scopeLevel;
+  Symbol* currentProc = ctx.currentProc;
+  Symbol* currentScopeSym = ctx.currentScopeSym;
   astProcBegin(proc, 0);
   fill();
   astProcEnd(0);
   ast.curProc = outerProc;
   ast.curScope = outerScope;
-  symCtx().scopeLevel = saved.scopeLevel;
-  symCtx().currentProc = saved.currentProc;
-  symCtx().currentScopeSym = saved.currentScopeSym;
+  ctx.scopeLevel = scopeLevel;
+  ctx.currentProc = currentProc;
+  ctx.currentScopeSym = currentScopeSym;
 }
 
 Symbol* declareEntryProc(const CfgEntryProc& plan, Symbol* entryProc) {
@@ -106,6 +110,7 @@ void drvInstallSubsystems() {
   parseFlowInstallHandlers();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
+  ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
   cfgEntryHooks.declare = declareEntryProc;
 }

@@ -1,0 +1,1 @@
+#define GREETING "from the include file"
