@@ -1,0 +1,172 @@
+// The whole pipeline from the command line: zqc compiles, assembles and
+// links in a temporary directory, the files it leaves behind follow the
+// options, and the program it makes runs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode;
+  std::string out;  // stdout and stderr together
+};
+
+RunResult runIn(const fs::path& exe, const std::vector<std::string>& args, const fs::path& dir,
+                const std::vector<std::string>& settings = {}) {
+  std::string exeText = exe.string();
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv{exeText.data()};
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envCopies = settings;
+  std::vector<char*> env;
+  for (std::string& e : envCopies) env.push_back(e.data());
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(nullptr);
+
+  fs::path outFile = dir.parent_path() / (dir.filename().string() + ".out");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, exeText.c_str(), &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return {-1, "cannot start " + exeText};
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(outFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+const fs::path kZqc = fs::path(ZQC_BINARY_DIR) / "zqc";
+
+class DriverPipeline : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("zqc-pipe-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  // A fresh directory below root holding the given sources.
+  fs::path sources(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
+    fs::path dir = root / name;
+    fs::create_directories(dir);
+    for (const auto& [file, text] : files) std::ofstream(dir / file) << text;
+    return dir;
+  }
+  fs::path root;
+};
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+const Files kHello = {{"hello.bas", "print \"Hello\"\n"}};
+
+struct PipelineCase {
+  const char* name;
+  Files files;
+  std::vector<std::string> args;
+  int exitCode;
+  std::vector<std::string> kept;   // must exist afterwards
+  std::vector<std::string> gone;   // must not exist afterwards
+  std::string program;             // run when non-empty
+  std::string programOut;
+  std::string notInOutput;         // text zqc must not print
+};
+
+TEST_F(DriverPipeline, OptionsDecideWhatIsLeftAndTheProgramRuns) {
+  const PipelineCase cases[] = {
+      {"plain", kHello, {"hello.bas"}, 0, {"hello"}, {"hello.c", "hello.asm", "hello.o"}, "hello", "Hello\n", ""},
+      {"keepc", kHello, {"-R", "hello.bas"}, 0, {"hello", "hello.c"}, {"hello.asm", "hello.o"}, "hello", "Hello\n", ""},
+      {"keepasm", kHello, {"-RR", "hello.bas"}, 0, {"hello", "hello.asm"}, {"hello.c", "hello.o"}, "hello",
+       "Hello\n", ""},
+      {"keepo", kHello, {"-C", "hello.bas"}, 0, {"hello", "hello.o"}, {"hello.c", "hello.asm"}, "hello", "Hello\n", ""},
+      {"onlyc", kHello, {"-r", "hello.bas"}, 0, {"hello.c"}, {"hello.asm", "hello.o", "hello"}, "", "", ""},
+      {"onlyo", kHello, {"-c", "hello.bas"}, 0, {"hello.o"}, {"hello.c", "hello.asm", "hello"}, "", "", ""},
+      {"named", kHello, {"hello.bas", "-x", "greet"}, 0, {"greet"}, {"hello"}, "greet", "Hello\n", ""},
+      {"oddname", {{"my \"odd\" file.bas", "print \"odd\"\n"}}, {"my \"odd\" file.bas"}, 0, {"my \"odd\" file"},
+       {"my \"odd\" file.c"}, "my \"odd\" file", "odd\n", ""},
+      // Undeclared variables only compile once #lang has restarted the module
+      // in the other dialect, whose numbers also print a trailing blank.
+      {"lang", {{"qb.bas", "#lang \"qb\"\na = 3\nPRINT a * 2\n"}}, {"qb.bas"}, 0, {"qb"}, {"qb.c"}, "qb", " 6 \n", ""},
+      {"firsterror",
+       {{"m1.bas", "print 1 +\n"}, {"m2.bas", "print 2\n"}, {"m3.bas", "print 3\n"}},
+       {"-v", "m1.bas", "m2.bas", "m3.bas"}, 1, {}, {"m1", "m1.o", "m2.c", "m3.c", "m2.o", "m3.o"}, "", "", "m2.bas"},
+  };
+  for (const PipelineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = sources(c.name, c.files);
+    RunResult r = runIn(kZqc, c.args, dir);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    for (const std::string& f : c.kept) EXPECT_TRUE(fs::exists(dir / f)) << f << " missing\n" << r.out;
+    for (const std::string& f : c.gone) EXPECT_FALSE(fs::exists(dir / f)) << f << " left behind";
+    for (const auto& [file, text] : c.files) EXPECT_TRUE(fs::exists(dir / file)) << "input " << file << " removed";
+    if (!c.notInOutput.empty()) {
+      EXPECT_EQ(r.out.find(c.notInOutput), std::string::npos) << r.out;
+    }
+    if (!c.program.empty()) {
+      RunResult p = runIn(dir / c.program, {}, dir);
+      EXPECT_EQ(p.exitCode, 0);
+      EXPECT_EQ(p.out, c.programOut);
+    }
+  }
+}
+
+TEST_F(DriverPipeline, VerboseShowsOneLinePerStep) {
+  fs::path dir = sources("v", kHello);
+  RunResult r = runIn(kZqc, {"-v", "hello.bas"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const char* steps[] = {"compiling:    hello.bas -o hello.c (main module)", "compiling C:  ", "assembling:   ",
+                         "linking:      "};
+  for (const char* step : steps) {
+    SCOPED_TRACE(step);
+    int count = 0;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) count += line.rfind(step, 0) == 0;
+    EXPECT_EQ(count, 1) << r.out;
+  }
+  // The steps come in pipeline order.
+  size_t at = 0;
+  for (const char* step : steps) {
+    size_t next = r.out.find(step, at);
+    ASSERT_NE(next, std::string::npos) << step << "\n" << r.out;
+    at = next;
+  }
+}
+
+TEST_F(DriverPipeline, SameSourceGivesIdenticalC) {
+  const Files program = {{"p.bas", "DIM a(3) AS INTEGER\nDIM s AS STRING = \"x\"\nFOR i AS INTEGER = 0 TO 3\n"
+                                   "\ta(i) = i * i\nNEXT\nPRINT a(3); s + \"y\"\n"}};
+  fs::path dir = sources("twice", program);
+  std::string texts[2];
+  for (std::string& text : texts) {
+    RunResult r = runIn(kZqc, {"-r", "p.bas"}, dir, {"SOURCE_DATE_EPOCH=1700000000"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::ifstream in(dir / "p.c", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+  }
+  EXPECT_FALSE(texts[0].empty());
+  EXPECT_EQ(texts[0], texts[1]);
+}
+
+}  // namespace
