@@ -77,6 +77,13 @@ protected:
   fs::path root;
 };
 
+int countLinesStartingWith(const std::string& text, const std::string& start) {
+  int count = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) count += line.rfind(start, 0) == 0;
+  return count;
+}
+
 using Files = std::vector<std::pair<std::string, std::string>>;
 const Files kHello = {{"hello.bas", "print \"Hello\"\n"}};
 
@@ -138,10 +145,7 @@ TEST_F(DriverPipeline, VerboseShowsOneLinePerStep) {
                          "linking:      "};
   for (const char* step : steps) {
     SCOPED_TRACE(step);
-    int count = 0;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) count += line.rfind(step, 0) == 0;
-    EXPECT_EQ(count, 1) << r.out;
+    EXPECT_EQ(countLinesStartingWith(r.out, step), 1) << r.out;
   }
   // The steps come in pipeline order.
   size_t at = 0;
@@ -150,6 +154,21 @@ TEST_F(DriverPipeline, VerboseShowsOneLinePerStep) {
     ASSERT_NE(next, std::string::npos) << step << "\n" << r.out;
     at = next;
   }
+}
+
+// A -d given by #cmdline restarts the whole run once: both modules see the
+// symbol, the first is compiled again and the second only after the restart.
+TEST_F(DriverPipeline, CmdlineOptionRestartsTheRunOnce) {
+  fs::path dir = sources("restart", {{"r1.bas", "#cmdline \"-d FOO=7\"\nPRINT FOO\n"}, {"r2.bas", "PRINT FOO + 1\n"}});
+  RunResult r = runIn(kZqc, {"-v", "r1.bas", "r2.bas"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(countLinesStartingWith(r.out, "Restarting zqc ..."), 1) << r.out;
+  EXPECT_EQ(countLinesStartingWith(r.out, "compiling:    r1.bas"), 2) << r.out;
+  EXPECT_EQ(countLinesStartingWith(r.out, "compiling:    r2.bas"), 1) << r.out;
+  EXPECT_LT(r.out.find("Restarting zqc ..."), r.out.find("compiling:    r2.bas")) << r.out;
+  // The second module's body runs in its constructor, before main.
+  RunResult p = runIn(dir / "r1", {}, dir);
+  EXPECT_EQ(p.out, " 8\n 7\n");
 }
 
 TEST_F(DriverPipeline, SameSourceGivesIdenticalC) {
