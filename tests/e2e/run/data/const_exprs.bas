@@ -1,0 +1,31 @@
+' Constants built from constants, an anonymous enum counting on from an
+' expression, a negative start, an enum variable in SELECT CASE
+CONST START = 100
+CONST TOP = START * 2 + 1
+CONST HALF AS SINGLE = 0.5
+CONST NAME1 = "zq" + "c"
+ENUM
+	FIRST = START
+	SECOND
+	THIRD = FIRST + 10
+	FOURTH
+END ENUM
+ENUM Dir
+	NORTH = -2
+	EAST
+	SOUTH
+	WEST
+END ENUM
+PRINT TOP; HALF; NAME1
+PRINT FIRST; SECOND; THIRD; FOURTH
+PRINT NORTH; EAST; SOUTH; WEST
+DIM d AS Dir = EAST
+SELECT CASE d
+CASE NORTH
+	PRINT "north"
+CASE EAST, SOUTH
+	PRINT "east or south"
+CASE ELSE
+	PRINT "west"
+END SELECT
+PRINT d = EAST; d < WEST; Dir.WEST
