@@ -114,6 +114,9 @@ TEST_F(DriverPipeline, OptionsDecideWhatIsLeftAndTheProgramRuns) {
       // Undeclared variables only compile once #lang has restarted the module
       // in the other dialect, whose numbers also print a trailing blank.
       {"lang", {{"qb.bas", "#lang \"qb\"\na = 3\nPRINT a * 2\n"}}, {"qb.bas"}, 0, {"qb"}, {"qb.c"}, "qb", " 6 \n", ""},
+      // Nothing given as an input is ever written.
+      {"xisinput", kHello, {"hello.bas", "-x", "hello.bas"}, 1, {}, {"hello.c", "hello.o", "hello"}, "", "", ""},
+      {"oisinput", kHello, {"-c", "-o", "hello.bas", "hello.bas"}, 1, {}, {"hello.c", "hello.o"}, "", "", ""},
       {"firsterror",
        {{"m1.bas", "print 1 +\n"}, {"m2.bas", "print 2\n"}, {"m3.bas", "print 3\n"}},
        {"-v", "m1.bas", "m2.bas", "m3.bas"}, 1, {}, {"m1", "m1.o", "m2.c", "m3.c", "m2.o", "m3.o"}, "", "", "m2.bas"},
@@ -125,7 +128,12 @@ TEST_F(DriverPipeline, OptionsDecideWhatIsLeftAndTheProgramRuns) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
     for (const std::string& f : c.kept) EXPECT_TRUE(fs::exists(dir / f)) << f << " missing\n" << r.out;
     for (const std::string& f : c.gone) EXPECT_FALSE(fs::exists(dir / f)) << f << " left behind";
-    for (const auto& [file, text] : c.files) EXPECT_TRUE(fs::exists(dir / file)) << "input " << file << " removed";
+    for (const auto& [file, text] : c.files) {
+      std::ifstream in(dir / file, std::ios::binary);
+      std::stringstream now;
+      now << in.rdbuf();
+      EXPECT_EQ(now.str(), text) << "input " << file << " changed";
+    }
     if (!c.notInOutput.empty()) {
       EXPECT_EQ(r.out.find(c.notInOutput), std::string::npos) << r.out;
     }
