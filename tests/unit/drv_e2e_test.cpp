@@ -179,6 +179,21 @@ TEST_F(DriverPipeline, CmdlineOptionRestartsTheRunOnce) {
   EXPECT_EQ(p.out, " 8\n 7\n");
 }
 
+// Objects made with -c (one of them named by -m, one by -o) link into one
+// program; the other module's body runs first, as its constructor.
+TEST_F(DriverPipeline, SeparatelyCompiledModulesLink) {
+  fs::path dir = sources("separate", {{"main.bas", "PRINT \"main\"\n"}, {"lib.bas", "PRINT \"lib\"\n"}});
+  RunResult r = runIn(kZqc, {"-c", "-m", "main", "main.bas"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  r = runIn(kZqc, {"-c", "-o", "other.o", "lib.bas"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "lib.o"));
+  r = runIn(kZqc, {"main.o", "other.o", "-x", "prog"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  RunResult p = runIn(dir / "prog", {}, dir);
+  EXPECT_EQ(p.out, "lib\nmain\n");
+}
+
 TEST_F(DriverPipeline, SameSourceGivesIdenticalC) {
   const Files program = {{"p.bas", "DIM a(3) AS INTEGER\nDIM s AS STRING = \"x\"\nFOR i AS INTEGER = 0 TO 3\n"
                                    "\ta(i) = i * i\nNEXT\nPRINT a(3); s + \"y\"\n"}};
