@@ -196,6 +196,10 @@ std::vector<Fixture> findFixtures(const std::string& root) {
   return fixtures;
 }
 
+void PrintTo(const Fixture& fixture, std::ostream* out) {
+  *out << fixture.dir << '/' << fixture.name << ".bas";
+}
+
 std::string testName(const std::string& root, const Fixture& fixture) {
   std::string rel = fs::relative(fs::path(fixture.dir) / fixture.name, root).string();
   for (char& c : rel)

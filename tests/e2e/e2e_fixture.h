@@ -10,6 +10,7 @@
 //                one skips the fixture with its name
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct Fixture {
   std::string name;  // NAME, without extension
   Kind kind = Kind::Missing;
 };
+
+// How GoogleTest shows a fixture parameter: its path, not its bytes.
+void PrintTo(const Fixture& fixture, std::ostream* out);
 
 enum class Verdict { Pass, Fail, Skip };
 
