@@ -22,6 +22,7 @@
 #include "ir.h"
 #include "rtl.h"
 #include "sym.h"
+#include "test_support.h"
 
 namespace {
 
@@ -795,45 +796,13 @@ TEST_F(AstCallTest, ArraySizeOverflowIsDetected) {
 
 extern "C" char** environ;
 
-int runTool(const std::vector<std::string>& args, const std::string& outFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // MODMAIN stores through calls of C functions: a BYVAL and a BYREF
 // argument, an expression passed BYREF through a temporary, a result
 // assigned with a conversion, and a call through a procedure pointer.
 TEST(AstCallCBackEnd, CallsAndAssignmentsCompileAndRun) {
   std::string base = std::string("/tmp/zqc_call_") + std::to_string(getpid());
   if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
-  cfgSetDefaults();
-  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-  cfgRefreshTarget();
-  diagInit();
-  symInit(true);
-  ASSERT_TRUE(irSelectBackend());
-  astModuleInit();
-  cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  ASSERT_TRUE(startCModule(base + ".c"));
 
   auto shared = [](const char* text, Dtype dtype) {
     return symAddVariable(text, nullptr, dtype, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
@@ -937,18 +906,7 @@ TEST_F(AstCallTest, NewArrayCountIsCheckedAndEvaluatedOnce) {
 TEST(AstCallCBackEnd, NewAndDeleteRun) {
   std::string base = std::string("/tmp/zqc_new_") + std::to_string(getpid());
   if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
-  cfgSetDefaults();
-  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-  cfgRefreshTarget();
-  cfgRefreshDialect();
-  diagInit();
-  symInit(true);
-  ASSERT_TRUE(irSelectBackend());
-  astModuleInit();
-  cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  ASSERT_TRUE(startCModule(base + ".c", true));
 
   auto shared = [](const char* text, Dtype dtype) {
     return symAddVariable(text, nullptr, dtype, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
@@ -1069,18 +1027,7 @@ TEST_F(AstCallTest, RuntimeProcedureGetsATemporaryDescriptorAndNoCopyBack) {
 TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
   std::string base = std::string("/tmp/zqc_print_") + std::to_string(getpid());
   if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
-  cfgSetDefaults();
-  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-  cfgRefreshTarget();
-  cfgRefreshDialect();
-  diagInit();
-  symInit(true);
-  ASSERT_TRUE(irSelectBackend());
-  astModuleInit();
-  cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  ASSERT_TRUE(startCModule(base + ".c", true));
   Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
   Symbol* t = symAddVariable("T", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY,
@@ -1170,18 +1117,7 @@ TEST_F(AstCallTest, UdtResultsTravelAsTheTargetsAbiSays) {
 TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   std::string base = std::string("/tmp/zqc_obj_") + std::to_string(getpid());
   if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
-  cfgSetDefaults();
-  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-  cfgRefreshTarget();
-  cfgRefreshDialect();
-  diagInit();
-  symInit(true);
-  ASSERT_TRUE(irSelectBackend());
-  astModuleInit();
-  cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  ASSERT_TRUE(startCModule(base + ".c", true));
 
   Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);
   symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);

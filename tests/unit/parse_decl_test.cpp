@@ -23,6 +23,7 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -567,31 +568,6 @@ TEST_F(DeclTest, RefusedStaticInitialisersLeaveNoData) {
   }
 }
 
-// Runs argv[0] found on PATH; the exit status, or -1 when it cannot start.
-int runTool(const std::vector<std::string>& args, const std::string& outFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string capturedIni;
 void captureIni(Symbol*) { capturedIni.swap(cEmitCtx.iniText); }
 
@@ -640,9 +616,9 @@ TEST_F(DeclTest, StaticDataCompilesWithGcc) {
     std::string cFile = tempPath("data.c"), exe = tempPath("data.exe"), log = tempPath("data.log");
     std::ofstream(cFile) << program;
     ASSERT_EQ(runTool({"gcc", "-std=gnu99", "-Wall", "-Werror", "-o", exe, cFile}, log), 0)
-        << readAll(log) << "\n" << program;
+        << readFile(log) << "\n" << program;
     ASSERT_EQ(runTool({exe}, log), 0);
-    EXPECT_EQ(readAll(log), c.output) << program;
+    EXPECT_EQ(readFile(log), c.output) << program;
     std::remove(cFile.c_str());
     std::remove(exe.c_str());
     std::remove(log.c_str());
@@ -679,17 +655,17 @@ class DeclRunTest : public DeclTest {
     EXPECT_EQ(rtlCallEnd(nullptr), -1);
     EXPECT_EQ(astProcEnd(0), -1);
     irActive().irEmitEnd();
-    std::string text = readAll(base + ".c");
+    std::string text = readFile(base + ".c");
     std::ofstream(base + "_main.c") << "extern int ARGC; extern char** ARGV;\nvoid MAIN(void);\n"
                                        "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n";
     std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
     std::string out;
     int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
                      base + ".log");
-    EXPECT_EQ(rc, 0) << readAll(base + ".log") << "\n" << text;
+    EXPECT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
     if (rc == 0) {
       rc = runTool({base}, base + ".out");
-      out = readAll(base + ".out");
+      out = readFile(base + ".out");
       EXPECT_EQ(rc, 0) << text;
     }
     for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());

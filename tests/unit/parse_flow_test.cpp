@@ -24,32 +24,11 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
+#include "test_support.h"
 
 extern "C" char** environ;
 
 namespace {
-
-int runTool(const std::vector<std::string>& args, const std::string& outFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Sources see the shared variables S, N (LONGINT), I, J, K, V (INTEGER),
 // B (UBYTE), D (DOUBLE), Z (STRING) and P (INTEGER PTR); the C harness prints
@@ -204,8 +183,6 @@ class FlowTest : public ::testing::Test {
   std::string base_, path_;
   bool started_ = false, emit_ = false;
 };
-
-bool haveGcc() { return runTool({"gcc", "--version"}, "/dev/null") == 0; }
 
 // The numbers of the diagnostics printed, in order: "e283 w45".
 std::string diagnosticNumbers(const std::string& text) {

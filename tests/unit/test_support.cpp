@@ -1,0 +1,66 @@
+// Support shared by the unit tests; see test_support.h.
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "ir.h"
+#include "sym.h"
+
+extern "C" char** environ;
+
+int runTool(const std::vector<std::string>& args, const std::string& outFile, const ToolOptions& options) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!outFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, options.mode);
+    if (options.mergeErr)
+      posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else if (!options.errFile.empty())
+      posix_spawn_file_actions_addopen(&actions, 2, options.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       options.mode);
+  }
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+bool haveGcc() {
+  static int have = -1;
+  if (have < 0) have = runTool({"gcc", "--version"}, "/dev/null") == 0 ? 1 : 0;
+  return have == 1;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool startCModule(const std::string& cFile, bool refreshDialect) {
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  if (refreshDialect) cfgRefreshDialect();
+  diagInit();
+  symInit(true);
+  if (!irSelectBackend()) return false;
+  astModuleInit();
+  cfgEnv.backendOutputName = cFile;
+  return irActive().irEmitBegin();
+}

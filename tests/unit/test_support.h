@@ -1,0 +1,36 @@
+// Support shared by the unit tests: running outside tools with their output
+// in a file, reading files back, and starting a module written by the C back
+// end for a Linux x86-64 target.
+#ifndef ZQ_TEST_SUPPORT_H
+#define ZQ_TEST_SUPPORT_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Where a tool's output goes.
+struct ToolOptions {
+  bool mergeErr = true;  // standard error joins standard output in the output file
+  std::string errFile;   // else standard error goes here ("" leaves it inherited)
+  mode_t mode = 0644;    // permissions of the files created
+};
+
+// Runs argv[0] found on PATH with its standard output into outFile ("" leaves
+// the output inherited and ignores the options); its exit status, or -1 when
+// it cannot be started or does not exit.
+int runTool(const std::vector<std::string>& args, const std::string& outFile = "", const ToolOptions& options = {});
+
+// True when gcc can be started (asked once per process).
+bool haveGcc();
+
+// The whole content of a file; "" when it cannot be read.
+std::string readFile(const std::string& path);
+
+// Sets the options to their defaults for Linux on x86-64 through the C back
+// end, starts diagnostics, symbols, the back end and the module, and begins
+// writing the C file; false when the back end or the file cannot start.
+// refreshDialect also applies the language's options before the module starts.
+bool startCModule(const std::string& cFile, bool refreshDialect = false);
+
+#endif
