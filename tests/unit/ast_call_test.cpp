@@ -860,17 +860,13 @@ TEST(AstCallCBackEnd, CallsAndAssignmentsCompileAndRun) {
              "void MODMAIN(void);\n"
              "int main(void) { MODMAIN(); printf(\"%d %g %d %d\\n\", X, Y, Z, calls); return 0; }\n";
   harness.close();
-  std::string log = base + ".log";
-  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c"}, log);
-  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  int rc = buildWithHarness(base);
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(readFile(base + ".out"), "20 40 60 2\n") << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  removeHarnessFiles(base);
+  endCModule();
 }
 
 // ---- NEW and DELETE ----------------------------------------------------------------
@@ -960,18 +956,13 @@ TEST(AstCallCBackEnd, NewAndDeleteRun) {
              "  return 0;\n"
              "}\n";
   harness.close();
-  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
-  std::string log = base + ".log";
-  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lpthread", "-lm"}, log);
-  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  int rc = buildWithHarness(base, {runtimeArchive(), "-lpthread", "-lm"});
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0) << text;
   EXPECT_EQ(readFile(base + ".out"), "1 0 3 0 1\n") << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  removeHarnessFiles(base);
+  endCModule();
 }
 
 // ---- strings passed by reference -----------------------------------------------------
@@ -1063,18 +1054,13 @@ TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
              "void MODMAIN(void);\n"
              "int main(int argc, char** argv) { zq_Init(argc, argv, 0); MODMAIN(); zq_End(0); return 0; }\n";
   harness.close();
-  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
-  std::string log = base + ".log";
-  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lpthread", "-lm"}, log);
-  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  int rc = buildWithHarness(base, {runtimeArchive(), "-lpthread", "-lm"});
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0) << text;
   EXPECT_EQ(readFile(base + ".out"), "ab 3\n") << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  removeHarnessFiles(base);
+  endCModule();
 }
 
 // The symbol table's ABI facts decide how a UDT result travels: a small one
@@ -1226,9 +1212,8 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
              "  return 0;\n"
              "}\n";
   harness.close();
-  std::string log = base + ".log";
-  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c"}, log);
-  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  int rc = buildWithHarness(base);
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0) << text;
   std::string out = readFile(base + ".out");
@@ -1239,11 +1224,8 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   out.erase(at, passed.size());
   EXPECT_EQ(out.rfind("ctor 0\nctor 1\nctor 2\nctor -1\ninit 1 7\n", 0), 0u) << out << text;
   EXPECT_NE(out.find("count 3\ndtor 2\ndtor 1\ndtor 0\ndtor -1\n"), std::string::npos) << out << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  removeHarnessFiles(base);
+  endCModule();
 }
 
 // A UDT with a destructor passed BYVAL: the copy is made in a temporary

@@ -1027,10 +1027,7 @@ TEST(AstCBackEnd, LoweredModuleCompiles) {
   EXPECT_NE(text.find("if( (X + 1ll) < 3ll ) goto TOP;"), std::string::npos) << text;
   EXPECT_LT(text.find("void WORK("), text.find("void MODMAIN(")) << text;
   for (const char* ext : {".c", ".o", ".log"}) std::remove((base + ext).c_str());
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  endCModule();
 }
 
 }  // namespace

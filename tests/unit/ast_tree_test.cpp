@@ -1156,19 +1156,14 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
              " printf(\"%g %d %d\\n\", D, E, F);"
              " return 0; }\n";
   harness.close();
-  std::string log = base + ".log";
-  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
-  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lm", "-lpthread"}, log);
-  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  int rc = buildWithHarness(base, {runtimeArchive(), "-lm", "-lpthread"});
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(readFile(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1 -1 0\n") << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  removeHarnessFiles(base);
   rtlEnd();
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  endCModule();
 }
 
 }  // namespace
@@ -1223,18 +1218,14 @@ TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
   harness << "#include <stdio.h>\nint AXPB(int, int);\n"
              "int main(void) { printf(\"%d\\n\", AXPB(14, 5)); return 0; }\n";
   harness.close();
-  std::string log = base + ".log";
-  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c"}, log);
-  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  int rc = buildWithHarness(base);
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(readFile(base + ".out"), "48\n") << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  removeHarnessFiles(base);
   rtlEnd();
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  endCModule();
 }
 
 }  // namespace

@@ -982,10 +982,7 @@ std::string runModule(void (*body)(Symbol* s), int exitCode = 0, void (*options)
   }
   for (const char* ext : {".c", "_main.c", ".log", ".out", ".err", ""}) std::remove((base + ext).c_str());
   rtlEnd();
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  endCModule();
   return out;
 }
 

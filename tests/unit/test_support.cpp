@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -63,4 +64,23 @@ bool startCModule(const std::string& cFile, bool refreshDialect) {
   astModuleInit();
   cfgEnv.backendOutputName = cFile;
   return irActive().irEmitBegin();
+}
+
+void endCModule() {
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+}
+
+std::string runtimeArchive() { return std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a"; }
+
+int buildWithHarness(const std::string& base, const std::vector<std::string>& linkArgs) {
+  std::vector<std::string> args = {"gcc", "-w", "-o", base, base + ".c", base + "_main.c"};
+  args.insert(args.end(), linkArgs.begin(), linkArgs.end());
+  return runTool(args, base + ".log");
+}
+
+void removeHarnessFiles(const std::string& base) {
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
 }

@@ -33,4 +33,18 @@ std::string readFile(const std::string& path);
 // refreshDialect also applies the language's options before the module starts.
 bool startCModule(const std::string& cFile, bool refreshDialect = false);
 
+// Ends what startCModule started: the module, the back end, the symbols and
+// the diagnostics.
+void endCModule();
+
+// The runtime archive the build made for linux-x86_64.
+std::string runtimeArchive();
+
+// Builds the program base from base.c and base_main.c with gcc -w, the link
+// arguments after them and gcc's messages in base.log; gcc's exit status.
+int buildWithHarness(const std::string& base, const std::vector<std::string>& linkArgs = {});
+
+// Removes base.c, base_main.c, base.log, base.out and the program base.
+void removeHarnessFiles(const std::string& base);
+
 #endif
