@@ -14,6 +14,7 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
+#include "test_support.h"
 
 namespace {
 
@@ -95,16 +96,7 @@ class ExprTest : public ::testing::Test {
     parseExprHandlers = {};
 
     path_ = ::testing::TempDir() + "parse_expr_test_" + std::to_string(getpid()) + ".bas";
-    FILE* f = fopen(path_.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(source.data(), 1, source.size(), f);
-    fclose(f);
-    int32_t fnum = zq_FileFree();
-    ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(path_.c_str()), ZQ_FILE_MODE_BINARY, ZQ_FILE_ACCESS_READ, 0,
-                          fnum, 0),
-              0);
-    cfgEnv.sourceFileNumber = fnum;
-    cfgEnv.sourceEncoding = utilDetectBom(fnum);
+    ASSERT_TRUE(openSourceText(path_, source));
 
     parseInit();
     symInitDataTypes();

@@ -19,6 +19,7 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
+#include "test_support.h"
 
 namespace {
 
@@ -95,12 +96,7 @@ class PpTest : public ::testing::Test {
 
     file("main.bas", source);
     cfgEnv.sourceName = dir_ + "main.bas";
-    int32_t fnum = zq_FileFree();
-    ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(cfgEnv.sourceName.c_str()), ZQ_FILE_MODE_BINARY,
-                          ZQ_FILE_ACCESS_READ, 0, fnum, 0),
-              0);
-    cfgEnv.sourceFileNumber = fnum;
-    cfgEnv.sourceEncoding = utilDetectBom(fnum);
+    ASSERT_TRUE(openSourceFile(cfgEnv.sourceName));
 
     nameSetInit(&libraries_, 5);
     nameSetInit(&libraryPaths_, 5);

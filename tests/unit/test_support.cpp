@@ -14,6 +14,8 @@
 #include "diag.h"
 #include "ir.h"
 #include "sym.h"
+#include "util.h"
+#include "zq.h"
 
 extern "C" char** environ;
 
@@ -83,4 +85,21 @@ int buildWithHarness(const std::string& base, const std::vector<std::string>& li
 
 void removeHarnessFiles(const std::string& base) {
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+}
+
+bool openSourceFile(const std::string& path) {
+  int32_t fnum = zq_FileFree();
+  if (zq_FileOpen(zq_StrAllocTempDescZ(path.c_str()), ZQ_FILE_MODE_BINARY, ZQ_FILE_ACCESS_READ, 0, fnum, 0) != 0)
+    return false;
+  cfgEnv.sourceFileNumber = fnum;
+  cfgEnv.sourceEncoding = utilDetectBom(fnum);
+  return true;
+}
+
+bool openSourceText(const std::string& path, const std::string& source) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  fwrite(source.data(), 1, source.size(), f);
+  fclose(f);
+  return openSourceFile(path);
 }

@@ -1,6 +1,7 @@
 // Support shared by the unit tests: running outside tools with their output
-// in a file, reading files back, and starting a module written by the C back
-// end for a Linux x86-64 target.
+// in a file, reading files back, opening a source text as the module's
+// source, and starting a module written by the C back end for a Linux x86-64
+// target.
 #ifndef ZQ_TEST_SUPPORT_H
 #define ZQ_TEST_SUPPORT_H
 
@@ -46,5 +47,12 @@ int buildWithHarness(const std::string& base, const std::vector<std::string>& li
 
 // Removes base.c, base_main.c, base.log, base.out and the program base.
 void removeHarnessFiles(const std::string& base);
+
+// Opens the file through the runtime as the module's source: sets
+// cfgEnv.sourceFileNumber and cfgEnv.sourceEncoding; false when it cannot open.
+bool openSourceFile(const std::string& path);
+
+// Writes the bytes of source to path, then opens it as openSourceFile does.
+bool openSourceText(const std::string& path, const std::string& source);
 
 #endif
