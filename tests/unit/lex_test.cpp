@@ -67,8 +67,7 @@ class LexTest : public ::testing::Test {
     lexEnd();
     diagEnd();
     symEnd();
-    zq_FileClose(cfgEnv.sourceFileNumber);
-    cfgEnv.sourceFileNumber = 0;
+    closeSourceFile();
     remove(path_.c_str());
     open_ = false;
   }

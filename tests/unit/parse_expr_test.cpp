@@ -98,35 +98,16 @@ class ExprTest : public ::testing::Test {
     path_ = ::testing::TempDir() + "parse_expr_test_" + std::to_string(getpid()) + ".bas";
     ASSERT_TRUE(openSourceText(path_, source));
 
-    parseInit();
-    symInitDataTypes();
-    diagInit();
-    symInit(true);
-    astModuleInit();
-    rtlInit();
-    parseBlockStackInit();
-    lexInitContext(-1, 0);
-    parseInitModules();
-    Symbol* mainProc =
-        symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    startParseModule({.rtlBeforeLexer = true});
+    Symbol* mainProc = newMainProc();
     mainBody_ = astProcBegin(mainProc, -1);
     started_ = true;
   }
 
   void stop() {
     if (!started_) return;
-    parseEndModules();
-    lexEnd();
-    parseBlockStackEnd();
-    rtlEnd();
-    astModuleEnd();
-    symEnd();
-    diagEnd();
-    zq_FileClose(cfgEnv.sourceFileNumber);
-    cfgEnv.sourceFileNumber = 0;
+    endParseModule({.rtlBeforeLexer = true});
+    closeSourceFile();
     remove(path_.c_str());
     started_ = false;
   }

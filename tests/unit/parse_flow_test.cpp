@@ -115,8 +115,7 @@ class FlowTest : public ::testing::Test {
     astModuleEnd();
     symEnd();
     diagEnd();
-    zq_FileClose(cfgEnv.sourceFileNumber);
-    cfgEnv.sourceFileNumber = 0;
+    closeSourceFile();
     for (const char* ext : {".bas", ".c", "_main.c", ".log", ".out", ""}) std::remove((base_ + ext).c_str());
     started_ = false;
   }

@@ -130,19 +130,8 @@ class ParseTest : public ::testing::Test {
     path_ = tempPath("source.bas");
     ASSERT_TRUE(openSourceText(path_, source));
 
-    parseInit();
-    symInitDataTypes();
-    diagInit();
-    symInit(true);
-    astModuleInit();
-    parseBlockStackInit();
-    lexInitContext(-1, 0);
-    parseInitModules();
-    rtlInit();
-    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    startParseModule();
+    mainProc = newMainProc();
     astProcBegin(mainProc, -1);
     started_ = true;
   }
@@ -152,15 +141,8 @@ class ParseTest : public ::testing::Test {
     // The body is never lowered here, and lowering is what frees a LIT's text.
     for (AstNode* n = ast.curProc ? ast.curProc->left : nullptr; n; n = n->next)
       if (n->cls == AST_NODECLASS_LIT) std::free(n->w1.text);
-    rtlEnd();
-    parseEndModules();
-    lexEnd();
-    parseBlockStackEnd();
-    astModuleEnd();
-    symEnd();
-    diagEnd();
-    zq_FileClose(cfgEnv.sourceFileNumber);
-    cfgEnv.sourceFileNumber = 0;
+    endParseModule();
+    closeSourceFile();
     remove(path_.c_str());
     started_ = false;
   }

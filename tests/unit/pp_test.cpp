@@ -102,34 +102,16 @@ class PpTest : public ::testing::Test {
     nameSetInit(&libraryPaths_, 5);
     cfgEnv.moduleLibraries = &libraries_;
     cfgEnv.moduleLibraryPaths = &libraryPaths_;
-    parseInit();
-    symInitDataTypes();
-    diagInit();
-    symInit(true);
-    astModuleInit();
-    parseBlockStackInit();
-    lexInitContext(0, 0);
-    parseInitModules();
-    rtlInit();
-    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    startParseModule({.lexNoPpStart = 0});
+    mainProc = newMainProc();
     astProcBegin(mainProc, -1);
     started_ = true;
   }
 
   void stop() {
     if (!started_) return;
-    rtlEnd();
-    parseEndModules();
-    lexEnd();
-    parseBlockStackEnd();
-    astModuleEnd();
-    symEnd();
-    diagEnd();
-    zq_FileClose(cfgEnv.sourceFileNumber);
-    cfgEnv.sourceFileNumber = 0;
+    endParseModule({.lexNoPpStart = 0});
+    closeSourceFile();
     cfgEnv.moduleLibraries = nullptr;
     cfgEnv.moduleLibraryPaths = nullptr;
     nameSetEnd(&libraries_);

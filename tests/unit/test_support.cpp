@@ -13,6 +13,9 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "lex.h"
+#include "parse.h"
+#include "rtl.h"
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
@@ -102,4 +105,41 @@ bool openSourceText(const std::string& path, const std::string& source) {
   fwrite(source.data(), 1, source.size(), f);
   fclose(f);
   return openSourceFile(path);
+}
+
+void closeSourceFile() {
+  zq_FileClose(cfgEnv.sourceFileNumber);
+  cfgEnv.sourceFileNumber = 0;
+}
+
+void startParseModule(const ParseModuleOptions& options) {
+  parseInit();
+  symInitDataTypes();
+  diagInit();
+  symInit(true);
+  astModuleInit();
+  if (options.rtlBeforeLexer) rtlInit();
+  parseBlockStackInit();
+  lexInitContext(options.lexNoPpStart, 0);
+  parseInitModules();
+  if (!options.rtlBeforeLexer) rtlInit();
+}
+
+void endParseModule(const ParseModuleOptions& options) {
+  if (!options.rtlBeforeLexer) rtlEnd();
+  parseEndModules();
+  lexEnd();
+  parseBlockStackEnd();
+  if (options.rtlBeforeLexer) rtlEnd();
+  astModuleEnd();
+  symEnd();
+  diagEnd();
+}
+
+Symbol* newMainProc() {
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
+  mainProc->stats |= SYM_STATS_MAINPROC;
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  return mainProc;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct Symbol;
+
 // Where a tool's output goes.
 struct ToolOptions {
   bool mergeErr = true;  // standard error joins standard output in the output file
@@ -54,5 +56,24 @@ bool openSourceFile(const std::string& path);
 
 // Writes the bytes of source to path, then opens it as openSourceFile does.
 bool openSourceText(const std::string& path, const std::string& source);
+
+// Closes the module's source file and forgets its number.
+void closeSourceFile();
+
+// How startParseModule and endParseModule order the subsystems.
+struct ParseModuleOptions {
+  int lexNoPpStart = -1;        // lexInitContext's first argument
+  bool rtlBeforeLexer = false;  // the runtime tables start before the block stack and the lexer
+};
+
+// Starts the parser, the data types, diagnostics, symbols, the module, the
+// block stack, the lexer, the parser's modules and the runtime tables.
+void startParseModule(const ParseModuleOptions& options = {});
+
+// Ends what startParseModule started, in the reverse order.
+void endParseModule(const ParseModuleOptions& options = {});
+
+// A new main procedure named MAIN, made the module's and the entry's.
+Symbol* newMainProc();
 
 #endif
