@@ -662,7 +662,13 @@ TEST_F(RtlTest, RedimOfPlainAndStringElements) {
 namespace {
 
 // Tools run here keep standard error apart and create private files.
-const ToolOptions kOwnFiles{.mergeErr = false, .errFile = "", .mode = 0600};
+ToolOptions ownFiles(const std::string& errFile = "") {
+  ToolOptions options;
+  options.mergeErr = false;
+  options.errFile = errFile;
+  options.mode = 0600;
+  return options;
+}
 
 // Every link name the tables declare is a runtime export or the C library's.
 std::vector<std::string>* declaredLinks;
@@ -673,7 +679,7 @@ void collectLink(Symbol* sym) {
 TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
   std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
   std::string out = std::string("/tmp/zqc_rtl_nm_") + std::to_string(getpid());
-  if (runTool({"nm", "-g", "--defined-only", lib}, out, kOwnFiles) != 0) GTEST_SKIP() << "nm not found";
+  if (runTool({"nm", "-g", "--defined-only", lib}, out, ownFiles()) != 0) GTEST_SKIP() << "nm not found";
   std::ifstream in(out);
   std::set<std::string> exports;
   for (std::string line; std::getline(in, line);) {
@@ -972,10 +978,10 @@ std::string runModule(void (*body)(Symbol* s), int exitCode = 0, void (*options)
   std::string log = base + ".log";
   std::string out;
   int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
-                     log, kOwnFiles);
+                     log, ownFiles());
   EXPECT_EQ(rc, 0) << readFile(log) << "\n" << text;
   if (rc == 0) {
-    rc = runTool({base}, base + ".out", {.mergeErr = false, .errFile = base + ".err", .mode = 0600});
+    rc = runTool({base}, base + ".out", ownFiles(base + ".err"));
     EXPECT_EQ(rc, exitCode) << text;  // zq_End's code, not main's return
     out = readFile(base + ".out");
     lastErrorText = readFile(base + ".err");

@@ -26,8 +26,14 @@ int runTool(const std::vector<std::string>& args, const std::string& outFile, co
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> settings = options.env;
+  std::vector<char*> env;
+  for (std::string& e : settings) env.push_back(e.data());
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!options.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.dir.c_str());
   if (!outFile.empty()) {
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, options.mode);
     if (options.mergeErr)
@@ -37,8 +43,9 @@ int runTool(const std::vector<std::string>& args, const std::string& outFile, co
                                        options.mode);
   }
   pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (options.started) *options.started = rc == 0;
   if (rc != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;

@@ -17,6 +17,9 @@ struct ToolOptions {
   bool mergeErr = true;  // standard error joins standard output in the output file
   std::string errFile;   // else standard error goes here ("" leaves it inherited)
   mode_t mode = 0644;    // permissions of the files created
+  std::string dir;       // the tool's working directory ("" keeps this one)
+  std::vector<std::string> env;  // NAME=VALUE settings put before this environment
+  bool* started = nullptr;       // when set, whether the tool could be started
 };
 
 // Runs argv[0] found on PATH with its standard output into outFile ("" leaves
