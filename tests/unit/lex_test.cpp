@@ -18,9 +18,7 @@
 namespace {
 
 // Tests run in parallel processes: each gets files of its own.
-std::string tempPath(const char* name) {
-  return ::testing::TempDir() + "lex_test_" + std::to_string(getpid()) + "_" + name;
-}
+std::string tempPath(const char* name) { return testTempPath("lex_test", name); }
 
 // Reads sources from real files through the runtime's file numbers, as the
 // module compile does, with the symbol table's keywords in place.

@@ -29,9 +29,7 @@ extern char** environ;
 
 namespace {
 
-std::string tempPath(const char* name) {
-  return ::testing::TempDir() + "parse_decl_test_" + std::to_string(getpid()) + "_" + name;
-}
+std::string tempPath(const char* name) { return testTempPath("parse_decl_test", name); }
 
 struct DiagCase {
   const char* source;

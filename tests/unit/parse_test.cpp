@@ -22,9 +22,7 @@
 
 namespace {
 
-std::string tempPath(const char* name) {
-  return ::testing::TempDir() + "parse_test_" + std::to_string(getpid()) + "_" + name;
-}
+std::string tempPath(const char* name) { return testTempPath("parse_test", name); }
 
 // Stand-ins for statement parsers that are built elsewhere: just enough of
 // their grammar to exercise the loop, the block stack and the recovery.

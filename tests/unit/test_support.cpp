@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
@@ -50,6 +53,10 @@ int runTool(const std::vector<std::string>& args, const std::string& outFile, co
   int status = 0;
   if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+std::string testTempPath(const std::string& prefix, const std::string& name) {
+  return ::testing::TempDir() + prefix + "_" + std::to_string(getpid()) + "_" + name;
 }
 
 bool haveGcc() {

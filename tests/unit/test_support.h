@@ -27,6 +27,10 @@ struct ToolOptions {
 // it cannot be started or does not exit.
 int runTool(const std::vector<std::string>& args, const std::string& outFile = "", const ToolOptions& options = {});
 
+// A path in the test temporary directory, private to this process:
+// <dir><prefix>_<pid>_<name>.
+std::string testTempPath(const std::string& prefix, const std::string& name);
+
 // True when gcc can be started (asked once per process).
 bool haveGcc();
 
