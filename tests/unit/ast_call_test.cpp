@@ -3,9 +3,6 @@
 // pointers), assignments of numbers, pointers, strings and UDTs, addresses,
 // and the size arithmetic of NEW[]; through a back end that records.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -793,8 +790,6 @@ TEST_F(AstCallTest, ArraySizeOverflowIsDetected) {
 }  // namespace
 
 // ---- through the C back end ------------------------------------------------------
-
-extern "C" char** environ;
 
 // MODMAIN stores through calls of C functions: a BYVAL and a BYREF
 // argument, an expression passed BYREF through a temporary, a result

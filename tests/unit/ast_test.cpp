@@ -2,9 +2,6 @@
 // operator rewrites, LINK handling, and lowering through a back end that
 // records the operations it is asked to perform.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -22,8 +19,6 @@
 #include "ir.h"
 #include "sym.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 

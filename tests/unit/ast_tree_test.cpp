@@ -2,9 +2,6 @@
 // operations, pointer arithmetic, the mixed-boolean warning, jump tables,
 // loops and conditional expressions, lowered through a recording back end.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -1074,8 +1071,6 @@ TEST_F(TreeTest, UnionMembersAreClearedWithOneBlockClearOfTheLargestExtent) {
 }  // namespace
 
 // ---- strings through the C back end and the runtime --------------------------
-
-extern "C" char** environ;
 
 namespace {
 

@@ -2,9 +2,6 @@
 // compiled and run by the real gcc.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,8 +24,6 @@
 #include "diag.h"
 #include "sym.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 

@@ -3,9 +3,6 @@
 // options, and the program it makes runs.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,8 +12,6 @@
 #include <vector>
 
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 

@@ -2,10 +2,7 @@
 // code and what it prints; plus the -target table in process.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +17,6 @@
 #include "drv.h"
 #include "ir.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 

@@ -2,9 +2,6 @@
 // C it writes (-r stops there). Running programs is the fixtures' job.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,8 +11,6 @@
 #include <vector>
 
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 

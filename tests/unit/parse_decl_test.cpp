@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,8 +21,6 @@
 #include "util.h"
 #include "zq.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 

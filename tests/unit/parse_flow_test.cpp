@@ -3,9 +3,6 @@
 // do once the C back end has written them and gcc has built them.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,8 +22,6 @@
 #include "util.h"
 #include "zq.h"
 #include "test_support.h"
-
-extern "C" char** environ;
 
 namespace {
 

@@ -3,9 +3,6 @@
 // builders choose the procedure and the extra words the runtime reads.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
