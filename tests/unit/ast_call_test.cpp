@@ -796,7 +796,7 @@ TEST_F(AstCallTest, ArraySizeOverflowIsDetected) {
 // assigned with a conversion, and a call through a procedure pointer.
 TEST(AstCallCBackEnd, CallsAndAssignmentsCompileAndRun) {
   std::string base = std::string("/tmp/zqc_call_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c"));
 
   auto shared = [](const char* text, Dtype dtype) {
@@ -896,7 +896,7 @@ TEST_F(AstCallTest, NewArrayCountIsCheckedAndEvaluatedOnce) {
 // releases each string and frees from the header.
 TEST(AstCallCBackEnd, NewAndDeleteRun) {
   std::string base = std::string("/tmp/zqc_new_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
 
   auto shared = [](const char* text, Dtype dtype) {
@@ -1012,7 +1012,7 @@ TEST_F(AstCallTest, RuntimeProcedureGetsATemporaryDescriptorAndNoCopyBack) {
 // linked with the runtime library.
 TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
   std::string base = std::string("/tmp/zqc_print_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
   Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
   Symbol* t = symAddVariable("T", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
@@ -1097,7 +1097,7 @@ TEST_F(AstCallTest, UdtResultsTravelAsTheTargetsAbiSays) {
 // destructor are C functions that record their calls.
 TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   std::string base = std::string("/tmp/zqc_obj_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
 
   Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);

@@ -992,7 +992,7 @@ TEST_F(AstProcTest, InsertedStatementsKeepTheirOrderAfterTheHead) {
 
 TEST(AstCBackEnd, LoweredModuleCompiles) {
   std::string base = std::string("/tmp/zqc_ast_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c"));
 
   Symbol* x = symAddVariable("X", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);

@@ -1078,7 +1078,7 @@ namespace {
 // runtime library: every statement must leave the text its source says.
 TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   std::string base = std::string("/tmp/zqc_tree_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c"));
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
                             SYM_ATTRIB_PUBLIC, 0);
@@ -1170,7 +1170,7 @@ namespace {
 // the C back end, and the program computes with it.
 TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
   std::string base = std::string("/tmp/zqc_tree_fn_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c"));
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
                             SYM_ATTRIB_PUBLIC, 0);

@@ -539,7 +539,7 @@ void captureIni(Symbol*) { capturedIni.swap(cEmitCtx.iniText); }
 // The C back end writes each initialiser; gcc compiles it into the
 // variable's declaration and the program prints what it holds.
 TEST_F(DeclTest, StaticDataCompilesWithGcc) {
-  if (runTool({"gcc", "--version"}, "/dev/null") != 0) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   struct Case {
     const char* source;
     const char* cDecl;  // the variable as C declares it, without initialiser
@@ -625,22 +625,21 @@ class DeclRunTest : public DeclTest {
                                        "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n";
     std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
     std::string out;
-    int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
-                     base + ".log");
+    int rc = buildWithHarness(base, {"-L" + lib, "-lzq", "-lm", "-lpthread"});
     EXPECT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
     if (rc == 0) {
       rc = runTool({base}, base + ".out");
       out = readFile(base + ".out");
       EXPECT_EQ(rc, 0) << text;
     }
-    for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+    removeHarnessFiles(base);
     irReleaseBackend();
     return out;
   }
 };
 
 TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
-  if (runTool({"gcc", "--version"}, "/dev/null") != 0) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   struct Case {
     const char* source;
     int32_t lang;
