@@ -154,10 +154,7 @@ class AstCallTest : public ::testing::Test {
     irActive() = recordingBackend();
     InlineLimit = 0;
     astModuleInit();
-    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    mainProc = newMainProc("MODMAIN");
     astProcBegin(mainProc, -1);
     rtlInit();
     started = true;

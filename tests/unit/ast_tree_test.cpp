@@ -98,10 +98,7 @@ class TreeTest : public ::testing::Test {
     irActive() = recordingBackend();
     symInit(true);
     astModuleInit();
-    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    mainProc = newMainProc("MODMAIN");
     astProcBegin(mainProc, -1);
     rtlInit();
     started = true;

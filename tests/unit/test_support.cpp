@@ -150,8 +150,8 @@ void endParseModule(const ParseModuleOptions& options) {
   diagEnd();
 }
 
-Symbol* newMainProc() {
-  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
+Symbol* newMainProc(const char* name) {
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, name, name, DT_ANY, nullptr, 0, 0);
   mainProc->stats |= SYM_STATS_MAINPROC;
   symCtx().moduleProc = mainProc;
   cfgEnv.entryProc = mainProc;

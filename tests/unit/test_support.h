@@ -80,7 +80,8 @@ void startParseModule(const ParseModuleOptions& options = {});
 // Ends what startParseModule started, in the reverse order.
 void endParseModule(const ParseModuleOptions& options = {});
 
-// A new main procedure named MAIN, made the module's and the entry's.
-Symbol* newMainProc();
+// A new main procedure (named MAIN unless told), made the module's and the
+// entry's.
+Symbol* newMainProc(const char* name = "MAIN");
 
 #endif
