@@ -1,7 +1,7 @@
 // Support shared by the unit tests: running outside tools with their output
-// in a file, reading files back, opening a source text as the module's
-// source, and starting a module written by the C back end for a Linux x86-64
-// target.
+// in a file, reading files back, temporary paths, opening a source text as
+// the module's source, starting and ending the parser's subsystems, and
+// building and running a module written by the C back end for Linux x86-64.
 #ifndef ZQ_TEST_SUPPORT_H
 #define ZQ_TEST_SUPPORT_H
 
