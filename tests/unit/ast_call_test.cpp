@@ -3,9 +3,6 @@
 // pointers), assignments of numbers, pointers, strings and UDTs, addresses,
 // and the size arithmetic of NEW[]; through a back end that records.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +19,7 @@
 #include "ir.h"
 #include "rtl.h"
 #include "sym.h"
+#include "test_support.h"
 
 namespace {
 
@@ -156,10 +154,7 @@ class AstCallTest : public ::testing::Test {
     irActive() = recordingBackend();
     InlineLimit = 0;
     astModuleInit();
-    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    mainProc = newMainProc("MODMAIN");
     astProcBegin(mainProc, -1);
     rtlInit();
     started = true;
@@ -793,47 +788,13 @@ TEST_F(AstCallTest, ArraySizeOverflowIsDetected) {
 
 // ---- through the C back end ------------------------------------------------------
 
-extern "C" char** environ;
-
-int runTool(const std::vector<std::string>& args, const std::string& outFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // MODMAIN stores through calls of C functions: a BYVAL and a BYREF
 // argument, an expression passed BYREF through a temporary, a result
 // assigned with a conversion, and a call through a procedure pointer.
 TEST(AstCallCBackEnd, CallsAndAssignmentsCompileAndRun) {
   std::string base = std::string("/tmp/zqc_call_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
-  cfgSetDefaults();
-  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-  cfgRefreshTarget();
-  diagInit();
-  symInit(true);
-  ASSERT_TRUE(irSelectBackend());
-  astModuleInit();
-  cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c"));
 
   auto shared = [](const char* text, Dtype dtype) {
     return symAddVariable(text, nullptr, dtype, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
@@ -891,17 +852,13 @@ TEST(AstCallCBackEnd, CallsAndAssignmentsCompileAndRun) {
              "void MODMAIN(void);\n"
              "int main(void) { MODMAIN(); printf(\"%d %g %d %d\\n\", X, Y, Z, calls); return 0; }\n";
   harness.close();
-  std::string log = base + ".log";
-  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c"}, log);
-  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  int rc = buildWithHarness(base);
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(readFile(base + ".out"), "20 40 60 2\n") << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  removeHarnessFiles(base);
+  endCModule();
 }
 
 // ---- NEW and DELETE ----------------------------------------------------------------
@@ -936,19 +893,8 @@ TEST_F(AstCallTest, NewArrayCountIsCheckedAndEvaluatedOnce) {
 // releases each string and frees from the header.
 TEST(AstCallCBackEnd, NewAndDeleteRun) {
   std::string base = std::string("/tmp/zqc_new_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
-  cfgSetDefaults();
-  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-  cfgRefreshTarget();
-  cfgRefreshDialect();
-  diagInit();
-  symInit(true);
-  ASSERT_TRUE(irSelectBackend());
-  astModuleInit();
-  cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
 
   auto shared = [](const char* text, Dtype dtype) {
     return symAddVariable(text, nullptr, dtype, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
@@ -1002,18 +948,13 @@ TEST(AstCallCBackEnd, NewAndDeleteRun) {
              "  return 0;\n"
              "}\n";
   harness.close();
-  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
-  std::string log = base + ".log";
-  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lpthread", "-lm"}, log);
-  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  int rc = buildWithHarness(base, {runtimeArchive(), "-lpthread", "-lm"});
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0) << text;
   EXPECT_EQ(readFile(base + ".out"), "1 0 3 0 1\n") << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  removeHarnessFiles(base);
+  endCModule();
 }
 
 // ---- strings passed by reference -----------------------------------------------------
@@ -1068,19 +1009,8 @@ TEST_F(AstCallTest, RuntimeProcedureGetsATemporaryDescriptorAndNoCopyBack) {
 // linked with the runtime library.
 TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
   std::string base = std::string("/tmp/zqc_print_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
-  cfgSetDefaults();
-  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-  cfgRefreshTarget();
-  cfgRefreshDialect();
-  diagInit();
-  symInit(true);
-  ASSERT_TRUE(irSelectBackend());
-  astModuleInit();
-  cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
   Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
   Symbol* t = symAddVariable("T", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY,
@@ -1116,18 +1046,13 @@ TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
              "void MODMAIN(void);\n"
              "int main(int argc, char** argv) { zq_Init(argc, argv, 0); MODMAIN(); zq_End(0); return 0; }\n";
   harness.close();
-  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
-  std::string log = base + ".log";
-  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lpthread", "-lm"}, log);
-  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  int rc = buildWithHarness(base, {runtimeArchive(), "-lpthread", "-lm"});
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0) << text;
   EXPECT_EQ(readFile(base + ".out"), "ab 3\n") << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  removeHarnessFiles(base);
+  endCModule();
 }
 
 // The symbol table's ABI facts decide how a UDT result travels: a small one
@@ -1169,19 +1094,8 @@ TEST_F(AstCallTest, UdtResultsTravelAsTheTargetsAbiSays) {
 // destructor are C functions that record their calls.
 TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   std::string base = std::string("/tmp/zqc_obj_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
-  cfgSetDefaults();
-  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-  cfgRefreshTarget();
-  cfgRefreshDialect();
-  diagInit();
-  symInit(true);
-  ASSERT_TRUE(irSelectBackend());
-  astModuleInit();
-  cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
 
   Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);
   symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
@@ -1290,9 +1204,8 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
              "  return 0;\n"
              "}\n";
   harness.close();
-  std::string log = base + ".log";
-  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c"}, log);
-  ASSERT_EQ(rc, 0) << readFile(log) << "\n" << text;
+  int rc = buildWithHarness(base);
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
   rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0) << text;
   std::string out = readFile(base + ".out");
@@ -1303,11 +1216,8 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   out.erase(at, passed.size());
   EXPECT_EQ(out.rfind("ctor 0\nctor 1\nctor 2\nctor -1\ninit 1 7\n", 0), 0u) << out << text;
   EXPECT_NE(out.find("count 3\ndtor 2\ndtor 1\ndtor 0\ndtor -1\n"), std::string::npos) << out << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  removeHarnessFiles(base);
+  endCModule();
 }
 
 // A UDT with a destructor passed BYVAL: the copy is made in a temporary

@@ -2,9 +2,6 @@
 // operator rewrites, LINK handling, and lowering through a back end that
 // records the operations it is asked to perform.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -21,8 +18,7 @@
 #include "diag.h"
 #include "ir.h"
 #include "sym.h"
-
-extern char** environ;
+#include "test_support.h"
 
 namespace {
 
@@ -994,44 +990,10 @@ TEST_F(AstProcTest, InsertedStatementsKeepTheirOrderAfterTheHead) {
 
 // ---- through the C back end -----------------------------------------
 
-// Runs a tool found on PATH with its output into a file; its exit status, or
-// -1 when it cannot be started.
-int runTool(const std::vector<std::string>& args, const std::string& outFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(AstCBackEnd, LoweredModuleCompiles) {
   std::string base = std::string("/tmp/zqc_ast_") + std::to_string(getpid());
-  if (runTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
-  cfgSetDefaults();
-  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-  cfgRefreshTarget();
-  diagInit();
-  symInit(true);
-  ASSERT_TRUE(irSelectBackend());
-  astModuleInit();
-  cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c"));
 
   Symbol* x = symAddVariable("X", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY,
@@ -1060,10 +1022,7 @@ TEST(AstCBackEnd, LoweredModuleCompiles) {
   EXPECT_NE(text.find("if( (X + 1ll) < 3ll ) goto TOP;"), std::string::npos) << text;
   EXPECT_LT(text.find("void WORK("), text.find("void MODMAIN(")) << text;
   for (const char* ext : {".c", ".o", ".log"}) std::remove((base + ext).c_str());
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  endCModule();
 }
 
 }  // namespace

@@ -2,9 +2,6 @@
 // operations, pointer arithmetic, the mixed-boolean warning, jump tables,
 // loops and conditional expressions, lowered through a recording back end.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,6 +17,7 @@
 #include "ir.h"
 #include "rtl.h"
 #include "sym.h"
+#include "test_support.h"
 
 namespace {
 
@@ -100,10 +98,7 @@ class TreeTest : public ::testing::Test {
     irActive() = recordingBackend();
     symInit(true);
     astModuleInit();
-    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    mainProc = newMainProc("MODMAIN");
     astProcBegin(mainProc, -1);
     rtlInit();
     started = true;
@@ -1074,48 +1069,14 @@ TEST_F(TreeTest, UnionMembersAreClearedWithOneBlockClearOfTheLargestExtent) {
 
 // ---- strings through the C back end and the runtime --------------------------
 
-extern "C" char** environ;
-
 namespace {
-
-int spawnTool(const std::vector<std::string>& args, const std::string& outFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Joins, appends and aliased joins of module strings, run against the
 // runtime library: every statement must leave the text its source says.
 TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   std::string base = std::string("/tmp/zqc_tree_") + std::to_string(getpid());
-  if (spawnTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
-  cfgSetDefaults();
-  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-  cfgRefreshTarget();
-  diagInit();
-  symInit(true);
-  ASSERT_TRUE(irSelectBackend());
-  astModuleInit();
-  cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c"));
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
                             SYM_ATTRIB_PUBLIC, 0);
   symCtx().moduleProc = mainProc;
@@ -1175,7 +1136,7 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   let(f, astNewBop(AST_OP_ORELSE, cmpWith(AST_OP_LT, 1), cmpWith(AST_OP_EQ, 7), nullptr, 0));
   EXPECT_EQ(astProcEnd(0), -1);
   irActive().irEmitEnd();
-  std::string text = fileText(base + ".c");
+  std::string text = readFile(base + ".c");
 
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
@@ -1187,19 +1148,14 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
              " printf(\"%g %d %d\\n\", D, E, F);"
              " return 0; }\n";
   harness.close();
-  std::string log = base + ".log";
-  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
-  int rc = spawnTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", lib, "-lm", "-lpthread"}, log);
-  ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
-  rc = spawnTool({base}, base + ".out");
+  int rc = buildWithHarness(base, {runtimeArchive(), "-lm", "-lpthread"});
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
+  rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(fileText(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1 -1 0\n") << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  EXPECT_EQ(readFile(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1 -1 0\n") << text;
+  removeHarnessFiles(base);
   rtlEnd();
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  endCModule();
 }
 
 }  // namespace
@@ -1211,18 +1167,8 @@ namespace {
 // the C back end, and the program computes with it.
 TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
   std::string base = std::string("/tmp/zqc_tree_fn_") + std::to_string(getpid());
-  if (spawnTool({"gcc", "--version"}, base + ".log") != 0) GTEST_SKIP() << "gcc not found";
-  cfgSetDefaults();
-  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-  cfgRefreshTarget();
-  diagInit();
-  symInit(true);
-  ASSERT_TRUE(irSelectBackend());
-  astModuleInit();
-  cfgEnv.backendOutputName = base + ".c";
-  ASSERT_TRUE(irActive().irEmitBegin());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c"));
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
                             SYM_ATTRIB_PUBLIC, 0);
   symCtx().moduleProc = mainProc;
@@ -1258,24 +1204,20 @@ TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
   EXPECT_EQ(astProcEnd(0), -1);
   EXPECT_EQ(astProcEnd(0), -1);
   irActive().irEmitEnd();
-  std::string text = fileText(base + ".c");
+  std::string text = readFile(base + ".c");
 
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\nint AXPB(int, int);\n"
              "int main(void) { printf(\"%d\\n\", AXPB(14, 5)); return 0; }\n";
   harness.close();
-  std::string log = base + ".log";
-  int rc = spawnTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c"}, log);
-  ASSERT_EQ(rc, 0) << fileText(log) << "\n" << text;
-  rc = spawnTool({base}, base + ".out");
+  int rc = buildWithHarness(base);
+  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
+  rc = runTool({base}, base + ".out");
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(fileText(base + ".out"), "48\n") << text;
-  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+  EXPECT_EQ(readFile(base + ".out"), "48\n") << text;
+  removeHarnessFiles(base);
   rtlEnd();
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  endCModule();
 }
 
 }  // namespace

@@ -2,9 +2,6 @@
 // compiled and run by the real gcc.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,49 +23,13 @@
 #include "cfg.h"
 #include "diag.h"
 #include "sym.h"
-
-extern char** environ;
+#include "test_support.h"
 
 namespace {
-
-// Runs argv[0] found on PATH; the exit status, or -1 when it cannot start.
-int runTool(const std::vector<std::string>& args, const std::string& outFile = "") {
-  std::vector<char*> argv;
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!outFile.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  }
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0)
-    return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
-    return -1;
-  return WEXITSTATUS(status);
-}
-
-bool haveGcc() {
-  static int have = -1;
-  if (have < 0)
-    have = runTool({"gcc", "--version"}, "/dev/null") == 0 ? 1 : 0;
-  return have == 1;
-}
 
 std::string tempPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
   return std::string(dir ? dir : "/tmp") + "/zqc_cemit_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Compiles C source with the warnings made errors and runs it; the exit

@@ -3,9 +3,6 @@
 // options, and the program it makes runs.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,7 +11,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "test_support.h"
 
 namespace {
 
@@ -28,32 +25,17 @@ struct RunResult {
 RunResult runIn(const fs::path& exe, const std::vector<std::string>& args, const fs::path& dir,
                 const std::vector<std::string>& settings = {}) {
   std::string exeText = exe.string();
-  std::vector<std::string> copies = args;
-  std::vector<char*> argv{exeText.data()};
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envCopies = settings;
-  std::vector<char*> env;
-  for (std::string& e : envCopies) env.push_back(e.data());
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  env.push_back(nullptr);
-
+  std::vector<std::string> argv{exeText};
+  argv.insert(argv.end(), args.begin(), args.end());
   fs::path outFile = dir.parent_path() / (dir.filename().string() + ".out");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, exeText.c_str(), &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return {-1, "cannot start " + exeText};
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(outFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+  bool started = false;
+  ToolOptions options;
+  options.dir = dir;
+  options.env = settings;
+  options.started = &started;
+  int rc = runTool(argv, outFile, options);
+  if (!started) return {-1, "cannot start " + exeText};
+  return {rc, readFile(outFile)};
 }
 
 const fs::path kZqc = fs::path(ZQC_BINARY_DIR) / "zqc";

@@ -2,10 +2,7 @@
 // code and what it prints; plus the -target table in process.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +16,7 @@
 #include "cfg.h"
 #include "drv.h"
 #include "ir.h"
-
-extern char** environ;
+#include "test_support.h"
 
 namespace {
 
@@ -35,33 +31,17 @@ struct RunResult {
 // environment); stdout and stderr are both captured.
 RunResult runCommand(std::string exe, const std::vector<std::string>& args, const fs::path& dir,
                      const std::vector<std::string>& settings = {}) {
-  std::vector<char*> argv;
-  argv.push_back(exe.data());
-  std::vector<std::string> copies = args;
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
+  std::vector<std::string> argv{exe};
+  argv.insert(argv.end(), args.begin(), args.end());
   fs::path outFile = dir / "zqc.out";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  std::vector<std::string> envCopies = settings;
-  std::vector<char*> env;
-  for (std::string& e : envCopies) env.push_back(e.data());
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  env.push_back(nullptr);
-  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return {-1, "cannot start " + exe};
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(outFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+  bool started = false;
+  ToolOptions options;
+  options.dir = dir;
+  options.env = settings;
+  options.started = &started;
+  int rc = runTool(argv, outFile, options);
+  if (!started) return {-1, "cannot start " + exe};
+  return {rc, readFile(outFile)};
 }
 
 RunResult runZqc(const std::vector<std::string>& args, const fs::path& dir,

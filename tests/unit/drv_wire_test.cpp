@@ -2,9 +2,6 @@
 // C it writes (-r stops there). Running programs is the fixtures' job.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,7 +10,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "test_support.h"
 
 namespace {
 
@@ -30,31 +27,14 @@ class EntryProcs : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   int run(const std::vector<std::string>& args) {
-    std::string exe = std::string(ZQC_BINARY_DIR) + "/zqc";
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv = {exe.data()};
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, (dir / "zqc.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> argv{std::string(ZQC_BINARY_DIR) + "/zqc"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ToolOptions options;
+    options.dir = dir;
+    return runTool(argv, dir / "zqc.out", options);
   }
 
-  std::string read(const std::string& name) {
-    std::ifstream in(dir / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string read(const std::string& name) { return readFile(dir / name); }
 
   fs::path dir;
 };

@@ -13,13 +13,12 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
+#include "test_support.h"
 
 namespace {
 
 // Tests run in parallel processes: each gets files of its own.
-std::string tempPath(const char* name) {
-  return ::testing::TempDir() + "lex_test_" + std::to_string(getpid()) + "_" + name;
-}
+std::string tempPath(const char* name) { return testTempPath("lex_test", name); }
 
 // Reads sources from real files through the runtime's file numbers, as the
 // module compile does, with the symbol table's keywords in place.
@@ -51,16 +50,7 @@ class LexTest : public ::testing::Test {
   void open(const std::string& bytes, int32_t encoding = -1) {
     closeSource();
     path_ = tempPath("source.bas");
-    FILE* f = fopen(path_.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-    int32_t fnum = zq_FileFree();
-    ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(path_.c_str()), ZQ_FILE_MODE_BINARY, ZQ_FILE_ACCESS_READ, 0,
-                          fnum, 0),
-              0);
-    cfgEnv.sourceFileNumber = fnum;
-    cfgEnv.sourceEncoding = utilDetectBom(fnum);
+    ASSERT_TRUE(openSourceText(path_, bytes));
     if (encoding >= 0)
       cfgEnv.sourceEncoding = encoding;
     symInit(false);
@@ -75,8 +65,7 @@ class LexTest : public ::testing::Test {
     lexEnd();
     diagEnd();
     symEnd();
-    zq_FileClose(cfgEnv.sourceFileNumber);
-    cfgEnv.sourceFileNumber = 0;
+    closeSourceFile();
     remove(path_.c_str());
     open_ = false;
   }

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,14 +20,11 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
-
-extern char** environ;
+#include "test_support.h"
 
 namespace {
 
-std::string tempPath(const char* name) {
-  return ::testing::TempDir() + "parse_decl_test_" + std::to_string(getpid()) + "_" + name;
-}
+std::string tempPath(const char* name) { return testTempPath("parse_decl_test", name); }
 
 struct DiagCase {
   const char* source;
@@ -69,46 +63,18 @@ class DeclTest : public ::testing::Test {
     parseDeclInstall();
 
     path_ = tempPath("source.bas");
-    FILE* f = fopen(path_.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(source.data(), 1, source.size(), f);
-    fclose(f);
-    int32_t fnum = zq_FileFree();
-    ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(path_.c_str()), ZQ_FILE_MODE_BINARY, ZQ_FILE_ACCESS_READ, 0,
-                          fnum, 0),
-              0);
-    cfgEnv.sourceFileNumber = fnum;
-    cfgEnv.sourceEncoding = utilDetectBom(fnum);
+    ASSERT_TRUE(openSourceText(path_, source));
 
-    parseInit();
-    symInitDataTypes();
-    diagInit();
-    symInit(true);
-    astModuleInit();
-    parseBlockStackInit();
-    lexInitContext(-1, 0);
-    parseInitModules();
-    rtlInit();
-    Symbol* mainProc =
-        symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    startParseModule();
+    Symbol* mainProc = newMainProc();
     astProcBegin(mainProc, -1);
     started_ = true;
   }
 
   void stop() {
     if (!started_) return;
-    rtlEnd();
-    parseEndModules();
-    lexEnd();
-    parseBlockStackEnd();
-    astModuleEnd();
-    symEnd();
-    diagEnd();
-    zq_FileClose(cfgEnv.sourceFileNumber);
-    cfgEnv.sourceFileNumber = 0;
+    endParseModule();
+    closeSourceFile();
     remove(path_.c_str());
     started_ = false;
   }
@@ -567,38 +533,13 @@ TEST_F(DeclTest, RefusedStaticInitialisersLeaveNoData) {
   }
 }
 
-// Runs argv[0] found on PATH; the exit status, or -1 when it cannot start.
-int runTool(const std::vector<std::string>& args, const std::string& outFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string capturedIni;
 void captureIni(Symbol*) { capturedIni.swap(cEmitCtx.iniText); }
 
 // The C back end writes each initialiser; gcc compiles it into the
 // variable's declaration and the program prints what it holds.
 TEST_F(DeclTest, StaticDataCompilesWithGcc) {
-  if (runTool({"gcc", "--version"}, "/dev/null") != 0) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   struct Case {
     const char* source;
     const char* cDecl;  // the variable as C declares it, without initialiser
@@ -640,9 +581,9 @@ TEST_F(DeclTest, StaticDataCompilesWithGcc) {
     std::string cFile = tempPath("data.c"), exe = tempPath("data.exe"), log = tempPath("data.log");
     std::ofstream(cFile) << program;
     ASSERT_EQ(runTool({"gcc", "-std=gnu99", "-Wall", "-Werror", "-o", exe, cFile}, log), 0)
-        << readAll(log) << "\n" << program;
+        << readFile(log) << "\n" << program;
     ASSERT_EQ(runTool({exe}, log), 0);
-    EXPECT_EQ(readAll(log), c.output) << program;
+    EXPECT_EQ(readFile(log), c.output) << program;
     std::remove(cFile.c_str());
     std::remove(exe.c_str());
     std::remove(log.c_str());
@@ -679,27 +620,26 @@ class DeclRunTest : public DeclTest {
     EXPECT_EQ(rtlCallEnd(nullptr), -1);
     EXPECT_EQ(astProcEnd(0), -1);
     irActive().irEmitEnd();
-    std::string text = readAll(base + ".c");
+    std::string text = readFile(base + ".c");
     std::ofstream(base + "_main.c") << "extern int ARGC; extern char** ARGV;\nvoid MAIN(void);\n"
                                        "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n";
     std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
     std::string out;
-    int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
-                     base + ".log");
-    EXPECT_EQ(rc, 0) << readAll(base + ".log") << "\n" << text;
+    int rc = buildWithHarness(base, {"-L" + lib, "-lzq", "-lm", "-lpthread"});
+    EXPECT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
     if (rc == 0) {
       rc = runTool({base}, base + ".out");
-      out = readAll(base + ".out");
+      out = readFile(base + ".out");
       EXPECT_EQ(rc, 0) << text;
     }
-    for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+    removeHarnessFiles(base);
     irReleaseBackend();
     return out;
   }
 };
 
 TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
-  if (runTool({"gcc", "--version"}, "/dev/null") != 0) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   struct Case {
     const char* source;
     int32_t lang;

@@ -14,6 +14,7 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
+#include "test_support.h"
 
 namespace {
 
@@ -95,46 +96,18 @@ class ExprTest : public ::testing::Test {
     parseExprHandlers = {};
 
     path_ = ::testing::TempDir() + "parse_expr_test_" + std::to_string(getpid()) + ".bas";
-    FILE* f = fopen(path_.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(source.data(), 1, source.size(), f);
-    fclose(f);
-    int32_t fnum = zq_FileFree();
-    ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(path_.c_str()), ZQ_FILE_MODE_BINARY, ZQ_FILE_ACCESS_READ, 0,
-                          fnum, 0),
-              0);
-    cfgEnv.sourceFileNumber = fnum;
-    cfgEnv.sourceEncoding = utilDetectBom(fnum);
+    ASSERT_TRUE(openSourceText(path_, source));
 
-    parseInit();
-    symInitDataTypes();
-    diagInit();
-    symInit(true);
-    astModuleInit();
-    rtlInit();
-    parseBlockStackInit();
-    lexInitContext(-1, 0);
-    parseInitModules();
-    Symbol* mainProc =
-        symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    startParseModule({.rtlBeforeLexer = true});
+    Symbol* mainProc = newMainProc();
     mainBody_ = astProcBegin(mainProc, -1);
     started_ = true;
   }
 
   void stop() {
     if (!started_) return;
-    parseEndModules();
-    lexEnd();
-    parseBlockStackEnd();
-    rtlEnd();
-    astModuleEnd();
-    symEnd();
-    diagEnd();
-    zq_FileClose(cfgEnv.sourceFileNumber);
-    cfgEnv.sourceFileNumber = 0;
+    endParseModule({.rtlBeforeLexer = true});
+    closeSourceFile();
     remove(path_.c_str());
     started_ = false;
   }

@@ -3,9 +3,6 @@
 // do once the C back end has written them and gcc has built them.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,32 +21,9 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
-
-extern "C" char** environ;
+#include "test_support.h"
 
 namespace {
-
-int runTool(const std::vector<std::string>& args, const std::string& outFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Sources see the shared variables S, N (LONGINT), I, J, K, V (INTEGER),
 // B (UBYTE), D (DOUBLE), Z (STRING) and P (INTEGER PTR); the C harness prints
@@ -86,16 +60,7 @@ class FlowTest : public ::testing::Test {
     parseExprHandlers.dataType = readType;
 
     path_ = base_ + ".bas";
-    FILE* f = fopen(path_.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(source.data(), 1, source.size(), f);
-    fclose(f);
-    int32_t fnum = zq_FileFree();
-    ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(path_.c_str()), ZQ_FILE_MODE_BINARY, ZQ_FILE_ACCESS_READ, 0,
-                          fnum, 0),
-              0);
-    cfgEnv.sourceFileNumber = fnum;
-    cfgEnv.sourceEncoding = utilDetectBom(fnum);
+    ASSERT_TRUE(openSourceText(path_, source));
 
     parseInit();
     symInitDataTypes();
@@ -145,8 +110,7 @@ class FlowTest : public ::testing::Test {
     astModuleEnd();
     symEnd();
     diagEnd();
-    zq_FileClose(cfgEnv.sourceFileNumber);
-    cfgEnv.sourceFileNumber = 0;
+    closeSourceFile();
     for (const char* ext : {".bas", ".c", "_main.c", ".log", ".out", ""}) std::remove((base_ + ext).c_str());
     started_ = false;
   }
@@ -204,8 +168,6 @@ class FlowTest : public ::testing::Test {
   std::string base_, path_;
   bool started_ = false, emit_ = false;
 };
-
-bool haveGcc() { return runTool({"gcc", "--version"}, "/dev/null") == 0; }
 
 // The numbers of the diagnostics printed, in order: "e283 w45".
 std::string diagnosticNumbers(const std::string& text) {

@@ -18,12 +18,11 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
+#include "test_support.h"
 
 namespace {
 
-std::string tempPath(const char* name) {
-  return ::testing::TempDir() + "parse_test_" + std::to_string(getpid()) + "_" + name;
-}
+std::string tempPath(const char* name) { return testTempPath("parse_test", name); }
 
 // Stand-ins for statement parsers that are built elsewhere: just enough of
 // their grammar to exercise the loop, the block stack and the recovery.
@@ -127,30 +126,10 @@ class ParseTest : public ::testing::Test {
     parseCompoundHandlers.endSelectStmt = fakeEndSelect;
 
     path_ = tempPath("source.bas");
-    FILE* f = fopen(path_.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(source.data(), 1, source.size(), f);
-    fclose(f);
-    int32_t fnum = zq_FileFree();
-    ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(path_.c_str()), ZQ_FILE_MODE_BINARY, ZQ_FILE_ACCESS_READ, 0,
-                          fnum, 0),
-              0);
-    cfgEnv.sourceFileNumber = fnum;
-    cfgEnv.sourceEncoding = utilDetectBom(fnum);
+    ASSERT_TRUE(openSourceText(path_, source));
 
-    parseInit();
-    symInitDataTypes();
-    diagInit();
-    symInit(true);
-    astModuleInit();
-    parseBlockStackInit();
-    lexInitContext(-1, 0);
-    parseInitModules();
-    rtlInit();
-    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    startParseModule();
+    mainProc = newMainProc();
     astProcBegin(mainProc, -1);
     started_ = true;
   }
@@ -160,15 +139,8 @@ class ParseTest : public ::testing::Test {
     // The body is never lowered here, and lowering is what frees a LIT's text.
     for (AstNode* n = ast.curProc ? ast.curProc->left : nullptr; n; n = n->next)
       if (n->cls == AST_NODECLASS_LIT) std::free(n->w1.text);
-    rtlEnd();
-    parseEndModules();
-    lexEnd();
-    parseBlockStackEnd();
-    astModuleEnd();
-    symEnd();
-    diagEnd();
-    zq_FileClose(cfgEnv.sourceFileNumber);
-    cfgEnv.sourceFileNumber = 0;
+    endParseModule();
+    closeSourceFile();
     remove(path_.c_str());
     started_ = false;
   }

@@ -19,6 +19,7 @@
 #include "sym.h"
 #include "util.h"
 #include "zq.h"
+#include "test_support.h"
 
 namespace {
 
@@ -95,45 +96,22 @@ class PpTest : public ::testing::Test {
 
     file("main.bas", source);
     cfgEnv.sourceName = dir_ + "main.bas";
-    int32_t fnum = zq_FileFree();
-    ASSERT_EQ(zq_FileOpen(zq_StrAllocTempDescZ(cfgEnv.sourceName.c_str()), ZQ_FILE_MODE_BINARY,
-                          ZQ_FILE_ACCESS_READ, 0, fnum, 0),
-              0);
-    cfgEnv.sourceFileNumber = fnum;
-    cfgEnv.sourceEncoding = utilDetectBom(fnum);
+    ASSERT_TRUE(openSourceFile(cfgEnv.sourceName));
 
     nameSetInit(&libraries_, 5);
     nameSetInit(&libraryPaths_, 5);
     cfgEnv.moduleLibraries = &libraries_;
     cfgEnv.moduleLibraryPaths = &libraryPaths_;
-    parseInit();
-    symInitDataTypes();
-    diagInit();
-    symInit(true);
-    astModuleInit();
-    parseBlockStackInit();
-    lexInitContext(0, 0);
-    parseInitModules();
-    rtlInit();
-    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MAIN", "MAIN", DT_ANY, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    startParseModule({.lexNoPpStart = 0});
+    mainProc = newMainProc();
     astProcBegin(mainProc, -1);
     started_ = true;
   }
 
   void stop() {
     if (!started_) return;
-    rtlEnd();
-    parseEndModules();
-    lexEnd();
-    parseBlockStackEnd();
-    astModuleEnd();
-    symEnd();
-    diagEnd();
-    zq_FileClose(cfgEnv.sourceFileNumber);
-    cfgEnv.sourceFileNumber = 0;
+    endParseModule({.lexNoPpStart = 0});
+    closeSourceFile();
     cfgEnv.moduleLibraries = nullptr;
     cfgEnv.moduleLibraryPaths = nullptr;
     nameSetEnd(&libraries_);

@@ -3,9 +3,6 @@
 // builders choose the procedure and the extra words the runtime reads.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +18,7 @@
 #include "hash.h"
 #include "ir.h"
 #include "rtl.h"
+#include "test_support.h"
 
 namespace {
 
@@ -49,10 +47,7 @@ class RtlTest : public ::testing::Test {
     diagInit();
     symInit(true);
     astModuleInit();
-    mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr, 0, 0);
-    mainProc->stats |= SYM_STATS_MAINPROC;
-    symCtx().moduleProc = mainProc;
-    cfgEnv.entryProc = mainProc;
+    mainProc = newMainProc("MODMAIN");
     astProcBegin(mainProc, -1);
     rtlInit();
     started = true;
@@ -660,26 +655,13 @@ TEST_F(RtlTest, RedimOfPlainAndStringElements) {
 
 namespace {
 
-int runToFile(const std::vector<std::string>& args, const std::string& outFile, const char* errFile = nullptr) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (errFile) posix_spawn_file_actions_addopen(&actions, 2, errFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// Tools run here keep standard error apart and create private files.
+ToolOptions ownFiles(const std::string& errFile = "") {
+  ToolOptions options;
+  options.mergeErr = false;
+  options.errFile = errFile;
+  options.mode = 0600;
+  return options;
 }
 
 // Every link name the tables declare is a runtime export or the C library's.
@@ -691,7 +673,7 @@ void collectLink(Symbol* sym) {
 TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
   std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
   std::string out = std::string("/tmp/zqc_rtl_nm_") + std::to_string(getpid());
-  if (runToFile({"nm", "-g", "--defined-only", lib}, out) != 0) GTEST_SKIP() << "nm not found";
+  if (runTool({"nm", "-g", "--defined-only", lib}, out, ownFiles()) != 0) GTEST_SKIP() << "nm not found";
   std::ifstream in(out);
   std::set<std::string> exports;
   for (std::string line; std::getline(in, line);) {
@@ -979,7 +961,7 @@ std::string runModule(void (*body)(Symbol* s), int exitCode = 0, void (*options)
   EXPECT_EQ(astProcEnd(0), -1);
   irActive().irEmitEnd();
   EXPECT_EQ(diagGetErrorCount(), 0);
-  std::string text = readText(base + ".c");
+  std::string text = readFile(base + ".c");
 
   std::ofstream harness(base + "_main.c");
   harness << "extern int ARGC; extern char** ARGV;\n"
@@ -989,25 +971,20 @@ std::string runModule(void (*body)(Symbol* s), int exitCode = 0, void (*options)
   std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64";
   std::string log = base + ".log";
   std::string out;
-  int rc = runToFile({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
-                     log);
-  EXPECT_EQ(rc, 0) << readText(log) << "\n" << text;
+  int rc = runTool({"gcc", "-w", "-o", base, base + ".c", base + "_main.c", "-L" + lib, "-lzq", "-lm", "-lpthread"},
+                     log, ownFiles());
+  EXPECT_EQ(rc, 0) << readFile(log) << "\n" << text;
   if (rc == 0) {
-    rc = runToFile({base}, base + ".out", (base + ".err").c_str());
+    rc = runTool({base}, base + ".out", ownFiles(base + ".err"));
     EXPECT_EQ(rc, exitCode) << text;  // zq_End's code, not main's return
-    out = readText(base + ".out");
-    lastErrorText = readText(base + ".err");
+    out = readFile(base + ".out");
+    lastErrorText = readFile(base + ".err");
   }
   for (const char* ext : {".c", "_main.c", ".log", ".out", ".err", ""}) std::remove((base + ext).c_str());
   rtlEnd();
-  astModuleEnd();
-  irReleaseBackend();
-  symEnd();
-  diagEnd();
+  endCModule();
   return out;
 }
-
-bool haveGcc() { return runToFile({"gcc", "--version"}, "/dev/null") == 0; }
 
 AstNode* sVar(Symbol* s) { return astNewVar(s, 0, DT_STRING, nullptr); }
 AstNode* lit(const char* text) { return astNewStrLiteral(text); }

@@ -1,0 +1,159 @@
+// Support shared by the unit tests; see test_support.h.
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "ir.h"
+#include "lex.h"
+#include "parse.h"
+#include "rtl.h"
+#include "sym.h"
+#include "util.h"
+#include "zq.h"
+
+extern "C" char** environ;
+
+int runTool(const std::vector<std::string>& args, const std::string& outFile, const ToolOptions& options) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> settings = options.env;
+  std::vector<char*> env;
+  for (std::string& e : settings) env.push_back(e.data());
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!options.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.dir.c_str());
+  if (!outFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, options.mode);
+    if (options.mergeErr)
+      posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else if (!options.errFile.empty())
+      posix_spawn_file_actions_addopen(&actions, 2, options.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       options.mode);
+  }
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (options.started) *options.started = rc == 0;
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string testTempPath(const std::string& prefix, const std::string& name) {
+  return ::testing::TempDir() + prefix + "_" + std::to_string(getpid()) + "_" + name;
+}
+
+bool haveGcc() {
+  static int have = -1;
+  if (have < 0) have = runTool({"gcc", "--version"}, "/dev/null") == 0 ? 1 : 0;
+  return have == 1;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool startCModule(const std::string& cFile, bool refreshDialect) {
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+  cfgRefreshTarget();
+  if (refreshDialect) cfgRefreshDialect();
+  diagInit();
+  symInit(true);
+  if (!irSelectBackend()) return false;
+  astModuleInit();
+  cfgEnv.backendOutputName = cFile;
+  return irActive().irEmitBegin();
+}
+
+void endCModule() {
+  astModuleEnd();
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+}
+
+std::string runtimeArchive() { return std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a"; }
+
+int buildWithHarness(const std::string& base, const std::vector<std::string>& linkArgs) {
+  std::vector<std::string> args = {"gcc", "-w", "-o", base, base + ".c", base + "_main.c"};
+  args.insert(args.end(), linkArgs.begin(), linkArgs.end());
+  return runTool(args, base + ".log");
+}
+
+void removeHarnessFiles(const std::string& base) {
+  for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
+}
+
+bool openSourceFile(const std::string& path) {
+  int32_t fnum = zq_FileFree();
+  if (zq_FileOpen(zq_StrAllocTempDescZ(path.c_str()), ZQ_FILE_MODE_BINARY, ZQ_FILE_ACCESS_READ, 0, fnum, 0) != 0)
+    return false;
+  cfgEnv.sourceFileNumber = fnum;
+  cfgEnv.sourceEncoding = utilDetectBom(fnum);
+  return true;
+}
+
+bool openSourceText(const std::string& path, const std::string& source) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  fwrite(source.data(), 1, source.size(), f);
+  fclose(f);
+  return openSourceFile(path);
+}
+
+void closeSourceFile() {
+  zq_FileClose(cfgEnv.sourceFileNumber);
+  cfgEnv.sourceFileNumber = 0;
+}
+
+void startParseModule(const ParseModuleOptions& options) {
+  parseInit();
+  symInitDataTypes();
+  diagInit();
+  symInit(true);
+  astModuleInit();
+  if (options.rtlBeforeLexer) rtlInit();
+  parseBlockStackInit();
+  lexInitContext(options.lexNoPpStart, 0);
+  parseInitModules();
+  if (!options.rtlBeforeLexer) rtlInit();
+}
+
+void endParseModule(const ParseModuleOptions& options) {
+  if (!options.rtlBeforeLexer) rtlEnd();
+  parseEndModules();
+  lexEnd();
+  parseBlockStackEnd();
+  if (options.rtlBeforeLexer) rtlEnd();
+  astModuleEnd();
+  symEnd();
+  diagEnd();
+}
+
+Symbol* newMainProc(const char* name) {
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, name, name, DT_ANY, nullptr, 0, 0);
+  mainProc->stats |= SYM_STATS_MAINPROC;
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  return mainProc;
+}
