@@ -852,11 +852,10 @@ TEST(AstCallCBackEnd, CallsAndAssignmentsCompileAndRun) {
              "void MODMAIN(void);\n"
              "int main(void) { MODMAIN(); printf(\"%d %g %d %d\\n\", X, Y, Z, calls); return 0; }\n";
   harness.close();
-  int rc = buildWithHarness(base);
-  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
-  rc = runTool({base}, base + ".out");
-  EXPECT_EQ(rc, 0);
-  EXPECT_EQ(readFile(base + ".out"), "20 40 60 2\n") << text;
+  HarnessRun run = runWithHarness(base);
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "20 40 60 2\n") << text;
   removeHarnessFiles(base);
   endCModule();
 }
@@ -948,11 +947,10 @@ TEST(AstCallCBackEnd, NewAndDeleteRun) {
              "  return 0;\n"
              "}\n";
   harness.close();
-  int rc = buildWithHarness(base, {runtimeArchive(), "-lpthread", "-lm"});
-  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
-  rc = runTool({base}, base + ".out");
-  EXPECT_EQ(rc, 0) << text;
-  EXPECT_EQ(readFile(base + ".out"), "1 0 3 0 1\n") << text;
+  HarnessRun run = runWithHarness(base, {runtimeArchive(), "-lpthread", "-lm"});
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "1 0 3 0 1\n") << text;
   removeHarnessFiles(base);
   endCModule();
 }
@@ -1046,11 +1044,10 @@ TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
              "void MODMAIN(void);\n"
              "int main(int argc, char** argv) { zq_Init(argc, argv, 0); MODMAIN(); zq_End(0); return 0; }\n";
   harness.close();
-  int rc = buildWithHarness(base, {runtimeArchive(), "-lpthread", "-lm"});
-  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
-  rc = runTool({base}, base + ".out");
-  EXPECT_EQ(rc, 0) << text;
-  EXPECT_EQ(readFile(base + ".out"), "ab 3\n") << text;
+  HarnessRun run = runWithHarness(base, {runtimeArchive(), "-lpthread", "-lm"});
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "ab 3\n") << text;
   removeHarnessFiles(base);
   endCModule();
 }
@@ -1204,11 +1201,10 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
              "  return 0;\n"
              "}\n";
   harness.close();
-  int rc = buildWithHarness(base);
-  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
-  rc = runTool({base}, base + ".out");
-  EXPECT_EQ(rc, 0) << text;
-  std::string out = readFile(base + ".out");
+  HarnessRun run = runWithHarness(base);
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  std::string out = run.output;
   // The argument is constructed once, in place, and passed by address.
   const std::string passed = "init 0 9\ntake 9\n";
   size_t at = out.find(passed);

@@ -1148,11 +1148,10 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
              " printf(\"%g %d %d\\n\", D, E, F);"
              " return 0; }\n";
   harness.close();
-  int rc = buildWithHarness(base, {runtimeArchive(), "-lm", "-lpthread"});
-  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
-  rc = runTool({base}, base + ".out");
-  EXPECT_EQ(rc, 0);
-  EXPECT_EQ(readFile(base + ".out"), "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1 -1 0\n") << text;
+  HarnessRun run = runWithHarness(base, {runtimeArchive(), "-lm", "-lpthread"});
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "abcdeabcde|xabcde|abu|x52.5|wabw|ab|zz|1 -1 0\n") << text;
   removeHarnessFiles(base);
   rtlEnd();
   endCModule();
@@ -1210,11 +1209,10 @@ TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
   harness << "#include <stdio.h>\nint AXPB(int, int);\n"
              "int main(void) { printf(\"%d\\n\", AXPB(14, 5)); return 0; }\n";
   harness.close();
-  int rc = buildWithHarness(base);
-  ASSERT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
-  rc = runTool({base}, base + ".out");
-  EXPECT_EQ(rc, 0);
-  EXPECT_EQ(readFile(base + ".out"), "48\n") << text;
+  HarnessRun run = runWithHarness(base);
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "48\n") << text;
   removeHarnessFiles(base);
   rtlEnd();
   endCModule();

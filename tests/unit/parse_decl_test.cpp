@@ -625,12 +625,11 @@ class DeclRunTest : public DeclTest {
                                        "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n";
     std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
     std::string out;
-    int rc = buildWithHarness(base, {"-L" + lib, "-lzq", "-lm", "-lpthread"});
-    EXPECT_EQ(rc, 0) << readFile(base + ".log") << "\n" << text;
-    if (rc == 0) {
-      rc = runTool({base}, base + ".out");
-      out = readFile(base + ".out");
-      EXPECT_EQ(rc, 0) << text;
+    HarnessRun run = runWithHarness(base, {"-L" + lib, "-lzq", "-lm", "-lpthread"});
+    EXPECT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+    if (run.buildCode == 0) {
+      out = run.output;
+      EXPECT_EQ(run.exitCode, 0) << text;
     }
     removeHarnessFiles(base);
     irReleaseBackend();

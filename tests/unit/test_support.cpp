@@ -100,6 +100,16 @@ int buildWithHarness(const std::string& base, const std::vector<std::string>& li
   return runTool(args, base + ".log");
 }
 
+HarnessRun runWithHarness(const std::string& base, const std::vector<std::string>& linkArgs) {
+  HarnessRun run;
+  run.buildCode = buildWithHarness(base, linkArgs);
+  run.log = readFile(base + ".log");
+  if (run.buildCode != 0) return run;
+  run.exitCode = runTool({base}, base + ".out");
+  run.output = readFile(base + ".out");
+  return run;
+}
+
 void removeHarnessFiles(const std::string& base) {
   for (const char* ext : {".c", "_main.c", ".log", ".out", ""}) std::remove((base + ext).c_str());
 }

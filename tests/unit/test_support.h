@@ -54,6 +54,17 @@ std::string runtimeArchive();
 // arguments after them and gcc's messages in base.log; gcc's exit status.
 int buildWithHarness(const std::string& base, const std::vector<std::string>& linkArgs = {});
 
+// What building base.c with base_main.c and running the program gave.
+struct HarnessRun {
+  int buildCode = -1;  // gcc's exit code
+  std::string log;     // gcc's output
+  int exitCode = -1;   // the program's exit code (-1 when it was not built)
+  std::string output;  // the program's output
+};
+
+// buildWithHarness, then runs the program when it was built.
+HarnessRun runWithHarness(const std::string& base, const std::vector<std::string>& linkArgs = {});
+
 // Removes base.c, base_main.c, base.log, base.out and the program base.
 void removeHarnessFiles(const std::string& base);
 
