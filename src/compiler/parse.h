@@ -655,3 +655,20 @@ void parseCaseConstStmt(CompoundStmt* stmt);
 void parseEndSelectConstStmt(CompoundStmt* stmt);
 // False when the table is full or the offset is already in the statement.
 [[nodiscard]] bool parseSelectConstInsert(int64_t first, uint64_t offset, Symbol* label);
+
+// ------------------------------------------------------------ parse_param
+
+// Reads "( parameter {, parameter} )" when the current token is '(' and adds
+// the parameters to proc; prototype mode for DECLARE, members inside TYPE and
+// procedure-pointer types (names optional and not stored).
+void parseParamList(Symbol* ownerUdt, Symbol* proc, int callConv, bool prototype);
+
+// ------------------------------------------------------------- parse_proc
+
+// The procedure header after its kind keyword (SUB, FUNCTION, CONSTRUCTOR,
+// DESTRUCTOR, OPERATOR, PROPERTY). options 0 definition, 0x1 DECLARE, 0x3
+// member declaration inside TYPE. contextPushed is set to -1 when the owner's
+// context was entered (the caller leaves it at the body's end). Null when the
+// header was refused.
+Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, int options, TokenId kind);
+void parseDeclareStmt();
