@@ -108,6 +108,7 @@ void drvInstallSubsystems() {
   parseInstallHooks();
   parseDeclInstall();
   parseFlowInstallHandlers();
+  parseTypeInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();
