@@ -492,6 +492,12 @@ IrVreg* astLoadDeref(AstNode* node);
 AstNode* astNewField(AstNode* access, Symbol* field);
 IrVreg* astLoadField(AstNode* node);
 AstNode* astExpandBitfields(AstNode* tree);
+// Bitfield arithmetic (ast_bitfield.cpp): the mask of bits (at a position),
+// the new value of a whole container after a store, and a bitfield's value.
+AstNode* astBitfieldMask(int64_t bits);
+AstNode* astBitfieldMaskAt(int64_t bits, int64_t position);
+AstNode* astBitfieldStore(Symbol* field, AstNode* container, AstNode* value);
+AstNode* astBitfieldLoad(Symbol* field, AstNode* container);
 void astForgetBitfields(AstNode* tree);
 AstNode* astNewLabel(Symbol* label, int64_t flush);
 IrVreg* astLoadLabel(AstNode* node);
