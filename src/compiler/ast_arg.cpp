@@ -220,7 +220,24 @@ bool argToUdtByval(Symbol* param, AstNode* arg) {
   if (e->cls == AST_NODECLASS_CALLCTOR && e->subtype == udt) return argToPointer(param, arg);
   Symbol* temp = newTemp(DT_STRUCT, udt);
   if (!temp) return false;
-  AstNode* store = astNewAssign(tempVar(temp), e, AST_ASSIGN_INIT);
+  if (e->cls == AST_NODECLASS_TYPEINI) {
+    AstNode* fill = astTypeIniToSymbol(temp, e, -1, AST_ASSIGN_INIT);
+    if (!fill) return false;
+    arg->left = astNewLink(fill, tempVar(temp), 2);
+    return argToPointer(param, arg);
+  }
+  // The copy is made by the type's own constructor when it has one that
+  // takes the value (its copy constructor for a value of the same type).
+  int isCtor = 0;
+  AstNode* let = astBuildUdtLet(temp, e, -1, &isCtor);
+  if (!let) return false;
+  if (isCtor) {
+    AstNode* call = astAddCallArg(let, tempVar(temp));
+    if (!call) return false;
+    arg->left = astNewCallCtor(call, tempVar(temp));
+    return argToPointer(param, arg);
+  }
+  AstNode* store = astNewAssign(tempVar(temp), let, AST_ASSIGN_INIT);
   if (!store) {
     diagError(ERR_TYPE_MISMATCH);
     return false;

@@ -216,10 +216,9 @@ AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, 
       setup = astNewAssign(object(), init, AST_ASSIGN_INIT);
       break;
     case InitKind::Ctor: {
-      AstNode* call = init->left;
-      astDeleteTree(init->right);
-      astFreeNode(init);
-      setup = astReplaceFirstArg(call, object(), -1) ? call : nullptr;
+      // The call built on a temporary object now constructs the block.
+      AstNode* call = astRetargetCallCtor(init);
+      setup = call ? astAddCallArg(call, object()) : nullptr;
       if (!setup) astDeleteTree(call);
       break;
     }

@@ -1269,3 +1269,112 @@ TEST_F(AstCallTest, ByvalUdtIsCopiedToATemporaryOrPushedWhole) {
     astDeleteTree(call);
   }
 }
+
+// Statement temporaries are released after their statement: an object
+// built by a converting constructor for a BYVAL argument, the copy of a
+// BYVAL object made by its copy constructor, and the STRING temporary
+// holding a concatenation passed BYVAL. zq_StrDelete is wrapped so that
+// each release shows the text it frees.
+TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
+  std::string base = std::string("/tmp/zqc_temps_") + std::to_string(getpid());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
+
+  Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+  auto external = [](const char* text, uint64_t pattrib) {
+    Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, 0, nullptr,
+                       SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC, pattrib);
+    p->proc.callConv = CALLCONV_CDECL;
+    p->proc.paramList.owner = p;
+    return p;
+  };
+  auto param = [](Symbol* proc, const char* text, Dtype dtype, Symbol* sub, int32_t mode, uint64_t attrib = 0) {
+    Symbol* s = symNew(0, nullptr, &proc->proc.paramList, nullptr, SYM_PARAM, text, nullptr, dtype, sub, attrib, 0);
+    s->parent = proc;
+    s->param.paramMode = mode;
+    proc->proc.paramCount++;
+  };
+  auto special = [&](const char* text, uint64_t pattrib) {
+    Symbol* p = external(text, pattrib | SYM_PATTRIB_METHOD);
+    param(p, "THIS", DT_STRUCT, udt, PARAM_BYREF, SYM_ATTRIB_INSTANCEPARAM);
+    return p;
+  };
+  UdtExtension* ext = symUdtGetExtension(udt);
+  Symbol* init = special("t_init", SYM_PATTRIB_CONSTRUCTOR);
+  param(init, "V", DT_LONGINT, nullptr, PARAM_BYVAL);
+  Symbol* copy = special("t_copy", SYM_PATTRIB_CONSTRUCTOR);
+  param(copy, "SRC", DT_STRUCT, udt, PARAM_BYREF);
+  ext->ctorHead = init;
+  ext->copyCtor = copy;
+  init->proc.nextOverload = copy;
+  init->pattrib |= SYM_PATTRIB_OVERLOADED;
+  copy->pattrib |= SYM_PATTRIB_OVERLOADED;
+  ext->dtorComplete = special("t_dtor", SYM_PATTRIB_DESTRUCTOR);
+  Symbol* take = external("take", 0);
+  param(take, "T", DT_STRUCT, udt, PARAM_BYVAL);
+  Symbol* takes = external("takes", 0);
+  param(takes, "S", DT_STRING, nullptr, PARAM_BYVAL);
+  for (Symbol* p : {init, copy, ext->dtorComplete, take, takes}) symProcCalcRealResult(p);
+
+  auto shared = [](const char* text, Dtype dtype, Symbol* sub) {
+    return symAddVariable(text, nullptr, dtype, sub, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* v = shared("V", DT_STRUCT, udt);
+  Symbol* u = shared("U", DT_STRING, nullptr);
+  Symbol* w = shared("W", DT_STRING, nullptr);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* s) { return astNewVar(s, 0, DT_NOTYPE, nullptr); };
+  for (auto [s, text] : {std::pair{u, "a"}, std::pair{w, "b"}}) astAppendStatement(astNewAssign(var(s), astNewStrLiteral(text), 0));
+  struct Step {
+    Symbol* proc;
+    AstNode* arg;
+  } steps[] = {
+      {take, astNewConstInt(9, DT_INTEGER, nullptr)},
+      {take, var(v)},
+      {takes, astNewBop(AST_OP_ADD, var(u), var(w), nullptr, 0)},
+  };
+  for (const Step& s : steps) {
+    AstNode* call = astNewCall(s.proc, nullptr);
+    ASSERT_NE(astNewArg(call, s.arg, DT_NOTYPE, -1), nullptr) << name(s.proc);
+    astAppendStatement(call);
+  }
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "typedef struct { char* data; intptr_t len, size; } S;\n"
+             "extern int64_t V;\n"
+             "void zq_Init(int32_t, char**, int32_t); void zq_End(int32_t);\n"
+             "void __real_zq_StrDelete(S*);\n"
+             "void __wrap_zq_StrDelete(S* s) { if (s->data) printf(\"release %s\\n\", s->data);\n"
+             "  __real_zq_StrDelete(s); }\n"
+             "void MODMAIN(void);\n"
+             "static const char* who(int64_t* p) { return p == &V ? \"V\" : \"temp\"; }\n"
+             "void t_init(int64_t* p, int64_t v) { *p = v; printf(\"init %s %ld\\n\", who(p), (long)v); }\n"
+             "void t_copy(int64_t* p, int64_t* src) { *p = *src; printf(\"copy %s from %s\\n\", who(p), who(src)); }\n"
+             "void t_dtor(int64_t* p) { printf(\"dtor %s %ld\\n\", who(p), (long)*p); }\n"
+             "void take(int64_t* p) { printf(\"take %s %ld\\n\", who(p), (long)*p); }\n"
+             "void takes(S* s) { printf(\"takes %s\\n\", s->data); }\n"
+             "int main(int argc, char** argv) { zq_Init(argc, argv, 0); V = 5; MODMAIN(); zq_End(0); return 0; }\n";
+  harness.close();
+  HarnessRun run = runWithHarness(base, {runtimeArchive(), "-Wl,--wrap=zq_StrDelete", "-lpthread", "-lm"});
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output,
+            "init temp 9\ntake temp 9\ndtor temp 9\n"
+            "copy temp from V\ntake temp 5\ndtor temp 5\n"
+            "takes ab\nrelease ab\n")
+      << text;
+  removeHarnessFiles(base);
+  endCModule();
+}
