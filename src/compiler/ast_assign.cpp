@@ -154,6 +154,17 @@ bool castOperator(AstNode* dst, AstNode** value) {
   return true;
 }
 
+// Whether an initialiser list may read what it is assigned to: then storing
+// its items one by one would let a later item see an earlier store, so the
+// list is built in a temporary and copied whole.
+bool listReadsDestination(AstNode* dst, AstNode* list) {
+  AstNode* n = dst;
+  while (n && (n->cls == AST_NODECLASS_CONV || n->cls == AST_NODECLASS_FIELD || n->cls == AST_NODECLASS_IDX))
+    n = n->left;
+  if (n && n->cls == AST_NODECLASS_VAR && n->sym) return astTreeMayAccessSymbol(n->sym, list) != 0;
+  return astTypeIniIsConst(list) == 0;
+}
+
 }  // namespace
 
 int astCheckPtrConstAssign(AstNode* dst, Dtype dstDtype, AstNode* value, Dtype valueDtype) {
@@ -219,8 +230,11 @@ AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options) {
     }
   } else if (plainType(dd) == DT_STRUCT || plainType(vd) == DT_STRUCT) {
     if (!checkUdtAssign(dst, &value, false, true)) return nullptr;
-    // Initialiser lists are expanded by the type-initialiser builders.
-    if (value->cls == AST_NODECLASS_TYPEINI) return nullptr;
+    // An initialiser list stores field by field; a type with a constructor
+    // or destructor gets it through a constructed temporary instead.
+    if (value->cls == AST_NODECLASS_TYPEINI && !symDtypeHasCtor(dst->dtype, dst->subtype) &&
+        !symDtypeHasDtor(dst->dtype, dst->subtype) && !listReadsDestination(dst, value))
+      return astTypeIniExpand(astDetachNoopConv(dst), value, -1, options & AST_ASSIGN_INIT);
     AstNode* below = astSkipNoopConv(value);
     if (below->cls == AST_NODECLASS_CALL && below->sym && !symProcReturnsViaHiddenPtr(below->sym)) {
       // A result in registers is stored as the register type it travels in.

@@ -1378,3 +1378,64 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   removeHarnessFiles(base);
   endCModule();
 }
+
+// An initialiser list assigned to a TYPE without constructor or destructor
+// stores field by field; a list that reads the destination itself
+// (A = TYPE(A.Y, A.X) swaps the fields) is built in a temporary first.
+// N = A.Y reads a field at a non-zero offset of a global.
+TEST(AstCallCBackEnd, InitialiserListsAssignFieldByField) {
+  std::string base = std::string("/tmp/zqc_tini_") + std::to_string(getpid());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
+  Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "P", nullptr, false, 0, false, 0, 0);
+  Symbol* fx = symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  Symbol* fy = symUdtAddField(udt, "Y", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+  auto shared = [](const char* text, Dtype dtype, Symbol* sub) {
+    return symAddVariable(text, nullptr, dtype, sub, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* a = shared("A", DT_STRUCT, udt);
+  Symbol* n = shared("N", DT_LONGINT, nullptr);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* s) { return astNewVar(s, 0, DT_NOTYPE, nullptr); };
+  auto list = [&](AstNode* x, AstNode* y) {
+    AstNode* t = astTypeIniBegin(DT_STRUCT, udt, -1, 0);
+    astTypeIniAddAssign(t, x, fx, DT_NOTYPE, nullptr, 0);
+    astTypeIniAddAssign(t, y, fy, DT_NOTYPE, nullptr, 0);
+    astTypeIniEnd(t, 0);
+    return t;
+  };
+  AstNode* sum = astNewBop(AST_OP_ADD, var(n), astNewConstInt(1, DT_LONGINT, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+  AstNode* tree = astNewAssign(var(a), list(sum, astNewConstInt(7, DT_LONGINT, nullptr)), 0);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  astAppendStatement(tree);
+  auto field = [&](Symbol* f) { return astBuildSymbolAccess(a, f, 0); };
+  astAppendStatement(astNewAssign(var(n), field(fy), 0));
+  tree = astNewAssign(var(a), list(field(fy), field(fx)), 0);
+  ASSERT_NE(tree, nullptr);
+  astAppendStatement(tree);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "extern int64_t A[2], N;\n"
+             "void MODMAIN(void);\n"
+             "int main(void) { N = 4; MODMAIN(); printf(\"%d %d\\n\", (int)A[0], (int)A[1]); return 0; }\n";
+  harness.close();
+  HarnessRun run = runWithHarness(base);
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "7 5\n") << text;
+  removeHarnessFiles(base);
+  endCModule();
+}
