@@ -169,6 +169,29 @@ bool checkArgDims(const Symbol* param, const Symbol* sym) {
   return want == have || want == -1 || have == -1;
 }
 
+// An array field: a dynamic one holds its descriptor in place; a static one
+// gets a descriptor of its own, declared and filled where it is passed.
+bool argFieldToDesc(Symbol* param, AstNode* arg) {
+  AstNode* e = arg->left;
+  Symbol* field = e->sym;
+  if (!checkArgDims(param, field)) return false;
+  if (field->attrib & SYM_ATTRIB_DYNAMIC) {
+    Symbol* holder = field->var.descVar;
+    if (!holder) return false;
+    astSetType(e, holder->dtype, holder->subtype);
+    arg->left = astNewAddrOf(e);
+    return arg->left != nullptr;
+  }
+  if (field->var.dimCount == 0) return false;
+  Symbol* desc = symAddArrayDescVar(field);
+  if (!desc) return false;
+  AstNode* fill = astBuildArrayDescTypeIni(desc, field, e);
+  if (!fill) return false;
+  AstNode* setup = astNewLink(astNewDecl(desc, 0), astTypeIniToSymbol(desc, fill, 0, AST_ASSIGN_INIT), 0);
+  arg->left = astNewLink(astNewAddrOf(tempVar(desc)), setup, 1);
+  return true;
+}
+
 bool argToDescParam(AstNode* call, Symbol* param, AstNode* arg) {
   if (astArgPassMode(arg) == PARAM_BYVAL) return true;
   AstNode* e = arg->left;
@@ -183,6 +206,7 @@ bool argToDescParam(AstNode* call, Symbol* param, AstNode* arg) {
     diagError(ERR_TYPE_MISMATCH);
     return false;
   }
+  if (e->cls == AST_NODECLASS_FIELD) return argFieldToDesc(param, arg);
   if (e->cls != AST_NODECLASS_VAR) return false;
   if (sym->attrib & SYM_ATTRIB_PARAMVAR_BYDESC) {
     if (!checkArgDims(param, sym)) return false;

@@ -1439,3 +1439,71 @@ TEST(AstCallCBackEnd, InitialiserListsAssignFieldByField) {
   removeHarnessFiles(base);
   endCModule();
 }
+
+// Array fields passed by descriptor: a static field A(1 TO 3) gets a
+// descriptor of its own, filled from the field's address and bounds; a
+// dynamic field passes the descriptor it holds.
+TEST(AstCallCBackEnd, ArrayFieldsPassByDescriptor) {
+  std::string base = std::string("/tmp/zqc_fdesc_") + std::to_string(getpid());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
+  Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "R", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  ArrayDimension dim{1, 3};
+  Symbol* fixed = symUdtAddField(udt, "A", 1, &dim, DT_LONG, nullptr, 0, 0, 0);
+  ArrayDimension open{0, -1};
+  Symbol* dynamic = symUdtAddField(udt, "D", 1, &open, DT_LONG, nullptr, 0, 0, SYM_ATTRIB_DYNAMIC);
+  symUdtEnd(udt, false);
+  ASSERT_NE(dynamic->var.descVar, nullptr);
+
+  Symbol* show = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "show", "show", 0, nullptr,
+                        SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC, 0);
+  show->proc.callConv = CALLCONV_CDECL;
+  show->proc.paramList.owner = show;
+  Symbol* param = symNew(0, nullptr, &show->proc.paramList, nullptr, SYM_PARAM, "ARR", nullptr, DT_LONG, nullptr, 0, 0);
+  param->parent = show;
+  param->param.paramMode = PARAM_BYDESC;
+  param->param.descDims = 1;
+  show->proc.paramCount = 1;
+  symProcCalcRealResult(show);
+  Symbol* v = symAddVariable("V", nullptr, DT_STRUCT, udt, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  for (Symbol* f : {fixed, dynamic}) {
+    AstNode* call = astNewCall(show, nullptr);
+    ASSERT_NE(astNewArg(call, astBuildSymbolAccess(v, f, 0), DT_NOTYPE, -1), nullptr) << f->name;
+    astAppendStatement(call);
+  }
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n#include <stddef.h>\n"
+             "typedef struct { intptr_t elements, lbound, ubound; } Row;\n"
+             "typedef struct { char* data; void* ptr; size_t size, len, dims, flags; Row row[1]; } Desc;\n"
+             "extern struct { int64_t x; int32_t a[3]; } V;\n"
+             "void MODMAIN(void);\n"
+             "void show(Desc* d) {\n"
+             "  if ((char*)d == (char*)&V + 24) { printf(\"held\\n\"); return; }\n"
+             "  printf(\"%d %d %d %d %d %d:%d\", (int)((char*)d->ptr - (char*)&V), (int)d->size, (int)d->len,\n"
+             "         (int)d->dims, (int)d->flags, (int)d->row[0].lbound, (int)d->row[0].ubound);\n"
+             "  for (intptr_t i = d->row[0].lbound; i <= d->row[0].ubound; i++)\n"
+             "    printf(\" %d\", ((int32_t*)d->data)[i]);\n"
+             "  printf(\"\\n\");\n"
+             "}\n"
+             "int main(void) { V.a[0] = 7; V.a[1] = 8; V.a[2] = 9; MODMAIN(); return 0; }\n";
+  harness.close();
+  HarnessRun run = runWithHarness(base);
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "8 12 4 1 49 1:3 7 8 9\nheld\n") << text;
+  removeHarnessFiles(base);
+  endCModule();
+}
