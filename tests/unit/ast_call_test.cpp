@@ -583,6 +583,8 @@ const AssignCase AssignCases[] = {
     {"two strings stay a plain store", Linux64, DT_STRING, DT_STRING, false, true, false, ""},
     {"zero to a pointer", Linux64, IntPtr, DT_INTEGER, true, true, false, ""},
     {"pointers of other levels", Linux64, IntPtr, dtypeAddrOf(IntPtr), false, true, false, "warning 4("},
+    {"pointer to another base type", Linux64, IntPtr, dtypeAddrOf(DT_DOUBLE), false, true, true, "warning 4("},
+    {"pointer to a same-size integer", Linux64, IntPtr, dtypeAddrOf(DT_LONGINT), false, true, true, ""},
     {"pointer to an integer", Linux64, DT_INTEGER, IntPtr, false, true, true, "warning 5("},
     {"pointer to a double", Linux64, DT_DOUBLE, IntPtr, false, false, false, ""},
     {"double to a pointer", Linux64, IntPtr, DT_DOUBLE, false, false, false, ""},
