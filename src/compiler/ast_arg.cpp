@@ -276,17 +276,14 @@ bool argTryCtorConv(Symbol* param, AstNode* arg, bool* done) {
   *done = false;
   Symbol* udt = param->subtype;
   if (!udt || !symUdtHasCtor(udt) || ctorGuard != 0) return true;
-  int err = 0;
+  int isCtor = 0;
   ctorGuard++;
-  Symbol* ctor = symFindCtorForArg(udt, arg->left, PARAM_BYVAL, &err, 0);
-  ctorGuard--;
-  if (!ctor) return err == 0;
-  Symbol* temp = newTemp(DT_STRUCT, udt);
-  if (!temp) return false;
-  ctorGuard++;
-  AstNode* call = astBuildCall(ctor, tempVar(temp), arg->left);
+  AstNode* call = astBuildCopyCtorCall(udt, arg->left, -1, &isCtor);
   ctorGuard--;
   if (!call) return false;
+  if (!isCtor) return true;
+  Symbol* temp = newTemp(DT_STRUCT, udt);
+  if (!temp || !astAddCallArg(call, tempVar(temp))) return false;
   arg->left = astNewCallCtor(call, tempVar(temp));
   *done = true;
   // The temporary is already the parameter's own object: only a plain type
@@ -422,7 +419,9 @@ bool argGeneral(AstNode* call, Symbol* param, AstNode* arg) {
 
 AstNode* astParamDefaultArg(Symbol* param) {
   if (!param || !param->param.defaultExpr) return nullptr;
-  return astCloneTree(param->param.defaultExpr);
+  AstNode* value = param->param.defaultExpr;
+  if (value->cls == AST_NODECLASS_TYPEINI) return astTypeIniUnwrapSingle(astTypeIniClone(value));
+  return astCloneTree(value);
 }
 
 int astMatchArgToParam(AstNode* call, Symbol* param, AstNode* arg) {

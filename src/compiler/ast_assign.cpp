@@ -127,8 +127,9 @@ bool letOperator(AstNode* dst, AstNode* value, bool init, AstNode** result) {
   if (!let) return err == 0;
   AstNode* prefix = nullptr;
   if (init && udt) {
-    if (Symbol* ctor = symUdtGetDefaultCtor(udt))
-      prefix = astBuildCall(ctor, astCloneTree(dst));
+    // Further constructor parameters take their defaults.
+    if (symUdtGetDefaultCtor(udt))
+      prefix = astBuildDefaultCtorCall(udt, astCloneTree(dst));
     else
       prefix = astNewMem(AST_OP_MEMCLEAR, astCloneTree(dst),
                          astNewConstInt(symCalcLen(DT_STRUCT, udt), DT_INTEGER, nullptr), 0);

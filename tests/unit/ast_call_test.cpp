@@ -1384,7 +1384,8 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
 // An initialiser list assigned to a TYPE without constructor or destructor
 // stores field by field; a list that reads the destination itself
 // (A = TYPE(A.Y, A.X) swaps the fields) is built in a temporary first.
-// N = A.Y reads a field at a non-zero offset of a global.
+// N = A.Y reads a field at a non-zero offset of a global; NEW P(N, 2)
+// fills the new block from the list.
 TEST(AstCallCBackEnd, InitialiserListsAssignFieldByField) {
   std::string base = std::string("/tmp/zqc_tini_") + std::to_string(getpid());
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
@@ -1423,6 +1424,13 @@ TEST(AstCallCBackEnd, InitialiserListsAssignFieldByField) {
   ASSERT_NE(tree, nullptr);
   astAppendStatement(tree);
   EXPECT_EQ(ast.typeIniPending, 0);
+  // Q = NEW P(N, 2)
+  Symbol* q = shared("Q", dtypeAddrOf(DT_STRUCT), udt);
+  tree = astBuildNew(AST_OP_NEW, q, astNewConstInt(1, DT_INTEGER, nullptr),
+                     list(var(n), astNewConstInt(2, DT_LONGINT, nullptr)), DT_STRUCT, udt, -1, nullptr);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  astAppendStatement(tree);
   EXPECT_EQ(astProcEnd(0), -1);
   rtlEnd();
   irActive().irEmitEnd();
@@ -1430,14 +1438,15 @@ TEST(AstCallCBackEnd, InitialiserListsAssignFieldByField) {
 
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
-             "extern int64_t A[2], N;\n"
+             "extern int64_t A[2], N, *Q;\n"
              "void MODMAIN(void);\n"
-             "int main(void) { N = 4; MODMAIN(); printf(\"%d %d\\n\", (int)A[0], (int)A[1]); return 0; }\n";
+             "int main(void) { N = 4; MODMAIN(); printf(\"%d %d %d %d\\n\", (int)A[0], (int)A[1], (int)Q[0], (int)Q[1]);\n"
+             "  return 0; }\n";
   harness.close();
   HarnessRun run = runWithHarness(base);
   ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
   EXPECT_EQ(run.exitCode, 0) << text;
-  EXPECT_EQ(run.output, "7 5\n") << text;
+  EXPECT_EQ(run.output, "7 5 7 2\n") << text;
   removeHarnessFiles(base);
   endCModule();
 }
