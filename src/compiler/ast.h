@@ -716,6 +716,8 @@ AstNode* astAddCallArg(AstNode* call, AstNode* object);
 // whose storage is arrayExpr (VAR(array) when null); null for EXTERN or
 // COMMON arrays.
 AstNode* astBuildArrayDescTypeIni(Symbol* desc, Symbol* array, AstNode* arrayExpr);
+// The body of an implicit special member of udt (kind SYM_IMPL_...).
+void astBuildImplicitBody(Symbol* udt, Symbol* proc, int kind);
 
 // ---------------------------------------------------------------------------
 // Procedure prologues and epilogues, global objects (ast_prolog.cpp)

@@ -113,5 +113,6 @@ void drvInstallSubsystems() {
   rtlInstallHooks();
   ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
+  symHooks.buildImplicitBody = astBuildImplicitBody;
   cfgEntryHooks.declare = declareEntryProc;
 }
