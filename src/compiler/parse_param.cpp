@@ -307,5 +307,11 @@ void parseParamList(Symbol* ownerUdt, Symbol* proc, int callConv, bool prototype
     diagError(7);
     parseSkipUntil(')', true, 0, false);
   }
-  if (total > 64 * symPointerSize()) diagWarning(18, proc->name ? proc->name : "", DIAG_COMMA);
+  if (total > 64 * symPointerSize()) {
+    if (proc->name) {
+      diagWarning(18, proc->name, DIAG_COMMA);
+    } else {
+      diagWarning(18);
+    }
+  }
 }

@@ -899,4 +899,63 @@ TEST_F(ParamListTest, ModesTypesAndErrors) {
   }
 }
 
+TEST_F(ParamListTest, ListLengthWarnsOnce) {
+  std::string list = "(";
+  for (int i = 0; i < 65; ++i) list += (i ? ", byval a" : "byval a") + std::to_string(i) + " as integer";
+  list += ")\n";
+  const ParamCase c{list.c_str(), ZQ, false, CALLCONV_CDECL, "", ""};
+  EXPECT_EQ(read(c),
+            "t.bas(1) warning 18(2): The length of the parameters list is too large, consider passing UDT's BYREF, P\n");
+  EXPECT_EQ(header_->proc.paramCount, 65);
+}
+
+TEST_F(ParamListTest, ProcPtrTypesNestOnlyEightLists) {
+  // Each parameter's type is a function pointer with a list of its own.
+  auto nested = [](int lists) {
+    std::string text = "dim p as sub";
+    for (int i = 0; i < lists - 1; ++i) text += "(byval a as function";
+    text += "(byval z as integer)";
+    for (int i = 0; i < lists - 1; ++i) text += " as integer)";
+    return text + "\n";
+  };
+  start(nested(8));
+  EXPECT_EQ(parse(), "");
+  std::string nine = nested(9);
+  start(nine);
+  EXPECT_EQ(parse(), "t.bas(1) error 27: Recursion level too deep, found 'z' in '" + nine.substr(0, nine.size() - 1) +
+                         "'\n");
+}
+
+TEST_F(ParamListTest, MethodsGetTheirInstanceFirst) {
+  start("(byval a as integer)\n");
+  cfgEnv.paramModeDefault = PARAM_BYREF;
+  Symbol* udt = symUdtBegin(symGlobalList(), &symGlobalNamespace()->ns.hashNode, nullptr, "T", nullptr, false, 0,
+                            false, 0, 0);
+  ASSERT_NE(udt, nullptr);
+  symUdtAddField(udt, "X", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+  header_ = symNewProcHeader("M");
+  header_->pattrib |= SYM_PATTRIB_METHOD;
+  parseParamList(udt, header_, CALLCONV_CDECL, false);
+  EXPECT_EQ(paramsText(), "byref THIS T, byval A integer");
+}
+
+TEST_F(ParamListTest, DefaultsCannotReadLocals) {
+  const ParamCase c{"(a as integer = v, b as integer = w)\n", ZQ, false, CALLCONV_CDECL, nullptr, nullptr};
+  start(c.list, c.lang);
+  cfgEnv.paramModeDefault = PARAM_BYREF;
+  ASSERT_NE(symAddVariable("V", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_LOCAL, 0), nullptr);
+  ASSERT_NE(symAddVariable("W", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_LOCAL | SYM_ATTRIB_STATIC, 0),
+            nullptr);
+  header_ = symNewProcHeader("P");
+  ::testing::internal::CaptureStdout();
+  parseParamList(nullptr, header_, CALLCONV_CDECL, false);
+  fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "t.bas(1) error 272: Local symbols can't be referenced, at parameter 1 (a) of P() in "
+            "'(a as integer = v, b as integer = w)'\n");
+  EXPECT_EQ(paramsText(), "byval A integer, byval B integer =");
+  EXPECT_EQ(header_->proc.optParamCount, 1);
+}
+
 }  // namespace
