@@ -579,6 +579,8 @@ void parseDeclInstall();
 
 bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven, int64_t options);
 Dtype parseSizedIntType(int64_t bits, bool isUnsigned);
+// A SUB or FUNCTION pointer type after its keyword: the prototype, or null.
+Symbol* parseProcPtrType(bool isFunction);
 // The value word of a parsed expression converted to dtype; 0 after error 9 or 11.
 uint64_t parseConstExpr(AstNode* tree, Dtype dtype);
 int64_t parseConstExprRange(AstNode* tree, Dtype dtype);
@@ -662,6 +664,17 @@ void parseEndSelectConstStmt(CompoundStmt* stmt);
 // the parameters to proc; prototype mode for DECLARE, members inside TYPE and
 // procedure-pointer types (names optional and not stored).
 void parseParamList(Symbol* ownerUdt, Symbol* proc, int callConv, bool prototype);
+// One parameter; null when the list must end (a suffixed name with AS).
+Symbol* parseParam(Symbol* proc, int callConv, bool prototype);
+// The default value after '=' of a BYVAL or BYREF parameter, or null.
+AstNode* parseParamDefault(Symbol* proc, const char* name, Symbol* param);
+// An unnamed parameter that keeps the count right after an error: INTEGER,
+// untyped for VARARG; mode -1 the default mode, BYDESC an array parameter.
+Symbol* parseParamPlaceholder(Symbol* proc, int mode);
+// Reported with "at parameter N (name) of PROC()"; N is the procedure's
+// parameter count plus offset (1 while the parameter is not added yet).
+void parseParamError(Symbol* proc, const char* name, int32_t number, int32_t offset);
+void parseParamWarning(Symbol* proc, const char* name, int32_t number, int32_t offset);
 
 // ------------------------------------------------------------- parse_proc
 
