@@ -53,6 +53,7 @@ class TypeTest : public ::testing::Test {
     parseCompoundHandlers = {};
     parseExprInstallHandlers();
     parseDeclInstall();
+    parseProcInstall();
     parseTypeInstall();
 
     path_ = testTempPath("parse_type_test", "source.bas");
@@ -149,6 +150,38 @@ TEST_F(TypeTest, DeclarationErrors) {
       {"type X as const Unknown const\n", ZQ,
        "t.bas(1) error 273: Expected 'PTR' or 'POINTER' in 'type X as const Unknown const'\n"},
       {"union as integer u1\n", ZQ, "t.bas(1) error 14: Expected identifier, found 'as' in 'union as integer u1'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(TypeTest, MemberDeclarationErrors) {
+  const DiagCase cases[] = {
+      {"type T\n  declare sub m()\nend type\n", ZQ,
+       "t.bas(3) error 256: An ENUM, TYPE or UNION cannot be empty, found 'end' in 'end type'\n"},
+      {"type T\n  declare sub m()\n  t as T\nend type\n", ZQ, "t.bas(3) error 24: Invalid data types in 't as T'\n"},
+      {"type T\n  x as integer\n  union\n    declare sub m()\n    y as integer\n  end union\nend type\n", ZQ,
+       "t.bas(4) error 154: Method declared in anonymous UDT, found 'declare' in 'declare sub m()'\n"},
+      {"sub s()\n  type T\n    x as integer\n    declare sub m()\n  end type\nend sub\n", ZQ,
+       "t.bas(5) error 263: Objects with default [con|de]structors or methods are only allowed in the module level, M "
+       "in 'end type'\n"},
+      {"type T\n  x as integer\n  declare static constructor()\nend type\n", ZQ,
+       "t.bas(3) error 213: Member cannot be static, found 'constructor' in 'declare static constructor()'\n"},
+      {"type T\n  x as integer\n  declare virtual sub m()\nend type\n", ZQ,
+       "t.bas(3) error 221: Method declared VIRTUAL, but UDT does not extend OBJECT, found 'sub' in 'declare virtual "
+       "sub m()'\n"},
+      {"type T\n  x as integer\n  declare const destructor()\nend type\n", ZQ,
+       "t.bas(3) error 315: CONST used on destructor (not needed), found 'destructor' in 'declare const "
+       "destructor()'\n"},
+      {"type B extends object\n  x as integer\n  declare virtual sub m()\nend type\n", ZQ, ""},
+      {"type T\n  x as integer\n  declare foo()\nend type\n", ZQ,
+       "t.bas(3) error 17: Syntax error, found 'foo' in 'declare foo()'\n"},
+      {"type T\n  declare sub m()\n  next as integer\nend type\n", ZQ,
+       "t.bas(3) error 238: Fields cannot be named as keywords in TYPE's that contain member functions or in "
+       "CLASS'es, found 'next' in 'next as integer'\n"},
+      {"type T\n  next as integer\n  declare sub m()\nend type\n", ZQ,
+       "t.bas(4) error 238: Fields cannot be named as keywords in TYPE's that contain member functions or in "
+       "CLASS'es in 'end type'\n"},
+      {"type T\n  next as integer\nend type\n", ZQ, ""},
   };
   checkDiagnostics(cases, std::size(cases));
 }
