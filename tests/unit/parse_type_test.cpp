@@ -198,6 +198,14 @@ TEST_F(TypeTest, MemberAccessErrors) {
       {"v.arr = 1\n", "t.bas(8) error 73: Array access, index expected, before '=' in 'v.arr = 1'\n"},
       {"dim p as integer\np.x = 1\n",
        "t.bas(9) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
+      {"dim p as T ptr\np->x = 1\np->arr(2) = p->x\np[1].x = 2\n", ""},
+      {"dim p as T ptr\np->nope = 1\n", "t.bas(9) error 18: Element not defined, nope in 'p->nope = 1'\n"},
+      {"dim i as integer\ni->x = 1\n", "t.bas(9) error 28: Expected pointer, before '->' in 'i->x = 1'\n"},
+      {"dim pv as any ptr\npv->x = 1\n", "t.bas(9) error 71: Incomplete type, before 'x' in 'pv->x = 1'\n"},
+      {"dim p as T ptr\np.x = 1\n",
+       "t.bas(9) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
+      {"v.arr(1, 2) = 1\n", "t.bas(8) error 36: Wrong number of dimensions in 'v.arr(1, 2) = 1'\n"},
+      {"v.arr(2 = 1\n", "t.bas(8) error 7: Expected ')' in 'v.arr(2 = 1'\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.use);
