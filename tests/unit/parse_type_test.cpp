@@ -139,6 +139,12 @@ TEST_F(TypeTest, DeclarationErrors) {
       {"type T\n  x as integer = 5\n  union\n    y as integer = 3\n  end union\nend type\n", ZQ,
        "t.bas(4) error 163: Fields with constructors cannot be part of UNION's or nested TYPE's, found '=' in 'y as "
        "integer = 3'\n"},
+      {"type B extends wstring\n  x as integer\nend type\ntype T extends zstring, B\n  y as integer\nend type\n", ZQ,
+       "t.bas(4) error 24: Invalid data types in 'type T extends zstring, B'\n"},
+      {"type B\n  x as integer\nend type\ntype T extends B\n  y as integer\nend type\ndim v as T\nv.x = 1\nv.y = 2\n", ZQ,
+       ""},
+      {"type T\n  x as integer\n  type N\n    y as integer\n    z as T\n  end type\nend type\n", ZQ,
+       "t.bas(5) error 24: Invalid data types in 'z as T'\n"},
       {"type T\n  x as integer y\nend type\n", ZQ,
        "t.bas(2) error 3: Expected End-of-Line, found 'y' in 'x as integer y'\n"},
       {"type T\n  x as zstring\nend type\n", ZQ, "t.bas(2) error 28: Expected pointer in 'x as zstring'\n"},
