@@ -959,3 +959,51 @@ TEST_F(ParamListTest, DefaultsCannotReadLocals) {
 }
 
 }  // namespace
+
+namespace {
+
+// Namespace N holding EXTERN variable X and plain variable Z, made the way a
+// NAMESPACE block makes them.
+void addNamespaceN() {
+  Symbol* ns = symAddNamespaceSymbol("N", nullptr);
+  ASSERT_NE(ns, nullptr);
+  Symbol* savedNs = symCurrentNamespace();
+  SymbolList* savedList = symCurrentList();
+  ScopeHashNode* savedHash = symCurrentHashNode();
+  symSetCurrent(ns, &ns->ns.memberList, &ns->ns.hashNode);
+  const uint64_t shared = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC;
+  EXPECT_NE(symAddVariable("X", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, shared | SYM_ATTRIB_EXTERN, 0), nullptr);
+  EXPECT_NE(symAddVariable("Z", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, shared, 0), nullptr);
+  symSetCurrent(savedNs, savedList, savedHash);
+}
+
+TEST_F(DeclTest, QualifiedDeclarationsStayInTheirNamespace) {
+  const DiagCase cases[] = {
+      {"dim N.X as integer\n", ZQ, ""},
+      {"dim N.Y as integer\n", ZQ,
+       "t.bas(1) error 131: Declaration outside the original namespace in 'dim N.Y as integer'\n"},
+      {"dim N.Z as integer\n", ZQ,
+       "t.bas(1) error 158: Declaration outside the original namespace or class, Z in 'dim N.Z as integer'\n"},
+      {"const N.C = 1\n", ZQ,
+       "t.bas(1) error 131: Declaration outside the original namespace, found 'C' in 'const N.C = 1'\n"},
+      {"dim shared eax as integer, ax as long\ndim ebx as integer\n", ZQ,
+       "t.bas(1) warning 47(1): Use of reserved global or backend symbol, eax\n"
+       "t.bas(1) warning 47(1): Use of reserved global or backend symbol, ax\n"},
+  };
+  for (const DiagCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, c.lang);
+    addNamespaceN();
+    EXPECT_EQ(parse(), c.diagnostics);
+  }
+  start("dim N.X as integer\n");
+  addNamespaceN();
+  parse();
+  Symbol* x = symLookupByNameAndClass(symLookupByNameAndClass(symGlobalNamespace(), "N", SYM_NAMESPACE, false, false),
+                                      "X", SYM_VAR, false, false);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->attrib & SYM_ATTRIB_EXTERN, 0u);
+  EXPECT_NE(x->attrib & SYM_ATTRIB_PUBLIC, 0u);
+}
+
+}  // namespace
