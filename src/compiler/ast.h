@@ -706,6 +706,10 @@ AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* is
 AstNode* astRetargetCallCtor(AstNode* callCtor);
 AstNode* astBuildUdtLet(Symbol* object, AstNode* value, int64_t mode, int* isCtor);
 AstNode* astAddCallArg(AstNode* call, AstNode* object);
+// The initialiser of desc (a descriptor variable or field) describing array,
+// whose storage is arrayExpr (VAR(array) when null); null for EXTERN or
+// COMMON arrays.
+AstNode* astBuildArrayDescTypeIni(Symbol* desc, Symbol* array, AstNode* arrayExpr);
 
 // ---------------------------------------------------------------------------
 // Procedure prologues and epilogues, global objects (ast_prolog.cpp)
