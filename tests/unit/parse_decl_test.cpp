@@ -605,6 +605,7 @@ class DeclRunTest : public DeclTest {
     start(source, lang);
     parseExprInstallHandlers();
     parseDeclInstall();
+    parseStmtHandlers.asmStmt = asmHook;
     EXPECT_TRUE(irSelectBackend());
     cfgEnv.backendOutputName = base + ".c";
     EXPECT_TRUE(irActive().irEmitBegin());
@@ -635,6 +636,9 @@ class DeclRunTest : public DeclTest {
     irReleaseBackend();
     return out;
   }
+
+  // Takes the place of the ASM statement, to append trees a test builds.
+  int (*asmHook)() = nullptr;
 };
 
 TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
@@ -1004,6 +1008,28 @@ TEST_F(DeclTest, QualifiedDeclarationsStayInTheirNamespace) {
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(x->attrib & SYM_ATTRIB_EXTERN, 0u);
   EXPECT_NE(x->attrib & SYM_ATTRIB_PUBLIC, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ASM stands for r = the INTEGER at byte offset 8 of array a.
+int appendOffsetRead() {
+  if (lexPeekTokenId(0) != 344) return 0;  // ASM
+  lexAdvance(0);
+  Symbol* a = symLookupByNameAndClass(symGlobalNamespace(), "A", SYM_VAR, false, false);
+  Symbol* r = symLookupByNameAndClass(symGlobalNamespace(), "R", SYM_VAR, false, false);
+  AstNode* access = astBuildFieldAccess(astNewVar(a, 0, DT_NOTYPE, nullptr), 8, DT_INTEGER, nullptr, nullptr);
+  EXPECT_NE(access, nullptr);
+  if (access) astAppendStatement(astNewAssign(astNewVar(r, 0, DT_NOTYPE, nullptr), access, 0));
+  return -1;
+}
+
+TEST_F(DeclRunTest, OffsetAccessIntoAnArrayVariable) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  asmHook = appendOffsetRead;
+  EXPECT_EQ(run("dim shared a(3) as integer\ndim shared r as integer\na(1) = 42\nasm\nprint r\n"), " 42\n");
 }
 
 }  // namespace
