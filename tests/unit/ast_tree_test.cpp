@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -14,7 +15,10 @@
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
+#include "drv.h"
 #include "ir.h"
+#include "lex.h"
+#include "parse.h"
 #include "rtl.h"
 #include "sym.h"
 #include "test_support.h"
@@ -1271,6 +1275,108 @@ TEST_F(TreeTest, DereferencingAnyPointerTwiceIsAnIncompleteType) {
   out = diagnosticsOf([&] { t = astBuildMultiDeref(1, n.var(), DT_INTEGER, nullptr); });
   EXPECT_NE(out.find("error 28:"), std::string::npos) << out;
   astDeleteTree(t);
+}
+
+}  // namespace
+
+// ---- jumps over declarations, through the parser ---------------------------
+
+namespace {
+
+// GOTO label, as the jump statement parser builds it.
+int gotoStandIn(TokenId) {
+  lexAdvance(0);
+  Symbol* label = symLookupOrAddLabel(lexTokenText(), 0);
+  lexAdvance(0);
+  if (label) astNewScopeBreak(label);
+  return -1;
+}
+
+class ParsedJumpTest : public ::testing::Test {
+ protected:
+  void TearDown() override { stop(); }
+
+  // Parses source as module-level code and runs the jump checks; returns
+  // the diagnostics printed.
+  std::string check(const std::string& source) {
+    stop();
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+    cfgSetOption(CFG_OPT_LANG, CFG_LANG_ZQ);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+    cfgRefreshTarget();
+    cfgRefreshDialect();
+    cfgSetOption(CFG_OPT_STACKSIZE, -1);
+    static constexpr int32_t literalTypes[8] = {8, 8, 9, 8, 9, 8, 9, 16};
+    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = literalTypes[i];
+    cfgEnv.sourceName = "t.bas";
+    lexHooks = {};
+    parseStmtHandlers = {};
+    parseCompoundHandlers = {};
+    drvInstallSubsystems();
+    path = testTempPath("ast_tree_test", "jumps.bas");
+    if (!openSourceText(path, source)) return "<cannot open>";
+    startParseModule();
+    parseBuiltinRegisterStmt(kGoto, gotoStandIn);
+    astProcBegin(newMainProc(), -1);
+    started = true;
+    return diagnosticsOf([] {
+      parseSourceFile();
+      ast.curProc->w3.i = symCtx().blockSerial;  // as the body's end records it
+      astCheckScopeBreaks(ast.curProc);
+    });
+  }
+
+  void stop() {
+    if (!started) return;
+    endParseModule();
+    closeSourceFile();
+    std::remove(path.c_str());
+    started = false;
+  }
+
+  static constexpr TokenId kGoto = 393;
+  std::string path;
+  bool started = false;
+};
+
+TEST_F(ParsedJumpTest, ForwardJumpsInOneScopeSeeTheDeclarationsTheySkip) {
+  struct Case {
+    const char* body;  // inside a block, whose variables are locals
+    const char* diag;  // a fragment of the diagnostics, or "" for none
+  };
+  const Case cases[] = {
+      {"GOTO over\nDIM s AS STRING = \"x\"\nover:\n", "error 105:"},
+      {"GOTO over : DIM s AS STRING = \"x\"\nover:\n", "to label: OVER, local string: S"},
+      {"GOTO over\nDIM n AS INTEGER = 5\nover:\n", "warning 14"},
+      {"GOTO over\nDIM n AS INTEGER = 5\nover: n = 1\n", "to label: OVER, variable: N"},
+      {"GOTO over\nDIM n AS INTEGER = ANY\nover:\n", ""},
+      {"DIM s AS STRING = \"x\"\nGOTO over\nover:\n", ""},
+      {"GOTO over\nIF 1 THEN\nDIM s AS STRING = \"x\"\nEND IF\nover:\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::string out = check(std::string("IF 1 THEN\n") + c.body + "END IF\n");
+    if (*c.diag)
+      EXPECT_NE(out.find(c.diag), std::string::npos) << out;
+    else
+      EXPECT_EQ(out, "");
+  }
+}
+
+TEST_F(ParsedJumpTest, BackwardJumpDestroysTheStringsItJumpsBackOver) {
+  EXPECT_EQ(check("IF 1 THEN\nDIM kept AS STRING = \"k\"\ntop: DIM s AS STRING = \"x\"\n"
+                  "DIM t AS STRING = \"y\"\nGOTO top\nEND IF\n"),
+            "");
+  // Before the jump, last declared first; the string declared before the
+  // label stays (it is destroyed when its scope ends).
+  std::vector<std::string> calls = deletedAfter(nullptr);
+  std::vector<std::string> deletes;
+  for (const auto& c : calls)
+    if (c.rfind("zq_StrDelete", 0) == 0) deletes.push_back(c);
+  EXPECT_EQ(deletes, (std::vector<std::string>{"zq_StrDelete T", "zq_StrDelete S", "zq_StrDelete T",
+                                               "zq_StrDelete S", "zq_StrDelete KEPT"}));
 }
 
 }  // namespace
