@@ -1365,6 +1365,18 @@ TEST_F(ParsedJumpTest, ForwardJumpsInOneScopeSeeTheDeclarationsTheySkip) {
   }
 }
 
+TEST_F(ParsedJumpTest, ExitFromNestedBlocksDestroysWhatItLeaves) {
+  EXPECT_EQ(check("DO\nDIM a AS STRING = \"a\"\nIF 1 THEN\nDIM b AS STRING = \"b\"\nEXIT DO\n"
+                  "DIM c AS STRING = \"c\"\nEND IF\nLOOP\n"),
+            "");
+  // The jump destroys the inner block's string, then the outer one's; c is
+  // declared after it. Then each block's end destroys its own.
+  std::vector<std::string> deletes;
+  for (const auto& c : deletedAfter(nullptr))
+    if (c.rfind("zq_StrDelete", 0) == 0) deletes.push_back(c.substr(13));
+  EXPECT_EQ(deletes, (std::vector<std::string>{"B", "A", "C", "B", "A"}));
+}
+
 TEST_F(ParsedJumpTest, BackwardJumpDestroysTheStringsItJumpsBackOver) {
   EXPECT_EQ(check("IF 1 THEN\nDIM kept AS STRING = \"k\"\ntop: DIM s AS STRING = \"x\"\n"
                   "DIM t AS STRING = \"y\"\nGOTO top\nEND IF\n"),
