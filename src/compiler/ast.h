@@ -706,6 +706,20 @@ AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* is
 AstNode* astRetargetCallCtor(AstNode* callCtor);
 AstNode* astBuildUdtLet(Symbol* object, AstNode* value, int64_t mode, int* isCtor);
 AstNode* astAddCallArg(AstNode* call, AstNode* object);
+AstNode* astBuildVarAddrOf(Symbol* sym);
+// MEMCLEAR of the variable; null for a STATIC one.
+AstNode* astBuildVarClear(Symbol* sym);
+// The result of a function as its body sees it: through the hidden pointer
+// when the caller supplies the place.
+AstNode* astBuildResultAccess(Symbol* proc, Symbol* resultVar);
+// LBOUND or UBOUND (keyword: the LBOUND token selects the lower bound),
+// folded when the bounds are known.
+AstNode* astBuildArrayBoundQuery(AstNode* array, AstNode* dimension, int32_t keyword);
+// One constructor list over every element of the array.
+AstNode* astBuildCtorListTypeIni(Symbol* array);
+// The initialiser of an array's descriptor; null for EXTERN and COMMON
+// arrays. arrayExpr null: the array variable itself.
+AstNode* astBuildArrayDescTypeIni(Symbol* desc, Symbol* array, AstNode* arrayExpr);
 
 // ---------------------------------------------------------------------------
 // Procedure prologues and epilogues, global objects (ast_prolog.cpp)
