@@ -99,6 +99,7 @@ bool bodyIsEmpty(const AstNode* proc) {
 void astProcListInit() {
   ast.procHead = ast.procTail = ast.curProc = nullptr;
   symHooks.addResultDecl = astAddResultDecl;
+  symHooks.arrayDescTypeIni = [](Symbol* desc, Symbol* array) { return astBuildArrayDescTypeIni(desc, array, nullptr); };
   listInit(&ast.globInstPool, 32, sizeof(AstGlobalInstance), LF_THREAD_FREE | LF_TRACK_USED);
   ast.globCtorCount = ast.globDtorCount = 0;
   procState.endNesting = 0;
