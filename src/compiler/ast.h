@@ -755,7 +755,18 @@ void astProcAddCtorPrologue(AstNode* procNode, Symbol* proc);
 void astAddGlobalInstance(Symbol* sym, AstNode* init, int64_t needsDtor);
 AstNode* astNewGlobalCtorDtorProc(int isCtor);
 void astBuildInstanceDestroy(Symbol* sym);
+void astGlobalInstanceInit(Symbol* sym, AstNode* init);
 void astBuildGlobalCtorDtorProcs();
+// A dynamic-array field's REDIM to the bounds its initialiser holds: a
+// TYPEINI whose ASSIGN items are the lower and upper bound of each
+// dimension in turn.
+AstNode* astBuildDynFieldRedim(Symbol* self, Symbol* field);
+// The hidden procedure that destroys the static object sym at program exit;
+// the caller registers it (rtlCallAtExit of its address). It is emitted
+// with the procedure that declares the object.
+Symbol* astProcAddStaticDtor(Symbol* sym);
+void astProcEmitStaticDtors(Symbol* owner);
+void astStaticDtorsReset();
 
 // ---------------------------------------------------------------------------
 // Unary operators and math intrinsics (ast_uop.cpp)

@@ -1392,3 +1392,103 @@ TEST_F(ParsedJumpTest, BackwardJumpDestroysTheStringsItJumpsBackOver) {
 }
 
 }  // namespace
+
+// ---- objects of a module through the C back end -----------------------------
+
+namespace {
+
+// A type T whose constructor and destructor are C functions of the harness
+// that print which object they were given.
+struct TracedType {
+  Symbol* udt = nullptr;
+  Symbol* ctor = nullptr;
+  Symbol* dtor = nullptr;
+};
+
+Symbol* externMethod(Symbol* udt, const char* text, uint64_t pattrib) {
+  Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, 0, nullptr,
+                     SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC, pattrib | SYM_PATTRIB_METHOD);
+  p->proc.callConv = CALLCONV_CDECL;
+  p->proc.paramList.owner = p;
+  Symbol* self = symNew(0, nullptr, &p->proc.paramList, nullptr, SYM_PARAM, "THIS", nullptr, DT_STRUCT, udt,
+                        SYM_ATTRIB_INSTANCEPARAM, 0);
+  self->parent = p;
+  self->param.paramMode = PARAM_BYREF;
+  p->proc.paramCount = 1;
+  symProcCalcRealResult(p);
+  return p;
+}
+
+TracedType tracedType() {
+  TracedType t;
+  t.udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(t.udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  symUdtEnd(t.udt, false);
+  UdtExtension* ext = symUdtGetExtension(t.udt);
+  ext->ctorHead = ext->defaultCtor = t.ctor = externMethod(t.udt, "t_ctor", SYM_PATTRIB_CONSTRUCTOR);
+  ext->dtorComplete = t.dtor = externMethod(t.udt, "t_dtor", SYM_PATTRIB_DESTRUCTOR);
+  return t;
+}
+
+// Global objects are constructed before the program's code, in the order
+// they were declared, and destroyed after it in the reverse order; a static
+// object of a procedure is constructed on its first run and destroyed at
+// exit by the hidden procedure registered for it.
+TEST(AstTreeCBackEnd, GlobalAndStaticObjectsLiveAsLongAsTheProgram) {
+  std::string base = std::string("/tmp/zqc_tree_obj_") + std::to_string(getpid());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
+  TracedType t = tracedType();
+  auto shared = [&](const char* text) {
+    return symAddVariable(text, nullptr, DT_STRUCT, t.udt, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* g1 = shared("G1");
+  Symbol* g2 = shared("G2");
+  Symbol* g3 = shared("G3");  // destroyed only
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  astAddGlobalInstance(g1, astBuildCtorListTypeIni(g1), -1);
+  astAddGlobalInstance(g2, astBuildCtorListTypeIni(g2), -1);
+  astAddGlobalInstance(g3, nullptr, -1);
+
+  Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "P", "P", 0, nullptr, SYM_ATTRIB_PUBLIC, 0);
+  p->proc.callConv = CALLCONV_CDECL;
+  p->proc.paramList.owner = p;
+  symProcCalcRealResult(p);
+  astProcBegin(p, 0);
+  Symbol* sv = symAddVariable("SV", nullptr, DT_STRUCT, t.udt, 0, 0, nullptr, SYM_ATTRIB_STATIC, 0);
+  ASSERT_NE(sv, nullptr);
+  Symbol* exitProc = astProcAddStaticDtor(sv);
+  ASSERT_NE(exitProc, nullptr);
+  astAppendStatement(astBuildDefaultCtorCall(t.udt, astNewVar(sv, 0, DT_NOTYPE, nullptr)));
+  astAppendStatement(rtlCallAtExit(astNewAddrOf(astNewVar(exitProc, 0, DT_NOTYPE, nullptr))));
+  EXPECT_EQ(astProcEnd(0), -1);
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "typedef struct { int64_t x; } T_;\n"
+             "extern T_ G1, G2, G3;\n"
+             "void MODMAIN(void); void P(void);\n"
+             "static const char* which(void* p) {\n"
+             "  return p == &G1 ? \"G1\" : p == &G2 ? \"G2\" : p == &G3 ? \"G3\" : \"SV\"; }\n"
+             "void t_ctor(void* p) { printf(\"ctor %s\\n\", which(p)); }\n"
+             "void t_dtor(void* p) { printf(\"dtor %s\\n\", which(p)); fflush(stdout); }\n"
+             "int main(void) { printf(\"main\\n\"); MODMAIN(); P(); printf(\"end\\n\"); return 0; }\n";
+  harness.close();
+  HarnessRun run = runWithHarness(base);
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "ctor G1\nctor G2\nmain\nctor SV\nend\ndtor SV\ndtor G3\ndtor G2\ndtor G1\n") << text;
+  removeHarnessFiles(base);
+  endCModule();
+}
+
+}  // namespace
