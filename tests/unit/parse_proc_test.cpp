@@ -7,6 +7,7 @@
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
+#include "ir.h"
 #include "lex.h"
 #include "parse.h"
 #include "sym.h"
@@ -46,8 +47,11 @@ class ProcTest : public ::testing::Test {
     cfgEnv.optionEscape = 0;
     cfgEnv.optionBase = 0;
     cfgEnv.optionDynamic = 0;
+    // The module begin's OPTION defaults.
     cfgEnv.procsPublic = -1;
     cfgEnv.paramModeDefault = PARAM_BYREF;
+    cfgEnv.optionExplicit = lang == CFG_LANG_ZQ ? -1 : 0;
+    cfgEnv.optionGosub = lang == CFG_LANG_QB ? -1 : 0;
     lexHooks = {};
     parseStmtHandlers = {};
     parseCompoundHandlers = {};
@@ -59,6 +63,11 @@ class ProcTest : public ::testing::Test {
     path_ = testTempPath("parse_proc_test", "source.bas");
     ASSERT_TRUE(openSourceText(path_, source));
     startParseModule();
+    // Public procedures are written out as they end.
+    ASSERT_TRUE(irSelectBackend());
+    cPath_ = testTempPath("parse_proc_test", "out.c");
+    cfgEnv.backendOutputName = cPath_;
+    ASSERT_TRUE(irActive().irEmitBegin());
     Symbol* mainProc = newMainProc();
     astProcBegin(mainProc, -1);
     started_ = true;
@@ -66,7 +75,10 @@ class ProcTest : public ::testing::Test {
 
   void stop() {
     if (!started_) return;
+    irActive().irEmitEnd();
     endParseModule();
+    irReleaseBackend();
+    remove(cPath_.c_str());
     closeSourceFile();
     remove(path_.c_str());
     started_ = false;
@@ -92,6 +104,7 @@ class ProcTest : public ::testing::Test {
   }
 
   std::string path_;
+  std::string cPath_;
   bool started_ = false;
 };
 
