@@ -241,7 +241,7 @@ AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* is
   if (!symCheckAccess(ctor)) diagError(205);
   AstNode* call = astNewCall(ctor, nullptr);
   // The object is a place-holder until astAddCallArg supplies it.
-  if (!call || !astNewArg(call, astNewNullPtrOfType(udt), DT_NOTYPE, PARAM_BYREF) ||
+  if (!call || !astNewArg(call, astNewNullPtrOfType(udt), DT_NOTYPE, PARAM_BYVAL) ||
       !astNewArg(call, value, DT_NOTYPE, mode))
     return nullptr;
   for (int64_t i = 2; i < ctor->proc.paramCount; i++)
@@ -254,7 +254,7 @@ AstNode* astRetargetCallCtor(AstNode* callCtor) {
   AstNode* call = callCtor->left;
   AstNode* object = callCtor->right;
   Symbol* temp = object && object->cls == AST_NODECLASS_VAR ? object->sym : nullptr;
-  call = astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYREF);
+  call = astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYVAL);
   astDeleteTree(object);
   if (temp) {
     astDtorListRemove(temp);
