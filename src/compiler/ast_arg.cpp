@@ -183,6 +183,14 @@ bool argToDescParam(AstNode* call, Symbol* param, AstNode* arg) {
     diagError(ERR_TYPE_MISMATCH);
     return false;
   }
+  if (e->cls == AST_NODECLASS_FIELD && sym->symClass == SYM_FIELD && sym->var.descVar &&
+      sym->var.descVar->offset == sym->offset) {
+    // A dynamic-array field lies on its descriptor.
+    if (!checkArgDims(param, sym)) return false;
+    arg->left = astNewConv(dtypeAddrOf(DT_STRUCT), sym->var.descVar->subtype, astNewAddrOf(e),
+                           AST_CONVOPT_NOPTRCHECK, nullptr);
+    return arg->left != nullptr;
+  }
   if (e->cls != AST_NODECLASS_VAR) return false;
   if (sym->attrib & SYM_ATTRIB_PARAMVAR_BYDESC) {
     if (!checkArgDims(param, sym)) return false;
