@@ -108,6 +108,7 @@ void drvInstallSubsystems() {
   parseInstallHooks();
   parseDeclInstall();
   parseFlowInstallHandlers();
+  parseBuiltinInstall();
   parseTypeInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
