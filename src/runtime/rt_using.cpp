@@ -376,11 +376,12 @@ int32_t printItem(int32_t fnum, const Number* num, const char* text, size_t leng
   RtFileHandle* handle = itemHandle(fnum);
   if (!handle)
     return zq_ErrorSetNum(RtErrIllegalFunctionCall);
+  // The line end belongs to the statement, even when its item fails.
+  usingState.lastMask = mask;
   Field field;
-  if (!nextField(handle, &field))
+  if (nextFieldKind() == FieldKind::None || !nextField(handle, &field))
     return zq_ErrorSetNum(RtErrIllegalFunctionCall);
   usingState.next = field.end;
-  usingState.lastMask = mask;
   bool numeric = field.kind == FieldKind::Number;
   if (numeric != (num != nullptr))
     return zq_ErrorSetNum(RtErrIllegalFunctionCall); // a number needs a numeric field, a text a text field

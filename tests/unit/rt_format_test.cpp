@@ -5,6 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "rt_io.h"
 #include "rt_test_util.h"
 
 namespace {
@@ -174,6 +175,30 @@ TEST_F(RtFormat, DefaultLocaleTexts) {
   EXPECT_EQ(zq_hSetUseLocale(5), 1);
   EXPECT_EQ(zq_hUseLocale(), 1);
   EXPECT_EQ(zq_hSetUseLocale(0), 0);
+}
+
+TEST_F(RtFormat, CodePageConversion) {
+  struct Row {
+    const char* text;
+    int32_t from, to;
+    const char* converted; // "" when the conversion fails
+  };
+  const Row rows[] = {
+      {"caf\xE9", 28591, 65001, "caf\xC3\xA9"},
+      {"caf\xC3\xA9", 65001, 28591, "caf\xE9"},
+      {"plain", 20127, 65001, "plain"},
+      {"\xFF", 65001, 28591, ""},  // not UTF-8
+      {"abc", 65001, 999999, ""},    // no such code page
+      {"", 28591, 65001, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    ZQSTRING* result = zq_hStrConvertCodePage(rtTemp(row.text), row.from, row.to);
+    if (!*row.converted) {
+      EXPECT_EQ(result, zq_hEmptyStr());
+    }
+    EXPECT_EQ(rtTake(result), row.converted);
+  }
 }
 
 // The C library's formats of the "C" locale, read as FORMAT patterns.
@@ -380,6 +405,62 @@ TEST_F(RtFormat, SetDateAndTimeRejectMalformedTexts) {
   for (const char* text : times) {
     SCOPED_TRACE(text);
     EXPECT_EQ(zq_SetTime(rtTemp(text)), 1);
+  }
+}
+
+// One PRINT USING statement per row, run in a child so that its console
+// output can be read back; the error number is that of the last call.
+TEST_F(RtFormat, PrintUsingFields) {
+  struct Row {
+    const char* format;
+    std::function<void()> items;
+    const char* out;
+    int32_t error;
+  };
+  const int32_t end = 0x80000001;
+  const Row rows[] = {
+      {"##.##", [=] { zq_PrintUsingDouble(0, 3.14159, end); }, " 3.14\n", 0},
+      {"#,###.## units", [=] { zq_PrintUsingDouble(0, 1234.567, end); }, "1,234.57 units\n", 0},
+      {"##", [=] { zq_PrintUsingDouble(0, 2.5, end); }, " 3\n", 0},
+      {"##", [=] { zq_PrintUsingLongint(0, 123, end); }, "%123\n", 0},
+      {"+#.#", [=] { zq_PrintUsingDouble(0, -0.04, end); }, "+0.0\n", 0},
+      {"**$#.##-", [=] { zq_PrintUsingDouble(0, -1.5, end); }, "**$1.50-\n", 0},
+      {"##.##^^^^^", [=] { zq_PrintUsingDouble(0, 0.000125, end); }, " 1.25E-004\n", 0},
+      {"#.#^^^^", [=] { zq_PrintUsingDouble(0, 0.000125, end); }, " .1E-03\n", 0}, // the first place is the sign's
+      {"<&> [!] [\\ \\]", [=] {
+         zq_PrintUsingStr(0, rtTemp("abc"), 0);
+         zq_PrintUsingStr(0, rtTemp("xyz"), 0);
+         zq_PrintUsingStr(0, rtTemp("q"), end);
+       }, "<abc> [x] [q  ]\n", 0},
+      // The format starts over; the end prints the text up to the next field.
+      {"a# b", [=] {
+         zq_PrintUsingLongint(0, 1, 0);
+         zq_PrintUsingLongint(0, 2, 0);
+       }, "a1 ba2 b", 0},
+      {"#,#", [=] { zq_PrintUsingULongint(0, UINT64_MAX, end); }, "%18,446,744,073,709,551,615\n", 0},
+      {"& ## #", [=] {
+         zq_PrintUsingBoolean(0, 1, 0);
+         zq_PrintUsingBoolean(0, 1, 0);
+         zq_PrintUsingBoolean(0, 1, end);
+       }, "true -1 %-1\n", 0},
+      {"##.#", [=] { zq_PrintUsingSingle(0, 0.15f, end); }, " 0.2\n", 0}, // 0.15, not 0.1499999
+      // A field of the wrong kind, or none at all.
+      {"x#", [=] { zq_PrintUsingStr(0, rtTemp("t"), end); }, "x\n", 1},
+      {"none", [=] { zq_PrintUsingDouble(0, 1, end); }, "none\n", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.format);
+    RtChildResult r = rtRunInChild([&] {
+      zq_PrintUsingInit(rtTemp(row.format));
+      row.items();
+      int32_t error = zq_ErrorGetNum();
+      zq_PrintUsingEnd(0);
+      zq_hConsoleFlush();
+      fflush(stdout);
+      _exit(error == row.error && zq_hStrTempInUse() == 0 ? 0 : 10 + error);
+    });
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.status, 0) << "error number or temporaries left";
   }
 }
 
