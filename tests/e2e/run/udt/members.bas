@@ -1,6 +1,7 @@
 ' Members other than fields: methods reached through the object (fields
 ' named bare or through THIS inside them), a constructor and a destructor,
-' constants, an enum and a named nested type declared in the body
+' constants, an enum, a static member variable shared by all records and a
+' named nested type declared in the body
 TYPE Counter
   n AS INTEGER
   label AS STRING
@@ -36,8 +37,10 @@ TYPE Shape
   tl AS Corner
   br AS Corner
   form AS Kind
+  STATIC made AS INTEGER
   DECLARE FUNCTION area() AS INTEGER
 END TYPE
+DIM Shape.made AS INTEGER
 FUNCTION Shape.area() AS INTEGER
   area = (br.x - tl.x) * (br.y - tl.y)
 END FUNCTION
@@ -51,3 +54,8 @@ s.tl.x = 1: s.tl.y = 2
 s.br.x = 4: s.br.y = 6
 s.form = Shape.kRect
 PRINT s.area(); s.sides; Shape.sides; s.form; s.Kind.kSquare
+DIM s2 AS Shape
+Shape.made = Shape.made + 1
+s.made += 1
+s2.made += 1
+PRINT Shape.made; s.made; s2.made
