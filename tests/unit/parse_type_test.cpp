@@ -212,6 +212,8 @@ TEST_F(TypeTest, MemberAccessErrors) {
        "t.bas(9) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
       {"v.arr(1, 2) = 1\n", "t.bas(8) error 36: Wrong number of dimensions in 'v.arr(1, 2) = 1'\n"},
       {"v.arr(2 = 1\n", "t.bas(8) error 7: Expected ')' in 'v.arr(2 = 1'\n"},
+      {"dim c as const T = (1, {1, 2, 3, 4, 5})\nv.x = c.x + c.arr(2)\nc.x = 5\n",
+       "t.bas(10) error 119: Cannot modify a constant, before '=' in 'c.x = 5'\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.use);
