@@ -44,7 +44,9 @@ AstNode* astNewNullPtrOfType(Symbol* udt) {
 
 AstNode* astBuildOffsetAccess(AstNode* expr, AstNode* offset, Dtype dtype, Symbol* subtype, Symbol* field) {
   AstNode* addr = astNewAddrOf(expr, AST_OP_ADDROF);
-  if (offset) addr = astNewBop(AST_OP_ADD, addr, offset, nullptr, AST_OPOPT_ALLOCRES);
+  // The offset is in bytes: added to the address as a number.
+  if (offset && addr) addr = astNewConv(DT_INTEGER, nullptr, addr, AST_CONVOPT_NOPTRCHECK, nullptr);
+  if (offset && addr) addr = astNewBop(AST_OP_ADD, addr, offset, nullptr, AST_OPOPT_ALLOCRES);
   addr = astNewConv(dtypeAddrOf(dtype), subtype, addr, AST_CONVOPT_NOPTRCHECK | AST_CONVOPT_NOCONSTWARN, nullptr);
   if (!addr) return nullptr;
   AstNode* access = astNewDeref(addr, dtype, subtype, 0);
@@ -254,7 +256,10 @@ AstNode* astRetargetCallCtor(AstNode* callCtor) {
   AstNode* call = callCtor->left;
   AstNode* object = callCtor->right;
   Symbol* temp = object && object->cls == AST_NODECLASS_VAR ? object->sym : nullptr;
-  call = astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYVAL);
+  if (!astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYVAL)) {
+    astDeleteTree(call);
+    call = nullptr;
+  }
   astDeleteTree(object);
   if (temp) {
     astDtorListRemove(temp);
@@ -273,7 +278,9 @@ AstNode* astBuildUdtLet(Symbol* object, AstNode* value, int64_t mode, int* isCto
   return astBuildCopyCtorCall(object->subtype, value, mode, isCtor);
 }
 
-AstNode* astAddCallArg(AstNode* call, AstNode* object) { return astReplaceFirstArg(call, object, -1); }
+AstNode* astAddCallArg(AstNode* call, AstNode* object) {
+  return astReplaceFirstArg(call, object, -1) ? call : nullptr;
+}
 
 // ---- references, bounds and descriptors ----------------------------------------
 

@@ -589,7 +589,7 @@ std::string shape(const AstNode* n) {
 struct Vars {
   FakeVar a{DT_INTEGER, "A"}, b{DT_INTEGER, "B"}, x{DT_INTEGER, "X"}, y{DT_INTEGER, "Y"};
   FakeVar u{DT_UINTEGER, "U"}, f{DT_DOUBLE, "F"}, arr{DT_INTEGER, "ARR"}, i{DT_INTEGER, "I"};
-  FakeVar loc{DT_INTEGER, "LOC"};
+  FakeVar loc{DT_INTEGER, "LOC"}, p{DT_LONG + DT_PTR_STEP, "P"};
   Vars() { loc.sym.attrib = SYM_ATTRIB_LOCAL; }
 };
 
@@ -611,6 +611,9 @@ TEST_F(TreeTest, OptimiserRewrites) {
       {"(a + 1) + 2", [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.a.var(), k(1)), k(2)); }, "(+ A 3)", 0},
       {"(x + 2) * 3", [](Vars& v) { return bop(AST_OP_MUL, bop(AST_OP_ADD, v.x.var(), k(2)), k(3)); },
        "(+ (* X 3) 6)", 0},
+      {"unscaled p + 8", [](Vars& v) { return bop(AST_OP_ADD, v.p.var(), k(8)); }, "(+ P 8)", 0},
+      {"unscaled (p + 8) + 4", [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.p.var(), k(8)), k(4)); },
+       "(+ P 12)", 0},
       {"(x + 1) + y", [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.x.var(), k(1)), v.y.var()); },
        "(+ (+ X Y) 1)", 0},
       {"x * (y * 2)", [](Vars& v) { return bop(AST_OP_MUL, v.x.var(), bop(AST_OP_MUL, v.y.var(), k(2))); },
