@@ -115,9 +115,11 @@ AstNode* astDtorListFlush(int64_t marker) {
   auto* r = static_cast<AstDtorRecord*>(listTail(&ast.dtorPool));
   while (r) {
     auto* prev = static_cast<AstDtorRecord*>(listPrev(r));
-    if (r->marker == marker || r->marker == AST_DTORMARK_DISCARDED) {
-      // The destruction tree of each flushed temporary is built by the
-      // ready-made variable destructor once it is part of the build.
+    if (r->marker == marker) {
+      // Newest first: a later temporary may refer to an earlier one.
+      if (AstNode* destroy = astBuildVarDestructor(r->temp, 0)) tree = astNewLink(tree, destroy, 0);
+      listDeleteNode(&ast.dtorPool, r);
+    } else if (r->marker == AST_DTORMARK_DISCARDED) {
       listDeleteNode(&ast.dtorPool, r);
     }
     r = prev;
