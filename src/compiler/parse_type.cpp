@@ -4,7 +4,6 @@
 // merged into their parent at its running offset. A type's own namespace is
 // entered at most once (on the first member that must live in it) and left
 // when the type ends.
-#include <cstring>
 #include <string>
 
 #include "ast.h"
