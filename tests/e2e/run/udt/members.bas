@@ -1,7 +1,7 @@
 ' Members other than fields: methods reached through the object (fields
 ' named bare or through THIS inside them), a constructor and a destructor,
 ' constants, an enum, a static member variable shared by all records and a
-' named nested type declared in the body
+' named nested type declared in the body; a type local to a procedure
 TYPE Counter
   n AS INTEGER
   label AS STRING
@@ -59,3 +59,15 @@ Shape.made = Shape.made + 1
 s.made += 1
 s2.made += 1
 PRINT Shape.made; s.made; s2.made
+SUB show(BYVAL k AS INTEGER)
+  TYPE Rec
+    a AS INTEGER
+    s AS STRING * 3
+  END TYPE
+  DIM v AS Rec
+  v.a = k * 2
+  v.s = "ok"
+  PRINT v.a; " "; v.s
+END SUB
+show 21
+show 2
