@@ -109,6 +109,17 @@ void checkLocalType(Symbol* udt) {
   }
 }
 
+// Another symbol goes by the type's name.
+bool sharesItsName(const Symbol* udt, const SymbolChain* chain) {
+  for (; chain; chain = chain->next) {
+    const Symbol* s = chain->sym;
+    while (s && s->prevNamesake) s = s->prevNamesake;
+    for (; s; s = s->nextNamesake)
+      if (s != udt) return true;
+  }
+  return false;
+}
+
 // Lengths that depended on the type while it was open.
 void fixByvalSelfParams(Symbol* udt) {
   for (Symbol* m = udt->udt.memberList.head; m; m = m->next) {
@@ -813,8 +824,7 @@ void parseTypeStmt(uint64_t attrib) {
   if (!udt) return;
 
   if (opened) {
-    SymbolChain* chain = symLookupAt(symCurrentNamespace(), name, false, false);
-    if (chain && chain->sym != udt) nameError(167, name.c_str());
+    if (sharesItsName(udt, symLookupAt(symCurrentNamespace(), name, false, false))) nameError(167, name.c_str());
     if (udt->udt.udtFlags & UDT_KWDFIELD) diagError(238);
   }
   if ((udt->udt.udtFlags & UDT_BYVALPARAM) && !symUdtIsPlain(udt)) fixByvalSelfParams(udt);

@@ -188,6 +188,18 @@ TEST_F(TypeTest, MemberDeclarationErrors) {
        "t.bas(4) error 238: Fields cannot be named as keywords in TYPE's that contain member functions or in "
        "CLASS'es in 'end type'\n"},
       {"type T\n  next as integer\nend type\n", ZQ, ""},
+      {"declare sub T()\ntype T\n  x as integer\n  declare sub m()\nend type\n", ZQ,
+       "t.bas(5) error 167: UDT's with methods must have unique names, T in 'end type'\n"},
+      {"type A\n  x as integer\n  private:\n  declare constructor()\nend type\ntype B\n  a as A\nend type\n", ZQ,
+       "t.bas(7) error 204: The default constructor has no public access in 'a as A'\n"},
+      {"sub s()\n  dim k as integer\n  type T\n    x as integer = k\n  end type\nend sub\n", ZQ,
+       "t.bas(4) error 272: Local symbols can't be referenced in 'x as integer = k'\n"
+       "t.bas(5) error 263: Objects with default [con|de]structors or methods are only allowed in the module level in "
+       "'end type'\n"},
+      {"type T\n  x as integer = any\n  s as string = any\nend type\n", ZQ,
+       "t.bas(3) error 24: Invalid data types, found 'any' in 's as string = any'\n"},
+      {"type T\n  x as integer\n  declare sub m()\nend type\n", QB,
+       "t.bas(3) error 146: Only valid in -lang zq, found 'declare'\n  declare sub m()\n  ^\n"},
   };
   checkDiagnostics(cases, std::size(cases));
 }
