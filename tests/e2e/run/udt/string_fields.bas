@@ -1,5 +1,6 @@
 ' STRING fields: each record owns its text, so copies are independent;
-' string array fields and records holding records copy element by element
+' string array fields and records holding records copy element by element;
+' bitfields, unions and number arrays beside them are copied too
 TYPE Person
   name AS STRING
   age AS INTEGER
