@@ -536,8 +536,8 @@ ZQSTRING* zq_hStrConvertCodePage(ZQSTRING* text, int32_t fromCodePage, int32_t t
       size_t inLeft = (size_t)length;
       char* dst = out->data;
       size_t outLeft = (size_t)room;
-      if (iconv(cd, &in, &inLeft, &dst, &outLeft) != (size_t)-1 && iconv(cd, nullptr, nullptr, &dst, &outLeft) != (size_t)-1 &&
-          dst > out->data) {
+      if (iconv(cd, &in, &inLeft, &dst, &outLeft) != (size_t)-1 &&
+          iconv(cd, nullptr, nullptr, &dst, &outLeft) != (size_t)-1 && dst > out->data) {
         zq_hStrSetLen(out, dst - out->data);
         result = out;
       } else {

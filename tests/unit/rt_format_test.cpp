@@ -60,7 +60,8 @@ TEST_F(RtFormat, DateSerialRoundTripsDayByDay) {
   for (int32_t s = zq_hDateSerial(1700, 1, 1); s <= zq_hDateSerial(2200, 12, 31); s++) {
     int32_t y, m, d;
     zq_hDateDecode(s, &y, &m, &d);
-    bool next = (y == py && m == pm && d == pd + 1) || (y == py && m == pm + 1 && d == 1 && pd == zq_hDaysInMonth(pm, py)) ||
+    bool next = (y == py && m == pm && d == pd + 1) ||
+                (y == py && m == pm + 1 && d == 1 && pd == zq_hDaysInMonth(pm, py)) ||
                 (y == py + 1 && m == 1 && d == 1 && pm == 12 && pd == 31);
     ASSERT_TRUE(next) << "serial " << s << " is " << y << "-" << m << "-" << d;
     ASSERT_EQ(zq_hDateSerial(y, m, d), s);
