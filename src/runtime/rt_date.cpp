@@ -224,7 +224,7 @@ int32_t zq_hDay(double serial) {
 }
 
 int32_t zq_hWeekday(double serial, int32_t firstDay) {
-  int64_t w = (dayNumber(serial) - 1) % 7 + (firstDay == 0 ? 1 : 2 - firstDay);
+  int64_t w = (dayNumber(serial) - 1) % 7 + (firstDay == 0 ? 1 : 2 - (int64_t)firstDay);
   // A plain modulo: adding or taking 7 once leaves some first days out of 1..7.
   w = ((w - 1) % 7 + 7) % 7 + 1;
   return (int32_t)w;
