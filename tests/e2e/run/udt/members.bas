@@ -1,4 +1,5 @@
-' Members other than fields: methods reached through the object (fields
+' Members other than fields: methods and properties reached through the
+' object (fields
 ' named bare or through THIS inside them), a constructor and a destructor,
 ' constants, an enum, a static member variable shared by all records and a
 ' named nested type declared in the body; a type local to a procedure
@@ -71,3 +72,21 @@ SUB show(BYVAL k AS INTEGER)
 END SUB
 show 21
 show 2
+TYPE Box
+  w AS INTEGER
+  DECLARE PROPERTY width() AS INTEGER
+  DECLARE PROPERTY width(BYVAL v AS INTEGER)
+  DECLARE FUNCTION scaled(BYVAL k AS INTEGER) AS INTEGER
+END TYPE
+PROPERTY Box.width() AS INTEGER
+  PROPERTY = w
+END PROPERTY
+PROPERTY Box.width(BYVAL v AS INTEGER)
+  w = v
+END PROPERTY
+FUNCTION Box.scaled(BYVAL k AS INTEGER) AS INTEGER
+  scaled = w * k
+END FUNCTION
+DIM bx AS Box
+bx.width = 7
+PRINT bx.width; bx.scaled(3)
