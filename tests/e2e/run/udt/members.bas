@@ -1,8 +1,8 @@
 ' Members other than fields: methods and properties reached through the
-' object (fields
-' named bare or through THIS inside them), a constructor and a destructor,
-' constants, an enum, a static member variable shared by all records and a
-' named nested type declared in the body; a type local to a procedure
+' object (fields named bare or through THIS inside them), a constructor and
+' a destructor, constants, an enum, a static member variable shared by all
+' records, a named nested type declared in the body; a type local to a
+' procedure
 TYPE Counter
   n AS INTEGER
   label AS STRING
