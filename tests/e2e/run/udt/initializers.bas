@@ -4,7 +4,7 @@ TYPE Settings
   width AS INTEGER = 80
   ratio AS DOUBLE = 1.5
   title AS STRING = "untitled"
-  code AS STRING * 4 = "abc"
+  code AS STRING * 3 = "abc"
   unset AS INTEGER
 END TYPE
 DIM s AS Settings

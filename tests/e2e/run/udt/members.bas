@@ -63,7 +63,7 @@ PRINT Shape.made; s.made; s2.made
 SUB show(BYVAL k AS INTEGER)
   TYPE Rec
     a AS INTEGER
-    s AS STRING * 3
+    s AS STRING * 2
   END TYPE
   DIM v AS Rec
   v.a = k * 2

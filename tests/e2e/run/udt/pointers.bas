@@ -2,7 +2,7 @@
 ' pointer, and dereferencing it first
 TYPE Node
   value AS INTEGER
-  label AS STRING * 8
+  label AS STRING * 4
   nxt AS Node PTR
 END TYPE
 DIM a AS Node PTR = CALLOCATE(2, SIZEOF(Node))
