@@ -284,6 +284,7 @@ TEST_F(TypeTest, AliasesStandForTheirTargets) {
       "type S as string * 10\n"
       "type F as F\n"
       "type P as Later ptr\n"
+      "type X as const Unknown\n"
       "type Later\n  x as integer\nend type\n"
       "dim fs as S\n");
   EXPECT_EQ(parse(), "");
@@ -305,6 +306,9 @@ TEST_F(TypeTest, AliasesStandForTheirTargets) {
   EXPECT_EQ(var->length, 11);
   ASSERT_NE(find("F", SYM_TYPEDEF), nullptr);
   EXPECT_EQ(find("F", SYM_TYPEDEF)->dtype, Dtype(DT_ANY));
+  Symbol* unknown = find("X", SYM_TYPEDEF);
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_EQ(unknown->dtype, Dtype(DT_FWDREF) | (Dtype(1) << DT_CONST_SHIFT));
   // The forward reference resolves once Later is declared.
   Symbol* later = find("LATER", SYM_STRUCT);
   Symbol* pointer = find("P", SYM_TYPEDEF);
