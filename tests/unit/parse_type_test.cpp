@@ -205,27 +205,33 @@ TEST_F(TypeTest, MemberDeclarationErrors) {
 }
 
 TEST_F(TypeTest, MemberAccessErrors) {
-  const char* decl = "type T\n  x as integer\n  arr(1 to 5) as integer\n  private:\n  h as integer\nend type\ndim v as T\n";
+  const char* decl =
+      "type T\n  x as integer\n  arr(1 to 5) as integer\n  enum E : ea, eb : end enum\n  private:\n  h as integer\nend type\n"
+      "dim v as T\n";
   const struct {
     const char* use;
     const char* diagnostics;
   } cases[] = {
       {"v.x = 1\nv.arr(2) = v.x\n", ""},
-      {"v.nope = 1\n", "t.bas(8) error 18: Element not defined, nope in 'v.nope = 1'\n"},
-      {"v.h = 1\n", "t.bas(8) error 202: Illegal member access, found 'h' in 'v.h = 1'\n"},
-      {"v.arr = 1\n", "t.bas(8) error 73: Array access, index expected, before '=' in 'v.arr = 1'\n"},
+      {"v.nope = 1\n", "t.bas(9) error 18: Element not defined, nope in 'v.nope = 1'\n"},
+      {"v.h = 1\n", "t.bas(9) error 202: Illegal member access, found 'h' in 'v.h = 1'\n"},
+      {"v.arr = 1\n", "t.bas(9) error 73: Array access, index expected, before '=' in 'v.arr = 1'\n"},
       {"dim p as integer\np.x = 1\n",
-       "t.bas(9) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
+       "t.bas(10) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
       {"dim p as T ptr\np->x = 1\np->arr(2) = p->x\np[1].x = 2\n", ""},
-      {"dim p as T ptr\np->nope = 1\n", "t.bas(9) error 18: Element not defined, nope in 'p->nope = 1'\n"},
-      {"dim i as integer\ni->x = 1\n", "t.bas(9) error 28: Expected pointer, before '->' in 'i->x = 1'\n"},
-      {"dim pv as any ptr\npv->x = 1\n", "t.bas(9) error 71: Incomplete type, before 'x' in 'pv->x = 1'\n"},
+      {"dim p as T ptr\np->nope = 1\n", "t.bas(10) error 18: Element not defined, nope in 'p->nope = 1'\n"},
+      {"dim i as integer\ni->x = 1\n", "t.bas(10) error 28: Expected pointer, before '->' in 'i->x = 1'\n"},
+      {"dim pv as any ptr\npv->x = 1\n", "t.bas(10) error 71: Incomplete type, before 'x' in 'pv->x = 1'\n"},
       {"dim p as T ptr\np.x = 1\n",
-       "t.bas(9) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
-      {"v.arr(1, 2) = 1\n", "t.bas(8) error 36: Wrong number of dimensions in 'v.arr(1, 2) = 1'\n"},
-      {"v.arr(2 = 1\n", "t.bas(8) error 7: Expected ')' in 'v.arr(2 = 1'\n"},
+       "t.bas(10) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
+      {"v.arr(1, 2) = 1\n", "t.bas(9) error 36: Wrong number of dimensions in 'v.arr(1, 2) = 1'\n"},
+      {"v.arr(2 = 1\n", "t.bas(9) error 7: Expected ')' in 'v.arr(2 = 1'\n"},
+      {"print v.E.ea; v.E.eb\n", ""},
+      {"print v.E\n", "t.bas(9) error 9: Expected expression in 'print v.E'\n"},
+      {"print v.E.zz\n", "t.bas(9) error 18: Element not defined, zz in 'print v.E.zz'\n"},
+      {"print v.E.\n", "t.bas(9) error 14: Expected identifier in 'print v.E.'\n"},
       {"dim c as const T = (1, {1, 2, 3, 4, 5})\nv.x = c.x + c.arr(2)\nc.x = 5\n",
-       "t.bas(10) error 119: Cannot modify a constant, before '=' in 'c.x = 5'\n"},
+       "t.bas(11) error 119: Cannot modify a constant, before '=' in 'c.x = 5'\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.use);
