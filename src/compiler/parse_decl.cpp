@@ -376,8 +376,9 @@ AstNode* parseVarDefaultCtor(Symbol* var, bool alreadyDeclared, bool hasDefaultC
     return nullptr;
   }
   if (hasDefaultCtor && !(var->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_COMMON)) && !alreadyDeclared) {
-    // The constructor list over the elements comes with the ready-made trees.
-    return nullptr;
+    Symbol* ctor = var->subtype ? symUdtGetDefaultCtor(var->subtype) : nullptr;
+    if (ctor && !symCheckAccess(ctor)) diagError(204);
+    return astBuildCtorListTypeIni(var);
   }
   if (symHasCtor(var) && !hasDefaultCtor) diagError(183);
   return nullptr;
@@ -453,7 +454,12 @@ AstNode* emitItem(Symbol* sym, AstNode* init, AstNode* keptLocalInit, AstNode* r
       tree = placed;
     } else {
       if (placed) astInsertStatement(placed);
-      if (keptLocalInit) tree = astTypeIniToSymbol(sym, keptLocalInit, 0, kAssignInit);
+      // The value assigned at the statement replaces the default-constructed
+      // object, which is destroyed first.
+      if (keptLocalInit) {
+        if (symVarNeedsDtor(sym)) tree = astBuildVarDestructor(sym, -1);
+        tree = link(tree, astTypeIniToSymbol(sym, keptLocalInit, 0, kAssignInit));
+      }
     }
   } else if (init) {
     astTypeIniDelete(init);
@@ -825,6 +831,29 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
   }
 }
 
+namespace {
+
+// The initialiser of a VAR variable: an object is built by its constructor
+// from the value.
+AstNode* parseVarTypeIni(Symbol* var, AstNode* value) {
+  AstNode* init = astTypeIniBegin(var->dtype, var->subtype, (var->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0, 0);
+  if (symDtypeHasCtor(var->dtype, var->subtype)) {
+    int isCtor = 0;
+    AstNode* built = astBuildUdtLet(var, value, parseWholeArraySuffix(value), &isCtor);
+    if (built && isCtor) {
+      astTypeIniAddCtorCall(init, var, built, DT_NOTYPE, nullptr);
+    } else if (built) {
+      astTypeIniAddAssign(init, built, var, DT_NOTYPE, nullptr, 0);
+    }
+  } else {
+    astTypeIniAddAssign(init, value, var, DT_NOTYPE, nullptr, 0);
+  }
+  astTypeIniEnd(init, -1);
+  return init;
+}
+
+}  // namespace
+
 void parseAutoVarStmt(uint64_t attrib) {
   if (!feature(kFeatVar)) {
     diagErrorLangOnly(kFeatVar, 150);
@@ -886,9 +915,7 @@ void parseAutoVarStmt(uint64_t attrib) {
       if (isRef) {
         init = parseRefInit(sym, &value);
       } else {
-        init = astTypeIniBegin(sym->dtype, sym->subtype, (sym->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0, 0);
-        astTypeIniAddAssign(init, value, sym, DT_NOTYPE, nullptr, 0);
-        astTypeIniEnd(init, -1);
+        init = parseVarTypeIni(sym, value);
         parseCheckStaticInit(sym, &init);
       }
       AstNode* decl = astNewDecl(sym, 0);

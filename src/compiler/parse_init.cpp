@@ -6,8 +6,6 @@
 #include "parse.h"
 #include "sym.h"
 
-AstNode* astBuildUdtLet(Symbol* sym, AstNode* expr, int64_t mode, int* constructs) __attribute__((weak));
-
 namespace {
 
 struct InitializerCtx {
@@ -93,7 +91,6 @@ bool parseInitUdtValue(InitializerCtx& ctx) {
       diagError(9);
       expr = astNewConstInt(0, DT_INTEGER, nullptr);
     }
-    if (!astBuildUdtLet) return parseInitAddValue(ctx, expr, false);
     int constructs = 0;
     AstNode* built = astBuildUdtLet(ctx.sym, expr, -1, &constructs);
     if (!built) return false;
