@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "lex.h"
@@ -675,6 +676,15 @@ Symbol* parseParamPlaceholder(Symbol* proc, int mode);
 // parameter count plus offset (1 while the parameter is not added yet).
 void parseParamError(Symbol* proc, const char* name, int32_t number, int32_t offset);
 void parseParamWarning(Symbol* proc, const char* name, int32_t number, int32_t offset);
+
+// --------------------------------------------------------- parse_reserved
+
+// -1 when the name (any case) is reserved for external use on this target.
+int parseIsReservedExternName(std::string_view name);
+// -1 when added, 0 when it was reserved already (#pragma reserve (extern)).
+int parseReserveExternName(std::string_view name);
+// Forgets the names added in the module.
+void parseReservedNamesEnd();
 
 // ------------------------------------------------------------- parse_proc
 

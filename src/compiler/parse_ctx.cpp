@@ -93,6 +93,7 @@ void parseEndModules() {
   if (parseStmtHandlers.asmEnd) parseStmtHandlers.asmEnd();
   if (parseStmtHandlers.letEnd) parseStmtHandlers.letEnd();
   if (parseStmtHandlers.callArgsEnd) parseStmtHandlers.callArgsEnd();
+  parseReservedNamesEnd();
 }
 
 void parseSourceFile() {

@@ -526,7 +526,8 @@ TEST_F(DeclTest, RefusedStaticInitialisersLeaveNoData) {
     start(source);
     EXPECT_NE(parse(), "");
     for (Symbol* s = symGlobalList()->head; s; s = s->next) {
-      if (s->symClass == SYM_VAR && !(s->attrib & SYM_ATTRIB_LITERAL)) {
+      // An array's descriptor has its own fill, whatever became of the array's.
+      if (s->symClass == SYM_VAR && !(s->attrib & (SYM_ATTRIB_LITERAL | SYM_ATTRIB_DESCRIPTOR))) {
         EXPECT_EQ(s->var.initTree, nullptr) << s->name;
       }
     }
@@ -605,6 +606,7 @@ class DeclRunTest : public DeclTest {
     start(source, lang);
     parseExprInstallHandlers();
     parseDeclInstall();
+    parseStmtHandlers.asmStmt = asmHook;
     EXPECT_TRUE(irSelectBackend());
     cfgEnv.backendOutputName = base + ".c";
     EXPECT_TRUE(irActive().irEmitBegin());
@@ -635,6 +637,9 @@ class DeclRunTest : public DeclTest {
     irReleaseBackend();
     return out;
   }
+
+  // Takes the place of the ASM statement, to append trees a test builds.
+  int (*asmHook)() = nullptr;
 };
 
 TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
@@ -956,6 +961,76 @@ TEST_F(ParamListTest, DefaultsCannotReadLocals) {
             "'(a as integer = v, b as integer = w)'\n");
   EXPECT_EQ(paramsText(), "byval A integer, byval B integer =");
   EXPECT_EQ(header_->proc.optParamCount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Namespace N holding EXTERN variable X and plain variable Z, made the way a
+// NAMESPACE block makes them.
+void addNamespaceN() {
+  Symbol* ns = symAddNamespaceSymbol("N", nullptr);
+  ASSERT_NE(ns, nullptr);
+  Symbol* savedNs = symCurrentNamespace();
+  SymbolList* savedList = symCurrentList();
+  ScopeHashNode* savedHash = symCurrentHashNode();
+  symSetCurrent(ns, &ns->ns.memberList, &ns->ns.hashNode);
+  const uint64_t shared = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC;
+  EXPECT_NE(symAddVariable("X", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, shared | SYM_ATTRIB_EXTERN, 0), nullptr);
+  EXPECT_NE(symAddVariable("Z", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, shared, 0), nullptr);
+  symSetCurrent(savedNs, savedList, savedHash);
+}
+
+TEST_F(DeclTest, QualifiedDeclarationsStayInTheirNamespace) {
+  const DiagCase cases[] = {
+      {"dim N.X as integer\n", ZQ, ""},
+      {"dim N.Y as integer\n", ZQ,
+       "t.bas(1) error 131: Declaration outside the original namespace in 'dim N.Y as integer'\n"},
+      {"dim N.Z as integer\n", ZQ,
+       "t.bas(1) error 158: Declaration outside the original namespace or class, Z in 'dim N.Z as integer'\n"},
+      {"const N.C = 1\n", ZQ,
+       "t.bas(1) error 131: Declaration outside the original namespace, found 'C' in 'const N.C = 1'\n"},
+      {"dim shared eax as integer, ax as long\ndim ebx as integer\n", ZQ,
+       "t.bas(1) warning 47(1): Use of reserved global or backend symbol, eax\n"
+       "t.bas(1) warning 47(1): Use of reserved global or backend symbol, ax\n"},
+  };
+  for (const DiagCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, c.lang);
+    addNamespaceN();
+    EXPECT_EQ(parse(), c.diagnostics);
+  }
+  start("dim N.X as integer\n");
+  addNamespaceN();
+  parse();
+  Symbol* x = symLookupByNameAndClass(symLookupByNameAndClass(symGlobalNamespace(), "N", SYM_NAMESPACE, false, false),
+                                      "X", SYM_VAR, false, false);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->attrib & SYM_ATTRIB_EXTERN, 0u);
+  EXPECT_NE(x->attrib & SYM_ATTRIB_PUBLIC, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ASM stands for r = the INTEGER at byte offset 8 of array a.
+int appendOffsetRead() {
+  if (lexPeekTokenId(0) != 344) return 0;  // ASM
+  lexAdvance(0);
+  Symbol* a = symLookupByNameAndClass(symGlobalNamespace(), "A", SYM_VAR, false, false);
+  Symbol* r = symLookupByNameAndClass(symGlobalNamespace(), "R", SYM_VAR, false, false);
+  AstNode* access = astBuildFieldAccess(astNewVar(a, 0, DT_NOTYPE, nullptr), 8, DT_INTEGER, nullptr, nullptr);
+  EXPECT_NE(access, nullptr);
+  if (access) astAppendStatement(astNewAssign(astNewVar(r, 0, DT_NOTYPE, nullptr), access, 0));
+  return -1;
+}
+
+TEST_F(DeclRunTest, OffsetAccessIntoAnArrayVariable) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  asmHook = appendOffsetRead;
+  EXPECT_EQ(run("dim shared a(3) as integer\ndim shared r as integer\na(1) = 42\nasm\nprint r\n"), " 42\n");
 }
 
 }  // namespace
