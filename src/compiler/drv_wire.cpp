@@ -107,6 +107,7 @@ Symbol* declareEntryProc(const CfgEntryProc& plan, Symbol* entryProc) {
 void drvInstallSubsystems() {
   parseInstallHooks();
   parseDeclInstall();
+  parseProcInstall();
   parseFlowInstallHandlers();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();

@@ -695,3 +695,77 @@ void parseReservedNamesEnd();
 // header was refused.
 Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, int options, TokenId kind);
 void parseDeclareStmt();
+
+// Options of parseProcHeader.
+enum ProcHeaderOptions : int {
+  PROCHDR_PROTOTYPE = 0x1,  // no body follows
+  PROCHDR_INTYPE = 0x2,     // a member declaration inside TYPE; the owner is the current namespace
+};
+
+// Attributes before the kind keyword: STATIC, or [CONST] [ABSTRACT | VIRTUAL];
+// with a type, VIRTUAL and ABSTRACT need its virtual table.
+void parseProcAttribPrefix(Symbol* udt, uint64_t* attrib, uint64_t* pattrib);
+void parseCheckMemberNotStatic(uint64_t* attrib, uint64_t* pattrib);
+void parseCheckCtorAttribs(uint64_t* attrib, uint64_t* pattrib);
+void parseCheckDtorAttribs(uint64_t* attrib, uint64_t* pattrib);
+void parseCheckCtorDtorConst(TokenId kind, uint64_t* attrib, uint64_t* pattrib);
+void parseClearNonMemberAttrib(uint64_t* word, uint64_t bit, int32_t error);
+void parseErrorAtParam(Symbol* proc, int index, int32_t error);
+void parseProcLib();
+// The ALIAS text (valid until the next header), or null.
+const char* parseProcAlias();
+int parseProcCallConv(int defaultConv, bool* isExplicit);
+void parseProcByrefResult(uint64_t* pattrib, bool allowed);
+// The current token is AS.
+void parseProcResultType(uint64_t* attrib, uint64_t* pattrib, Symbol* header, bool isPrototype, Dtype* dtype,
+                         Symbol** subtype);
+int parseProcReturnMethod(Dtype dtype);
+// Reads the name into *name; the procedure already known by it, or null.
+Symbol* parseProcName(Symbol* owner, std::string* name, Dtype* suffix, bool refuseSuffix);
+bool parseProcNameCheck(bool hasOwner);
+void parseProcNaked(uint64_t* pattrib);
+void parseProcOverride(Symbol* proc);
+// The last refused definition header skipped its block itself.
+bool parseProcHeaderSkippedBlock();
+
+// Operator and property shapes; the operator check reports its first fault.
+bool parseOperatorHeaderCheck(Symbol* owner, int64_t op, Symbol* header);
+bool parseIsCloneByValSelf(Symbol* owner, Symbol* header, int options);
+void parsePropertyParamCheck(Symbol* header, bool isGetter);
+void parsePropertyMarkUdt(Symbol* owner, bool isIndexed, bool isGetter);
+
+// ---------------------------------------------------------- parse_procdef
+
+// What the header parser hands to the definition tail.
+struct ProcDefHeader {
+  Symbol* header;      // the free-standing header with its parameters
+  Symbol* owner;       // namespace or type, null for the global namespace
+  bool ownerExplicit;  // written as owner.name
+  Symbol* existing;    // the procedure found by the name
+  TokenId kind;
+  int64_t op;          // operator number, -1 for none
+  const char* alias;
+  Dtype dtype;         // 0 for no result
+  Symbol* subtype;
+  uint64_t attrib;
+  uint64_t pattrib;
+  int callConv;
+  bool convExplicit;
+  bool named;          // the header read a name
+};
+
+// Definition-only attributes, the declaration the definition implements,
+// and registration; never null.
+Symbol* parseProcDefTail(ProcDefHeader& def);
+void parseProcMatchDecl(Symbol* decl, Symbol* header, const char* alias, Dtype dtype, Symbol* subtype, int callConv);
+void parseProcMergeAttribs(Symbol* decl, uint64_t attrib, uint64_t pattrib);
+// [PUBLIC | PRIVATE] [attributes] kind header ... END kind
+void parseProcDefStmt(uint64_t attrib, int64_t pattrib);
+int parseProcEndStmt();
+// Fills the statement slots of procedure definitions, DECLARE and DEFxxx.
+void parseProcInstall();
+
+// ---------------------------------------------------------- parse_deftype
+
+// DEFxxx letter [- letter] {, letter [- letter]}
+void parseDefTypeStmt();
