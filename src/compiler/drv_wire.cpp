@@ -109,9 +109,11 @@ void drvInstallSubsystems() {
   parseDeclInstall();
   parseProcInstall();
   parseFlowInstallHandlers();
+  parseTypeInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
+  symHooks.buildImplicitBody = astBuildImplicitBody;
   cfgEntryHooks.declare = declareEntryProc;
 }
