@@ -338,7 +338,8 @@ int symVarNeedsCleanup(const Symbol* var) {
 int symVarNeedsDtor(const Symbol* var) {
     if (skipsCleanup(var)) return 0;
     if (dtypeBasePtr(var->dtype) == DT_STRING || isDynWstr(var)) return -1;
-    if (var->var.dimCount != 0) return (var->attrib & SYM_ATTRIB_DYNAMIC) ? -1 : 0;
+    // A fixed array of objects still destroys each element.
+    if (var->var.dimCount != 0) return (var->attrib & SYM_ATTRIB_DYNAMIC) ? -1 : symHasDtor(var);
     return symHasDtor(var);
 }
 
