@@ -508,6 +508,17 @@ AstNode* parseCheckRedimTarget(AstNode* expr) {
   return nullptr;
 }
 
+// A dynamic-array field named bare inside a method: the field of the
+// instance; null outside methods.
+AstNode* parseRedimThisField(Symbol* field) {
+  Symbol* proc = symCtx().currentProc;
+  if (!proc || !(proc->pattrib & SYM_PATTRIB_METHOD) || (proc->attrib & SYM_ATTRIB_STATIC)) return nullptr;
+  Symbol* param = proc->proc.paramList.head;
+  Symbol* instance = param && (param->attrib & SYM_ATTRIB_INSTANCEPARAM) ? param->param.paramVar : nullptr;
+  if (!instance) return nullptr;
+  return parseCheckRedimTarget(astNewNidxArray(astBuildSymbolAccess(instance, field, 0)));
+}
+
 AstNode* parseRedimTargetExpr() {
   int64_t saved = parser.flags & PCTX_IN_INITIALIZER;
   parser.flags |= PCTX_IN_INITIALIZER;
@@ -734,7 +745,10 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     Symbol* existing = redimTarget ? redimTarget->sym
                                    : parseFindVarDecl(qualifier, chain, dtype, redimExisting && !typeWritten,
                                                       suffixed, redimExisting);
-    if (existing && existing->symClass == SYM_FIELD && !redimTarget) existing = nullptr;
+    if (existing && existing->symClass == SYM_FIELD && !redimTarget) {
+      redimTarget = redimExisting ? parseRedimThisField(existing) : nullptr;
+      if (!redimTarget) existing = nullptr;
+    }
     if (redimExisting && !typeWritten) {
       if (existing && existing->var.dimCount != 0) {
         if (!(existing->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))) nameError(54, declName);
