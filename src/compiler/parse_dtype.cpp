@@ -77,8 +77,13 @@ Dtype sizedInt(bool isUnsigned) {
 // A type name from the current token's lookup chain.
 bool typeName(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven, int* ptrLevels,
               int64_t options) {
-  if (lexPeekTokenClass(0) != TC_NAME) return false;
-  const SymbolChain* chain = lexCurToken()->chain;
+  bool leadingDot = lexPeekTokenId(0) == '.';
+  if (lexPeekTokenClass(0) != TC_NAME && !leadingDot) return false;
+  // Inside WITH, ".name" is a member of the WITH object; "..name" is global.
+  if (leadingDot && parser.withStmt && lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') return false;
+  Symbol* parent = nullptr;
+  const int64_t lookup = (options & TPF_TYPEOF) ? 0 : QN_REPORT | QN_TYPE_QUALIFIES | QN_NO_FIELDS;
+  const SymbolChain* chain = parseIdentifier(&parent, lookup);
   if (options & TPF_TYPEOF) {
     if (chain && chain->sym &&
         (chain->sym->symClass == SYM_VAR || chain->sym->symClass == SYM_CONST || chain->sym->symClass == SYM_FIELD))
