@@ -455,7 +455,13 @@ void parseTypeOf(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGi
   astDtorListMarkPush(0);
   AstNode* expr = parseTypeOrExpr(TK_TYPEOF, dtype, subtype, length, lengthGiven);
   astDtorListDiscard(astDtorListMarkPop());
-  if (!expr) return;
+  if (!expr) {
+    // A type: ".field" names after it select a field's type.
+    int strFlag = *lengthGiven ? -1 : 0;
+    parseFieldChainOffset(dtype, subtype, length, &strFlag, sym);
+    *lengthGiven = strFlag != 0;
+    return;
+  }
   expr = astUnwrapNidxArray(expr);
   *dtype = expr->dtype;
   *subtype = expr->subtype;
