@@ -222,7 +222,8 @@ Symbol* symGetDescType(int64_t dimCount, Dtype dtype, Symbol* subtype) {
     std::string alias = "ZQARRAY";
     if (dimCount != -1) alias += std::to_string(dimCount);
     std::string name = "$" + alias + "<";
-    symMangleTypeInto(name, dtype, subtype, 0);
+    // Looked up by name: the name may not depend on what was mangled before.
+    symMangleTypeIsolated(name, dtype, subtype);
     name += ">";
 
     const SymContext& c = symCtx();
