@@ -236,7 +236,12 @@ bool parseInitArrayLevel(InitializerCtx& ctx, bool silent) {
   if (missing > 0) {
     int64_t count = missing * symCalcArrayElements(ctx.sym, ctx.dim + 1);
     if (ctx.options & kHasCtor) {
-      if (!symDtypeHasDefaultCtor(ctx.dtype, ctx.subtype)) diagError(183);
+      Symbol* ctor = ctx.subtype ? symUdtGetDefaultCtor(ctx.subtype) : nullptr;
+      if (!symDtypeHasDefaultCtor(ctx.dtype, ctx.subtype)) {
+        diagError(183);
+      } else if (ctor && !symCheckAccess(ctor)) {
+        diagError(204);
+      }
       astTypeIniAddCtorList(ctx.tree, ctx.sym, count, ctx.dtype, ctx.subtype);
     } else {
       int64_t bytes = count * elementBytes(ctx);
