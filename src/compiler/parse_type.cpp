@@ -393,8 +393,9 @@ void parseUdtConstOrEnum(Symbol* udt, TokenId id, uint64_t visibility) {
     parseEnumStmt(visibility);
 }
 
-// DECLARE SUB/FUNCTION/CONSTRUCTOR/... inside the body.
-void parseUdtMethodDecl(Symbol* udt, uint64_t) {
+// DECLARE [STATIC | CONST] [VIRTUAL | ABSTRACT] SUB/FUNCTION/CONSTRUCTOR/
+// DESTRUCTOR/OPERATOR/PROPERTY header, inside the body.
+void parseUdtMethodDecl(Symbol* udt, uint64_t visibility) {
   if (isAnonType(udt)) {
     diagError(154);
     skipStatement();
@@ -403,9 +404,34 @@ void parseUdtMethodDecl(Symbol* udt, uint64_t) {
   if (!(cfgEnv.dialectFeatures & kFeatureMethods)) diagErrorLangOnly(kFeatureMethods, 146);
   parseUdtOpenContext(udt);
   lexAdvance(kKw);
-  // Member procedures need the procedure-header parser.
-  diagError(17);
-  skipStatement();
+  uint64_t attrib = visibility;
+  uint64_t pattrib = 0;
+  parseProcAttribPrefix(udt, &attrib, &pattrib);
+  TokenId kind = lexPeekTokenId(0);
+  switch (kind) {
+    case TK_CONSTRUCTOR:
+      parseCheckMemberNotStatic(&attrib, &pattrib);
+      parseCheckCtorAttribs(&attrib, &pattrib);
+      parseCheckCtorDtorConst(kind, &attrib, &pattrib);
+      break;
+    case TK_DESTRUCTOR:
+      parseCheckMemberNotStatic(&attrib, &pattrib);
+      parseCheckDtorAttribs(&attrib, &pattrib);
+      parseCheckCtorDtorConst(kind, &attrib, &pattrib);
+      break;
+    case TK_PROPERTY: parseCheckMemberNotStatic(&attrib, &pattrib); break;
+    case TK_SUB:
+    case TK_FUNCTION:
+    case TK_OPERATOR: break;
+    default:
+      diagError(17);
+      skipStatement();
+      return;
+  }
+  lexAdvance(kKw);
+  int pushed = 0;
+  parseProcHeader(attrib, pattrib, &pushed, PROCHDR_PROTOTYPE | PROCHDR_INTYPE, kind);
+  if (pushed) symPopContext(true);
 }
 
 Symbol* declareUdt(Symbol* parent, const std::string& name, const char* alias, bool isUnion, int alignment,
