@@ -4,7 +4,6 @@
 // merged into their parent at its running offset. A type's own namespace is
 // entered at most once (on the first member that must live in it) and left
 // when the type ends.
-#include <cstring>
 #include <string>
 
 #include "ast.h"
@@ -221,9 +220,9 @@ void parseFieldDimsAndBits(TokenId keyword, uint64_t* options, FieldDims* dims, 
   }
 }
 
-void parseFieldType(Symbol* udt, Dtype* dtype, Symbol** subtype, int64_t* length) {
+void parseFieldType(Dtype* dtype, Symbol** subtype, int64_t* length) {
   parseDataTypeOrDefault(dtype, subtype, length, false, nullptr);
-  if (dtypeBasePtr(*dtype) == DT_STRUCT && isOpened(outermostType(udt)) && symIsInsideUdt(*dtype, *subtype, nullptr)) {
+  if (dtypeBasePtr(*dtype) == DT_STRUCT && symIsInsideUdt(*dtype, *subtype, nullptr)) {
     diagError(24);
     *dtype = DT_INTEGER;
     *subtype = nullptr;
@@ -335,7 +334,7 @@ void parseFieldDecl(Symbol* udt, TokenId keyword, uint64_t options) {
   Dtype dtype;
   Symbol* subtype;
   int64_t length;
-  parseFieldType(udt, &dtype, &subtype, &length);
+  parseFieldType(&dtype, &subtype, &length);
   parseFieldAdd(udt, name, dims, dtype, subtype, length, bits, options);
 }
 
@@ -345,7 +344,7 @@ void parseFieldDeclAsFirst(Symbol* udt, TokenId keyword, uint64_t options) {
   Dtype dtype;
   Symbol* subtype;
   int64_t length;
-  parseFieldType(udt, &dtype, &subtype, &length);
+  parseFieldType(&dtype, &subtype, &length);
   do {
     std::string name = parseFieldName(udt);
     uint64_t itemOptions = options;
