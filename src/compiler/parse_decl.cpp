@@ -458,7 +458,8 @@ AstNode* emitItem(Symbol* sym, AstNode* init, AstNode* keptLocalInit, AstNode* r
   } else if (init) {
     astTypeIniDelete(init);
   }
-  if ((sym->attrib & SYM_ATTRIB_DYNAMIC) && hasBounds && dimCount > 0) {
+  // A dynamic array, or an array parameter resized through its descriptor.
+  if ((sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC)) && hasBounds && dimCount > 0) {
     AstNode* args[PARSE_MAX_DIMS * 2];
     for (int64_t i = 0; i < dimCount; ++i) {
       args[2 * i] = boundExprs[i].lower;
