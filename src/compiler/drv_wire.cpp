@@ -109,6 +109,8 @@ void drvInstallSubsystems() {
   parseDeclInstall();
   parseProcInstall();
   parseFlowInstallHandlers();
+  parseBuiltinInstall();
+  parseTypeInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();

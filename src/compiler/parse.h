@@ -769,3 +769,81 @@ void parseProcInstall();
 
 // DEFxxx letter [- letter] {, letter [- letter]}
 void parseDefTypeStmt();
+// ------------------------------------------------------------- parse_type
+// TYPE and UNION blocks (fields, bitfields, array fields, nested and named
+// types, visibility, static members, constants, enums, method declarations)
+// and the TYPE alias forms.
+
+// Fills the TYPE statement slot and the member-access slot.
+void parseTypeInstall();
+// The current token is TYPE or UNION; attrib carries the member visibility
+// of a named nested type.
+void parseTypeStmt(uint64_t attrib);
+// baseStr: DT_ZSTRING or DT_WSTRING when the type extends one, else DT_ANY.
+Symbol* parseUdtDecl(Symbol* parent, const char* name, const char* alias, bool isUnion, int alignment,
+                     Symbol* base, DataType baseStr);
+// FIELD = n: the packing to use, 0 for the default.
+int parseFieldAlignClause();
+// TYPE AS type name {, name}; the current token is AS.
+void parseTypeAliasAsFirst(uint64_t attrib);
+// TYPE name AS type {, name AS type}; the current token is AS.
+void parseTypeAliasList(uint64_t attrib, const char* firstName);
+
+// ----------------------------------------------------------- parse_member
+// .member and ->member chains on user-defined types.
+
+// The current token is the member name; address is the object's address.
+AstNode* parseUdtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t arrayFlag, int64_t options);
+// The member named by the current token (left current unless reported as
+// not found); null after the error.
+Symbol* parseMemberLookup(Symbol* udt, bool quiet);
+AstNode* parseFieldAccess(AstNode* address, Symbol* field, Dtype dtype, Symbol* subtype, int64_t arrayFlag);
+AstNode* parseFieldNode(AstNode* address, AstNode* offset, Symbol* field, Dtype dtype, Symbol* subtype);
+// Walks .a.b on types only: the type, subtype and length of the last member;
+// strFlag -1 for a string member that carries its own length.
+void parseFieldChainOffset(Dtype* dtype, Symbol** subtype, int64_t* length, int* strFlag, Symbol** lastField);
+
+// ------------------------------------------------ parse_goto / parse_bi_*
+// Keyword statements and built-in functions: jumps and error handling,
+// array built-ins, math, LEN and SIZEOF, IIF, PEEK and POKE, and the string
+// functions. parseBuiltinInstall fills their rows of the dispatch tables.
+
+void parseBuiltinInstall();
+// The rows of each built-in module, called by parseBuiltinInstall.
+void parseGotoInstall();
+void parseArrayInstall();
+void parseMathInstall();
+void parseStringInstall();
+void parseConvInstall();
+
+// Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
+int parseGotoStmt(TokenId id);
+Symbol* parseLabelRef();
+int parseProcReturn();
+int parseOnStmt();
+int parseErrorStmt();
+int parseErrAssign();
+AstNode* parseErrFunc();
+
+// ERASE, LBOUND, UBOUND, SWAP.
+int parseEraseStmt();
+AstNode* parseBoundFunc(TokenId id);
+int parseSwapStmt();
+
+// Math functions, LEN and SIZEOF; keepParen -1 leaves the closing ')' of
+// LEN and SIZEOF current (the inline-assembly caller).
+AstNode* parseMathFunc(TokenId id, int keepParen);
+AstNode* parseIifFunc();
+AstNode* parsePeekFunc();
+int parsePokeStmt();
+
+// The string functions; CHR, WCHR and ASC of constants fold to literals.
+AstNode* parseStrFunc(TokenId id);
+AstNode* parseChrFunc(int isWide);
+AstNode* parseAscFunc();
+
+// Conversions: null without consuming anything for another keyword; with
+// leaveParen the closing ')' stays current (the inline-assembly caller).
+AstNode* parseTypeConvFunc(TokenId id, bool leaveParen);
+// The current token is TYPE.
+AstNode* parseAnonTypeValue();
