@@ -492,6 +492,12 @@ IrVreg* astLoadDeref(AstNode* node);
 AstNode* astNewField(AstNode* access, Symbol* field);
 IrVreg* astLoadField(AstNode* node);
 AstNode* astExpandBitfields(AstNode* tree);
+// Bitfield arithmetic (ast_bitfield.cpp): the mask of bits (at a position),
+// the new value of a whole container after a store, and a bitfield's value.
+AstNode* astBitfieldMask(int64_t bits);
+AstNode* astBitfieldMaskAt(int64_t bits, int64_t position);
+AstNode* astBitfieldStore(Symbol* field, AstNode* container, AstNode* value);
+AstNode* astBitfieldLoad(Symbol* field, AstNode* container);
 void astForgetBitfields(AstNode* tree);
 AstNode* astNewLabel(Symbol* label, int64_t flush);
 IrVreg* astLoadLabel(AstNode* node);
@@ -720,6 +726,8 @@ AstNode* astBuildCtorListTypeIni(Symbol* array);
 // The initialiser of an array's descriptor; null for EXTERN and COMMON
 // arrays. arrayExpr null: the array variable itself.
 AstNode* astBuildArrayDescTypeIni(Symbol* desc, Symbol* array, AstNode* arrayExpr);
+// The body of an implicit special member of udt (kind SYM_IMPL_...).
+void astBuildImplicitBody(Symbol* udt, Symbol* proc, int kind);
 
 // ---------------------------------------------------------------------------
 // Procedure prologues and epilogues, global objects (ast_prolog.cpp)

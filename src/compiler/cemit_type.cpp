@@ -102,6 +102,10 @@ const char* cEmitBackendName(Symbol* sym) {
     return symGetBackendName(sym);
   if (sym->alias != nullptr)
     return sym->alias;
+  // Special members (constructors, destructors, operators) have no name of
+  // their own; theirs is the mangled one.
+  if (sym->symClass == SYM_PROC && sym->name == nullptr)
+    return symGetBackendName(sym);
   return sym->name != nullptr ? sym->name : "";
 }
 

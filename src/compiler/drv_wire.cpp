@@ -115,5 +115,6 @@ void drvInstallSubsystems() {
   rtlInstallHooks();
   ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
+  symHooks.buildImplicitBody = astBuildImplicitBody;
   cfgEntryHooks.declare = declareEntryProc;
 }

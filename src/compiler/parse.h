@@ -769,6 +769,7 @@ void parseProcInstall();
 
 // DEFxxx letter [- letter] {, letter [- letter]}
 void parseDefTypeStmt();
+
 // ------------------------------------------------------------- parse_type
 // TYPE and UNION blocks (fields, bitfields, array fields, nested and named
 // types, visibility, static members, constants, enums, method declarations)
