@@ -156,6 +156,12 @@ TEST_F(ProcTest, DefinitionAndBodyErrors) {
   const DiagCase cases[] = {
       {"sub s()\n  sub t()\n  end sub\n  print 1\nend sub\n", ZQ,
        "t.bas(2) error 61: Illegal inside functions in 'sub t()'\n"},
+      // A skipped body ends at its own END, whatever EXIT it holds.
+      {"sub s()\n  sub t()\n    exit sub\n  end sub\n  print 1\nend sub\n", ZQ,
+       "t.bas(2) error 61: Illegal inside functions in 'sub t()'\n"},
+      {"constructor c()\n  exit constructor\nend constructor\nx = 1\n", ZQ,
+       "t.bas(1) error 160: Expected class or UDT identifier, found 'c' in 'constructor c()'\n"
+       "t.bas(4) error 42: Variable not declared, x in 'x = 1'\n"},
       {"function f() as integer\nend function\n", ZQ, "t.bas(2) warning 13(1): Function result was not explicitly set\n"},
       {"function f() byref as integer\n  static x as integer\nend function\n", ZQ,
        "t.bas(3) error 316: Byref function result not set in 'end function'\n"},
