@@ -181,6 +181,9 @@ TEST_F(ProcTest, DefinitionAndBodyErrors) {
       {"function f() as integer constructor\n  f = 1\nend function\n", ZQ,
        "t.bas(1) error 17: Syntax error, before 'constructor' in 'function f() as integer constructor'\n"},
       {"private sub s() export\nend sub\n", ZQ, "t.bas(1) error 17: Syntax error, found 'export' in 'private sub s() export'\n"},
+      {"sub eax()\nend sub\nprivate sub ebx()\nend sub\nsub ecx_()\nend sub\n", ZQ,
+       "t.bas(1) warning 47(1): Use of reserved global or backend symbol EAX\n"
+       "t.bas(3) warning 47(1): Use of reserved global or backend symbol EBX\n"},
   };
   checkDiagnostics(cases, std::size(cases));
 }
