@@ -1288,7 +1288,8 @@ TEST_F(AstCallTest, ByvalUdtIsCopiedToATemporaryOrPushedWhole) {
 // BYVAL object made by its copy constructor, and the STRING temporary
 // holding a concatenation passed BYVAL. zq_StrDelete is wrapped so that
 // each release shows the text it frees. An object result copied into a
-// variable moves there and is not destroyed with the statement.
+// variable moves there and is not destroyed with the statement; a
+// condition's temporaries are released before its jump.
 TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   std::string base = std::string("/tmp/zqc_temps_") + std::to_string(getpid());
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
@@ -1337,6 +1338,12 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   make->subtype = udt;
   make->proc.realDtype = dtypeAddrOf(DT_STRUCT);
   make->proc.realSubtype = udt;
+  Symbol* islong = external("islong", 0);
+  islong->dtype = DT_LONG;
+  param(islong, "S", DT_STRING, nullptr, PARAM_BYVAL);
+  symProcCalcRealResult(islong);
+  Symbol* mark = external("mark", 0);
+  symProcCalcRealResult(mark);
 
   auto shared = [](const char* text, Dtype dtype, Symbol* sub) {
     return symAddVariable(text, nullptr, dtype, sub, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
@@ -1369,6 +1376,14 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   AstNode* moved = astNewAssign(var(v), astNewCall(make, nullptr), 0);
   ASSERT_NE(moved, nullptr);
   astAppendStatement(moved);
+  // IF islong(U + W) THEN skip mark(): the concatenation is released before
+  // the jump, which would otherwise pass over its release.
+  Symbol* skip = symAddLabelAnon();
+  AstNode* test = astNewCall(islong, nullptr);
+  ASSERT_NE(astNewArg(test, astNewBop(AST_OP_ADD, var(u), var(w), nullptr, 0), DT_NOTYPE, -1), nullptr);
+  astAppendStatement(astBuildCondBranch(test, skip, -1, 0));
+  astAppendStatement(astNewCall(mark, nullptr));
+  astAppendStatement(astNewLabel(skip, 0));
   EXPECT_EQ(astProcEnd(0), -1);
   rtlEnd();
   irActive().irEmitEnd();
@@ -1390,6 +1405,8 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
              "void take(int64_t* p) { printf(\"take %s %ld\\n\", who(p), (long)*p); }\n"
              "void takes(S* s) { printf(\"takes %s\\n\", s->data); }\n"
              "void make(int64_t* p) { *p = 4; printf(\"make %s\\n\", who(p)); }\n"
+             "int32_t islong(S* s) { printf(\"islong %s\\n\", s->data); return 1; }\n"
+             "void mark(void) { printf(\"mark\\n\"); }\n"
              "int main(int argc, char** argv) { zq_Init(argc, argv, 0); V = 5; MODMAIN();\n"
              "  printf(\"V %ld\\n\", (long)V); zq_End(0); return 0; }\n";
   harness.close();
@@ -1400,7 +1417,7 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
             "init temp 9\ntake temp 9\ndtor temp 9\n"
             "copy temp from V\ntake temp 5\ndtor temp 5\n"
             "takes ab\nrelease ab\n"
-            "make temp\nV 4\n")
+            "make temp\nislong ab\nrelease ab\nV 4\n")
       << text;
   removeHarnessFiles(base);
   endCModule();
