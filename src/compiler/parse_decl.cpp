@@ -304,9 +304,11 @@ AstNode* parseRunOnce(AstNode* tree) {
 AstNode* parseStaticLocalInit(Symbol* var, AstNode* decl, AstNode* init, bool hasDtor) {
   decl = parseHoistDecl(decl);
   AstNode* body = init ? astTypeIniToSymbol(var, init, 0, kAssignInit) : nullptr;
-  if (hasDtor && symVarNeedsDtor(var)) {
-    // The program-exit registration comes with the global-object module.
-  }
+  // Destroyed at program exit; registered on the first run, with the
+  // initialisation.
+  if (hasDtor)
+    if (Symbol* dtor = astProcAddStaticDtor(var))
+      body = link(body, rtlCallAtExit(astNewAddrOf(astNewVar(dtor, 0, DT_NOTYPE, nullptr))));
   if (body) decl = link(decl, parseRunOnce(body));
   return decl;
 }

@@ -526,7 +526,8 @@ TEST_F(DeclTest, RefusedStaticInitialisersLeaveNoData) {
     start(source);
     EXPECT_NE(parse(), "");
     for (Symbol* s = symGlobalList()->head; s; s = s->next) {
-      if (s->symClass == SYM_VAR && !(s->attrib & SYM_ATTRIB_LITERAL)) {
+      // An array's descriptor has its own fill, whatever became of the array's.
+      if (s->symClass == SYM_VAR && !(s->attrib & (SYM_ATTRIB_LITERAL | SYM_ATTRIB_DESCRIPTOR))) {
         EXPECT_EQ(s->var.initTree, nullptr) << s->name;
       }
     }
