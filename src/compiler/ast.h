@@ -492,6 +492,12 @@ IrVreg* astLoadDeref(AstNode* node);
 AstNode* astNewField(AstNode* access, Symbol* field);
 IrVreg* astLoadField(AstNode* node);
 AstNode* astExpandBitfields(AstNode* tree);
+// Bitfield arithmetic (ast_bitfield.cpp): the mask of bits (at a position),
+// the new value of a whole container after a store, and a bitfield's value.
+AstNode* astBitfieldMask(int64_t bits);
+AstNode* astBitfieldMaskAt(int64_t bits, int64_t position);
+AstNode* astBitfieldStore(Symbol* field, AstNode* container, AstNode* value);
+AstNode* astBitfieldLoad(Symbol* field, AstNode* container);
 void astForgetBitfields(AstNode* tree);
 AstNode* astNewLabel(Symbol* label, int64_t flush);
 IrVreg* astLoadLabel(AstNode* node);
@@ -723,6 +729,8 @@ AstNode* astBuildCtorListTypeIni(Symbol* array);
 // The initialiser of an array's descriptor; null for EXTERN and COMMON
 // arrays. arrayExpr null: the array variable itself.
 AstNode* astBuildArrayDescTypeIni(Symbol* desc, Symbol* array, AstNode* arrayExpr);
+// The body of an implicit special member of udt (kind SYM_IMPL_...).
+void astBuildImplicitBody(Symbol* udt, Symbol* proc, int kind);
 
 // ---------------------------------------------------------------------------
 // Procedure prologues and epilogues, global objects (ast_prolog.cpp)
@@ -984,3 +992,20 @@ AstNode* astNewPtrChk(AstNode* ptr);
 AstNode* astNewPtrChkAt(AstNode* ptr, int64_t line, const char* module);
 IrVreg* astLoadBoundChk(AstNode* node);
 IrVreg* astLoadPtrChk(AstNode* node);
+
+// ---------------------------------------------------------------------------
+// GOSUB and RETURN (ast_gosub.cpp)
+//
+// With the C and LLVM back ends (or -z gosub-setjmp) each GOSUB pushes a
+// runtime jump buffer filled by setjmp and RETURN jumps back through it;
+// the assembly back ends count active GOSUBs and use a machine CALL and RET.
+// The per-procedure GOSUB variable is the extension's helperVar.
+
+void astGosubEnsureVar(Symbol* proc);
+void astBuildGosub(Symbol* proc, Symbol* label);
+// dispatch: the jump table to the targets; returnLabel: the statement after.
+void astBuildOnGosub(Symbol* proc, AstNode* dispatch, Symbol* returnLabel);
+// label null: a plain RETURN. Appends its statements; 0 when a runtime call
+// could not be built.
+int astBuildReturn(Symbol* proc, Symbol* label);
+void astBuildGosubExit(Symbol* proc);

@@ -150,7 +150,7 @@ AstNode* astBuildVarDestructor(Symbol* var, int64_t checkAccess) {
   if (dtypeBasePtr(var->dtype) == DT_STRING || holdsWideBuffer(var)) return rtlCallStrDelete(varOf(var));
   Symbol* dtor = dtorOf(var->dtype, var->subtype);
   if (!dtor) return nullptr;
-  if (checkAccess && (dtor->attrib & SYM_ATTRIB_PRIVATE)) diagError(206);
+  if (checkAccess && !symCheckAccess(dtor)) diagError(206);
   return astBuildDtorCall(var->subtype, varOf(var), 0);
 }
 

@@ -27,8 +27,10 @@ AstNode* insertAfterHead(AstNode* tree, AstNode* head) {
 
 // The variable of the hidden THIS parameter.
 Symbol* instanceParamVar(Symbol* proc) {
+  // The instance mark is on the parameter; its variable carries only the mode.
   for (Symbol* p = proc->proc.paramList.head; p; p = p->next)
-    if (p->symClass == SYM_PARAM && (p->attrib & SYM_ATTRIB_INSTANCEPARAM)) return p->param.paramVar;
+    if (p->symClass == SYM_PARAM && (p->attrib & SYM_ATTRIB_INSTANCEPARAM) && p->param.paramVar)
+      return p->param.paramVar;
   for (Symbol* s = proc->proc.localList.head; s; s = s->next)
     if (s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_INSTANCEPARAM)) return s;
   return nullptr;
