@@ -44,7 +44,9 @@ AstNode* astNewNullPtrOfType(Symbol* udt) {
 
 AstNode* astBuildOffsetAccess(AstNode* expr, AstNode* offset, Dtype dtype, Symbol* subtype, Symbol* field) {
   AstNode* addr = astNewAddrOf(expr, AST_OP_ADDROF);
-  if (offset) addr = astNewBop(AST_OP_ADD, addr, offset, nullptr, AST_OPOPT_ALLOCRES);
+  // The offset is in bytes: added to the address as a number.
+  if (offset && addr) addr = astNewConv(DT_INTEGER, nullptr, addr, AST_CONVOPT_NOPTRCHECK, nullptr);
+  if (offset && addr) addr = astNewBop(AST_OP_ADD, addr, offset, nullptr, AST_OPOPT_ALLOCRES);
   addr = astNewConv(dtypeAddrOf(dtype), subtype, addr, AST_CONVOPT_NOPTRCHECK | AST_CONVOPT_NOCONSTWARN, nullptr);
   if (!addr) return nullptr;
   AstNode* access = astNewDeref(addr, dtype, subtype, 0);
@@ -74,7 +76,7 @@ AstNode* astBuildAssignThenLabel(AstNode* tree, Symbol* counter, Symbol* label, 
 AstNode* astBuildIncAndBranch(AstNode* tree, Symbol* counter, Symbol* label, AstNode* limit) {
   tree = astNewLink(tree, astBuildVarInc(counter, 1), 0);
   AstNode* done = astNewBop(AST_OP_EQ, varOf(counter), limit, nullptr, AST_OPOPT_ALLOCRES);
-  return astNewLink(tree, astBuildCondBranch(done, label, 0, 0), 0);
+  return astNewLink(tree, astBuildCondBranch(done, label, 0, -1), 0);
 }
 
 AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
@@ -82,7 +84,7 @@ AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLab
   tree = astNewLink(tree, astBuildVarAssign(counter, count, 0), 0);
   tree = astNewLink(tree, astNewLabel(loopLabel, flush), 0);
   AstNode* zero = astNewBop(AST_OP_EQ, varOf(counter), intConst(0), nullptr, AST_OPOPT_ALLOCRES);
-  return astNewLink(tree, astBuildCondBranch(zero, exitLabel, -1, 0), 0);
+  return astNewLink(tree, astBuildCondBranch(zero, exitLabel, -1, -1), 0);
 }
 
 AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
@@ -254,7 +256,10 @@ AstNode* astRetargetCallCtor(AstNode* callCtor) {
   AstNode* call = callCtor->left;
   AstNode* object = callCtor->right;
   Symbol* temp = object && object->cls == AST_NODECLASS_VAR ? object->sym : nullptr;
-  if (!astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYVAL)) call = nullptr;
+  if (!astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYVAL)) {
+    astDeleteTree(call);
+    call = nullptr;
+  }
   astDeleteTree(object);
   if (temp) {
     astDtorListRemove(temp);

@@ -81,6 +81,9 @@ AstNode* reassocMul(AstNode* n) {
 // ---- gathering constants ---------------------------------------------------
 
 void addTo(AstNode*& acc, AstNode* c, bool negative) {
+  // An addend of an unscaled pointer addition has the pointer's type; as a
+  // plain number it can be summed and added back.
+  if (dtypeIsPtr(c->dtype)) c = astNewConv(DT_INTEGER, nullptr, c, AST_CONVOPT_NOPTRCHECK, nullptr);
   if (!acc) {
     acc = negative ? astNewUop(AST_OP_NEG, c) : c;
     return;
@@ -161,17 +164,13 @@ AstNode* regather(AstNode* n) {
   return acc ? newBop(AST_OP_MUL, slot, acc) : slot;
 }
 
-// Pointer sums keep their shape: their constant was converted to the
-// pointer's type, and two pointers cannot be added again.
 AstNode* foldConstOperand(AstNode* n) {
-  if (!n || n->cls != AST_NODECLASS_BOP || !isConst(n->right) || isStrType(n->dtype) || dtypeIsPtr(n->dtype))
-    return n;
+  if (!n || n->cls != AST_NODECLASS_BOP || !isConst(n->right) || isStrType(n->dtype)) return n;
   if (isAddSub(n) || isBop(n, AST_OP_MUL)) return regather(n);
   return n;
 }
 
 AstNode* foldConstChains(AstNode* n) {
-  if (n && dtypeIsPtr(n->dtype)) return n;
   if (isBop(n, AST_OP_ADD) && !isStrType(n->dtype)) return regather(n);
   if (isBop(n, AST_OP_MUL)) return regather(n);
   return n;

@@ -115,13 +115,12 @@ AstNode* astDtorListFlush(int64_t marker) {
   auto* r = static_cast<AstDtorRecord*>(listTail(&ast.dtorPool));
   while (r) {
     auto* prev = static_cast<AstDtorRecord*>(listPrev(r));
-    if (r->marker == AST_DTORMARK_DISCARDED) {
+    if (r->marker == marker) {
+      // Newest first: a later temporary may refer to an earlier one.
+      if (AstNode* destroy = astBuildVarDestructor(r->temp, 0)) tree = astNewLink(tree, destroy, 0);
       listDeleteNode(&ast.dtorPool, r);
-    } else if (r->marker == marker) {
-      // Newest first: a temporary made from an older one goes before it.
-      AstNode* dtor = astBuildVarDestructor(r->temp, 0);
+    } else if (r->marker == AST_DTORMARK_DISCARDED) {
       listDeleteNode(&ast.dtorPool, r);
-      if (dtor) tree = astNewLink(tree, dtor, 0);
     }
     r = prev;
   }
@@ -482,8 +481,15 @@ AstNode* astBuildCondBranch(AstNode* cond, Symbol* label, int64_t branchIfTrue, 
   }
   AstNode* store = nullptr;
   if (!tempsEmpty && keepTemps == 0) {
-    // Keeping the value across the flush needs the assignment builders; the
-    // condition is compared in place until they are part of the build.
+    // The statement's temporaries are released before the jump, so that
+    // neither path skips their release; the value waits in a temporary.
+    Symbol* subtype = cond->subtype;
+    Symbol* value = symAddTempVar(cmpType, subtype);
+    if (!value) return nullptr;
+    store = astBuildVarAssign(value, cond, AST_ASSIGN_INIT);
+    if (!store) return nullptr;
+    store = astNewLink(store, astDtorListFlush(0), 0);
+    cond = astNewVar(value, 0, cmpType, subtype);
   }
   AstNode* zero = astBuildDefaultValue(cmpType, cond->subtype);
   AstNode* cmp = astNewBop(branchIfTrue ? AST_OP_NE : AST_OP_EQ, cond, zero, label, 0);
