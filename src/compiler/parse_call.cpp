@@ -396,7 +396,9 @@ int parseFuncResultAssign(int isReturn) {
     return -1;
   }
   result->stats |= SYM_STATS_QUEUED;
-  AstNode* target = astNewVar(result, 0, result->dtype, result->subtype);
+  // A result returned through the caller's hidden pointer is reached through it.
+  AstNode* target = (result->attrib & SYM_ATTRIB_PARAMVAR_BYREF) ? astBuildSymbolAccess(result, nullptr, 0)
+                                                                 : astNewVar(result, 0, result->dtype, result->subtype);
   const bool initialises = isReturn && !byref;
   AstNode* assign = astNewAssign(target, value, initialises ? int64_t{AST_ASSIGN_INIT} : int64_t{0});
   if (!assign) {
