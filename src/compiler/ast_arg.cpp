@@ -68,7 +68,7 @@ AstNode* callStrArgTemp(AstNode* call, AstNode* expr, bool copyBack) {
   if (copyBack) astCallAddCopyBack(call, temp, expr);
   AstNode* fill = rtlCallStrAssign(tempVar(temp), expr, 0);
   if (!fill) return nullptr;
-  AstNode* clear = astBuildVarClear(tempVar(temp));
+  AstNode* clear = astBuildVarClear(temp);
   return astNewLink(astNewLink(clear, fill, 0), tempVar(temp), 2);
 }
 

@@ -237,7 +237,7 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
   bool constructed = ext && (ext->ctorHead || ext->defaultCtor);
 
   Symbol* falseLabel = symAddLabelAnon();
-  AstNode* branch = astBuildCondBranch(cond, falseLabel, 0, 0);
+  AstNode* branch = astBuildCondBranch(cond, falseLabel, 0, -1);
   if (!branch) return nullptr;
   if (base == DT_ZSTRING || base == DT_FIXSTR) dtype = (dtype & ~DT_BASEPTR_MASK) | DT_STRING;
 
@@ -263,10 +263,13 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
       store = astAddCallArg(expr, tempVar());
     } else if (wide) {
       store = astBuildWstrDup(temp, expr, AST_ASSIGN_INIT);
+    } else if (constructed) {
+      // The temporary is default-constructed first, so the value is assigned
+      // to it: a byte copy would share the value's parts with it.
+      store = astNewAssign(tempVar(), expr, 0);
+      if (store && oneSideConstructs) store = astNewLink(astBuildDefaultCtorCall(subtype, tempVar()), store, 0);
     } else {
       store = astNewAssign(tempVar(), expr, AST_ASSIGN_INIT);
-      if (store && constructed && oneSideConstructs)
-        store = astNewLink(astBuildDefaultCtorCall(subtype, tempVar()), store, 0);
     }
     if (!store) return nullptr;
     if (ast.typeIniPending > 0) store = astTypeIniExpandPending(store);

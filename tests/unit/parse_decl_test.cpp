@@ -979,6 +979,10 @@ void addNamespaceN() {
   const uint64_t shared = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC;
   EXPECT_NE(symAddVariable("X", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, shared | SYM_ATTRIB_EXTERN, 0), nullptr);
   EXPECT_NE(symAddVariable("Z", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, shared, 0), nullptr);
+  Symbol* udt = symUdtBegin(&ns->ns.memberList, &ns->ns.hashNode, nullptr, "T", nullptr, false, 0, false, 0, 0);
+  ASSERT_NE(udt, nullptr);
+  symUdtAddField(udt, "A", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
   symSetCurrent(savedNs, savedList, savedHash);
 }
 
@@ -1001,6 +1005,18 @@ TEST_F(DeclTest, QualifiedDeclarationsStayInTheirNamespace) {
     addNamespaceN();
     EXPECT_EQ(parse(), c.diagnostics);
   }
+  start("dim shared v as N.T, p as N.T ptr\n");
+  addNamespaceN();
+  EXPECT_EQ(parse(), "");
+  Symbol* v = find("V", SYM_VAR);
+  Symbol* p = find("P", SYM_VAR);
+  ASSERT_TRUE(v && p);
+  ASSERT_NE(v->subtype, nullptr);
+  EXPECT_EQ(v->subtype->name, std::string("T"));
+  EXPECT_EQ(v->length, 4);
+  EXPECT_EQ(p->dtype, dtypeAddrOf(DT_STRUCT));
+  EXPECT_EQ(p->subtype, v->subtype);
+
   start("dim N.X as integer\n");
   addNamespaceN();
   parse();
