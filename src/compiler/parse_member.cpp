@@ -6,7 +6,6 @@
 #include <string>
 
 #include "ast.h"
-#include "cfg.h"
 #include "diag.h"
 #include "parse.h"
 #include "sym.h"
