@@ -989,3 +989,20 @@ AstNode* astNewPtrChk(AstNode* ptr);
 AstNode* astNewPtrChkAt(AstNode* ptr, int64_t line, const char* module);
 IrVreg* astLoadBoundChk(AstNode* node);
 IrVreg* astLoadPtrChk(AstNode* node);
+
+// ---------------------------------------------------------------------------
+// GOSUB and RETURN (ast_gosub.cpp)
+//
+// With the C and LLVM back ends (or -z gosub-setjmp) each GOSUB pushes a
+// runtime jump buffer filled by setjmp and RETURN jumps back through it;
+// the assembly back ends count active GOSUBs and use a machine CALL and RET.
+// The per-procedure GOSUB variable is the extension's helperVar.
+
+void astGosubEnsureVar(Symbol* proc);
+void astBuildGosub(Symbol* proc, Symbol* label);
+// dispatch: the jump table to the targets; returnLabel: the statement after.
+void astBuildOnGosub(Symbol* proc, AstNode* dispatch, Symbol* returnLabel);
+// label null: a plain RETURN. Appends its statements; 0 when a runtime call
+// could not be built.
+int astBuildReturn(Symbol* proc, Symbol* label);
+void astBuildGosubExit(Symbol* proc);

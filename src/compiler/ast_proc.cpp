@@ -203,6 +203,7 @@ int astProcEnd(int64_t callEnd) {
     astScopeDestroyLocals(locals->tail);
   }
   astAppendStatement(astNewLabel(node->w5.sym, -1));
+  astBuildGosubExit(proc);
   Symbol* first = locals->head;
   bool ok = symCheckUndefinedLabels(first) == 0;
   bool naked = (proc->pattrib & SYM_PATTRIB_NAKED) != 0;

@@ -25,6 +25,7 @@ AstNode* insertAfterHead(AstNode* tree, AstNode* head) {
   return placed ? placed : head;
 }
 
+// The variable of the hidden THIS parameter.
 Symbol* instanceParamVar(Symbol* proc) {
   // The instance mark is on the parameter; its variable carries only the mode.
   for (Symbol* p = proc->proc.paramList.head; p; p = p->next)
@@ -309,7 +310,12 @@ AstNode* astBuildCtorFieldInits(Symbol* udt, Symbol* ctor) {
       continue;
     }
     AstNode* piece = nullptr;
-    if (!f->var.initTree)
+    AstNode* desc = nullptr;
+    if (!f->var.initTree && f->var.describes)  // an array field's descriptor
+      desc = astBuildArrayDescTypeIni(f, f->var.describes, fieldAccess(self, f->var.describes));
+    if (desc)
+      piece = astTypeIniExpand(astBuildSymbolAccess(self, nullptr, 0), desc, 0, AST_ASSIGN_INIT);
+    else if (!f->var.initTree)
       piece = astBuildFieldDefaultInit(self, f);
     else if (f->var.dimCount != 0 && (f->attrib & SYM_ATTRIB_DYNAMIC))
       piece = astBuildDynFieldRedim(self, f);

@@ -109,6 +109,7 @@ void drvInstallSubsystems() {
   parseDeclInstall();
   parseProcInstall();
   parseFlowInstallHandlers();
+  parseBuiltinInstall();
   parseTypeInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();

@@ -803,3 +803,41 @@ AstNode* parseFieldNode(AstNode* address, AstNode* offset, Symbol* field, Dtype 
 // Walks .a.b on types only: the type, subtype and length of the last member;
 // strFlag -1 for a string member that carries its own length.
 void parseFieldChainOffset(Dtype* dtype, Symbol** subtype, int64_t* length, int* strFlag, Symbol** lastField);
+
+// ------------------------------------------------ parse_goto / parse_bi_*
+// Keyword statements and built-in functions: jumps and error handling,
+// array built-ins, math, LEN and SIZEOF, IIF, PEEK and POKE, and the string
+// functions. parseBuiltinInstall fills their rows of the dispatch tables.
+
+void parseBuiltinInstall();
+// The rows of each built-in module, called by parseBuiltinInstall.
+void parseGotoInstall();
+void parseArrayInstall();
+void parseMathInstall();
+void parseStringInstall();
+
+// Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
+int parseGotoStmt(TokenId id);
+Symbol* parseLabelRef();
+int parseProcReturn();
+int parseOnStmt();
+int parseErrorStmt();
+int parseErrAssign();
+AstNode* parseErrFunc();
+
+// ERASE, LBOUND, UBOUND, SWAP.
+int parseEraseStmt();
+AstNode* parseBoundFunc(TokenId id);
+int parseSwapStmt();
+
+// Math functions, LEN and SIZEOF; keepParen -1 leaves the closing ')' of
+// LEN and SIZEOF current (the inline-assembly caller).
+AstNode* parseMathFunc(TokenId id, int keepParen);
+AstNode* parseIifFunc();
+AstNode* parsePeekFunc();
+int parsePokeStmt();
+
+// The string functions; CHR, WCHR and ASC of constants fold to literals.
+AstNode* parseStrFunc(TokenId id);
+AstNode* parseChrFunc(int isWide);
+AstNode* parseAscFunc();

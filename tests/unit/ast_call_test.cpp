@@ -733,6 +733,17 @@ TEST_F(AstCallTest, AddressesKnownAtLinkTimeAreOffsets) {
   EXPECT_EQ(astConstGetInt(ca), 4096);
   EXPECT_EQ(ca->dtype, IntPtr);
 
+  // A constant element of a static array folds to an offset; a computed one
+  // is an ADDROF node.
+  ArrayDimension dim{1, 3};
+  Symbol* arr = symAddVariable("ARR", nullptr, DT_INTEGER, nullptr, 0, 1, &dim, SYM_ATTRIB_SHARED, 0);
+  AstNode* ea = astNewAddrOf(astNewIdx(var(arr), astNewBop(AST_OP_ADD, lit(8), lit(8), nullptr, AST_OPOPT_ALLOCRES)));
+  EXPECT_EQ(astSkipNoopConv(ea)->cls, AST_NODECLASS_OFFSET);
+  AstNode* xa = astNewAddrOf(astNewIdx(var(arr), var(g)));
+  EXPECT_EQ(xa->cls, AST_NODECLASS_ADDROF);
+  astDeleteTree(ea);
+  astDeleteTree(xa);
+
   ast.emit = -1;
   for (AstNode* n : {ga, la, pa, ca}) {
     astLoad(n);

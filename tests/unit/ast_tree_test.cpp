@@ -1492,3 +1492,122 @@ TEST(AstTreeCBackEnd, GlobalAndStaticObjectsLiveAsLongAsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+Symbol* memberProc(Symbol* udt, const char* text, uint64_t pattrib) {
+  Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, 0, nullptr, SYM_ATTRIB_PUBLIC,
+                     pattrib | SYM_PATTRIB_METHOD);
+  p->proc.callConv = CALLCONV_CDECL;
+  p->proc.paramList.owner = p;
+  p->parent = udt;
+  Symbol* self = symNew(0, nullptr, &p->proc.paramList, nullptr, SYM_PARAM, "THIS", nullptr, DT_STRUCT, udt,
+                        SYM_ATTRIB_INSTANCEPARAM, 0);
+  self->parent = p;
+  self->param.paramMode = PARAM_BYREF;
+  p->proc.paramCount = 1;
+  symProcCalcRealResult(p);
+  return p;
+}
+
+// A field's initialiser: one value stored at the field's offset.
+AstNode* fieldIni(Symbol* field, AstNode* value) {
+  AstNode* tree = astTypeIniBegin(field->dtype, field->subtype, -1, field->offset);
+  astTypeIniAddAssign(tree, value, field, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(tree, -1);
+  return tree;
+}
+
+// TYPE U EXTENDS T: N AS LONGINT = 5, B AS T, S AS STRING = "hi",
+// D(1 TO 3) AS LONGINT (dynamic); its constructor starts with BASE(42),
+// its destructor ends with its fields and its base.
+TEST(AstTreeCBackEnd, ConstructorsAndDestructorsLookAfterBaseAndFields) {
+  std::string base = std::string("/tmp/zqc_tree_ctor_") + std::to_string(getpid());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
+  TracedType t = tracedType();
+  Symbol* init = externMethod(t.udt, "t_init", SYM_PATTRIB_CONSTRUCTOR);
+  Symbol* value = symNew(0, nullptr, &init->proc.paramList, nullptr, SYM_PARAM, "V", nullptr, DT_LONGINT, nullptr,
+                         0, 0);
+  value->parent = init;
+  value->param.paramMode = PARAM_BYVAL;
+  init->proc.paramCount = 2;
+
+  Symbol* u = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "U", nullptr, false, 0, false, 0, 0);
+  symUdtAddBase(u, t.udt);
+  Symbol* n = symUdtAddField(u, "N", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  Symbol* b = symUdtAddField(u, "B", 0, nullptr, DT_STRUCT, t.udt, 0, 0, 0);
+  Symbol* s = symUdtAddField(u, "S", 0, nullptr, DT_STRING, nullptr, 0, 0, 0);
+  ArrayDimension unknown{0, -1};
+  Symbol* d = symUdtAddField(u, "D", 1, &unknown, DT_LONGINT, nullptr, 0, 0, SYM_ATTRIB_DYNAMIC);
+  symUdtEnd(u, false);
+  ASSERT_TRUE(n && b && s && d && d->var.descVar);
+  n->var.initTree = fieldIni(n, astNewConstInt(5, DT_INTEGER, nullptr));
+  s->var.initTree = fieldIni(s, astNewStrLiteral("hi"));
+  AstNode* bounds = astTypeIniBegin(DT_INTEGER, nullptr, -1, 0);
+  for (int64_t v : {1, 3}) astTypeIniAddAssign(bounds, astNewConstInt(v, DT_INTEGER, nullptr), nullptr, DT_INTEGER,
+                                               nullptr, 0);
+  astTypeIniEnd(bounds, -1);
+  d->var.initTree = bounds;
+  UdtExtension* ux = symUdtGetExtension(u);
+  ux->ctorHead = ux->defaultCtor = memberProc(u, "U_CTOR", SYM_PATTRIB_CONSTRUCTOR);
+  ux->dtorComplete = memberProc(u, "U_DTOR", SYM_PATTRIB_DESTRUCTOR);
+
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  Symbol* ctor = ux->ctorHead;
+  astProcBegin(ctor, 0);
+  // BASE(42): the base's converting constructor on the base part.
+  AstNode* baseCall = astNewCall(init, nullptr);
+  ASSERT_NE(astNewArg(baseCall, astNewNullPtrOfType(t.udt), DT_NOTYPE, PARAM_BYVAL), nullptr);
+  ASSERT_NE(astNewArg(baseCall, astNewConstInt(42, DT_INTEGER, nullptr), DT_NOTYPE, -1), nullptr);
+  AstNode* baseIni = astTypeIniBegin(DT_STRUCT, u, -1, 0);
+  astTypeIniAddCtorCall(baseIni, u->udt.baseField, baseCall, DT_NOTYPE, nullptr);
+  astTypeIniEnd(baseIni, -1);
+  symProcGetExtension(ctor)->pendingNode = baseIni;
+  EXPECT_EQ(astProcEnd(0), -1);
+  astProcBegin(ux->dtorComplete, 0);
+  EXPECT_EQ(astProcEnd(0), -1);
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n#include <string.h>\n"
+             "typedef struct { char* data; intptr_t len; intptr_t size; } S_;\n"
+             "typedef struct { int64_t* data; void* ptr; intptr_t size, elen, dims, flags, el, lb, ub; } D_;\n"
+          << "#define N_AT " << n->offset << "\n#define B_AT " << b->offset << "\n#define S_AT " << s->offset
+          << "\n#define D_AT " << d->offset << "\n#define U_LEN " << u->length << "\n"
+          << "static char u[U_LEN];\n"
+             "void U_CTOR(void*); void U_DTOR(void*); void MODMAIN(void);\n"
+             "static const char* which(void* p) { return p == u ? \"base\" : p == u + B_AT ? \"B\" : \"?\"; }\n"
+             "void t_ctor(void* p) { printf(\"ctor %s\\n\", which(p)); }\n"
+             "void t_init(void* p, int64_t v) { printf(\"init %s %d\\n\", which(p), (int)v); }\n"
+             "void t_dtor(void* p) { printf(\"dtor %s\\n\", which(p)); }\n"
+             "int main(void) {\n"
+             "  MODMAIN(); memset(u, 0x55, sizeof u); U_CTOR(u);\n"
+             "  S_* s = (S_*)(u + S_AT); D_* d = (D_*)(u + D_AT);\n"
+             "  printf(\"N %d S %.*s D %d..%d of %d\\n\", (int)*(int64_t*)(u + N_AT), (int)s->len, s->data,\n"
+             "         (int)d->lb, (int)d->ub, (int)d->elen);\n"
+             "  d->data[3] = 7;\n"
+             "  U_DTOR(u);\n"
+             "  printf(\"S %p D %p\\n\", (void*)s->data, d->ptr);\n"
+             "  return 0;\n"
+             "}\n";
+  harness.close();
+  HarnessRun run = runWithHarness(base, {runtimeArchive(), "-lm", "-lpthread"});
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output,
+            "init base 42\nctor B\nN 5 S hi D 1..3 of 8\ndtor B\ndtor base\nS (nil) D (nil)\n")
+      << text;
+  removeHarnessFiles(base);
+  endCModule();
+}
+
+}  // namespace
