@@ -1,0 +1,11 @@
+' DECLARE with ALIAS names a C library procedure under a name of our own;
+' a definition with ALIAS is called by its Zorquil name.
+DECLARE FUNCTION AbsOf CDECL ALIAS "abs" (BYVAL n AS LONG) AS LONG
+DECLARE FUNCTION ToNumber CDECL ALIAS "atoi" (BYVAL s AS ZSTRING PTR) AS LONG
+DECLARE FUNCTION Triple ALIAS "triple_it" (BYVAL n AS INTEGER) AS INTEGER
+
+PRINT AbsOf(-42); AbsOf(7); ToNumber("123") + 1; Triple(5)
+
+FUNCTION Triple ALIAS "triple_it" (BYVAL n AS INTEGER) AS INTEGER
+	Triple = n * 3
+END FUNCTION
