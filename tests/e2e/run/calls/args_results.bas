@@ -1,7 +1,8 @@
 ' Arguments and results: a fixed-length STRING passed BYREF is copied
 ' back, string results serve as values, as arguments and as conditions,
-' records travel BYVAL as copies and come back from functions small and
-' large, and an array field is passed whole.
+' records travel BYVAL as copies (a record with a STRING through its copy
+' constructor) and come back from functions small and large, and an array
+' field is passed whole.
 TYPE Pair
 	a AS INTEGER
 	b AS DOUBLE
@@ -9,6 +10,11 @@ END TYPE
 
 TYPE Big
 	x(1 TO 5) AS LONGINT
+END TYPE
+
+TYPE Named
+	nm AS STRING
+	n AS INTEGER
 END TYPE
 
 FUNCTION Shout(BYVAL s AS STRING) AS STRING
@@ -40,6 +46,12 @@ SUB ShowPair(BYVAL p AS Pair)
 	p.a = -1
 END SUB
 
+' The copy owns its own string: changing it leaves the caller's alone.
+SUB ShowNamed(BYVAL r AS Named)
+	PRINT r.nm; r.n
+	r.nm = "changed"
+END SUB
+
 SUB Sum(a() AS LONGINT)
 	DIM t AS LONGINT
 	FOR i AS INTEGER = LBOUND(a) TO UBOUND(a)
@@ -65,3 +77,10 @@ ShowPair MakePair(2)
 DIM g AS Big = MakeBig(3)
 PRINT g.x(1); g.x(5); MakeBig(2).x(3)
 Sum g.x()
+
+DIM nm AS Named
+nm.nm = "kept"
+nm.n = 3
+ShowNamed nm
+ShowNamed nm
+PRINT nm.nm; nm.n
