@@ -221,6 +221,13 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
     return keep;
   }
   if (!a || !b) return nullptr;
+  // A string-like object against a string of its kind gives that string.
+  auto isText = [](const AstNode* e) {
+    Dtype t = dtypeBasePtr(e->dtype);
+    return t == DT_ZSTRING || t == DT_WSTRING;
+  };
+  if (dtypeBasePtr(a->dtype) == DT_STRUCT && isText(b)) astTryUdtStrCast(&a);
+  if (dtypeBasePtr(b->dtype) == DT_STRUCT && isText(a)) astTryUdtStrCast(&b);
   Dtype dtype;
   Symbol* subtype;
   if (!astIifResultType(a->dtype, a->subtype, b->dtype, b->subtype, &dtype, &subtype)) return nullptr;

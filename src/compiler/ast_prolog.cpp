@@ -109,11 +109,8 @@ AstNode* astProcInitResultObject(AstNode* head, Symbol* proc) {
   // Set by RETURN only: the result is constructed there.
   if ((ext->bodyFlags & 0x3) == 0x1) return head;
   Symbol* udt = proc->subtype;
-  Symbol* result = ext->resultVar;
-  // A result returned through the caller's hidden pointer is built there.
-  AstNode* object = (result->attrib & SYM_ATTRIB_PARAMVAR_BYREF) ? astBuildSymbolAccess(result, nullptr, 0) : varOf(result);
-  if (Symbol* ctor = defaultCtorOf(udt)) return insertAfterHead(astBuildCall(ctor, object), head);
-  astDeleteTree(object);
+  if (defaultCtorOf(udt))
+    return insertAfterHead(astBuildDefaultCtorCall(udt, astBuildResultAccess(proc, ext->resultVar)), head);
   if (symHasCtor(ext->resultVar)) diagError(184);
   return head;
 }

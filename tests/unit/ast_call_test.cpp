@@ -399,6 +399,28 @@ TEST_F(AstCallTest, DefaultsAndTheVariadicTail) {
   astDeleteTree(a->param.defaultExpr);
 }
 
+// A default written as a one-item list of the parameter's own type is
+// passed as that item; each call gets a fresh copy.
+TEST_F(AstCallTest, ListDefaultOfOneItemPassesTheItem) {
+  Symbol* proc = newProc("F", DT_NOTYPE, CALLCONV_CDECL);
+  Symbol* p = addParam(proc, "A", DT_LONG, PARAM_BYVAL);
+  Symbol* slot = global("S", DT_LONG);
+  AstNode* list = astTypeIniBegin(DT_LONG, nullptr, -1, 0);
+  astTypeIniAddAssign(list, lit(7, DT_LONG), slot, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(list, -1);
+  p->param.defaultExpr = list;
+  for (int i = 0; i < 2; i++) {
+    AstNode* call = astNewCall(proc, nullptr);
+    AstNode* arg = astNewArg(call, nullptr, DT_NOTYPE, -1);
+    ASSERT_NE(arg, nullptr);
+    ASSERT_EQ(arg->left->cls, AST_NODECLASS_CONST);
+    EXPECT_EQ(astConstGetInt(arg->left), 7);
+    astDeleteTree(call);
+  }
+  EXPECT_EQ(p->param.defaultExpr, list);
+  astTypeIniDelete(list);
+}
+
 TEST_F(AstCallTest, ArgumentListRunsInPushOrder) {
   struct Case {
     int32_t conv;

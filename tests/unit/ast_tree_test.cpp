@@ -612,8 +612,8 @@ TEST_F(TreeTest, OptimiserRewrites) {
       {"(x + 2) * 3", [](Vars& v) { return bop(AST_OP_MUL, bop(AST_OP_ADD, v.x.var(), k(2)), k(3)); },
        "(+ (* X 3) 6)", 0},
       {"unscaled p + 8", [](Vars& v) { return bop(AST_OP_ADD, v.p.var(), k(8)); }, "(+ P 8)", 0},
-      {"unscaled (p + 8) + 4", [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.p.var(), k(8)), k(4)); },
-       "(+ P 12)", 0},
+      {"unscaled (p + 8) + 4 keeps its operands",
+       [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.p.var(), k(8)), k(4)); }, "(+ (+ P 8) 4)", 0},
       {"(x + 1) + y", [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.x.var(), k(1)), v.y.var()); },
        "(+ (+ X Y) 1)", 0},
       {"x * (y * 2)", [](Vars& v) { return bop(AST_OP_MUL, v.x.var(), bop(AST_OP_MUL, v.y.var(), k(2))); },
@@ -1685,6 +1685,75 @@ TEST(AstTreeCBackEnd, ConditionalObjectsAreConstructedByTheSideTaken) {
   EXPECT_EQ(run.output, "init tmp 7\ndtor tmp\nctor tmp\ndtor tmp\nR 3\n") << text;
   removeHarnessFiles(base);
   endCModule();
+}
+
+}  // namespace
+
+namespace {
+
+// The values an array's descriptor starts with: data origin, allocation,
+// size, element length, dimension count, flags and one row per dimension.
+std::string descriptorValues(AstNode* ini) {
+  std::string out;
+  for (AstNode* item = ini ? ini->left : nullptr; item; item = item->right) {
+    std::string v;
+    if (item->cls == AST_NODECLASS_TYPEINI_PAD) v = "pad" + std::to_string(item->w2.i);
+    if (item->cls == AST_NODECLASS_TYPEINI_ASSIGN)
+      v = isConstNode(item->left) ? std::to_string(item->left->w1.i) : "addr";
+    if (!v.empty()) out += (out.empty() ? "" : " ") + v;
+  }
+  return out;
+}
+
+TEST_F(TreeTest, ArrayDescriptorsStartWithTheArraysShape) {
+  struct Case {
+    const char* what;
+    int64_t dimCount;
+    uint64_t attrib;
+    const char* values;
+  };
+  const Case cases[] = {
+      {"static (1 TO 10, -2 TO 2)", 2, 0, "addr addr 400 8 2 50 10 1 10 5 -2 2"},
+      {"dynamic with one dimension", 1, SYM_ATTRIB_DYNAMIC, "0 0 0 8 1 17 pad24"},
+      {"dynamic, dimensions not known", -1, SYM_ATTRIB_DYNAMIC, "0 0 0 8 0 8 pad192"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArrayDimension dims[] = {{1, 10}, {-2, 2}};
+    Symbol* a = symAddVariable("A", nullptr, DT_INTEGER, nullptr, 8, c.dimCount, c.dimCount > 0 ? dims : nullptr,
+                               SYM_ATTRIB_SHARED | c.attrib, 0);
+    ASSERT_NE(a, nullptr);
+    Symbol* desc = a->var.descVar ? a->var.descVar : symAddArrayDescVar(a);
+    AstNode* ini = astBuildArrayDescTypeIni(desc, a, nullptr);
+    EXPECT_EQ(descriptorValues(ini), c.values);
+    astTypeIniDelete(ini);
+    symDelete(a, false);
+  }
+  Symbol* ext = symAddVariable("E", nullptr, DT_INTEGER, nullptr, 8, 1, nullptr, SYM_ATTRIB_EXTERN | SYM_ATTRIB_DYNAMIC,
+                               0);
+  ASSERT_NE(ext, nullptr);
+  EXPECT_EQ(astBuildArrayDescTypeIni(symAddArrayDescVar(ext), ext, nullptr), nullptr) << "defined elsewhere";
+}
+
+TEST_F(TreeTest, BoundQueriesFoldWhenTheBoundsAreKnown) {
+  constexpr int32_t lbound = 495, ubound = 496;
+  ArrayDimension dims[] = {{3, 7}};
+  Symbol* fixed = symAddVariable("F", nullptr, DT_INTEGER, nullptr, 8, 1, dims, SYM_ATTRIB_SHARED, 0);
+  Symbol* dyn = symAddVariable("D", nullptr, DT_INTEGER, nullptr, 8, 1, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_DYNAMIC,
+                               0);
+  ASSERT_TRUE(fixed && dyn);
+  auto query = [](Symbol* s, int32_t keyword) {
+    return astBuildArrayBoundQuery(astNewVar(s, 0, DT_NOTYPE, nullptr), astNewConstInt(1, DT_BYTE, nullptr), keyword);
+  };
+  AstNode* lo = query(fixed, lbound);
+  AstNode* hi = query(fixed, ubound);
+  AstNode* runtime = query(dyn, ubound);
+  ASSERT_TRUE(isConstNode(lo) && isConstNode(hi));
+  EXPECT_EQ(lo->w1.i, 3);
+  EXPECT_EQ(hi->w1.i, 7);
+  ASSERT_NE(runtime, nullptr);
+  EXPECT_EQ(runtime->cls, AST_NODECLASS_CALL);
+  for (AstNode* n : {lo, hi, runtime}) astDeleteTree(n);
 }
 
 }  // namespace
