@@ -237,7 +237,7 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
   bool constructed = ext && (ext->ctorHead || ext->defaultCtor);
 
   Symbol* falseLabel = symAddLabelAnon();
-  AstNode* branch = astBuildCondBranch(cond, falseLabel, 0, 0);
+  AstNode* branch = astBuildCondBranch(cond, falseLabel, 0, -1);
   if (!branch) return nullptr;
   if (base == DT_ZSTRING || base == DT_FIXSTR) dtype = (dtype & ~DT_BASEPTR_MASK) | DT_STRING;
 

@@ -76,7 +76,7 @@ AstNode* astBuildAssignThenLabel(AstNode* tree, Symbol* counter, Symbol* label, 
 AstNode* astBuildIncAndBranch(AstNode* tree, Symbol* counter, Symbol* label, AstNode* limit) {
   tree = astNewLink(tree, astBuildVarInc(counter, 1), 0);
   AstNode* done = astNewBop(AST_OP_EQ, varOf(counter), limit, nullptr, AST_OPOPT_ALLOCRES);
-  return astNewLink(tree, astBuildCondBranch(done, label, 0, 0), 0);
+  return astNewLink(tree, astBuildCondBranch(done, label, 0, -1), 0);
 }
 
 AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
@@ -84,7 +84,7 @@ AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLab
   tree = astNewLink(tree, astBuildVarAssign(counter, count, 0), 0);
   tree = astNewLink(tree, astNewLabel(loopLabel, flush), 0);
   AstNode* zero = astNewBop(AST_OP_EQ, varOf(counter), intConst(0), nullptr, AST_OPOPT_ALLOCRES);
-  return astNewLink(tree, astBuildCondBranch(zero, exitLabel, -1, 0), 0);
+  return astNewLink(tree, astBuildCondBranch(zero, exitLabel, -1, -1), 0);
 }
 
 AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,

@@ -815,6 +815,7 @@ void parseGotoInstall();
 void parseArrayInstall();
 void parseMathInstall();
 void parseStringInstall();
+void parseConvInstall();
 
 // Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
 int parseGotoStmt(TokenId id);
@@ -841,3 +842,9 @@ int parsePokeStmt();
 AstNode* parseStrFunc(TokenId id);
 AstNode* parseChrFunc(int isWide);
 AstNode* parseAscFunc();
+
+// Conversions: null without consuming anything for another keyword; with
+// leaveParen the closing ')' stays current (the inline-assembly caller).
+AstNode* parseTypeConvFunc(TokenId id, bool leaveParen);
+// The current token is TYPE.
+AstNode* parseAnonTypeValue();
