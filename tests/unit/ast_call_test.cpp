@@ -1341,6 +1341,9 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   UdtExtension* ext = symUdtGetExtension(udt);
   Symbol* init = special("t_init", SYM_PATTRIB_CONSTRUCTOR);
   param(init, "V", DT_LONGINT, nullptr, PARAM_BYVAL);
+  // A further parameter with a default: the converting call supplies it.
+  param(init, "W", DT_LONGINT, nullptr, PARAM_BYVAL);
+  init->proc.paramList.tail->param.defaultExpr = astNewConstInt(1, DT_LONGINT, nullptr);
   Symbol* copy = special("t_copy", SYM_PATTRIB_CONSTRUCTOR);
   param(copy, "SRC", DT_STRUCT, udt, PARAM_BYREF);
   ext->ctorHead = init;
@@ -1421,7 +1424,7 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
              "  __real_zq_StrDelete(s); }\n"
              "void MODMAIN(void);\n"
              "static const char* who(int64_t* p) { return p == &V ? \"V\" : \"temp\"; }\n"
-             "void t_init(int64_t* p, int64_t v) { *p = v; printf(\"init %s %ld\\n\", who(p), (long)v); }\n"
+             "void t_init(int64_t* p, int64_t v, int64_t w) { *p = v * w; printf(\"init %s %ld\\n\", who(p), (long)v); }\n"
              "void t_copy(int64_t* p, int64_t* src) { *p = *src; printf(\"copy %s from %s\\n\", who(p), who(src)); }\n"
              "void t_dtor(int64_t* p) { printf(\"dtor %s %ld\\n\", who(p), (long)*p); }\n"
              "void take(int64_t* p) { printf(\"take %s %ld\\n\", who(p), (long)*p); }\n"
