@@ -903,6 +903,30 @@ int countCalls(const AstNode* tree, const Symbol* proc) {
   return own + countCalls(tree->left, proc) + countCalls(tree->right, proc);
 }
 
+// A call deleted before it runs (its type asked for only) leaves no result
+// object to destroy; one that is kept has its result destroyed after the
+// statement.
+TEST_F(AstCallTest, ResultObjectOfACallDeletedUnrunIsNotDestroyed) {
+  Symbol* udt = bigUdt(24);
+  Symbol* dtor = newProc("T_DTOR", DT_NOTYPE, CALLCONV_CDECL);
+  dtor->pattrib |= SYM_PATTRIB_METHOD | SYM_PATTRIB_DESTRUCTOR;
+  addParam(dtor, "THIS", DT_STRUCT, PARAM_BYREF, udt)->attrib |= SYM_ATTRIB_INSTANCEPARAM;
+  symUdtGetExtension(udt)->dtorComplete = dtor;
+  Symbol* f = newProc("MAKE", DT_STRUCT, CALLCONV_CDECL);
+  f->subtype = udt;
+  f->proc.realDtype = dtypeAddrOf(DT_STRUCT);
+  f->proc.realSubtype = udt;
+  ASSERT_TRUE(symProcReturnsViaHiddenPtr(f));
+  astDeleteTree(astNewCall(f, nullptr));
+  EXPECT_EQ(astDtorListFlush(0), nullptr);
+  AstNode* kept = astNewCall(f, nullptr);
+  AstNode* destroy = astDtorListFlush(0);
+  ASSERT_NE(destroy, nullptr);
+  EXPECT_EQ(countCalls(destroy, dtor), 1);
+  astDeleteTree(destroy);
+  astDeleteTree(kept);
+}
+
 TEST_F(AstCallTest, NewArrayCountIsCheckedAndEvaluatedOnce) {
   Symbol* p = global("P", dtypeAddrOf(DT_STRING));
   // A constant count whose size does not fit is refused at compile time.
