@@ -701,13 +701,21 @@ TEST_F(AstCallTest, UdtHoldingOnlyItsVtablePointerIsNotCopied) {
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->cls, AST_NODECLASS_NOP);
   astDeleteTree(tree);
-  // A call on the value side still runs.
+  // A call on the value side still runs, and its result object, copied
+  // nowhere, is still destroyed.
+  Symbol* dtor = newProc("T_DTOR", DT_NOTYPE, CALLCONV_CDECL);
+  dtor->pattrib |= SYM_PATTRIB_METHOD | SYM_PATTRIB_DESTRUCTOR;
+  addParam(dtor, "THIS", DT_STRUCT, PARAM_BYREF, udt)->attrib |= SYM_ATTRIB_INSTANCEPARAM;
+  symUdtGetExtension(udt)->dtorComplete = dtor;
   Symbol* f = newProc("MAKE", DT_STRUCT, CALLCONV_CDECL);
   f->subtype = udt;
   f->proc.realDtype = dtypeAddrOf(DT_STRUCT);
   f->proc.realSubtype = udt;
   tree = astNewAssign(var(a), astNewCall(f, nullptr), 0);
   ASSERT_NE(tree, nullptr);
+  AstNode* destroy = astDtorListFlush(0);
+  EXPECT_NE(destroy, nullptr);
+  astDeleteTree(destroy);
   lower(tree);
   std::vector<std::string> calls = only("call");
   ASSERT_EQ(calls.size(), 1u);
