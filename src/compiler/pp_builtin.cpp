@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ast.h"
@@ -184,47 +185,60 @@ std::string eval(const MacroArgs* args, int32_t* error) {
   return present(args, 0) ? ppEvalArgText(args->text[0], error) : "";
 }
 
+// A text read as a boolean: TRUE and FALSE in any case, else its number.
+bool textIsTrue(const std::string& text) {
+  std::string cond = upper(text);
+  if (cond == "TRUE") return true;
+  if (cond == "FALSE" || cond.empty()) return false;
+  return strtod(cond.c_str(), nullptr) != 0;
+}
+
 std::string iif(const MacroArgs* args, int32_t* error) {
   if (!present(args, 0) || !present(args, 1) || !present(args, 2)) {
     *error = 1;
     return "";
   }
-  std::string cond = upper(ppEvalArgText(args->text[0], error));
+  std::string cond = ppEvalArgText(args->text[0], error);
   if (*error) return "";
-  bool truth;
-  if (cond == "TRUE")
-    truth = true;
-  else if (cond == "FALSE" || cond.empty())
-    truth = false;
-  else
-    truth = strtod(cond.c_str(), nullptr) != 0;
-  return truth ? args->text[1] : args->text[2];
+  return textIsTrue(cond) ? args->text[1] : args->text[2];
 }
 
-// Starts the current re-scan context again on text.
-void restartTextContext(const std::string& text) {
+// Starts the current re-scan context again on text (units for a Unicode
+// source, where an 8-bit text is widened).
+void restartTextContext(std::string_view narrow, std::u16string_view wide, bool isWide) {
   lexInitContext(-1, -1);
   LexContext* ctx = lexContext();
+  size_t n = isWide ? wide.size() : narrow.size();
   if (lexIsUnicodeSource()) {
-    for (size_t i = 0; i < text.size(); ++i) ctx->input.units[i] = static_cast<unsigned char>(text[i]);
-    ctx->input.units[text.size()] = 0;
+    for (size_t i = 0; i < n; ++i)
+      ctx->input.units[i] = isWide ? wide[i] : static_cast<char16_t>(static_cast<unsigned char>(narrow[i]));
+    ctx->input.units[n] = 0;
     ctx->inputPos = ctx->input.units;
   } else {
-    memcpy(ctx->input.bytes, text.data(), text.size());
-    ctx->input.bytes[text.size()] = 0;
+    std::string text = isWide ? ppNarrow(wide) : std::string(narrow);
+    memcpy(ctx->input.bytes, text.data(), n);
+    ctx->input.bytes[n] = 0;
     ctx->inputPos = ctx->input.bytes;
   }
-  ctx->inputPending = static_cast<int64_t>(text.size());
+  ctx->inputPending = static_cast<int64_t>(n);
 }
+
+void restartTextContext(const std::string& text) { restartTextContext(text, {}, false); }
 
 // Runs fn with a re-scan lexer context whose input is text.
 template <typename Fn>
-bool withTextContext(const std::string& text, Fn fn) {
-  if (text.size() > static_cast<size_t>(LEX_INPUT_UNITS) || !lexPushContext()) return false;
-  restartTextContext(text);
+bool withTextContext(std::string_view narrow, std::u16string_view wide, bool isWide, Fn fn) {
+  size_t n = isWide ? wide.size() : narrow.size();
+  if (n > static_cast<size_t>(LEX_INPUT_UNITS) || !lexPushContext()) return false;
+  restartTextContext(narrow, wide, isWide);
   fn();
   lexPopContext();
   return true;
+}
+
+template <typename Fn>
+bool withTextContext(const std::string& text, Fn fn) {
+  return withTextContext(text, {}, false, fn);
 }
 
 // .member after a UDT: each name is looked up in the type reached so far;
@@ -349,40 +363,109 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
   }
 }
 
+// The wide twins, for Unicode sources: the argument texts keep characters
+// beyond 8 bits.
+bool presentW(const MacroArgs* args, int i) { return i < args->count && !args->wtext[i].empty(); }
+
+std::u16string joinW(const MacroArgs* args, int32_t* error) {
+  if (!presentW(args, 0) || !presentW(args, 1)) {
+    *error = 1;
+    return u"";
+  }
+  return args->wtext[0] + args->wtext[1];
+}
+
+std::u16string quoteW(const MacroArgs* args, int32_t*) {
+  if (!presentW(args, 0)) return u"\"\"";
+  std::u16string out = u"$\"";
+  for (char16_t c : args->wtext[0]) {
+    if (c == u'"') out += u'"';
+    out += c;
+  }
+  return out + u"\"";
+}
+
+std::u16string undoubleW(const std::u16string& text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == u'"' && i + 1 < text.size() && text[i + 1] == u'"') ++i;
+  }
+  return out;
+}
+
+std::u16string unquoteW(const MacroArgs* args, int32_t*) {
+  if (!presentW(args, 0)) return u"";
+  const std::u16string& arg = args->wtext[0];
+  if (arg.size() >= 3 && arg[0] == u'$' && arg[1] == u'"' && arg.back() == u'"')
+    return undoubleW(arg.substr(2, arg.size() - 3));
+  if (arg.size() >= 2 && arg[0] == u'"' && arg.back() == u'"') return undoubleW(arg.substr(1, arg.size() - 2));
+  return arg;
+}
+
+std::u16string evalW(const MacroArgs* args, int32_t* error) {
+  return presentW(args, 0) ? ppEvalArgTextW(args->wtext[0], error) : u"";
+}
+
+std::u16string iifW(const MacroArgs* args, int32_t* error) {
+  if (!presentW(args, 0) || !presentW(args, 1) || !presentW(args, 2)) {
+    *error = 1;
+    return u"";
+  }
+  std::u16string value = ppEvalArgTextW(args->wtext[0], error);
+  if (*error) return u"";
+  return textIsTrue(ppNarrow(value)) ? args->wtext[1] : args->wtext[2];
+}
+
 struct BuiltinMacroFn {
   const char* name;
   int64_t flags;
   PpMacroFn callback;
   std::array<const char*, 3> params;  // null ends the list
+  PpMacroFnW wcallback;               // null: the narrow one serves
 };
 
 constexpr std::array<BuiltinMacroFn, 13> kBuiltins = {{
-    {"__ZQ_UNIQUEID_PUSH__", DEFINE_NEEDPARENS, uniqueIdPush, {"ID", nullptr, nullptr}},
-    {"__ZQ_UNIQUEID__", DEFINE_NEEDPARENS, uniqueId, {"ID", nullptr, nullptr}},
-    {"__ZQ_UNIQUEID_POP__", DEFINE_NEEDPARENS, uniqueIdPop, {"ID", nullptr, nullptr}},
-    {"__ZQ_ARG_COUNT__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argCount, {"ARGS", nullptr, nullptr}},
-    {"__ZQ_ARG_EXTRACT__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argExtract, {"ARGNUM", "ARGS", nullptr}},
-    {"__ZQ_ARG_LEFTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argLeftOf, {"ARG", "SEP", "RET"}},
-    {"__ZQ_ARG_RIGHTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argRightOf, {"ARG", "SEP", "RET"}},
-    {"__ZQ_JOIN__", DEFINE_NEEDPARENS, join, {"L", "R", nullptr}},
-    {"__ZQ_QUOTE__", DEFINE_NEEDPARENS, quote, {"ARG", nullptr, nullptr}},
-    {"__ZQ_UNQUOTE__", DEFINE_NEEDPARENS, unquote, {"ARG", nullptr, nullptr}},
-    {"__ZQ_EVAL__", DEFINE_NEEDPARENS, eval, {"ARG", nullptr, nullptr}},
-    {"__ZQ_IIF__", DEFINE_NEEDPARENS, iif, {"CMPEXPR", "TEXPR", "FEXPR"}},
-    {"__ZQ_QUERY_SYMBOL__", DEFINE_NEEDPARENS, querySymbol, {"WHAT", "SYM", nullptr}},
+    {"__ZQ_UNIQUEID_PUSH__", DEFINE_NEEDPARENS, uniqueIdPush, {"ID", nullptr, nullptr}, nullptr},
+    {"__ZQ_UNIQUEID__", DEFINE_NEEDPARENS, uniqueId, {"ID", nullptr, nullptr}, nullptr},
+    {"__ZQ_UNIQUEID_POP__", DEFINE_NEEDPARENS, uniqueIdPop, {"ID", nullptr, nullptr}, nullptr},
+    {"__ZQ_ARG_COUNT__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argCount, {"ARGS", nullptr, nullptr}, nullptr},
+    {"__ZQ_ARG_EXTRACT__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argExtract, {"ARGNUM", "ARGS", nullptr}, nullptr},
+    {"__ZQ_ARG_LEFTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argLeftOf, {"ARG", "SEP", "RET"}, nullptr},
+    {"__ZQ_ARG_RIGHTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argRightOf, {"ARG", "SEP", "RET"}, nullptr},
+    {"__ZQ_JOIN__", DEFINE_NEEDPARENS, join, {"L", "R", nullptr}, joinW},
+    {"__ZQ_QUOTE__", DEFINE_NEEDPARENS, quote, {"ARG", nullptr, nullptr}, quoteW},
+    {"__ZQ_UNQUOTE__", DEFINE_NEEDPARENS, unquote, {"ARG", nullptr, nullptr}, unquoteW},
+    {"__ZQ_EVAL__", DEFINE_NEEDPARENS, eval, {"ARG", nullptr, nullptr}, evalW},
+    {"__ZQ_IIF__", DEFINE_NEEDPARENS, iif, {"CMPEXPR", "TEXPR", "FEXPR"}, iifW},
+    {"__ZQ_QUERY_SYMBOL__", DEFINE_NEEDPARENS, querySymbol, {"WHAT", "SYM", nullptr}, nullptr},
 }};
 
 }  // namespace
 
-std::string ppEvalArgText(const std::string& text, int32_t* error) {
+namespace {
+
+std::string literalSource(const Symbol* lit, std::string*) { return symStrLitToSource(lit); }
+std::u16string literalSource(const Symbol* lit, std::u16string*) { return symStrLitToSourceW(lit); }
+std::string constText(AstNode* tree, std::string*) { return astConstToStr(tree); }
+std::u16string constText(AstNode* tree, std::u16string*) { return astConstToWstr(tree); }
+std::string narrowText(const std::string& text) { return text; }
+std::string narrowText(const std::u16string& text) { return ppNarrow(text); }
+
+template <typename Str>
+Str evalArgText(const Str& text, int32_t* error) {
+  Str* const width = nullptr;
   if (cfgEnv.includeLevel >= CFG_INCLUDE_LEVELS) {
     *error = 27;
-    return "";
+    return Str();
   }
-  if (text.empty()) return "";
+  if (text.empty()) return Str();
   int32_t failure = 0;
-  std::string result;
-  bool ran = withTextContext(text + "\n", [&] {
+  Str result;
+  Str input = text;
+  input += typename Str::value_type('\n');
+  constexpr bool isWide = std::is_same_v<Str, std::u16string>;
+  auto body = [&] {
     AstNode* tree = parseExpression();
     if (!tree) {
       failure = 17;
@@ -390,27 +473,37 @@ std::string ppEvalArgText(const std::string& text, int32_t* error) {
     }
     tree = astOptimizeTree(tree);
     if (Symbol* lit = astGetLiteralSymbol(tree)) {
-      result = symStrLitToSource(lit);
+      result = literalSource(lit, width);
       astDeleteTree(tree);
     } else if (tree->cls == AST_NODECLASS_CONST) {
-      result = astConstToStr(tree);
+      result = constText(tree, width);
     } else {
       failure = 11;
       astDeleteTree(tree);
     }
     if (!failure && lexPeekTokenId(0) != TK_EOL && lexPeekTokenId(0) != TK_EOF) failure = 17;
-  });
+  };
+  bool ran;
+  if constexpr (isWide)
+    ran = withTextContext({}, input, true, body);
+  else
+    ran = withTextContext(input, {}, false, body);
   if (!ran) {
     *error = 27;
-    return "";
+    return Str();
   }
   if (failure) {
-    diagErrorEx(failure, text.c_str(), 0, DIAG_COMMA, nullptr);
+    diagErrorEx(failure, narrowText(text).c_str(), 0, DIAG_COMMA, nullptr);
     // The error is reported here: the expansion itself goes on empty.
     result.clear();
   }
   return result;
 }
+
+}  // namespace
+
+std::string ppEvalArgText(const std::string& text, int32_t* error) { return evalArgText(text, error); }
+std::u16string ppEvalArgTextW(const std::u16string& text, int32_t* error) { return evalArgText(text, error); }
 
 void ppBuiltinsInit() {
   uniqueIds.clear();
@@ -425,7 +518,9 @@ void ppBuiltinsInit() {
       ++count;
     }
     ppClearMacroParamNames();
-    if (Symbol* sym = ppAddMacro(row.name, nullptr, count, first, row.flags))
+    if (Symbol* sym = ppAddMacro(row.name, nullptr, count, first, row.flags)) {
       sym->def.textCallback = reinterpret_cast<void*>(row.callback);
+      sym->def.wtextCallback = reinterpret_cast<void*>(row.wcallback);
+    }
   }
 }

@@ -32,7 +32,6 @@ constexpr TokenId kTypeofId = 377;
 struct PpState {
   std::array<PpDirective, 23> directives;  // name table rows
   Symbol* table;                           // the directive name table
-  GrowBuf text;                            // directive text reader's buffer
 };
 
 PpState pp = {{{
@@ -44,7 +43,11 @@ PpState pp = {{{
     {"ERROR", PP_ERROR, nullptr},   {"LINE", PP_LINE, nullptr},       {"LANG", PP_LANG, nullptr},
     {"ASSERT", PP_ASSERT, nullptr}, {"CMDLINE", PP_CMDLINE, nullptr}, {"DUMP", PP_DUMP, nullptr},
     {"ODUMP", PP_ODUMP, nullptr},   {"LOOKUP", PP_LOOKUP, nullptr},
-}}, nullptr, {}};
+}}, nullptr};
+
+// The directive text readers' buffers.
+std::string directiveText;
+std::u16string directiveTextW;
 
 // The literal's characters without quotes or prefix.
 std::string literalText() {
@@ -114,7 +117,6 @@ void ppInit() {
     row.sym = symAddKeywordSymbol(row.name, row.id, TC_KEYWORD, &table->ns.hashNode, DT_NOTYPE, 0);
     if (!row.sym) return;
   }
-  gbufInit(&pp.text);
   ppIncludeReset();
   ppExpandInit();
   ppCondInit();
@@ -134,7 +136,8 @@ void ppEnd() {
     symFreeStorage(pp.table);
     pp.table = nullptr;
   }
-  gbufSetLength(&pp.text, 0);
+  directiveText = std::string();
+  directiveTextW = std::u16string();
 }
 
 void ppCheckDirective() {
@@ -225,10 +228,28 @@ void ppParseDirective() {
   parseSkipUntil(TK_EOL, false, 0, false);
 }
 
-const char* ppReadDirectiveText(bool multiLine) {
-  gbufClear(&pp.text);
+namespace {
+
+void appendTokenText(std::string& out) { out += lexTokenText(); }
+
+// A string literal of a Unicode source keeps its wide text.
+void appendTokenText(std::u16string& out) {
+  Token* token = lexCurToken();
+  if (lexTokenIsWide(token))
+    out += token->wtext;
+  else
+    out += ppWiden(lexTokenText());
+}
+
+void appendAscii(std::string& out, const std::string& text) { out += text; }
+void appendAscii(std::u16string& out, const std::string& text) { out += ppWiden(text); }
+
+// The directive text reader over either text width.
+template <typename Str>
+void readDirectiveText(Str& out, bool multiLine) {
+  using Ch = typename Str::value_type;
+  out.clear();
   int nest = 0;
-  auto empty = [] { return !gbufText(&pp.text) || !*gbufText(&pp.text); };
   for (;;) {
     TokenId id = lexPeekTokenId(kTextFlags);
     if (id == TK_EOF) {
@@ -237,7 +258,7 @@ const char* ppReadDirectiveText(bool multiLine) {
     }
     if (id == TK_EOL) {
       if (!multiLine) break;
-      if (!empty()) gbufAppendChar(&pp.text, '\n');
+      if (!out.empty()) out += Ch('\n');
       lexAdvance(kTextFlags);
       continue;
     }
@@ -248,14 +269,14 @@ const char* ppReadDirectiveText(bool multiLine) {
       continue;
     }
     if (id == TK_BLANKS) {
-      if (!empty()) gbufAppendChar(&pp.text, ' ');
+      if (!out.empty()) out += Ch(' ');
       lexAdvance(kTextFlags);
       continue;
     }
     if (id == kTypeofId || (id == TK_NAME && symUcase(lexTokenText()) == "TYPEOF")) {
       // The text ends with the type: the rest of the line is the
       // directive's own end.
-      gbufConcat(&pp.text, ppTypeOfText().c_str());
+      appendAscii(out, ppTypeOfText());
       break;
     }
     if (id == '#') {
@@ -263,26 +284,35 @@ const char* ppReadDirectiveText(bool multiLine) {
       if (next == '#') {
         lexAdvance(kTextFlags);
         lexAdvance(kTextFlags | LEXCHECK_NOLINECONT);
-        if (strcmp(lexTokenText(), "_") != 0) gbufConcat(&pp.text, "##");
+        if (strcmp(lexTokenText(), "_") != 0) appendAscii(out, "##");
       } else if (multiLine && next == PP_MACRO) {
         ++nest;
       } else if (multiLine && next == PP_ENDMACRO) {
         if (nest == 0) {
           lexAdvance(kTextFlags);
           lexAdvance(0);
-          char* text = gbufText(&pp.text);
-          intptr_t n = text ? static_cast<intptr_t>(strlen(text)) : 0;
-          while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\n')) --n;
-          if (text) gbufSetLength(&pp.text, n);
+          while (!out.empty() && (out.back() == Ch(' ') || out.back() == Ch('\t') || out.back() == Ch('\n')))
+            out.pop_back();
           break;
         }
         --nest;
       }
     }
-    gbufConcat(&pp.text, lexTokenText());
+    appendTokenText(out);
     lexAdvance(kTextFlags);
   }
-  return gbufText(&pp.text) ? gbufText(&pp.text) : "";
+}
+
+}  // namespace
+
+const char* ppReadDirectiveText(bool multiLine) {
+  readDirectiveText(directiveText, multiLine);
+  return directiveText.c_str();
+}
+
+const char16_t* ppReadDirectiveTextW(bool multiLine) {
+  readDirectiveText(directiveTextW, multiLine);
+  return directiveTextW.c_str();
 }
 
 // TYPEOF ( type-or-expression ): the type's text in upper case.

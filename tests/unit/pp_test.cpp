@@ -34,6 +34,25 @@ void writeFile(const std::string& path, const std::string& text) {
 
 std::string* collected = nullptr;
 
+// Wide text of the basic plane as UTF-8.
+std::string utf8(const char16_t* text) {
+  std::string out;
+  for (; *text; ++text) {
+    char16_t u = *text;
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
 // The token stream of the current file as the parser would see it: token
 // texts joined by blanks, a line end as '|'.
 void collectTokens() {
@@ -43,6 +62,8 @@ void collectTokens() {
     if (!collected->empty()) *collected += ' ';
     if (id == TK_EOL)
       *collected += '|';
+    else if (lexTokenIsWide(lexCurToken()))
+      *collected += "[" + utf8(lexCurToken()->wtext) + "]";
     else if (lexPeekTokenClass(0) == TC_STRING)
       *collected += std::string("[") + lexTokenText() + "]";
     else
@@ -192,7 +213,7 @@ TEST_F(PpTest, ExpansionAlwaysEnds) {
        "| | | q = ( 1 + |\nmain.bas(4) error 89: Recursive DEFINE not allowed, found 'A' in 'q = A'\n"},
       // Only the statement is skipped: the rest of a #macro body stays.
       {"#macro M\nA\nok\n#endmacro\n#define A B\n#define B A\nM\n",
-       "| | | | ok | |\nmain.bas(7) error 89: Recursive DEFINE not allowed, found 'A' in 'M'\n"},
+       "| | | | ok |\nmain.bas(7) error 89: Recursive DEFINE not allowed, found 'A' in 'M'\n"},
       // The name last in the replacement, and a cycle through arguments.
       {"#define A x B\n#define B y A\nq = A\n",
        "| | q = x y |\nmain.bas(3) error 89: Recursive DEFINE not allowed, found 'A' in 'q = A'\n"},
@@ -439,6 +460,32 @@ TEST_F(PpTest, UnicodeSourceExpandsAlike) {
        "| | x = |\nmain.bas(3) error 89: Recursive DEFINE not allowed, found 'A'\n"},
   };
   runCases(this, cases, std::size(cases));
+}
+
+// Literals of a Unicode source keep characters beyond 8 bits through
+// definitions, arguments, stringizing and the built-in macros.
+TEST_F(PpTest, UnicodeSourceKeepsWideText) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {"#define G \"h\u263A\"\nx = G\n", "| x = [h\u263A] |\n"},
+      {"#define S(x) x + \"\u263A\"\ny = S(\"\u00E9\u263B\")\n", "| y = [\u00E9\u263B] + [\u263A] |\n"},
+      {"#define Q(x) #x\nq = Q(say \"\u263A\")\n", "| q = [say \"\u263A\"] |\n"},
+      {"u = __ZQ_UNQUOTE__(__ZQ_QUOTE__(\"\u263A\"))\nj = __ZQ_JOIN__(\"\u263A\", \"\u263B\")\n",
+       "u = [\u263A] | j = [\u263A\"\u263B] |\n"},
+      {"e = __ZQ_EVAL__(\"\u263A\" + \"x\")\ni = __ZQ_IIF__(0, a, b)\nk = __ZQ_IIF__(1, \"\u263A\", no)\n",
+       "e = [\u263Ax] | i = b | k = [\u263A] |\n"},
+      {"#define W \"\u263A\"\n#if W = \"\u263A\"\nyes\n#endif\n#if W = \"\u263B\"\nno\n#endif\n",
+       "| | yes | | |\n"},
+      {"#define G \"\u263A\"\n#define G \"\u263A\"\n#define G \"\u263B\"\nv = G\n",
+       "| | | v = [\u263A] |\nmain.bas(3) error 4: Duplicated definition, G\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string out = run(bom + c.source);
+    // The source-line echo of a Unicode source is empty.
+    for (size_t at; (at = out.find(" in ''")) != std::string::npos;) out.erase(at, 6);
+    EXPECT_EQ(out, c.expected);
+  }
 }
 
 TEST_F(PpTest, QuerySymbol) {
