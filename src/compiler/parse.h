@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "lex.h"
@@ -496,6 +497,19 @@ AstNode* parseWithMember(int64_t arrayFlag);
 AstNode* parseThisField(Symbol* parent, SymbolChain* item, int64_t arrayFlag, int64_t options);
 AstNode* parseInstanceMember(Symbol* var, Dtype dtype, Symbol* subtype, int64_t arrayFlag, int isRef,
                              int64_t options);
+
+// -------------------------------------------------------- parse_reserved
+// The inline assembler's keywords and the names reserved for external use,
+// per module; #pragma reserve adds to them. The adders return -1 when the
+// name was added, 0 when it was there already; the tests -1 when present.
+
+void parseReservedNamesInit();
+void parseReservedNamesEnd();
+int parseAsmReserveKeyword(std::string_view name);
+int parseReserveExternName(std::string_view name);
+int parseIsReservedExternName(std::string_view name);
+// name already lower case.
+int parseIsAsmKeyword(std::string_view name);
 
 // -------------------------------------------------------- parse_qualname
 

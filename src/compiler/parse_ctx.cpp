@@ -83,6 +83,7 @@ void parseBlockStackEnd() {
 }
 
 void parseInitModules() {
+  parseReservedNamesInit();
   if (parseStmtHandlers.callArgsInit) parseStmtHandlers.callArgsInit();
   if (parseStmtHandlers.letInit) parseStmtHandlers.letInit();
   if (parseStmtHandlers.asmInit) parseStmtHandlers.asmInit();
@@ -94,6 +95,7 @@ void parseEndModules() {
   if (parseStmtHandlers.asmEnd) parseStmtHandlers.asmEnd();
   if (parseStmtHandlers.letEnd) parseStmtHandlers.letEnd();
   if (parseStmtHandlers.callArgsEnd) parseStmtHandlers.callArgsEnd();
+  parseReservedNamesEnd();
 }
 
 void parseSourceFile() {

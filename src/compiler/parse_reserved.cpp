@@ -1,0 +1,152 @@
+// Reserved names of the parser: the inline assembler's keywords (x86
+// mnemonics, operand words and registers) and the names kept for external
+// use (on x86 targets the registers). #pragma reserve adds to both; the
+// tables are per module, so pragmas never carry over to the next one.
+#include <array>
+#include <set>
+#include <string>
+
+#include "cfg.h"
+#include "parse.h"
+
+namespace {
+
+constexpr std::array<const char*, 556> kAsmKeywords = {
+    "byte", "ptr", "offset", "aaa", "aad", "aam", "aas", "adc", "add", "addpd", "addps", "addsd", "addss",
+    "and", "andpd", "andps", "andnpd", "andnps", "arpl", "bound", "bsf", "bsr", "bswap", "bt", "btc", "btr",
+    "bts", "call", "cbw", "cwde", "cdq", "clc", "cld", "clflush", "cli", "clts", "cmc", "cmova", "cmovae",
+    "cmovb", "cmovbe", "cmovc", "cmove", "cmovg", "cmovge", "cmovl", "cmovle", "cmovna", "cmovnae", "cmovnb",
+    "cmovnbe", "cmovnc", "cmovne", "cmovng", "cmovnge", "cmovnl", "cmovnle", "cmovno", "cmovnp", "cmovns",
+    "cmovnz", "cmovo", "cmovp", "cmovpe", "cmovpe", "cmovpo", "cmovs", "cmovz", "cmp", "cmppd", "cmpps",
+    "cmps", "cmpsb", "cmpsw", "cmpsd", "cmpss", "cmpxchg", "cmpxchg8b", "comisd", "comiss", "cpuid",
+    "cvtdq2pd", "cvtdq2ps", "cvtpd2dq", "cvtpd2pi", "cvtpd2ps", "cvtpi2pd", "cvtpi2ps", "cvtps2dq",
+    "cvtps2pd", "cvtps2pi", "cvtsd2si", "cvtsd2ss", "cvtsi2sd", "cvtsi2ss", "cvtss2sd", "cvtss2si",
+    "cvttpd2pi", "cvttpd2dq", "cvttps2dq", "cvttps2pi", "cvttsd2si", "cvttss2si", "cwd", "daa", "das", "dec",
+    "div", "divpd", "divps", "divss", "emms", "enter", "f2xm1", "fabs", "fadd", "faddp", "fiadd", "fbld",
+    "fbstp", "fchs", "fclex", "fnclex", "fcmovb", "fcmove", "fcmovbe", "fcmovu", "fcmovnb", "fcmovne",
+    "fcmovnbe", "fcmovnu", "fcom", "fcomp", "fcompp", "fcomi", "fcomip", "fucomi", "fucomip", "fcos",
+    "fdecstp", "fdiv", "fdivp", "fidiv", "fdivr", "fdivrp", "fidivr", "ffree", "ficom", "ficomp", "fild",
+    "fincstp", "finit", "fninit", "fist", "fistp", "fld", "fld1", "fldl2t", "fldl2e", "fldpi", "fldlg2",
+    "fldln2", "fldz", "fldcw", "fldenv", "fmul", "fmulp", "fimul", "fnop", "fpatan", "fprem", "fprem1",
+    "fptan", "frndint", "frstor", "fsave", "fnsave", "fscale", "fsin", "fsincos", "fsqrt", "fst", "fstp",
+    "fstcw", "fnstcw", "fstenv", "fnstenv", "fstsw", "fnstsw", "fsub", "fsubp", "fisub", "fsubr", "fsubrp",
+    "fisubr", "ftst", "fucom", "fucomp", "fucompp", "fwait", "fxam", "fxch", "fxrstor", "fxsave", "fxtract",
+    "fyl2x", "fyl2xp1", "hlt", "idiv", "imul", "in", "inc", "ins", "insb", "insw", "insd", "int", "into",
+    "invd", "invlpg", "iret", "iretd", "ja", "jae", "jb", "jbe", "jc", "jcxz", "jecxz", "je", "jg", "jge",
+    "jl", "jle", "jna", "jnae", "jnb", "jnbe", "jnc", "jne", "jng", "jnge", "jnl", "jnle", "jno", "jnp",
+    "jns", "jnz", "jo", "jp", "jpe", "jpo", "js", "jz", "jmp", "lahf", "lar", "ldmxcsr", "lds", "les", "lfs",
+    "lgs", "lss", "lea", "leave", "lfence", "lgdt", "lidt", "lldt", "lmsw", "lock", "lods", "lodsb", "lodsw",
+    "lodsd", "loop", "loope", "loopz", "loopne", "loopnz", "lsl", "ltr", "maskmovdqu", "maskmovq", "maxpd",
+    "maxps", "maxsd", "maxss", "mfence", "minpd", "minps", "minsd", "minss", "mov", "movapd", "movaps",
+    "movd", "movdqa", "movdqu", "movdq2q", "movhlps", "movhpd", "movhps", "movlhps", "movlpd", "movlps",
+    "movmskpd", "movmskps", "movntdq", "movnti", "movntpd", "movntps", "movntq", "movq", "movq2dq", "movs",
+    "movsb", "movsw", "movsd", "movss", "movsx", "movupd", "movups", "movzx", "mul", "mulpd", "mulps",
+    "mulsd", "mulss", "neg", "nop", "not", "or", "orpd", "orps", "out", "outs", "outsb", "outsw", "outsd",
+    "packsswb", "packssdw", "packuswb", "paddb", "paddw", "paddd", "paddq", "paddsb", "paddsw", "paddusb",
+    "paddusw", "pand", "pandn", "pause", "pavgb", "pavgw", "pcmpeqb", "pcmpeqw", "pcmpeqd", "pcmpgtb",
+    "pcmpgtw", "pcmpgtd", "pextrw", "pinsrw", "pmaddwd", "pmaxsw", "pmaxub", "pminsw", "pminub", "pmovmskb",
+    "pmulhuv", "pmulhw", "pmullw", "pmuludq", "pop", "popa", "popad", "popf", "popfd", "por", "prefetcht0",
+    "prefetcht1", "prefetcht2", "prefetchnta", "psadbw", "pshufd", "pshufhw", "pshuflw", "pshufw", "psllw",
+    "pslld", "psllq", "psraw", "psrad", "psrldq", "psrlw", "psrld", "psrlq", "psubb", "psubw", "psubd",
+    "psubq", "psubsb", "psubsw", "psubusb", "psubusw", "punpckhbw", "punpckhwd", "punpckhdq", "punpckhqdq",
+    "punpcklbw", "punpcklwd", "punpckldq", "punpcklqdq", "push", "pusha", "pushad", "pushf", "pushfd", "pxor",
+    "rcl", "rcr", "rol", "ror", "rcpps", "rcpss", "rdmsr", "rdpmc", "rdtsc", "rep", "repe", "repz", "repne",
+    "repnz", "ret", "rsm", "rsqrtps", "rsqrtss", "sahf", "sal", "sar", "shl", "shr", "sbb", "scas", "scasb",
+    "scasw", "scasd", "seta", "setae", "setb", "setbe", "setc", "sete", "setg", "setge", "setl", "setle",
+    "setna", "setnae", "setnb", "setnbe", "setnc", "setne", "setng", "setnge", "setnl", "setnle", "setno",
+    "setnp", "setns", "setnz", "seto", "setp", "setpe", "setpo", "sets", "setz", "sfence", "sgdt", "sidt",
+    "shld", "shrd", "shufpd", "shufps", "sldt", "smsw", "sqrtpd", "sqrtps", "sqrtsd", "sqrtss", "stc", "std",
+    "sti", "stmxcsr", "stos", "stosb", "stosw", "stosd", "str", "sub", "subpd", "subps", "subsd", "subss",
+    "sysenter", "sysexit", "test", "ucomisd", "ucomiss", "ud2", "unpckhpd", "unpckhps", "unpcklpd",
+    "unpcklps", "verr", "verw", "wait", "wbinvd", "wrmsr", "xadd", "xchg", "xlat", "xlatb", "xor", "xorpd",
+    "xorps", "pavgusb", "pfadd", "pfsub", "pfsubr", "pfacc", "pfcmpge", "pfcmpgt", "pfcmpeq", "pfmin",
+    "pfmax", "pi2fw", "pi2fd", "pf2iw", "pf2id", "pfrcp", "pfrsqrt", "pfmul", "pfrcpit1", "pfrsqit1",
+    "pfrcpit2", "pmulhrw", "pswapw", "femms", "prefetch", "prefetchw", "pfnacc", "pfpnacc", "pswapd",
+    "pmulhuw",
+};
+
+constexpr std::array<const char*, 177> kRegisters = {
+    "dl", "di", "si", "cl", "bl", "al", "bp", "sp", "dx", "cx", "bx", "ax", "edx", "edi", "esi", "ecx", "ebx",
+    "eax", "ebp", "esp", "st", "cs", "ds", "es", "fs", "gs", "ss", "mm0", "mm1", "mm2", "mm3", "mm4", "mm5",
+    "mm6", "mm7", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+    "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "word", "dword", "qword", "fword", "mmword", "oword", "r8",
+    "r9", "r10", "r11", "r12", "r13", "r14", "r15", "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w",
+    "r15w", "rax", "rbp", "rbx", "rcx", "rdi", "rdx", "rsi", "rsp", "tbyte", "xmmword", "ymmword", "zmmword",
+    "ah", "axl", "bh", "bpl", "bxl", "ch", "cxl", "dh", "dil", "dr0", "dr1", "dr2", "dr3", "dr4", "dr5",
+    "dr6", "dr7", "dxl", "eip", "eq", "ge", "gt", "le", "lt", "ne", "r8b", "r9b", "r10b", "r11b", "r12b",
+    "r13b", "r14b", "r15b", "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d", "rip", "sil", "spl",
+    "ymm0", "ymm1", "ymm2", "ymm3", "ymm4", "ymm5", "ymm6", "ymm7", "ymm8", "ymm9", "ymm10", "ymm11", "ymm12",
+    "ymm13", "ymm14", "ymm15", "zmm0", "zmm1", "zmm2", "zmm3", "zmm4", "zmm5", "zmm6", "zmm7", "zmm8", "zmm9",
+    "zmm10", "zmm11", "zmm12", "zmm13", "zmm14", "zmm15", "zmm16", "zmm17", "zmm18", "zmm19", "zmm20",
+    "zmm21", "zmm22", "zmm23", "zmm24", "zmm25", "zmm26", "zmm27", "zmm28", "zmm29", "zmm30", "zmm31",
+};
+
+struct ReservedNameTable {
+  bool built;                 // the static words are in
+  std::set<std::string> names;  // lower-case names
+};
+
+struct ReservedState {
+  ReservedNameTable asmKeywords;  // built on first use
+  ReservedNameTable externNames;  // built at parser start
+};
+
+ReservedState reserved;
+
+std::string lower(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+void buildAsmKeywords() {
+  ReservedNameTable& table = reserved.asmKeywords;
+  if (table.built) return;
+  table.names.insert(kAsmKeywords.begin(), kAsmKeywords.end());
+  table.names.insert(kRegisters.begin(), kRegisters.end());
+  table.built = true;
+}
+
+void buildExternNames() {
+  ReservedNameTable& table = reserved.externNames;
+  if (table.built) return;
+  int32_t family = cfgGetCpuFamily();
+  if (family == CFG_FAMILY_X86 || family == CFG_FAMILY_X86_64)
+    table.names.insert(kRegisters.begin(), kRegisters.end());
+  table.built = true;
+}
+
+void freeTable(ReservedNameTable& table) {
+  table.names.clear();
+  table.built = false;
+}
+
+}  // namespace
+
+void parseReservedNamesInit() { buildExternNames(); }
+
+void parseReservedNamesEnd() {
+  freeTable(reserved.asmKeywords);
+  freeTable(reserved.externNames);
+}
+
+int parseAsmReserveKeyword(std::string_view name) {
+  buildAsmKeywords();
+  return reserved.asmKeywords.names.insert(lower(name)).second ? -1 : 0;
+}
+
+int parseReserveExternName(std::string_view name) {
+  buildExternNames();
+  return reserved.externNames.names.insert(lower(name)).second ? -1 : 0;
+}
+
+int parseIsReservedExternName(std::string_view name) {
+  buildExternNames();
+  return reserved.externNames.names.count(lower(name)) ? -1 : 0;
+}
+
+int parseIsAsmKeyword(std::string_view name) {
+  buildAsmKeywords();
+  return reserved.asmKeywords.names.count(std::string(name)) ? -1 : 0;
+}
