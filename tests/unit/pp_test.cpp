@@ -593,3 +593,41 @@ TEST_F(PpTest, QuerySymbolWalksFieldChains) {
     EXPECT_EQ(run(c.source, declareTypesAndEnum), c.expected);
   }
 }
+
+TEST_F(PpTest, PragmaReserveFillsTheReservedNameTables) {
+  struct ReserveCase {
+    const char* source;
+    const char* name;
+    int asmKeyword;  // parseIsAsmKeyword of the lower-cased name afterwards
+    int externName;  // parseIsReservedExternName
+    const char* diagnostics;
+  };
+  const ReserveCase cases[] = {
+      {"#pragma reserve (asm) Foo\n", "foo", -1, 0, ""},
+      {"#pragma reserve (extern) foo\n", "foo", 0, -1, ""},
+      {"#pragma reserve (asm, extern) foo\n", "foo", -1, -1, ""},
+      {"#pragma reserve foo\n", "foo", 0, 0, ""},
+      {"#pragma reserve (asm, asm) foo\n", "foo", 0, 0, "main.bas(1) error 17: Syntax error, asm"},
+      {"#pragma reserve (asm) foo\n#pragma reserve (asm) FOO\n", "foo", -1, 0,
+       "main.bas(2) error 4: Duplicated definition, FOO"},
+      // Registers are assembler words and, on x86, external names already.
+      {"#pragma reserve (asm) eax\n", "eax", -1, -1, "main.bas(1) error 4: Duplicated definition, eax"},
+      {"#pragma reserve (extern) rsp\n", "rsp", -1, -1, "main.bas(1) error 4: Duplicated definition, rsp"},
+      {"#pragma reserve (asm foo\n", "foo", 0, 0, "main.bas(1) error 7: Expected ')'"},
+  };
+  for (const ReserveCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string out = run(c.source);
+    EXPECT_EQ(parseIsAsmKeyword(c.name), c.asmKeyword);
+    EXPECT_EQ(parseIsReservedExternName(c.name), c.externName);
+    if (*c.diagnostics)
+      EXPECT_NE(out.find(c.diagnostics), std::string::npos) << out;
+    else
+      EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  }
+  // A reservation ends with its module.
+  run("#pragma reserve (asm, extern) gone\n");
+  run("\n");
+  EXPECT_EQ(parseIsAsmKeyword("gone"), 0);
+  EXPECT_EQ(parseIsReservedExternName("gone"), 0);
+}
