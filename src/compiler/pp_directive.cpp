@@ -59,6 +59,40 @@ std::string literalText() {
   return text;
 }
 
+// Wide directive text as UTF-8, for the console and the diagnostics.
+std::string utf8Text(const char16_t* text) {
+  std::string out;
+  for (; *text; ++text) {
+    uint32_t c = *text;
+    if (c >= 0xD800 && c < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[1] - 0xDC00);
+      ++text;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The text of #print and #error; a Unicode source keeps its characters.
+std::string messageText() {
+  if (lexIsUnicodeSource()) return utf8Text(ppReadDirectiveTextW(false));
+  return ppReadDirectiveText(false);
+}
+
 void printText(const char* text) {
   fputs(text, stdout);
   fputc('\n', stdout);
@@ -203,11 +237,11 @@ void ppParseDirective() {
       break;
     case PP_PRINT:
       lexAdvance(LEXCHECK_SUFFIXWARN);
-      printText(ppReadDirectiveText(false));
+      printText(messageText().c_str());
       break;
     case PP_ERROR:
       lexAdvance(LEXCHECK_SUFFIXWARN);
-      diagErrorEx(-1, ppReadDirectiveText(false), 0, DIAG_COMMA, nullptr);
+      diagErrorEx(-1, messageText().c_str(), 0, DIAG_COMMA, nullptr);
       ++parser.stmtCount;
       break;
     default: diagError(17); break;

@@ -478,6 +478,7 @@ TEST_F(PpTest, UnicodeSourceKeepsWideText) {
        "| | yes | | |\n"},
       {"#define G \"\u263A\"\n#define G \"\u263A\"\n#define G \"\u263B\"\nv = G\n",
        "| | | v = [\u263A] |\nmain.bas(3) error 4: Duplicated definition, G\n"},
+      {"#print x  \"\u263A\"\n#error bad \"\u263B\"\n", "| |\nx \"\u263A\"\nmain.bas(2) error: bad \"\u263B\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
