@@ -49,16 +49,6 @@ PpState pp = {{{
 std::string directiveText;
 std::u16string directiveTextW;
 
-// The literal's characters without quotes or prefix.
-std::string literalText() {
-  GrowBuf buf{};
-  gbufInit(&buf);
-  lexTakeTokenText(&buf, 0);
-  std::string text = gbufText(&buf) ? gbufText(&buf) : "";
-  gbufSetLength(&buf, 0);
-  return text;
-}
-
 // Wide directive text as UTF-8, for the console and the diagnostics.
 std::string utf8Text(const char16_t* text) {
   std::string out;
@@ -85,6 +75,22 @@ std::string utf8Text(const char16_t* text) {
     }
   }
   return out;
+}
+
+// The current literal's characters without quotes or prefix; a Unicode
+// source's literal as UTF-8, so that file names and options keep their
+// characters.
+std::string literalChars() {
+  Token* token = lexCurToken();
+  if (lexTokenIsWide(token)) return utf8Text(token->wtext);
+  return lexTokenText();
+}
+
+// The same, consuming the literal.
+std::string literalText() {
+  std::string text = literalChars();
+  lexAdvance(0);
+  return text;
 }
 
 // The text of #print and #error; a Unicode source keeps its characters.
@@ -385,7 +391,7 @@ void ppIncLib() {
       lexPpAppendText("#inclib");
       lexPpEchoToken();
     }
-    cfgAddLibrary(lexTokenText());
+    cfgAddLibrary(literalChars());
   } else {
     diagError(17);
   }
@@ -398,7 +404,7 @@ void ppLibPath() {
       lexPpAppendText("#libpath");
       lexPpEchoToken();
     }
-    cfgAddLibraryDir(lexTokenText());
+    cfgAddLibraryDir(literalChars());
   } else {
     diagError(17);
   }
@@ -416,7 +422,7 @@ void ppLine() {
   lexContext()->lineNum = value;
   lexAdvance(0);
   if (lexPeekTokenClass(0) == TC_STRING) {
-    ppSetSourceName(lexTokenText());
+    ppSetSourceName(literalChars());
     lexAdvance(0);
   }
 }
@@ -452,7 +458,7 @@ void ppCmdline() {
     lexAdvance(0);
     return;
   }
-  std::string text = lexTokenText();
+  std::string text = literalChars();
   if (cfgEnv.ppFileNumber > 0) lexPpAppendText(("#cmdline \"" + text + "\"").c_str());
   if (symCtx().scopeLevel != 0) {
     diagError(symCtx().currentProc == symCtx().moduleProc ? 96 : 61);

@@ -466,7 +466,9 @@ TEST_F(PpTest, UnicodeSourceExpandsAlike) {
 // definitions, arguments, stringizing and the built-in macros.
 TEST_F(PpTest, UnicodeSourceKeepsWideText) {
   const std::string bom = "\xEF\xBB\xBF";
+  file("\u00E9t\u00E9.bi", "inside\n");
   const Case cases[] = {
+      {"#include \"\u00E9t\u00E9.bi\"\n", "inside | |\n"},
       {"#define G \"h\u263A\"\nx = G\n", "| x = [h\u263A] |\n"},
       {"#define S(x) x + \"\u263A\"\ny = S(\"\u00E9\u263B\")\n", "| y = [\u00E9\u263B] + [\u263A] |\n"},
       {"#define Q(x) #x\nq = Q(say \"\u263A\")\n", "| q = [say \"\u263A\"] |\n"},
