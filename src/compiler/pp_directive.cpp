@@ -184,6 +184,9 @@ void ppCheckDirective() {
   LexContext* ctx = lexContext();
   if (!ctx || ctx->head->id != '#' || ctx->directiveDepth != 0) return;
   if (ctx->prevTokenId != TK_EOL && ctx->prevTokenId != -1) return;
+  // A directive line is a statement of its own: an error on the line
+  // before must not hide its errors.
+  ++parser.stmtCount;
   ++ctx->directiveDepth;
   ctx->keywordOverride = pp.table;
   lexAdvance(LEXCHECK_DIRECTIVE);
