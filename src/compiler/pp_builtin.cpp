@@ -77,12 +77,30 @@ std::string uniqueIdPop(const MacroArgs* args, int32_t* error) {
 
 std::string argCount(const MacroArgs* args, int32_t*) { return std::to_string(args->count); }
 
+// Argument texts in the width of the callback: the splitting macros work
+// on either, so that a Unicode source's characters survive them.
+const std::string& argOf(const MacroArgs* args, int i, std::string*) { return args->text[i]; }
+const std::u16string& argOf(const MacroArgs* args, int i, std::u16string*) { return args->wtext[i]; }
+
+template <typename Str>
+bool presentIn(const MacroArgs* args, int i) {
+  return i < args->count && !argOf(args, i, static_cast<Str*>(nullptr)).empty();
+}
+
+template <typename Str>
+Str upperOf(Str text) {
+  for (auto& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<typename Str::value_type>(c - 32);
+  return text;
+}
+
 // The items of a text split at the commas outside parentheses and quotes.
-std::vector<std::string> splitItems(const std::string& text) {
-  std::vector<std::string> items(1);
+template <typename Str>
+std::vector<Str> splitItems(const Str& text) {
+  std::vector<Str> items(1);
   int depth = 0;
   bool quoted = false;
-  for (char c : text) {
+  for (auto c : text) {
     if (c == '"') quoted = !quoted;
     if (!quoted && c == '(') ++depth;
     if (!quoted && c == ')') --depth;
@@ -95,31 +113,42 @@ std::vector<std::string> splitItems(const std::string& text) {
   return items;
 }
 
-std::string argExtract(const MacroArgs* args, int32_t* error) {
-  if (!present(args, 0)) {
+template <typename Str>
+Str argExtractIn(const MacroArgs* args, int32_t* error) {
+  Str* const width = nullptr;
+  if (!presentIn<Str>(args, 0)) {
     *error = 1;
-    return "";
+    return Str();
   }
   int64_t index = 0;
-  std::string value = ppEvalArgText(args->text[0], error);
-  if (*error) return "";
+  const Str& argNum = argOf(args, 0, width);
+  std::string value;
+  if constexpr (std::is_same_v<Str, std::string>)
+    value = ppEvalArgText(argNum, error);
+  else
+    value = ppNarrow(ppEvalArgTextW(argNum, error));
+  if (*error) return Str();
   if (!parseWhole(value, &index) || index < 0) {
     *error = 17;
-    return "";
+    return Str();
   }
-  if (index >= args->count - 1) return "";
-  std::vector<std::string> items = splitItems(args->text[1]);
-  return static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : "";
+  if (index >= args->count - 1) return Str();
+  std::vector<Str> items = splitItems(argOf(args, 1, width));
+  return static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : Str();
 }
 
-std::string sideOf(const MacroArgs* args, int32_t* error, bool left) {
-  if (!present(args, 0) || !present(args, 1)) {
+template <typename Str>
+Str sideOf(const MacroArgs* args, int32_t* error, bool left) {
+  Str* const width = nullptr;
+  if (!presentIn<Str>(args, 0) || !presentIn<Str>(args, 1)) {
     *error = 1;
-    return "";
+    return Str();
   }
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : args->text[0] + " ") {
+  std::vector<Str> words;
+  Str word;
+  Str text = argOf(args, 0, width);
+  text += ' ';
+  for (auto c : text) {
     if (c == ' ' || c == '\t' || c == 7) {
       if (!word.empty()) words.push_back(word);
       word.clear();
@@ -129,21 +158,34 @@ std::string sideOf(const MacroArgs* args, int32_t* error, bool left) {
   }
   if (words.empty()) {
     *error = 17;
-    return "";
+    return Str();
   }
-  std::string sep = upper(args->text[1]);
-  std::string out;
+  Str sep = upperOf(argOf(args, 1, width));
+  Str out;
   for (size_t i = 0; i < words.size(); ++i) {
-    if (upper(words[i]) != sep) continue;
+    if (upperOf(words[i]) != sep) continue;
     size_t from = left ? 0 : i + 1, to = left ? i : words.size();
-    for (size_t k = from; k < to; ++k) out += (out.empty() ? "" : " ") + words[k];
+    for (size_t k = from; k < to; ++k) {
+      if (!out.empty()) out += ' ';
+      out += words[k];
+    }
     break;
   }
-  return out.empty() && present(args, 2) ? args->text[2] : out;
+  return out.empty() && presentIn<Str>(args, 2) ? argOf(args, 2, width) : out;
 }
 
-std::string argLeftOf(const MacroArgs* args, int32_t* error) { return sideOf(args, error, true); }
-std::string argRightOf(const MacroArgs* args, int32_t* error) { return sideOf(args, error, false); }
+std::string argExtract(const MacroArgs* args, int32_t* error) { return argExtractIn<std::string>(args, error); }
+std::u16string argExtractW(const MacroArgs* args, int32_t* error) {
+  return argExtractIn<std::u16string>(args, error);
+}
+std::string argLeftOf(const MacroArgs* args, int32_t* error) { return sideOf<std::string>(args, error, true); }
+std::string argRightOf(const MacroArgs* args, int32_t* error) { return sideOf<std::string>(args, error, false); }
+std::u16string argLeftOfW(const MacroArgs* args, int32_t* error) {
+  return sideOf<std::u16string>(args, error, true);
+}
+std::u16string argRightOfW(const MacroArgs* args, int32_t* error) {
+  return sideOf<std::u16string>(args, error, false);
+}
 
 std::string join(const MacroArgs* args, int32_t* error) {
   if (!present(args, 0) || !present(args, 1)) {
@@ -430,9 +472,9 @@ constexpr std::array<BuiltinMacroFn, 13> kBuiltins = {{
     {"__ZQ_UNIQUEID__", DEFINE_NEEDPARENS, uniqueId, {"ID", nullptr, nullptr}, nullptr},
     {"__ZQ_UNIQUEID_POP__", DEFINE_NEEDPARENS, uniqueIdPop, {"ID", nullptr, nullptr}, nullptr},
     {"__ZQ_ARG_COUNT__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argCount, {"ARGS", nullptr, nullptr}, nullptr},
-    {"__ZQ_ARG_EXTRACT__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argExtract, {"ARGNUM", "ARGS", nullptr}, nullptr},
-    {"__ZQ_ARG_LEFTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argLeftOf, {"ARG", "SEP", "RET"}, nullptr},
-    {"__ZQ_ARG_RIGHTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argRightOf, {"ARG", "SEP", "RET"}, nullptr},
+    {"__ZQ_ARG_EXTRACT__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argExtract, {"ARGNUM", "ARGS", nullptr}, argExtractW},
+    {"__ZQ_ARG_LEFTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argLeftOf, {"ARG", "SEP", "RET"}, argLeftOfW},
+    {"__ZQ_ARG_RIGHTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argRightOf, {"ARG", "SEP", "RET"}, argRightOfW},
     {"__ZQ_JOIN__", DEFINE_NEEDPARENS, join, {"L", "R", nullptr}, joinW},
     {"__ZQ_QUOTE__", DEFINE_NEEDPARENS, quote, {"ARG", nullptr, nullptr}, quoteW},
     {"__ZQ_UNQUOTE__", DEFINE_NEEDPARENS, unquote, {"ARG", nullptr, nullptr}, unquoteW},

@@ -480,6 +480,9 @@ TEST_F(PpTest, UnicodeSourceKeepsWideText) {
        "| | yes | | |\n"},
       {"#define G \"\u263A\"\n#define G \"\u263A\"\n#define G \"\u263B\"\nv = G\n",
        "| | | v = [\u263A] |\nmain.bas(3) error 4: Duplicated definition, G\n"},
+      {"a = __ZQ_ARG_EXTRACT__(1, \"\u263A\", \"\u263B\")\nl = __ZQ_ARG_LEFTOF__(\"\u263A\" to \"\u263B\", TO)\n"
+       "r = __ZQ_ARG_RIGHTOF__(\"\u263A\" to \"\u263B\", to)\n",
+       "a = [\u263B] | l = [\u263A] | r = [\u263B] |\n"},
       {"#print x  \"\u263A\"\n#error bad \"\u263B\"\n", "| |\nx \"\u263A\"\nmain.bas(2) error: bad \"\u263B\"\n"},
   };
   for (const Case& c : cases) {
