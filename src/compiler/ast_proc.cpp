@@ -99,8 +99,10 @@ bool bodyIsEmpty(const AstNode* proc) {
 void astProcListInit() {
   ast.procHead = ast.procTail = ast.curProc = nullptr;
   symHooks.addResultDecl = astAddResultDecl;
+  symHooks.arrayDescTypeIni = [](Symbol* desc, Symbol* array) { return astBuildArrayDescTypeIni(desc, array, nullptr); };
   listInit(&ast.globInstPool, 32, sizeof(AstGlobalInstance), LF_THREAD_FREE | LF_TRACK_USED);
   ast.globCtorCount = ast.globDtorCount = 0;
+  astStaticDtorsReset();
   procState.endNesting = 0;
   procState.contextDepth = 0;
 }
@@ -201,6 +203,7 @@ int astProcEnd(int64_t callEnd) {
     astScopeDestroyLocals(locals->tail);
   }
   astAppendStatement(astNewLabel(node->w5.sym, -1));
+  astBuildGosubExit(proc);
   Symbol* first = locals->head;
   bool ok = symCheckUndefinedLabels(first) == 0;
   bool naked = (proc->pattrib & SYM_PATTRIB_NAKED) != 0;
@@ -314,6 +317,8 @@ AstNode* astFirstCodeNode(AstNode* procNode) {
 
 void astLoadProc(AstNode* node, int64_t emit) {
   Symbol* proc = node->sym;
+  // The exit procedures of its static objects come just before it.
+  if (emit) astProcEmitStaticDtors(proc);
   ast.curProc = ast.curScope = node;
   ast.emit = emit;
   bool moduleLevel = node->w8.i != 0;

@@ -10,6 +10,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 #include "zq.h"
 
 namespace {
@@ -191,8 +192,10 @@ AstNode* astNewUop(int64_t op, AstNode* e) {
     return e;
   }
 
-  // Intrinsics a high-level back end does not perform itself become runtime
-  // calls through the math declarations once they are part of the build.
+  // Intrinsics a high-level back end does not perform itself become runtime calls.
+  const BackendTable& be = irActive();
+  if ((be.capFlags & IRCAP_HIGHLEVEL) && be.irSupportsOp && !be.irSupportsOp(int32_t(op), dtype))
+    return rtlCallMathFn(op, e);
   AstNode* n = astNewNode(AST_NODECLASS_UOP, dtype, subtype);
   n->left = e;
   n->w1.i = op;

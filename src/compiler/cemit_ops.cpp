@@ -66,8 +66,10 @@ void cEmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
     case AST_OP_SUB:
       if (dtypeIsPtr(a->dtype))
         l = cEmitExprNewCast(uint8Ptr, nullptr, l);
+      // A byte offset typed as a pointer is added as an integer: C has no
+      // pointer + pointer.
       if (dtypeIsPtr(b->dtype))
-        r = cEmitExprNewCast(uint8Ptr, nullptr, r);
+        r = cEmitExprNewCast(op == AST_OP_ADD && dtypeIsPtr(a->dtype) ? Dtype(DT_INTEGER) : uint8Ptr, nullptr, r);
       tree = cEmitExprNewBop(op, l, r);
       break;
     case AST_OP_DIV:

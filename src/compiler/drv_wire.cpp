@@ -107,10 +107,14 @@ Symbol* declareEntryProc(const CfgEntryProc& plan, Symbol* entryProc) {
 void drvInstallSubsystems() {
   parseInstallHooks();
   parseDeclInstall();
+  parseProcInstall();
   parseFlowInstallHandlers();
+  parseBuiltinInstall();
+  parseTypeInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
+  symHooks.buildImplicitBody = astBuildImplicitBody;
   cfgEntryHooks.declare = declareEntryProc;
 }

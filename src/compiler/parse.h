@@ -498,19 +498,6 @@ AstNode* parseThisField(Symbol* parent, SymbolChain* item, int64_t arrayFlag, in
 AstNode* parseInstanceMember(Symbol* var, Dtype dtype, Symbol* subtype, int64_t arrayFlag, int isRef,
                              int64_t options);
 
-// -------------------------------------------------------- parse_reserved
-// The inline assembler's keywords and the names reserved for external use,
-// per module; #pragma reserve adds to them. The adders return -1 when the
-// name was added, 0 when it was there already; the tests -1 when present.
-
-void parseReservedNamesInit();
-void parseReservedNamesEnd();
-int parseAsmReserveKeyword(std::string_view name);
-int parseReserveExternName(std::string_view name);
-int parseIsReservedExternName(std::string_view name);
-// name already lower case.
-int parseIsAsmKeyword(std::string_view name);
-
 // -------------------------------------------------------- parse_qualname
 
 // Options of the qualified-name reader.
@@ -593,6 +580,8 @@ void parseDeclInstall();
 
 bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven, int64_t options);
 Dtype parseSizedIntType(int64_t bits, bool isUnsigned);
+// A SUB or FUNCTION pointer type after its keyword: the prototype, or null.
+Symbol* parseProcPtrType(bool isFunction);
 // The value word of a parsed expression converted to dtype; 0 after error 9 or 11.
 uint64_t parseConstExpr(AstNode* tree, Dtype dtype);
 int64_t parseConstExprRange(AstNode* tree, Dtype dtype);
@@ -676,6 +665,30 @@ void parseEndSelectConstStmt(CompoundStmt* stmt);
 // the parameters to proc; prototype mode for DECLARE, members inside TYPE and
 // procedure-pointer types (names optional and not stored).
 void parseParamList(Symbol* ownerUdt, Symbol* proc, int callConv, bool prototype);
+// One parameter; null when the list must end (a suffixed name with AS).
+Symbol* parseParam(Symbol* proc, int callConv, bool prototype);
+// The default value after '=' of a BYVAL or BYREF parameter, or null.
+AstNode* parseParamDefault(Symbol* proc, const char* name, Symbol* param);
+// An unnamed parameter that keeps the count right after an error: INTEGER,
+// untyped for VARARG; mode -1 the default mode, BYDESC an array parameter.
+Symbol* parseParamPlaceholder(Symbol* proc, int mode);
+// Reported with "at parameter N (name) of PROC()"; N is the procedure's
+// parameter count plus offset (1 while the parameter is not added yet).
+void parseParamError(Symbol* proc, const char* name, int32_t number, int32_t offset);
+void parseParamWarning(Symbol* proc, const char* name, int32_t number, int32_t offset);
+
+// --------------------------------------------------------- parse_reserved
+
+// -1 when the name (any case) is reserved for external use on this target.
+int parseIsReservedExternName(std::string_view name);
+// -1 when added, 0 when it was reserved already (#pragma reserve (extern)).
+int parseReserveExternName(std::string_view name);
+// Forgets the names added in the module.
+void parseReservedNamesEnd();
+// -1 when the name (already lower case) is an inline-assembler keyword.
+int parseIsAsmKeyword(std::string_view name);
+// -1 when added, 0 when it was a keyword already (#pragma reserve (asm)).
+int parseAsmReserveKeyword(std::string_view name);
 
 // ------------------------------------------------------------- parse_proc
 
@@ -686,3 +699,149 @@ void parseParamList(Symbol* ownerUdt, Symbol* proc, int callConv, bool prototype
 // header was refused.
 Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, int options, TokenId kind);
 void parseDeclareStmt();
+
+// Options of parseProcHeader.
+enum ProcHeaderOptions : int {
+  PROCHDR_PROTOTYPE = 0x1,  // no body follows
+  PROCHDR_INTYPE = 0x2,     // a member declaration inside TYPE; the owner is the current namespace
+};
+
+// Attributes before the kind keyword: STATIC, or [CONST] [ABSTRACT | VIRTUAL];
+// with a type, VIRTUAL and ABSTRACT need its virtual table.
+void parseProcAttribPrefix(Symbol* udt, uint64_t* attrib, uint64_t* pattrib);
+void parseCheckMemberNotStatic(uint64_t* attrib, uint64_t* pattrib);
+void parseCheckCtorAttribs(uint64_t* attrib, uint64_t* pattrib);
+void parseCheckDtorAttribs(uint64_t* attrib, uint64_t* pattrib);
+void parseCheckCtorDtorConst(TokenId kind, uint64_t* attrib, uint64_t* pattrib);
+void parseClearNonMemberAttrib(uint64_t* word, uint64_t bit, int32_t error);
+void parseErrorAtParam(Symbol* proc, int index, int32_t error);
+void parseProcLib();
+// The ALIAS text (valid until the next header), or null.
+const char* parseProcAlias();
+int parseProcCallConv(int defaultConv, bool* isExplicit);
+void parseProcByrefResult(uint64_t* pattrib, bool allowed);
+// The current token is AS.
+void parseProcResultType(uint64_t* attrib, uint64_t* pattrib, Symbol* header, bool isPrototype, Dtype* dtype,
+                         Symbol** subtype);
+int parseProcReturnMethod(Dtype dtype);
+// Reads the name into *name; the procedure already known by it, or null.
+Symbol* parseProcName(Symbol* owner, std::string* name, Dtype* suffix, bool refuseSuffix);
+bool parseProcNameCheck(bool hasOwner);
+void parseProcNaked(uint64_t* pattrib);
+void parseProcOverride(Symbol* proc);
+// The last refused definition header skipped its block itself.
+bool parseProcHeaderSkippedBlock();
+
+// Operator and property shapes; the operator check reports its first fault.
+bool parseOperatorHeaderCheck(Symbol* owner, int64_t op, Symbol* header);
+bool parseIsCloneByValSelf(Symbol* owner, Symbol* header, int options);
+void parsePropertyParamCheck(Symbol* header, bool isGetter);
+void parsePropertyMarkUdt(Symbol* owner, bool isIndexed, bool isGetter);
+
+// ---------------------------------------------------------- parse_procdef
+
+// What the header parser hands to the definition tail.
+struct ProcDefHeader {
+  Symbol* header;      // the free-standing header with its parameters
+  Symbol* owner;       // namespace or type, null for the global namespace
+  bool ownerExplicit;  // written as owner.name
+  Symbol* existing;    // the procedure found by the name
+  TokenId kind;
+  int64_t op;          // operator number, -1 for none
+  const char* alias;
+  Dtype dtype;         // 0 for no result
+  Symbol* subtype;
+  uint64_t attrib;
+  uint64_t pattrib;
+  int callConv;
+  bool convExplicit;
+  bool named;          // the header read a name
+};
+
+// Definition-only attributes, the declaration the definition implements,
+// and registration; never null.
+Symbol* parseProcDefTail(ProcDefHeader& def);
+void parseProcMatchDecl(Symbol* decl, Symbol* header, const char* alias, Dtype dtype, Symbol* subtype, int callConv);
+void parseProcMergeAttribs(Symbol* decl, uint64_t attrib, uint64_t pattrib);
+// [PUBLIC | PRIVATE] [attributes] kind header ... END kind
+void parseProcDefStmt(uint64_t attrib, int64_t pattrib);
+int parseProcEndStmt();
+// Fills the statement slots of procedure definitions, DECLARE and DEFxxx.
+void parseProcInstall();
+
+// ---------------------------------------------------------- parse_deftype
+
+// DEFxxx letter [- letter] {, letter [- letter]}
+void parseDefTypeStmt();
+
+// ------------------------------------------------------------- parse_type
+// TYPE and UNION blocks (fields, bitfields, array fields, nested and named
+// types, visibility, static members, constants, enums, method declarations)
+// and the TYPE alias forms.
+
+// Fills the TYPE statement slot and the member-access slot.
+void parseTypeInstall();
+// The current token is TYPE or UNION; attrib carries the member visibility
+// of a named nested type.
+void parseTypeStmt(uint64_t attrib);
+// baseStr: DT_ZSTRING or DT_WSTRING when the type extends one, else DT_ANY.
+Symbol* parseUdtDecl(Symbol* parent, const char* name, const char* alias, bool isUnion, int alignment,
+                     Symbol* base, DataType baseStr);
+// FIELD = n: the packing to use, 0 for the default.
+int parseFieldAlignClause();
+// TYPE AS type name {, name}; the current token is AS.
+void parseTypeAliasAsFirst(uint64_t attrib);
+// TYPE name AS type {, name AS type}; the current token is AS.
+void parseTypeAliasList(uint64_t attrib, const char* firstName);
+
+// ----------------------------------------------------------- parse_member
+// .member and ->member chains on user-defined types.
+
+// The current token is the member name; address is the object's address.
+AstNode* parseUdtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t arrayFlag, int64_t options);
+// The member named by the current token (left current unless reported as
+// not found); null after the error.
+Symbol* parseMemberLookup(Symbol* udt, bool quiet);
+AstNode* parseFieldAccess(AstNode* address, Symbol* field, Dtype dtype, Symbol* subtype, int64_t arrayFlag);
+AstNode* parseFieldNode(AstNode* address, AstNode* offset, Symbol* field, Dtype dtype, Symbol* subtype);
+// Walks .a.b on types only: the type, subtype and length of the last member;
+// strFlag -1 for a string member that carries its own length.
+void parseFieldChainOffset(Dtype* dtype, Symbol** subtype, int64_t* length, int* strFlag, Symbol** lastField);
+
+// ------------------------------------------------ parse_goto / parse_bi_*
+// Keyword statements and built-in functions: jumps and error handling,
+// array built-ins, math, LEN and SIZEOF, IIF, PEEK and POKE, and the string
+// functions. parseBuiltinInstall fills their rows of the dispatch tables.
+
+void parseBuiltinInstall();
+// The rows of each built-in module, called by parseBuiltinInstall.
+void parseGotoInstall();
+void parseArrayInstall();
+void parseMathInstall();
+void parseStringInstall();
+
+// Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
+int parseGotoStmt(TokenId id);
+Symbol* parseLabelRef();
+int parseProcReturn();
+int parseOnStmt();
+int parseErrorStmt();
+int parseErrAssign();
+AstNode* parseErrFunc();
+
+// ERASE, LBOUND, UBOUND, SWAP.
+int parseEraseStmt();
+AstNode* parseBoundFunc(TokenId id);
+int parseSwapStmt();
+
+// Math functions, LEN and SIZEOF; keepParen -1 leaves the closing ')' of
+// LEN and SIZEOF current (the inline-assembly caller).
+AstNode* parseMathFunc(TokenId id, int keepParen);
+AstNode* parseIifFunc();
+AstNode* parsePeekFunc();
+int parsePokeStmt();
+
+// The string functions; CHR, WCHR and ASC of constants fold to literals.
+AstNode* parseStrFunc(TokenId id);
+AstNode* parseChrFunc(int isWide);
+AstNode* parseAscFunc();

@@ -83,7 +83,6 @@ void parseBlockStackEnd() {
 }
 
 void parseInitModules() {
-  parseReservedNamesInit();
   if (parseStmtHandlers.callArgsInit) parseStmtHandlers.callArgsInit();
   if (parseStmtHandlers.letInit) parseStmtHandlers.letInit();
   if (parseStmtHandlers.asmInit) parseStmtHandlers.asmInit();

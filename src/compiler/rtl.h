@@ -467,3 +467,16 @@ AstNode* rtlCallIsTypeOf(AstNode* object, AstNode* rtti);
 // the build yet; the stand-in is a weak definition the owner's replaces.
 
 AstNode* astBuildVarAddrOf(Symbol* sym);
+
+// ---------------------------------------------------------------------------
+// rtl_gosub.cpp: the GOSUB stack and setjmp, declared where GOSUB exists
+
+inline constexpr int32_t RTL_PROC_GOSUBPUSH = 336, RTL_PROC_GOSUBPOP = 337, RTL_PROC_GOSUBRETURN = 338,
+                         RTL_PROC_GOSUBEXIT = 339, RTL_PROC_SETJMP = 340;
+void rtlGosubModInit();
+void rtlGosubModEnd();
+AstNode* rtlCallGosubPush(AstNode* context);
+AstNode* rtlCallGosubPop(AstNode* context);
+int rtlCallGosubReturn(AstNode* context);
+AstNode* rtlCallGosubExit(AstNode* context);
+AstNode* rtlCallSetJmp(AstNode* buffer);

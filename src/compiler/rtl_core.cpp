@@ -24,8 +24,8 @@ struct RtlFamily {
   void (*end)();
 };
 
-// In declaration order; the console, DATA, file, graphics, built-in macro and
-// GOSUB families take their slots when they are built.
+// In declaration order; the console, DATA, file, graphics and built-in macro
+// families take their slots when they are built.
 constexpr std::array<RtlFamily, 15> families = {{
     {rtlArrayModInit, rtlArrayModEnd},
     {nullptr, nullptr},  // console
@@ -40,7 +40,7 @@ constexpr std::array<RtlFamily, 15> families = {{
     {rtlProfileModInit, rtlProfileModEnd},
     {rtlStringModInit, rtlStringModEnd},
     {rtlSystemModInit, rtlSystemModEnd},
-    {nullptr, nullptr},  // GOSUB and setjmp
+    {rtlGosubModInit, rtlGosubModEnd},
     {rtlTypeTestModInit, rtlTypeTestModEnd},
 }};
 
@@ -157,11 +157,11 @@ void rtlInstallHooks() {
 }
 
 bool rtlIsCLibraryName(std::string_view linkName) {
-  static constexpr std::array<std::string_view, 32> names = {
+  static constexpr std::array<std::string_view, 34> names = {
       "__divdi3", "__udivdi3", "__moddi3", "__umoddi3", "__fixunsdfdi", "pow",    "asinf",  "asin",   "acosf",
       "acos",     "tanf",      "tan",      "atanf",     "atan",         "abs",    "llabs",  "fabsf",  "fabs",
       "atan2f",   "atan2",     "malloc",   "calloc",    "realloc",      "free",   "memset", "memmove", "memcpy",
-      "__main",   "atexit",    "_mcount",  "mcount",    "_monstartup"};
+      "__main",   "atexit",    "_mcount",  "mcount",    "_monstartup", "setjmp", "_setjmp"};
   for (std::string_view n : names)
     if (n == linkName) return true;
   return false;

@@ -1,0 +1,271 @@
+// String built-ins: STRING, WSTRING, STR, WSTR, MID, INSTR, INSTRREV, the
+// TRIM family and the case conversions become runtime calls; CHR and WCHR
+// of nonzero constant codes fold to literals and ASC of a literal at a
+// constant position folds to its code. A refused call yields the INTEGER
+// constant 0 after error 24, so the enclosing expression goes on.
+#include <array>
+#include <string>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "parse.h"
+#include "rtl.h"
+#include "text.h"
+
+namespace {
+
+constexpr TokenId TK_STRING = 369, TK_WSTRING = 371, TK_ANY = 372, TK_ASC = 420, TK_CHR = 421, TK_WCHR = 422,
+                  TK_STR = 423, TK_WSTR = 436, TK_MID = 437, TK_INSTR = 438, TK_INSTRREV = 439, TK_TRIM = 440,
+                  TK_RTRIM = 441, TK_LTRIM = 442, TK_LCASE = 443, TK_UCASE = 444;
+constexpr int kMaxChrArgs = 32;
+constexpr char kEsc = 27;
+
+AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, nullptr); }
+
+void expectComma() {
+  if (!lexAccept(',', 0)) diagError(16);
+}
+
+void expectClose() {
+  if (!lexAccept(')', 0)) {
+    diagError(7);
+    parseSkipUntil(')', true, 0, false);
+  }
+}
+
+bool acceptAny() { return lexAccept(TK_ANY, LEXCHECK_SUFFIXWARN) != 0; }
+
+// A code that cannot stand for itself: ESC, the digit count, the octal digits.
+template <typename Text>
+void appendEscaped(Text& out, uint64_t value) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), char('0' + (value & 7)));
+    value >>= 3;
+  } while (value);
+  out.push_back(kEsc);
+  out.push_back(static_cast<typename Text::value_type>(digits.size()));
+  for (char d : digits) out.push_back(static_cast<typename Text::value_type>(d));
+}
+
+AstNode* orInvalid(AstNode* call) {
+  if (call) return call;
+  diagError(24);
+  return intConst(0);
+}
+
+// TRIM(s [, [ANY] pattern]) and its relatives; the keyword is consumed.
+AstNode* parseTrim(TokenId id) {
+  AstNode* text = parseExprOrZero(DT_STRING);
+  if (!text) return nullptr;
+  AstNode* pattern = nullptr;
+  bool isAny = false;
+  if (lexAccept(',', 0)) {
+    isAny = acceptAny();
+    pattern = parseExprOrZero(DT_STRING);
+    if (!pattern) return nullptr;
+  }
+  expectClose();
+  int any = isAny ? -1 : 0;
+  AstNode* call = id == TK_TRIM    ? rtlCallTrim(text, pattern, any)
+                  : id == TK_RTRIM ? rtlCallRTrim(text, pattern, any)
+                                   : rtlCallLTrim(text, pattern, any);
+  return orInvalid(call);
+}
+
+// INSTR([start,] s, [ANY] t): ANY before the second operand ends the list.
+AstNode* parseInstr() {
+  AstNode* a = parseExprOrZero(DT_INTEGER);
+  if (!a) return nullptr;
+  expectComma();
+  bool isAny = acceptAny();
+  AstNode* b = parseExprOrZero(DT_STRING);
+  if (!b) return nullptr;
+  AstNode* c = nullptr;
+  if (!isAny && lexAccept(',', 0)) {
+    isAny = acceptAny();
+    c = parseExprOrZero(DT_STRING);
+    if (!c) return nullptr;
+  }
+  expectClose();
+  if (c) return orInvalid(rtlCallInstr(a, b, c, isAny ? -1 : 0));
+  return orInvalid(rtlCallInstr(intConst(1), a, b, isAny ? -1 : 0));
+}
+
+// INSTRREV(s, [ANY] t [, start])
+AstNode* parseInstrRev() {
+  AstNode* text = parseExprOrZero(DT_STRING);
+  if (!text) return nullptr;
+  expectComma();
+  bool isAny = acceptAny();
+  AstNode* pattern = parseExprOrZero(DT_STRING);
+  if (!pattern) return nullptr;
+  AstNode* start = nullptr;
+  if (lexAccept(',', 0)) {
+    start = parseExprOrZero(DT_INTEGER);
+    if (!start) return nullptr;
+  } else {
+    start = intConst(-1);
+  }
+  expectClose();
+  return orInvalid(rtlCallInstrRev(start, text, pattern, isAny ? -1 : 0));
+}
+
+}  // namespace
+
+// CHR(code {, code}) | WCHR(...); the keyword is consumed.
+AstNode* parseChrFunc(int isWide) {
+  if (!lexAccept('(', 0)) diagError(6);
+  std::array<AstNode*, kMaxChrArgs> args{};
+  int64_t count = 0;
+  do {
+    AstNode* arg = parseExprOrZero(DT_ULONG);
+    if (!arg) return nullptr;
+    args[count++] = arg;
+  } while (count < kMaxChrArgs && lexAccept(',', 0));
+  expectClose();
+
+  bool foldable = true;
+  for (int64_t i = 0; i < count; i++)
+    if (args[i]->cls != AST_NODECLASS_CONST || astIsConstZero(args[i])) foldable = false;
+  if (!foldable) return rtlCallChr(count, args.data(), isWide);
+
+  std::string narrow;
+  std::u16string wide;
+  for (int64_t i = 0; i < count; i++) {
+    uint64_t value = static_cast<uint32_t>(astConstToInt(args[i], DT_ULONG));
+    if (isWide) {
+      if (value >= 32 && value <= 127) wide.push_back(static_cast<char16_t>(value));
+      else appendEscaped(wide, value);
+    } else {
+      if (value > 255) value = 255;
+      if (value >= 32 && value <= 127) narrow.push_back(static_cast<char>(value));
+      else appendEscaped(narrow, value);
+    }
+  }
+  Symbol* lit = isWide ? symAllocWstrConst(wide, count) : symAllocStrConst(narrow, count);
+  if (!lit) return intConst(0);
+  return astNewVar(lit, 0, DT_NOTYPE, nullptr);
+}
+
+// ASC(s [, position]); the keyword is consumed.
+AstNode* parseAscFunc() {
+  if (!lexAccept('(', 0)) diagError(6);
+  AstNode* text = parseExprOrZero(DT_STRING);
+  if (!text) return nullptr;
+  AstNode* position = nullptr;
+  if (lexAccept(',', 0)) {
+    position = parseExprOrZero(DT_INTEGER);
+    if (!position) return nullptr;
+  }
+  expectClose();
+
+  Symbol* lit = astGetLiteralSymbol(text);
+  bool wideLit = lit && dtypeBasePtr(lit->dtype) == DT_WSTRING;
+  bool foldable = lit && (dtypeBasePtr(lit->dtype) == DT_ZSTRING || (wideLit && cfgEnv.wcharIs16Bit)) &&
+                  (!position || position->cls == AST_NODECLASS_CONST);
+  if (!foldable) return rtlCallAsc(text, position);
+
+  int64_t pos = 1;
+  if (position) {
+    pos = astConstToInt(position, DT_INTEGER);
+    if (pos < 0) pos = 0;
+  }
+  uint64_t value = 0;
+  intptr_t length = 0;
+  if (wideLit) {
+    const char16_t* raw = wstrUnescapeLiteral(static_cast<const char16_t*>(lit->var.litText), &length);
+    if (pos > 0 && pos <= length) value = static_cast<uint16_t>(raw[pos - 1]);
+  } else {
+    const char* raw = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+    if (pos > 0 && pos <= length) value = static_cast<unsigned char>(raw[pos - 1]);
+  }
+  astFreeNode(text);
+  return astNewConstInt(static_cast<int64_t>(value), DT_UINTEGER, nullptr);
+}
+
+AstNode* parseStrFunc(TokenId id) {
+  switch (id) {
+    case TK_STRING:
+    case TK_CHR:
+    case TK_STR:
+    case TK_MID:
+    case TK_TRIM:
+    case TK_RTRIM:
+    case TK_LTRIM:
+    case TK_LCASE:
+    case TK_UCASE: lexAdvance(LEXCHECK_SUFFIXSTRING); break;
+    case TK_WSTRING:
+    case TK_ASC:
+    case TK_WCHR:
+    case TK_WSTR:
+    case TK_INSTR:
+    case TK_INSTRREV: lexAdvance(LEXCHECK_SUFFIXWARN); break;
+    default: return nullptr;
+  }
+  if (id == TK_ASC) return parseAscFunc();
+  if (id == TK_CHR || id == TK_WCHR) return parseChrFunc(id == TK_WCHR ? -1 : 0);
+  if (!lexAccept('(', 0)) diagError(6);
+
+  switch (id) {
+    case TK_STRING:
+    case TK_WSTRING: {
+      AstNode* count = parseExprOrZero(DT_INTEGER);
+      if (!count) return nullptr;
+      expectComma();
+      AstNode* character = parseExprOrZero(DT_INTEGER);
+      if (!character) return nullptr;
+      expectClose();
+      return orInvalid(id == TK_STRING ? rtlCallStrFill(count, character) : rtlCallWstrFill(count, character));
+    }
+    case TK_STR:
+    case TK_WSTR: {
+      AstNode* value = parseExprOrZero(DT_INTEGER);
+      if (!value) return nullptr;
+      expectClose();
+      if (id == TK_WSTR) return orInvalid(rtlCallToWstr(value));
+      return orInvalid(rtlCallToStr(value, cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB ? -1 : 0));
+    }
+    case TK_MID: {
+      AstNode* text = parseExprOrZero(DT_STRING);
+      if (!text) return nullptr;
+      expectComma();
+      AstNode* start = parseExprOrZero(DT_INTEGER);
+      if (!start) return nullptr;
+      AstNode* length = nullptr;
+      if (lexAccept(',', 0)) {
+        length = parseExprOrZero(DT_INTEGER);
+        if (!length) return nullptr;
+      } else {
+        length = intConst(-1);
+      }
+      expectClose();
+      return orInvalid(rtlCallStrMid(text, start, length));
+    }
+    case TK_INSTR: return parseInstr();
+    case TK_INSTRREV: return parseInstrRev();
+    case TK_TRIM:
+    case TK_RTRIM:
+    case TK_LTRIM: return parseTrim(id);
+    case TK_LCASE:
+    case TK_UCASE: {
+      AstNode* text = parseExprOrZero(DT_STRING);
+      if (!text) return nullptr;
+      AstNode* mode = nullptr;
+      if (lexAccept(',', 0)) {
+        mode = parseExprOrZero(DT_INTEGER);
+        if (!mode) return nullptr;
+      }
+      expectClose();
+      return rtlCallCaseConv(text, mode, id == TK_LCASE ? -1 : 0);
+    }
+    default: return nullptr;
+  }
+}
+
+void parseStringInstall() {
+  for (TokenId id : {TK_STRING, TK_WSTRING, TK_ASC, TK_CHR, TK_WCHR, TK_STR, TK_WSTR, TK_MID, TK_INSTR, TK_INSTRREV,
+                     TK_TRIM, TK_RTRIM, TK_LTRIM, TK_LCASE, TK_UCASE})
+    parseBuiltinRegisterFunc(id, parseStrFunc, true);
+}

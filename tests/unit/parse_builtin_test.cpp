@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "lex.h"
+#include "parse.h"
+#include "rtl.h"
+#include "sym.h"
+#include "test_support.h"
+
+namespace {
+
+struct DiagCase {
+  const char* source;
+  int32_t lang;
+  const char* diagnostics;
+};
+
+constexpr int32_t ZQ = CFG_LANG_ZQ, LITE = CFG_LANG_ZQLITE, QB = CFG_LANG_QB;
+
+// Parses a source with the statement, flow and built-in parsers installed,
+// as the module compile does, and collects the printed diagnostics.
+class BuiltinTest : public ::testing::Test {
+ protected:
+  void TearDown() override { stop(); }
+
+  void start(const std::string& source, int32_t lang = ZQ) {
+    stop();
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+    cfgSetOption(CFG_OPT_LANG, lang);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+    cfgRefreshTarget();
+    cfgRefreshDialect();
+    static constexpr int32_t qb[8] = {5, 5, 6, 11, 12, 13, 14, 15};
+    static constexpr int32_t others[8] = {8, 8, 9, 8, 9, 8, 9, 16};
+    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = lang == QB ? qb[i] : others[i];
+    cfgSetOption(CFG_OPT_STACKSIZE, -1);
+    cfgEnv.sourceName = "t.bas";
+    cfgEnv.includeLevel = 0;
+    cfgEnv.optionGosub = lang == QB ? -1 : 0;
+    lexHooks = {};
+    parseStmtHandlers = {};
+    parseCompoundHandlers = {};
+    parseExprInstallHandlers();
+    parseDeclInstall();
+    parseFlowInstallHandlers();
+    parseTypeInstall();
+    parseBuiltinInstall();
+
+    path_ = testTempPath("parse_builtin_test", "source.bas");
+    ASSERT_TRUE(openSourceText(path_, source));
+    startParseModule();
+    astProcBegin(newMainProc(), -1);
+    started_ = true;
+  }
+
+  void stop() {
+    if (!started_) return;
+    endParseModule();
+    closeSourceFile();
+    remove(path_.c_str());
+    started_ = false;
+  }
+
+  std::string parse() {
+    ::testing::internal::CaptureStdout();
+    parseSourceFile();
+    fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  void checkDiagnostics(const DiagCase* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      SCOPED_TRACE(cases[i].source);
+      start(cases[i].source, cases[i].lang);
+      EXPECT_EQ(parse(), cases[i].diagnostics);
+    }
+  }
+
+  static Symbol* constant(const char* name) {
+    return symLookupByNameAndClass(symGlobalNamespace(), name, SYM_CONST, false, true);
+  }
+
+  std::string path_;
+  bool started_ = false;
+};
+
+TEST_F(BuiltinTest, JumpAndErrorStatementErrors) {
+  const DiagCase cases[] = {
+      {"goto later\nlater:\nresume next\n", LITE, ""},
+      {"gosub x\nx:\n", ZQ, "t.bas(1) error 146: Only valid in -lang zqlite or qb, found 'gosub' in 'gosub x'\n"},
+      {"gosub x\nx:\n", LITE,
+       "t.bas(1) error 278: GOSUB disabled, use 'OPTION GOSUB' to enable, found 'gosub'\ngosub x\n^\n"},
+      {"option gosub\ngosub x\nx:\nreturn\n", LITE, ""},
+      {"gosub x\nx:\nreturn x\n", QB, ""},
+      {"option nogosub\ngosub x\nx:\n", QB,
+       "t.bas(2) error 278: GOSUB disabled, use 'OPTION GOSUB' to enable, found 'gosub'\ngosub x\n^\n"},
+      {"resume\n", ZQ,
+       "t.bas(1) error 146: Only valid in -lang deprecated or zqlite or qb, found 'resume' in 'resume'\n"},
+      {"return\n", ZQ,
+       "t.bas(1) error 53: Illegal outside a CONSTRUCTOR, DESTRUCTOR, FUNCTION, OPERATOR, PROPERTY or SUB block, "
+       "found 'return' in 'return'\n"},
+      {"on local error goto h\nh:\n", ZQ, "t.bas(1) error 17: Syntax error, before 'error' in 'on local error goto h'\n"},
+      {"on error gosub h\nh:\n", QB, "t.bas(1) error 17: Syntax error, found 'gosub'\non error gosub h\n         ^\n"},
+      {"on error goto 0\non error goto h\nh:\n", ZQ, ""},
+      {"dim k as integer\non k print\n", ZQ, "t.bas(2) error 17: Syntax error, found 'print' in 'on k print'\n"},
+      {"goto +\n", ZQ, "t.bas(1) error 14: Expected identifier, found '+' in 'goto +'\n"},
+      {"err 5\n", ZQ, "t.bas(1) error 10: Expected '=' in 'err 5'\n"},
+      {"err => 5\ndim e as integer = err()\n", ZQ, ""},
+      {"dim s as string\non s goto a\na:\n", ZQ, "t.bas(2) error 20: Type mismatch, before 'goto' in 'on s goto a'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(BuiltinTest, OnGotoTakesAtMost64Labels) {
+  std::string labels, lines;
+  for (int i = 0; i < 65; i++) {
+    labels += (i ? ", l" : "l") + std::to_string(i);
+    lines += "l" + std::to_string(i) + ":\n";
+  }
+  start("dim k as integer\non k goto " + labels + "\n" + lines);
+  EXPECT_EQ(parse(), "t.bas(2) error 287: Too many labels, found 'l64' in 'on k goto " + labels + "'\n");
+}
+
+TEST_F(BuiltinTest, ArrayBuiltinErrors) {
+  const DiagCase cases[] = {
+      // The bad item is reported and the items after it are still erased.
+      {"dim a() as integer\ndim n as integer\ndim b(2) as integer\nerase n, a, b\n", ZQ,
+       "t.bas(4) error 63: Expected array, found ',' in 'erase n, a, b'\n"},
+      {"dim n as integer\nprint ubound(n)\n", ZQ, "t.bas(2) error 63: Expected array, before ')' in 'print ubound(n)'\n"},
+      {"dim a(2) as integer\nprint lbound(a, 1\n", ZQ, "t.bas(2) error 7: Expected ')' in 'print lbound(a, 1'\n"},
+      {"dim s as string\ndim w as wstring * 4\nswap s, w\n", ZQ, "t.bas(3) error 20: Type mismatch in 'swap s, w'\n"},
+      {"dim s as string\ndim z as zstring * 4\nswap s, z\n", ZQ, ""},
+      {"dim a as integer\nswap a\n", ZQ, "t.bas(2) error 16: Expected ',' in 'swap a'\n"},
+      {"const c = 1\ndim a as integer\nswap c, a\n", ZQ, "t.bas(3) error 24: Invalid data types, found ',' in 'swap c, a'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(BuiltinTest, MathAndMemoryBuiltinErrors) {
+  const DiagCase cases[] = {
+      {"print sin(\"x\")\n", ZQ, "t.bas(1) error 24: Invalid data types in 'print sin(\"x\")'\n"},
+      {"print abs 3\n", ZQ, "t.bas(1) error 6: Expected '(' in 'print abs 3'\n"},
+      {"print atan2(1 2)\n", ZQ, "t.bas(1) error 16: Expected ',' in 'print atan2(1 2)'\n"},
+      {"print len(\"abc\"\n", ZQ, "t.bas(1) error 7: Expected ')' in 'print len(\"abc\"'\n"},
+      {"dim c as integer\nprint iif(c, 1)\n", ZQ, "t.bas(2) error 16: Expected ',', found ')' in 'print iif(c, 1)'\n"},
+      {"dim s as string\nprint peek(s)\n", ZQ, "t.bas(2) error 24: Invalid data types in 'print peek(s)'\n"},
+      {"dim p as any ptr\nprint peek(any, p)\n", ZQ,
+       "t.bas(2) error 24: Invalid data types, before ',' in 'print peek(any, p)'\n"},
+      {"dim k as long\nprint peek(k)\n", ZQ, "t.bas(2) error 24: Invalid data types in 'print peek(k)'\n"},
+      {"dim p as any ptr\nprint peek(integer, p).x\n", ZQ,
+       "t.bas(2) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'print peek(integer, p).x'\n"},
+      {"dim s as string\npoke s, 1\n", ZQ, "t.bas(2) error 24: Invalid data types in 'poke s, 1'\n"},
+      {"dim d as double\npoke d, 1\nprint peek(short, d)\n", ZQ, ""},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(BuiltinTest, StringBuiltinErrors) {
+  const DiagCase cases[] = {
+      {"dim s as string\nprint mid(s 1)\n", ZQ, "t.bas(2) error 16: Expected ',' in 'print mid(s 1)'\n"},
+      {"print instr(\"a\" \"b\")\n", ZQ, "t.bas(1) error 16: Expected ',', found ')' in 'print instr(\"a\" \"b\")'\n"},
+      {"print chr 65\n", ZQ, "t.bas(1) error 6: Expected '(' in 'print chr 65'\n"},
+      {"dim s as string\nprint lcase(s\n", ZQ, "t.bas(2) error 7: Expected ')' in 'print lcase(s'\n"},
+      {"print string$(3, 65); trim(\"x\", any \" \"); instr(\"ab\", any \"b\"); instrrev(\"ab\", \"b\")\n", ZQ, ""},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(BuiltinTest, AscOfLiteralsFoldsToItsCode) {
+  struct Case {
+    const char* source;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"const c = asc(\"A\")\n", 65},           {"const c = asc(\"abc\", 2)\n", 98},
+      {"const c = asc(\"\")\n", 0},             {"const c = asc(\"ab\", 3)\n", 0},
+      {"const c = asc(\"ab\", -1)\n", 0},       {"const c = asc(chr(200))\n", 200},
+      {"const c = asc(chr(300))\n", 255},       {"const c = asc(chr(65, 10), 2)\n", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    EXPECT_EQ(parse(), "");
+    Symbol* con = constant("C");
+    ASSERT_NE(con, nullptr);
+    EXPECT_EQ(dtypeBasePtr(con->dtype), DT_UINTEGER);
+    EXPECT_EQ(con->con.value.i, c.value);
+  }
+}
+
+TEST_F(BuiltinTest, ChrOfNonzeroConstantsFoldsToALiteral) {
+  struct Case {
+    const char* source;
+    const char* text;  // the literal in its escape form
+  };
+  const Case cases[] = {
+      {"const s = chr(65, 66)\n", "AB"},
+      {"const s = chr$(32, 127)\n", " \x7f"},
+      {"const s = chr(10)\n", "\x1b\x02" "12"},
+      {"const s = chr(300)\n", "\x1b\x03" "377"},
+      {"const s = chr(1, 2 + 1)\n", "\x1b\x01" "1\x1b\x01" "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    EXPECT_EQ(parse(), "");
+    Symbol* con = constant("S");
+    ASSERT_NE(con, nullptr);
+    ASSERT_NE(con->con.value.lit, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(con->con.value.lit->var.litText), c.text);
+  }
+}
+
+// A zero code, a variable code or a variable position goes to the runtime.
+TEST_F(BuiltinTest, ChrAndAscOtherwiseCallTheRuntime) {
+  const DiagCase cases[] = {
+      {"const s = chr(0)\n", ZQ, "t.bas(1) error 11: Expected constant, s in 'const s = chr(0)'\n"},
+      {"const s = chr(65, 0)\n", ZQ, "t.bas(1) error 11: Expected constant, s in 'const s = chr(65, 0)'\n"},
+      {"dim n as integer\nconst s = chr(n)\n", ZQ, "t.bas(2) error 11: Expected constant, s in 'const s = chr(n)'\n"},
+      {"dim i as integer\nconst c = asc(\"ab\", i)\n", ZQ,
+       "t.bas(2) error 11: Expected constant, c in 'const c = asc(\"ab\", i)'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+}  // namespace
