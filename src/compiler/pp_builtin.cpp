@@ -283,26 +283,6 @@ bool withTextContext(const std::string& text, Fn fn) {
   return withTextContext(text, {}, false, fn);
 }
 
-// .member after a UDT: each name is looked up in the type reached so far;
-// a nested type becomes the subtype, any other member gives its own type.
-void walkFieldChain(Dtype* dtype, Symbol** subtype) {
-  while (lexPeekTokenId(LEXCHECK_NOPERIOD) == '.' && dtypeBase(*dtype) == DT_STRUCT && *subtype) {
-    lexAdvance(LEXCHECK_NOPERIOD);
-    TokenClass tclass = lexPeekTokenClass(LEXCHECK_NOPERIOD);
-    if (tclass != TC_NAME && tclass != TC_KEYWORD && tclass != TC_BUILTINKW) break;
-    SymbolChain* chain = symLookupAt(*subtype, lexTokenText(), false, false);
-    if (!chain || !chain->sym) break;
-    Symbol* member = chain->sym;
-    lexAdvance(LEXCHECK_SUFFIXWARN | LEXCHECK_NOPERIOD);
-    if (member->symClass == SYM_STRUCT) {
-      *subtype = member;
-    } else {
-      *dtype = member->dtype;
-      *subtype = member->subtype;
-    }
-  }
-}
-
 void readTypeOrExpr(Dtype* dtype, Symbol** subtype) {
   int64_t length = 0;
   uint64_t attrib = 0;
@@ -361,7 +341,10 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
           dtype = sym->dtype;
           subtype = sym;
           lexAdvance(LEXCHECK_NOPERIOD);
-          walkFieldChain(&dtype, &subtype);
+          int64_t length = 0;
+          int strFlag = 0;
+          Symbol* lastField = nullptr;
+          parseFieldChainOffset(&dtype, &subtype, &length, &strFlag, &lastField);
         } else {
           Symbol* parent = nullptr;
           found = parseSymbolOrMember(&parent, nullptr);
