@@ -131,6 +131,8 @@ struct MacroArgs {
 
 int ppMacroExpand(Symbol* sym, Symbol* expanding);
 void ppMacroError(Symbol* sym, int32_t number);
+// Skips what is left of the line without expanding it; the line end stays.
+void ppSkipRestOfLine();
 // Pushes text in front of the pending macro text of the current context.
 void ppPushText(std::string_view text);
 void ppPushTextW(std::u16string_view text);

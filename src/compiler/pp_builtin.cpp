@@ -18,6 +18,10 @@
 
 namespace {
 
+// The last evaluation of an argument failed and was reported: the macro
+// using it gives no text, and no second message.
+bool evalReported = false;
+
 // Unique-id stacks by ID as written (letter case counts).
 std::map<std::string, std::vector<std::string>> uniqueIds;
 
@@ -127,7 +131,7 @@ Str argExtractIn(const MacroArgs* args, int32_t* error) {
     value = ppEvalArgText(argNum, error);
   else
     value = ppNarrow(ppEvalArgTextW(argNum, error));
-  if (*error) return Str();
+  if (*error || evalReported) return Str();
   if (!parseWhole(value, &index) || index < 0) {
     *error = 17;
     return Str();
@@ -241,7 +245,7 @@ std::string iif(const MacroArgs* args, int32_t* error) {
     return "";
   }
   std::string cond = ppEvalArgText(args->text[0], error);
-  if (*error) return "";
+  if (*error || evalReported) return "";
   return textIsTrue(cond) ? args->text[1] : args->text[2];
 }
 
@@ -263,6 +267,9 @@ void restartTextContext(std::string_view narrow, std::u16string_view wide, bool 
     ctx->inputPos = ctx->input.bytes;
   }
   ctx->inputPending = static_cast<int64_t>(n);
+  // A re-scanned argument is no source text: no directives start in it
+  // and its tokens are not echoed to the -pp output.
+  ++ctx->directiveDepth;
 }
 
 void restartTextContext(const std::string& text) { restartTextContext(text, {}, false); }
@@ -305,7 +312,7 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
   }
   int64_t what = 0;
   std::string value = ppEvalArgText(args->text[0], error);
-  if (*error) return "";
+  if (*error || evalReported) return "";
   if (!parseWhole(value, &what)) {
     *error = 17;
     return "";
@@ -438,7 +445,7 @@ std::u16string iifW(const MacroArgs* args, int32_t* error) {
     return u"";
   }
   std::u16string value = ppEvalArgTextW(args->wtext[0], error);
-  if (*error) return u"";
+  if (*error || evalReported) return u"";
   return textIsTrue(ppNarrow(value)) ? args->wtext[1] : args->wtext[2];
 }
 
@@ -480,6 +487,7 @@ std::string narrowText(const std::u16string& text) { return ppNarrow(text); }
 template <typename Str>
 Str evalArgText(const Str& text, int32_t* error) {
   Str* const width = nullptr;
+  evalReported = false;
   if (cfgEnv.includeLevel >= CFG_INCLUDE_LEVELS) {
     *error = 27;
     return Str();
@@ -519,8 +527,11 @@ Str evalArgText(const Str& text, int32_t* error) {
   }
   if (failure) {
     diagErrorEx(failure, narrowText(text).c_str(), 0, DIAG_COMMA, nullptr);
-    // The error is reported here: the expansion itself goes on empty.
+    // The error is reported here: the expansion itself goes on empty, and
+    // the rest of the line is dropped rather than read without it.
     result.clear();
+    evalReported = true;
+    ppSkipRestOfLine();
   }
   return result;
 }

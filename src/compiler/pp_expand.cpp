@@ -68,12 +68,13 @@ void appendToken(std::u16string& out, const Token& token) {
 }
 
 // The rest of the statement after a refused name, up to its line end or
-// ':', read without expansion (pending text first, then the source).
-void skipStatement() {
+// (atColon) ':', read without expansion (pending text first, then the
+// source); the line end stays.
+void skipStatement(bool atColon = true) {
   Token scratch;
   for (;;) {
     int c = lexPeekChar();
-    if (c == 0 || c == '\n' || c == '\r' || c == ':') break;
+    if (c == 0 || c == '\n' || c == '\r' || (atColon && c == ':')) break;
     lexReadToken(&scratch, kSkipFlags);
     if (scratch.id == TK_EOL || scratch.id == TK_EOF) break;
   }
@@ -301,6 +302,8 @@ void ppExpandInit() {
   ex.expanding.clear();
   ex.depth = 0;
 }
+
+void ppSkipRestOfLine() { skipStatement(false); }
 
 void ppMacroError(Symbol* sym, int32_t number) {
   std::string arg = std::string("expanding: ") + (sym->name ? sym->name : "");

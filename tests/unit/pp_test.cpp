@@ -637,3 +637,13 @@ TEST_F(PpTest, PragmaReserveFillsTheReservedNameTables) {
   EXPECT_EQ(parseIsAsmKeyword("gone"), 0);
   EXPECT_EQ(parseIsReservedExternName("gone"), 0);
 }
+
+TEST_F(PpTest, EvaluationErrorDropsTheRestOfTheLine) {
+  const Case cases[] = {
+      {"e = __ZQ_EVAL__(1 2) + 1 : more\nnext\n",
+       "e = | next |\nmain.bas(1) error 17: Syntax error, 1 2 in 'e = __ZQ_EVAL__(1 2) + 1 : more'\n"},
+      {"i = __ZQ_IIF__(1 2, a, b) c\nnext\n",
+       "i = | next |\nmain.bas(1) error 17: Syntax error, 1 2 in 'i = __ZQ_IIF__(1 2, a, b) c'\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
