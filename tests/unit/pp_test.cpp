@@ -316,6 +316,8 @@ TEST_F(PpTest, IncludeFiles) {
       // c.bi is found beside the file that includes it.
       {"#include \"inc/b.bi\"\nm\n", "b | c | | | m |\n"},
       {"#include \"x.bi\"\n#include once \"x.bi\"\n#include \"x.bi\"\n", "x | | | x | |\n"},
+      // A '\\' separates path parts too; "." and ".." name the same file.
+      {"#include \"inc\\c.bi\"\n#include once \"inc/../inc/./c.bi\"\n", "c | | |\n"},
       {"#include \"nope.bi\"\n", "|\nmain.bas(1) error 23: File not found, \"nope.bi\" in '#include \"nope.bi\"'\n"},
       {"#include \"x.bi\" y\n", "x | |\nmain.bas(1) error 3: Expected End-of-Line, found 'y' in '#include \"x.bi\" y'\n"},
   };
