@@ -155,28 +155,35 @@ MacroToken* readMacroBody(bool isMacro) {
   return head;
 }
 
+// The body text of an object-like macro, widened when it is 8-bit.
+std::u16string bodyTextW(const Symbol* sym) {
+  if (!sym->def.body) return u"";
+  if (sym->dtype == DT_WSTRING) return static_cast<const char16_t*>(sym->def.body);
+  return ppWiden(static_cast<const char*>(sym->def.body));
+}
+
 // An object-like body: the rest of the line, or the #macro lines; a
-// Unicode source keeps it as wide text.
+// Unicode source keeps it as wide text. A redefinition with the same text
+// is accepted whatever the encodings of the two files.
 void defineText(Symbol* existing, const std::string& name, int64_t emptyParens, bool isMacro, int64_t flags) {
+  std::u16string wide;
   if (lexIsUnicodeSource()) {
-    std::u16string text = ppReadDirectiveTextW(isMacro);
+    wide = ppReadDirectiveTextW(isMacro);
     if (!existing) {
-      (void)ppAddDefineW(name, text.c_str(), static_cast<int64_t>(text.size()), emptyParens, nullptr, flags);
+      (void)ppAddDefineW(name, wide.c_str(), static_cast<int64_t>(wide.size()), emptyParens, nullptr, flags);
       return;
     }
-    if (existing->def.paramCount <= 0 && existing->dtype == DT_WSTRING && !existing->def.textCallback &&
-        existing->def.body && text == static_cast<const char16_t*>(existing->def.body))
-      return;
   } else {
     std::string text = ppReadDirectiveText(isMacro);
     if (!existing) {
       (void)ppAddDefine(name, text.c_str(), static_cast<int64_t>(text.size()), emptyParens, nullptr, flags);
       return;
     }
-    if (existing->def.paramCount <= 0 && existing->dtype == DT_ZSTRING && !existing->def.textCallback &&
-        existing->def.body && text == static_cast<const char*>(existing->def.body))
-      return;
+    wide = ppWiden(text);
   }
+  if (existing->def.paramCount <= 0 && (existing->dtype == DT_ZSTRING || existing->dtype == DT_WSTRING) &&
+      !existing->def.textCallback && existing->def.body && wide == bodyTextW(existing))
+    return;
   diagErrorEx(4, name.c_str(), 0, DIAG_COMMA, nullptr);
 }
 

@@ -649,3 +649,22 @@ TEST_F(PpTest, EvaluationErrorDropsTheRestOfTheLine) {
   };
   runCases(this, cases, std::size(cases));
 }
+
+TEST_F(PpTest, RedefinitionAcrossFileEncodings) {
+  auto utf16 = [](const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+      out += c;
+      out += '\0';
+    }
+    return out;
+  };
+  file("same.bi", utf16("#define X 1\n#define Y 2\n"));
+  file("other.bi", utf16("#define X 3\n"));
+  const Case cases[] = {
+      {"#define X 1\n#define Y 2\n#include \"same.bi\"\nv = X + Y\n", "| | | | | v = 1 + 2 |\n"},
+      {"#define X 1\n#include \"other.bi\"\nv = X\n",
+       "| | | v = 1 |\nother.bi(1) error 4: Duplicated definition, X\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
