@@ -238,6 +238,9 @@ int32_t zq_hLocaleTimeFormat(char* buffer, intptr_t size, int32_t defaultsOnly);
 // Month 1..12 / weekday 1..7 (Sunday first) as a temporary, or null.
 ZQSTRING* zq_hLocaleMonthName(int32_t month, int32_t abbreviated, int32_t defaultsOnly);
 ZQSTRING* zq_hLocaleWeekdayName(int32_t weekday, int32_t abbreviated, int32_t defaultsOnly);
+// A C-library date or time format as a FORMAT pattern (0 for a conversion
+// that has no token, or when it does not fit).
+int32_t zq_hStrftimePattern(const char* fmt, char* out, intptr_t room);
 // One langinfo item of a locale (0: the user's, else the C locale): copied
 // into buffer (null when it does not fit), or, without a buffer, a malloc
 // block the caller frees. Null for an empty or unknown item.

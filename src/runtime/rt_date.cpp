@@ -77,65 +77,13 @@ bool append(char* out, intptr_t room, intptr_t* length, const char* text) {
   return true;
 }
 
-// A C-library date or time format as a FORMAT pattern; false for a
-// conversion that has no pattern token.
-bool strftimeToPattern(const char* fmt, char* out, intptr_t room) {
-  intptr_t length = 0;
-  out[0] = 0;
-  for (const char* p = fmt; *p; p++) {
-    if (*p != '%') {
-      char lit[3] = {*p, 0, 0};
-      bool letter = (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z');
-      if (letter || *p == '"' || *p == '\\')
-        lit[0] = '\\', lit[1] = *p;
-      if (!append(out, room, &length, lit))
-        return false;
-      continue;
-    }
-    p++;
-    while (*p == '-' || *p == '_' || *p == '0' || *p == '^' || *p == '#' || *p == 'E' || *p == 'O')
-      p++;
-    const char* token;
-    switch (*p) {
-    case 'a': token = "ddd"; break;
-    case 'A': token = "dddd"; break;
-    case 'b':
-    case 'h': token = "MMM"; break;
-    case 'B': token = "MMMM"; break;
-    case 'd': token = "dd"; break;
-    case 'e': token = "d"; break;
-    case 'm': token = "MM"; break;
-    case 'y': token = "yy"; break;
-    case 'Y': token = "yyyy"; break;
-    case 'H': token = "HH"; break;
-    case 'k': token = "H"; break;
-    case 'I': token = "hh"; break;
-    case 'l': token = "h"; break;
-    case 'M': token = "mm"; break;
-    case 'S': token = "ss"; break;
-    case 'p':
-    case 'P': token = "tt"; break;
-    case 'D': token = "MM/dd/yy"; break;
-    case 'F': token = "yyyy-MM-dd"; break;
-    case 'T': token = "HH:mm:ss"; break;
-    case 'R': token = "HH:mm"; break;
-    case 'r': token = "hh:mm:ss tt"; break;
-    case '%': token = "%"; break;
-    default: return false;
-    }
-    if (!append(out, room, &length, token))
-      return false;
-  }
-  return length > 0;
-}
-
 // The locale's date or time format as a pattern (at most 89 characters).
 bool localePattern(nl_item item, char* out, intptr_t room) {
   locale_t loc = userLocale();
   if (!loc)
     return false;
   const char* fmt = nl_langinfo_l(item, loc);
-  return fmt && *fmt && strftimeToPattern(fmt, out, room < 90 ? room : 90);
+  return fmt && *fmt && zq_hStrftimePattern(fmt, out, room < 90 ? room : 90);
 }
 
 // The separator of a date or time pattern: the character after its first
@@ -145,10 +93,9 @@ char patternSeparator(const char* pattern) {
   while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))
     p++;
   if (*p == '\\')
-    return 0;
-  if (*p > ' ' && *p < 127)
-    return *p;
-  return 0;
+    p++;
+  bool letter = (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z');
+  return *p > ' ' && *p < 127 && !letter ? *p : 0;
 }
 
 ZQSTRING* nameTemp(const char* text) {
@@ -277,7 +224,7 @@ int32_t zq_hDay(double serial) {
 }
 
 int32_t zq_hWeekday(double serial, int32_t firstDay) {
-  int64_t w = (dayNumber(serial) - 1) % 7 + (firstDay == 0 ? 1 : 2 - firstDay);
+  int64_t w = (dayNumber(serial) - 1) % 7 + (firstDay == 0 ? 1 : 2 - (int64_t)firstDay);
   // A plain modulo: adding or taking 7 once leaves some first days out of 1..7.
   w = ((w - 1) % 7 + 7) % 7 + 1;
   return (int32_t)w;
@@ -410,6 +357,66 @@ ZQSTRING* zq_hWeekdayName(int32_t weekday, int32_t abbreviated, int32_t firstDay
 
 // ---- Locale texts -----------------------------------------------------------
 
+int32_t zq_hStrftimePattern(const char* fmt, char* out, intptr_t room) {
+  if (!out || room <= 0)
+    return 0;
+  intptr_t length = 0;
+  out[0] = 0;
+  for (const char* p = fmt; *p; p++) {
+    if (*p != '%') {
+      // Letters and marks could read as tokens or make a number pattern;
+      // only the separators and blanks stand as they are.
+      char lit[3] = {*p, 0, 0};
+      bool plain = *p == '/' || *p == ':' || *p == ' ' || (unsigned char)*p >= 128 || (*p >= '1' && *p <= '9');
+      if (!plain)
+        lit[0] = '\\', lit[1] = *p;
+      if (!append(out, room, &length, lit))
+        return 0;
+      continue;
+    }
+    p++;
+    bool noPadding = false;
+    while (*p == '-' || *p == '_' || *p == '0' || *p == '^' || *p == '#' || *p == 'E' || *p == 'O')
+      noPadding = noPadding || *p++ == '-';
+    const char* token;
+    switch (*p) {
+    case 'a': token = "ddd"; break;
+    case 'A': token = "dddd"; break;
+    case 'b':
+    case 'h': token = "MMM"; break;
+    case 'B': token = "MMMM"; break;
+    case 'd': token = "dd"; break;
+    case 'e': token = "d"; break;
+    case 'm': token = "MM"; break;
+    case 'y': token = "yy"; break;
+    case 'Y': token = "yyyy"; break;
+    case 'H': token = "HH"; break;
+    case 'k': token = "H"; break;
+    case 'I': token = "hh"; break;
+    case 'l': token = "h"; break;
+    case 'M': token = "mm"; break;
+    case 'S': token = "ss"; break;
+    case 'p':
+    case 'P': token = "tt"; break;
+    case 'D': token = "MM/dd/yy"; break;
+    case 'F': token = "yyyy-MM-dd"; break;
+    case 'T': token = "HH:mm:ss"; break;
+    case 'R': token = "HH:mm"; break;
+    case 'r': token = "hh:mm:ss tt"; break;
+    case '%': token = "%"; break;
+    default: return 0;
+    }
+    // "%-d" and the like drop the leading zero of a two-digit field.
+    char shortToken[2] = {token[0], 0};
+    if (noPadding && strlen(token) == 2 && token[0] != 'y' && token[0] != 't')
+      token = shortToken;
+    if (!append(out, room, &length, token))
+      return 0;
+  }
+  return length > 0;
+}
+
+
 int32_t zq_hUseLocale(void) { return state.useLocale; }
 
 int32_t zq_hSetUseLocale(int32_t flag) {
@@ -529,8 +536,8 @@ ZQSTRING* zq_hStrConvertCodePage(ZQSTRING* text, int32_t fromCodePage, int32_t t
       size_t inLeft = (size_t)length;
       char* dst = out->data;
       size_t outLeft = (size_t)room;
-      if (iconv(cd, &in, &inLeft, &dst, &outLeft) != (size_t)-1 && iconv(cd, nullptr, nullptr, &dst, &outLeft) != (size_t)-1 &&
-          dst > out->data) {
+      if (iconv(cd, &in, &inLeft, &dst, &outLeft) != (size_t)-1 &&
+          iconv(cd, nullptr, nullptr, &dst, &outLeft) != (size_t)-1 && dst > out->data) {
         zq_hStrSetLen(out, dst - out->data);
         result = out;
       } else {

@@ -247,7 +247,8 @@ void fixedDigits(const Number& num, int32_t places, Buf* intPart, Buf* fracPart)
 }
 
 // Digits of a number in exponent form with intDigits before the point.
-void exponentDigits(const Number& num, int32_t intDigits, int32_t places, Buf* intPart, Buf* fracPart, int32_t* exponent) {
+void exponentDigits(const Number& num, int32_t intDigits, int32_t places, Buf* intPart, Buf* fracPart,
+                    int32_t* exponent) {
   double x = num.isInteger ? (double)num.magnitude : fabs(num.value);
   int32_t significant = intDigits + places;
   if (significant < 1)

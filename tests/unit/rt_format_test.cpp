@@ -60,7 +60,8 @@ TEST_F(RtFormat, DateSerialRoundTripsDayByDay) {
   for (int32_t s = zq_hDateSerial(1700, 1, 1); s <= zq_hDateSerial(2200, 12, 31); s++) {
     int32_t y, m, d;
     zq_hDateDecode(s, &y, &m, &d);
-    bool next = (y == py && m == pm && d == pd + 1) || (y == py && m == pm + 1 && d == 1 && pd == zq_hDaysInMonth(pm, py)) ||
+    bool next = (y == py && m == pm && d == pd + 1) ||
+                (y == py && m == pm + 1 && d == 1 && pd == zq_hDaysInMonth(pm, py)) ||
                 (y == py + 1 && m == 1 && d == 1 && pm == 12 && pd == 31);
     ASSERT_TRUE(next) << "serial " << s << " is " << y << "-" << m << "-" << d;
     ASSERT_EQ(zq_hDateSerial(y, m, d), s);
@@ -199,6 +200,40 @@ TEST_F(RtFormat, CodePageConversion) {
     }
     EXPECT_EQ(rtTake(result), row.converted);
   }
+}
+
+// Locale formats of other countries, translated and then used as patterns.
+TEST_F(RtFormat, LocaleFormatsBecomePatterns) {
+  struct Row {
+    const char* strftime;
+    const char* pattern; // null: no translation
+    const char* text;    // the pattern applied to 2026-07-04 21:03:05
+  };
+  const Row rows[] = {
+      {"%m/%d/%y", "MM/dd/yy", "07/04/26"},
+      {"%d.%m.%Y", "dd\\.MM\\.yyyy", "04.07.2026"},
+      {"%Y-%m-%d", "yyyy\\-MM\\-dd", "2026-07-04"},
+      {"%I:%M:%S %p", "hh:mm:ss tt", "09:03:05 PM"},
+      {"%r", "hh:mm:ss tt", "09:03:05 PM"},
+      {"%e de %B de %Y", "d \\d\\e MMMM \\d\\e yyyy", "4 de July de 2026"},
+      {"%a %-d %b", "ddd d MMM", "Sat 4 Jul"},
+      {"%Y\xE5\xB9\xB4%m", "yyyy\xE5\xB9\xB4MM", "2026\xE5\xB9\xB4" "07"},
+      {"%H.%M Uhr", "HH\\.mm \\U\\h\\r", "21.03 Uhr"},
+      {"%Q", nullptr, nullptr},
+      {"", nullptr, nullptr},
+  };
+  double when = serialOf(2026, 7, 4, 21, 3, 5);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.strftime);
+    char pattern[90] = "";
+    ASSERT_EQ(zq_hStrftimePattern(row.strftime, pattern, sizeof pattern), row.pattern ? 1 : 0);
+    if (!row.pattern)
+      continue;
+    EXPECT_STREQ(pattern, row.pattern);
+    EXPECT_EQ(format(when, pattern), row.text);
+  }
+  char small[8];
+  EXPECT_EQ(zq_hStrftimePattern("%d/%m/%Y", small, sizeof small), 0);
 }
 
 // The C library's formats of the "C" locale, read as FORMAT patterns.
