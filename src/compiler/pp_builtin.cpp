@@ -290,15 +290,10 @@ bool withTextContext(const std::string& text, Fn fn) {
   return withTextContext(text, {}, false, fn);
 }
 
-void readTypeOrExpr(Dtype* dtype, Symbol** subtype) {
-  int64_t length = 0;
-  uint64_t attrib = 0;
-  if (parseExprHandlers.dataType && parseExprHandlers.dataType(dtype, subtype, &length, &attrib, 0)) return;
-  if (AstNode* tree = parseExpression()) {
-    *dtype = tree->dtype;
-    *subtype = tree->subtype;
-    astDeleteTree(tree);
-  }
+void readTypeOrExpr(Dtype* dtype, Symbol** subtype, int64_t* length) {
+  bool lengthGiven = false;
+  Symbol* sym = nullptr;
+  parseTypeOf(dtype, subtype, length, &lengthGiven, &sym);
 }
 
 std::string querySymbol(const MacroArgs* args, int32_t* error) {
@@ -324,6 +319,7 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
   Dtype dtype = DT_NOTYPE;
   Symbol* found = nullptr;
   Symbol* subtype = nullptr;
+  int64_t length = 0;  // bytes, where the type's text shows a length
   withTextContext(args->text[1], [&] {
     if (lookups & 0x100) {
       TokenClass tclass = lexPeekTokenClass(0);
@@ -348,7 +344,6 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
           dtype = sym->dtype;
           subtype = sym;
           lexAdvance(LEXCHECK_NOPERIOD);
-          int64_t length = 0;
           int strFlag = 0;
           Symbol* lastField = nullptr;
           parseFieldChainOffset(&dtype, &subtype, &length, &strFlag, &lastField);
@@ -358,6 +353,7 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
           if (found) {
             dtype = found->dtype;
             subtype = found->symClass == SYM_STRUCT ? found : found->subtype;
+            if (found->symClass == SYM_VAR || found->symClass == SYM_FIELD) length = found->length;
           }
         }
       }
@@ -366,10 +362,10 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
         // More follows the symbol (v.field, an expression): read the whole
         // text again as a type or an expression; the symbol found stays.
         restartTextContext(args->text[1]);
-        if (lookups & 0x200) readTypeOrExpr(&dtype, &subtype);
+        if (lookups & 0x200) readTypeOrExpr(&dtype, &subtype, &length);
       }
     }
-    if ((lookups & 0x200) && !found) readTypeOrExpr(&dtype, &subtype);
+    if ((lookups & 0x200) && !found) readTypeOrExpr(&dtype, &subtype, &length);
   });
   switch (kind) {
     case 0: return std::to_string(found ? found->symClass : subtype ? subtype->symClass : 0);
@@ -378,7 +374,7 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
       return dtype == DT_NOTYPE ? "0" : std::to_string(symDataTypeTable[dtypeRowType(dtype)].dclass);
     case 3:
     case 4: {
-      std::string text = symUcase(symTypeToStr(dtype, subtype, 0, false));
+      std::string text = symUcase(symTypeToStr(dtype, subtype, length, false));
       if (kind == 4)
         for (char& c : text)
           if (c == ' ' || c == '.' || c == '(' || c == ')' || c == '*') c = '_';

@@ -365,21 +365,13 @@ std::string ppTypeOfText() {
   Dtype dtype = DT_NOTYPE;
   Symbol* subtype = nullptr;
   int64_t length = 0;
-  uint64_t attrib = 0;
-  bool isType = parseExprHandlers.dataType && parseExprHandlers.dataType(&dtype, &subtype, &length, &attrib, 0);
-  if (!isType) {
-    int64_t saved = parser.flags & PCTX_IN_PPEXPR;
-    parser.flags &= ~PCTX_IN_PPEXPR;
-    AstNode* tree = parseExpression();
-    parser.flags |= saved;
-    if (tree) {
-      dtype = tree->dtype;
-      subtype = tree->subtype;
-      astDeleteTree(tree);
-    } else {
-      diagError(9);
-    }
-  }
+  bool lengthGiven = false;
+  Symbol* sym = nullptr;
+  // Names inside are the program's, not texts of the condition.
+  int64_t saved = parser.flags & PCTX_IN_PPEXPR;
+  parser.flags &= ~PCTX_IN_PPEXPR;
+  parseTypeOf(&dtype, &subtype, &length, &lengthGiven, &sym);
+  parser.flags |= saved;
   std::string text = symUcase(symTypeToStr(dtype, subtype, length, false));
   if (!lexAccept(')', 0)) {
     diagError(7);

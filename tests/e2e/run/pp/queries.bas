@@ -28,3 +28,10 @@ PRINT __ZQ_QUERY_SYMBOL__(6, nothing_here)
 DIM o AS Outer
 o.a.x = 1.5
 PRINT o.a.x
+' Fixed lengths show in the type texts of symbols, fields and types
+DIM fixed AS STRING * 10
+TYPE Rec
+  code AS STRING * 4
+END TYPE
+PRINT __ZQ_QUOTE__(__ZQ_QUERY_SYMBOL__(3, fixed)); " / "; __ZQ_QUOTE__(__ZQ_QUERY_SYMBOL__(4, fixed))
+PRINT __ZQ_QUOTE__(__ZQ_QUERY_SYMBOL__(3, Rec.code)); " / "; __ZQ_QUOTE__(__ZQ_QUERY_SYMBOL__(3, zstring * 8))
