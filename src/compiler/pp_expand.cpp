@@ -347,7 +347,7 @@ void pushReplacement(std::string_view narrow, std::u16string_view wide, bool isW
     for (int k = 0; k < restCount; ++k) all += static_cast<char16_t>(rest[k]);
     if (ctx->macroPending > 0) all.append(static_cast<const char16_t*>(ctx->macroPos), ctx->macroPending);
     gbufWSetLength(&ctx->macroText, static_cast<intptr_t>(all.size()));
-    memcpy(gbufWText(&ctx->macroText), all.data(), all.size() * sizeof(char16_t));
+    if (!all.empty()) memcpy(gbufWText(&ctx->macroText), all.data(), all.size() * sizeof(char16_t));
     ctx->macroPos = gbufWText(&ctx->macroText);
     ctx->macroPending = static_cast<int64_t>(all.size());
   } else {

@@ -471,6 +471,7 @@ TEST_F(PpTest, UnicodeSourceKeepsWideText) {
   file("\u00E9t\u00E9.bi", "inside\n");
   const Case cases[] = {
       {"#include \"\u00E9t\u00E9.bi\"\n", "inside | |\n"},
+      {"#define NOTHING\n#define V(a, rest...) rest\nx = NOTHING V(1) 1\n", "| | x = 1 |\n"},
       {"#define G \"h\u263A\"\nx = G\n", "| x = [h\u263A] |\n"},
       {"#define S(x) x + \"\u263A\"\ny = S(\"\u00E9\u263B\")\n", "| y = [\u00E9\u263B] + [\u263A] |\n"},
       {"#define Q(x) #x\nq = Q(say \"\u263A\")\n", "| q = [say \"\u263A\"] |\n"},
