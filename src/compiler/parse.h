@@ -745,6 +745,9 @@ int parsePokeStmt();
 AstNode* parseStrFunc(TokenId id);
 AstNode* parseChrFunc(int isWide);
 AstNode* parseAscFunc();
+// MID(dest, start [, length]) = source; LSET and RSET.
+int parseMidStmt();
+int parseLsetRsetStmt(TokenId id);
 
 // Conversions: null without consuming anything for another keyword; with
 // leaveParen the closing ')' stays current (the inline-assembly caller).

@@ -2,7 +2,8 @@
 // TRIM family and the case conversions become runtime calls; CHR and WCHR
 // of nonzero constant codes fold to literals and ASC of a literal at a
 // constant position folds to its code. A refused call yields the INTEGER
-// constant 0 after error 24, so the enclosing expression goes on.
+// constant 0 after error 24, so the enclosing expression goes on. MID, LSET
+// and RSET statements overwrite part of a string in place.
 #include <array>
 #include <string>
 
@@ -264,8 +265,128 @@ AstNode* parseStrFunc(TokenId id) {
   }
 }
 
+namespace {
+
+constexpr TokenId TK_LSET = 418, TK_RSET = 419;
+
+bool isLsetType(Dtype d) {
+  switch (dtypeBasePtr(d)) {
+    case DT_ZSTRING:
+    case DT_WSTRING:
+    case DT_STRING:
+    case DT_FIXSTR:
+    case DT_STRUCT: return true;
+    default: return false;
+  }
+}
+
+AstNode* stringTemp() {
+  Symbol* temp = symAddTempVar(DT_STRING, nullptr);
+  return temp ? astNewVar(temp, 0, DT_STRING, nullptr) : nullptr;
+}
+
+// A type that converts to a zstring or wstring stands as that string.
+void castStringLikeUdt(AstNode** expr) {
+  if (dtypeBasePtr((*expr)->dtype) == DT_STRUCT) astTryUdtStrCast(expr);
+}
+
+Symbol* symbolOf(const AstNode* node) {
+  if (node->sym) return node->sym;
+  if (node->cls == AST_NODECLASS_DEREF && node->left) return node->left->sym;
+  return nullptr;
+}
+
+int64_t udtLength(const AstNode* node) { return node->subtype ? node->subtype->length : 0; }
+
+}  // namespace
+
+// MID(dest, start [, length]) = source
+int parseMidStmt() {
+  lexAdvance(LEXCHECK_SUFFIXSTRING);
+  if (!lexAccept('(', 0)) diagError(6);
+  AstNode* dst = parseExprOrZero(DT_STRING);
+  if (!dst) return 0;
+  if (astIsConst(dst)) diagError(119, true);
+  if (!lexAccept(',', 0)) diagError(16);
+  AstNode* start = parseExprOrZero(DT_INTEGER);
+  if (!start) return 0;
+  AstNode* length = nullptr;
+  if (lexAccept(',', 0)) {
+    length = parseExprOrZero(DT_INTEGER);
+    if (!length) return 0;
+  } else {
+    length = intConst(-1);
+  }
+  expectClose();
+  if (!parseMatchAssignOp()) diagError(10);
+  AstNode* src = parseExprOrZero(DT_STRING);
+  if (!src) return 0;
+  return rtlCallStrAssignMid(dst, start, length, src) ? -1 : 0;
+}
+
+// LSET dest, source | RSET dest, source (also with '=')
+int parseLsetRsetStmt(TokenId id) {
+  bool isRset = id == TK_RSET;
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  AstNode* dst = parseVarExpression(0);
+  if (!dst) {
+    diagError(14);
+    dst = stringTemp();
+    if (!dst) return -1;
+  }
+  castStringLikeUdt(&dst);
+  if (!isLsetType(dst->dtype)) {
+    diagError(24);
+    astDeleteTree(dst);
+    dst = stringTemp();
+    if (!dst) return -1;
+  } else {
+    if (dtypeBasePtr(dst->dtype) == DT_STRUCT && isRset) {
+      diagError(24);
+      isRset = false;
+    }
+    Symbol* sym = symbolOf(dst);
+    if (!sym) diagError(14, true);
+    else if ((sym->attrib & SYM_ATTRIB_CONST) || dtypeIsConstAt(dst->dtype, 0)) diagError(119, true);
+  }
+  if (!lexAccept(',', 0) && !parseMatchAssignOp()) diagError(16);
+  AstNode* src = parseExprOrZero(dtypeBasePtr(dst->dtype));
+  if (!src) return 0;
+  castStringLikeUdt(&src);
+  if (!isLsetType(src->dtype)) {
+    diagError(24);
+    astDeleteTree(src);
+    src = stringTemp();
+    if (!src) return -1;
+  }
+  bool dstUdt = dtypeBasePtr(dst->dtype) == DT_STRUCT, srcUdt = dtypeBasePtr(src->dtype) == DT_STRUCT;
+  if (dstUdt || srcUdt) {
+    if (dstUdt != srcUdt) {
+      diagError(24);
+    } else if (!symbolOf(dst) || !symbolOf(src)) {
+      diagError(14);
+    } else {
+      int64_t dstLen = udtLength(dst), srcLen = udtLength(src);
+      return rtlCallMemCopyClear(dst, dstLen, src, srcLen);
+    }
+    astDeleteTree(dst);
+    astDeleteTree(src);
+    return -1;
+  }
+  return rtlCallStrLRset(dst, src, isRset ? -1 : 0);
+}
+
+namespace {
+
+int midStmt(TokenId) { return parseMidStmt(); }
+
+}  // namespace
+
 void parseStringInstall() {
   for (TokenId id : {TK_STRING, TK_WSTRING, TK_ASC, TK_CHR, TK_WCHR, TK_STR, TK_WSTR, TK_MID, TK_INSTR, TK_INSTRREV,
                      TK_TRIM, TK_RTRIM, TK_LTRIM, TK_LCASE, TK_UCASE})
     parseBuiltinRegisterFunc(id, parseStrFunc, true);
+  parseBuiltinRegisterStmt(TK_MID, midStmt);
+  parseBuiltinRegisterStmt(TK_LSET, parseLsetRsetStmt);
+  parseBuiltinRegisterStmt(TK_RSET, parseLsetRsetStmt);
 }

@@ -243,4 +243,19 @@ TEST_F(BuiltinTest, ConversionErrors) {
   checkDiagnostics(cases, std::size(cases));
 }
 
+TEST_F(BuiltinTest, MidLsetRsetErrors) {
+  const DiagCase cases[] = {
+      {"dim s as string\nmid(s, 2) = \"x\"\nlset s = \"y\"\nrset s, \"z\"\n", ZQ, ""},
+      {"const c = \"abc\"\nmid(c, 1) = \"x\"\n", ZQ, "t.bas(2) error 119: Cannot modify a constant, before ',' in 'mid(c, 1) = \"x\"'\n"},
+      {"dim s as string\nmid(s, 1) \"x\"\n", ZQ, "t.bas(2) error 10: Expected '=', found 'x' in 'mid(s, 1) \"x\"'\n"},
+      {"dim n as integer\nlset n, \"s\"\n", ZQ, "t.bas(2) error 24: Invalid data types, found ',' in 'lset n, \"s\"'\n"},
+      {"type T : a as integer : end type\ndim u as T, v as T\nrset u, v\n", ZQ,
+       "t.bas(3) error 24: Invalid data types, found ',' in 'rset u, v'\n"},
+      {"type T : a as integer : end type\ndim u as T\ndim s as string\nlset u, s\n", ZQ,
+       "t.bas(4) error 24: Invalid data types in 'lset u, s'\n"},
+      {"dim s as string\nlset s \"x\"\n", ZQ, "t.bas(2) error 16: Expected ',', found 'x' in 'lset s \"x\"'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
 }  // namespace
