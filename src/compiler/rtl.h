@@ -295,7 +295,7 @@ enum RtlProcId : int32_t {
   RTL_PROC_THREADCALL = 366,
   RTL_PROC_WIDTHDEV = 290,
 };
-inline constexpr int RTL_PROCS = 367;
+inline constexpr int RTL_PROCS = 368;
 
 void rtlInit();
 void rtlEnd();
@@ -472,11 +472,13 @@ AstNode* astBuildVarAddrOf(Symbol* sym);
 // rtl_gosub.cpp: the GOSUB stack and setjmp, declared where GOSUB exists
 
 inline constexpr int32_t RTL_PROC_GOSUBPUSH = 336, RTL_PROC_GOSUBPOP = 337, RTL_PROC_GOSUBRETURN = 338,
-                         RTL_PROC_GOSUBEXIT = 339, RTL_PROC_SETJMP = 340;
+                         RTL_PROC_GOSUBEXIT = 339, RTL_PROC_SETJMP = 340,
+                         RTL_PROC_GOSUBRETURNADDR = 367;
 void rtlGosubModInit();
 void rtlGosubModEnd();
 AstNode* rtlCallGosubPush(AstNode* context);
 AstNode* rtlCallGosubPop(AstNode* context);
 int rtlCallGosubReturn(AstNode* context);
 AstNode* rtlCallGosubExit(AstNode* context);
+AstNode* rtlCallGosubReturnAddr(AstNode* context);
 AstNode* rtlCallSetJmp(AstNode* buffer);
