@@ -492,6 +492,12 @@ IrVreg* astLoadDeref(AstNode* node);
 AstNode* astNewField(AstNode* access, Symbol* field);
 IrVreg* astLoadField(AstNode* node);
 AstNode* astExpandBitfields(AstNode* tree);
+// Bitfield arithmetic (ast_bitfield.cpp): the mask of bits (at a position),
+// the new value of a whole container after a store, and a bitfield's value.
+AstNode* astBitfieldMask(int64_t bits);
+AstNode* astBitfieldMaskAt(int64_t bits, int64_t position);
+AstNode* astBitfieldStore(Symbol* field, AstNode* container, AstNode* value);
+AstNode* astBitfieldLoad(Symbol* field, AstNode* container);
 void astForgetBitfields(AstNode* tree);
 AstNode* astNewLabel(Symbol* label, int64_t flush);
 IrVreg* astLoadLabel(AstNode* node);
@@ -706,6 +712,22 @@ AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* is
 AstNode* astRetargetCallCtor(AstNode* callCtor);
 AstNode* astBuildUdtLet(Symbol* object, AstNode* value, int64_t mode, int* isCtor);
 AstNode* astAddCallArg(AstNode* call, AstNode* object);
+AstNode* astBuildVarAddrOf(Symbol* sym);
+// MEMCLEAR of the variable; null for a STATIC one.
+AstNode* astBuildVarClear(Symbol* sym);
+// The result of a function as its body sees it: through the hidden pointer
+// when the caller supplies the place.
+AstNode* astBuildResultAccess(Symbol* proc, Symbol* resultVar);
+// LBOUND or UBOUND (keyword: the LBOUND token selects the lower bound),
+// folded when the bounds are known.
+AstNode* astBuildArrayBoundQuery(AstNode* array, AstNode* dimension, int32_t keyword);
+// One constructor list over every element of the array.
+AstNode* astBuildCtorListTypeIni(Symbol* array);
+// The initialiser of an array's descriptor; null for EXTERN and COMMON
+// arrays. arrayExpr null: the array variable itself.
+AstNode* astBuildArrayDescTypeIni(Symbol* desc, Symbol* array, AstNode* arrayExpr);
+// The body of an implicit special member of udt (kind SYM_IMPL_...).
+void astBuildImplicitBody(Symbol* udt, Symbol* proc, int kind);
 
 // ---------------------------------------------------------------------------
 // Procedure prologues and epilogues, global objects (ast_prolog.cpp)
@@ -741,7 +763,18 @@ void astProcAddCtorPrologue(AstNode* procNode, Symbol* proc);
 void astAddGlobalInstance(Symbol* sym, AstNode* init, int64_t needsDtor);
 AstNode* astNewGlobalCtorDtorProc(int isCtor);
 void astBuildInstanceDestroy(Symbol* sym);
+void astGlobalInstanceInit(Symbol* sym, AstNode* init);
 void astBuildGlobalCtorDtorProcs();
+// A dynamic-array field's REDIM to the bounds its initialiser holds: a
+// TYPEINI whose ASSIGN items are the lower and upper bound of each
+// dimension in turn.
+AstNode* astBuildDynFieldRedim(Symbol* self, Symbol* field);
+// The hidden procedure that destroys the static object sym at program exit;
+// the caller registers it (rtlCallAtExit of its address). It is emitted
+// with the procedure that declares the object.
+Symbol* astProcAddStaticDtor(Symbol* sym);
+void astProcEmitStaticDtors(Symbol* owner);
+void astStaticDtorsReset();
 
 // ---------------------------------------------------------------------------
 // Unary operators and math intrinsics (ast_uop.cpp)

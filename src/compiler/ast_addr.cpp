@@ -70,6 +70,16 @@ AstNode* astNewAddrOf(AstNode* expr, int64_t) {
       if (n->sym && !isLocalAuto(n->sym)) folded = astNewOffset(n);
       break;
     case AST_NODECLASS_IDX:
+      // A constant index folds into the offset first.
+      if (n->left && (n == expr || expr->left == n)) {
+        AstNode* opt = astOptimizeTree(n);
+        if (n == expr)
+          expr = opt;
+        else
+          expr->left = opt;
+        n = opt;
+        if (n->cls != AST_NODECLASS_IDX) break;
+      }
       if (!n->left && n->sym && !isLocalAuto(n->sym) &&
           !(n->sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC)))
         folded = astNewOffset(n);

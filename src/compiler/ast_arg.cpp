@@ -169,6 +169,29 @@ bool checkArgDims(const Symbol* param, const Symbol* sym) {
   return want == have || want == -1 || have == -1;
 }
 
+// An array field: a dynamic one holds its descriptor in place; a static one
+// gets a descriptor of its own, declared and filled where it is passed.
+bool argFieldToDesc(Symbol* param, AstNode* arg) {
+  AstNode* e = arg->left;
+  Symbol* field = e->sym;
+  if (!checkArgDims(param, field)) return false;
+  if (field->attrib & SYM_ATTRIB_DYNAMIC) {
+    Symbol* holder = field->var.descVar;
+    if (!holder) return false;
+    astSetType(e, holder->dtype, holder->subtype);
+    arg->left = astNewAddrOf(e);
+    return arg->left != nullptr;
+  }
+  if (field->var.dimCount == 0) return false;
+  Symbol* desc = symAddArrayDescVar(field);
+  if (!desc) return false;
+  AstNode* fill = astBuildArrayDescTypeIni(desc, field, e);
+  if (!fill) return false;
+  AstNode* setup = astNewLink(astNewDecl(desc, 0), astTypeIniToSymbol(desc, fill, 0, AST_ASSIGN_INIT), 0);
+  arg->left = astNewLink(astNewAddrOf(tempVar(desc)), setup, 1);
+  return true;
+}
+
 bool argToDescParam(AstNode* call, Symbol* param, AstNode* arg) {
   if (astArgPassMode(arg) == PARAM_BYVAL) return true;
   AstNode* e = arg->left;
@@ -183,6 +206,7 @@ bool argToDescParam(AstNode* call, Symbol* param, AstNode* arg) {
     diagError(ERR_TYPE_MISMATCH);
     return false;
   }
+  if (e->cls == AST_NODECLASS_FIELD) return argFieldToDesc(param, arg);
   if (e->cls != AST_NODECLASS_VAR) return false;
   if (sym->attrib & SYM_ATTRIB_PARAMVAR_BYDESC) {
     if (!checkArgDims(param, sym)) return false;
@@ -220,7 +244,24 @@ bool argToUdtByval(Symbol* param, AstNode* arg) {
   if (e->cls == AST_NODECLASS_CALLCTOR && e->subtype == udt) return argToPointer(param, arg);
   Symbol* temp = newTemp(DT_STRUCT, udt);
   if (!temp) return false;
-  AstNode* store = astNewAssign(tempVar(temp), e, AST_ASSIGN_INIT);
+  if (e->cls == AST_NODECLASS_TYPEINI) {
+    AstNode* fill = astTypeIniToSymbol(temp, e, -1, AST_ASSIGN_INIT);
+    if (!fill) return false;
+    arg->left = astNewLink(fill, tempVar(temp), 2);
+    return argToPointer(param, arg);
+  }
+  // The copy is made by the type's own constructor when it has one that
+  // takes the value (its copy constructor for a value of the same type).
+  int isCtor = 0;
+  AstNode* let = astBuildUdtLet(temp, e, -1, &isCtor);
+  if (!let) return false;
+  if (isCtor) {
+    AstNode* call = astAddCallArg(let, tempVar(temp));
+    if (!call) return false;
+    arg->left = astNewCallCtor(call, tempVar(temp));
+    return argToPointer(param, arg);
+  }
+  AstNode* store = astNewAssign(tempVar(temp), let, AST_ASSIGN_INIT);
   if (!store) {
     diagError(ERR_TYPE_MISMATCH);
     return false;
@@ -235,17 +276,14 @@ bool argTryCtorConv(Symbol* param, AstNode* arg, bool* done) {
   *done = false;
   Symbol* udt = param->subtype;
   if (!udt || !symUdtHasCtor(udt) || ctorGuard != 0) return true;
-  int err = 0;
+  int isCtor = 0;
   ctorGuard++;
-  Symbol* ctor = symFindCtorForArg(udt, arg->left, PARAM_BYVAL, &err, 0);
-  ctorGuard--;
-  if (!ctor) return err == 0;
-  Symbol* temp = newTemp(DT_STRUCT, udt);
-  if (!temp) return false;
-  ctorGuard++;
-  AstNode* call = astBuildCall(ctor, tempVar(temp), arg->left);
+  AstNode* call = astBuildCopyCtorCall(udt, arg->left, -1, &isCtor);
   ctorGuard--;
   if (!call) return false;
+  if (!isCtor) return true;
+  Symbol* temp = newTemp(DT_STRUCT, udt);
+  if (!temp || !astAddCallArg(call, tempVar(temp))) return false;
   arg->left = astNewCallCtor(call, tempVar(temp));
   *done = true;
   // The temporary is already the parameter's own object: only a plain type
@@ -381,7 +419,9 @@ bool argGeneral(AstNode* call, Symbol* param, AstNode* arg) {
 
 AstNode* astParamDefaultArg(Symbol* param) {
   if (!param || !param->param.defaultExpr) return nullptr;
-  return astCloneTree(param->param.defaultExpr);
+  AstNode* value = param->param.defaultExpr;
+  if (value->cls == AST_NODECLASS_TYPEINI) return astTypeIniUnwrapSingle(astTypeIniClone(value));
+  return astCloneTree(value);
 }
 
 int astMatchArgToParam(AstNode* call, Symbol* param, AstNode* arg) {

@@ -127,8 +127,9 @@ bool letOperator(AstNode* dst, AstNode* value, bool init, AstNode** result) {
   if (!let) return err == 0;
   AstNode* prefix = nullptr;
   if (init && udt) {
-    if (Symbol* ctor = symUdtGetDefaultCtor(udt))
-      prefix = astBuildCall(ctor, astCloneTree(dst));
+    // Further constructor parameters take their defaults.
+    if (symUdtGetDefaultCtor(udt))
+      prefix = astBuildDefaultCtorCall(udt, astCloneTree(dst));
     else
       prefix = astNewMem(AST_OP_MEMCLEAR, astCloneTree(dst),
                          astNewConstInt(symCalcLen(DT_STRUCT, udt), DT_INTEGER, nullptr), 0);
@@ -152,6 +153,17 @@ bool castOperator(AstNode* dst, AstNode** value) {
   if (!call) return false;
   *value = call;
   return true;
+}
+
+// Whether an initialiser list may read what it is assigned to: then storing
+// its items one by one would let a later item see an earlier store, so the
+// list is built in a temporary and copied whole.
+bool listReadsDestination(AstNode* dst, AstNode* list) {
+  AstNode* n = dst;
+  while (n && (n->cls == AST_NODECLASS_CONV || n->cls == AST_NODECLASS_FIELD || n->cls == AST_NODECLASS_IDX))
+    n = n->left;
+  if (n && n->cls == AST_NODECLASS_VAR && n->sym) return astTreeMayAccessSymbol(n->sym, list) != 0;
+  return astTypeIniIsConst(list) == 0;
 }
 
 }  // namespace
@@ -219,8 +231,11 @@ AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options) {
     }
   } else if (plainType(dd) == DT_STRUCT || plainType(vd) == DT_STRUCT) {
     if (!checkUdtAssign(dst, &value, false, true)) return nullptr;
-    // Initialiser lists are expanded by the type-initialiser builders.
-    if (value->cls == AST_NODECLASS_TYPEINI) return nullptr;
+    // An initialiser list stores field by field; a type with a constructor
+    // or destructor gets it through a constructed temporary instead.
+    if (value->cls == AST_NODECLASS_TYPEINI && !symDtypeHasCtor(dst->dtype, dst->subtype) &&
+        !symDtypeHasDtor(dst->dtype, dst->subtype) && !listReadsDestination(dst, value))
+      return astTypeIniExpand(astDetachNoopConv(dst), value, -1, options & AST_ASSIGN_INIT);
     AstNode* below = astSkipNoopConv(value);
     if (below->cls == AST_NODECLASS_CALL && below->sym && !symProcReturnsViaHiddenPtr(below->sym)) {
       // A result in registers is stored as the register type it travels in.

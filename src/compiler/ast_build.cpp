@@ -9,6 +9,9 @@
 
 namespace {
 
+// The keyword token that selects the lower bound.
+constexpr int32_t kTokenLbound = 495;
+
 AstNode* varOf(Symbol* sym) { return astNewVar(sym, 0, DT_NOTYPE, nullptr); }
 AstNode* intConst(int64_t v) { return astNewConstInt(v, DT_INTEGER, nullptr); }
 
@@ -238,7 +241,7 @@ AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* is
   if (!symCheckAccess(ctor)) diagError(205);
   AstNode* call = astNewCall(ctor, nullptr);
   // The object is a place-holder until astAddCallArg supplies it.
-  if (!call || !astNewArg(call, astNewNullPtrOfType(udt), DT_NOTYPE, PARAM_BYREF) ||
+  if (!call || !astNewArg(call, astNewNullPtrOfType(udt), DT_NOTYPE, PARAM_BYVAL) ||
       !astNewArg(call, value, DT_NOTYPE, mode))
     return nullptr;
   for (int64_t i = 2; i < ctor->proc.paramCount; i++)
@@ -251,7 +254,7 @@ AstNode* astRetargetCallCtor(AstNode* callCtor) {
   AstNode* call = callCtor->left;
   AstNode* object = callCtor->right;
   Symbol* temp = object && object->cls == AST_NODECLASS_VAR ? object->sym : nullptr;
-  call = astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYREF);
+  if (!astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYVAL)) call = nullptr;
   astDeleteTree(object);
   if (temp) {
     astDtorListRemove(temp);
@@ -270,4 +273,137 @@ AstNode* astBuildUdtLet(Symbol* object, AstNode* value, int64_t mode, int* isCto
   return astBuildCopyCtorCall(object->subtype, value, mode, isCtor);
 }
 
-AstNode* astAddCallArg(AstNode* call, AstNode* object) { return astReplaceFirstArg(call, object, -1); }
+AstNode* astAddCallArg(AstNode* call, AstNode* object) {
+  return astReplaceFirstArg(call, object, -1) ? call : nullptr;
+}
+
+// ---- references, bounds and descriptors ----------------------------------------
+
+AstNode* astBuildVarAddrOf(Symbol* sym) {
+  sym->stats |= SYM_STATS_QUEUED;
+  return astNewAddrOf(varOf(sym), AST_OP_ADDROF);
+}
+
+AstNode* astBuildVarClear(Symbol* sym) {
+  // A STATIC variable keeps its value from call to call.
+  if (sym->attrib & SYM_ATTRIB_STATIC) return nullptr;
+  int64_t bytes = sym->length > 0 ? sym->length : symCalcLen(sym->dtype, sym->subtype);
+  return astNewMem(AST_OP_MEMCLEAR, varOf(sym), intConst(bytes), 0);
+}
+
+AstNode* astBuildResultAccess(Symbol* proc, Symbol* resultVar) {
+  if (!symProcReturnsViaHiddenPtr(proc)) return varOf(resultVar);
+  // The variable holds the address of the caller's result.
+  AstNode* ptr = astNewVar(resultVar, 0, dtypeAddrOf(DT_STRUCT), proc->subtype);
+  return astNewDeref(ptr, DT_STRUCT, proc->subtype, 0);
+}
+
+AstNode* astBuildStrDataPtr(AstNode* str) {
+  if (!str) return nullptr;
+  Dtype chars = DT_ZSTRING;
+  if (astIsConst(str)) chars |= DT_CONST_MASK;
+  // The first word of a string descriptor points at its characters.
+  Dtype dataPtr = dtypeAddrOf(chars);
+  AstNode* at = astNewConv(dtypeAddrOf(dataPtr | DT_CONST_MASK), nullptr, astNewAddrOf(str, AST_OP_ADDROF),
+                           AST_CONVOPT_NOCONSTWARN | AST_CONVOPT_NOPTRCHECK, nullptr);
+  return at ? astNewDeref(at, dataPtr, nullptr, 0) : nullptr;
+}
+
+AstNode* astBuildArrayBoundQuery(AstNode* array, AstNode* dimension, int32_t keyword) {
+  diagPushParamContext(nullptr, keyword, 2, "dimension");
+  dimension = dimension ? astNewConv(DT_INTEGER, nullptr, dimension, 0, nullptr) : nullptr;
+  diagPopParamContext();
+  if (!array || !dimension) {
+    astDeleteTree(array);
+    astDeleteTree(dimension);
+    return nullptr;
+  }
+  bool isLbound = keyword == kTokenLbound;
+  if (AstNode* folded = astFoldArrayBound(array, dimension, isLbound)) {
+    astDeleteTree(array);
+    astDeleteTree(dimension);
+    return folded;
+  }
+  return rtlCallArrayBound(array, dimension, isLbound ? -1 : 0);
+}
+
+AstNode* astBuildCtorListTypeIni(Symbol* array) {
+  AstNode* tree = astTypeIniBegin(array->dtype, array->subtype, -1, 0);
+  astTypeIniAddCtorList(tree, array, array->var.elements, DT_NOTYPE, nullptr);
+  astTypeIniEnd(tree, -1);
+  return tree;
+}
+
+namespace {
+
+// Descriptor flags: the array is not dynamic; its dimension count is known.
+constexpr int64_t kDescFixed = 0x20;
+constexpr int64_t kDescDimsKnown = 0x10;
+constexpr int64_t kUnknownDims = 8;
+
+Symbol* nextField(Symbol* field) { return field ? symUdtNextField(field) : nullptr; }
+
+}  // namespace
+
+AstNode* astBuildArrayDescTypeIni(Symbol* desc, Symbol* array, AstNode* arrayExpr) {
+  if (array->attrib & (SYM_ATTRIB_EXTERN | SYM_ATTRIB_COMMON)) {
+    astDeleteTree(arrayExpr);
+    return nullptr;
+  }
+  Symbol* type = desc->subtype;
+  bool isField = desc->symClass == SYM_FIELD;
+  bool dynamic = (array->attrib & SYM_ATTRIB_DYNAMIC) != 0;
+  bool byDesc = (array->attrib & SYM_ATTRIB_PARAMVAR_BYDESC) != 0;
+  int64_t dims = array->var.dimCount;
+  bool known = dims != -1;
+  AstNode* tree = astTypeIniBegin(desc->dtype, type, isField ? 0 : -1, isField ? desc->offset : 0);
+  astTypeIniScopeBegin(tree, desc, 0);
+  Symbol* f = symUdtFirstField(type);
+  auto add = [&](AstNode* value) {
+    astTypeIniAddAssign(tree, value, f, DT_NOTYPE, nullptr, 0);
+    f = nextField(f);
+  };
+  Dtype elementPtr = dtypeAddrOf(array->dtype);
+  if (dynamic) {
+    astDeleteTree(arrayExpr);
+    add(astNewConstInt(0, elementPtr, array->subtype));
+    add(astNewConstInt(0, elementPtr, array->subtype));
+  } else {
+    AstNode* base = arrayExpr ? arrayExpr : varOf(array);
+    // The displacement is in bytes, not in elements.
+    AstNode* origin = astNewAddrOf(astCloneTree(base), AST_OP_ADDROF);
+    if (origin && array->var.diff != 0) {
+      origin = astNewConv(DT_INTEGER, nullptr, origin, AST_CONVOPT_NOPTRCHECK, nullptr);
+      if (origin) origin = astNewBop(AST_OP_ADD, origin, intConst(array->var.diff), nullptr, AST_OPOPT_ALLOCRES);
+    }
+    add(origin ? astNewConv(elementPtr, array->subtype, origin, AST_CONVOPT_NOPTRCHECK, nullptr) : nullptr);
+    add(astNewAddrOf(base, AST_OP_ADDROF));
+  }
+  add(intConst(dynamic ? 0 : symGetVarTotalSize(array)));
+  add(intConst(array->length > 0 ? array->length : symCalcLen(array->dtype, array->subtype)));
+  add(intConst(known ? dims : 0));
+  int64_t flags = (dynamic ? 0 : kDescFixed) | (known ? kDescDimsKnown : 0) | ((known ? dims : kUnknownDims) & 0xF);
+  add(intConst(flags));
+  Symbol* rows = f;
+  astTypeIniScopeBegin(tree, rows, -1);
+  int64_t rowCount = known ? dims : kUnknownDims;
+  Symbol* rowType = rows ? rows->subtype : nullptr;
+  if (dynamic || byDesc || !array->var.dims) {
+    astTypeIniAddPad(tree, rowCount * (rowType ? rowType->length : 3 * symPointerSize()));
+  } else {
+    for (int64_t i = 0; i < dims; i++) {
+      const ArrayDimension& d = array->var.dims[i];
+      astTypeIniScopeBegin(tree, rowType, 0);
+      Symbol* col = symUdtFirstField(rowType);
+      for (int64_t value : {d.ubound - d.lbound + 1, d.lbound, d.ubound}) {
+        astTypeIniAddAssign(tree, intConst(value), col, DT_NOTYPE, nullptr, 0);
+        col = nextField(col);
+      }
+      astTypeIniScopeEnd(tree, rowType);
+    }
+  }
+  astTypeIniScopeEnd(tree, rows);
+  astTypeIniScopeEnd(tree, desc);
+  astTypeIniEnd(tree, -1);
+  return tree;
+}

@@ -186,7 +186,7 @@ IrVreg* astLoadCallCtor(AstNode* node) {
 AstCallTemp* astCallAddCopyBack(AstNode* call, Symbol* tempSym, AstNode* target) {
   AstCallTemp* r = newCallTemp();
   r->temp = tempSym;
-  r->target = astCloneTree(target);
+  r->target = astOptimizeTree(astCloneTree(target));
   r->next = astCallCopyBacks(call);
   astCallCopyBacks(call) = r;
   return r;

@@ -205,11 +205,6 @@ IrVreg* astLoadField(AstNode* node) {
   return v;
 }
 
-// Bitfield reads and stores become shift-and-mask arithmetic through the
-// bitfield module; until it is part of the build a pending bitfield access
-// stays a FIELD of its containing word.
-AstNode* astExpandBitfields(AstNode* tree) { return tree; }
-
 void astForgetBitfields(AstNode* tree) {
   if (!tree || ast.bitfieldPending <= 0) return;
   if (isBitfield(tree)) ast.bitfieldPending--;

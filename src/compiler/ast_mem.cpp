@@ -137,10 +137,6 @@ AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, 
     kind = vec ? InitKind::CtorLoop : InitKind::DefaultCtor;
   else if (doInit)
     kind = InitKind::Clear;
-  if (kind == InitKind::Expand && init->cls == AST_NODECLASS_TYPEINI) {
-    // Initialiser lists are expanded by the type-initialiser builders.
-    kind = InitKind::None;
-  }
 
   const bool header = vec && !placement && symDtypeNeedsDtor(dtype, subtype);
   const uint64_t size = uint64_t(symCalcLen(dtype, subtype));
@@ -213,13 +209,16 @@ AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, 
       astDeleteTree(init);
       break;
     case InitKind::Expand:
-      setup = astNewAssign(object(), init, AST_ASSIGN_INIT);
+      // A list fills the fresh block item by item; nothing can read it yet.
+      if (init->cls == AST_NODECLASS_TYPEINI)
+        setup = astTypeIniExpand(object(), init, -1, AST_ASSIGN_INIT);
+      else
+        setup = astNewAssign(object(), init, AST_ASSIGN_INIT);
       break;
     case InitKind::Ctor: {
-      AstNode* call = init->left;
-      astDeleteTree(init->right);
-      astFreeNode(init);
-      setup = astReplaceFirstArg(call, object(), -1) ? call : nullptr;
+      // The call built on a temporary object now constructs the block.
+      AstNode* call = astRetargetCallCtor(init);
+      setup = call ? astAddCallArg(call, object()) : nullptr;
       if (!setup) astDeleteTree(call);
       break;
     }

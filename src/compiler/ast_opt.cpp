@@ -161,13 +161,17 @@ AstNode* regather(AstNode* n) {
   return acc ? newBop(AST_OP_MUL, slot, acc) : slot;
 }
 
+// Pointer sums keep their shape: their constant was converted to the
+// pointer's type, and two pointers cannot be added again.
 AstNode* foldConstOperand(AstNode* n) {
-  if (!n || n->cls != AST_NODECLASS_BOP || !isConst(n->right) || isStrType(n->dtype)) return n;
+  if (!n || n->cls != AST_NODECLASS_BOP || !isConst(n->right) || isStrType(n->dtype) || dtypeIsPtr(n->dtype))
+    return n;
   if (isAddSub(n) || isBop(n, AST_OP_MUL)) return regather(n);
   return n;
 }
 
 AstNode* foldConstChains(AstNode* n) {
+  if (n && dtypeIsPtr(n->dtype)) return n;
   if (isBop(n, AST_OP_ADD) && !isStrType(n->dtype)) return regather(n);
   if (isBop(n, AST_OP_MUL)) return regather(n);
   return n;

@@ -99,8 +99,10 @@ bool bodyIsEmpty(const AstNode* proc) {
 void astProcListInit() {
   ast.procHead = ast.procTail = ast.curProc = nullptr;
   symHooks.addResultDecl = astAddResultDecl;
+  symHooks.arrayDescTypeIni = [](Symbol* desc, Symbol* array) { return astBuildArrayDescTypeIni(desc, array, nullptr); };
   listInit(&ast.globInstPool, 32, sizeof(AstGlobalInstance), LF_THREAD_FREE | LF_TRACK_USED);
   ast.globCtorCount = ast.globDtorCount = 0;
+  astStaticDtorsReset();
   procState.endNesting = 0;
   procState.contextDepth = 0;
 }
@@ -315,6 +317,8 @@ AstNode* astFirstCodeNode(AstNode* procNode) {
 
 void astLoadProc(AstNode* node, int64_t emit) {
   Symbol* proc = node->sym;
+  // The exit procedures of its static objects come just before it.
+  if (emit) astProcEmitStaticDtors(proc);
   ast.curProc = ast.curScope = node;
   ast.emit = emit;
   bool moduleLevel = node->w8.i != 0;

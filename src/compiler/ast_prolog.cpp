@@ -1,7 +1,8 @@
 // Code that a procedure body gets without the source spelling it out: the
 // profiling call, the error-location bookkeeping, the result load, the
-// destruction of a type's fields and base in its destructor; and the
-// module procedures that destroy global objects at program end.
+// construction of a type's base and fields in its constructors and their
+// destruction in its destructor; the module procedures that construct and
+// destroy global objects, and the exit procedures of static objects.
 #include <algorithm>
 #include <vector>
 
@@ -24,7 +25,12 @@ AstNode* insertAfterHead(AstNode* tree, AstNode* head) {
   return placed ? placed : head;
 }
 
+// The variable of the hidden THIS parameter.
 Symbol* instanceParamVar(Symbol* proc) {
+  // The instance mark is on the parameter; its variable carries only the mode.
+  for (Symbol* p = proc->proc.paramList.head; p; p = p->next)
+    if (p->symClass == SYM_PARAM && (p->attrib & SYM_ATTRIB_INSTANCEPARAM) && p->param.paramVar)
+      return p->param.paramVar;
   for (Symbol* s = proc->proc.localList.head; s; s = s->next)
     if (s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_INSTANCEPARAM)) return s;
   return nullptr;
@@ -224,6 +230,8 @@ namespace {
 // Field stats: declared without initialisation; a member of a union.
 constexpr uint64_t kFieldNoInit = 0x800;
 constexpr uint64_t kFieldInUnion = 0x1000000;
+// Dimensions a dynamic-array field's bounds can give.
+constexpr int64_t kMaxFieldDims = 8;
 
 AstNode* fieldAccess(Symbol* self, Symbol* field) { return astBuildSymbolAccess(self, field, 0); }
 
@@ -271,8 +279,12 @@ AstNode* astBuildCtorBaseInit(Symbol* udt, Symbol* ctor) {
   Symbol* base = udt->udt.baseField;
   Symbol* self = instanceParamVar(ctor);
   if (!base || !self) return nullptr;
-  // A BASE() initialiser is expanded by the type-initialiser layer; until it
-  // is part of the build the base gets its default initialisation.
+  ProcExtension* ext = ctor->proc.procExt;
+  if (ext && ext->pendingNode) {
+    AstNode* init = ext->pendingNode;
+    ext->pendingNode = nullptr;
+    return astTypeIniExpand(astBuildSymbolAccess(self, nullptr, 0), init, 0, AST_ASSIGN_INIT);
+  }
   Symbol* baseType = base->subtype;
   Symbol* baseCtor = defaultCtorOf(baseType);
   if (baseCtor && !symCheckAccess(baseCtor))
@@ -297,11 +309,42 @@ AstNode* astBuildCtorFieldInits(Symbol* udt, Symbol* ctor) {
       f = next;
       continue;
     }
-    // Fields with initialisers are filled by the type-initialiser layer.
-    if (!f->var.initTree) tree = astNewLink(tree, astBuildFieldDefaultInit(self, f), 0);
+    AstNode* piece = nullptr;
+    AstNode* desc = nullptr;
+    if (!f->var.initTree && f->var.describes)  // an array field's descriptor
+      desc = astBuildArrayDescTypeIni(f, f->var.describes, fieldAccess(self, f->var.describes));
+    if (desc)
+      piece = astTypeIniExpand(astBuildSymbolAccess(self, nullptr, 0), desc, 0, AST_ASSIGN_INIT);
+    else if (!f->var.initTree)
+      piece = astBuildFieldDefaultInit(self, f);
+    else if (f->var.dimCount != 0 && (f->attrib & SYM_ATTRIB_DYNAMIC))
+      piece = astBuildDynFieldRedim(self, f);
+    else  // the initialiser carries the field's offset in the object
+      piece = astTypeIniExpand(astBuildSymbolAccess(self, nullptr, 0), astTypeIniClone(f->var.initTree), 0,
+                               AST_ASSIGN_INIT);
+    tree = astNewLink(tree, piece, 0);
     f = f->next;
   }
   return tree;
+}
+
+AstNode* astBuildDynFieldRedim(Symbol* self, Symbol* field) {
+  AstNode* copy = astTypeIniClone(field->var.initTree);
+  if (!copy) return nullptr;
+  AstNode* bounds[2 * kMaxFieldDims] = {};
+  int64_t count = 0;
+  for (AstNode* item = copy->left; item && count < 2 * kMaxFieldDims; item = item->right) {
+    if (item->cls != AST_NODECLASS_TYPEINI_ASSIGN || !item->left) continue;
+    bounds[count++] = item->left;
+    item->left = nullptr;
+  }
+  astTypeIniDelete(copy);
+  int clear = (field->stats & kFieldNoInit) ? 0 : -1;
+  if (count < 2) {
+    for (int64_t i = 0; i < count; i++) astDeleteTree(bounds[i]);
+    return nullptr;
+  }
+  return rtlCallArrayRedim(fieldAccess(self, field), count / 2, bounds, 0, clear);
 }
 
 void astProcAddCtorPrologue(AstNode* procNode, Symbol* proc) {
@@ -347,19 +390,85 @@ void astBuildInstanceDestroy(Symbol* sym) {
     tree = rtlCallArrayErase(varOf(sym), -1, 0);
   else if (sym->var.dimCount != 0)
     tree = astBuildArrayElementLoop(0, sym, nullptr);
-  else
+  else if (dtypeBasePtr(sym->dtype) == DT_STRUCT)
     tree = astBuildDtorCall(sym->subtype, varOf(sym), 0);
+  else
+    tree = astBuildVarDestructor(sym, 0);
   if (tree) astAppendStatement(tree);
 }
 
+void astGlobalInstanceInit(Symbol* sym, AstNode* init) {
+  if (AstNode* tree = astTypeIniToSymbol(sym, astTypeIniClone(init), 0, AST_ASSIGN_INIT)) astAppendStatement(tree);
+  astTypeIniDelete(init);
+}
+
 void astBuildGlobalCtorDtorProcs() {
-  // Initialisers become code through the type-initialiser expansion; until
-  // it is part of the build only the destructor procedure is made.
+  if (ast.globCtorCount > 0) {
+    if (!astNewGlobalCtorDtorProc(-1)) return;
+    for (auto* rec = static_cast<AstGlobalInstance*>(listHead(&ast.globInstPool)); rec;
+         rec = static_cast<AstGlobalInstance*>(listNext(rec)))
+      if (rec->init) {
+        astGlobalInstanceInit(rec->sym, rec->init);
+        rec->init = nullptr;
+      }
+    astProcEnd(0);
+  }
   if (ast.globDtorCount > 0) {
     if (!astNewGlobalCtorDtorProc(0)) return;
     for (auto* rec = static_cast<AstGlobalInstance*>(listTail(&ast.globInstPool)); rec;
          rec = static_cast<AstGlobalInstance*>(listPrev(rec)))
       if (rec->needsDtor) astBuildInstanceDestroy(rec->sym);
     astProcEnd(0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Static objects of procedures: each gets a hidden procedure, registered to
+// run at program exit, that destroys it.
+
+namespace {
+
+struct StaticDtor {
+  Symbol* owner;  // the procedure that declares the object
+  Symbol* proc;   // the hidden destructor procedure
+  Symbol* var;
+};
+
+// In recording order; a procedure's records leave when it is emitted.
+std::vector<StaticDtor> staticDtors;
+
+}  // namespace
+
+void astStaticDtorsReset() { staticDtors.clear(); }
+
+Symbol* astProcAddStaticDtor(Symbol* sym) {
+  const char* name = symNewLabelName();
+  Symbol* proc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, name, name, 0, nullptr, SYM_ATTRIB_PRIVATE,
+                        0);
+  if (!proc) return nullptr;
+  proc->proc.callConv = CALLCONV_CDECL;
+  proc->proc.paramList.owner = proc;
+  proc->stats |= SYM_STATS_QUEUED;
+  symProcCalcRealResult(proc);
+  Symbol* owner = ast.curProc ? ast.curProc->sym : symCtx().currentProc;
+  staticDtors.push_back({owner, proc, sym});
+  sym->stats |= SYM_STATS_GLOBALINSTANCE;
+  return proc;
+}
+
+void astProcEmitStaticDtors(Symbol* owner) {
+  std::vector<StaticDtor> mine;
+  for (auto it = staticDtors.begin(); it != staticDtors.end();) {
+    if (it->owner == owner) {
+      mine.push_back(*it);
+      it = staticDtors.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const StaticDtor& d : mine) {
+    AstNode* node = astProcBegin(d.proc, 0);
+    astBuildInstanceDestroy(d.var);
+    if (astProcEnd(0) && (d.proc->stats & kBodyComplete)) astLoadProc(node, -1);
   }
 }

@@ -109,7 +109,9 @@ AstNode* astScopeBegin() {
   Symbol* scope = symAddBlockScope(n);
   n->sym = scope;
   n->w1.node = ast.curScope;
-  n->w2.i = ctx.blockSerial;
+  // The range is kept apart from the serials of what stands just before
+  // and just after the scope, so a label placed there lies outside it.
+  n->w2.i = ++ctx.blockSerial;
   n->w3.i = 0;
   n->w4.ptr = symCurrentList();  // restored at the end
   ctx.blockSerial++;
@@ -131,8 +133,8 @@ void astScopeDestroyLocals(Symbol* last) {
 void astScopeEnd(AstNode* n) {
   SymContext& ctx = symCtx();
   Symbol* scope = n->sym;
+  n->w3.i = ++ctx.blockSerial;
   ctx.blockSerial++;
-  n->w3.i = ctx.blockSerial;
   astScopeDestroyLocals(scope->scp.memberList.tail);
   symDelScopeContents(scope);
   if (auto fn = irActive().irDebugScopeEnd) fn(scope);

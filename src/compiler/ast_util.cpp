@@ -115,10 +115,13 @@ AstNode* astDtorListFlush(int64_t marker) {
   auto* r = static_cast<AstDtorRecord*>(listTail(&ast.dtorPool));
   while (r) {
     auto* prev = static_cast<AstDtorRecord*>(listPrev(r));
-    if (r->marker == marker || r->marker == AST_DTORMARK_DISCARDED) {
-      // The destruction tree of each flushed temporary is built by the
-      // ready-made variable destructor once it is part of the build.
+    if (r->marker == AST_DTORMARK_DISCARDED) {
       listDeleteNode(&ast.dtorPool, r);
+    } else if (r->marker == marker) {
+      // Newest first: a temporary made from an older one goes before it.
+      AstNode* dtor = astBuildVarDestructor(r->temp, 0);
+      listDeleteNode(&ast.dtorPool, r);
+      if (dtor) tree = astNewLink(tree, dtor, 0);
     }
     r = prev;
   }

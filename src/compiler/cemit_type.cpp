@@ -96,8 +96,16 @@ const char* cEmitBackendName(Symbol* sym) {
   // by its cached back-end name, its alias or its own name.
   if (sym->backendName != nullptr)
     return sym->backendName;
+  // Overloads and members need the symbol table's mangled names.
+  bool named = sym->alias == nullptr || (sym->stats & SYM_STATS_ALIASGIVEN);
+  if (sym->symClass == SYM_PROC && named && symIsMangled(sym))
+    return symGetBackendName(sym);
   if (sym->alias != nullptr)
     return sym->alias;
+  // Special members (constructors, destructors, operators) have no name of
+  // their own; theirs is the mangled one.
+  if (sym->symClass == SYM_PROC && sym->name == nullptr)
+    return symGetBackendName(sym);
   return sym->name != nullptr ? sym->name : "";
 }
 

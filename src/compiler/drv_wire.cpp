@@ -107,6 +107,7 @@ Symbol* declareEntryProc(const CfgEntryProc& plan, Symbol* entryProc) {
 void drvInstallSubsystems() {
   parseInstallHooks();
   parseDeclInstall();
+  parseProcInstall();
   parseFlowInstallHandlers();
   parseBuiltinInstall();
   parseTypeInstall();
@@ -114,5 +115,6 @@ void drvInstallSubsystems() {
   rtlInstallHooks();
   ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
+  symHooks.buildImplicitBody = astBuildImplicitBody;
   cfgEntryHooks.declare = declareEntryProc;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "lex.h"
@@ -579,6 +580,8 @@ void parseDeclInstall();
 
 bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven, int64_t options);
 Dtype parseSizedIntType(int64_t bits, bool isUnsigned);
+// A SUB or FUNCTION pointer type after its keyword: the prototype, or null.
+Symbol* parseProcPtrType(bool isFunction);
 // The value word of a parsed expression converted to dtype; 0 after error 9 or 11.
 uint64_t parseConstExpr(AstNode* tree, Dtype dtype);
 int64_t parseConstExprRange(AstNode* tree, Dtype dtype);
@@ -662,6 +665,26 @@ void parseEndSelectConstStmt(CompoundStmt* stmt);
 // the parameters to proc; prototype mode for DECLARE, members inside TYPE and
 // procedure-pointer types (names optional and not stored).
 void parseParamList(Symbol* ownerUdt, Symbol* proc, int callConv, bool prototype);
+// One parameter; null when the list must end (a suffixed name with AS).
+Symbol* parseParam(Symbol* proc, int callConv, bool prototype);
+// The default value after '=' of a BYVAL or BYREF parameter, or null.
+AstNode* parseParamDefault(Symbol* proc, const char* name, Symbol* param);
+// An unnamed parameter that keeps the count right after an error: INTEGER,
+// untyped for VARARG; mode -1 the default mode, BYDESC an array parameter.
+Symbol* parseParamPlaceholder(Symbol* proc, int mode);
+// Reported with "at parameter N (name) of PROC()"; N is the procedure's
+// parameter count plus offset (1 while the parameter is not added yet).
+void parseParamError(Symbol* proc, const char* name, int32_t number, int32_t offset);
+void parseParamWarning(Symbol* proc, const char* name, int32_t number, int32_t offset);
+
+// --------------------------------------------------------- parse_reserved
+
+// -1 when the name (any case) is reserved for external use on this target.
+int parseIsReservedExternName(std::string_view name);
+// -1 when added, 0 when it was reserved already (#pragma reserve (extern)).
+int parseReserveExternName(std::string_view name);
+// Forgets the names added in the module.
+void parseReservedNamesEnd();
 
 // ------------------------------------------------------------- parse_proc
 
@@ -672,6 +695,80 @@ void parseParamList(Symbol* ownerUdt, Symbol* proc, int callConv, bool prototype
 // header was refused.
 Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, int options, TokenId kind);
 void parseDeclareStmt();
+
+// Options of parseProcHeader.
+enum ProcHeaderOptions : int {
+  PROCHDR_PROTOTYPE = 0x1,  // no body follows
+  PROCHDR_INTYPE = 0x2,     // a member declaration inside TYPE; the owner is the current namespace
+};
+
+// Attributes before the kind keyword: STATIC, or [CONST] [ABSTRACT | VIRTUAL];
+// with a type, VIRTUAL and ABSTRACT need its virtual table.
+void parseProcAttribPrefix(Symbol* udt, uint64_t* attrib, uint64_t* pattrib);
+void parseCheckMemberNotStatic(uint64_t* attrib, uint64_t* pattrib);
+void parseCheckCtorAttribs(uint64_t* attrib, uint64_t* pattrib);
+void parseCheckDtorAttribs(uint64_t* attrib, uint64_t* pattrib);
+void parseCheckCtorDtorConst(TokenId kind, uint64_t* attrib, uint64_t* pattrib);
+void parseClearNonMemberAttrib(uint64_t* word, uint64_t bit, int32_t error);
+void parseErrorAtParam(Symbol* proc, int index, int32_t error);
+void parseProcLib();
+// The ALIAS text (valid until the next header), or null.
+const char* parseProcAlias();
+int parseProcCallConv(int defaultConv, bool* isExplicit);
+void parseProcByrefResult(uint64_t* pattrib, bool allowed);
+// The current token is AS.
+void parseProcResultType(uint64_t* attrib, uint64_t* pattrib, Symbol* header, bool isPrototype, Dtype* dtype,
+                         Symbol** subtype);
+int parseProcReturnMethod(Dtype dtype);
+// Reads the name into *name; the procedure already known by it, or null.
+Symbol* parseProcName(Symbol* owner, std::string* name, Dtype* suffix, bool refuseSuffix);
+bool parseProcNameCheck(bool hasOwner);
+void parseProcNaked(uint64_t* pattrib);
+void parseProcOverride(Symbol* proc);
+// The last refused definition header skipped its block itself.
+bool parseProcHeaderSkippedBlock();
+
+// Operator and property shapes; the operator check reports its first fault.
+bool parseOperatorHeaderCheck(Symbol* owner, int64_t op, Symbol* header);
+bool parseIsCloneByValSelf(Symbol* owner, Symbol* header, int options);
+void parsePropertyParamCheck(Symbol* header, bool isGetter);
+void parsePropertyMarkUdt(Symbol* owner, bool isIndexed, bool isGetter);
+
+// ---------------------------------------------------------- parse_procdef
+
+// What the header parser hands to the definition tail.
+struct ProcDefHeader {
+  Symbol* header;      // the free-standing header with its parameters
+  Symbol* owner;       // namespace or type, null for the global namespace
+  bool ownerExplicit;  // written as owner.name
+  Symbol* existing;    // the procedure found by the name
+  TokenId kind;
+  int64_t op;          // operator number, -1 for none
+  const char* alias;
+  Dtype dtype;         // 0 for no result
+  Symbol* subtype;
+  uint64_t attrib;
+  uint64_t pattrib;
+  int callConv;
+  bool convExplicit;
+  bool named;          // the header read a name
+};
+
+// Definition-only attributes, the declaration the definition implements,
+// and registration; never null.
+Symbol* parseProcDefTail(ProcDefHeader& def);
+void parseProcMatchDecl(Symbol* decl, Symbol* header, const char* alias, Dtype dtype, Symbol* subtype, int callConv);
+void parseProcMergeAttribs(Symbol* decl, uint64_t attrib, uint64_t pattrib);
+// [PUBLIC | PRIVATE] [attributes] kind header ... END kind
+void parseProcDefStmt(uint64_t attrib, int64_t pattrib);
+int parseProcEndStmt();
+// Fills the statement slots of procedure definitions, DECLARE and DEFxxx.
+void parseProcInstall();
+
+// ---------------------------------------------------------- parse_deftype
+
+// DEFxxx letter [- letter] {, letter [- letter]}
+void parseDefTypeStmt();
 
 // ------------------------------------------------------------- parse_type
 // TYPE and UNION blocks (fields, bitfields, array fields, nested and named

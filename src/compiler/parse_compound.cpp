@@ -161,8 +161,9 @@ CompoundStmt* walkLoopChain(const LoopKind& kind) {
 }
 
 void jumpOut(Symbol* target) {
-  // Leaves the blocks between here and the target; their scopes end at the label.
-  astAppendStatement(astNewBranch(AST_OP_JMP, target, nullptr));
+  // Leaves the blocks between here and the target: the locals of the scopes
+  // left are destroyed before the jump when the procedure ends.
+  astNewScopeBreak(target);
 }
 
 // EXIT of a procedure kind: the error when the current procedure is not of

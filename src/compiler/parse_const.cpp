@@ -77,6 +77,7 @@ uint64_t valueWord(AstNode* value) {
 }
 
 void parseConstItem(Dtype listDtype, Symbol* listSubtype, uint64_t attrib) {
+  parseCheckDeclNamespace();
   TokenClass tclass = lexPeekTokenClass(0);
   bool ok = false;
   int32_t error = 14;

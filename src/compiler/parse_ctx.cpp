@@ -9,6 +9,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "parse.h"
+#include "pp.h"
 
 ParserContext parser;
 
@@ -93,9 +94,12 @@ void parseEndModules() {
   if (parseStmtHandlers.asmEnd) parseStmtHandlers.asmEnd();
   if (parseStmtHandlers.letEnd) parseStmtHandlers.letEnd();
   if (parseStmtHandlers.callArgsEnd) parseStmtHandlers.callArgsEnd();
+  parseReservedNamesEnd();
 }
 
 void parseSourceFile() {
+  // An #if left open by this file is reported at its end, not by the includer.
+  const int32_t ifDepth = ppCondDepth();
   do {
     TokenId id = lexPeekTokenId(0);
     if (id == TK_EOL) {
@@ -128,6 +132,7 @@ void parseSourceFile() {
     }
   } while (lexPeekTokenId(0) != TK_EOF);
 
+  if (ppCondDepth() != ifDepth) diagError(290);
   lexAdvance(0);
   if (cfgEnv.includeLevel == 0) parseCompoundReportOpen();
 }

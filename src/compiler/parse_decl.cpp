@@ -78,10 +78,11 @@ int32_t parseDeclNameError(bool qualified) {
 }
 
 // Reads the declared name into declName; its suffix type (DT_NOTYPE for
-// none) and the lookup chain of the name.
-const SymbolChain* parseDeclName(Dtype* suffixType) {
+// none) and the lookup chain of the name (inside the qualifier when one was
+// written).
+const SymbolChain* parseDeclName(Symbol* qualifier, Dtype* suffixType, bool redimExisting) {
   *suffixType = DT_NOTYPE;
-  if (int32_t error = parseDeclNameError(false)) {
+  if (int32_t error = parseDeclNameError(qualifier != nullptr)) {
     diagError(error);
     copyName(symNewLabelName());
     if (!atEndOfStmt() && lexPeekTokenId(0) != ',' && lexPeekTokenId(0) != '(') lexAdvance(0);
@@ -90,12 +91,14 @@ const SymbolChain* parseDeclName(Dtype* suffixType) {
   copyName(lexTokenText());
   lexCheckSuffix(LEXCHECK_SUFFIXDIALECT);
   if (parseTokenHasSuffix()) *suffixType = lexCurToken()->dtype;
-  const SymbolChain* chain = lexCurToken()->chain;
+  const SymbolChain* chain =
+      qualifier ? symLookupAt(qualifier, declName, false, redimExisting) : lexCurToken()->chain;
   lexAdvance(0);
   return chain;
 }
 
-Symbol* parseFindVarDecl(const SymbolChain* chain, Dtype dtype, bool anyType, bool suffixed, bool redimExisting) {
+Symbol* parseFindVarDecl(Symbol* qualifier, const SymbolChain* chain, Dtype dtype, bool anyType, bool suffixed,
+                         bool redimExisting) {
   Symbol* found = nullptr;
   if (anyType) {
     found = feature(kFeatDefTypes) ? symChainFindVarBySuffix(chain, dtype) : symChainFindByClass(chain, SYM_VAR);
@@ -112,8 +115,20 @@ Symbol* parseFindVarDecl(const SymbolChain* chain, Dtype dtype, bool anyType, bo
       if (var && (var->attrib & SYM_ATTRIB_EXTERN)) found = var;
     }
   }
-  if (found && !redimExisting && found->parent && found->parent != symCurrentNamespace() &&
-      found->symClass == SYM_VAR && !(found->attrib & SYM_ATTRIB_LOCAL) && outsideGlobalNs())
+  if (qualifier && qualifier != symGlobalNamespace()) {
+    // A qualified name may only complete an EXTERN of that namespace.
+    if (!found) {
+      diagError(131, true);
+      return nullptr;
+    }
+    if (!redimExisting && (symOwnerOf(found) != qualifier || !(found->attrib & SYM_ATTRIB_EXTERN))) {
+      nameError(158, declName);
+      return nullptr;
+    }
+    return found;
+  }
+  if (found && !redimExisting && symOwnerOf(found) != symCurrentNamespace() && found->symClass == SYM_VAR &&
+      !(found->attrib & SYM_ATTRIB_LOCAL) && outsideGlobalNs())
     return nullptr;
   return found;
 }
@@ -166,8 +181,9 @@ bool parseVarCheckRedecl(Symbol* sym, Dtype* dtype, Symbol** subtype, int64_t* l
   return false;
 }
 
-Symbol* parseDeclareVar(Symbol* existing, const char* alias, Dtype* dtype, Symbol** subtype, int64_t* length,
-                        bool suffixed, uint64_t attrib, int64_t* dimCount, int64_t* hasBounds, TokenId keyword) {
+Symbol* parseDeclareVar(Symbol* existing, Symbol* qualifier, const char* alias, Dtype* dtype, Symbol** subtype,
+                        int64_t* length, bool suffixed, uint64_t attrib, int64_t* dimCount, int64_t* hasBounds,
+                        TokenId keyword) {
   if (existing && existing->symClass == SYM_VAR && (existing->attrib & SYM_ATTRIB_EXTERN)) {
     if (symCtx().scopeLevel == 0 && !(attrib & SYM_ATTRIB_EXTERN)) {
       parseVarCheckRedecl(existing, dtype, subtype, length, attrib, dimCount, hasBounds);
@@ -194,11 +210,19 @@ Symbol* parseDeclareVar(Symbol* existing, const char* alias, Dtype* dtype, Symbo
     symCheckDimCount(existing, *dimCount);
     return existing;
   }
+  if (qualifier) nameError(4, declName);
   uint64_t finalAttrib = attrib | (suffixed ? uint64_t(SYM_ATTRIB_SUFFIXED) : 0);
   const ArrayDimension* dims = (*dimCount > 0 && *hasBounds && !(attrib & SYM_ATTRIB_DYNAMIC)) ? bounds : nullptr;
   Symbol* sym = symAddVariable(declName, alias, *dtype, *subtype, *length, *dimCount, dims, finalAttrib,
                                feature(kFeatBlockScoped) ? 0 : SYM_VAR_PROCLEVEL);
-  if (!sym) nameError(4, declName);
+  if (!sym) {
+    nameError(4, declName);
+    return nullptr;
+  }
+  constexpr uint64_t kExternalStorage = SYM_ATTRIB_SHARED | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC;
+  if ((finalAttrib & kExternalStorage) && symOwnerOf(sym) == symGlobalNamespace() &&
+      parseIsReservedExternName(declName))
+    diagWarning(47, declName, DIAG_COMMA);
   return sym;
 }
 
@@ -304,9 +328,11 @@ AstNode* parseRunOnce(AstNode* tree) {
 AstNode* parseStaticLocalInit(Symbol* var, AstNode* decl, AstNode* init, bool hasDtor) {
   decl = parseHoistDecl(decl);
   AstNode* body = init ? astTypeIniToSymbol(var, init, 0, kAssignInit) : nullptr;
-  if (hasDtor && symVarNeedsDtor(var)) {
-    // The program-exit registration comes with the global-object module.
-  }
+  // Destroyed at program exit; registered on the first run, with the
+  // initialisation.
+  if (hasDtor)
+    if (Symbol* dtor = astProcAddStaticDtor(var))
+      body = link(body, rtlCallAtExit(astNewAddrOf(astNewVar(dtor, 0, DT_NOTYPE, nullptr))));
   if (body) decl = link(decl, parseRunOnce(body));
   return decl;
 }
@@ -603,7 +629,10 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     const SymbolChain* chain = nullptr;
     AstNode* redimTarget = nullptr;
     bool byExpression = false;
-    if (redimExisting) {
+    int64_t qualifierOptions = QN_REPORT | QN_TYPE_QUALIFIES | QN_NO_FIELDS | QN_STATIC_TYPES | QN_NO_ACCESSCHECK;
+    if (!redimExisting) qualifierOptions |= QN_DECL;
+    Symbol* qualifier = parseDeclParent(qualifierOptions);
+    if (redimExisting && !qualifier) {
       TokenId next = lexLookAheadId(1, 0);
       byExpression = lexPeekTokenId(0) == '(' ||
                      (next != '(' && next != ',' && next != TK_AS && next != TK_STMTSEP && next != TK_EOL &&
@@ -613,7 +642,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       redimTarget = parseRedimTargetExpr();
       copyName(redimTarget ? redimTarget->sym->name : symNewLabelName());
     } else {
-      chain = parseDeclName(&suffixType);
+      chain = parseDeclName(qualifier, &suffixType, redimExisting);
     }
     Dtype dtype = dimAs ? listDtype : suffixType;
     Symbol* subtype = dimAs ? listSubtype : nullptr;
@@ -697,8 +726,8 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     }
 
     Symbol* existing = redimTarget ? redimTarget->sym
-                                   : parseFindVarDecl(chain, dtype, redimExisting && !typeWritten, suffixed,
-                                                      redimExisting);
+                                   : parseFindVarDecl(qualifier, chain, dtype, redimExisting && !typeWritten,
+                                                      suffixed, redimExisting);
     if (existing && existing->symClass == SYM_FIELD && !redimTarget) existing = nullptr;
     if (redimExisting && !typeWritten) {
       if (existing && existing->var.dimCount != 0) {
@@ -742,8 +771,8 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       if (existing && dtypeIsConstAt(dtype, 0)) diagError(275);
     }
 
-    Symbol* sym = parseDeclareVar(existing, alias, &dtype, &subtype, &length, suffixed, itemAttrib, &dimCount,
-                                  &hasBounds, keyword);
+    Symbol* sym = parseDeclareVar(existing, qualifier, alias, &dtype, &subtype, &length, suffixed, itemAttrib,
+                                  &dimCount, &hasBounds, keyword);
     bool alreadyDeclared = sym && (sym->symClass == SYM_FIELD || (sym->stats & kStatsDeclared));
     bool hasDefaultCtor = sym && symHasDefaultCtor(sym);
     bool hasDtor = sym && symHasDtor(sym);
@@ -817,13 +846,13 @@ void parseAutoVarStmt(uint64_t attrib) {
     uint64_t itemAttrib = attrib;
     if (lexAccept(TK_BYREF, kKw)) itemAttrib |= SYM_ATTRIB_REF;
     Dtype suffixType;
-    const SymbolChain* chain = parseDeclName(&suffixType);
+    const SymbolChain* chain = parseDeclName(nullptr, &suffixType, false);
     if (suffixType != DT_NOTYPE) nameError(17, declName);
     if (lexPeekTokenId(0) == '(') {
       diagError(20);
       parseSkipUntil(')', true, 0, false);
     }
-    Symbol* existing = parseFindVarDecl(chain, DT_NOTYPE, true, false, false);
+    Symbol* existing = parseFindVarDecl(nullptr, chain, DT_NOTYPE, true, false, false);
     if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) diagError(10);
     if (existing && (existing->attrib & SYM_ATTRIB_REF)) itemAttrib |= SYM_ATTRIB_REF;
     bool isRef = (itemAttrib & SYM_ATTRIB_REF) != 0;
@@ -850,8 +879,8 @@ void parseAutoVarStmt(uint64_t attrib) {
     }
     int64_t length = symCalcLen(dtype, subtype);
     int64_t dimCount = 0, hasBounds = 0;
-    Symbol* sym = parseDeclareVar(nullptr, nullptr, &dtype, &subtype, &length, false, itemAttrib, &dimCount,
-                                  &hasBounds, TK_VAR);
+    Symbol* sym = parseDeclareVar(nullptr, nullptr, nullptr, &dtype, &subtype, &length, false, itemAttrib,
+                                  &dimCount, &hasBounds, TK_VAR);
     if (sym) {
       AstNode* init;
       if (isRef) {

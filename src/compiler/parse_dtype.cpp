@@ -33,6 +33,13 @@ enum : TokenId {
   TK_PTR = 373,
   TK_POINTER = 374,
   TK_UNSIGNED = 375,
+  TK_BYREF = 320,
+  TK_AS = 376,
+  TK_PASCAL = 381,
+  TK_CDECL = 382,
+  TK_STDCALL = 383,
+  TK_THISCALL = 384,
+  TK_FASTCALL = 385,
   TK_ALIAS = 386,
   TK_LEN = 465,
 };
@@ -123,7 +130,74 @@ bool typeName(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven
   return false;
 }
 
+// CDECL, STDCALL, PASCAL, __THISCALL or __FASTCALL, else the target's default.
+int procPtrCallConv() {
+  int conv;
+  switch (lexPeekTokenId(0)) {
+    case TK_CDECL: conv = CALLCONV_CDECL; break;
+    case TK_STDCALL: conv = cfgEnv.stdcallConv ? cfgEnv.stdcallConv : CALLCONV_STDCALL; break;
+    case TK_PASCAL: conv = CALLCONV_PASCAL; break;
+    case TK_THISCALL: conv = CALLCONV_THISCALL; break;
+    case TK_FASTCALL: conv = CALLCONV_FASTCALL; break;
+    default: return cfgEnv.defaultCallConv ? cfgEnv.defaultCallConv : CALLCONV_CDECL;
+  }
+  lexAdvance(kKw);
+  return conv;
+}
+
+// The result type after AS of a FUNCTION pointer: INTEGER after error 14;
+// fixed-length strings cannot be returned.
+void procPtrResult(Dtype* dtype, Symbol** subtype) {
+  int64_t length = 0;
+  bool lengthGiven = false;
+  if (!parseDataType(dtype, subtype, &length, &lengthGiven, TPF_ALLOW_FWDREF)) {
+    diagError(14);
+    *dtype = DT_INTEGER;
+    *subtype = nullptr;
+    return;
+  }
+  Dtype b = dtypeBasePtr(*dtype);
+  if (b == DT_FIXSTR || ((b == DT_ZSTRING || b == DT_WSTRING) && lengthGiven)) {
+    diagError(55);
+    *dtype = DT_STRING;
+    *subtype = nullptr;
+  }
+}
+
 }  // namespace
+
+// SUB|FUNCTION [callconv] [( params )] [BYREF] [AS type], after the keyword.
+Symbol* parseProcPtrType(bool isFunction) {
+  int conv = procPtrCallConv();
+  Symbol* header = symNewProcHeader({});
+  parseParamList(nullptr, header, conv, true);
+  uint64_t pattrib = 0;
+  if (lexPeekTokenId(0) == TK_BYREF) {
+    lexAdvance(kKw);
+    if (isFunction) {
+      pattrib |= SYM_PATTRIB_RETURNS_BYREF;
+    } else {
+      diagError(17);
+    }
+  }
+  Dtype dtype = DT_ANY;
+  Symbol* subtype = nullptr;
+  if (lexPeekTokenId(0) == TK_AS) {
+    lexAdvance(kKw);
+    if (isFunction) {
+      procPtrResult(&dtype, &subtype);
+    } else {
+      diagError(17);
+      Dtype ignored;
+      Symbol* ignoredSub;
+      procPtrResult(&ignored, &ignoredSub);
+    }
+  } else if (isFunction) {
+    diagError(68);
+    dtype = DT_INTEGER;
+  }
+  return symAddProcPtrType(header, dtype, subtype, 0, pattrib, conv);
+}
 
 Dtype parseSizedIntType(int64_t bits, bool isUnsigned) {
   Dtype d;
@@ -271,6 +345,7 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
       id = lexPeekTokenId(0);
     }
     bool found = true;
+    bool procPtr = false;
     switch (id) {
       case TK_ANY: *dtype = DT_ANY; break;
       case TK_BOOLEAN: *dtype = DT_BOOLEAN; break;
@@ -292,14 +367,22 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
       case TK_SUB:
       case TK_FUNCTION: {
         lexAdvance(kKw);
-        // Procedure-pointer types need the parameter-list parser.
-        diagError(17);
-        *dtype = isConst ? 0x200 : DT_NOTYPE;
-        return false;
+        Symbol* proto = parseProcPtrType(id == TK_FUNCTION);
+        if (!proto) {
+          *dtype = isConst ? 0x200 : DT_NOTYPE;
+          return false;
+        }
+        *dtype = dtypeAddrOf(DT_FUNCTION);
+        *subtype = proto;
+        ptrLevels = 1;
+        procPtr = true;
+        break;
       }
       default: found = false; break;
     }
-    if (found) {
+    if (procPtr) {
+      *length = symPointerSize();
+    } else if (found) {
       lexAdvance(kKw);
       if ((id == TK_INTEGER || id == TK_UINTEGER) && lexPeekTokenId(0) == TK_LT)
         *dtype = sizedInt(id == TK_UINTEGER);

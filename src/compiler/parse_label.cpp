@@ -17,6 +17,8 @@ void skipStmt() { parseSkipUntil(-1, false, 0, false); }
 
 int parseLabel() {
   Symbol* label = nullptr;
+  // A label takes a serial of its own, after the statements before it.
+  symCtx().blockSerial++;
   switch (lexPeekTokenClass(0)) {
     case TC_NUMBER:
       if (!parseStmtAllowed(STMT_CODE)) {

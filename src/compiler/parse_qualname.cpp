@@ -32,7 +32,9 @@ bool chainHasField(SymbolChain* chain) {
   return false;
 }
 
-Symbol* ownerOf(const Symbol* sym) { return sym ? sym->parent : nullptr; }
+// Procedures, parameters and fields record their owner; other symbols are owned
+// by the table that holds them.
+Symbol* ownerOf(const Symbol* sym) { return !sym ? nullptr : sym->parent ? sym->parent : symOwnerOf(sym); }
 
 }  // namespace
 

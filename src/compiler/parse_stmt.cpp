@@ -69,6 +69,9 @@ void parseStmtList() {
   }
   for (;;) {
     const StmtHandlers& h = parseStmtHandlers;
+    // Declarations, labels and jumps are ordered by the serial: a jump over a
+    // declaration in its own scope is told by it.
+    symCtx().blockSerial++;
     if (!parseDeclStmt() && !parseCompoundStmt() && !(h.identStmt && h.identStmt()) &&
         !parseBuiltinStatement(-1) && !(h.asmStmt && h.asmStmt()) && h.assignStmt)
       h.assignStmt();

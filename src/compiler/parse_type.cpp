@@ -653,7 +653,8 @@ void parseAliasAdd(const std::string& aliasName, AliasTarget target, uint64_t at
       target.subtype = nullptr;
       target.length = 0;
     } else {
-      Symbol* fwd = symAddForwardRef(target.name);
+      // Type names are kept upper-cased, so the reference is too, to be found by them.
+      Symbol* fwd = symAddForwardRef(symUcase(target.name));
       if (fwd) {
         fwd->attrib |= attrib & kVisMask;
       } else {

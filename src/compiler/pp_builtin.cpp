@@ -201,10 +201,8 @@ std::string iif(const MacroArgs* args, int32_t* error) {
   return truth ? args->text[1] : args->text[2];
 }
 
-// Runs fn with a re-scan lexer context whose input is text.
-template <typename Fn>
-bool withTextContext(const std::string& text, Fn fn) {
-  if (text.size() > static_cast<size_t>(LEX_INPUT_UNITS) || !lexPushContext()) return false;
+// Starts the current re-scan context again on text.
+void restartTextContext(const std::string& text) {
   lexInitContext(-1, -1);
   LexContext* ctx = lexContext();
   if (lexIsUnicodeSource()) {
@@ -217,9 +215,47 @@ bool withTextContext(const std::string& text, Fn fn) {
     ctx->inputPos = ctx->input.bytes;
   }
   ctx->inputPending = static_cast<int64_t>(text.size());
+}
+
+// Runs fn with a re-scan lexer context whose input is text.
+template <typename Fn>
+bool withTextContext(const std::string& text, Fn fn) {
+  if (text.size() > static_cast<size_t>(LEX_INPUT_UNITS) || !lexPushContext()) return false;
+  restartTextContext(text);
   fn();
   lexPopContext();
   return true;
+}
+
+// .member after a UDT: each name is looked up in the type reached so far;
+// a nested type becomes the subtype, any other member gives its own type.
+void walkFieldChain(Dtype* dtype, Symbol** subtype) {
+  while (lexPeekTokenId(LEXCHECK_NOPERIOD) == '.' && dtypeBase(*dtype) == DT_STRUCT && *subtype) {
+    lexAdvance(LEXCHECK_NOPERIOD);
+    TokenClass tclass = lexPeekTokenClass(LEXCHECK_NOPERIOD);
+    if (tclass != TC_NAME && tclass != TC_KEYWORD && tclass != TC_BUILTINKW) break;
+    SymbolChain* chain = symLookupAt(*subtype, lexTokenText(), false, false);
+    if (!chain || !chain->sym) break;
+    Symbol* member = chain->sym;
+    lexAdvance(LEXCHECK_SUFFIXWARN | LEXCHECK_NOPERIOD);
+    if (member->symClass == SYM_STRUCT) {
+      *subtype = member;
+    } else {
+      *dtype = member->dtype;
+      *subtype = member->subtype;
+    }
+  }
+}
+
+void readTypeOrExpr(Dtype* dtype, Symbol** subtype) {
+  int64_t length = 0;
+  uint64_t attrib = 0;
+  if (parseExprHandlers.dataType && parseExprHandlers.dataType(dtype, subtype, &length, &attrib, 0)) return;
+  if (AstNode* tree = parseExpression()) {
+    *dtype = tree->dtype;
+    *subtype = tree->subtype;
+    astDeleteTree(tree);
+  }
 }
 
 std::string querySymbol(const MacroArgs* args, int32_t* error) {
@@ -263,25 +299,31 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
           } else {
             lookups |= 0x200;  // a type keyword is read as a type
           }
-        } else {
+        } else if (sym->symClass == SYM_STRUCT) {
+          // A type and the fields named after it: T.a.b gives b's type.
           found = sym;
           dtype = sym->dtype;
-          subtype = sym->symClass == SYM_STRUCT ? sym : sym->subtype;
-          lexAdvance(0);
+          subtype = sym;
+          lexAdvance(LEXCHECK_NOPERIOD);
+          walkFieldChain(&dtype, &subtype);
+        } else {
+          Symbol* parent = nullptr;
+          found = parseSymbolOrMember(&parent, nullptr);
+          if (found) {
+            dtype = found->dtype;
+            subtype = found->symClass == SYM_STRUCT ? found : found->subtype;
+          }
         }
       }
-    }
-    if ((lookups & 0x200) && !found) {
-      int64_t length = 0;
-      uint64_t attrib = 0;
-      if (!(parseExprHandlers.dataType && parseExprHandlers.dataType(&dtype, &subtype, &length, &attrib, 0))) {
-        if (AstNode* tree = parseExpression()) {
-          dtype = tree->dtype;
-          subtype = tree->subtype;
-          astDeleteTree(tree);
-        }
+      TokenId next = lexPeekTokenId(0);
+      if (found && next != TK_EOF && next != TK_EOL) {
+        // More follows the symbol (v.field, an expression): read the whole
+        // text again as a type or an expression; the symbol found stays.
+        restartTextContext(args->text[1]);
+        if (lookups & 0x200) readTypeOrExpr(&dtype, &subtype);
       }
     }
+    if ((lookups & 0x200) && !found) readTypeOrExpr(&dtype, &subtype);
   });
   switch (kind) {
     case 0: return std::to_string(found ? found->symClass : subtype ? subtype->symClass : 0);

@@ -21,21 +21,23 @@ struct CondState {
 
 CondState cond{};
 
-// #ifdef / #ifndef name: true for a symbol of any class.
+// #ifdef / #ifndef name: true for a symbol of any class, the name possibly
+// qualified (ns.name, Type.member, Enum.value).
 int nameIsDefined() {
   Token* token = lexCurToken();
-  int defined = 0;
-  if (token->id != TK_EOL && token->id != TK_EOF) {
-    int32_t id = 0, tclass = 0;
-    SymbolChain* chain = token->chain;
-    if (!chain && (token->tclass == TC_NAME || token->tclass == TC_KEYWORD || token->tclass == TC_BUILTINKW))
-      chain = symLookup(token->text, &id, &tclass);
-    defined = chain && chain->sym ? -1 : 0;
-    lexAdvance(0);
-  } else {
+  if (token->id == TK_EOL || token->id == TK_EOF) {
     diagError(14);
+    return 0;
   }
-  return defined;
+  // Keywords carry no chain; their own symbols answer for them.
+  if (!token->chain && token->tclass != TC_NAME && lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {
+    int32_t id = 0, tclass = 0;
+    SymbolChain* chain = symLookup(token->text, &id, &tclass);
+    lexAdvance(0);
+    return chain && chain->sym ? -1 : 0;
+  }
+  Symbol* parent = nullptr;
+  return parseSymbolOrMember(&parent, nullptr) ? -1 : 0;
 }
 
 }  // namespace

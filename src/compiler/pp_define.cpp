@@ -244,12 +244,12 @@ void ppAddCmdLineDefine(std::string_view name, std::string_view value) {
 
 // #define NAME[(params)] body   /   #macro NAME[?][(params)] ... #endmacro
 void ppDefine(bool isMacro) {
-  Token* nameToken = lexCurToken();
-  SymbolChain* chain = nameToken->chain;
-  if (!chain && nameToken->tclass == TC_NAME) {
-    int32_t id = 0, tclass = 0;
-    chain = symLookup(nameToken->text, &id, &tclass);
-  }
+  // A qualified name reads up to its last part, which is the macro's name;
+  // a name visible anywhere gives its chain.
+  Symbol* parent = nullptr;
+  SymbolChain* chain = nullptr;
+  if (lexCurToken()->tclass == TC_NAME || lexCurToken()->id == '.')
+    chain = parseIdentifier(&parent, QN_REPORT | QN_DECL | QN_NO_FIELDS);
   const LexCheckFlags flagsF = isMacro ? kDefFlags & ~LEXCHECK_KEEPBLANKS : kDefFlags;
   std::string name = lexTokenText();
   lexAdvance(flagsF);

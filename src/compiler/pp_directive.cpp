@@ -62,24 +62,30 @@ void printText(const char* text) {
   fflush(stdout);
 }
 
-// #undef name
+// #undef name: the name, possibly namespace-qualified, leaves its table.
 void undefDirective() {
-  if (lexPeekTokenClass(0) == TC_NAME || lexPeekTokenClass(0) == TC_KEYWORD) {
+  Symbol* parent = nullptr;
+  SymbolChain* chain = nullptr;
+  Token* token = lexCurToken();
+  if (token->tclass == TC_NAME || token->id == '.') {
+    chain = parseIdentifier(&parent, 0);
+  } else if (token->tclass == TC_KEYWORD || token->tclass == TC_BUILTINKW) {
+    // Keywords carry no chain; their own symbols answer for them.
     int32_t id = 0, tclass = 0;
-    SymbolChain* chain = symLookup(lexTokenText(), &id, &tclass);
-    if (chain && chain->sym) {
-      Symbol* sym = chain->sym;
-      if (sym->hashNode != &symGlobalNamespace()->ns.hashNode) {
-        diagError(123);
-      } else if (sym->stats & 0x800000) {
-        diagError(177);
-      } else {
-        if (cfgEnv.ppFileNumber > 0 && sym->symClass != SYM_DEFINE) {
-          lexPpAppendText("#undef");
-          lexPpEchoToken();
-        }
-        symHashRemove(sym);
+    chain = symLookup(lexTokenText(), &id, &tclass);
+  }
+  if (chain && chain->sym) {
+    Symbol* sym = chain->sym;
+    if (sym->hashNode != &symGlobalNamespace()->ns.hashNode) {
+      diagError(123);
+    } else if (sym->stats & 0x800000) {
+      diagError(177);
+    } else {
+      if (cfgEnv.ppFileNumber > 0 && sym->symClass != SYM_DEFINE) {
+        lexPpAppendText("#undef");
+        lexPpEchoToken();
       }
+      symHashRemove(sym);
     }
   }
   lexAdvance(0);

@@ -409,8 +409,9 @@ AstNode* rtlCallStrConcat(AstNode* a, Dtype aType, AstNode* b, Dtype bType) {
   AstNode* call = rtlNewCall("zq_StrConcat", RTL_PROC_STRCONCAT);
   if (!call) return nullptr;
   Symbol* temp = symAddTempVar(DT_STRING, nullptr);
-  AstNode* var = astNewVar(temp, 0, DT_STRING, nullptr);
-  AstNode* dst = astNewLink(astBuildVarClear(var), var, 2);
+  // The clear and the link's result need a node each: a tree node has one owner.
+  AstNode* cleared = astBuildVarClear(astNewVar(temp, 0, DT_STRING, nullptr));
+  AstNode* dst = astNewLink(cleared, astNewVar(temp, 0, DT_STRING, nullptr), 2);
   if (!rtlArg(call, dst) || !rtlArg(call, a, aType) || !rtlArg(call, sizeOf(a, aType)) || !rtlArg(call, b, bType) ||
       !rtlArg(call, sizeOf(b, bType)))
     return nullptr;

@@ -366,8 +366,10 @@ int symTypeMatchScore(Dtype pd, const Symbol* ps, int mode, Dtype ad, const Symb
         if (pb == DT_FUNCTION) return symCompareOverride(ps, as);
         return 0;
     }
-    const DataTypeInfo& pr = symTypeInfo(pd);
-    const DataTypeInfo& ar = symTypeInfo(ad);
+    // Pointers (of equal depth here) relate through what they point at: an
+    // INTEGER PTR is no DOUBLE PTR although both rows are pointer-sized.
+    const DataTypeInfo& pr = symTypeInfo(dtypeIsPtr(pd) ? Dtype(pb) : pd);
+    const DataTypeInfo& ar = symTypeInfo(dtypeIsPtr(ad) ? Dtype(ab) : ad);
     if (pr.dclass == DATACLASS_INTEGER && ar.dclass == DATACLASS_INTEGER && pr.size == ar.size) {
         if (pb < 1 || pb > 16 || ab < 1 || ab > 16) return 0;
         return 780 - ts.cost[pb][ab];

@@ -197,6 +197,90 @@ int zq_hRadixDigits(char* buf, size_t room, uint64_t value, int bits, int32_t co
 intptr_t zq_hMbToWide(wchar_t* dst, intptr_t n, const char* src);
 intptr_t zq_hWideToMb(char* dst, intptr_t n, const wchar_t* src);
 
+// ---- Date serials and locale texts (rt_date.cpp) ------------------------
+
+// A date serial counts days from 1899-12-30 in its whole part (Gregorian
+// calendar throughout); its fraction is the time of day.
+void zq_hDateDecode(double serial, int32_t* year, int32_t* month, int32_t* day);
+int32_t zq_hYear(double serial);
+int32_t zq_hMonth(double serial);
+int32_t zq_hDay(double serial);
+// Weekday 1..7 counted from firstDay (0 or 1: Sunday is 1, 2: Monday is 1...).
+int32_t zq_hWeekday(double serial, int32_t firstDay);
+// negativeDay: a negative fraction of day 0 is a time before its midnight.
+void zq_hTimeDecode(double serial, int32_t* hour, int32_t* minute, int32_t* second, int32_t negativeDay);
+int32_t zq_hHour(double serial);
+int32_t zq_hMinute(double serial);
+int32_t zq_hSecond(double serial);
+int32_t zq_hIsLeapYear(int32_t year);
+int32_t zq_hDaysInMonth(int32_t month, int32_t year);
+int32_t zq_hDaysInFebruary(int32_t year);
+// Brings a day and month outside their ranges into a valid date.
+void zq_hDateNormalize(int32_t* day, int32_t* month, int32_t* year);
+int32_t zq_hDateSerial(int32_t year, int32_t month, int32_t day);
+double zq_hTimeSerial(int32_t hour, int32_t minute, int32_t second);
+// The local date and time now; 0 when the local time cannot be had.
+double zq_hNowSerial(void);
+// Names as temporaries; an index out of range gives error 1 and emptyStr.
+ZQSTRING* zq_hMonthName(int32_t month, int32_t abbreviated);
+ZQSTRING* zq_hWeekdayName(int32_t weekday, int32_t abbreviated, int32_t firstDay);
+
+// Whether the user's locale is asked before the built-in English texts.
+int32_t zq_hUseLocale(void);
+int32_t zq_hSetUseLocale(int32_t flag);
+// Kind 0 date, 1 time, 2 decimal, 3 thousands: a text whose first character
+// is the separator (a static buffer that each call overwrites), null for any
+// other kind.
+const char* zq_hLocaleSep(int32_t kind, int32_t defaultsOnly);
+// Fill buffer with a FORMAT pattern; 0 when it does not fit.
+int32_t zq_hLocaleShortDate(char* buffer, intptr_t size, int32_t defaultsOnly);
+int32_t zq_hLocaleTimeFormat(char* buffer, intptr_t size, int32_t defaultsOnly);
+// Month 1..12 / weekday 1..7 (Sunday first) as a temporary, or null.
+ZQSTRING* zq_hLocaleMonthName(int32_t month, int32_t abbreviated, int32_t defaultsOnly);
+ZQSTRING* zq_hLocaleWeekdayName(int32_t weekday, int32_t abbreviated, int32_t defaultsOnly);
+// A C-library date or time format as a FORMAT pattern (0 for a conversion
+// that has no token, or when it does not fit).
+int32_t zq_hStrftimePattern(const char* fmt, char* out, intptr_t room);
+// One langinfo item of a locale (0: the user's, else the C locale): copied
+// into buffer (null when it does not fit), or, without a buffer, a malloc
+// block the caller frees. Null for an empty or unknown item.
+char* zq_hLocaleInfo(int32_t locale, int32_t item, char* buffer, intptr_t size);
+// The text converted between two code page numbers; the source temporary is
+// released. emptyStr when the conversion fails.
+ZQSTRING* zq_hStrConvertCodePage(ZQSTRING* text, int32_t fromCodePage, int32_t toCodePage);
+
+// ---- FORMAT (rt_format.cpp) ---------------------------------------------
+
+// What the first pass learns of a pattern; all zero before it.
+struct RtFormatLayout {
+  int32_t kind; // 0 not classified yet, 1 number, 2 date/time
+  int32_t hasPoint;
+  int32_t grouping;
+  int32_t percent;
+  int32_t exponent;
+  int32_t exponentPlus;
+  int32_t hasSign;
+  int32_t signPlus;
+  int32_t intDigits;
+  int32_t fracDigits;
+  int32_t scale; // the value is divided by 10 to this power
+  int32_t expDigits;
+  int32_t hasAmPm; // "h" is a 12-hour field
+  intptr_t fixedLength;
+  intptr_t varLength;
+  int32_t nesting; // 1 inside a locale pattern, which expands no further
+};
+
+ZQSTRING* zq_hStrFormat(double value, const char* pattern, intptr_t length);
+// Null result: the first pass, which fills layout. Returns 0 after error 1.
+int32_t zq_hFormatEngine(ZQSTRING* result, const char* pattern, intptr_t length, double value,
+                         RtFormatLayout* layout, char thousands, char decimal, char dateSep, char timeSep);
+// Digits of a value rounded to decimals places: integer digits (none for a
+// nonzero value below 1), fraction digits without trailing zeros, and the sign
+// ('-', '+', or NUL for zero). The buffers hold intRoom and fracRoom bytes.
+void zq_hFormatSplit(double value, char* intDigits, intptr_t intRoom, intptr_t* intCount, char* fracDigits,
+                     intptr_t fracRoom, intptr_t* fracCount, char* sign, int32_t decimals);
+
 } // extern "C"
 
 #endif

@@ -421,6 +421,20 @@ void* zq_ArraySngBoundChk(uintptr_t index, uintptr_t ubound, int32_t line, const
 void* zq_ArrayBoundChk(intptr_t index, intptr_t lbound, intptr_t ubound, int32_t line, const char* module);
 void* zq_NullPtrChk(const void* p, int32_t line, const char* module);
 
+/* ---- Date, time and FORMAT -------------------------------------------- */
+
+/* DATE$ "mm-dd-yyyy", TIME$ "hh:mm:ss" (local time); TIMER: seconds since
+   local midnight. SETDATE and SETTIME return 0 or the error number: 1 for a
+   text that is no valid date or time, 8 when the clock may not be set. */
+ZQSTRING* zq_Date(void);
+ZQSTRING* zq_Time(void);
+double zq_Timer(void);
+int32_t zq_SetDate(ZQSTRING* date);
+int32_t zq_SetTime(ZQSTRING* time);
+/* FORMAT: a number or a date serial formatted by a pattern; the pattern is
+   released. Error 1 and the empty string for a malformed pattern. */
+ZQSTRING* zq_hStrFormatNumber(double value, ZQSTRING* pattern);
+
 #ifdef __cplusplus
 }
 #endif

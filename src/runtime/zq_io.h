@@ -186,6 +186,19 @@ void zq_Sleep(int32_t milliseconds);
 void zq_SleepQB(int32_t seconds);
 int32_t zq_SleepEx(int32_t milliseconds, int32_t deep);
 
+/* PRINT USING: Init opens a format, each item takes its next field, End
+   prints the text up to the next field and the line end that the last item's
+   mask asked for. A mismatch of item and field gives error 1. */
+int32_t zq_PrintUsingInit(ZQSTRING* format);
+int32_t zq_PrintUsingStr(int32_t fnum, ZQSTRING* text, int32_t mask);
+int32_t zq_PrintUsingWstr(int32_t fnum, const wchar_t* text, int32_t mask);
+int32_t zq_PrintUsingSingle(int32_t fnum, float value, int32_t mask);
+int32_t zq_PrintUsingDouble(int32_t fnum, double value, int32_t mask);
+int32_t zq_PrintUsingLongint(int32_t fnum, int64_t value, int32_t mask);
+int32_t zq_PrintUsingULongint(int32_t fnum, uint64_t value, int32_t mask);
+int32_t zq_PrintUsingBoolean(int32_t fnum, uint8_t value, int32_t mask);
+int32_t zq_PrintUsingEnd(int32_t fnum);
+
 /* LPRINT: there is no printer device here; every call fails with an illegal
    function call, which ends the program unless an error handler is set. */
 void zq_LPrintVoid(int32_t fnum, int32_t mask);

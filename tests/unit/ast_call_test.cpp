@@ -583,6 +583,8 @@ const AssignCase AssignCases[] = {
     {"two strings stay a plain store", Linux64, DT_STRING, DT_STRING, false, true, false, ""},
     {"zero to a pointer", Linux64, IntPtr, DT_INTEGER, true, true, false, ""},
     {"pointers of other levels", Linux64, IntPtr, dtypeAddrOf(IntPtr), false, true, false, "warning 4("},
+    {"pointer to another base type", Linux64, IntPtr, dtypeAddrOf(DT_DOUBLE), false, true, true, "warning 4("},
+    {"pointer to a same-size integer", Linux64, IntPtr, dtypeAddrOf(DT_LONGINT), false, true, true, ""},
     {"pointer to an integer", Linux64, DT_INTEGER, IntPtr, false, true, true, "warning 5("},
     {"pointer to a double", Linux64, DT_DOUBLE, IntPtr, false, false, false, ""},
     {"double to a pointer", Linux64, IntPtr, DT_DOUBLE, false, false, false, ""},
@@ -730,6 +732,17 @@ TEST_F(AstCallTest, AddressesKnownAtLinkTimeAreOffsets) {
   ASSERT_EQ(ca->cls, AST_NODECLASS_CONST);
   EXPECT_EQ(astConstGetInt(ca), 4096);
   EXPECT_EQ(ca->dtype, IntPtr);
+
+  // A constant element of a static array folds to an offset; a computed one
+  // is an ADDROF node.
+  ArrayDimension dim{1, 3};
+  Symbol* arr = symAddVariable("ARR", nullptr, DT_INTEGER, nullptr, 0, 1, &dim, SYM_ATTRIB_SHARED, 0);
+  AstNode* ea = astNewAddrOf(astNewIdx(var(arr), astNewBop(AST_OP_ADD, lit(8), lit(8), nullptr, AST_OPOPT_ALLOCRES)));
+  EXPECT_EQ(astSkipNoopConv(ea)->cls, AST_NODECLASS_OFFSET);
+  AstNode* xa = astNewAddrOf(astNewIdx(var(arr), var(g)));
+  EXPECT_EQ(xa->cls, AST_NODECLASS_ADDROF);
+  astDeleteTree(ea);
+  astDeleteTree(xa);
 
   ast.emit = -1;
   for (AstNode* n : {ga, la, pa, ca}) {
@@ -1268,4 +1281,251 @@ TEST_F(AstCallTest, ByvalUdtIsCopiedToATemporaryOrPushedWhole) {
     }
     astDeleteTree(call);
   }
+}
+
+// Statement temporaries are released after their statement: an object
+// built by a converting constructor for a BYVAL argument, the copy of a
+// BYVAL object made by its copy constructor, and the STRING temporary
+// holding a concatenation passed BYVAL. zq_StrDelete is wrapped so that
+// each release shows the text it frees.
+TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
+  std::string base = std::string("/tmp/zqc_temps_") + std::to_string(getpid());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
+
+  Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+  auto external = [](const char* text, uint64_t pattrib) {
+    Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, 0, nullptr,
+                       SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC, pattrib);
+    p->proc.callConv = CALLCONV_CDECL;
+    p->proc.paramList.owner = p;
+    return p;
+  };
+  auto param = [](Symbol* proc, const char* text, Dtype dtype, Symbol* sub, int32_t mode, uint64_t attrib = 0) {
+    Symbol* s = symNew(0, nullptr, &proc->proc.paramList, nullptr, SYM_PARAM, text, nullptr, dtype, sub, attrib, 0);
+    s->parent = proc;
+    s->param.paramMode = mode;
+    proc->proc.paramCount++;
+  };
+  auto special = [&](const char* text, uint64_t pattrib) {
+    Symbol* p = external(text, pattrib | SYM_PATTRIB_METHOD);
+    param(p, "THIS", DT_STRUCT, udt, PARAM_BYREF, SYM_ATTRIB_INSTANCEPARAM);
+    return p;
+  };
+  UdtExtension* ext = symUdtGetExtension(udt);
+  Symbol* init = special("t_init", SYM_PATTRIB_CONSTRUCTOR);
+  param(init, "V", DT_LONGINT, nullptr, PARAM_BYVAL);
+  Symbol* copy = special("t_copy", SYM_PATTRIB_CONSTRUCTOR);
+  param(copy, "SRC", DT_STRUCT, udt, PARAM_BYREF);
+  ext->ctorHead = init;
+  ext->copyCtor = copy;
+  init->proc.nextOverload = copy;
+  init->pattrib |= SYM_PATTRIB_OVERLOADED;
+  copy->pattrib |= SYM_PATTRIB_OVERLOADED;
+  ext->dtorComplete = special("t_dtor", SYM_PATTRIB_DESTRUCTOR);
+  Symbol* take = external("take", 0);
+  param(take, "T", DT_STRUCT, udt, PARAM_BYVAL);
+  Symbol* takes = external("takes", 0);
+  param(takes, "S", DT_STRING, nullptr, PARAM_BYVAL);
+  for (Symbol* p : {init, copy, ext->dtorComplete, take, takes}) symProcCalcRealResult(p);
+
+  auto shared = [](const char* text, Dtype dtype, Symbol* sub) {
+    return symAddVariable(text, nullptr, dtype, sub, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* v = shared("V", DT_STRUCT, udt);
+  Symbol* u = shared("U", DT_STRING, nullptr);
+  Symbol* w = shared("W", DT_STRING, nullptr);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* s) { return astNewVar(s, 0, DT_NOTYPE, nullptr); };
+  for (auto [s, text] : {std::pair{u, "a"}, std::pair{w, "b"}}) astAppendStatement(astNewAssign(var(s), astNewStrLiteral(text), 0));
+  struct Step {
+    Symbol* proc;
+    AstNode* arg;
+  } steps[] = {
+      {take, astNewConstInt(9, DT_INTEGER, nullptr)},
+      {take, var(v)},
+      {takes, astNewBop(AST_OP_ADD, var(u), var(w), nullptr, 0)},
+  };
+  for (const Step& s : steps) {
+    AstNode* call = astNewCall(s.proc, nullptr);
+    ASSERT_NE(astNewArg(call, s.arg, DT_NOTYPE, -1), nullptr) << name(s.proc);
+    astAppendStatement(call);
+  }
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "typedef struct { char* data; intptr_t len, size; } S;\n"
+             "extern int64_t V;\n"
+             "void zq_Init(int32_t, char**, int32_t); void zq_End(int32_t);\n"
+             "void __real_zq_StrDelete(S*);\n"
+             "void __wrap_zq_StrDelete(S* s) { if (s->data) printf(\"release %s\\n\", s->data);\n"
+             "  __real_zq_StrDelete(s); }\n"
+             "void MODMAIN(void);\n"
+             "static const char* who(int64_t* p) { return p == &V ? \"V\" : \"temp\"; }\n"
+             "void t_init(int64_t* p, int64_t v) { *p = v; printf(\"init %s %ld\\n\", who(p), (long)v); }\n"
+             "void t_copy(int64_t* p, int64_t* src) { *p = *src; printf(\"copy %s from %s\\n\", who(p), who(src)); }\n"
+             "void t_dtor(int64_t* p) { printf(\"dtor %s %ld\\n\", who(p), (long)*p); }\n"
+             "void take(int64_t* p) { printf(\"take %s %ld\\n\", who(p), (long)*p); }\n"
+             "void takes(S* s) { printf(\"takes %s\\n\", s->data); }\n"
+             "int main(int argc, char** argv) { zq_Init(argc, argv, 0); V = 5; MODMAIN(); zq_End(0); return 0; }\n";
+  harness.close();
+  HarnessRun run = runWithHarness(base, {runtimeArchive(), "-Wl,--wrap=zq_StrDelete", "-lpthread", "-lm"});
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output,
+            "init temp 9\ntake temp 9\ndtor temp 9\n"
+            "copy temp from V\ntake temp 5\ndtor temp 5\n"
+            "takes ab\nrelease ab\n")
+      << text;
+  removeHarnessFiles(base);
+  endCModule();
+}
+
+// An initialiser list assigned to a TYPE without constructor or destructor
+// stores field by field; a list that reads the destination itself
+// (A = TYPE(A.Y, A.X) swaps the fields) is built in a temporary first.
+// N = A.Y reads a field at a non-zero offset of a global; NEW P(N, 2)
+// fills the new block from the list.
+TEST(AstCallCBackEnd, InitialiserListsAssignFieldByField) {
+  std::string base = std::string("/tmp/zqc_tini_") + std::to_string(getpid());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
+  Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "P", nullptr, false, 0, false, 0, 0);
+  Symbol* fx = symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  Symbol* fy = symUdtAddField(udt, "Y", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+  auto shared = [](const char* text, Dtype dtype, Symbol* sub) {
+    return symAddVariable(text, nullptr, dtype, sub, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* a = shared("A", DT_STRUCT, udt);
+  Symbol* n = shared("N", DT_LONGINT, nullptr);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* s) { return astNewVar(s, 0, DT_NOTYPE, nullptr); };
+  auto list = [&](AstNode* x, AstNode* y) {
+    AstNode* t = astTypeIniBegin(DT_STRUCT, udt, -1, 0);
+    astTypeIniAddAssign(t, x, fx, DT_NOTYPE, nullptr, 0);
+    astTypeIniAddAssign(t, y, fy, DT_NOTYPE, nullptr, 0);
+    astTypeIniEnd(t, 0);
+    return t;
+  };
+  AstNode* sum = astNewBop(AST_OP_ADD, var(n), astNewConstInt(1, DT_LONGINT, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+  AstNode* tree = astNewAssign(var(a), list(sum, astNewConstInt(7, DT_LONGINT, nullptr)), 0);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  astAppendStatement(tree);
+  auto field = [&](Symbol* f) { return astBuildSymbolAccess(a, f, 0); };
+  astAppendStatement(astNewAssign(var(n), field(fy), 0));
+  tree = astNewAssign(var(a), list(field(fy), field(fx)), 0);
+  ASSERT_NE(tree, nullptr);
+  astAppendStatement(tree);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  // Q = NEW P(N, 2)
+  Symbol* q = shared("Q", dtypeAddrOf(DT_STRUCT), udt);
+  tree = astBuildNew(AST_OP_NEW, q, astNewConstInt(1, DT_INTEGER, nullptr),
+                     list(var(n), astNewConstInt(2, DT_LONGINT, nullptr)), DT_STRUCT, udt, -1, nullptr);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(ast.typeIniPending, 0);
+  astAppendStatement(tree);
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "extern int64_t A[2], N, *Q;\n"
+             "void MODMAIN(void);\n"
+             "int main(void) { N = 4; MODMAIN(); printf(\"%d %d %d %d\\n\", (int)A[0], (int)A[1], (int)Q[0], (int)Q[1]);\n"
+             "  return 0; }\n";
+  harness.close();
+  HarnessRun run = runWithHarness(base);
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "7 5 7 2\n") << text;
+  removeHarnessFiles(base);
+  endCModule();
+}
+
+// Array fields passed by descriptor: a static field A(1 TO 3) gets a
+// descriptor of its own, filled from the field's address and bounds; a
+// dynamic field passes the descriptor it holds.
+TEST(AstCallCBackEnd, ArrayFieldsPassByDescriptor) {
+  std::string base = std::string("/tmp/zqc_fdesc_") + std::to_string(getpid());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
+  Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "R", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  ArrayDimension dim{1, 3};
+  Symbol* fixed = symUdtAddField(udt, "A", 1, &dim, DT_LONG, nullptr, 0, 0, 0);
+  ArrayDimension open{0, -1};
+  Symbol* dynamic = symUdtAddField(udt, "D", 1, &open, DT_LONG, nullptr, 0, 0, SYM_ATTRIB_DYNAMIC);
+  symUdtEnd(udt, false);
+  ASSERT_NE(dynamic->var.descVar, nullptr);
+
+  Symbol* show = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "show", "show", 0, nullptr,
+                        SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC, 0);
+  show->proc.callConv = CALLCONV_CDECL;
+  show->proc.paramList.owner = show;
+  Symbol* param = symNew(0, nullptr, &show->proc.paramList, nullptr, SYM_PARAM, "ARR", nullptr, DT_LONG, nullptr, 0, 0);
+  param->parent = show;
+  param->param.paramMode = PARAM_BYDESC;
+  param->param.descDims = 1;
+  show->proc.paramCount = 1;
+  symProcCalcRealResult(show);
+  Symbol* v = symAddVariable("V", nullptr, DT_STRUCT, udt, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  for (Symbol* f : {fixed, dynamic}) {
+    AstNode* call = astNewCall(show, nullptr);
+    ASSERT_NE(astNewArg(call, astBuildSymbolAccess(v, f, 0), DT_NOTYPE, -1), nullptr) << f->name;
+    astAppendStatement(call);
+  }
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n#include <stddef.h>\n"
+             "typedef struct { intptr_t elements, lbound, ubound; } Row;\n"
+             "typedef struct { char* data; void* ptr; size_t size, len, dims, flags; Row row[1]; } Desc;\n"
+             "extern struct { int64_t x; int32_t a[3]; } V;\n"
+             "void MODMAIN(void);\n"
+             "void show(Desc* d) {\n"
+             "  if ((char*)d == (char*)&V + 24) { printf(\"held\\n\"); return; }\n"
+             "  printf(\"%d %d %d %d %d %d:%d\", (int)((char*)d->ptr - (char*)&V), (int)d->size, (int)d->len,\n"
+             "         (int)d->dims, (int)d->flags, (int)d->row[0].lbound, (int)d->row[0].ubound);\n"
+             "  for (intptr_t i = d->row[0].lbound; i <= d->row[0].ubound; i++)\n"
+             "    printf(\" %d\", ((int32_t*)d->data)[i]);\n"
+             "  printf(\"\\n\");\n"
+             "}\n"
+             "int main(void) { V.a[0] = 7; V.a[1] = 8; V.a[2] = 9; MODMAIN(); return 0; }\n";
+  harness.close();
+  HarnessRun run = runWithHarness(base);
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "8 12 4 1 49 1:3 7 8 9\nheld\n") << text;
+  removeHarnessFiles(base);
+  endCModule();
 }

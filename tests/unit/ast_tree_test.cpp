@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -14,7 +15,10 @@
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
+#include "drv.h"
 #include "ir.h"
+#include "lex.h"
+#include "parse.h"
 #include "rtl.h"
 #include "sym.h"
 #include "test_support.h"
@@ -1271,6 +1275,339 @@ TEST_F(TreeTest, DereferencingAnyPointerTwiceIsAnIncompleteType) {
   out = diagnosticsOf([&] { t = astBuildMultiDeref(1, n.var(), DT_INTEGER, nullptr); });
   EXPECT_NE(out.find("error 28:"), std::string::npos) << out;
   astDeleteTree(t);
+}
+
+}  // namespace
+
+// ---- jumps over declarations, through the parser ---------------------------
+
+namespace {
+
+// GOTO label, as the jump statement parser builds it.
+int gotoStandIn(TokenId) {
+  lexAdvance(0);
+  Symbol* label = symLookupOrAddLabel(lexTokenText(), 0);
+  lexAdvance(0);
+  if (label) astNewScopeBreak(label);
+  return -1;
+}
+
+class ParsedJumpTest : public ::testing::Test {
+ protected:
+  void TearDown() override { stop(); }
+
+  // Parses source as module-level code and runs the jump checks; returns
+  // the diagnostics printed.
+  std::string check(const std::string& source) {
+    stop();
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+    cfgSetOption(CFG_OPT_LANG, CFG_LANG_ZQ);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
+    cfgRefreshTarget();
+    cfgRefreshDialect();
+    cfgSetOption(CFG_OPT_STACKSIZE, -1);
+    static constexpr int32_t literalTypes[8] = {8, 8, 9, 8, 9, 8, 9, 16};
+    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = literalTypes[i];
+    cfgEnv.sourceName = "t.bas";
+    lexHooks = {};
+    parseStmtHandlers = {};
+    parseCompoundHandlers = {};
+    drvInstallSubsystems();
+    path = testTempPath("ast_tree_test", "jumps.bas");
+    if (!openSourceText(path, source)) return "<cannot open>";
+    startParseModule();
+    parseBuiltinRegisterStmt(kGoto, gotoStandIn);
+    astProcBegin(newMainProc(), -1);
+    started = true;
+    return diagnosticsOf([] {
+      parseSourceFile();
+      ast.curProc->w3.i = symCtx().blockSerial;  // as the body's end records it
+      astCheckScopeBreaks(ast.curProc);
+    });
+  }
+
+  void stop() {
+    if (!started) return;
+    endParseModule();
+    closeSourceFile();
+    std::remove(path.c_str());
+    started = false;
+  }
+
+  static constexpr TokenId kGoto = 393;
+  std::string path;
+  bool started = false;
+};
+
+TEST_F(ParsedJumpTest, ForwardJumpsInOneScopeSeeTheDeclarationsTheySkip) {
+  struct Case {
+    const char* body;  // inside a block, whose variables are locals
+    const char* diag;  // a fragment of the diagnostics, or "" for none
+  };
+  const Case cases[] = {
+      {"GOTO over\nDIM s AS STRING = \"x\"\nover:\n", "error 105:"},
+      {"GOTO over : DIM s AS STRING = \"x\"\nover:\n", "to label: OVER, local string: S"},
+      {"GOTO over\nDIM n AS INTEGER = 5\nover:\n", "warning 14"},
+      {"GOTO over\nDIM n AS INTEGER = 5\nover: n = 1\n", "to label: OVER, variable: N"},
+      {"GOTO over\nDIM n AS INTEGER = ANY\nover:\n", ""},
+      {"DIM s AS STRING = \"x\"\nGOTO over\nover:\n", ""},
+      {"GOTO over\nIF 1 THEN\nDIM s AS STRING = \"x\"\nEND IF\nover:\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::string out = check(std::string("IF 1 THEN\n") + c.body + "END IF\n");
+    if (*c.diag)
+      EXPECT_NE(out.find(c.diag), std::string::npos) << out;
+    else
+      EXPECT_EQ(out, "");
+  }
+}
+
+TEST_F(ParsedJumpTest, ExitFromNestedBlocksDestroysWhatItLeaves) {
+  EXPECT_EQ(check("DO\nDIM a AS STRING = \"a\"\nIF 1 THEN\nDIM b AS STRING = \"b\"\nEXIT DO\n"
+                  "DIM c AS STRING = \"c\"\nEND IF\nLOOP\n"),
+            "");
+  // The jump destroys the inner block's string, then the outer one's; c is
+  // declared after it. Then each block's end destroys its own.
+  std::vector<std::string> deletes;
+  for (const auto& c : deletedAfter(nullptr))
+    if (c.rfind("zq_StrDelete", 0) == 0) deletes.push_back(c.substr(13));
+  EXPECT_EQ(deletes, (std::vector<std::string>{"B", "A", "C", "B", "A"}));
+}
+
+TEST_F(ParsedJumpTest, BackwardJumpDestroysTheStringsItJumpsBackOver) {
+  EXPECT_EQ(check("IF 1 THEN\nDIM kept AS STRING = \"k\"\ntop: DIM s AS STRING = \"x\"\n"
+                  "DIM t AS STRING = \"y\"\nGOTO top\nEND IF\n"),
+            "");
+  // Before the jump, last declared first; the string declared before the
+  // label stays (it is destroyed when its scope ends).
+  std::vector<std::string> calls = deletedAfter(nullptr);
+  std::vector<std::string> deletes;
+  for (const auto& c : calls)
+    if (c.rfind("zq_StrDelete", 0) == 0) deletes.push_back(c);
+  EXPECT_EQ(deletes, (std::vector<std::string>{"zq_StrDelete T", "zq_StrDelete S", "zq_StrDelete T",
+                                               "zq_StrDelete S", "zq_StrDelete KEPT"}));
+}
+
+}  // namespace
+
+// ---- objects of a module through the C back end -----------------------------
+
+namespace {
+
+// A type T whose constructor and destructor are C functions of the harness
+// that print which object they were given.
+struct TracedType {
+  Symbol* udt = nullptr;
+  Symbol* ctor = nullptr;
+  Symbol* dtor = nullptr;
+};
+
+Symbol* externMethod(Symbol* udt, const char* text, uint64_t pattrib) {
+  Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, 0, nullptr,
+                     SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC, pattrib | SYM_PATTRIB_METHOD);
+  p->proc.callConv = CALLCONV_CDECL;
+  p->proc.paramList.owner = p;
+  Symbol* self = symNew(0, nullptr, &p->proc.paramList, nullptr, SYM_PARAM, "THIS", nullptr, DT_STRUCT, udt,
+                        SYM_ATTRIB_INSTANCEPARAM, 0);
+  self->parent = p;
+  self->param.paramMode = PARAM_BYREF;
+  p->proc.paramCount = 1;
+  symProcCalcRealResult(p);
+  return p;
+}
+
+TracedType tracedType() {
+  TracedType t;
+  t.udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(t.udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  symUdtEnd(t.udt, false);
+  UdtExtension* ext = symUdtGetExtension(t.udt);
+  ext->ctorHead = ext->defaultCtor = t.ctor = externMethod(t.udt, "t_ctor", SYM_PATTRIB_CONSTRUCTOR);
+  ext->dtorComplete = t.dtor = externMethod(t.udt, "t_dtor", SYM_PATTRIB_DESTRUCTOR);
+  return t;
+}
+
+// Global objects are constructed before the program's code, in the order
+// they were declared, and destroyed after it in the reverse order; a static
+// object of a procedure is constructed on its first run and destroyed at
+// exit by the hidden procedure registered for it.
+TEST(AstTreeCBackEnd, GlobalAndStaticObjectsLiveAsLongAsTheProgram) {
+  std::string base = std::string("/tmp/zqc_tree_obj_") + std::to_string(getpid());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
+  TracedType t = tracedType();
+  auto shared = [&](const char* text) {
+    return symAddVariable(text, nullptr, DT_STRUCT, t.udt, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* g1 = shared("G1");
+  Symbol* g2 = shared("G2");
+  Symbol* g3 = shared("G3");  // destroyed only
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  astAddGlobalInstance(g1, astBuildCtorListTypeIni(g1), -1);
+  astAddGlobalInstance(g2, astBuildCtorListTypeIni(g2), -1);
+  astAddGlobalInstance(g3, nullptr, -1);
+
+  Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "P", "P", 0, nullptr, SYM_ATTRIB_PUBLIC, 0);
+  p->proc.callConv = CALLCONV_CDECL;
+  p->proc.paramList.owner = p;
+  symProcCalcRealResult(p);
+  astProcBegin(p, 0);
+  Symbol* sv = symAddVariable("SV", nullptr, DT_STRUCT, t.udt, 0, 0, nullptr, SYM_ATTRIB_STATIC, 0);
+  ASSERT_NE(sv, nullptr);
+  Symbol* exitProc = astProcAddStaticDtor(sv);
+  ASSERT_NE(exitProc, nullptr);
+  astAppendStatement(astBuildDefaultCtorCall(t.udt, astNewVar(sv, 0, DT_NOTYPE, nullptr)));
+  astAppendStatement(rtlCallAtExit(astNewAddrOf(astNewVar(exitProc, 0, DT_NOTYPE, nullptr))));
+  EXPECT_EQ(astProcEnd(0), -1);
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "typedef struct { int64_t x; } T_;\n"
+             "extern T_ G1, G2, G3;\n"
+             "void MODMAIN(void); void P(void);\n"
+             "static const char* which(void* p) {\n"
+             "  return p == &G1 ? \"G1\" : p == &G2 ? \"G2\" : p == &G3 ? \"G3\" : \"SV\"; }\n"
+             "void t_ctor(void* p) { printf(\"ctor %s\\n\", which(p)); }\n"
+             "void t_dtor(void* p) { printf(\"dtor %s\\n\", which(p)); fflush(stdout); }\n"
+             "int main(void) { printf(\"main\\n\"); MODMAIN(); P(); printf(\"end\\n\"); return 0; }\n";
+  harness.close();
+  HarnessRun run = runWithHarness(base);
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "ctor G1\nctor G2\nmain\nctor SV\nend\ndtor SV\ndtor G3\ndtor G2\ndtor G1\n") << text;
+  removeHarnessFiles(base);
+  endCModule();
+}
+
+}  // namespace
+
+namespace {
+
+Symbol* memberProc(Symbol* udt, const char* text, uint64_t pattrib) {
+  Symbol* p = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, text, text, 0, nullptr, SYM_ATTRIB_PUBLIC,
+                     pattrib | SYM_PATTRIB_METHOD);
+  p->proc.callConv = CALLCONV_CDECL;
+  p->proc.paramList.owner = p;
+  p->parent = udt;
+  Symbol* self = symNew(0, nullptr, &p->proc.paramList, nullptr, SYM_PARAM, "THIS", nullptr, DT_STRUCT, udt,
+                        SYM_ATTRIB_INSTANCEPARAM, 0);
+  self->parent = p;
+  self->param.paramMode = PARAM_BYREF;
+  p->proc.paramCount = 1;
+  symProcCalcRealResult(p);
+  return p;
+}
+
+// A field's initialiser: one value stored at the field's offset.
+AstNode* fieldIni(Symbol* field, AstNode* value) {
+  AstNode* tree = astTypeIniBegin(field->dtype, field->subtype, -1, field->offset);
+  astTypeIniAddAssign(tree, value, field, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(tree, -1);
+  return tree;
+}
+
+// TYPE U EXTENDS T: N AS LONGINT = 5, B AS T, S AS STRING = "hi",
+// D(1 TO 3) AS LONGINT (dynamic); its constructor starts with BASE(42),
+// its destructor ends with its fields and its base.
+TEST(AstTreeCBackEnd, ConstructorsAndDestructorsLookAfterBaseAndFields) {
+  std::string base = std::string("/tmp/zqc_tree_ctor_") + std::to_string(getpid());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
+  TracedType t = tracedType();
+  Symbol* init = externMethod(t.udt, "t_init", SYM_PATTRIB_CONSTRUCTOR);
+  Symbol* value = symNew(0, nullptr, &init->proc.paramList, nullptr, SYM_PARAM, "V", nullptr, DT_LONGINT, nullptr,
+                         0, 0);
+  value->parent = init;
+  value->param.paramMode = PARAM_BYVAL;
+  init->proc.paramCount = 2;
+
+  Symbol* u = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "U", nullptr, false, 0, false, 0, 0);
+  symUdtAddBase(u, t.udt);
+  Symbol* n = symUdtAddField(u, "N", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
+  Symbol* b = symUdtAddField(u, "B", 0, nullptr, DT_STRUCT, t.udt, 0, 0, 0);
+  Symbol* s = symUdtAddField(u, "S", 0, nullptr, DT_STRING, nullptr, 0, 0, 0);
+  ArrayDimension unknown{0, -1};
+  Symbol* d = symUdtAddField(u, "D", 1, &unknown, DT_LONGINT, nullptr, 0, 0, SYM_ATTRIB_DYNAMIC);
+  symUdtEnd(u, false);
+  ASSERT_TRUE(n && b && s && d && d->var.descVar);
+  n->var.initTree = fieldIni(n, astNewConstInt(5, DT_INTEGER, nullptr));
+  s->var.initTree = fieldIni(s, astNewStrLiteral("hi"));
+  AstNode* bounds = astTypeIniBegin(DT_INTEGER, nullptr, -1, 0);
+  for (int64_t v : {1, 3}) astTypeIniAddAssign(bounds, astNewConstInt(v, DT_INTEGER, nullptr), nullptr, DT_INTEGER,
+                                               nullptr, 0);
+  astTypeIniEnd(bounds, -1);
+  d->var.initTree = bounds;
+  UdtExtension* ux = symUdtGetExtension(u);
+  ux->ctorHead = ux->defaultCtor = memberProc(u, "U_CTOR", SYM_PATTRIB_CONSTRUCTOR);
+  ux->dtorComplete = memberProc(u, "U_DTOR", SYM_PATTRIB_DESTRUCTOR);
+
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  Symbol* ctor = ux->ctorHead;
+  astProcBegin(ctor, 0);
+  // BASE(42): the base's converting constructor on the base part.
+  AstNode* baseCall = astNewCall(init, nullptr);
+  ASSERT_NE(astNewArg(baseCall, astNewNullPtrOfType(t.udt), DT_NOTYPE, PARAM_BYVAL), nullptr);
+  ASSERT_NE(astNewArg(baseCall, astNewConstInt(42, DT_INTEGER, nullptr), DT_NOTYPE, -1), nullptr);
+  AstNode* baseIni = astTypeIniBegin(DT_STRUCT, u, -1, 0);
+  astTypeIniAddCtorCall(baseIni, u->udt.baseField, baseCall, DT_NOTYPE, nullptr);
+  astTypeIniEnd(baseIni, -1);
+  symProcGetExtension(ctor)->pendingNode = baseIni;
+  EXPECT_EQ(astProcEnd(0), -1);
+  astProcBegin(ux->dtorComplete, 0);
+  EXPECT_EQ(astProcEnd(0), -1);
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n#include <string.h>\n"
+             "typedef struct { char* data; intptr_t len; intptr_t size; } S_;\n"
+             "typedef struct { int64_t* data; void* ptr; intptr_t size, elen, dims, flags, el, lb, ub; } D_;\n"
+          << "#define N_AT " << n->offset << "\n#define B_AT " << b->offset << "\n#define S_AT " << s->offset
+          << "\n#define D_AT " << d->offset << "\n#define U_LEN " << u->length << "\n"
+          << "static char u[U_LEN];\n"
+             "void U_CTOR(void*); void U_DTOR(void*); void MODMAIN(void);\n"
+             "static const char* which(void* p) { return p == u ? \"base\" : p == u + B_AT ? \"B\" : \"?\"; }\n"
+             "void t_ctor(void* p) { printf(\"ctor %s\\n\", which(p)); }\n"
+             "void t_init(void* p, int64_t v) { printf(\"init %s %d\\n\", which(p), (int)v); }\n"
+             "void t_dtor(void* p) { printf(\"dtor %s\\n\", which(p)); }\n"
+             "int main(void) {\n"
+             "  MODMAIN(); memset(u, 0x55, sizeof u); U_CTOR(u);\n"
+             "  S_* s = (S_*)(u + S_AT); D_* d = (D_*)(u + D_AT);\n"
+             "  printf(\"N %d S %.*s D %d..%d of %d\\n\", (int)*(int64_t*)(u + N_AT), (int)s->len, s->data,\n"
+             "         (int)d->lb, (int)d->ub, (int)d->elen);\n"
+             "  d->data[3] = 7;\n"
+             "  U_DTOR(u);\n"
+             "  printf(\"S %p D %p\\n\", (void*)s->data, d->ptr);\n"
+             "  return 0;\n"
+             "}\n";
+  harness.close();
+  HarnessRun run = runWithHarness(base, {runtimeArchive(), "-lm", "-lpthread"});
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output,
+            "init base 42\nctor B\nN 5 S hi D 1..3 of 8\ndtor B\ndtor base\nS (nil) D (nil)\n")
+      << text;
+  removeHarnessFiles(base);
+  endCModule();
 }
 
 }  // namespace

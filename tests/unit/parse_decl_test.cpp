@@ -526,7 +526,8 @@ TEST_F(DeclTest, RefusedStaticInitialisersLeaveNoData) {
     start(source);
     EXPECT_NE(parse(), "");
     for (Symbol* s = symGlobalList()->head; s; s = s->next) {
-      if (s->symClass == SYM_VAR && !(s->attrib & SYM_ATTRIB_LITERAL)) {
+      // An array's descriptor has its own fill, whatever became of the array's.
+      if (s->symClass == SYM_VAR && !(s->attrib & (SYM_ATTRIB_LITERAL | SYM_ATTRIB_DESCRIPTOR))) {
         EXPECT_EQ(s->var.initTree, nullptr) << s->name;
       }
     }
@@ -605,6 +606,7 @@ class DeclRunTest : public DeclTest {
     start(source, lang);
     parseExprInstallHandlers();
     parseDeclInstall();
+    parseStmtHandlers.asmStmt = asmHook;
     EXPECT_TRUE(irSelectBackend());
     cfgEnv.backendOutputName = base + ".c";
     EXPECT_TRUE(irActive().irEmitBegin());
@@ -635,6 +637,9 @@ class DeclRunTest : public DeclTest {
     irReleaseBackend();
     return out;
   }
+
+  // Takes the place of the ASM statement, to append trees a test builds.
+  int (*asmHook)() = nullptr;
 };
 
 TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
@@ -794,6 +799,238 @@ TEST_F(DeclTest, TypeValuesFillFieldsInOrder) {
     ASSERT_NE(t->var.initTree, nullptr);
     EXPECT_EQ(staticDataTrace(t), c.trace);
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct ParamCase {
+  const char* list;
+  int32_t lang;
+  bool prototype;
+  int callConv;
+  const char* params;  // mode name type [dims] [=] per parameter
+  const char* diagnostics;
+};
+
+// Reads a parameter list at the start of the source onto a fresh header.
+class ParamListTest : public DeclTest {
+ protected:
+  std::string read(const ParamCase& c) {
+    start(c.list, c.lang);
+    cfgEnv.paramModeDefault = PARAM_BYREF;  // what the module begin sets
+    header_ = symNewProcHeader("P");
+    ::testing::internal::CaptureStdout();
+    parseParamList(nullptr, header_, c.callConv, c.prototype);
+    fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  std::string paramsText() const {
+    static const char* const modes[] = {"?", "byval", "byref", "bydesc", "vararg"};
+    std::string text;
+    for (const Symbol* p = header_->proc.paramList.head; p; p = p->next) {
+      if (!text.empty()) text += ", ";
+      text += modes[p->param.paramMode];
+      text += ' ';
+      text += p->name ? p->name : "-";
+      if (p->param.paramMode == PARAM_VARARG) continue;
+      text += ' ' + symTypeToStr(p->dtype, p->subtype, 0, false);
+      if (p->param.paramMode == PARAM_BYDESC) text += "(" + std::to_string(p->param.descDims) + ")";
+      if (p->param.defaultExpr) text += " =";
+      if (p->stats & SYM_STATS_PARAM_ANYINI) text += " =any";
+    }
+    return text;
+  }
+
+  void TearDown() override {
+    if (header_) symDelete(header_, false);
+    header_ = nullptr;
+    DeclTest::TearDown();
+  }
+
+  Symbol* header_ = nullptr;
+};
+
+TEST_F(ParamListTest, ModesTypesAndErrors) {
+  constexpr int CD = CALLCONV_CDECL, SC = CALLCONV_STDCALL;
+  const ParamCase cases[] = {
+      {"(a as integer, t as string, byval z as zstring ptr)\n", ZQ, false, CD,
+       "byval A integer, byref T string, byval Z zstring ptr", ""},
+      {"(a as integer, t as string)\n", LITE, false, CD, "byref A integer, byref T string", ""},
+      {"(a%, b$)\n", QB, false, CD, "byref A short, byref B string", ""},
+      {"()\n", ZQ, false, CD, "", ""},
+      {"(fmt as zstring ptr, ...)\n", ZQ, true, CD, "byval - zstring ptr, vararg -", ""},
+      {"(fmt as zstring ptr, ...)\n", ZQ, true, SC, "byval - zstring ptr, vararg -",
+       "t.bas(1) error 312: vararg parameters are only allowed in CDECL procedures, found ')' in '(fmt as zstring ptr, "
+       "...)'\n"},
+      {"(...)\n", ZQ, true, CD, "vararg -",
+       "t.bas(1) error 313: the first parameter in a procedure may not be vararg, found ')' in '(...)'\n"},
+      {"(a as integer, .. )\n", ZQ, true, CD, "byval - integer, vararg -",
+       "t.bas(1) error 59: Illegal specification, at parameter 2 (...) of P() in '(a as integer, .. )'\n"},
+      {"(byval z as zstring)\n", ZQ, false, CD, "byval Z zstring ptr",
+       "t.bas(1) error 28: Expected pointer, found ')' in '(byval z as zstring)'\n"},
+      {"(byref z as zstring)\n", ZQ, false, CD, "byref Z zstring", ""},
+      {"(a() as integer, b(any, any) as double = any)\n", ZQ, false, CD,
+       "bydesc A integer(-1), bydesc B double(2) =any", ""},
+      {"(byval a() as integer)\n", ZQ, false, CD, "bydesc A integer(-1)",
+       "t.bas(1) error 59: Illegal specification, at parameter 1 (a) of P() in '(byval a() as integer)'\n"},
+      {"(a(1 to 3) as integer)\n", ZQ, false, CD, "bydesc A integer(-1)",
+       "t.bas(1) error 59: Illegal specification, at parameter 1 (a) of P() in '(a(1 to 3) as integer)'\n"},
+      {"(byval as integer, byref as string)\n", ZQ, true, CD, "byval - integer, byref - string", ""},
+      {"(byval string as integer)\n", ZQ, true, CD, "byval - integer", ""},
+      {"(byval string as integer, b as long)\n", ZQ, false, CD, "byval - integer, byval B long",
+       "t.bas(1) error 59: Illegal specification, at parameter 1 (string) of P() in '(byval string as "
+       "integer, b as long)'\n"},
+      {"(x)\n", ZQ, false, CD, "byref X integer",
+       "t.bas(1) error 147: Default types or suffixes are only valid in -lang deprecated or zqlite or qb, found ')' in "
+       "'(x)'\n"},
+      {"(a% as integer, b as long)\n", LITE, false, CD, "",
+       "t.bas(1) error 59: Illegal specification, at parameter 1 (a) of P()\n(a% as integer, b as long)\n       ^\n"},
+      {"(byval a as any)\n", ZQ, true, CD, "byval - any ptr",
+       "t.bas(1) error 59: Illegal specification, at parameter 1 (a) of P() in '(byval a as any)'\n"},
+      {"(byref a as any)\n", ZQ, true, CD, "byref - any", ""},
+      {"(a as integer = 5, b as string = \"x\", c as double)\n", ZQ, false, CD,
+       "byval A integer =, byref B string =, byval C double", ""},
+      {"(a as integer = , b as long)\n", ZQ, false, CD, "byval A integer =, byval B long",
+       "t.bas(1) error 9: Expected expression, found ',' in '(a as integer = , b as long)'\n"},
+      {"(a as integer\n", ZQ, false, CD, "byval A integer", "t.bas(1) error 7: Expected ')' in '(a as integer'\n"},
+  };
+  for (const ParamCase& c : cases) {
+    SCOPED_TRACE(c.list);
+    EXPECT_EQ(read(c), c.diagnostics);
+    EXPECT_EQ(paramsText(), c.params);
+  }
+}
+
+TEST_F(ParamListTest, ListLengthWarnsOnce) {
+  std::string list = "(";
+  for (int i = 0; i < 65; ++i) list += (i ? ", byval a" : "byval a") + std::to_string(i) + " as integer";
+  list += ")\n";
+  const ParamCase c{list.c_str(), ZQ, false, CALLCONV_CDECL, "", ""};
+  EXPECT_EQ(read(c),
+            "t.bas(1) warning 18(2): The length of the parameters list is too large, consider passing UDT's BYREF, P\n");
+  EXPECT_EQ(header_->proc.paramCount, 65);
+}
+
+TEST_F(ParamListTest, ProcPtrTypesNestOnlyEightLists) {
+  // Each parameter's type is a function pointer with a list of its own.
+  auto nested = [](int lists) {
+    std::string text = "dim p as sub";
+    for (int i = 0; i < lists - 1; ++i) text += "(byval a as function";
+    text += "(byval z as integer)";
+    for (int i = 0; i < lists - 1; ++i) text += " as integer)";
+    return text + "\n";
+  };
+  start(nested(8));
+  EXPECT_EQ(parse(), "");
+  std::string nine = nested(9);
+  start(nine);
+  EXPECT_EQ(parse(), "t.bas(1) error 27: Recursion level too deep, found 'z' in '" + nine.substr(0, nine.size() - 1) +
+                         "'\n");
+}
+
+TEST_F(ParamListTest, MethodsGetTheirInstanceFirst) {
+  start("(byval a as integer)\n");
+  cfgEnv.paramModeDefault = PARAM_BYREF;
+  Symbol* udt = symUdtBegin(symGlobalList(), &symGlobalNamespace()->ns.hashNode, nullptr, "T", nullptr, false, 0,
+                            false, 0, 0);
+  ASSERT_NE(udt, nullptr);
+  symUdtAddField(udt, "X", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+  header_ = symNewProcHeader("M");
+  header_->pattrib |= SYM_PATTRIB_METHOD;
+  parseParamList(udt, header_, CALLCONV_CDECL, false);
+  EXPECT_EQ(paramsText(), "byref THIS T, byval A integer");
+}
+
+TEST_F(ParamListTest, DefaultsCannotReadLocals) {
+  const ParamCase c{"(a as integer = v, b as integer = w)\n", ZQ, false, CALLCONV_CDECL, nullptr, nullptr};
+  start(c.list, c.lang);
+  cfgEnv.paramModeDefault = PARAM_BYREF;
+  ASSERT_NE(symAddVariable("V", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_LOCAL, 0), nullptr);
+  ASSERT_NE(symAddVariable("W", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_LOCAL | SYM_ATTRIB_STATIC, 0),
+            nullptr);
+  header_ = symNewProcHeader("P");
+  ::testing::internal::CaptureStdout();
+  parseParamList(nullptr, header_, CALLCONV_CDECL, false);
+  fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "t.bas(1) error 272: Local symbols can't be referenced, at parameter 1 (a) of P() in "
+            "'(a as integer = v, b as integer = w)'\n");
+  EXPECT_EQ(paramsText(), "byval A integer, byval B integer =");
+  EXPECT_EQ(header_->proc.optParamCount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Namespace N holding EXTERN variable X and plain variable Z, made the way a
+// NAMESPACE block makes them.
+void addNamespaceN() {
+  Symbol* ns = symAddNamespaceSymbol("N", nullptr);
+  ASSERT_NE(ns, nullptr);
+  Symbol* savedNs = symCurrentNamespace();
+  SymbolList* savedList = symCurrentList();
+  ScopeHashNode* savedHash = symCurrentHashNode();
+  symSetCurrent(ns, &ns->ns.memberList, &ns->ns.hashNode);
+  const uint64_t shared = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC;
+  EXPECT_NE(symAddVariable("X", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, shared | SYM_ATTRIB_EXTERN, 0), nullptr);
+  EXPECT_NE(symAddVariable("Z", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, shared, 0), nullptr);
+  symSetCurrent(savedNs, savedList, savedHash);
+}
+
+TEST_F(DeclTest, QualifiedDeclarationsStayInTheirNamespace) {
+  const DiagCase cases[] = {
+      {"dim N.X as integer\n", ZQ, ""},
+      {"dim N.Y as integer\n", ZQ,
+       "t.bas(1) error 131: Declaration outside the original namespace in 'dim N.Y as integer'\n"},
+      {"dim N.Z as integer\n", ZQ,
+       "t.bas(1) error 158: Declaration outside the original namespace or class, Z in 'dim N.Z as integer'\n"},
+      {"const N.C = 1\n", ZQ,
+       "t.bas(1) error 131: Declaration outside the original namespace, found 'C' in 'const N.C = 1'\n"},
+      {"dim shared eax as integer, ax as long\ndim ebx as integer\n", ZQ,
+       "t.bas(1) warning 47(1): Use of reserved global or backend symbol, eax\n"
+       "t.bas(1) warning 47(1): Use of reserved global or backend symbol, ax\n"},
+  };
+  for (const DiagCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source, c.lang);
+    addNamespaceN();
+    EXPECT_EQ(parse(), c.diagnostics);
+  }
+  start("dim N.X as integer\n");
+  addNamespaceN();
+  parse();
+  Symbol* x = symLookupByNameAndClass(symLookupByNameAndClass(symGlobalNamespace(), "N", SYM_NAMESPACE, false, false),
+                                      "X", SYM_VAR, false, false);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->attrib & SYM_ATTRIB_EXTERN, 0u);
+  EXPECT_NE(x->attrib & SYM_ATTRIB_PUBLIC, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ASM stands for r = the INTEGER at byte offset 8 of array a.
+int appendOffsetRead() {
+  if (lexPeekTokenId(0) != 344) return 0;  // ASM
+  lexAdvance(0);
+  Symbol* a = symLookupByNameAndClass(symGlobalNamespace(), "A", SYM_VAR, false, false);
+  Symbol* r = symLookupByNameAndClass(symGlobalNamespace(), "R", SYM_VAR, false, false);
+  AstNode* access = astBuildFieldAccess(astNewVar(a, 0, DT_NOTYPE, nullptr), 8, DT_INTEGER, nullptr, nullptr);
+  EXPECT_NE(access, nullptr);
+  if (access) astAppendStatement(astNewAssign(astNewVar(r, 0, DT_NOTYPE, nullptr), access, 0));
+  return -1;
+}
+
+TEST_F(DeclRunTest, OffsetAccessIntoAnArrayVariable) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  asmHook = appendOffsetRead;
+  EXPECT_EQ(run("dim shared a(3) as integer\ndim shared r as integer\na(1) = 42\nasm\nprint r\n"), " 42\n");
 }
 
 }  // namespace

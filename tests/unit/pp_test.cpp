@@ -121,8 +121,9 @@ class PpTest : public ::testing::Test {
 
   // Tokens of the source and, after a newline, what was printed, with the
   // test directory taken out of paths.
-  std::string run(const std::string& source) {
+  std::string run(const std::string& source, void (*declare)() = nullptr) {
     start(source);
+    if (declare) declare();
     std::string tokens;
     collected = &tokens;
     ::testing::internal::CaptureStdout();
@@ -488,4 +489,60 @@ TEST_F(PpTest, DefinitionLimitsAndForms) {
       {"#define 9x 1\n", "|\nmain.bas(1) error 14: Expected identifier, found 'x' in '#define 9x 1'\n"},
   };
   runCases(this, cases, std::size(cases));
+}
+
+namespace {
+
+// TYPE S: x AS DOUBLE; TYPE T: a AS S, n AS INTEGER; ENUM Colors: red, green.
+void declareTypesAndEnum() {
+  Symbol* s = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "S", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(s, "x", 0, nullptr, DT_DOUBLE, nullptr, 0, 0, 0);
+  symUdtEnd(s, false);
+  Symbol* t = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);
+  symUdtAddField(t, "a", 0, nullptr, DT_STRUCT, s, 0, 0, 0);
+  symUdtAddField(t, "n", 0, nullptr, DT_INTEGER, nullptr, 0, 0, 0);
+  symUdtEnd(t, false);
+  // An explicit enum: its elements are found only through its name.
+  Symbol* colors = symAddEnum("Colors", nullptr, 0, true);
+  Symbol* ns = symCurrentNamespace();
+  SymbolList* list = symCurrentList();
+  ScopeHashNode* node = symCurrentHashNode();
+  symSetCurrent(colors, &colors->enm.memberList, &colors->enm.hashNode);
+  symHashPush(&colors->enm.hashNode);
+  symAddEnumElement(colors, "red", 0, 0);
+  symAddEnumElement(colors, "green", 1, 0);
+  symHashUnlink(&colors->enm.hashNode);
+  symSetCurrent(ns, list, node);
+}
+
+}  // namespace
+
+TEST_F(PpTest, QualifiedNamesInDirectives) {
+  const Case cases[] = {
+      {"#ifdef Colors.green\ng\n#endif\n#ifndef Colors.blue\nb\n#endif\n", "| g | | | b | |\n"},
+      {"#if defined(T.n) andalso not defined(T.m)\nn\n#endif\n#ifdef T.a\na\n#endif\n", "| n | | | a | |\n"},
+      {"#undef Colors.green\n#ifdef Colors.green\nkept\n#endif\n",
+       "| | kept | |\nmain.bas(1) error 123: Symbols defined inside namespaces cannot be removed, found 'green' in "
+       "'#undef Colors.green'\n"},
+      {"#define k.y 1\nq = k\n",
+       "| q = . y 1 |\nmain.bas(1) error 90: Identifier cannot include periods, found '.' in '#define k.y 1'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(run(c.source, declareTypesAndEnum), c.expected);
+  }
+}
+
+TEST_F(PpTest, QuerySymbolWalksFieldChains) {
+  const Case cases[] = {
+      {"a = __ZQ_QUERY_SYMBOL__(3, T.a.x)\nb = __ZQ_QUERY_SYMBOL__(3, T.a)\nc = __ZQ_QUERY_SYMBOL__(3, T.n)\n",
+       "a = DOUBLE | b = S | c = INTEGER |\n"},
+      {"k = __ZQ_QUERY_SYMBOL__(0, T.a.x)\nf = __ZQ_QUERY_SYMBOL__(4, T.a)\nm = __ZQ_QUERY_SYMBOL__(1, T.a.x)\n",
+       "k = 10 | f = S | m = 16 |\n"},
+      {"e = __ZQ_QUERY_SYMBOL__(0, Colors.green)\nr = __ZQ_QUERY_SYMBOL__(6, red)\n", "e = 2 | r = 0 |\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(run(c.source, declareTypesAndEnum), c.expected);
+  }
 }

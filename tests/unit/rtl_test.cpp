@@ -682,10 +682,7 @@ TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
   }
   std::remove(out.c_str());
   // Not in the library yet; each is a runtime procedure still to be written.
-  const std::set<std::string> pending = {
-      "zq_PrintUsingInit", "zq_PrintUsingStr", "zq_PrintUsingWstr", "zq_PrintUsingSingle",
-      "zq_PrintUsingDouble", "zq_PrintUsingLongint", "zq_PrintUsingULongint", "zq_PrintUsingBoolean",
-      "zq_PrintUsingEnd", "zq_Date", "zq_Time", "zq_Timer", "zq_SetDate", "zq_SetTime", "zq_ThreadCall"};
+  const std::set<std::string> pending = {"zq_ThreadCall"};
   std::vector<std::string> links;
   declaredLinks = &links;
   for (int32_t lang : {CFG_LANG_ZQ, CFG_LANG_QB}) {

@@ -136,6 +136,12 @@ TEST_F(SymTest, MatchScores) {
         {DT_INTEGER + P + C1, DT_INTEGER + P, PARAM_BYVAL, 1060},
         {DT_INTEGER + P, DT_INTEGER + P + C1, PARAM_BYVAL, 0},
         {DT_SINGLE, DT_DOUBLE, PARAM_BYVAL, 0},
+        // Pointers score by what they point at.
+        {DT_INTEGER + P, DT_DOUBLE + P, PARAM_BYVAL, 0},
+        {DT_DOUBLE + P, DT_INTEGER + P, PARAM_BYVAL, 0},
+        {DT_BYTE + P, DT_INTEGER + P, PARAM_BYVAL, 0},
+        {DT_LONGINT + P, DT_INTEGER + P, PARAM_BYVAL, 770},
+        {DT_INTEGER + 2 * P, DT_DOUBLE + 2 * P, PARAM_BYVAL, 0},
     };
     start();
     for (const Row& r : rows) {

@@ -1,0 +1,787 @@
+// Procedure headers: everything after SUB, FUNCTION, CONSTRUCTOR,
+// DESTRUCTOR, OPERATOR or PROPERTY up to the end of the header, for
+// prototypes (DECLARE, members inside TYPE) and for definitions, which go on
+// with the definition tail. Also the operator and property shape checks.
+// A refused header returns null; a definition is never refused after its
+// name was read (the tail registers it under an automatic name instead).
+#include <string>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "parse.h"
+
+namespace {
+
+constexpr TokenId TK_AS = 376, TK_BYREF = 320, TK_CONST = 335, TK_VIRTUAL = 354, TK_ABSTRACT = 355;
+constexpr TokenId TK_PASCAL = 381, TK_CDECL = 382, TK_STDCALL = 383, TK_THISCALL = 384, TK_FASTCALL = 385;
+constexpr TokenId TK_ALIAS = 386, TK_LIB = 387, TK_OVERLOAD = 388, TK_OPTION = 343;
+
+constexpr uint64_t kFeatureOverload = 0x10;
+constexpr uint64_t kFeatureNameHasPeriod = 0x80000;
+constexpr uint64_t kFeatureDefTypes = 0x400000;
+constexpr uint64_t kFeatureSuffixes = 0x800000;
+
+constexpr uint64_t kMemberVis = SYM_ATTRIB_VIS_PRIVATE | SYM_ATTRIB_VIS_PROTECTED;
+
+// The header's texts; overwritten by the next header.
+struct ProcHeaderState {
+  std::string name;
+  std::string alias;
+  bool blockSkipped;  // the refused definition's block was skipped here
+};
+ProcHeaderState hdr;
+
+void skipStmt() { parseSkipUntil(-1, false, 0, false); }
+
+bool isStrLit(TokenId id) { return id == TK_STRLIT || id == TK_STRLIT_ESC || id == TK_STRLIT_NOESC; }
+
+uint64_t kindBits(TokenId kind) {
+  switch (kind) {
+    case TK_CONSTRUCTOR: return SYM_PATTRIB_METHOD | SYM_PATTRIB_CONSTRUCTOR | SYM_PATTRIB_OVERLOADED;
+    case TK_DESTRUCTOR: return SYM_PATTRIB_METHOD | SYM_PATTRIB_DESTRUCTOR;
+    case TK_OPERATOR: return SYM_PATTRIB_OPERATOR | SYM_PATTRIB_OVERLOADED;
+    case TK_PROPERTY: return SYM_PATTRIB_PROPERTY | SYM_PATTRIB_METHOD | SYM_PATTRIB_OVERLOADED;
+    default: return 0;
+  }
+}
+
+const Symbol* nthParam(const Symbol* proc, int index) {
+  const Symbol* p = proc->proc.paramList.head;
+  for (int i = 1; p && i < index; ++i) p = p->next;
+  return p;
+}
+
+bool isUdtOrEnum(const Symbol* param) {
+  if (!param || dtypeIsPtr(param->dtype)) return false;
+  DataType base = dtypeBase(param->dtype);
+  return base == DT_STRUCT || base == DT_ENUM;
+}
+
+bool hasResult(const Symbol* header) { return header->dtype != DT_NOTYPE && header->dtype != 0; }
+
+// The quoted literal text of the current string token.
+std::string literalText() { return lexTokenText(); }
+
+// A result-type check: error 141 and false when the condition fails.
+bool resultOk(bool ok) {
+  if (!ok) diagError(141, true);
+  return ok;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Attribute prefixes and checks shared with the TYPE body
+
+// [STATIC] | [CONST] [ABSTRACT | VIRTUAL]
+void parseProcAttribPrefix(Symbol* udt, uint64_t* attrib, uint64_t* pattrib) {
+  if (lexPeekTokenId(0) == TK_STATIC) {
+    lexAdvance(LEXCHECK_SUFFIXWARN);
+    *attrib |= SYM_ATTRIB_STATIC;
+    return;
+  }
+  if (lexPeekTokenId(0) == TK_CONST) {
+    lexAdvance(LEXCHECK_SUFFIXWARN);
+    *attrib |= SYM_ATTRIB_CONST;
+  }
+  TokenId id = lexPeekTokenId(0);
+  if (id != TK_ABSTRACT && id != TK_VIRTUAL) return;
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  uint64_t bits = id == TK_ABSTRACT ? SYM_PATTRIB_VIRTUAL | SYM_PATTRIB_ABSTRACT : SYM_PATTRIB_VIRTUAL;
+  if (udt && !(udt->stats & SYM_STATS_HASVTABLE)) {
+    diagError(id == TK_ABSTRACT ? 222 : 221);
+    return;
+  }
+  *pattrib |= bits;
+}
+
+void parseCheckMemberNotStatic(uint64_t* attrib, uint64_t*) {
+  if (!(*attrib & SYM_ATTRIB_STATIC)) return;
+  diagError(213);
+  *attrib &= ~uint64_t(SYM_ATTRIB_STATIC);
+}
+
+void parseCheckCtorAttribs(uint64_t*, uint64_t* pattrib) {
+  if (*pattrib & SYM_PATTRIB_ABSTRACT)
+    diagError(210);
+  else if (*pattrib & SYM_PATTRIB_VIRTUAL)
+    diagError(211);
+  *pattrib &= ~uint64_t(SYM_PATTRIB_VIRTUAL | SYM_PATTRIB_ABSTRACT);
+}
+
+void parseCheckDtorAttribs(uint64_t*, uint64_t* pattrib) {
+  if (!(*pattrib & SYM_PATTRIB_ABSTRACT)) return;
+  diagError(212);
+  *pattrib &= ~uint64_t(SYM_PATTRIB_ABSTRACT);
+}
+
+void parseCheckCtorDtorConst(TokenId kind, uint64_t* attrib, uint64_t*) {
+  if (!(*attrib & SYM_ATTRIB_CONST)) return;
+  diagError(kind == TK_CONSTRUCTOR ? 314 : 315);
+  *attrib &= ~uint64_t(SYM_ATTRIB_CONST);
+}
+
+void parseClearNonMemberAttrib(uint64_t* word, uint64_t bit, int32_t error) {
+  if (!(*word & bit)) return;
+  diagError(error, true);
+  *word &= ~bit;
+}
+
+void parseErrorAtParam(Symbol* proc, int index, int32_t error) { diagErrorAtParam(proc, index, nullptr, error); }
+
+// ---------------------------------------------------------------------------
+// Header clauses
+
+// LIB "name"
+void parseProcLib() {
+  if (lexPeekTokenId(0) != TK_LIB) return;
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  if (!isStrLit(lexPeekTokenId(0))) {
+    diagError(17);
+    return;
+  }
+  std::string text = literalText();
+  if (text.empty())
+    diagError(305);
+  else
+    cfgAddLibrary(text);
+  lexAdvance(0);
+}
+
+// ALIAS "name"
+const char* parseProcAlias() {
+  if (lexPeekTokenId(0) != TK_ALIAS) return nullptr;
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  if (!isStrLit(lexPeekTokenId(0))) {
+    diagError(17);
+    return nullptr;
+  }
+  hdr.alias = literalText();
+  lexAdvance(0);
+  if (hdr.alias.empty()) {
+    diagError(304);
+    return nullptr;
+  }
+  return hdr.alias.c_str();
+}
+
+int parseProcCallConv(int defaultConv, bool* isExplicit) {
+  *isExplicit = false;
+  int conv = defaultConv == CALLCONV_DEFAULT ? cfgEnv.defaultCallConv : defaultConv;
+  if (conv <= 0) conv = CALLCONV_CDECL;
+  switch (lexPeekTokenId(0)) {
+    case TK_PASCAL: conv = CALLCONV_PASCAL; *isExplicit = true; break;
+    case TK_CDECL: conv = CALLCONV_CDECL; *isExplicit = true; break;
+    case TK_STDCALL: conv = cfgEnv.stdcallConv ? cfgEnv.stdcallConv : CALLCONV_STDCALL_MS; *isExplicit = true; break;
+    case TK_THISCALL:
+      if (!cfgGetOption(CFG_OPT_NOTHISCALL)) {
+        conv = CALLCONV_THISCALL;
+        *isExplicit = true;
+      }
+      break;
+    case TK_FASTCALL:
+      if (!cfgGetOption(CFG_OPT_NOFASTCALL)) {
+        conv = CALLCONV_FASTCALL;
+        *isExplicit = true;
+      }
+      break;
+    default: {
+      switch (parser.mangleMode) {
+        case 1:
+        case 4:
+          if (conv != CALLCONV_THISCALL) conv = CALLCONV_CDECL;
+          break;
+        case 2: conv = cfgEnv.stdcallConv ? cfgEnv.stdcallConv : CALLCONV_STDCALL_MS; break;
+        case 3: conv = CALLCONV_STDCALL_MS; break;
+        default: break;
+      }
+      return conv;
+    }
+  }
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  return conv;
+}
+
+void parseProcByrefResult(uint64_t* pattrib, bool allowed) {
+  if (lexPeekTokenId(0) != TK_BYREF) return;
+  if (!allowed) diagError(17);
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  *pattrib |= SYM_PATTRIB_RETURNS_BYREF;
+}
+
+// [OPTION ( "SSE" | "FPU" )] after a floating-point result.
+int parseProcReturnMethod(Dtype dtype) {
+  if (symTypeInfo(dtype).dclass != DATACLASS_FLOAT || lexPeekTokenId(0) != TK_OPTION) return 2;
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  if (!lexAccept('(', 0)) diagError(6);
+  int method = 2;
+  if (!isStrLit(lexPeekTokenId(0))) {
+    diagError(17);
+  } else {
+    std::string text = symUcase(literalText());
+    size_t first = text.find_first_not_of(" \t");
+    size_t last = text.find_last_not_of(" \t");
+    text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+    if (text == "SSE") method = 1;
+    else if (text == "FPU") method = 0;
+    lexAdvance(0);
+  }
+  if (!lexAccept(')', 0)) {
+    diagError(7);
+    parseSkipUntil(')', true, 0, false);
+  }
+  return method;
+}
+
+// AS type [OPTION (...)]
+void parseProcResultType(uint64_t*, uint64_t* pattrib, Symbol* header, bool isPrototype, Dtype* dtype,
+                         Symbol** subtype) {
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  bool byref = (*pattrib & SYM_PATTRIB_RETURNS_BYREF) != 0;
+  int64_t options = byref ? (isPrototype ? int64_t{TPF_BYREF | TPF_ALLOW_FWDREF} : int64_t{TPF_BYREF})
+                          : (isPrototype ? int64_t{0} : int64_t{TPF_STRING_NEEDS_PTR});
+  int64_t length = 0;
+  bool lengthGiven = false;
+  if (!parseDataType(dtype, subtype, &length, &lengthGiven, options)) {
+    diagError(14);
+    *dtype = DT_INTEGER;
+    *subtype = nullptr;
+  }
+  if (!dtypeIsPtr(*dtype)) {
+    DataType base = dtypeBase(*dtype);
+    bool badString = base == DT_FIXSTR || (base == DT_ZSTRING && !byref) ||
+                     (base == DT_WSTRING && !byref && !isPrototype);
+    if (badString) {
+      diagError(55);
+      *dtype = (*dtype & ~DT_BASE_MASK) | DT_STRING;
+      *subtype = nullptr;
+    } else if (base == DT_ANY) {
+      diagError(24);
+      *dtype = dtypeAddrOf(*dtype);
+    } else if (!byref && base == DT_VALIST) {
+      int kind = symGetVaListKind(*dtype, *subtype);
+      if (kind == VALIST_X86_64_SYSV || kind == VALIST_ARM) {
+        diagError(24);
+        *dtype = dtypeAddrOf(*dtype);
+        *subtype = nullptr;
+      }
+    }
+  }
+  if (!byref) parseCheckAbstractUdt(*dtype, *subtype);
+  header->proc.returnMethod = parseProcReturnMethod(*dtype);
+}
+
+bool parseProcNameCheck(bool hasOwner) {
+  switch (lexPeekTokenClass(0)) {
+    case TC_NAME:
+      if ((cfgEnv.dialectFeatures & kFeatureNameHasPeriod) && symCurrentNamespace() != symGlobalNamespace() &&
+          std::string_view(lexTokenText()).find('.') != std::string_view::npos)
+        diagError(90);
+      return true;
+    case TC_KEYWORD:
+    case TC_OPERATOR:
+      if (cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB) return true;
+      diagError(4);
+      return false;
+    case TC_BUILTINKW:
+      if (cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB || (hasOwner && symCtx().scopeLevel == 0)) return true;
+      diagError(4);
+      return false;
+    default:
+      diagError(14);
+      return false;
+  }
+}
+
+Symbol* parseProcName(Symbol* owner, std::string* name, Dtype* suffix, bool refuseSuffix) {
+  Symbol* existing = nullptr;
+  if (owner) {
+    existing = symChainFindByClass(symLookupAt(owner, lexTokenText(), false, false), SYM_PROC);
+  } else {
+    existing = symChainFindByClass(lexCurToken()->chain, SYM_PROC);
+  }
+  if (!parseProcNameCheck(owner != nullptr)) {
+    *name = symNewLabelName();
+    *suffix = DT_NOTYPE;
+    for (TokenId id = lexPeekTokenId(0); id != '(' && id != TK_EOL && id != TK_EOF && id != TK_STMTSEP;
+         id = lexPeekTokenId(0))
+      lexAdvance(0);
+    return nullptr;
+  }
+  *name = lexTokenText();
+  *suffix = lexCurToken()->dtype;
+  if (refuseSuffix && *suffix != DT_NOTYPE) {
+    diagError(25);
+    *suffix = DT_NOTYPE;
+    lexCurToken()->dtype = DT_NOTYPE;
+  }
+  lexAdvance(LEXCHECK_SUFFIXDIALECT);
+  return existing;
+}
+
+void parseProcNaked(uint64_t* pattrib) {
+  if (symUcase(lexTokenText()) != "NAKED") return;
+  TokenClass tclass = lexPeekTokenClass(0);
+  if (tclass == TC_STRING || tclass == TC_NUMBER) return;
+  lexAdvance(0);
+  *pattrib |= SYM_PATTRIB_NAKED;
+}
+
+void parseProcOverride(Symbol* proc) {
+  symCheckOverride(proc, false);
+  TokenId id = lexPeekTokenId(0);
+  if (id == TK_EOL || id == TK_EOF || id == TK_STMTSEP) return;
+  if (symUcase(lexTokenText()) != "OVERRIDE" || lexPeekTokenClass(0) == TC_STRING) return;
+  if (!symProcGetOverridden(proc)) diagError(223);
+  lexAdvance(0);
+}
+
+// ---------------------------------------------------------------------------
+// Operator and property shapes
+
+bool parseIsCloneByValSelf(Symbol* owner, Symbol* header, int options) {
+  if (!owner) return false;
+  const Symbol* p = header->proc.paramList.head;
+  if (options & 0x1 && p) p = p->next;
+  if (!p) return false;
+  if (dtypeBasePtr(p->dtype) != DT_STRUCT || p->subtype != owner || p->param.paramMode != PARAM_BYVAL) return false;
+  for (p = p->next; p; p = p->next)
+    if (!p->param.defaultExpr) return false;
+  return true;
+}
+
+bool parseOperatorHeaderCheck(Symbol* owner, int64_t op, Symbol* header) {
+  const AstOpInfo& info = AstOpTable[size_t(op)];
+  bool memberOnly = (info.flags & AST_OPFLAG_MEMBERONLY) != 0;
+  int count = header->proc.paramCount;
+  int besides = (header->pattrib & SYM_PATTRIB_METHOD) ? count - 1 : count;
+
+  int minCount, maxCount;
+  switch (info.nodeClass) {
+    case AST_NODECLASS_ASSIGN: minCount = maxCount = 1; break;
+    case AST_NODECLASS_BOP: minCount = maxCount = memberOnly ? 1 : 2; break;
+    case AST_NODECLASS_UOP: minCount = maxCount = op == AST_OP_ATAN2 ? 2 : 1; break;
+    case AST_NODECLASS_CONV: minCount = maxCount = 0; break;
+    case AST_NODECLASS_ADDROF: minCount = maxCount = op == AST_OP_ADDROF ? 0 : 1; break;
+    case AST_NODECLASS_MEM: minCount = maxCount = 1; break;
+    case AST_NODECLASS_COMP:
+      if (op == AST_OP_FOR || op == AST_OP_STEP) {
+        minCount = 0;
+        maxCount = 1;
+      } else if (op == AST_OP_NEXT) {
+        minCount = 1;
+        maxCount = 2;
+      } else {
+        minCount = maxCount = 2;
+      }
+      break;
+    default: minCount = maxCount = memberOnly ? 1 : 2; break;
+  }
+  if (besides < minCount || besides > maxCount) {
+    diagError(1, true);
+    return false;
+  }
+  const Symbol* first = header->proc.paramList.head;
+  if (first) {
+    if (first->param.paramMode == PARAM_VARARG) {
+      parseErrorAtParam(header, 1, 143);
+      return false;
+    }
+    if (first->param.defaultExpr) {
+      parseErrorAtParam(header, 1, 145);
+      return false;
+    }
+  }
+  bool isComparison = info.nodeClass == AST_NODECLASS_COMP && op >= AST_OP_EQ && op <= AST_OP_LE;
+  switch (info.nodeClass) {
+    case AST_NODECLASS_BOP:
+    case AST_NODECLASS_COMP:
+      if (info.nodeClass == AST_NODECLASS_BOP || isComparison) {
+        if (count >= 2) {
+          const Symbol* second = nthParam(header, 2);
+          if (second->param.paramMode == PARAM_VARARG) {
+            parseErrorAtParam(header, 2, 143);
+            return false;
+          }
+          if (second->param.defaultExpr) {
+            parseErrorAtParam(header, 2, 145);
+            return false;
+          }
+          if (!isUdtOrEnum(first) && !isUdtOrEnum(second)) {
+            parseErrorAtParam(header, 2, 137);
+            return false;
+          }
+        }
+      } else if (op == AST_OP_FOR || op == AST_OP_STEP || op == AST_OP_NEXT) {
+        if (count >= 2) {
+          const Symbol* p = (header->pattrib & SYM_PATTRIB_METHOD) ? nthParam(header, 2) : first;
+          if (!p || !owner) {
+            parseErrorAtParam(header, 1, 142);
+            return false;
+          }
+          if (p->param.paramMode == PARAM_VARARG) {
+            parseErrorAtParam(header, 1, 143);
+            return false;
+          }
+          if (p->param.defaultExpr) {
+            parseErrorAtParam(header, 1, 145);
+            return false;
+          }
+          if (dtypeBasePtr(p->dtype) != dtypeBasePtr(owner->dtype ? owner->dtype : Dtype(DT_STRUCT)) ||
+              p->subtype != owner) {
+            parseErrorAtParam(header, 1, 142);
+            return false;
+          }
+        }
+      }
+      break;
+    case AST_NODECLASS_UOP:
+    case AST_NODECLASS_CONV:
+    case AST_NODECLASS_ADDROF:
+      if (!isUdtOrEnum(first)) {
+        parseErrorAtParam(header, 1, 137);
+        return false;
+      }
+      break;
+    case AST_NODECLASS_MEM:
+      if (op == AST_OP_NEW_SELF || op == AST_OP_NEW_VEC_SELF) {
+        DataType base = first ? dtypeBase(first->dtype) : DT_ANY;
+        bool ok = first && !dtypeIsPtr(first->dtype) && symTypeInfo(first->dtype).dclass == DATACLASS_INTEGER &&
+                  base != DT_ZSTRING && base != DT_WSTRING;
+        if (!ok) {
+          parseErrorAtParam(header, 1, 235);
+          return false;
+        }
+      } else if (!first || !dtypeIsPtr(first->dtype)) {
+        parseErrorAtParam(header, 1, 236);
+        return false;
+      }
+      break;
+    default: break;
+  }
+
+  bool result = hasResult(header);
+  switch (info.nodeClass) {
+    case AST_NODECLASS_CONV:
+      if (result && header->subtype && header->subtype == owner && !dtypeIsPtr(header->dtype)) {
+        diagError(140, true);
+        return false;
+      }
+      return resultOk(result);
+    case AST_NODECLASS_UOP: return resultOk(result);
+    case AST_NODECLASS_ASSIGN: return resultOk(!result);
+    case AST_NODECLASS_ADDROF:
+      if (op == AST_OP_ADDROF) return resultOk(result && dtypeIsPtr(header->dtype));
+      if (op == AST_OP_FLDDEREF) return resultOk(result && dtypeBasePtr(header->dtype) == DT_STRUCT);
+      return resultOk(result);
+    case AST_NODECLASS_MEM:
+      if (op == AST_OP_NEW_SELF || op == AST_OP_NEW_VEC_SELF) return resultOk(result && dtypeIsPtr(header->dtype));
+      return resultOk(!result);
+    case AST_NODECLASS_BOP:
+      if (op == AST_OP_PTRINDEX) return resultOk(result);
+      if (memberOnly) return resultOk(!result);
+      return resultOk(result);
+    case AST_NODECLASS_COMP:
+      if (op == AST_OP_NEXT) return resultOk(result && dtypeBasePtr(header->dtype) == DT_INTEGER);
+      if (op == AST_OP_FOR || op == AST_OP_STEP) return resultOk(!result);
+      return resultOk(result);
+    default: return true;
+  }
+}
+
+void parsePropertyParamCheck(Symbol* header, bool isGetter) {
+  int count = header->proc.paramCount;
+  if (isGetter ? (count < 1 || count > 2) : (count < 2 || count > 3)) diagError(isGetter ? 190 : 191, true);
+  int index = 1;
+  for (Symbol* p = header->proc.paramList.head; p; p = p->next, ++index)
+    if (p->param.defaultExpr) parseErrorAtParam(header, index, 145);
+}
+
+void parsePropertyMarkUdt(Symbol* owner, bool isIndexed, bool isGetter) {
+  if (!owner || owner->symClass != SYM_STRUCT) return;
+  uint32_t bit = isIndexed ? (isGetter ? UDT_IDXPROPGET : UDT_IDXPROPSET) : (isGetter ? UDT_PROPGET : UDT_PROPSET);
+  owner->udt.udtFlags |= bit;
+}
+
+// ---------------------------------------------------------------------------
+// The header
+
+Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, int options, TokenId kind) {
+  const bool isPrototype = (options & PROCHDR_PROTOTYPE) != 0;
+  const bool inType = (options & PROCHDR_INTYPE) != 0;
+  pattrib |= kindBits(kind);
+  *contextPushed = 0;
+  hdr.name.clear();
+  hdr.blockSkipped = false;
+
+  // Owner.
+  Symbol* owner = nullptr;
+  bool ownerExplicit = false;
+  if (inType) {
+    owner = symCurrentNamespace();
+  } else {
+    int64_t qopts = QN_REPORT | QN_DECL | QN_TYPE_QUALIFIES;
+    if (kind == TK_OPERATOR) qopts |= QN_BRACKET_ENDS;
+    if (kind == TK_CONSTRUCTOR || kind == TK_DESTRUCTOR) qopts |= QN_NOPERIOD_OK;
+    if (!isPrototype) qopts |= QN_NO_ACCESSCHECK;
+    Symbol* prefix = parseDeclParent(qopts);
+    if (prefix && isPrototype) {
+      diagError(158);
+      prefix = nullptr;
+    }
+    if (prefix) {
+      owner = prefix;
+      ownerExplicit = true;
+    } else if (symCurrentNamespace() != symGlobalNamespace()) {
+      owner = symCurrentNamespace();
+    }
+  }
+
+  // Member or not.
+  const bool isMember = owner && owner->symClass == SYM_STRUCT;
+  if (isMember && isPrototype && !(attrib & SYM_ATTRIB_STATIC)) pattrib |= SYM_PATTRIB_METHOD;
+  if (!isMember) {
+    if (kind == TK_CONSTRUCTOR || kind == TK_DESTRUCTOR || kind == TK_PROPERTY) {
+      diagError(owner ? 168 : 160);
+      if (isPrototype)
+        skipStmt();
+      else
+        parseSkipBlock(kind, -1, 0);
+      hdr.blockSkipped = !isPrototype;
+      return nullptr;
+    }
+    parseClearNonMemberAttrib(&attrib, SYM_ATTRIB_STATIC, 258);
+    parseClearNonMemberAttrib(&attrib, SYM_ATTRIB_CONST, 259);
+    parseClearNonMemberAttrib(&pattrib, SYM_PATTRIB_ABSTRACT, 260);
+    parseClearNonMemberAttrib(&pattrib, SYM_PATTRIB_VIRTUAL, 261);
+  }
+
+  // Name or operator.
+  int64_t op = -1;
+  Symbol* existing = nullptr;
+  Dtype suffix = DT_NOTYPE;
+  if (kind == TK_OPERATOR) {
+    op = parseOperatorToken(-1);
+    if (op == -1 || op == AST_OP_ANDALSO || op == AST_OP_ORELSE || op == AST_OP_ANDALSO_SELF ||
+        op == AST_OP_ORELSE_SELF) {
+      diagError(157);
+      op = AST_OP_ADD;
+    }
+    bool memberOnly = (AstOpTable[size_t(op)].flags & AST_OPFLAG_MEMBERONLY) != 0;
+    if (memberOnly && !isMember) {
+      diagError(152, true);
+      op = AST_OP_ADD;
+    } else if (!memberOnly && isMember) {
+      diagError(153, false, " (TODO)");
+    }
+    if (isMember) {
+      if (op >= AST_OP_NEW_SELF && op <= AST_OP_DEL_VEC_SELF) {
+        if (pattrib & (SYM_PATTRIB_VIRTUAL | SYM_PATTRIB_ABSTRACT)) {
+          diagError(233, true);
+          pattrib &= ~uint64_t(SYM_PATTRIB_VIRTUAL | SYM_PATTRIB_ABSTRACT);
+        }
+        if (attrib & SYM_ATTRIB_CONST) {
+          diagError(234, true);
+          attrib &= ~uint64_t(SYM_ATTRIB_CONST);
+        }
+        attrib |= SYM_ATTRIB_STATIC;
+        pattrib &= ~uint64_t(SYM_PATTRIB_METHOD);
+      } else {
+        if (attrib & SYM_ATTRIB_STATIC) {
+          diagError(232);
+          attrib &= ~uint64_t(SYM_ATTRIB_STATIC);
+        }
+        pattrib |= SYM_PATTRIB_METHOD;
+      }
+    }
+  } else if (kind == TK_SUB || kind == TK_FUNCTION || kind == TK_PROPERTY) {
+    existing = parseProcName(owner, &hdr.name, &suffix, kind != TK_FUNCTION);
+    if ((cfgEnv.dialectFeatures & kFeatureSuffixes) && suffix != DT_NOTYPE) attrib |= SYM_ATTRIB_SUFFIXED;
+  }
+
+  parseProcNaked(&pattrib);
+
+  int defaultConv = (kind == TK_CONSTRUCTOR || kind == TK_DESTRUCTOR) ? int(CALLCONV_CDECL) : int(CALLCONV_DEFAULT);
+  if (isMember && !(attrib & SYM_ATTRIB_STATIC) && parser.mangleMode == 4 &&
+      cfgGetOption(CFG_OPT_TARGET) == 0 && !cfgIs64Bit() && !cfgGetOption(CFG_OPT_NOTHISCALL))
+    defaultConv = CALLCONV_THISCALL;
+  bool convExplicit = false;
+  int conv = parseProcCallConv(defaultConv, &convExplicit);
+
+  if (lexPeekTokenId(0) == TK_OVERLOAD) {
+    if (cfgEnv.dialectFeatures & kFeatureOverload)
+      pattrib |= SYM_PATTRIB_OVERLOADED;
+    else
+      diagErrorLangOnly(kFeatureOverload, 146);
+    lexAdvance(LEXCHECK_SUFFIXWARN);
+  }
+
+  if (isPrototype) parseProcLib();
+  hdr.alias.clear();
+  const char* alias = parseProcAlias();
+
+  if (!isPrototype && owner && owner != symCurrentNamespace()) {
+    symPushContext(owner, true);
+    *contextPushed = -1;
+  }
+
+  Symbol* header = symNewProcHeader(hdr.name);
+  header->attrib = attrib;
+  header->pattrib = pattrib;
+  header->proc.callConv = conv;
+  header->proc.returnMethod = 2;
+  parseParamList(isMember ? owner : nullptr, header, conv, isPrototype);
+  pattrib = header->pattrib;
+
+  Dtype dtype = DT_NOTYPE;
+  Symbol* subtype = nullptr;
+  switch (kind) {
+    case TK_DESTRUCTOR:
+      if (header->proc.paramCount >= 2) diagError(159);
+      break;
+    case TK_CONSTRUCTOR: {
+      if (parseIsCloneByValSelf(owner, header, options)) {
+        diagError(271, true);
+        symDelete(header, false);
+        return nullptr;
+      }
+      Symbol* last = header->proc.paramList.tail;
+      if (last && last->param.paramMode == PARAM_VARARG) {
+        parseErrorAtParam(header, 0, 143);
+        symFree(last);
+        header->proc.paramCount--;
+      }
+      break;
+    }
+    case TK_OPERATOR: {
+      if (header->proc.paramCount == 1) {
+        if (op == AST_OP_SUB) op = AST_OP_NEG;
+        else if (op == AST_OP_ADD) op = AST_OP_PLUS;
+        else if (op == AST_OP_MUL) op = AST_OP_DEREF;
+      }
+      if (!(AstOpTable[size_t(op)].flags & AST_OPFLAG_SELF)) {
+        parseProcByrefResult(&pattrib, true);
+        if (lexPeekTokenId(0) == TK_AS) {
+          parseProcResultType(&attrib, &pattrib, header, isPrototype, &dtype, &subtype);
+        } else {
+          diagError(68);
+          dtype = DT_INTEGER;
+        }
+      }
+      header->dtype = dtype;
+      header->subtype = subtype;
+      header->pattrib = pattrib;
+      symProcGetExtension(header)->opIndex = op;
+      if (op == AST_OP_ASSIGN && parseIsCloneByValSelf(owner, header, options)) {
+        diagError(271, true);
+        symDelete(header, false);
+        return nullptr;
+      }
+      if (!parseOperatorHeaderCheck(isMember ? owner : nullptr, op, header)) {
+        symDelete(header, false);
+        return nullptr;
+      }
+      break;
+    }
+    case TK_PROPERTY: {
+      parseProcByrefResult(&pattrib, true);
+      bool isGetter;
+      bool isIndexed;
+      if (lexPeekTokenId(0) == TK_AS) {
+        parseProcResultType(&attrib, &pattrib, header, isPrototype, &dtype, &subtype);
+        isGetter = true;
+        isIndexed = header->proc.paramCount == 2;
+      } else {
+        if (pattrib & SYM_PATTRIB_RETURNS_BYREF) {
+          diagError(68);
+          pattrib &= ~uint64_t(SYM_PATTRIB_RETURNS_BYREF);
+        }
+        isGetter = false;
+        isIndexed = header->proc.paramCount == 3;
+      }
+      header->dtype = dtype;
+      header->subtype = subtype;
+      header->pattrib = pattrib;
+      parsePropertyParamCheck(header, isGetter);
+      if (isPrototype) parsePropertyMarkUdt(owner, isIndexed, isGetter);
+      break;
+    }
+    default: {
+      Symbol* last = header->proc.paramList.tail;
+      if (isMember && !(last && last->param.paramMode == PARAM_VARARG)) pattrib |= SYM_PATTRIB_OVERLOADED;
+      parseProcByrefResult(&pattrib, kind == TK_FUNCTION);
+      if (lexPeekTokenId(0) == TK_AS) {
+        if (suffix != DT_NOTYPE || kind == TK_SUB) diagError(17);
+        parseProcResultType(&attrib, &pattrib, header, isPrototype, &dtype, &subtype);
+        if (kind == TK_SUB) {
+          dtype = DT_NOTYPE;
+          subtype = nullptr;
+        }
+      } else if (kind == TK_FUNCTION) {
+        if (suffix != DT_NOTYPE) {
+          dtype = suffix;
+        } else if (cfgEnv.dialectFeatures & kFeatureDefTypes) {
+          dtype = symGetDefType(hdr.name);
+        } else {
+          diagErrorLangOnly(kFeatureDefTypes, 147);
+          dtype = DT_INTEGER;
+        }
+      }
+      header->dtype = dtype;
+      header->subtype = subtype;
+      header->pattrib = pattrib;
+      break;
+    }
+  }
+  // A SUB-like header has no result: the creator reads DT_NOTYPE as "from
+  // the name", so pass 0 for none.
+  Dtype resultDtype = dtype == DT_NOTYPE ? Dtype(0) : dtype;
+
+  if (!isPrototype) {
+    ProcDefHeader def{header, owner, ownerExplicit, existing, kind, op, alias, resultDtype, subtype,
+                      attrib, pattrib, conv, convExplicit, !hdr.name.empty()};
+    return parseProcDefTail(def);
+  }
+
+  Symbol* proc;
+  if (kind == TK_CONSTRUCTOR || kind == TK_DESTRUCTOR)
+    proc = symAddSpecialProc(header, alias, attrib, pattrib, conv, 0);
+  else if (kind == TK_OPERATOR)
+    proc = symAddOperatorDecl(header, int(op), alias, resultDtype, subtype, attrib, pattrib, conv, 0);
+  else
+    proc = symAddProcDecl(header, hdr.name, alias, resultDtype, subtype, attrib, pattrib, conv, 0);
+  if (!proc) {
+    diagError(4);
+    symDelete(header, false);
+    return nullptr;
+  }
+  if (inType && kind != TK_CONSTRUCTOR) parseProcOverride(proc);
+  if (kind == TK_DESTRUCTOR && isMember && owner->mangling == 4) {
+    Symbol* deleting = symNewProcHeader({});
+    symAddThisParam(owner, deleting);
+    uint64_t dpattrib = (pattrib & ~uint64_t(SYM_PATTRIB_DESTRUCTOR)) | SYM_PATTRIB_DESTRUCTOR0;
+    if (!symAddSpecialProc(deleting, nullptr, attrib, dpattrib, conv, 0)) symDelete(deleting, false);
+  }
+  return proc;
+}
+
+bool parseProcHeaderSkippedBlock() { return hdr.blockSkipped; }
+
+// DECLARE {SUB | FUNCTION | OPERATOR} header
+void parseDeclareStmt() {
+  if (!parseStmtAllowed(STMT_DECL)) {
+    skipStmt();
+    return;
+  }
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  TokenId kind = lexPeekTokenId(0);
+  if (kind != TK_SUB && kind != TK_FUNCTION && kind != TK_OPERATOR) {
+    diagError(17);
+    skipStmt();
+    return;
+  }
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  int pushed = 0;
+  parseProcHeader(0, 0, &pushed, PROCHDR_PROTOTYPE, kind);
+}

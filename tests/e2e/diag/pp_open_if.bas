@@ -1,0 +1,3 @@
+' An #if that is still open when the file ends
+#if 1
+PRINT 1

@@ -1,0 +1,38 @@
+' STRING fields: each record owns its text, so copies are independent;
+' string array fields and records holding records copy element by element
+TYPE Person
+  name AS STRING
+  age AS INTEGER
+  tags(1 TO 2) AS STRING
+END TYPE
+TYPE Team
+  lead AS Person
+  motto AS STRING
+END TYPE
+DIM a AS Person
+a.name = "Ada"
+a.age = 36
+a.tags(1) = "math"
+a.tags(2) = "code"
+DIM b AS Person
+b = a
+b.name = b.name + " L."
+b.tags(2) = "engines"
+PRINT a.name; a.age; " "; a.tags(1); " "; a.tags(2)
+PRINT b.name; b.age; " "; b.tags(1); " "; b.tags(2)
+DIM t AS Team
+t.lead = b
+t.motto = "compute"
+DIM u AS Team
+u = t
+u.lead.name = "Grace"
+u.motto = u.motto + "!"
+PRINT t.lead.name; " "; t.motto; " "; u.lead.name; " "; u.motto; " "; u.lead.tags(2)
+DIM crew(1 TO 3) AS Person
+DIM i AS INTEGER
+FOR i = 1 TO 3
+  crew(i) = a
+  crew(i).age = a.age + i
+NEXT
+crew(2).name = "Bob"
+PRINT crew(1).name; crew(1).age; " "; crew(2).name; crew(2).age; " "; crew(3).tags(1); crew(3).age
