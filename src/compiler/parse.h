@@ -845,6 +845,9 @@ AstNode* parseAscFunc();
 // MID(dest, start [, length]) = source; LSET and RSET.
 int parseMidStmt();
 int parseLsetRsetStmt(TokenId id);
+// CVx and MKx; null after error 24.
+AstNode* parseCvxFunc(TokenId id);
+AstNode* parseMkxFunc(TokenId id);
 
 // Conversions: null without consuming anything for another keyword; with
 // leaveParen the closing ')' stays current (the inline-assembly caller).

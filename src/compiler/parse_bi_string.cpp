@@ -3,8 +3,10 @@
 // of nonzero constant codes fold to literals and ASC of a literal at a
 // constant position folds to its code. A refused call yields the INTEGER
 // constant 0 after error 24, so the enclosing expression goes on. MID, LSET
-// and RSET statements overwrite part of a string in place.
+// and RSET statements overwrite part of a string in place; CVx and MKx turn
+// numbers into their bytes and back, folding CVx of a long enough literal.
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "ast.h"
@@ -378,6 +380,135 @@ int parseLsetRsetStmt(TokenId id) {
 
 namespace {
 
+constexpr TokenId TK_CVD = 424, TK_CVS = 425, TK_CVI = 426, TK_CVL = 427, TK_CVSHORT = 428, TK_CVLONGINT = 429,
+                  TK_MKD = 430, TK_MKS = 431, TK_MKI = 432, TK_MKL = 433, TK_MKSHORT = 434, TK_MKLONGINT = 435;
+
+Dtype dialectInteger() { return cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB ? DT_SHORT : DT_INTEGER; }
+
+// `< bits >` after CVI and MKI; 8 bits is no integer size of its own here.
+Dtype sizeSuffix() {
+  if (!lexAccept(TK_LT, 0)) return dialectInteger();
+  int64_t bits = int64_t(parseConstExpr(parseExprSizeArg(), DT_INTEGER));
+  if (bits == 8) bits = 0;
+  Dtype dtype = parseSizedIntType(bits, false);
+  if (!lexAccept(TK_GT, 0)) diagError(309, true);
+  return dtype;
+}
+
+// ( operand ), read as a string by default.
+AstNode* parenOperand() {
+  if (!lexAccept('(', 0)) diagError(6);
+  AstNode* arg = parseExprOrZero(DT_STRING);
+  if (!arg) return nullptr;
+  expectClose();
+  return arg;
+}
+
+AstNode* callWith(const char* name, int32_t slot, AstNode* arg) {
+  AstNode* call = rtlNewCall(name, slot);
+  if (!call || !rtlArg(call, arg)) return nullptr;
+  return call;
+}
+
+bool isStringType(Dtype d) {
+  Dtype b = dtypeBasePtr(d);
+  return b == DT_ZSTRING || b == DT_STRING || b == DT_FIXSTR || b == DT_WSTRING;
+}
+
+}  // namespace
+
+// CVD(s), CVS(s), CVI[<bits>](s), CVL(s), CVSHORT(s), CVLONGINT(s)
+AstNode* parseCvxFunc(TokenId id) {
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  Dtype result;
+  switch (id) {
+    case TK_CVD: result = DT_DOUBLE; break;
+    case TK_CVS: result = DT_SINGLE; break;
+    case TK_CVI: result = sizeSuffix(); break;
+    case TK_CVL: result = DT_LONG; break;
+    case TK_CVSHORT: result = DT_SHORT; break;
+    case TK_CVLONGINT: result = DT_LONGINT; break;
+    default: return nullptr;
+  }
+  AstNode* arg = parenOperand();
+  if (!arg) return nullptr;
+  int64_t size = symCalcLen(result, nullptr);
+  bool isFloat = result == DT_DOUBLE || result == DT_SINGLE;
+  Symbol* lit = dtypeBasePtr(arg->dtype) == DT_ZSTRING ? astGetLiteralSymbol(arg) : nullptr;
+  if (lit && !isFloat) {
+    intptr_t length = 0;
+    const char* raw = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+    if (length >= size) {
+      // The first bytes of the text are the value, as the runtime reads them.
+      int64_t value = 0;
+      if (size == 2) {
+        int16_t v16;
+        std::memcpy(&v16, raw, 2);
+        value = v16;
+      } else if (size == 4) {
+        int32_t v32;
+        std::memcpy(&v32, raw, 4);
+        value = v32;
+      } else {
+        std::memcpy(&value, raw, 8);
+      }
+      astDeleteTree(arg);
+      return astNewConstInt(value, result, nullptr);
+    }
+  }
+  AstNode* call;
+  bool stringForm = isStringType(arg->dtype) || size == 2;
+  if (result == DT_DOUBLE)
+    call = stringForm ? callWith("zq_CVD", RTL_PROC_CVD, arg) : callWith("zq_CVDFROMLONGINT", RTL_PROC_CVDFROMLONGINT, arg);
+  else if (result == DT_SINGLE)
+    call = stringForm ? callWith("zq_CVS", RTL_PROC_CVS, arg) : callWith("zq_CVSFROML", RTL_PROC_CVSFROML, arg);
+  else if (size == 2)
+    call = callWith("zq_CVSHORT", RTL_PROC_CVSHORT, arg);
+  else if (size == 4)
+    call = stringForm ? callWith("zq_CVL", RTL_PROC_CVL, arg) : callWith("zq_CVLFROMS", RTL_PROC_CVLFROMS, arg);
+  else
+    call = stringForm ? callWith("zq_CVLONGINT", RTL_PROC_CVLONGINT, arg)
+                      : callWith("zq_CVLONGINTFROMD", RTL_PROC_CVLONGINTFROMD, arg);
+  AstNode* converted = call ? astNewConv(result, nullptr, call, 0, nullptr) : nullptr;
+  if (!converted) {
+    diagError(24);
+    return nullptr;
+  }
+  return converted;
+}
+
+// MKD(x), MKS(x), MKI[<bits>](x), MKL(x), MKSHORT(x), MKLONGINT(x)
+AstNode* parseMkxFunc(TokenId id) {
+  lexAdvance(LEXCHECK_SUFFIXSTRING);
+  const char* name;
+  int32_t slot;
+  switch (id) {
+    case TK_MKD: name = "zq_MKD", slot = RTL_PROC_MKD; break;
+    case TK_MKS: name = "zq_MKS", slot = RTL_PROC_MKS; break;
+    case TK_MKI: {
+      Dtype dtype = sizeSuffix();
+      switch (dtypeBase(dtype)) {
+        case DT_SHORT: name = "zq_MKSHORT", slot = RTL_PROC_MKSHORT; break;
+        case DT_LONG: name = "zq_MKL", slot = RTL_PROC_MKL; break;
+        case DT_LONGINT: name = "zq_MKLONGINT", slot = RTL_PROC_MKLONGINT; break;
+        default: name = "zq_MKI", slot = RTL_PROC_MKI; break;
+      }
+      break;
+    }
+    case TK_MKL: name = "zq_MKL", slot = RTL_PROC_MKL; break;
+    case TK_MKSHORT: name = "zq_MKSHORT", slot = RTL_PROC_MKSHORT; break;
+    case TK_MKLONGINT: name = "zq_MKLONGINT", slot = RTL_PROC_MKLONGINT; break;
+    default: return nullptr;
+  }
+  AstNode* arg = parenOperand();
+  if (!arg) return nullptr;
+  AstNode* call = callWith(name, slot, arg);
+  if (!call) diagError(24);
+  return call;
+}
+
+namespace {
+
 int midStmt(TokenId) { return parseMidStmt(); }
 
 }  // namespace
@@ -386,6 +517,8 @@ void parseStringInstall() {
   for (TokenId id : {TK_STRING, TK_WSTRING, TK_ASC, TK_CHR, TK_WCHR, TK_STR, TK_WSTR, TK_MID, TK_INSTR, TK_INSTRREV,
                      TK_TRIM, TK_RTRIM, TK_LTRIM, TK_LCASE, TK_UCASE})
     parseBuiltinRegisterFunc(id, parseStrFunc, true);
+  for (TokenId id = TK_CVD; id <= TK_CVLONGINT; id++) parseBuiltinRegisterFunc(id, parseCvxFunc, true);
+  for (TokenId id = TK_MKD; id <= TK_MKLONGINT; id++) parseBuiltinRegisterFunc(id, parseMkxFunc, true);
   parseBuiltinRegisterStmt(TK_MID, midStmt);
   parseBuiltinRegisterStmt(TK_LSET, parseLsetRsetStmt);
   parseBuiltinRegisterStmt(TK_RSET, parseLsetRsetStmt);

@@ -258,4 +258,39 @@ TEST_F(BuiltinTest, MidLsetRsetErrors) {
   checkDiagnostics(cases, std::size(cases));
 }
 
+TEST_F(BuiltinTest, CvxOfALongEnoughLiteralFolds) {
+  struct Case {
+    const char* source;
+    Dtype dtype;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"const c = cvl(\"ABCD\")\n", DT_LONG, 0x44434241},
+      {"const c = cvshort(chr(255, 255))\n", DT_SHORT, -1},
+      {"const c = cvi(\"ABCDEFGH\")\n", DT_INTEGER, 0x4847464544434241},
+      {"const c = cvi<16>(\"AB\")\n", DT_SHORT, 0x4241},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    EXPECT_EQ(parse(), "");
+    Symbol* con = constant("C");
+    ASSERT_NE(con, nullptr);
+    EXPECT_EQ(dtypeBasePtr(con->dtype), c.dtype);
+    EXPECT_EQ(con->con.value.i, c.value);
+  }
+}
+
+TEST_F(BuiltinTest, CvxAndMkxErrors) {
+  const DiagCase cases[] = {
+      {"const c = cvl(\"AB\")\n", ZQ, "t.bas(1) error 11: Expected constant, c in 'const c = cvl(\"AB\")'\n"},
+      {"const c = cvd(\"12345678\")\n", ZQ, "t.bas(1) error 11: Expected constant, c in 'const c = cvd(\"12345678\")'\n"},
+      {"dim s as string\nprint cvi<8>(s)\n", ZQ, "t.bas(2) error 310: Invalid size, before '>' in 'print cvi<8>(s)'\n"},
+      {"dim s as string\nprint cvi<32(s)\n", ZQ, "t.bas(2) error 309: Expected '>', before '(' in 'print cvi<32(s)'\n"},
+      {"dim n as integer\nprint mki<8>(n); mki$(n)\n", ZQ,
+       "t.bas(2) error 310: Invalid size, before '>' in 'print mki<8>(n); mki$(n)'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
 }  // namespace
