@@ -816,6 +816,7 @@ void parseArrayInstall();
 void parseMathInstall();
 void parseStringInstall();
 void parseConvInstall();
+void parseConsoleInstall();
 
 // Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
 int parseGotoStmt(TokenId id);
@@ -854,3 +855,11 @@ AstNode* parseMkxFunc(TokenId id);
 AstNode* parseTypeConvFunc(TokenId id, bool leaveParen);
 // The current token is TYPE.
 AstNode* parseAnonTypeValue();
+
+// VIEW PRINT, WIDTH and COLOR: isFunction 0 appends the statement's call,
+// -1 returns the function's; VIEW PRINT is null (nothing consumed) when
+// PRINT does not follow VIEW. SCREEN is only a function here.
+AstNode* parseViewPrint(int isFunction);
+AstNode* parseWidth(int isFunction);
+AstNode* parseColor(int isFunction);
+AstNode* parseScreenFunc();

@@ -482,3 +482,18 @@ int rtlCallGosubReturn(AstNode* context);
 AstNode* rtlCallGosubExit(AstNode* context);
 AstNode* rtlCallGosubReturnAddr(AstNode* context);
 AstNode* rtlCallSetJmp(AstNode* buffer);
+
+// ---------------------------------------------------------------------------
+// rtl_console.cpp: viewport, WIDTH, COLOR, screen pages and SCREEN()
+
+inline constexpr int32_t RTL_PROC_CONSOLEVIEW = 214, RTL_PROC_READXY = 215, RTL_PROC_COLOR = 216,
+                         RTL_PROC_PAGESET = 217, RTL_PROC_WIDTH = 289, RTL_PROC_WIDTHFILE = 291;
+void rtlConsoleModInit();
+void rtlConsoleModEnd();
+// A null operand takes the runtime's default; the statement forms append the call.
+AstNode* rtlCallConsoleView(AstNode* top, AstNode* bottom);
+AstNode* rtlCallWidth(AstNode* columns, AstNode* rows, int isFunction);
+AstNode* rtlCallWidthFile(AstNode* fileNum, AstNode* width, int isFunction);
+AstNode* rtlCallColor(AstNode* foreground, AstNode* background, int isFunction);
+AstNode* rtlCallPageSet(AstNode* active, AstNode* visible, int isFunction);
+AstNode* rtlCallReadXY(AstNode* row, AstNode* column, AstNode* flag);

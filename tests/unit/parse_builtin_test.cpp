@@ -293,4 +293,16 @@ TEST_F(BuiltinTest, CvxAndMkxErrors) {
   checkDiagnostics(cases, std::size(cases));
 }
 
+TEST_F(BuiltinTest, ConsoleStatementErrors) {
+  const DiagCase cases[] = {
+      {"view print\nview print 5 to 20\nwidth 80\nwidth , 50\nwidth \"LPT1:\", 132\nwidth lprint 132\n", ZQ, ""},
+      {"color , 2\ncolor 1\ncolor (1, 2)\ncolor (1), 2\ndim s as long = screen(1, 1) + screen() + width()\n", ZQ, ""},
+      {"view print 5 20\n", ZQ, "t.bas(1) error 17: Syntax error in 'view print 5 20'\n"},
+      {"width #\n", ZQ, "t.bas(1) error 327: Expected file number expression in 'width #'\n"},
+      {"color 1,\n", ZQ, "t.bas(1) error 9: Expected expression in 'color 1,'\n"},
+      {"dim c as long = screen(1 1)\n", ZQ, "t.bas(1) error 16: Expected ',' in 'dim c as long = screen(1 1)'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
 }  // namespace
