@@ -397,8 +397,7 @@ int parseFuncResultAssign(int isReturn) {
   }
   result->stats |= SYM_STATS_QUEUED;
   // A result returned through the caller's hidden pointer is reached through it.
-  AstNode* target = (result->attrib & SYM_ATTRIB_PARAMVAR_BYREF) ? astBuildSymbolAccess(result, nullptr, 0)
-                                                                 : astNewVar(result, 0, result->dtype, result->subtype);
+  AstNode* target = astBuildResultAccess(proc, result);
   bool initialises = isReturn && !byref;
   // A named object copied into the result: a byte copy would share its
   // strings and other parts with the object, which is destroyed on the way

@@ -904,6 +904,34 @@ TEST_F(ParamListTest, ModesTypesAndErrors) {
   }
 }
 
+TEST_F(ParamListTest, ImplicitModesFollowTheTypeOrTheDefault) {
+  struct Case {
+    int32_t lang;
+    int defaultMode;
+    const char* params;
+  };
+  const Case cases[] = {
+      {ZQ, PARAM_BYREF, "byref X T, byval N integer, byref S string"},
+      {ZQ, PARAM_BYVAL, "byref X T, byval N integer, byref S string"},
+      {LITE, PARAM_BYREF, "byref X T, byref N integer, byref S string"},
+      {LITE, PARAM_BYVAL, "byval X T, byval N integer, byval S string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    start("(x as T, n as integer, s as string)\n", c.lang);
+    addPairType();
+    cfgEnv.paramModeDefault = c.defaultMode;
+    header_ = symNewProcHeader("P");
+    ::testing::internal::CaptureStdout();
+    parseParamList(nullptr, header_, CALLCONV_CDECL, false);
+    fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(paramsText(), c.params);
+    symDelete(header_, false);
+    header_ = nullptr;
+  }
+}
+
 TEST_F(ParamListTest, ListLengthWarnsOnce) {
   std::string list = "(";
   for (int i = 0; i < 65; ++i) list += (i ? ", byval a" : "byval a") + std::to_string(i) + " as integer";

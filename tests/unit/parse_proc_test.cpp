@@ -407,4 +407,22 @@ TEST_F(ProcTest, RefusedDefinitionsStillParseTheirBodies) {
             "t.bas(4) error 42: Variable not declared, x in 'x = 1'\n");
 }
 
+// SUB t.m is parsed inside t, where its fields resolve; END SUB leaves t. An
+// unknown member is registered in t all the same.
+TEST_F(ProcTest, MemberDefinitionsEnterAndLeaveTheirType) {
+  start("type t\n  x as integer\n  declare sub m()\nend type\nsub t.m()\n  x = 2\nend sub\n"
+        "sub t.other()\nend sub\ndim shared y as integer\n");
+  int64_t depth = symContextDepth();
+  EXPECT_EQ(parse(), "t.bas(8) error 158: Declaration outside the original namespace or class in 'sub t.other()'\n");
+  EXPECT_EQ(symContextDepth(), depth);
+  EXPECT_EQ(symCurrentNamespace(), symGlobalNamespace());
+  Symbol* t = symLookupByNameAndClass(symGlobalNamespace(), "T", SYM_STRUCT, false, true);
+  ASSERT_NE(t, nullptr);
+  Symbol* m = symLookupByNameAndClass(t, "M", SYM_PROC, false, false);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->stats & SYM_STATS_PROCDEFINED);
+  EXPECT_NE(symLookupByNameAndClass(t, "OTHER", SYM_PROC, false, false), nullptr);
+  EXPECT_NE(symLookupByNameAndClass(symGlobalNamespace(), "Y", SYM_VAR, false, true), nullptr);
+}
+
 }  // namespace

@@ -53,3 +53,17 @@ DIM z AS Point2 = MakePt(7, 8)
 PRINT z.x; z.y; " "; z.tag
 z = MakePt(3, 4)
 PRINT z.x; z.y; " "; z.tag
+' Fields read straight from results, the first one included.
+PRINT MakePt(5, 6).x; MakePt(5, 6).y; " "; MakePt(1, 2).tag
+
+TYPE Plain
+	a AS INTEGER
+	b AS DOUBLE
+END TYPE
+FUNCTION MakePlain(BYVAL a AS INTEGER) AS Plain
+	DIM r AS Plain
+	r.a = a: r.b = a / 4
+	MakePlain = r
+END FUNCTION
+DIM pl AS Plain = MakePlain(6)
+PRINT pl.a; pl.b; MakePlain(9).a; MakePlain(9).b
