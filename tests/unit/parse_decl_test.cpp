@@ -937,8 +937,8 @@ TEST_F(ParamListTest, ListLengthWarnsOnce) {
   for (int i = 0; i < 65; ++i) list += (i ? ", byval a" : "byval a") + std::to_string(i) + " as integer";
   list += ")\n";
   const ParamCase c{list.c_str(), ZQ, false, CALLCONV_CDECL, "", ""};
-  EXPECT_EQ(read(c),
-            "t.bas(1) warning 18(2): The length of the parameters list is too large, consider passing UDT's BYREF, P\n");
+  EXPECT_EQ(read(c), "t.bas(1) warning 18(2): The length of the parameters list is too large, consider passing UDT's "
+                     "BYREF, P\n");
   EXPECT_EQ(header_->proc.paramCount, 65);
 }
 
@@ -1021,6 +1021,8 @@ TEST_F(DeclTest, QualifiedDeclarationsStayInTheirNamespace) {
        "t.bas(1) error 131: Declaration outside the original namespace in 'dim N.Y as integer'\n"},
       {"dim N.Z as integer\n", ZQ,
        "t.bas(1) error 158: Declaration outside the original namespace or class, Z in 'dim N.Z as integer'\n"},
+      {"var N.V = 1\n", ZQ,
+       "t.bas(1) error 131: Declaration outside the original namespace, before '=' in 'var N.V = 1'\n"},
       {"const N.C = 1\n", ZQ,
        "t.bas(1) error 131: Declaration outside the original namespace, found 'C' in 'const N.C = 1'\n"},
       {"dim shared eax as integer, ax as long\ndim ebx as integer\n", ZQ,
