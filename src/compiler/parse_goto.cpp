@@ -320,4 +320,6 @@ void parseBuiltinInstall() {
   parseArrayInstall();
   parseMathInstall();
   parseStringInstall();
+  parseConvInstall();
+  parseConsoleInstall();
 }
