@@ -298,6 +298,8 @@ struct StmtHandlers {
   void (*letEnd)();
   void (*asmInit)();
   void (*asmEnd)();
+  // DELETE, reached through the identifier-statement parser.
+  int (*deleteStmt)();
 };
 extern StmtHandlers parseStmtHandlers;
 
