@@ -10,6 +10,9 @@ namespace {
 
 constexpr Dtype kProcPtr = DT_FUNCTION | DT_PTR_STEP;
 constexpr TokenId TK_VIRTUAL = 354;
+// Added to the message text, which has no separator of its own.
+constexpr const char* kForStrPtr = ", for STRPTR";
+constexpr const char* kForAddrOf = ", for @ or VARPTR";
 
 // Set once an error skipped past the ')' that closes the keyword's operand,
 // so the frame does not look for a second one.
@@ -71,7 +74,7 @@ AstNode* strPtr() {
     case AST_NODECLASS_FIELD:
     case AST_NODECLASS_DEREF:
     case AST_NODECLASS_TYPEINI: break;
-    default: diagError(24, false, "for STRPTR"); break;
+    default: diagError(24, false, kForStrPtr); break;
   }
   AstNode* result;
   if (dtype == DT_STRING) {
@@ -114,7 +117,7 @@ AstNode* parseAddrOfOperand(Symbol* parent, SymbolChain* chain) {
     case AST_NODECLASS_DEREF:
     case AST_NODECLASS_TYPEINI: break;
     default:
-      diagError(24, false, "for @ or VARPTR");
+      diagError(24, false, kForAddrOf);
       astDeleteTree(operand);
       return intZero();
   }

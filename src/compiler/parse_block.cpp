@@ -76,7 +76,9 @@ Symbol* readNsComponent(std::string* name) {
     return nullptr;
   }
   Symbol* reuse = nullptr;
+  // A keyword's own symbol is no conflict: only declared names count.
   SymbolChain* chain = lexCurToken()->chain;
+  while (chain && chain->sym && chain->sym->symClass == SYM_KEYWORD) chain = chain->next;
   if (chain && chain->sym) {
     Symbol* first = chain->sym;
     if (first->symClass != SYM_NAMESPACE) {
