@@ -189,6 +189,23 @@ TEST_F(BlockTest, NamespacesNestAndReopen) {
   EXPECT_EQ(symCurrentNamespace(), symGlobalNamespace());
 }
 
+// Past 64 levels the statement stops; what it opened stays open and one
+// END NAMESPACE closes it all.
+TEST_F(BlockTest, NamespaceDepthLimit) {
+  std::string names = "n0";
+  for (int i = 1; i < 70; ++i) names += ".n" + std::to_string(i);
+  start("namespace " + names + "\n");
+  std::string diagnostics = parse();
+  EXPECT_EQ(diagnostics.rfind("t.bas(1) error 27: Recursion level too deep, found 'n64'", 0), 0u) << diagnostics;
+  EXPECT_EQ(parser.nsDepth, 64);
+  stop();
+  start("namespace " + names + "\nend namespace\n");
+  parse();
+  EXPECT_EQ(parser.nsDepth, 0);
+  EXPECT_EQ(parser.lastBlockId, 0);
+  EXPECT_EQ(symCurrentNamespace(), symGlobalNamespace());
+}
+
 TEST_F(BlockTest, AddressOfErrors) {
   const char* decl =
       "type T\n  bits : 3 as integer\n  x as integer\nend type\ndim t as T\ndim a as integer\n"
