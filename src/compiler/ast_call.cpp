@@ -137,7 +137,7 @@ IrVreg* astLoadCall(AstNode* node) {
     if (emitting()) {
       Symbol* temp = astCallResultTemp(node);
       if (!symDtypeHasCtor(temp->dtype, temp->subtype)) {
-        AstNode* clear = astBuildVarClear(astNewVar(temp, 0, temp->dtype, temp->subtype));
+        AstNode* clear = astBuildVarClear(temp);
         if (clear) {
           astLoad(clear);
           astFreeNode(clear);

@@ -817,6 +817,7 @@ void parseGotoInstall();
 void parseArrayInstall();
 void parseMathInstall();
 void parseStringInstall();
+void parseConvInstall();
 
 // Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
 int parseGotoStmt(TokenId id);
@@ -843,6 +844,12 @@ int parsePokeStmt();
 AstNode* parseStrFunc(TokenId id);
 AstNode* parseChrFunc(int isWide);
 AstNode* parseAscFunc();
+
+// Conversions: null without consuming anything for another keyword; with
+// leaveParen the closing ')' stays current (the inline-assembly caller).
+AstNode* parseTypeConvFunc(TokenId id, bool leaveParen);
+// The current token is TYPE.
+AstNode* parseAnonTypeValue();
 
 // ------------------------------------------- parse_block / parse_addr / parse_new
 // SCOPE, NAMESPACE, USING, EXTERN and WITH blocks; the address-of operators;

@@ -396,7 +396,7 @@ int parseFuncResultAssign(int isReturn) {
     return -1;
   }
   result->stats |= SYM_STATS_QUEUED;
-  AstNode* target = astNewVar(result, 0, result->dtype, result->subtype);
+  AstNode* target = astBuildResultAccess(proc, result);
   const bool initialises = isReturn && !byref;
   AstNode* assign = astNewAssign(target, value, initialises ? int64_t{AST_ASSIGN_INIT} : int64_t{0});
   if (!assign) {

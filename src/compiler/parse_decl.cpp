@@ -315,7 +315,7 @@ AstNode* parseRunOnce(AstNode* tree) {
   AstNode* result = astNewDecl(flag, -1);
   AstNode* cond = astNewBop(AST_OP_EQ, astNewVar(flag, 0, DT_NOTYPE, nullptr), astNewConstInt(0, DT_INTEGER, nullptr),
                             static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
-  if (cond) result = link(result, astBuildCondBranch(cond, label, 0, 0));
+  if (cond) result = link(result, astBuildCondBranch(cond, label, 0, -1));
   AstNode* set = astTypeIniBegin(DT_INTEGER, nullptr, -1, 0);
   astTypeIniAddAssign(set, astNewConstInt(1, DT_INTEGER, nullptr), flag, DT_NOTYPE, nullptr, 0);
   astTypeIniEnd(set, -1);
@@ -458,7 +458,8 @@ AstNode* emitItem(Symbol* sym, AstNode* init, AstNode* keptLocalInit, AstNode* r
   } else if (init) {
     astTypeIniDelete(init);
   }
-  if ((sym->attrib & SYM_ATTRIB_DYNAMIC) && hasBounds && dimCount > 0) {
+  // A dynamic array, or an array parameter resized through its descriptor.
+  if ((sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC)) && hasBounds && dimCount > 0) {
     AstNode* args[PARSE_MAX_DIMS * 2];
     for (int64_t i = 0; i < dimCount; ++i) {
       args[2 * i] = boundExprs[i].lower;

@@ -320,4 +320,5 @@ void parseBuiltinInstall() {
   parseArrayInstall();
   parseMathInstall();
   parseStringInstall();
+  parseConvInstall();
 }

@@ -221,9 +221,9 @@ void parseFieldDimsAndBits(TokenId keyword, uint64_t* options, FieldDims* dims, 
   }
 }
 
-void parseFieldType(Symbol* udt, Dtype* dtype, Symbol** subtype, int64_t* length) {
+void parseFieldType(Dtype* dtype, Symbol** subtype, int64_t* length) {
   parseDataTypeOrDefault(dtype, subtype, length, false, nullptr);
-  if (dtypeBasePtr(*dtype) == DT_STRUCT && isOpened(outermostType(udt)) && symIsInsideUdt(*dtype, *subtype, nullptr)) {
+  if (dtypeBasePtr(*dtype) == DT_STRUCT && symIsInsideUdt(*dtype, *subtype, nullptr)) {
     diagError(24);
     *dtype = DT_INTEGER;
     *subtype = nullptr;
@@ -335,7 +335,7 @@ void parseFieldDecl(Symbol* udt, TokenId keyword, uint64_t options) {
   Dtype dtype;
   Symbol* subtype;
   int64_t length;
-  parseFieldType(udt, &dtype, &subtype, &length);
+  parseFieldType(&dtype, &subtype, &length);
   parseFieldAdd(udt, name, dims, dtype, subtype, length, bits, options);
 }
 
@@ -345,7 +345,7 @@ void parseFieldDeclAsFirst(Symbol* udt, TokenId keyword, uint64_t options) {
   Dtype dtype;
   Symbol* subtype;
   int64_t length;
-  parseFieldType(udt, &dtype, &subtype, &length);
+  parseFieldType(&dtype, &subtype, &length);
   do {
     std::string name = parseFieldName(udt);
     uint64_t itemOptions = options;
@@ -393,8 +393,9 @@ void parseUdtConstOrEnum(Symbol* udt, TokenId id, uint64_t visibility) {
     parseEnumStmt(visibility);
 }
 
-// DECLARE SUB/FUNCTION/CONSTRUCTOR/... inside the body.
-void parseUdtMethodDecl(Symbol* udt, uint64_t) {
+// DECLARE [STATIC | CONST] [VIRTUAL | ABSTRACT] SUB/FUNCTION/CONSTRUCTOR/
+// DESTRUCTOR/OPERATOR/PROPERTY header, inside the body.
+void parseUdtMethodDecl(Symbol* udt, uint64_t visibility) {
   if (isAnonType(udt)) {
     diagError(154);
     skipStatement();
@@ -403,9 +404,34 @@ void parseUdtMethodDecl(Symbol* udt, uint64_t) {
   if (!(cfgEnv.dialectFeatures & kFeatureMethods)) diagErrorLangOnly(kFeatureMethods, 146);
   parseUdtOpenContext(udt);
   lexAdvance(kKw);
-  // Member procedures need the procedure-header parser.
-  diagError(17);
-  skipStatement();
+  uint64_t attrib = visibility;
+  uint64_t pattrib = 0;
+  parseProcAttribPrefix(udt, &attrib, &pattrib);
+  TokenId kind = lexPeekTokenId(0);
+  switch (kind) {
+    case TK_CONSTRUCTOR:
+      parseCheckMemberNotStatic(&attrib, &pattrib);
+      parseCheckCtorAttribs(&attrib, &pattrib);
+      parseCheckCtorDtorConst(kind, &attrib, &pattrib);
+      break;
+    case TK_DESTRUCTOR:
+      parseCheckMemberNotStatic(&attrib, &pattrib);
+      parseCheckDtorAttribs(&attrib, &pattrib);
+      parseCheckCtorDtorConst(kind, &attrib, &pattrib);
+      break;
+    case TK_PROPERTY: parseCheckMemberNotStatic(&attrib, &pattrib); break;
+    case TK_SUB:
+    case TK_FUNCTION:
+    case TK_OPERATOR: break;
+    default:
+      diagError(17);
+      skipStatement();
+      return;
+  }
+  lexAdvance(kKw);
+  int pushed = 0;
+  parseProcHeader(attrib, pattrib, &pushed, PROCHDR_PROTOTYPE | PROCHDR_INTYPE, kind);
+  if (pushed) symPopContext(true);
 }
 
 Symbol* declareUdt(Symbol* parent, const std::string& name, const char* alias, bool isUnion, int alignment,

@@ -399,6 +399,28 @@ TEST_F(AstCallTest, DefaultsAndTheVariadicTail) {
   astDeleteTree(a->param.defaultExpr);
 }
 
+// A default written as a one-item list of the parameter's own type is
+// passed as that item; each call gets a fresh copy.
+TEST_F(AstCallTest, ListDefaultOfOneItemPassesTheItem) {
+  Symbol* proc = newProc("F", DT_NOTYPE, CALLCONV_CDECL);
+  Symbol* p = addParam(proc, "A", DT_LONG, PARAM_BYVAL);
+  Symbol* slot = global("S", DT_LONG);
+  AstNode* list = astTypeIniBegin(DT_LONG, nullptr, -1, 0);
+  astTypeIniAddAssign(list, lit(7, DT_LONG), slot, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(list, -1);
+  p->param.defaultExpr = list;
+  for (int i = 0; i < 2; i++) {
+    AstNode* call = astNewCall(proc, nullptr);
+    AstNode* arg = astNewArg(call, nullptr, DT_NOTYPE, -1);
+    ASSERT_NE(arg, nullptr);
+    ASSERT_EQ(arg->left->cls, AST_NODECLASS_CONST);
+    EXPECT_EQ(astConstGetInt(arg->left), 7);
+    astDeleteTree(call);
+  }
+  EXPECT_EQ(p->param.defaultExpr, list);
+  astTypeIniDelete(list);
+}
+
 TEST_F(AstCallTest, ArgumentListRunsInPushOrder) {
   struct Case {
     int32_t conv;
@@ -1287,7 +1309,9 @@ TEST_F(AstCallTest, ByvalUdtIsCopiedToATemporaryOrPushedWhole) {
 // built by a converting constructor for a BYVAL argument, the copy of a
 // BYVAL object made by its copy constructor, and the STRING temporary
 // holding a concatenation passed BYVAL. zq_StrDelete is wrapped so that
-// each release shows the text it frees.
+// each release shows the text it frees. An object result copied into a
+// variable moves there and is not destroyed with the statement; a
+// condition's temporaries are released before its jump.
 TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   std::string base = std::string("/tmp/zqc_temps_") + std::to_string(getpid());
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
@@ -1330,6 +1354,18 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   Symbol* takes = external("takes", 0);
   param(takes, "S", DT_STRING, nullptr, PARAM_BYVAL);
   for (Symbol* p : {init, copy, ext->dtorComplete, take, takes}) symProcCalcRealResult(p);
+  // make() AS T, its object returned through a hidden pointer.
+  Symbol* make = external("make", 0);
+  make->dtype = DT_STRUCT;
+  make->subtype = udt;
+  make->proc.realDtype = dtypeAddrOf(DT_STRUCT);
+  make->proc.realSubtype = udt;
+  Symbol* islong = external("islong", 0);
+  islong->dtype = DT_LONG;
+  param(islong, "S", DT_STRING, nullptr, PARAM_BYVAL);
+  symProcCalcRealResult(islong);
+  Symbol* mark = external("mark", 0);
+  symProcCalcRealResult(mark);
 
   auto shared = [](const char* text, Dtype dtype, Symbol* sub) {
     return symAddVariable(text, nullptr, dtype, sub, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
@@ -1358,6 +1394,18 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
     ASSERT_NE(astNewArg(call, s.arg, DT_NOTYPE, -1), nullptr) << name(s.proc);
     astAppendStatement(call);
   }
+  // V = make(): the result object moves into V and is not destroyed twice.
+  AstNode* moved = astNewAssign(var(v), astNewCall(make, nullptr), 0);
+  ASSERT_NE(moved, nullptr);
+  astAppendStatement(moved);
+  // IF islong(U + W) THEN skip mark(): the concatenation is released before
+  // the jump, which would otherwise pass over its release.
+  Symbol* skip = symAddLabelAnon();
+  AstNode* test = astNewCall(islong, nullptr);
+  ASSERT_NE(astNewArg(test, astNewBop(AST_OP_ADD, var(u), var(w), nullptr, 0), DT_NOTYPE, -1), nullptr);
+  astAppendStatement(astBuildCondBranch(test, skip, -1, 0));
+  astAppendStatement(astNewCall(mark, nullptr));
+  astAppendStatement(astNewLabel(skip, 0));
   EXPECT_EQ(astProcEnd(0), -1);
   rtlEnd();
   irActive().irEmitEnd();
@@ -1378,7 +1426,11 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
              "void t_dtor(int64_t* p) { printf(\"dtor %s %ld\\n\", who(p), (long)*p); }\n"
              "void take(int64_t* p) { printf(\"take %s %ld\\n\", who(p), (long)*p); }\n"
              "void takes(S* s) { printf(\"takes %s\\n\", s->data); }\n"
-             "int main(int argc, char** argv) { zq_Init(argc, argv, 0); V = 5; MODMAIN(); zq_End(0); return 0; }\n";
+             "void make(int64_t* p) { *p = 4; printf(\"make %s\\n\", who(p)); }\n"
+             "int32_t islong(S* s) { printf(\"islong %s\\n\", s->data); return 1; }\n"
+             "void mark(void) { printf(\"mark\\n\"); }\n"
+             "int main(int argc, char** argv) { zq_Init(argc, argv, 0); V = 5; MODMAIN();\n"
+             "  printf(\"V %ld\\n\", (long)V); zq_End(0); return 0; }\n";
   harness.close();
   HarnessRun run = runWithHarness(base, {runtimeArchive(), "-Wl,--wrap=zq_StrDelete", "-lpthread", "-lm"});
   ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
@@ -1386,7 +1438,8 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   EXPECT_EQ(run.output,
             "init temp 9\ntake temp 9\ndtor temp 9\n"
             "copy temp from V\ntake temp 5\ndtor temp 5\n"
-            "takes ab\nrelease ab\n")
+            "takes ab\nrelease ab\n"
+            "make temp\nislong ab\nrelease ab\nV 4\n")
       << text;
   removeHarnessFiles(base);
   endCModule();

@@ -53,6 +53,7 @@ class TypeTest : public ::testing::Test {
     parseCompoundHandlers = {};
     parseExprInstallHandlers();
     parseDeclInstall();
+    parseProcInstall();
     parseTypeInstall();
 
     path_ = testTempPath("parse_type_test", "source.bas");
@@ -138,6 +139,12 @@ TEST_F(TypeTest, DeclarationErrors) {
       {"type T\n  x as integer = 5\n  union\n    y as integer = 3\n  end union\nend type\n", ZQ,
        "t.bas(4) error 163: Fields with constructors cannot be part of UNION's or nested TYPE's, found '=' in 'y as "
        "integer = 3'\n"},
+      {"type B extends wstring\n  x as integer\nend type\ntype T extends zstring, B\n  y as integer\nend type\n", ZQ,
+       "t.bas(4) error 24: Invalid data types in 'type T extends zstring, B'\n"},
+      {"type B\n  x as integer\nend type\ntype T extends B\n  y as integer\nend type\ndim v as T\nv.x = 1\nv.y = 2\n", ZQ,
+       ""},
+      {"type T\n  x as integer\n  type N\n    y as integer\n    z as T\n  end type\nend type\n", ZQ,
+       "t.bas(5) error 24: Invalid data types in 'z as T'\n"},
       {"type T\n  x as integer y\nend type\n", ZQ,
        "t.bas(2) error 3: Expected End-of-Line, found 'y' in 'x as integer y'\n"},
       {"type T\n  x as zstring\nend type\n", ZQ, "t.bas(2) error 28: Expected pointer in 'x as zstring'\n"},
@@ -149,6 +156,38 @@ TEST_F(TypeTest, DeclarationErrors) {
       {"type X as const Unknown const\n", ZQ,
        "t.bas(1) error 273: Expected 'PTR' or 'POINTER' in 'type X as const Unknown const'\n"},
       {"union as integer u1\n", ZQ, "t.bas(1) error 14: Expected identifier, found 'as' in 'union as integer u1'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(TypeTest, MemberDeclarationErrors) {
+  const DiagCase cases[] = {
+      {"type T\n  declare sub m()\nend type\n", ZQ,
+       "t.bas(3) error 256: An ENUM, TYPE or UNION cannot be empty, found 'end' in 'end type'\n"},
+      {"type T\n  declare sub m()\n  t as T\nend type\n", ZQ, "t.bas(3) error 24: Invalid data types in 't as T'\n"},
+      {"type T\n  x as integer\n  union\n    declare sub m()\n    y as integer\n  end union\nend type\n", ZQ,
+       "t.bas(4) error 154: Method declared in anonymous UDT, found 'declare' in 'declare sub m()'\n"},
+      {"sub s()\n  type T\n    x as integer\n    declare sub m()\n  end type\nend sub\n", ZQ,
+       "t.bas(5) error 263: Objects with default [con|de]structors or methods are only allowed in the module level, M "
+       "in 'end type'\n"},
+      {"type T\n  x as integer\n  declare static constructor()\nend type\n", ZQ,
+       "t.bas(3) error 213: Member cannot be static, found 'constructor' in 'declare static constructor()'\n"},
+      {"type T\n  x as integer\n  declare virtual sub m()\nend type\n", ZQ,
+       "t.bas(3) error 221: Method declared VIRTUAL, but UDT does not extend OBJECT, found 'sub' in 'declare virtual "
+       "sub m()'\n"},
+      {"type T\n  x as integer\n  declare const destructor()\nend type\n", ZQ,
+       "t.bas(3) error 315: CONST used on destructor (not needed), found 'destructor' in 'declare const "
+       "destructor()'\n"},
+      {"type B extends object\n  x as integer\n  declare virtual sub m()\nend type\n", ZQ, ""},
+      {"type T\n  x as integer\n  declare foo()\nend type\n", ZQ,
+       "t.bas(3) error 17: Syntax error, found 'foo' in 'declare foo()'\n"},
+      {"type T\n  declare sub m()\n  next as integer\nend type\n", ZQ,
+       "t.bas(3) error 238: Fields cannot be named as keywords in TYPE's that contain member functions or in "
+       "CLASS'es, found 'next' in 'next as integer'\n"},
+      {"type T\n  next as integer\n  declare sub m()\nend type\n", ZQ,
+       "t.bas(4) error 238: Fields cannot be named as keywords in TYPE's that contain member functions or in "
+       "CLASS'es in 'end type'\n"},
+      {"type T\n  next as integer\nend type\n", ZQ, ""},
   };
   checkDiagnostics(cases, std::size(cases));
 }
@@ -165,6 +204,14 @@ TEST_F(TypeTest, MemberAccessErrors) {
       {"v.arr = 1\n", "t.bas(8) error 73: Array access, index expected, before '=' in 'v.arr = 1'\n"},
       {"dim p as integer\np.x = 1\n",
        "t.bas(9) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
+      {"dim p as T ptr\np->x = 1\np->arr(2) = p->x\np[1].x = 2\n", ""},
+      {"dim p as T ptr\np->nope = 1\n", "t.bas(9) error 18: Element not defined, nope in 'p->nope = 1'\n"},
+      {"dim i as integer\ni->x = 1\n", "t.bas(9) error 28: Expected pointer, before '->' in 'i->x = 1'\n"},
+      {"dim pv as any ptr\npv->x = 1\n", "t.bas(9) error 71: Incomplete type, before 'x' in 'pv->x = 1'\n"},
+      {"dim p as T ptr\np.x = 1\n",
+       "t.bas(9) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
+      {"v.arr(1, 2) = 1\n", "t.bas(8) error 36: Wrong number of dimensions in 'v.arr(1, 2) = 1'\n"},
+      {"v.arr(2 = 1\n", "t.bas(8) error 7: Expected ')' in 'v.arr(2 = 1'\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.use);
