@@ -279,4 +279,31 @@ TEST_F(BlockTest, NewAndDeleteErrors) {
   }
 }
 
+TEST_F(BlockTest, NewOfObjectsErrors) {
+  const char* decl =
+      "type C\n  n as integer\n  declare constructor()\n  declare constructor(v as integer)\nend type\n"
+      "type A\n  n as integer\n  declare constructor(v as integer)\nend type\n"
+      "type H\n  n as integer\n  private:\n  declare constructor()\nend type\n"
+      "type D\n  n as integer\n  private:\n  declare destructor()\nend type\n"
+      "dim pc as C ptr\ndim pa as A ptr\ndim ph as H ptr\ndim pd as D ptr\n";
+  const struct {
+    const char* use;
+    const char* diagnostics;
+  } cases[] = {
+      {"pc = new C\npc = new C(1)\npc = new C[2]\npa = new A(3)\n", ""},
+      {"pa = new A\n", "t.bas(24) error 183: TYPE or CLASS has no default constructor in 'pa = new A'\n"},
+      {"pa = new A[2]\n", "t.bas(24) error 183: TYPE or CLASS has no default constructor in 'pa = new A[2]'\n"},
+      {"pc = new C[2](1)\n",
+       "t.bas(24) error 199: The NEW[] operator does not allow explicit calls to constructors, before '(' in "
+       "'pc = new C[2](1)'\n"},
+      {"ph = new H[2]\n", "t.bas(24) error 204: The default constructor has no public access in 'ph = new H[2]'\n"},
+      {"delete pd\n", "t.bas(24) error 206: Destructor has no public access in 'delete pd'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.use);
+    start(std::string(decl) + c.use);
+    EXPECT_EQ(parse(), c.diagnostics);
+  }
+}
+
 }  // namespace
