@@ -279,6 +279,26 @@ TEST_F(BlockTest, NewAndDeleteErrors) {
   }
 }
 
+// PROCPTR with VIRTUAL: the byte offset of the method's slot from the
+// object's table pointer; a method without a slot gets the marker value.
+TEST_F(BlockTest, ProcPtrVirtualOffsets) {
+  start("type animal extends object\n  declare virtual function name() as string\n"
+        "  declare abstract sub act()\n  declare sub plain()\nend type\n"
+        "const v1 = procptr(animal.name, virtual)\nconst v2 = procptr(animal.act, virtual)\n"
+        "const v3 = procptr(animal.plain, virtual)\n");
+  EXPECT_EQ(parse(), "");
+  const struct {
+    const char* name;
+    int64_t value;
+  } cases[] = {{"V1", 0}, {"V2", 8}, {"V3", -2147483648LL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Symbol* sym = symLookupByNameAndClass(symGlobalNamespace(), c.name, SYM_CONST, false, true);
+    ASSERT_NE(sym, nullptr);
+    EXPECT_EQ(sym->con.value.i, c.value);
+  }
+}
+
 TEST_F(BlockTest, NewOfObjectsErrors) {
   const char* decl =
       "type C\n  n as integer\n  declare constructor()\n  declare constructor(v as integer)\nend type\n"
