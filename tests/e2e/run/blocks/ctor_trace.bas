@@ -44,3 +44,13 @@ scope
   print "in scope"
 end scope
 print "after scope"
+
+' WITH over a call result keeps the object until END WITH.
+function make(v as integer) as counter
+  return counter(v)
+end function
+with make(40)
+  print "inside"; .value
+  .value = 41
+end with
+print "after with"
