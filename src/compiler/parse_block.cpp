@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint64_t kFeatureScopes = 0x2, kFeatureNamespaces = 0x4, kFeatureExtern = 0x8;
 constexpr int64_t kMaxNsDepth = 64;
-constexpr size_t kMaxNsName = 128;
 // A named namespace admits everything but code; an unnamed one no EXTERN.
 constexpr int64_t kNamedNsAllow = -34, kUnnamedNsAllow = -50, kExternAllow = -34;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
@@ -70,7 +69,6 @@ Symbol* readNsComponent(std::string* name) {
   bool global = symCurrentNamespace() == symGlobalNamespace();
   if (tclass == TC_NAME || (tclass == TC_BUILTINKW && !global)) {
     name->assign(lexTokenText());
-    if (name->size() > kMaxNsName) name->resize(kMaxNsName);
   } else {
     diagError(tclass == TC_BUILTINKW ? 4 : 14);
     return nullptr;
