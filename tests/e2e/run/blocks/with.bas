@@ -59,3 +59,21 @@ with b.origin
   *q = 99
 end with
 print b.origin.y
+
+' A BYREF parameter and a pointer's target; '..' leaves the WITH object.
+sub setv(byref v as vec2)
+  with v
+    .x = 1
+    .y = .x + 1
+  end with
+end sub
+dim shared g as integer = 77
+dim a as vec2
+setv(a)
+print a.x; a.y
+dim pv as vec2 ptr = @a
+with pv[0]
+  .y = 20
+  print .y; ..g
+end with
+print a.y
