@@ -48,3 +48,8 @@ dim ff as function(a as integer) as integer = procptr(twice)
 print ff(21); procptr(twice)(4)
 dim fa as function(a as integer) as integer = @twice()
 print ff = fa
+
+' STRPTR of a wide string is a WSTRING PTR.
+dim w as wstring * 10 = "wide"
+dim wp as wstring ptr = strptr(w)
+print *wp; len(*wp); wp[0][1] = asc("i")
