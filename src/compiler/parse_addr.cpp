@@ -14,35 +14,32 @@ constexpr TokenId TK_VIRTUAL = 354;
 constexpr const char* kForStrPtr = ", for STRPTR";
 constexpr const char* kForAddrOf = ", for @ or VARPTR";
 
-// Set once an error skipped past the ')' that closes the keyword's operand,
-// so the frame does not look for a second one.
+// Set when the PROCPTR operand's error skipped past the closing ')', so the
+// frame does not look for a second one.
 bool closedBySkip = false;
 
 AstNode* intZero() { return astNewConstInt(0, DT_INTEGER, nullptr); }
 
+void skipToParen() { parseSkipUntil(')', true, 0, false); }
+
 void skipPastParen() {
-  parseSkipUntil(')', true, 0, false);
+  skipToParen();
   closedBySkip = true;
 }
 
 // The keyword and '(' of VARPTR, PROCPTR, STRPTR and SADD; false after error 6.
 bool openKeyword() {
   lexAdvance(LEXCHECK_SUFFIXWARN);
-  closedBySkip = false;
   if (lexAccept('(', 0)) return true;
   diagError(6);
-  skipPastParen();
+  skipToParen();
   return false;
 }
 
 void closeKeyword() {
-  if (closedBySkip) {
-    closedBySkip = false;
-    return;
-  }
   if (lexAccept(')', 0)) return;
   diagError(7);
-  skipPastParen();
+  skipToParen();
 }
 
 // A name after '@' may be a procedure, except the '.x' of a WITH block.
@@ -57,14 +54,14 @@ AstNode* strPtr() {
   AstNode* operand = parseAtom(nullptr, nullptr);
   if (!operand) {
     diagError(24, true);
-    skipPastParen();
+    skipToParen();
     return intZero();
   }
   if (dtypeBasePtr(operand->dtype) == DT_STRUCT) astTryUdtStrCast(&operand);
   Dtype dtype = dtypeBasePtr(operand->dtype);
   if (!symIsStrType(dtype)) {
     diagError(24);
-    skipPastParen();
+    skipToParen();
     astDeleteTree(operand);
     return intZero();
   }
@@ -93,7 +90,7 @@ void parseSkipEmptyParens() {
   if (!lexAccept('(', 0)) return;
   if (lexAccept(')', 0)) return;
   diagError(7);
-  parseSkipUntil(')', true, 0, false);
+  skipToParen();
 }
 
 AstNode* parseAddrOfOperand(Symbol* parent, SymbolChain* chain) {
@@ -235,8 +232,10 @@ AstNode* parseAddrOfExpr() {
     }
     case TK_PROCPTR: {
       if (!openKeyword()) return intZero();
+      closedBySkip = false;
       AstNode* result = parseProcPtrBody();
-      closeKeyword();
+      if (!closedBySkip) closeKeyword();
+      closedBySkip = false;
       return parsePostfixChain(result);
     }
     case TK_STRPTR:
