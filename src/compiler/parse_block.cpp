@@ -291,6 +291,9 @@ int parseWithStmt() {
       target->sym->subtype == target->subtype) {
     withSym = target->sym;
     isPointer = 0;
+    // Without block scopes a call result's temporary is not in the WITH
+    // scope: it is destroyed by END WITH instead of after this statement.
+    if (withSym->attrib & SYM_ATTRIB_TEMP) astDtorListRemove(withSym);
     tree = astNewLink(kept, astExtractLinkResult(object), 0);
   } else {
     bool scoped = hasFeature(kFeatureScopes);
@@ -321,6 +324,9 @@ int parseWithStmt() {
 int parseEndWithStmt() {
   CompoundStmt* stmt = closeBlock(TK_WITH);
   if (!stmt) return -1;
+  Symbol* object = stmt->withb.withSym;
+  if (object && (object->attrib & SYM_ATTRIB_TEMP) && astVarNeedsTempDtor(object))
+    if (AstNode* dtor = astBuildVarDestructor(object, 0)) astAppendStatement(dtor);
   if (stmt->scope) astScopeEnd(stmt->scope);
   parseCompoundPop(stmt);
   return -1;
