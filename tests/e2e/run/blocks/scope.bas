@@ -41,3 +41,22 @@ for k as integer = 1 to 3
   end scope
 next
 print "done"
+
+' Same-named locals of two module-level blocks, and statics of a scope.
+if 1 then
+  dim t as string = "a"
+  print t
+end if
+if 1 then
+  dim t as integer = 5
+  print t
+end if
+for i as integer = 1 to 2
+  scope
+    static count as integer
+    static nm as string
+    count += 1
+    nm &= "x"
+    print count; " "; nm
+  end scope
+next
