@@ -185,6 +185,9 @@ int parseEndNamespaceStmt() {
       // Reopened later: its imports come back when it is closed again.
       if (++ns->ns.closeCount > 1) symReimportNamespace(ns);
       ns->ns.lastMember = ns->ns.memberList.tail;
+      // Nothing can name an unnamed namespace: the enclosing one sees its
+      // members instead.
+      if (stmt->allowMask == kUnnamedNsAllow) symImportNamespace(ns);
     }
     parseCompoundPop(stmt);
   }

@@ -46,3 +46,24 @@ extern "C"
   end function
 end extern
 print plain_c(41)
+
+' Members of an unnamed namespace are seen from the enclosing one.
+namespace
+  function hidden() as integer
+    return 4
+  end function
+  dim shared counter as integer = 2
+end namespace
+print hidden(); counter
+namespace outer
+  namespace
+    function inner1() as integer
+      return 8
+    end function
+  end namespace
+  function useit() as integer
+    return inner1() + 1
+  end function
+end namespace
+print outer.useit()
+print outer.inner1()
