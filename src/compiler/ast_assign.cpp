@@ -252,7 +252,11 @@ AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options) {
         // The bytes of the result object move to the destination, which
         // owns it from now on: destroying the temporary too would leave the
         // destination with released parts.
-        if (Symbol* temp = astCallResultTemp(below)) astDtorListRemove(temp);
+        Symbol* udt = dst->subtype;
+        bool copied = !(udt && (udt->stats & SYM_STATS_HASVTABLE)) ||
+                      symCalcLen(DT_STRUCT, udt) > symPointerSize();
+        Symbol* temp = astCallResultTemp(below);
+        if (temp && copied) astDtorListRemove(temp);
         value = astCallResultViaTemp(astDetachNoopConv(value));
       }
       return astBuildUdtCopy(dst, value);

@@ -263,10 +263,13 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
       store = astAddCallArg(expr, tempVar());
     } else if (wide) {
       store = astBuildWstrDup(temp, expr, AST_ASSIGN_INIT);
+    } else if (constructed) {
+      // The temporary is default-constructed first, so the value is assigned
+      // to it: a byte copy would share the value's parts with it.
+      store = astNewAssign(tempVar(), expr, 0);
+      if (store && oneSideConstructs) store = astNewLink(astBuildDefaultCtorCall(subtype, tempVar()), store, 0);
     } else {
       store = astNewAssign(tempVar(), expr, AST_ASSIGN_INIT);
-      if (store && constructed && oneSideConstructs)
-        store = astNewLink(astBuildDefaultCtorCall(subtype, tempVar()), store, 0);
     }
     if (!store) return nullptr;
     if (ast.typeIniPending > 0) store = astTypeIniExpandPending(store);

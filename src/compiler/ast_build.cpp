@@ -312,6 +312,8 @@ AstNode* astBuildVarClear(Symbol* sym) {
 }
 
 AstNode* astBuildResultAccess(Symbol* proc, Symbol* resultVar) {
+  // The hidden result variable holds the caller's place by reference.
+  if (resultVar->attrib & SYM_ATTRIB_PARAMVAR_BYREF) return astBuildSymbolAccess(resultVar, nullptr, 0);
   if (!symProcReturnsViaHiddenPtr(proc)) return varOf(resultVar);
   // The variable holds the address of the caller's result.
   AstNode* ptr = astNewVar(resultVar, 0, dtypeAddrOf(DT_STRUCT), proc->subtype);

@@ -209,6 +209,11 @@ void astCallCloneCopyBack(AstNode* source, AstNode* copy) {
 }
 
 void astCallDelCopyBack(AstNode* call) {
+  // A call that never runs constructs no result object to destroy.
+  if (Symbol* temp = astCallResultTemp(call)) {
+    astDtorListRemove(temp);
+    astCallResultTemp(call) = nullptr;
+  }
   for (AstCallTemp* r = astCallCopyBacks(call); r;) {
     AstCallTemp* next = r->next;
     astDeleteTree(r->target);

@@ -1,7 +1,9 @@
-// GOSUB, ON ... GOSUB and RETURN. The runtime form keeps a stack of jump
-// buffers behind a per-procedure context pointer, so RETURN comes back
-// through a long jump; the assembler form counts active GOSUBs and uses a
-// machine CALL and RET. Either way one GOSUB variable serves a procedure.
+// GOSUB, ON ... GOSUB and RETURN. The runtime form keeps a stack of buffers
+// behind a per-procedure context pointer; each holds the address of its
+// GOSUB's return point, and RETURN jumps there. No long jump is taken, so
+// the procedure's variables keep the values the subroutine gave them under
+// every optimisation level. The assembler form counts active GOSUBs and uses
+// a machine CALL and RET. Either way one GOSUB variable serves a procedure.
 #include "ast.h"
 #include "cfg.h"
 #include "lex.h"
@@ -23,13 +25,13 @@ Symbol* gosubVar(Symbol* proc) {
 
 AstNode* contextAddress(Symbol* var) { return astNewAddrOf(astNewVar(var, 0, var->dtype, nullptr)); }
 
-// A second return from the jump buffer (the long jump of a RETURN) goes to next.
-void appendSetJmpBranch(Symbol* var, Symbol* next) {
-  AstNode* push = rtlCallGosubPush(contextAddress(var));
-  AstNode* setjmp = push ? rtlCallSetJmp(push) : nullptr;
-  if (!setjmp) return;
-  AstNode* test = astNewBop(AST_OP_EQ, setjmp, astNewConstInt(0, DT_LONG, nullptr), nullptr, 0);
-  astAppendStatement(astBuildCondBranch(test, next, 0, 0));
+// Pushes a buffer and stores the address of next, the return point, in it.
+void appendPushReturnPoint(Symbol* var, Symbol* next) {
+  AstNode* buffer = rtlCallGosubPush(contextAddress(var));
+  if (!buffer) return;
+  AstNode* slot = astNewDeref(buffer, dtypeAddrOf(DT_ANY), nullptr, 0);
+  AstNode* address = astNewAddrOf(astNewVar(next, 0, DT_ANY, nullptr));
+  astAppendStatement(astNewAssign(slot, address, 0));
 }
 
 void appendReturnError(Symbol* errorLabel) {
@@ -59,7 +61,7 @@ void astBuildGosub(Symbol* proc, Symbol* label) {
   if (!var) return;
   if (runtimeForm()) {
     Symbol* next = symAddLabelAnon();
-    appendSetJmpBranch(var, next);
+    appendPushReturnPoint(var, next);
     astAppendStatement(astNewBranch(AST_OP_JMP, label, nullptr));
     astAppendStatement(astNewLabel(next, -1));
     return;
@@ -77,7 +79,7 @@ void astBuildOnGosub(Symbol* proc, AstNode* dispatch, Symbol* returnLabel) {
   }
   if (runtimeForm()) {
     Symbol* next = symAddLabelAnon();
-    appendSetJmpBranch(var, next);
+    appendPushReturnPoint(var, next);
     astAppendStatement(dispatch);
     astAppendStatement(astNewLabel(next, -1));
     astAppendStatement(astNewBranch(AST_OP_JMP, returnLabel, nullptr));
@@ -92,26 +94,37 @@ int astBuildReturn(Symbol* proc, Symbol* label) {
   Symbol* var = gosubVar(proc);
   if (!var) return 0;
   Symbol* errorLabel = symAddLabelAnon();
-  int64_t jump;
+  AstNode* jump = nullptr;
   if (runtimeForm()) {
-    if (!label) return rtlCallGosubReturn(contextAddress(var));
-    AstNode* pop = rtlCallGosubPop(contextAddress(var));
-    if (!pop) return 0;
-    AstNode* test = astNewBop(AST_OP_EQ, pop, astNewConstInt(0, DT_LONG, nullptr), nullptr, 0);
-    astAppendStatement(astBuildCondBranch(test, errorLabel, 0, 0));
-    jump = AST_OP_JMP;
+    if (label) {
+      AstNode* pop = rtlCallGosubPop(contextAddress(var));
+      if (!pop) return 0;
+      AstNode* test = astNewBop(AST_OP_EQ, pop, astNewConstInt(0, DT_LONG, nullptr), nullptr, 0);
+      astAppendStatement(astBuildCondBranch(test, errorLabel, 0, 0));
+      jump = astNewBranch(AST_OP_JMP, label, nullptr);
+    } else {
+      AstNode* target = rtlCallGosubReturnAddr(contextAddress(var));
+      Symbol* temp = target ? symAddTempVar(dtypeAddrOf(DT_ANY), nullptr) : nullptr;
+      if (!temp) return 0;
+      astAppendStatement(astNewAssign(astNewVar(temp, 0, temp->dtype, nullptr), target, AST_ASSIGN_INIT));
+      AstNode* test = astNewBop(AST_OP_NE, astNewVar(temp, 0, temp->dtype, nullptr),
+                                astNewConstInt(0, dtypeAddrOf(DT_ANY), nullptr), nullptr, 0);
+      astAppendStatement(astBuildCondBranch(test, errorLabel, 0, 0));
+      jump = astNewBranch(AST_OP_JUMPPTR, nullptr, astNewVar(temp, 0, temp->dtype, nullptr));
+    }
   } else {
     AstNode* test = astNewBop(AST_OP_NE, astNewVar(var, 0, var->dtype, nullptr),
                               astNewConstInt(0, DT_INTEGER, nullptr), nullptr, 0);
     astAppendStatement(astBuildCondBranch(test, errorLabel, 0, 0));
     astAppendStatement(astBuildVarInc(var, -1));
-    jump = AST_OP_RET;
     if (label) {
       astAppendStatement(astNewStack(AST_OP_POP, astNewConstInt(symPointerSize(), DT_INTEGER, nullptr)));
-      jump = AST_OP_JMP;
+      jump = astNewBranch(AST_OP_JMP, label, nullptr);
+    } else {
+      jump = astNewBranch(AST_OP_RET, nullptr, nullptr);
     }
   }
-  astAppendStatement(astNewBranch(jump, label, nullptr));
+  astAppendStatement(jump);
   appendReturnError(errorLabel);
   return -1;
 }

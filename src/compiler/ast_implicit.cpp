@@ -17,7 +17,9 @@ AstNode* objectAddress(Symbol* paramVar, Symbol* udt) {
   return astNewVar(paramVar, 0, dtypeAddrOf(DT_STRUCT), udt);
 }
 
-AstNode* objectOf(Symbol* paramVar, Symbol* udt) { return astNewDeref(objectAddress(paramVar, udt), DT_STRUCT, udt, 0); }
+AstNode* objectOf(Symbol* paramVar, Symbol* udt) {
+  return astNewDeref(objectAddress(paramVar, udt), DT_STRUCT, udt, 0);
+}
 
 AstNode* byteAt(Symbol* paramVar, Symbol* udt, int64_t offset) {
   return astNewDeref(objectAddress(paramVar, udt), DT_UBYTE, nullptr, offset);
@@ -48,7 +50,8 @@ AstNode* elementOf(Symbol* paramVar, Symbol* udt, Symbol* field, Symbol* counter
 void copyArrayField(Symbol* dst, Symbol* src, Symbol* udt, Symbol* field) {
   if (!needsAssign(field)) {
     int64_t bytes = field->length * field->var.elements;
-    astAppendStatement(astNewMem(AST_OP_MEMMOVE, byteAt(dst, udt, field->offset), byteAt(src, udt, field->offset), bytes));
+    astAppendStatement(
+        astNewMem(AST_OP_MEMMOVE, byteAt(dst, udt, field->offset), byteAt(src, udt, field->offset), bytes));
     return;
   }
   Symbol* counter = symAddTempVar(DT_INTEGER, nullptr);
@@ -121,7 +124,8 @@ void buildLet(Symbol* udt, Symbol* dst, Symbol* src) {
         int64_t last = g->offset + g->length * (g->var.elements > 0 ? g->var.elements : 1);
         if (last > end) end = last;
       }
-      if (end > start) astAppendStatement(astNewMem(AST_OP_MEMMOVE, byteAt(dst, udt, start), byteAt(src, udt, start), end - start));
+      if (end > start)
+        astAppendStatement(astNewMem(AST_OP_MEMMOVE, byteAt(dst, udt, start), byteAt(src, udt, start), end - start));
       f = g;
       continue;
     }

@@ -685,6 +685,10 @@ int parseIsReservedExternName(std::string_view name);
 int parseReserveExternName(std::string_view name);
 // Forgets the names added in the module.
 void parseReservedNamesEnd();
+// -1 when the name (already lower case) is an inline-assembler keyword.
+int parseIsAsmKeyword(std::string_view name);
+// -1 when added, 0 when it was a keyword already (#pragma reserve (asm)).
+int parseAsmReserveKeyword(std::string_view name);
 
 // ------------------------------------------------------------- parse_proc
 
@@ -816,6 +820,7 @@ void parseArrayInstall();
 void parseMathInstall();
 void parseStringInstall();
 void parseConvInstall();
+void parseConsoleInstall();
 
 // Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
 int parseGotoStmt(TokenId id);
@@ -842,9 +847,23 @@ int parsePokeStmt();
 AstNode* parseStrFunc(TokenId id);
 AstNode* parseChrFunc(int isWide);
 AstNode* parseAscFunc();
+// MID(dest, start [, length]) = source; LSET and RSET.
+int parseMidStmt();
+int parseLsetRsetStmt(TokenId id);
+// CVx and MKx; null after error 24.
+AstNode* parseCvxFunc(TokenId id);
+AstNode* parseMkxFunc(TokenId id);
 
 // Conversions: null without consuming anything for another keyword; with
 // leaveParen the closing ')' stays current (the inline-assembly caller).
 AstNode* parseTypeConvFunc(TokenId id, bool leaveParen);
 // The current token is TYPE.
 AstNode* parseAnonTypeValue();
+
+// VIEW PRINT, WIDTH and COLOR: isFunction 0 appends the statement's call,
+// -1 returns the function's; VIEW PRINT is null (nothing consumed) when
+// PRINT does not follow VIEW. SCREEN is only a function here.
+AstNode* parseViewPrint(int isFunction);
+AstNode* parseWidth(int isFunction);
+AstNode* parseColor(int isFunction);
+AstNode* parseScreenFunc();

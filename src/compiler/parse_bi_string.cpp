@@ -2,8 +2,11 @@
 // TRIM family and the case conversions become runtime calls; CHR and WCHR
 // of nonzero constant codes fold to literals and ASC of a literal at a
 // constant position folds to its code. A refused call yields the INTEGER
-// constant 0 after error 24, so the enclosing expression goes on.
+// constant 0 after error 24, so the enclosing expression goes on. MID, LSET
+// and RSET statements overwrite part of a string in place; CVx and MKx turn
+// numbers into their bytes and back, folding CVx of a long enough literal.
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "ast.h"
@@ -264,8 +267,259 @@ AstNode* parseStrFunc(TokenId id) {
   }
 }
 
+namespace {
+
+constexpr TokenId TK_LSET = 418, TK_RSET = 419;
+
+bool isLsetType(Dtype d) {
+  switch (dtypeBasePtr(d)) {
+    case DT_ZSTRING:
+    case DT_WSTRING:
+    case DT_STRING:
+    case DT_FIXSTR:
+    case DT_STRUCT: return true;
+    default: return false;
+  }
+}
+
+AstNode* stringTemp() {
+  Symbol* temp = symAddTempVar(DT_STRING, nullptr);
+  return temp ? astNewVar(temp, 0, DT_STRING, nullptr) : nullptr;
+}
+
+// A type that converts to a zstring or wstring stands as that string.
+void castStringLikeUdt(AstNode** expr) {
+  if (dtypeBasePtr((*expr)->dtype) == DT_STRUCT) astTryUdtStrCast(expr);
+}
+
+Symbol* symbolOf(const AstNode* node) {
+  if (node->sym) return node->sym;
+  if (node->cls == AST_NODECLASS_DEREF && node->left) return node->left->sym;
+  return nullptr;
+}
+
+int64_t udtLength(const AstNode* node) { return node->subtype ? node->subtype->length : 0; }
+
+}  // namespace
+
+// MID(dest, start [, length]) = source
+int parseMidStmt() {
+  lexAdvance(LEXCHECK_SUFFIXSTRING);
+  if (!lexAccept('(', 0)) diagError(6);
+  AstNode* dst = parseExprOrZero(DT_STRING);
+  if (!dst) return 0;
+  if (astIsConst(dst)) diagError(119, true);
+  if (!lexAccept(',', 0)) diagError(16);
+  AstNode* start = parseExprOrZero(DT_INTEGER);
+  if (!start) return 0;
+  AstNode* length = nullptr;
+  if (lexAccept(',', 0)) {
+    length = parseExprOrZero(DT_INTEGER);
+    if (!length) return 0;
+  } else {
+    length = intConst(-1);
+  }
+  expectClose();
+  if (!parseMatchAssignOp()) diagError(10);
+  AstNode* src = parseExprOrZero(DT_STRING);
+  if (!src) return 0;
+  return rtlCallStrAssignMid(dst, start, length, src) ? -1 : 0;
+}
+
+// LSET dest, source | RSET dest, source (also with '=')
+int parseLsetRsetStmt(TokenId id) {
+  bool isRset = id == TK_RSET;
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  AstNode* dst = parseVarExpression(0);
+  if (!dst) {
+    diagError(14);
+    dst = stringTemp();
+    if (!dst) return -1;
+  }
+  castStringLikeUdt(&dst);
+  if (!isLsetType(dst->dtype)) {
+    diagError(24);
+    astDeleteTree(dst);
+    dst = stringTemp();
+    if (!dst) return -1;
+  } else {
+    if (dtypeBasePtr(dst->dtype) == DT_STRUCT && isRset) {
+      diagError(24);
+      isRset = false;
+    }
+    Symbol* sym = symbolOf(dst);
+    if (!sym) diagError(14, true);
+    else if ((sym->attrib & SYM_ATTRIB_CONST) || dtypeIsConstAt(dst->dtype, 0)) diagError(119, true);
+  }
+  if (!lexAccept(',', 0) && !parseMatchAssignOp()) diagError(16);
+  AstNode* src = parseExprOrZero(dtypeBasePtr(dst->dtype));
+  if (!src) return 0;
+  castStringLikeUdt(&src);
+  if (!isLsetType(src->dtype)) {
+    diagError(24);
+    astDeleteTree(src);
+    src = stringTemp();
+    if (!src) return -1;
+  }
+  bool dstUdt = dtypeBasePtr(dst->dtype) == DT_STRUCT, srcUdt = dtypeBasePtr(src->dtype) == DT_STRUCT;
+  if (dstUdt || srcUdt) {
+    if (dstUdt != srcUdt) {
+      diagError(24);
+    } else if (!symbolOf(dst) || !symbolOf(src)) {
+      diagError(14);
+    } else {
+      int64_t dstLen = udtLength(dst), srcLen = udtLength(src);
+      return rtlCallMemCopyClear(dst, dstLen, src, srcLen);
+    }
+    astDeleteTree(dst);
+    astDeleteTree(src);
+    return -1;
+  }
+  return rtlCallStrLRset(dst, src, isRset ? -1 : 0);
+}
+
+namespace {
+
+constexpr TokenId TK_CVD = 424, TK_CVS = 425, TK_CVI = 426, TK_CVL = 427, TK_CVSHORT = 428, TK_CVLONGINT = 429,
+                  TK_MKD = 430, TK_MKS = 431, TK_MKI = 432, TK_MKL = 433, TK_MKSHORT = 434, TK_MKLONGINT = 435;
+
+Dtype dialectInteger() { return cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB ? DT_SHORT : DT_INTEGER; }
+
+// `< bits >` after CVI and MKI; 8 bits is no integer size of its own here.
+Dtype sizeSuffix() {
+  if (!lexAccept(TK_LT, 0)) return dialectInteger();
+  int64_t bits = int64_t(parseConstExpr(parseExprSizeArg(), DT_INTEGER));
+  if (bits == 8) bits = 0;
+  Dtype dtype = parseSizedIntType(bits, false);
+  if (!lexAccept(TK_GT, 0)) diagError(309, true);
+  return dtype;
+}
+
+// ( operand ), read as a string by default.
+AstNode* parenOperand() {
+  if (!lexAccept('(', 0)) diagError(6);
+  AstNode* arg = parseExprOrZero(DT_STRING);
+  if (!arg) return nullptr;
+  expectClose();
+  return arg;
+}
+
+AstNode* callWith(const char* name, int32_t slot, AstNode* arg) {
+  AstNode* call = rtlNewCall(name, slot);
+  if (!call || !rtlArg(call, arg)) return nullptr;
+  return call;
+}
+
+bool isStringType(Dtype d) {
+  Dtype b = dtypeBasePtr(d);
+  return b == DT_ZSTRING || b == DT_STRING || b == DT_FIXSTR || b == DT_WSTRING;
+}
+
+}  // namespace
+
+// CVD(s), CVS(s), CVI[<bits>](s), CVL(s), CVSHORT(s), CVLONGINT(s)
+AstNode* parseCvxFunc(TokenId id) {
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  Dtype result;
+  switch (id) {
+    case TK_CVD: result = DT_DOUBLE; break;
+    case TK_CVS: result = DT_SINGLE; break;
+    case TK_CVI: result = sizeSuffix(); break;
+    case TK_CVL: result = DT_LONG; break;
+    case TK_CVSHORT: result = DT_SHORT; break;
+    case TK_CVLONGINT: result = DT_LONGINT; break;
+    default: return nullptr;
+  }
+  AstNode* arg = parenOperand();
+  if (!arg) return nullptr;
+  int64_t size = symCalcLen(result, nullptr);
+  bool isFloat = result == DT_DOUBLE || result == DT_SINGLE;
+  Symbol* lit = dtypeBasePtr(arg->dtype) == DT_ZSTRING ? astGetLiteralSymbol(arg) : nullptr;
+  if (lit && !isFloat) {
+    intptr_t length = 0;
+    const char* raw = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+    if (length >= size) {
+      // The first bytes of the text are the value, as the runtime reads them.
+      int64_t value = 0;
+      if (size == 2) {
+        int16_t v16;
+        std::memcpy(&v16, raw, 2);
+        value = v16;
+      } else if (size == 4) {
+        int32_t v32;
+        std::memcpy(&v32, raw, 4);
+        value = v32;
+      } else {
+        std::memcpy(&value, raw, 8);
+      }
+      astDeleteTree(arg);
+      return astNewConstInt(value, result, nullptr);
+    }
+  }
+  AstNode* call;
+  bool stringForm = isStringType(arg->dtype) || size == 2;
+  if (result == DT_DOUBLE)
+    call = stringForm ? callWith("zq_CVD", RTL_PROC_CVD, arg) : callWith("zq_CVDFROMLONGINT", RTL_PROC_CVDFROMLONGINT, arg);
+  else if (result == DT_SINGLE)
+    call = stringForm ? callWith("zq_CVS", RTL_PROC_CVS, arg) : callWith("zq_CVSFROML", RTL_PROC_CVSFROML, arg);
+  else if (size == 2)
+    call = callWith("zq_CVSHORT", RTL_PROC_CVSHORT, arg);
+  else if (size == 4)
+    call = stringForm ? callWith("zq_CVL", RTL_PROC_CVL, arg) : callWith("zq_CVLFROMS", RTL_PROC_CVLFROMS, arg);
+  else
+    call = stringForm ? callWith("zq_CVLONGINT", RTL_PROC_CVLONGINT, arg)
+                      : callWith("zq_CVLONGINTFROMD", RTL_PROC_CVLONGINTFROMD, arg);
+  AstNode* converted = call ? astNewConv(result, nullptr, call, 0, nullptr) : nullptr;
+  if (!converted) {
+    diagError(24);
+    return nullptr;
+  }
+  return converted;
+}
+
+// MKD(x), MKS(x), MKI[<bits>](x), MKL(x), MKSHORT(x), MKLONGINT(x)
+AstNode* parseMkxFunc(TokenId id) {
+  lexAdvance(LEXCHECK_SUFFIXSTRING);
+  const char* name;
+  int32_t slot;
+  switch (id) {
+    case TK_MKD: name = "zq_MKD", slot = RTL_PROC_MKD; break;
+    case TK_MKS: name = "zq_MKS", slot = RTL_PROC_MKS; break;
+    case TK_MKI: {
+      Dtype dtype = sizeSuffix();
+      switch (dtypeBase(dtype)) {
+        case DT_SHORT: name = "zq_MKSHORT", slot = RTL_PROC_MKSHORT; break;
+        case DT_LONG: name = "zq_MKL", slot = RTL_PROC_MKL; break;
+        case DT_LONGINT: name = "zq_MKLONGINT", slot = RTL_PROC_MKLONGINT; break;
+        default: name = "zq_MKI", slot = RTL_PROC_MKI; break;
+      }
+      break;
+    }
+    case TK_MKL: name = "zq_MKL", slot = RTL_PROC_MKL; break;
+    case TK_MKSHORT: name = "zq_MKSHORT", slot = RTL_PROC_MKSHORT; break;
+    case TK_MKLONGINT: name = "zq_MKLONGINT", slot = RTL_PROC_MKLONGINT; break;
+    default: return nullptr;
+  }
+  AstNode* arg = parenOperand();
+  if (!arg) return nullptr;
+  AstNode* call = callWith(name, slot, arg);
+  if (!call) diagError(24);
+  return call;
+}
+
+namespace {
+
+int midStmt(TokenId) { return parseMidStmt(); }
+
+}  // namespace
+
 void parseStringInstall() {
   for (TokenId id : {TK_STRING, TK_WSTRING, TK_ASC, TK_CHR, TK_WCHR, TK_STR, TK_WSTR, TK_MID, TK_INSTR, TK_INSTRREV,
                      TK_TRIM, TK_RTRIM, TK_LTRIM, TK_LCASE, TK_UCASE})
     parseBuiltinRegisterFunc(id, parseStrFunc, true);
+  for (TokenId id = TK_CVD; id <= TK_CVLONGINT; id++) parseBuiltinRegisterFunc(id, parseCvxFunc, true);
+  for (TokenId id = TK_MKD; id <= TK_MKLONGINT; id++) parseBuiltinRegisterFunc(id, parseMkxFunc, true);
+  parseBuiltinRegisterStmt(TK_MID, midStmt);
+  parseBuiltinRegisterStmt(TK_LSET, parseLsetRsetStmt);
+  parseBuiltinRegisterStmt(TK_RSET, parseLsetRsetStmt);
 }

@@ -321,4 +321,5 @@ void parseBuiltinInstall() {
   parseMathInstall();
   parseStringInstall();
   parseConvInstall();
+  parseConsoleInstall();
 }

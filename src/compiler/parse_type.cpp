@@ -4,7 +4,6 @@
 // merged into their parent at its running offset. A type's own namespace is
 // entered at most once (on the first member that must live in it) and left
 // when the type ends.
-#include <cstring>
 #include <string>
 
 #include "ast.h"
@@ -108,6 +107,17 @@ void checkLocalType(Symbol* udt) {
     else if (m->symClass == SYM_VAR && (m->attrib & SYM_ATTRIB_EXTERN))
       nameError(264, name);
   }
+}
+
+// Another symbol goes by the type's name.
+bool sharesItsName(const Symbol* udt, const SymbolChain* chain) {
+  for (; chain; chain = chain->next) {
+    const Symbol* s = chain->sym;
+    while (s && s->prevNamesake) s = s->prevNamesake;
+    for (; s; s = s->nextNamesake)
+      if (s != udt) return true;
+  }
+  return false;
 }
 
 // Lengths that depended on the type while it was open.
@@ -814,8 +824,7 @@ void parseTypeStmt(uint64_t attrib) {
   if (!udt) return;
 
   if (opened) {
-    SymbolChain* chain = symLookupAt(symCurrentNamespace(), name, false, false);
-    if (chain && chain->sym != udt) nameError(167, name.c_str());
+    if (sharesItsName(udt, symLookupAt(symCurrentNamespace(), name, false, false))) nameError(167, name.c_str());
     if (udt->udt.udtFlags & UDT_KWDFIELD) diagError(238);
   }
   if ((udt->udt.udtFlags & UDT_BYVALPARAM) && !symUdtIsPlain(udt)) fixByvalSelfParams(udt);

@@ -295,7 +295,7 @@ enum RtlProcId : int32_t {
   RTL_PROC_THREADCALL = 366,
   RTL_PROC_WIDTHDEV = 290,
 };
-inline constexpr int RTL_PROCS = 367;
+inline constexpr int RTL_PROCS = 368;
 
 void rtlInit();
 void rtlEnd();
@@ -472,11 +472,28 @@ AstNode* astBuildVarAddrOf(Symbol* sym);
 // rtl_gosub.cpp: the GOSUB stack and setjmp, declared where GOSUB exists
 
 inline constexpr int32_t RTL_PROC_GOSUBPUSH = 336, RTL_PROC_GOSUBPOP = 337, RTL_PROC_GOSUBRETURN = 338,
-                         RTL_PROC_GOSUBEXIT = 339, RTL_PROC_SETJMP = 340;
+                         RTL_PROC_GOSUBEXIT = 339, RTL_PROC_SETJMP = 340,
+                         RTL_PROC_GOSUBRETURNADDR = 367;
 void rtlGosubModInit();
 void rtlGosubModEnd();
 AstNode* rtlCallGosubPush(AstNode* context);
 AstNode* rtlCallGosubPop(AstNode* context);
 int rtlCallGosubReturn(AstNode* context);
 AstNode* rtlCallGosubExit(AstNode* context);
+AstNode* rtlCallGosubReturnAddr(AstNode* context);
 AstNode* rtlCallSetJmp(AstNode* buffer);
+
+// ---------------------------------------------------------------------------
+// rtl_console.cpp: viewport, WIDTH, COLOR, screen pages and SCREEN()
+
+inline constexpr int32_t RTL_PROC_CONSOLEVIEW = 214, RTL_PROC_READXY = 215, RTL_PROC_COLOR = 216,
+                         RTL_PROC_PAGESET = 217, RTL_PROC_WIDTH = 289, RTL_PROC_WIDTHFILE = 291;
+void rtlConsoleModInit();
+void rtlConsoleModEnd();
+// A null operand takes the runtime's default; the statement forms append the call.
+AstNode* rtlCallConsoleView(AstNode* top, AstNode* bottom);
+AstNode* rtlCallWidth(AstNode* columns, AstNode* rows, int isFunction);
+AstNode* rtlCallWidthFile(AstNode* fileNum, AstNode* width, int isFunction);
+AstNode* rtlCallColor(AstNode* foreground, AstNode* background, int isFunction);
+AstNode* rtlCallPageSet(AstNode* active, AstNode* visible, int isFunction);
+AstNode* rtlCallReadXY(AstNode* row, AstNode* column, AstNode* flag);

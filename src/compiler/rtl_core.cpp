@@ -24,11 +24,11 @@ struct RtlFamily {
   void (*end)();
 };
 
-// In declaration order; the console, DATA, file, graphics and built-in macro
-// families take their slots when they are built.
+// In declaration order; the DATA, file, graphics and built-in macro families
+// take their slots when they are built.
 constexpr std::array<RtlFamily, 15> families = {{
     {rtlArrayModInit, rtlArrayModEnd},
-    {nullptr, nullptr},  // console
+    {rtlConsoleModInit, rtlConsoleModEnd},
     {nullptr, nullptr},  // DATA
     {rtlErrorModInit, rtlErrorModEnd},
     {nullptr, nullptr},  // files

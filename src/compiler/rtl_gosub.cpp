@@ -11,11 +11,12 @@ namespace {
 
 constexpr uint64_t kFeatureGosub = 0x10000;
 
-constexpr std::array<RtlProcDef, 5> gosubTable = {{
+constexpr std::array<RtlProcDef, 6> gosubTable = {{
     {"zq_GosubPush", nullptr, rtlPtr(DT_ANY), CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlPtr(DT_ANY)))}},
     {"zq_GosubPop", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlPtr(DT_ANY)))}},
     {"zq_GosubReturn", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlPtr(DT_ANY)))}},
     {"zq_GosubExit", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlPtr(DT_ANY)))}},
+    {"zq_GosubReturnAddr", nullptr, rtlPtr(DT_ANY), CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlPtr(DT_ANY)))}},
     {},
 }};
 
@@ -55,6 +56,9 @@ void rtlGosubModEnd() {}
 AstNode* rtlCallGosubPush(AstNode* context) { return oneArgCall("zq_GosubPush", RTL_PROC_GOSUBPUSH, context); }
 AstNode* rtlCallGosubPop(AstNode* context) { return oneArgCall("zq_GosubPop", RTL_PROC_GOSUBPOP, context); }
 AstNode* rtlCallGosubExit(AstNode* context) { return oneArgCall("zq_GosubExit", RTL_PROC_GOSUBEXIT, context); }
+AstNode* rtlCallGosubReturnAddr(AstNode* context) {
+  return oneArgCall("zq_GosubReturnAddr", RTL_PROC_GOSUBRETURNADDR, context);
+}
 
 int rtlCallGosubReturn(AstNode* context) {
   AstNode* call = oneArgCall("zq_GosubReturn", RTL_PROC_GOSUBRETURN, context);

@@ -1,7 +1,8 @@
-// The GOSUB return stack of procedures compiled with set-jump GOSUB: every
-// GOSUB pushes a jump buffer that generated code fills with setjmp, and
-// RETURN jumps back through the newest one. The procedure's context pointer
-// (null while no GOSUB is active) heads the stack.
+// The GOSUB return stack of procedures compiled with runtime GOSUB: every
+// GOSUB pushes a buffer that generated code fills, with setjmp or with the
+// address of its return point, and RETURN goes back through the newest one.
+// The procedure's context pointer (null while no GOSUB is active) heads the
+// stack.
 #include <setjmp.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,6 +46,20 @@ int32_t zq_GosubReturn(void** ctx) {
   free(frame);
   zq_ErrorSetNum(RtErrOk);
   longjmp(target, 1);
+}
+
+void* zq_GosubReturnAddr(void** ctx) {
+  GosubFrame* frame = (GosubFrame*)*ctx;
+  if (!frame) {
+    zq_ErrorSetNum(RtErrReturnWithoutGosub);
+    return nullptr;
+  }
+  void* target;
+  memcpy(&target, frame->buf, sizeof target);
+  *ctx = frame->prev;
+  free(frame);
+  zq_ErrorSetNum(RtErrOk);
+  return target;
 }
 
 void zq_GosubExit(void** ctx) {

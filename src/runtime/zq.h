@@ -125,6 +125,8 @@ ZQSTRING* zq_Command(int32_t n);
 void* zq_GosubPush(void** ctx);
 int32_t zq_GosubPop(void** ctx);
 int32_t zq_GosubReturn(void** ctx);
+// The return point stored first in the newest buffer, popped; null with ERR 16 when none.
+void* zq_GosubReturnAddr(void** ctx);
 void zq_GosubExit(void** ctx);
 
 /* RANDOMIZE (a seed of -1 takes one from the clock) and RND: n > 0 the next

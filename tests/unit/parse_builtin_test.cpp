@@ -243,4 +243,66 @@ TEST_F(BuiltinTest, ConversionErrors) {
   checkDiagnostics(cases, std::size(cases));
 }
 
+TEST_F(BuiltinTest, MidLsetRsetErrors) {
+  const DiagCase cases[] = {
+      {"dim s as string\nmid(s, 2) = \"x\"\nlset s = \"y\"\nrset s, \"z\"\n", ZQ, ""},
+      {"const c = \"abc\"\nmid(c, 1) = \"x\"\n", ZQ, "t.bas(2) error 119: Cannot modify a constant, before ',' in 'mid(c, 1) = \"x\"'\n"},
+      {"dim s as string\nmid(s, 1) \"x\"\n", ZQ, "t.bas(2) error 10: Expected '=', found 'x' in 'mid(s, 1) \"x\"'\n"},
+      {"dim n as integer\nlset n, \"s\"\n", ZQ, "t.bas(2) error 24: Invalid data types, found ',' in 'lset n, \"s\"'\n"},
+      {"type T : a as integer : end type\ndim u as T, v as T\nrset u, v\n", ZQ,
+       "t.bas(3) error 24: Invalid data types, found ',' in 'rset u, v'\n"},
+      {"type T : a as integer : end type\ndim u as T\ndim s as string\nlset u, s\n", ZQ,
+       "t.bas(4) error 24: Invalid data types in 'lset u, s'\n"},
+      {"dim s as string\nlset s \"x\"\n", ZQ, "t.bas(2) error 16: Expected ',', found 'x' in 'lset s \"x\"'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(BuiltinTest, CvxOfALongEnoughLiteralFolds) {
+  struct Case {
+    const char* source;
+    Dtype dtype;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"const c = cvl(\"ABCD\")\n", DT_LONG, 0x44434241},
+      {"const c = cvshort(chr(255, 255))\n", DT_SHORT, -1},
+      {"const c = cvi(\"ABCDEFGH\")\n", DT_INTEGER, 0x4847464544434241},
+      {"const c = cvi<16>(\"AB\")\n", DT_SHORT, 0x4241},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(c.source);
+    EXPECT_EQ(parse(), "");
+    Symbol* con = constant("C");
+    ASSERT_NE(con, nullptr);
+    EXPECT_EQ(dtypeBasePtr(con->dtype), c.dtype);
+    EXPECT_EQ(con->con.value.i, c.value);
+  }
+}
+
+TEST_F(BuiltinTest, CvxAndMkxErrors) {
+  const DiagCase cases[] = {
+      {"const c = cvl(\"AB\")\n", ZQ, "t.bas(1) error 11: Expected constant, c in 'const c = cvl(\"AB\")'\n"},
+      {"const c = cvd(\"12345678\")\n", ZQ, "t.bas(1) error 11: Expected constant, c in 'const c = cvd(\"12345678\")'\n"},
+      {"dim s as string\nprint cvi<8>(s)\n", ZQ, "t.bas(2) error 310: Invalid size, before '>' in 'print cvi<8>(s)'\n"},
+      {"dim s as string\nprint cvi<32(s)\n", ZQ, "t.bas(2) error 309: Expected '>', before '(' in 'print cvi<32(s)'\n"},
+      {"dim n as integer\nprint mki<8>(n); mki$(n)\n", ZQ,
+       "t.bas(2) error 310: Invalid size, before '>' in 'print mki<8>(n); mki$(n)'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(BuiltinTest, ConsoleStatementErrors) {
+  const DiagCase cases[] = {
+      {"view print\nview print 5 to 20\nwidth 80\nwidth , 50\nwidth \"LPT1:\", 132\nwidth lprint 132\n", ZQ, ""},
+      {"color , 2\ncolor 1\ncolor (1, 2)\ncolor (1), 2\ndim s as long = screen(1, 1) + screen() + width()\n", ZQ, ""},
+      {"view print 5 20\n", ZQ, "t.bas(1) error 17: Syntax error in 'view print 5 20'\n"},
+      {"width #\n", ZQ, "t.bas(1) error 327: Expected file number expression in 'width #'\n"},
+      {"color 1,\n", ZQ, "t.bas(1) error 9: Expected expression in 'color 1,'\n"},
+      {"dim c as long = screen(1 1)\n", ZQ, "t.bas(1) error 16: Expected ',' in 'dim c as long = screen(1 1)'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
 }  // namespace

@@ -38,6 +38,19 @@ TEST_F(RtMisc, GosubReturnsThroughTheNewestFrame) {
   EXPECT_EQ(ctx, nullptr);
 }
 
+TEST_F(RtMisc, GosubReturnPointsComeBackNewestFirst) {
+  void* ctx = nullptr;
+  int first = 0, second = 0;
+  *(void**)zq_GosubPush(&ctx) = &first;
+  *(void**)zq_GosubPush(&ctx) = &second;
+  EXPECT_EQ(zq_GosubReturnAddr(&ctx), &second);
+  EXPECT_EQ(zq_ErrorGetNum(), 0);
+  EXPECT_EQ(zq_GosubReturnAddr(&ctx), &first);
+  EXPECT_EQ(ctx, nullptr);
+  EXPECT_EQ(zq_GosubReturnAddr(&ctx), nullptr);
+  EXPECT_EQ(zq_ErrorGetNum(), RtErrReturnWithoutGosub);
+}
+
 TEST_F(RtMisc, Command) {
   char a0[] = "prog", a1[] = "one", a2[] = "two words";
   char* argv[] = {a0, a1, a2, nullptr};

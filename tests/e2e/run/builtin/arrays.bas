@@ -16,6 +16,12 @@ redim d(2, 1)
 print "resized"; ubound(d); ubound(d, 2); d(1, 1)
 
 
+dim t(3) as integer = {1, 2, 3, 4}
+dim names(1) as string = {"a", "b"}
+dim dyn() as integer
+redim dyn(1 to 2)
+erase dyn, t, names
+print "cleared"; t(0); t(3); " ["; names(0); names(1); "]"; ubound(t); ubound(dyn)
 dim x as integer = 1, y as integer = 2
 swap x, y
 print x, y

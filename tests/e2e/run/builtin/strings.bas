@@ -12,7 +12,7 @@ print str(42); "|"; str(-1.5); "|"; val("3.25") * 2; "|"; val("12abc")
 print hex(255), hex(-1, 4), oct(8), bin(5), bin(255, 4)
 print chr(72, 105); chr$(33); "|"; asc("A"); asc("abc", 2); asc(""); asc("ab", 3)
 dim code as integer = 97
-dim pos as integer = 2
-print chr(code); chr(code, code + 1); "|"; asc(s, pos); asc("xyz", pos); asc(chr(code))
+dim at as integer = 2
+print chr(code); chr(code, code + 1); "|"; asc(s, at); asc("xyz", at); asc(chr(code))
 print len(chr(1, 2, 3)), asc(chr(200)), asc(chr(10)), asc(chr(300))
 print len(chr(65, 0, 66)); asc(chr(65, 0, 66), 2); asc(chr(65, 0, 66), 3)

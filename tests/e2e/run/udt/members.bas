@@ -1,6 +1,8 @@
-' Members other than fields: methods reached through the object (fields
-' named bare or through THIS inside them), a constructor and a destructor,
-' constants, an enum and a named nested type declared in the body
+' Members other than fields: methods and properties reached through the
+' object (fields named bare or through THIS inside them), a constructor and
+' a destructor, constants, an enum, a static member variable shared by all
+' records, a named nested type declared in the body; a type local to a
+' procedure
 TYPE Counter
   n AS INTEGER
   label AS STRING
@@ -36,8 +38,10 @@ TYPE Shape
   tl AS Corner
   br AS Corner
   form AS Kind
+  STATIC made AS INTEGER
   DECLARE FUNCTION area() AS INTEGER
 END TYPE
+DIM Shape.made AS INTEGER
 FUNCTION Shape.area() AS INTEGER
   area = (br.x - tl.x) * (br.y - tl.y)
 END FUNCTION
@@ -51,3 +55,38 @@ s.tl.x = 1: s.tl.y = 2
 s.br.x = 4: s.br.y = 6
 s.form = Shape.kRect
 PRINT s.area(); s.sides; Shape.sides; s.form; s.Kind.kSquare
+DIM s2 AS Shape
+Shape.made = Shape.made + 1
+s.made += 1
+s2.made += 1
+PRINT Shape.made; s.made; s2.made
+SUB show(BYVAL k AS INTEGER)
+  TYPE Rec
+    a AS INTEGER
+    s AS STRING * 2
+  END TYPE
+  DIM v AS Rec
+  v.a = k * 2
+  v.s = "ok"
+  PRINT v.a; " "; v.s
+END SUB
+show 21
+show 2
+TYPE Box
+  w AS INTEGER
+  DECLARE PROPERTY width() AS INTEGER
+  DECLARE PROPERTY width(BYVAL v AS INTEGER)
+  DECLARE FUNCTION scaled(BYVAL k AS INTEGER) AS INTEGER
+END TYPE
+PROPERTY Box.width() AS INTEGER
+  PROPERTY = w
+END PROPERTY
+PROPERTY Box.width(BYVAL v AS INTEGER)
+  w = v
+END PROPERTY
+FUNCTION Box.scaled(BYVAL k AS INTEGER) AS INTEGER
+  scaled = w * k
+END FUNCTION
+DIM bx AS Box
+bx.width = 7
+PRINT bx.width; bx.scaled(3)
