@@ -206,6 +206,31 @@ TEST_F(DeclTest, DataTypeErrors) {
   checkDiagnostics(cases, std::size(cases));
 }
 
+TEST_F(DeclTest, MoreDeclarationErrors) {
+  const DiagCase cases[] = {
+      {"dim a as typeof integer\n", ZQ,
+       "t.bas(1) error 6: Expected '(', found 'integer' in 'dim a as typeof integer'\n"},
+      {"dim f as function(byval x as integer)\n", ZQ,
+       "t.bas(1) error 68: Expected explicit result type in 'dim f as function(byval x as integer)'\n"},
+      {"dim p as sub(byref a as any = 1)\n", ZQ,
+       "t.bas(1) error 71: Incomplete type in 'dim p as sub(byref a as any = 1)'\n"},
+      {"dim p as sub(byref z as string * 5)\n", ZQ,
+       "t.bas(1) error 324: Fixed-length string combined with BYREF (not supported), before ')'"
+       " in 'dim p as sub(byref z as string * 5)'\n"},
+      {"dim p as sub(a as integer) byref\n", ZQ,
+       "t.bas(1) error 17: Syntax error, found 'byref' in 'dim p as sub(a as integer) byref'\n"},
+      {"dim p as sub(a as integer) as integer\n", ZQ,
+       "t.bas(1) error 17: Syntax error, found 'as' in 'dim p as sub(a as integer) as integer'\n"},
+      {"dim m(1, 1) as integer = {1, 2}\n", ZQ,
+       "t.bas(1) error 64: Expected '{' in 'dim m(1, 1) as integer = {1, 2}'\n"},
+      {"dim a() as integer = {1}\n", ZQ,
+       "t.bas(1) error 75: Var-len arrays cannot be initialized, before '{' in 'dim a() as integer = {1}'\n"},
+      {"enum E\n  a = 1.5\nend enum\n", ZQ, "t.bas(2) warning 5(1): Implicit conversion, a\n"},
+      {"extern e(1 to 2) as integer\ndim e as integer\n", ZQ,
+       "t.bas(2) error 36: Wrong number of dimensions, e in 'dim e as integer'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
 TEST_F(DeclTest, ConstEnumAndOptionErrors) {
   const DiagCase cases[] = {
       {"const a = 1, b = 2 * 3\n", ZQ, ""},
@@ -937,8 +962,8 @@ TEST_F(ParamListTest, ListLengthWarnsOnce) {
   for (int i = 0; i < 65; ++i) list += (i ? ", byval a" : "byval a") + std::to_string(i) + " as integer";
   list += ")\n";
   const ParamCase c{list.c_str(), ZQ, false, CALLCONV_CDECL, "", ""};
-  EXPECT_EQ(read(c),
-            "t.bas(1) warning 18(2): The length of the parameters list is too large, consider passing UDT's BYREF, P\n");
+  EXPECT_EQ(read(c), "t.bas(1) warning 18(2): The length of the parameters list is too large, consider passing UDT's "
+                     "BYREF, P\n");
   EXPECT_EQ(header_->proc.paramCount, 65);
 }
 
@@ -1021,6 +1046,8 @@ TEST_F(DeclTest, QualifiedDeclarationsStayInTheirNamespace) {
        "t.bas(1) error 131: Declaration outside the original namespace in 'dim N.Y as integer'\n"},
       {"dim N.Z as integer\n", ZQ,
        "t.bas(1) error 158: Declaration outside the original namespace or class, Z in 'dim N.Z as integer'\n"},
+      {"var N.V = 1\n", ZQ,
+       "t.bas(1) error 131: Declaration outside the original namespace, before '=' in 'var N.V = 1'\n"},
       {"const N.C = 1\n", ZQ,
        "t.bas(1) error 131: Declaration outside the original namespace, found 'C' in 'const N.C = 1'\n"},
       {"dim shared eax as integer, ax as long\ndim ebx as integer\n", ZQ,
