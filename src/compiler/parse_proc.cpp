@@ -320,8 +320,6 @@ Symbol* parseProcName(Symbol* owner, std::string* name, Dtype* suffix, bool refu
 
 void parseProcNaked(uint64_t* pattrib) {
   if (symUcase(lexTokenText()) != "NAKED") return;
-  TokenClass tclass = lexPeekTokenClass(0);
-  if (tclass == TC_STRING || tclass == TC_NUMBER) return;
   lexAdvance(0);
   *pattrib |= SYM_PATTRIB_NAKED;
 }
@@ -330,7 +328,7 @@ void parseProcOverride(Symbol* proc) {
   symCheckOverride(proc, false);
   TokenId id = lexPeekTokenId(0);
   if (id == TK_EOL || id == TK_EOF || id == TK_STMTSEP) return;
-  if (symUcase(lexTokenText()) != "OVERRIDE" || lexPeekTokenClass(0) == TC_STRING) return;
+  if (symUcase(lexTokenText()) != "OVERRIDE") return;
   if (!symProcGetOverridden(proc)) diagError(223);
   lexAdvance(0);
 }
