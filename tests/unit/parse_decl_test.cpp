@@ -649,7 +649,8 @@ class DeclRunTest : public DeclTest {
     irActive().irEmitEnd();
     std::string text = readFile(base + ".c");
     std::ofstream(base + "_main.c") << "extern int ARGC; extern char** ARGV;\nvoid MAIN(void);\n"
-                                       "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n";
+                                       "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n"
+                                    << extraC;
     std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
     std::string out;
     HarnessRun run = runWithHarness(base, {"-L" + lib, "-lzq", "-lm", "-lpthread"});
@@ -665,6 +666,8 @@ class DeclRunTest : public DeclTest {
 
   // Takes the place of the ASM statement, to append trees a test builds.
   int (*asmHook)() = nullptr;
+  // C definitions linked with the program.
+  std::string extraC;
 };
 
 TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
@@ -1096,6 +1099,23 @@ int appendOffsetRead() {
   EXPECT_NE(access, nullptr);
   if (access) astAppendStatement(astNewAssign(astNewVar(r, 0, DT_NOTYPE, nullptr), access, 0));
   return -1;
+}
+
+TEST_F(DeclRunTest, CallsThroughProcedurePointers) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  extraC =
+      "static long long twice(long long x) { return 2 * x; }\n"
+      "long long (*twice_ptr)(long long) = twice;\n"
+      "static double addv(long long a, double b) { return a + b; }\n"
+      "double (*addv_ptr)(long long, double) = addv;\n"
+      "static long long count(long long n, ...) { return n; }\n"
+      "long long (*count_ptr)(long long, ...) = count;\n";
+  EXPECT_EQ(run("extern twice alias \"twice_ptr\" as function cdecl (byval x as integer) as integer\n"
+                "extern addv alias \"addv_ptr\" as function (byval a as integer, byval b as double = 0.5) as double\n"
+                "extern count alias \"count_ptr\" as function cdecl (byval n as integer, ...) as integer\n"
+                "dim f as function cdecl (byval x as integer) as integer = twice\n"
+                "print f(21); addv(1); addv(2, 0.25); count(3, 1.5, 2)\n"),
+            " 42 1.5 2.25 3\n");
 }
 
 TEST_F(DeclRunTest, OffsetAccessIntoAnArrayVariable) {
