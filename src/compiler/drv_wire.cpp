@@ -117,5 +117,6 @@ void drvInstallSubsystems() {
   ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
   symHooks.buildImplicitBody = astBuildImplicitBody;
+  astInstallVtableBuilders();
   cfgEntryHooks.declare = declareEntryProc;
 }

@@ -340,6 +340,30 @@ TEST_F(ProcTest, DefinitionTakesTheDeclaredConvention) {
   EXPECT_EQ(proc("T")->proc.callConv, CALLCONV_PASCAL);
 }
 
+TEST_F(ProcTest, ConventionKeywords) {
+  struct Row {
+    const char* source;
+    bool noThiscall;
+    int32_t conv;
+  };
+  const Row rows[] = {
+      {"declare sub s()\n", false, CALLCONV_CDECL},
+      {"declare sub s pascal ()\n", false, CALLCONV_PASCAL},
+      {"declare sub s stdcall ()\n", false, CALLCONV_STDCALL_MS},
+      {"declare sub s __thiscall ()\n", false, CALLCONV_THISCALL},
+      {"declare sub s __thiscall ()\n", true, CALLCONV_CDECL},
+      {"declare sub s __fastcall ()\n", false, CALLCONV_FASTCALL},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    start(row.source);
+    cfgSetOption(CFG_OPT_NOTHISCALL, row.noThiscall ? -1 : 0);
+    EXPECT_EQ(parse(), "");
+    ASSERT_NE(proc("S"), nullptr);
+    EXPECT_EQ(proc("S")->proc.callConv, row.conv);
+  }
+}
+
 TEST_F(ProcTest, ModuleConstructorsAreQueuedWithTheirPriority) {
   start("sub early() constructor 101\nend sub\nsub late() destructor\nend sub\nsub plain()\nend sub\n");
   EXPECT_EQ(parse(), "");

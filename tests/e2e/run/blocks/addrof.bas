@@ -53,3 +53,18 @@ print ff = fa
 dim w as wstring * 10 = "wide"
 dim wp as wstring ptr = strptr(w)
 print *wp; len(*wp); wp[0][1] = asc("i")
+
+' A type's own @ operator is called for @ of its objects.
+type cell
+  v as integer
+  declare operator @() as integer ptr
+end type
+operator cell.@() as integer ptr
+  print "cell @"
+  return @this.v
+end operator
+dim c as cell
+c.v = 4
+dim cp as integer ptr = @c
+*cp += 1
+print c.v
