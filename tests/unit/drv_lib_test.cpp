@@ -448,16 +448,11 @@ TEST_F(LibraryRun, IconModuleIsCompiledAndExported) {
         "extern as zstring ptr ptr zq_program_icon alias \"zq_program_icon\"\n"
         "print *zq_program_icon[0]\n"
         "print *zq_program_icon[2]\n");
-  RunResult r = zqc({"-v", "-R", "prog.bas", "icon.xpm"});
+  RunResult r = zqc({"-v", "-R", "-C", "prog.bas", "icon.xpm"});
   EXPECT_NE(r.out.find("\ncompiling:    icon.bas -o icon.c\n"), std::string::npos) << r.out;
   EXPECT_EQ(readFile((dir / "icon.bas").string()),
             kModuleHead + "\t@\"2 1 1 1\", _\n\t@\". c #000000\", _\n\t@\"..\""s + kModuleTail)
       << "kept with -R";
-  // The module text is checked above; compiling it needs the address of an
-  // array element in a shared initialiser, which the compiler and its C back
-  // end do not handle yet everywhere.
-  if (r.exitCode != 0 && (r.out.find("icon.bas(") != std::string::npos || r.out.find("icon.c:") != std::string::npos))
-    GTEST_SKIP() << "the generated module does not compile yet:\n" << r.out;
   ASSERT_EQ(r.exitCode, 0) << r.out;
   RunResult symbols = runIn("nm", {"icon.obj"}, dir);
   EXPECT_NE(symbols.out.find(" D zq_program_icon\n"), std::string::npos) << symbols.out;
