@@ -118,17 +118,27 @@ TEST_F(LibraryRun, WindowsLibraryStartsWithTheInformationMember) {
   struct Case {
     std::vector<std::string> extra;
     std::string members;
+    std::string archiving;  // the end of the verbose archiver line
   };
   const Case cases[] = {
-      {{}, "__zq_ct.inf\ngreet.o\n"},
-      {{"-noobjinfo"}, "greet.o\n"},
+      {{}, "__zq_ct.inf\ngreet.o\n", " -rsc libgreet.a __zq_ct.inf greet.o\n"},
+      {{"-noobjinfo"}, "greet.o\n", " -rsc libgreet.a greet.o\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.members);
-    std::vector<std::string> args = {"-target", "win64", "-lib", "greet.bas"};
+    std::vector<std::string> args = {"-v", "-target", "win64", "-lib", "greet.bas"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     RunResult lib = zqc(args);
     ASSERT_EQ(lib.exitCode, 0) << lib.out;
+    size_t archiving = lib.out.find("\narchiving:    ");
+    ASSERT_NE(archiving, std::string::npos) << lib.out;
+    EXPECT_NE(lib.out.find(c.archiving, archiving), std::string::npos) << lib.out;
+    bool withMember = c.members.rfind("__zq_ct.inf", 0) == 0;
+    EXPECT_EQ(lib.out.find("\ncreating:     __zq_ct.inf.bas\n"
+                           "compiling:    __zq_ct.inf.bas -o __zq_ct.c (ZQ compile-time info)\n") <
+                  archiving,
+              withMember)
+        << lib.out;
     EXPECT_EQ(members("libgreet.a"), c.members);
     EXPECT_FALSE(fs::exists(dir / "__zq_ct.inf"));
     EXPECT_FALSE(fs::exists(dir / "__zq_ct.inf.bas"));
