@@ -817,6 +817,7 @@ void parseMathInstall();
 void parseStringInstall();
 void parseConvInstall();
 void parseConsoleInstall();
+void parseDataInstall();
 
 // Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
 int parseGotoStmt(TokenId id);
@@ -863,3 +864,6 @@ AstNode* parseViewPrint(int isFunction);
 AstNode* parseWidth(int isFunction);
 AstNode* parseColor(int isFunction);
 AstNode* parseScreenFunc();
+
+// RESTORE [label], READ targets, DATA items; 0 when an item or a read call is refused.
+int parseDataStmts(TokenId id);

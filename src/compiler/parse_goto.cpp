@@ -322,4 +322,5 @@ void parseBuiltinInstall() {
   parseStringInstall();
   parseConvInstall();
   parseConsoleInstall();
+  parseDataInstall();
 }

@@ -497,3 +497,20 @@ AstNode* rtlCallWidthFile(AstNode* fileNum, AstNode* width, int isFunction);
 AstNode* rtlCallColor(AstNode* foreground, AstNode* background, int isFunction);
 AstNode* rtlCallPageSet(AstNode* active, AstNode* visible, int isFunction);
 AstNode* rtlCallReadXY(AstNode* row, AstNode* column, AstNode* flag);
+
+// ---------------------------------------------------------------------------
+// rtl_data.cpp: READ and RESTORE
+
+inline constexpr int32_t RTL_PROC_DATARESTORE = 145, RTL_PROC_DATAREADSTR = 146, RTL_PROC_DATAREADWSTR = 147,
+                         RTL_PROC_DATAREADBOOL = 148, RTL_PROC_DATAREADBYTE = 149, RTL_PROC_DATAREADSHORT = 150,
+                         RTL_PROC_DATAREADINT = 151, RTL_PROC_DATAREADLONGINT = 152, RTL_PROC_DATAREADUBYTE = 153,
+                         RTL_PROC_DATAREADUSHORT = 154, RTL_PROC_DATAREADUINT = 155,
+                         RTL_PROC_DATAREADULONGINT = 156, RTL_PROC_DATAREADSINGLE = 157,
+                         RTL_PROC_DATAREADDOUBLE = 158;
+void rtlDataModInit();
+void rtlDataModEnd();
+// Appends the typed read; 0 when no reader fits the target or it is refused.
+int rtlCallDataRead(AstNode* target);
+// label null: the module's first table (an empty one made when there is
+// none). after null appends the call, else it goes after that statement.
+int rtlCallDataRestore(Symbol* label, AstNode* after);

@@ -24,12 +24,12 @@ struct RtlFamily {
   void (*end)();
 };
 
-// In declaration order; the DATA, file, graphics and built-in macro families
-// take their slots when they are built.
+// In declaration order; the file, graphics and built-in macro families take
+// their slots when they are built.
 constexpr std::array<RtlFamily, 15> families = {{
     {rtlArrayModInit, rtlArrayModEnd},
     {rtlConsoleModInit, rtlConsoleModEnd},
-    {nullptr, nullptr},  // DATA
+    {rtlDataModInit, rtlDataModEnd},
     {rtlErrorModInit, rtlErrorModEnd},
     {nullptr, nullptr},  // files
     {nullptr, nullptr},  // graphics
