@@ -551,6 +551,9 @@ int astExprRefersToLocal(AstNode* tree);
 int astIsPtrCompatible(Dtype dtype, Symbol* subtype, int64_t matchMode, AstNode* expr);
 void astCheckConstConvRange(Dtype dtype, AstNode* constant);
 AstNode* astRewriteStrConcat(AstNode* tree);
+// keepTemps 0 (a statement's own condition): the statement's temporaries
+// are released before the jump; -1 inside a larger tree, whose temporaries
+// must live on past the branch.
 AstNode* astBuildCondBranch(AstNode* cond, Symbol* label, int64_t branchIfTrue,
                             int64_t keepTemps);
 int astIsAddressable(AstNode* tree);

@@ -68,7 +68,7 @@ AstNode* callStrArgTemp(AstNode* call, AstNode* expr, bool copyBack) {
   if (copyBack) astCallAddCopyBack(call, temp, expr);
   AstNode* fill = rtlCallStrAssign(tempVar(temp), expr, 0);
   if (!fill) return nullptr;
-  AstNode* clear = astBuildVarClear(tempVar(temp));
+  AstNode* clear = astBuildVarClear(temp);
   return astNewLink(astNewLink(clear, fill, 0), tempVar(temp), 2);
 }
 
@@ -371,7 +371,8 @@ bool argGeneral(AstNode* call, Symbol* param, AstNode* arg) {
       return false;
     }
     if (!arg->left || !argToStrPtr(call, arg, true)) return false;
-    if (!dtypeIsPtr(p)) arg->left = astNewDeref(arg->left, DT_NOTYPE, nullptr, 0);
+    // BYREF passes the pointer to the characters as the reference itself.
+    if (!dtypeIsPtr(p) && !byref) arg->left = astNewDeref(arg->left, DT_NOTYPE, nullptr, 0);
     return arg->left != nullptr;
   }
   if (a == DT_STRUCT) {

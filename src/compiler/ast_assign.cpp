@@ -248,7 +248,17 @@ AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options) {
       astSetType(value, real, realSub);
       dd = vd = real;
     } else {
-      if (below->cls == AST_NODECLASS_CALL) value = astCallResultViaTemp(astDetachNoopConv(value));
+      if (below->cls == AST_NODECLASS_CALL) {
+        // The bytes of the result object move to the destination, which
+        // owns it from now on: destroying the temporary too would leave the
+        // destination with released parts.
+        Symbol* udt = dst->subtype;
+        bool copied = !(udt && (udt->stats & SYM_STATS_HASVTABLE)) ||
+                      symCalcLen(DT_STRUCT, udt) > symPointerSize();
+        Symbol* temp = astCallResultTemp(below);
+        if (temp && copied) astDtorListRemove(temp);
+        value = astCallResultViaTemp(astDetachNoopConv(value));
+      }
       return astBuildUdtCopy(dst, value);
     }
   } else {

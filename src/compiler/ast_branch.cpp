@@ -221,18 +221,23 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
     return keep;
   }
   if (!a || !b) return nullptr;
+  // A string-like object against a string of its kind gives that string.
+  auto isText = [](const AstNode* e) {
+    Dtype t = dtypeBasePtr(e->dtype);
+    return t == DT_ZSTRING || t == DT_WSTRING;
+  };
+  if (dtypeBasePtr(a->dtype) == DT_STRUCT && isText(b)) astTryUdtStrCast(&a);
+  if (dtypeBasePtr(b->dtype) == DT_STRUCT && isText(a)) astTryUdtStrCast(&b);
   Dtype dtype;
   Symbol* subtype;
   if (!astIifResultType(a->dtype, a->subtype, b->dtype, b->subtype, &dtype, &subtype)) return nullptr;
   dtype |= (a->dtype | b->dtype) & DT_CONST_MASK;
   Dtype base = dtypeBasePtr(dtype);
-  // Objects with constructors are constructed in place; not built yet.
-  if (base == DT_STRUCT && subtype && subtype->udt.udtExt &&
-      (subtype->udt.udtExt->ctorHead || subtype->udt.udtExt->defaultCtor))
-    return nullptr;
+  UdtExtension* ext = base == DT_STRUCT && subtype ? subtype->udt.udtExt : nullptr;
+  bool constructed = ext && (ext->ctorHead || ext->defaultCtor);
 
   Symbol* falseLabel = symAddLabelAnon();
-  AstNode* branch = astBuildCondBranch(cond, falseLabel, 0, 0);
+  AstNode* branch = astBuildCondBranch(cond, falseLabel, 0, -1);
   if (!branch) return nullptr;
   if (base == DT_ZSTRING || base == DT_FIXSTR) dtype = (dtype & ~DT_BASEPTR_MASK) | DT_STRING;
 
@@ -241,17 +246,41 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
   if (!temp) return nullptr;
   if (wide) temp->stats |= SYM_STATS_WSTRALLOC;
   astDtorListAdd(temp);
-  auto side = [&](AstNode* expr, int64_t marker) -> AstNode* {
-    AstNode* store = wide ? astBuildWstrDup(temp, expr, AST_ASSIGN_INIT)
-                          : astNewAssign(astNewVar(temp, 0, DT_NOTYPE, nullptr), expr, AST_ASSIGN_INIT);
+  auto tempVar = [&] { return astNewVar(temp, 0, DT_NOTYPE, nullptr); };
+  // An object temporary is constructed by each side: by the side's own
+  // constructor call, or by the default constructor before a copy.
+  int ctorA = 0, ctorB = 0;
+  if (constructed) {
+    a = astBuildUdtLet(temp, a, -1, &ctorA);
+    b = astBuildUdtLet(temp, b, -1, &ctorB);
+    if (!a || !b) return nullptr;
+    if (!ext->defaultCtor && !(ctorA && ctorB)) return nullptr;
+  }
+  bool oneSideConstructs = ctorA || ctorB;
+  auto side = [&](AstNode* expr, int isCtor, int64_t marker) -> AstNode* {
+    AstNode* store = nullptr;
+    if (isCtor) {
+      store = astAddCallArg(expr, tempVar());
+    } else if (wide) {
+      store = astBuildWstrDup(temp, expr, AST_ASSIGN_INIT);
+    } else if (constructed) {
+      // The temporary is default-constructed first, so the value is assigned
+      // to it: a byte copy would share the value's parts with it.
+      store = astNewAssign(tempVar(), expr, 0);
+      if (store && oneSideConstructs) store = astNewLink(astBuildDefaultCtorCall(subtype, tempVar()), store, 0);
+    } else {
+      store = astNewAssign(tempVar(), expr, AST_ASSIGN_INIT);
+    }
     if (!store) return nullptr;
+    if (ast.typeIniPending > 0) store = astTypeIniExpandPending(store);
     // Temporaries of this side are destroyed on its own path only.
     if (marker) store = astNewLink(store, astDtorListFlush(marker), 0);
     return store;
   };
-  AstNode* truePart = side(a, markA);
-  AstNode* falsePart = side(b, markB);
+  AstNode* truePart = side(a, ctorA, markA);
+  AstNode* falsePart = side(b, ctorB, markB);
   if (!truePart || !falsePart) return nullptr;
+  if (constructed && !oneSideConstructs) branch = astNewLink(astBuildDefaultCtorCall(subtype, tempVar()), branch, 0);
 
   AstNode* n = astNewNode(AST_NODECLASS_IIF, dtype, subtype);
   n->sym = temp;

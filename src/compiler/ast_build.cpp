@@ -44,7 +44,9 @@ AstNode* astNewNullPtrOfType(Symbol* udt) {
 
 AstNode* astBuildOffsetAccess(AstNode* expr, AstNode* offset, Dtype dtype, Symbol* subtype, Symbol* field) {
   AstNode* addr = astNewAddrOf(expr, AST_OP_ADDROF);
-  if (offset) addr = astNewBop(AST_OP_ADD, addr, offset, nullptr, AST_OPOPT_ALLOCRES);
+  // The offset is in bytes: added to the address as a number.
+  if (offset && addr) addr = astNewConv(DT_INTEGER, nullptr, addr, AST_CONVOPT_NOPTRCHECK, nullptr);
+  if (offset && addr) addr = astNewBop(AST_OP_ADD, addr, offset, nullptr, AST_OPOPT_ALLOCRES);
   addr = astNewConv(dtypeAddrOf(dtype), subtype, addr, AST_CONVOPT_NOPTRCHECK | AST_CONVOPT_NOCONSTWARN, nullptr);
   if (!addr) return nullptr;
   AstNode* access = astNewDeref(addr, dtype, subtype, 0);
@@ -74,7 +76,7 @@ AstNode* astBuildAssignThenLabel(AstNode* tree, Symbol* counter, Symbol* label, 
 AstNode* astBuildIncAndBranch(AstNode* tree, Symbol* counter, Symbol* label, AstNode* limit) {
   tree = astNewLink(tree, astBuildVarInc(counter, 1), 0);
   AstNode* done = astNewBop(AST_OP_EQ, varOf(counter), limit, nullptr, AST_OPOPT_ALLOCRES);
-  return astNewLink(tree, astBuildCondBranch(done, label, 0, 0), 0);
+  return astNewLink(tree, astBuildCondBranch(done, label, 0, -1), 0);
 }
 
 AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
@@ -82,7 +84,7 @@ AstNode* astBuildCountedLoopHead(AstNode* tree, Symbol* counter, Symbol* loopLab
   tree = astNewLink(tree, astBuildVarAssign(counter, count, 0), 0);
   tree = astNewLink(tree, astNewLabel(loopLabel, flush), 0);
   AstNode* zero = astNewBop(AST_OP_EQ, varOf(counter), intConst(0), nullptr, AST_OPOPT_ALLOCRES);
-  return astNewLink(tree, astBuildCondBranch(zero, exitLabel, -1, 0), 0);
+  return astNewLink(tree, astBuildCondBranch(zero, exitLabel, -1, -1), 0);
 }
 
 AstNode* astBuildCountedLoopTail(AstNode* tree, Symbol* counter, Symbol* loopLabel, Symbol* exitLabel,
@@ -108,7 +110,11 @@ AstNode* astBuildVirtualCallTarget(Symbol* proc, AstNode* object) {
   if (!slotAddr) return nullptr;
   AstNode* slot = astNewDeref(slotAddr, anyPtr, nullptr, 0);
   Symbol* proto = symCloneProcPtrProto(proc);
-  return astNewConv(DT_FUNCTION + DT_PTR_STEP, proto, slot, AST_CONVOPT_NOPTRCHECK, nullptr);
+  AstNode* target = astNewConv(DT_FUNCTION + DT_PTR_STEP, proto, slot, AST_CONVOPT_NOPTRCHECK, nullptr);
+  // An abstract method's slot stays empty until a derived type fills it.
+  if (target && cfgGetOption(CFG_OPT_NULLPTRCHECK) && (proc->pattrib & SYM_PATTRIB_ABSTRACT))
+    target = astNewPtrChk(target);
+  return target;
 }
 
 AstNode* astBuildCall(Symbol* proc, AstNode* arg1, AstNode* arg2, AstNode* arg3) {
@@ -122,11 +128,14 @@ AstNode* astBuildCall(Symbol* proc, AstNode* arg1, AstNode* arg2, AstNode* arg3)
 }
 
 AstNode* astBuildDtorCall(Symbol* udt, AstNode* object, int64_t nonVirtual) {
-  (void)nonVirtual;
   UdtExtension* ext = udt ? udt->udt.udtExt : nullptr;
   Symbol* dtor = ext ? ext->dtorComplete : nullptr;
   if (!dtor) return nullptr;
-  return astBuildCall(dtor, object);
+  if (!nonVirtual) return astBuildCall(dtor, object);
+  // The base part of an object is destroyed by the base's own destructor.
+  AstNode* call = astNewCall(dtor, nullptr);
+  if (!call || !astNewArg(call, object, DT_NOTYPE, -1)) return nullptr;
+  return astDerefCallResult(call);
 }
 
 namespace {
@@ -180,8 +189,14 @@ AstNode* astFoldArrayBound(AstNode* array, AstNode* dimension, int isLbound) {
 AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* subtype) {
   for (int64_t k = 0; k < count && expr; k++) {
     if (!dtypeIsPtr(dtype)) {
-      // Operator overloads of * for types are looked up by the procedure
-      // layer; without one the operand is no pointer.
+      int err = 0;
+      if (Symbol* op = symFindUnaryOpOverload(static_cast<int>(AST_OP_DEREF), expr, &err)) {
+        expr = astBuildCall(op, expr);
+        if (!expr) return nullptr;
+        dtype = expr->dtype;
+        subtype = expr->subtype;
+        continue;
+      }
       diagError(28);
       break;
     }
@@ -196,6 +211,7 @@ AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* s
         target = DT_BYTE;
       }
     }
+    if (cfgGetOption(CFG_OPT_NULLPTRCHECK)) expr = astNewPtrChk(expr);
     expr = astNewDeref(expr, target, subtype, 0);
     dtype = target;
   }
@@ -203,16 +219,17 @@ AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* s
 }
 
 AstNode* astBuildWstrDup(Symbol* ptrVar, AstNode* expr, int64_t options) {
-  // An expression with a call would be evaluated twice (once for its length);
-  // making it reusable first is not built yet.
-  if (!expr || astTreeHasCall(expr)) return nullptr;
+  if (!expr) return nullptr;
+  // Its length is taken first: an expression with a call is evaluated once.
+  AstNode* head = astTreeHasCall(expr) ? astMakeRefViaPtr(&expr) : nullptr;
   AstNode* length = rtlCallWstrLen(astCloneTree(expr));
   AstNode* buffer = length ? rtlCallWstrAlloc(length) : nullptr;
   if (!buffer) return nullptr;
   AstNode* alloc = astNewAssign(varOf(ptrVar), buffer, 0);
   AstNode* store = astNewAssign(astNewDeref(varOf(ptrVar), DT_NOTYPE, nullptr, 0), expr, options);
   if (!alloc || !store) return nullptr;
-  return astNewLink(alloc, store, 2);
+  AstNode* tree = astNewLink(alloc, store, 2);
+  return head ? astNewLink(head, tree, 2) : tree;
 }
 
 // ---- constructor calls -------------------------------------------------------
@@ -254,7 +271,10 @@ AstNode* astRetargetCallCtor(AstNode* callCtor) {
   AstNode* call = callCtor->left;
   AstNode* object = callCtor->right;
   Symbol* temp = object && object->cls == AST_NODECLASS_VAR ? object->sym : nullptr;
-  if (!astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYVAL)) call = nullptr;
+  if (!astReplaceFirstArg(call, astNewNullPtrOfType(callCtor->subtype), PARAM_BYVAL)) {
+    astDeleteTree(call);
+    call = nullptr;
+  }
   astDeleteTree(object);
   if (temp) {
     astDtorListRemove(temp);
@@ -292,6 +312,8 @@ AstNode* astBuildVarClear(Symbol* sym) {
 }
 
 AstNode* astBuildResultAccess(Symbol* proc, Symbol* resultVar) {
+  // The hidden result variable holds the caller's place by reference.
+  if (resultVar->attrib & SYM_ATTRIB_PARAMVAR_BYREF) return astBuildSymbolAccess(resultVar, nullptr, 0);
   if (!symProcReturnsViaHiddenPtr(proc)) return varOf(resultVar);
   // The variable holds the address of the caller's result.
   AstNode* ptr = astNewVar(resultVar, 0, dtypeAddrOf(DT_STRUCT), proc->subtype);

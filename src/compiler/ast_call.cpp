@@ -137,7 +137,7 @@ IrVreg* astLoadCall(AstNode* node) {
     if (emitting()) {
       Symbol* temp = astCallResultTemp(node);
       if (!symDtypeHasCtor(temp->dtype, temp->subtype)) {
-        AstNode* clear = astBuildVarClear(astNewVar(temp, 0, temp->dtype, temp->subtype));
+        AstNode* clear = astBuildVarClear(temp);
         if (clear) {
           astLoad(clear);
           astFreeNode(clear);
@@ -209,6 +209,11 @@ void astCallCloneCopyBack(AstNode* source, AstNode* copy) {
 }
 
 void astCallDelCopyBack(AstNode* call) {
+  // A call that never runs constructs no result object to destroy.
+  if (Symbol* temp = astCallResultTemp(call)) {
+    astDtorListRemove(temp);
+    astCallResultTemp(call) = nullptr;
+  }
   for (AstCallTemp* r = astCallCopyBacks(call); r;) {
     AstCallTemp* next = r->next;
     astDeleteTree(r->target);

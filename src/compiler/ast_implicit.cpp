@@ -5,6 +5,7 @@
 // shared. Built between procedure begin and end while the module's current
 // body stays open.
 #include "ast.h"
+#include "rtl.h"
 #include "sym.h"
 
 namespace {
@@ -16,7 +17,9 @@ AstNode* objectAddress(Symbol* paramVar, Symbol* udt) {
   return astNewVar(paramVar, 0, dtypeAddrOf(DT_STRUCT), udt);
 }
 
-AstNode* objectOf(Symbol* paramVar, Symbol* udt) { return astNewDeref(objectAddress(paramVar, udt), DT_STRUCT, udt, 0); }
+AstNode* objectOf(Symbol* paramVar, Symbol* udt) {
+  return astNewDeref(objectAddress(paramVar, udt), DT_STRUCT, udt, 0);
+}
 
 AstNode* byteAt(Symbol* paramVar, Symbol* udt, int64_t offset) {
   return astNewDeref(objectAddress(paramVar, udt), DT_UBYTE, nullptr, offset);
@@ -47,7 +50,8 @@ AstNode* elementOf(Symbol* paramVar, Symbol* udt, Symbol* field, Symbol* counter
 void copyArrayField(Symbol* dst, Symbol* src, Symbol* udt, Symbol* field) {
   if (!needsAssign(field)) {
     int64_t bytes = field->length * field->var.elements;
-    astAppendStatement(astNewMem(AST_OP_MEMMOVE, byteAt(dst, udt, field->offset), byteAt(src, udt, field->offset), bytes));
+    astAppendStatement(
+        astNewMem(AST_OP_MEMMOVE, byteAt(dst, udt, field->offset), byteAt(src, udt, field->offset), bytes));
     return;
   }
   Symbol* counter = symAddTempVar(DT_INTEGER, nullptr);
@@ -59,12 +63,55 @@ void copyArrayField(Symbol* dst, Symbol* src, Symbol* udt, Symbol* field) {
   astAppendStatement(astBuildCountedLoopTail(nullptr, counter, loop, done, 0));
 }
 
+AstNode* intVar(Symbol* temp) { return astNewVar(temp, 0, DT_INTEGER, nullptr); }
+
+// A word of a dynamic-array field's descriptor inside the object.
+AstNode* descWord(Symbol* paramVar, Symbol* udt, Symbol* desc, int64_t offset) {
+  return astNewDeref(objectAddress(paramVar, udt), DT_INTEGER, nullptr, desc->offset + offset);
+}
+
+// The destination takes the source's shape, then every element is assigned
+// through two addresses running over the source's storage.
+void copyDynArrayField(Symbol* dst, Symbol* src, Symbol* udt, Symbol* field) {
+  Symbol* desc = field->var.descVar;
+  if (!desc) return;
+  const SymArrayLayout& layout = symArrayLayout();
+  astAppendStatement(rtlCallArrayRedimTo(fieldOf(dst, udt, field), fieldOf(src, udt, field), field->dtype,
+                                         field->subtype));
+  Symbol* to = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* from = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* end = symAddTempVar(DT_INTEGER, nullptr);
+  if (!to || !from || !end) return;
+  astAppendStatement(astBuildVarAssign(to, descWord(dst, udt, desc, layout.ptrOffset), 0));
+  astAppendStatement(astBuildVarAssign(from, descWord(src, udt, desc, layout.ptrOffset), 0));
+  astAppendStatement(astBuildVarAssign(
+      end, astNewBop(AST_OP_ADD, intVar(from), descWord(src, udt, desc, layout.sizeOffset),
+                     static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES),
+      0));
+  Symbol* loop = symAddLabelAnon();
+  Symbol* done = symAddLabelAnon();
+  astAppendStatement(astNewLabel(loop, 0));
+  astAppendStatement(astNewBop(AST_OP_GE, intVar(from), intVar(end), done, 0));
+  astAppendStatement(astNewAssign(astNewDeref(intVar(to), field->dtype, field->subtype, 0),
+                                  astNewDeref(intVar(from), field->dtype, field->subtype, 0), 0));
+  astAppendStatement(astBuildVarInc(to, field->length));
+  astAppendStatement(astBuildVarInc(from, field->length));
+  astAppendStatement(astNewBranch(AST_OP_JMP, loop, nullptr));
+  astAppendStatement(astNewLabel(done, 0));
+}
+
 void buildLet(Symbol* udt, Symbol* dst, Symbol* src) {
   Symbol* object = symObjectType();
   Symbol* baseField = udt->udt.baseField;
   bool skipBase = baseField && baseField->subtype == object;
   for (Symbol* f = symUdtFirstField(udt); f;) {
-    if ((f->attrib & SYM_ATTRIB_DESCRIPTOR) || (skipBase && f == baseField) || (f->attrib & SYM_ATTRIB_DYNAMIC)) {
+    // A dynamic array's descriptor is copied through the array itself.
+    if ((f->attrib & SYM_ATTRIB_DESCRIPTOR) || f->var.describes || (skipBase && f == baseField)) {
+      f = symUdtNextField(f);
+      continue;
+    }
+    if (f->attrib & SYM_ATTRIB_DYNAMIC) {
+      copyDynArrayField(dst, src, udt, f);
       f = symUdtNextField(f);
       continue;
     }
@@ -77,7 +124,8 @@ void buildLet(Symbol* udt, Symbol* dst, Symbol* src) {
         int64_t last = g->offset + g->length * (g->var.elements > 0 ? g->var.elements : 1);
         if (last > end) end = last;
       }
-      if (end > start) astAppendStatement(astNewMem(AST_OP_MEMMOVE, byteAt(dst, udt, start), byteAt(src, udt, start), end - start));
+      if (end > start)
+        astAppendStatement(astNewMem(AST_OP_MEMMOVE, byteAt(dst, udt, start), byteAt(src, udt, start), end - start));
       f = g;
       continue;
     }

@@ -124,6 +124,11 @@ AstNode* astNewDeref(AstNode* address, Dtype dtype, Symbol* subtype, int64_t off
       v = v->left;
     }
     if (v->cls == AST_NODECLASS_ADDROF || (v->cls == AST_NODECLASS_OFFSET && v->w1.i == 0)) folded = v->left;
+    // A call's value cannot be retyped in place: its first field is read
+    // through the address like any other.
+    if (folded && folded->cls == AST_NODECLASS_CALL &&
+        (dtypeBasePtr(folded->dtype) != dtypeBasePtr(dtype) || folded->subtype != subtype))
+      folded = nullptr;
     if (folded) {
       if (check) {
         astDeleteTree(check->right);

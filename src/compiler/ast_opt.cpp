@@ -81,6 +81,9 @@ AstNode* reassocMul(AstNode* n) {
 // ---- gathering constants ---------------------------------------------------
 
 void addTo(AstNode*& acc, AstNode* c, bool negative) {
+  // An addend of an unscaled pointer addition has the pointer's type; as a
+  // plain number it can be summed and added back.
+  if (dtypeIsPtr(c->dtype)) c = astNewConv(DT_INTEGER, nullptr, c, AST_CONVOPT_NOPTRCHECK, nullptr);
   if (!acc) {
     acc = negative ? astNewUop(AST_OP_NEG, c) : c;
     return;

@@ -109,7 +109,8 @@ AstNode* astProcInitResultObject(AstNode* head, Symbol* proc) {
   // Set by RETURN only: the result is constructed there.
   if ((ext->bodyFlags & 0x3) == 0x1) return head;
   Symbol* udt = proc->subtype;
-  if (Symbol* ctor = defaultCtorOf(udt)) return insertAfterHead(astBuildCall(ctor, varOf(ext->resultVar)), head);
+  if (defaultCtorOf(udt))
+    return insertAfterHead(astBuildDefaultCtorCall(udt, astBuildResultAccess(proc, ext->resultVar)), head);
   if (symHasCtor(ext->resultVar)) diagError(184);
   return head;
 }

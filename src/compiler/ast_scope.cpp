@@ -279,7 +279,10 @@ void astBreakDestroyOuter(AstNode* br, int finalStep) {
   AstNode* jump = jumpStatement(br);
   AstNode* after = jump ? jump->prev : nullptr;
   AstNode* node = br->w1.node;
-  while (node && !rangeHolds(node, b)) {
+  // A jump to the procedure's exit leaves every scope, the procedure's own
+  // included: its exit label comes after the procedure's locals are destroyed.
+  bool leavesProc = !finalStep;
+  while (node && (leavesProc || !rangeHolds(node, b))) {
     after = astInsertScopeDtors(node->sym, 0, d, after);
     node = enclosing(node);
   }

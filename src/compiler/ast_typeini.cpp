@@ -10,11 +10,6 @@
 #include "ir.h"
 #include "sym.h"
 
-// Constructor calls on an object slot come with the UDT members; until
-// then constructor items of an initialiser are left out.
-AstNode* astAddCallArg(AstNode* call, AstNode* arg) __attribute__((weak));
-AstNode* astBuildDefaultCtorCall(Symbol* udt, AstNode* target) __attribute__((weak));
-
 namespace {
 
 constexpr int64_t kAssignNoCheck = 0x10;
@@ -273,6 +268,28 @@ void addTree(AstNode** result, AstNode* tree) {
   if (tree) *result = astNewLink(*result, tree, 0);
 }
 
+// The default constructor on each of count objects from the item's slot on:
+// one call, or a loop stepping a pointer over the elements.
+AstNode* expandCtorList(AstNode* result, const AstNode* item, AstNode* target) {
+  AstNode* slot = slotOf(target, item, item->sym);
+  if (!slot) return result;
+  int64_t count = item->w2.i;
+  if (count < 2) {
+    addTree(&result, astBuildDefaultCtorCall(item->subtype, slot));
+    return result;
+  }
+  Symbol* counter = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* element = symAddTempVar(dtypeAddrOf(item->dtype), item->subtype);
+  Symbol* label = symAddLabelAnon();
+  AstNode* loop = astBuildVarAssign(element, astNewAddrOf(slot, AST_OP_ADDROF), AST_ASSIGN_INIT);
+  loop = astBuildAssignThenLabel(loop, counter, label, 0, 0);
+  loop = astNewLink(loop, astBuildDefaultCtorCall(item->subtype, astBuildPtrVarDeref(element)), 0);
+  loop = astNewLink(loop, astBuildVarInc(element, 1), 0);
+  loop = astBuildIncAndBranch(loop, counter, label, astNewConstInt(count, DT_INTEGER, nullptr));
+  addTree(&result, loop);
+  return result;
+}
+
 }  // namespace
 
 AstNode* astTypeIniExpand(AstNode* target, AstNode* tree, int64_t dropPending, int64_t assignOptions) {
@@ -311,7 +328,7 @@ AstNode* astTypeIniExpand(AstNode* target, AstNode* tree, int64_t dropPending, i
         }
         break;
       case AST_NODECLASS_TYPEINI_CTORCALL:
-        if (itemFits(item, limit) && astAddCallArg) {
+        if (itemFits(item, limit)) {
           AstNode* slot = slotOf(target, item, item->sym);
           if (slot) {
             addTree(&result, astAddCallArg(item->left, slot));
@@ -319,12 +336,7 @@ AstNode* astTypeIniExpand(AstNode* target, AstNode* tree, int64_t dropPending, i
           }
         }
         break;
-      case AST_NODECLASS_TYPEINI_CTORLIST:
-        if (astBuildDefaultCtorCall && item->w2.i < 2) {
-          AstNode* slot = slotOf(target, item, item->sym);
-          if (slot) addTree(&result, astBuildDefaultCtorCall(item->subtype, slot));
-        }
-        break;
+      case AST_NODECLASS_TYPEINI_CTORLIST: result = expandCtorList(result, item, target); break;
       default: break;
     }
     if (item->left) astDeleteTree(item->left);

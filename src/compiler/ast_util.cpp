@@ -482,8 +482,15 @@ AstNode* astBuildCondBranch(AstNode* cond, Symbol* label, int64_t branchIfTrue, 
   }
   AstNode* store = nullptr;
   if (!tempsEmpty && keepTemps == 0) {
-    // Keeping the value across the flush needs the assignment builders; the
-    // condition is compared in place until they are part of the build.
+    // The statement's temporaries are released before the jump, so that
+    // neither path skips their release; the value waits in a temporary.
+    Symbol* subtype = cond->subtype;
+    Symbol* value = symAddTempVar(cmpType, subtype);
+    if (!value) return nullptr;
+    store = astBuildVarAssign(value, cond, AST_ASSIGN_INIT);
+    if (!store) return nullptr;
+    store = astNewLink(store, astDtorListFlush(0), 0);
+    cond = astNewVar(value, 0, cmpType, subtype);
   }
   AstNode* zero = astBuildDefaultValue(cmpType, cond->subtype);
   AstNode* cmp = astNewBop(branchIfTrue ? AST_OP_NE : AST_OP_EQ, cond, zero, label, 0);

@@ -4,6 +4,7 @@
 // for debug-info comments, and the token side of the -pp output.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cfg.h"
 #include "diag.h"
@@ -22,6 +23,49 @@ char sourceTextBuf[LEX_MAX_STRLIT * 2 + 8];
 void countLine() {
   if (lexContext()->macroPending == 0)
     ++lexContext()->lineNum;
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The source form of a Unicode source's literal, written as UTF-8 so that
+// the -pp output keeps characters beyond 8 bits.
+std::string wideSourceText(const Token* token) {
+  std::string out;
+  if (token->id == TK_STRLIT_ESC)
+    out += '!';
+  else if (token->id == TK_STRLIT_NOESC)
+    out += '$';
+  out += '"';
+  char16_t prev = 0;
+  for (const char16_t* p = token->wtext; *p; ++p) {
+    uint32_t c = *p;
+    if (c == '"' && !(token->id == TK_STRLIT_ESC && prev == '\\'))
+      out += '"';
+    if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+      ++p;
+    }
+    appendUtf8(out, c);
+    prev = static_cast<char16_t>(c);
+  }
+  out += '"';
+  return out;
 }
 
 void appendText(GrowBuf* out, const char* text) {
@@ -228,7 +272,10 @@ void lexPpEchoToken() {
   if (token->afterSpace)
     lexPpAppendText(" ");
   if (token->id == TK_STRLIT || token->id == TK_STRLIT_ESC || token->id == TK_STRLIT_NOESC) {
-    lexPpAppendText(lexTokenSourceText(token->id));
+    if (lexTokenIsWide(token))
+      lexPpAppendText(wideSourceText(token).c_str());
+    else
+      lexPpAppendText(lexTokenSourceText(token->id));
     return;
   }
   lexPpAppendText(lexTokenText());

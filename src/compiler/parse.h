@@ -685,6 +685,10 @@ int parseIsReservedExternName(std::string_view name);
 int parseReserveExternName(std::string_view name);
 // Forgets the names added in the module.
 void parseReservedNamesEnd();
+// -1 when the name (already lower case) is an inline-assembler keyword.
+int parseIsAsmKeyword(std::string_view name);
+// -1 when added, 0 when it was a keyword already (#pragma reserve (asm)).
+int parseAsmReserveKeyword(std::string_view name);
 
 // ------------------------------------------------------------- parse_proc
 

@@ -396,8 +396,22 @@ int parseFuncResultAssign(int isReturn) {
     return -1;
   }
   result->stats |= SYM_STATS_QUEUED;
-  AstNode* target = astNewVar(result, 0, result->dtype, result->subtype);
-  const bool initialises = isReturn && !byref;
+  // A result returned through the caller's hidden pointer is reached through it.
+  AstNode* target = astBuildResultAccess(proc, result);
+  bool initialises = isReturn && !byref;
+  // A named object copied into the result: a byte copy would share its
+  // strings and other parts with the object, which is destroyed on the way
+  // out. The result is cleared and assigned instead.
+  AstNode* below = astSkipNoopConv(value);
+  bool named = below->cls == AST_NODECLASS_VAR || below->cls == AST_NODECLASS_IDX ||
+               below->cls == AST_NODECLASS_FIELD || below->cls == AST_NODECLASS_DEREF;
+  if (initialises && named && dtypeBasePtr(proc->dtype) == DT_STRUCT &&
+      symDtypeHasDtor(proc->dtype, proc->subtype)) {
+    AstNode* clear = astNewMem(AST_OP_MEMCLEAR, astCloneTree(target),
+                               astNewConstInt(symCalcLen(proc->dtype, proc->subtype), DT_INTEGER, nullptr), 0);
+    if (clear) astAppendStatement(clear);
+    initialises = false;
+  }
   AstNode* assign = astNewAssign(target, value, initialises ? int64_t{AST_ASSIGN_INIT} : int64_t{0});
   if (!assign) {
     astDeleteTree(value);

@@ -190,11 +190,13 @@ void parseSkipBlock(TokenId opener, TokenId closer, LexCheckFlags flags) {
   bool bareCloser = closer != opener;
   int64_t count = 0;
   bool inComment = false;
+  TokenId prev = 0;
   for (;;) {
     TokenId id = lexPeekTokenId(flags);
     if (id == TK_EOF) return;
     if (id == TK_EOL) {
       inComment = false;
+      prev = 0;
       lexAdvance(flags);
       continue;
     }
@@ -210,10 +212,13 @@ void parseSkipBlock(TokenId opener, TokenId closer, LexCheckFlags flags) {
         if (count > 0) count--;
         lexAdvance(flags);
         if (count == 0) return;
+        prev = 0;
         continue;
       }
-      if (id == opener) count++;
+      // EXIT SUB, CONTINUE FOR and the like name a block without opening one.
+      if (id == opener && prev != TK_EXIT && prev != TK_CONTINUE) count++;
     }
+    prev = id;
     lexAdvance(flags);
   }
 }

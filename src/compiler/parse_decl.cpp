@@ -315,7 +315,7 @@ AstNode* parseRunOnce(AstNode* tree) {
   AstNode* result = astNewDecl(flag, -1);
   AstNode* cond = astNewBop(AST_OP_EQ, astNewVar(flag, 0, DT_NOTYPE, nullptr), astNewConstInt(0, DT_INTEGER, nullptr),
                             static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
-  if (cond) result = link(result, astBuildCondBranch(cond, label, 0, 0));
+  if (cond) result = link(result, astBuildCondBranch(cond, label, 0, -1));
   AstNode* set = astTypeIniBegin(DT_INTEGER, nullptr, -1, 0);
   astTypeIniAddAssign(set, astNewConstInt(1, DT_INTEGER, nullptr), flag, DT_NOTYPE, nullptr, 0);
   astTypeIniEnd(set, -1);
@@ -376,8 +376,9 @@ AstNode* parseVarDefaultCtor(Symbol* var, bool alreadyDeclared, bool hasDefaultC
     return nullptr;
   }
   if (hasDefaultCtor && !(var->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_COMMON)) && !alreadyDeclared) {
-    // The constructor list over the elements comes with the ready-made trees.
-    return nullptr;
+    Symbol* ctor = var->subtype ? symUdtGetDefaultCtor(var->subtype) : nullptr;
+    if (ctor && !symCheckAccess(ctor)) diagError(204);
+    return astBuildCtorListTypeIni(var);
   }
   if (symHasCtor(var) && !hasDefaultCtor) diagError(183);
   return nullptr;
@@ -453,12 +454,18 @@ AstNode* emitItem(Symbol* sym, AstNode* init, AstNode* keptLocalInit, AstNode* r
       tree = placed;
     } else {
       if (placed) astInsertStatement(placed);
-      if (keptLocalInit) tree = astTypeIniToSymbol(sym, keptLocalInit, 0, kAssignInit);
+      // The value assigned at the statement replaces the default-constructed
+      // object, which is destroyed first.
+      if (keptLocalInit) {
+        if (symVarNeedsDtor(sym)) tree = astBuildVarDestructor(sym, -1);
+        tree = link(tree, astTypeIniToSymbol(sym, keptLocalInit, 0, kAssignInit));
+      }
     }
   } else if (init) {
     astTypeIniDelete(init);
   }
-  if ((sym->attrib & SYM_ATTRIB_DYNAMIC) && hasBounds && dimCount > 0) {
+  // A dynamic array, or an array parameter resized through its descriptor.
+  if ((sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC)) && hasBounds && dimCount > 0) {
     AstNode* args[PARSE_MAX_DIMS * 2];
     for (int64_t i = 0; i < dimCount; ++i) {
       args[2 * i] = boundExprs[i].lower;
@@ -500,6 +507,17 @@ AstNode* parseCheckRedimTarget(AstNode* expr) {
   diagError(54, true);
   astDeleteTree(expr);
   return nullptr;
+}
+
+// A dynamic-array field named bare inside a method: the field of the
+// instance; null outside methods.
+AstNode* parseRedimThisField(Symbol* field) {
+  Symbol* proc = symCtx().currentProc;
+  if (!proc || !(proc->pattrib & SYM_PATTRIB_METHOD) || (proc->attrib & SYM_ATTRIB_STATIC)) return nullptr;
+  Symbol* param = proc->proc.paramList.head;
+  Symbol* instance = param && (param->attrib & SYM_ATTRIB_INSTANCEPARAM) ? param->param.paramVar : nullptr;
+  if (!instance) return nullptr;
+  return parseCheckRedimTarget(astNewNidxArray(astBuildSymbolAccess(instance, field, 0)));
 }
 
 AstNode* parseRedimTargetExpr() {
@@ -728,7 +746,10 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     Symbol* existing = redimTarget ? redimTarget->sym
                                    : parseFindVarDecl(qualifier, chain, dtype, redimExisting && !typeWritten,
                                                       suffixed, redimExisting);
-    if (existing && existing->symClass == SYM_FIELD && !redimTarget) existing = nullptr;
+    if (existing && existing->symClass == SYM_FIELD && !redimTarget) {
+      redimTarget = redimExisting ? parseRedimThisField(existing) : nullptr;
+      if (!redimTarget) existing = nullptr;
+    }
     if (redimExisting && !typeWritten) {
       if (existing && existing->var.dimCount != 0) {
         if (!(existing->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))) nameError(54, declName);
@@ -825,6 +846,29 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
   }
 }
 
+namespace {
+
+// The initialiser of a VAR variable: an object is built by its constructor
+// from the value.
+AstNode* parseVarTypeIni(Symbol* var, AstNode* value) {
+  AstNode* init = astTypeIniBegin(var->dtype, var->subtype, (var->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0, 0);
+  if (symDtypeHasCtor(var->dtype, var->subtype)) {
+    int isCtor = 0;
+    AstNode* built = astBuildUdtLet(var, value, parseWholeArraySuffix(value), &isCtor);
+    if (built && isCtor) {
+      astTypeIniAddCtorCall(init, var, built, DT_NOTYPE, nullptr);
+    } else if (built) {
+      astTypeIniAddAssign(init, built, var, DT_NOTYPE, nullptr, 0);
+    }
+  } else {
+    astTypeIniAddAssign(init, value, var, DT_NOTYPE, nullptr, 0);
+  }
+  astTypeIniEnd(init, -1);
+  return init;
+}
+
+}  // namespace
+
 void parseAutoVarStmt(uint64_t attrib) {
   if (!feature(kFeatVar)) {
     diagErrorLangOnly(kFeatVar, 150);
@@ -886,9 +930,7 @@ void parseAutoVarStmt(uint64_t attrib) {
       if (isRef) {
         init = parseRefInit(sym, &value);
       } else {
-        init = astTypeIniBegin(sym->dtype, sym->subtype, (sym->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0, 0);
-        astTypeIniAddAssign(init, value, sym, DT_NOTYPE, nullptr, 0);
-        astTypeIniEnd(init, -1);
+        init = parseVarTypeIni(sym, value);
         parseCheckStaticInit(sym, &init);
       }
       AstNode* decl = astNewDecl(sym, 0);

@@ -33,13 +33,7 @@ enum : TokenId {
   TK_PTR = 373,
   TK_POINTER = 374,
   TK_UNSIGNED = 375,
-  TK_BYREF = 320,
   TK_AS = 376,
-  TK_PASCAL = 381,
-  TK_CDECL = 382,
-  TK_STDCALL = 383,
-  TK_THISCALL = 384,
-  TK_FASTCALL = 385,
   TK_ALIAS = 386,
   TK_LEN = 465,
 };
@@ -83,8 +77,13 @@ Dtype sizedInt(bool isUnsigned) {
 // A type name from the current token's lookup chain.
 bool typeName(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven, int* ptrLevels,
               int64_t options) {
-  if (lexPeekTokenClass(0) != TC_NAME) return false;
-  const SymbolChain* chain = lexCurToken()->chain;
+  bool leadingDot = lexPeekTokenId(0) == '.';
+  if (lexPeekTokenClass(0) != TC_NAME && !leadingDot) return false;
+  // Inside WITH, ".name" is a member of the WITH object; "..name" is global.
+  if (leadingDot && parser.withStmt && lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') return false;
+  Symbol* parent = nullptr;
+  const int64_t lookup = (options & TPF_TYPEOF) ? 0 : QN_REPORT | QN_TYPE_QUALIFIES | QN_NO_FIELDS;
+  const SymbolChain* chain = parseIdentifier(&parent, lookup);
   if (options & TPF_TYPEOF) {
     if (chain && chain->sym &&
         (chain->sym->symClass == SYM_VAR || chain->sym->symClass == SYM_CONST || chain->sym->symClass == SYM_FIELD))
@@ -130,73 +129,34 @@ bool typeName(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven
   return false;
 }
 
-// CDECL, STDCALL, PASCAL, __THISCALL or __FASTCALL, else the target's default.
-int procPtrCallConv() {
-  int conv;
-  switch (lexPeekTokenId(0)) {
-    case TK_CDECL: conv = CALLCONV_CDECL; break;
-    case TK_STDCALL: conv = cfgEnv.stdcallConv ? cfgEnv.stdcallConv : CALLCONV_STDCALL; break;
-    case TK_PASCAL: conv = CALLCONV_PASCAL; break;
-    case TK_THISCALL: conv = CALLCONV_THISCALL; break;
-    case TK_FASTCALL: conv = CALLCONV_FASTCALL; break;
-    default: return cfgEnv.defaultCallConv ? cfgEnv.defaultCallConv : CALLCONV_CDECL;
-  }
-  lexAdvance(kKw);
-  return conv;
-}
-
-// The result type after AS of a FUNCTION pointer: INTEGER after error 14;
-// fixed-length strings cannot be returned.
-void procPtrResult(Dtype* dtype, Symbol** subtype) {
-  int64_t length = 0;
-  bool lengthGiven = false;
-  if (!parseDataType(dtype, subtype, &length, &lengthGiven, TPF_ALLOW_FWDREF)) {
-    diagError(14);
-    *dtype = DT_INTEGER;
-    *subtype = nullptr;
-    return;
-  }
-  Dtype b = dtypeBasePtr(*dtype);
-  if (b == DT_FIXSTR || ((b == DT_ZSTRING || b == DT_WSTRING) && lengthGiven)) {
-    diagError(55);
-    *dtype = DT_STRING;
-    *subtype = nullptr;
-  }
-}
-
 }  // namespace
 
 // SUB|FUNCTION [callconv] [( params )] [BYREF] [AS type], after the keyword.
 Symbol* parseProcPtrType(bool isFunction) {
-  int conv = procPtrCallConv();
+  bool convGiven = false;
+  int conv = parseProcCallConv(CALLCONV_DEFAULT, &convGiven);
   Symbol* header = symNewProcHeader({});
   parseParamList(nullptr, header, conv, true);
-  uint64_t pattrib = 0;
-  if (lexPeekTokenId(0) == TK_BYREF) {
-    lexAdvance(kKw);
-    if (isFunction) {
-      pattrib |= SYM_PATTRIB_RETURNS_BYREF;
-    } else {
-      diagError(17);
-    }
-  }
+  uint64_t attrib = 0, pattrib = 0;
+  parseProcByrefResult(&pattrib, isFunction);
+  if (!isFunction) pattrib &= ~uint64_t(SYM_PATTRIB_RETURNS_BYREF);
   Dtype dtype = DT_ANY;
   Symbol* subtype = nullptr;
   if (lexPeekTokenId(0) == TK_AS) {
-    lexAdvance(kKw);
     if (isFunction) {
-      procPtrResult(&dtype, &subtype);
+      parseProcResultType(&attrib, &pattrib, header, true, &dtype, &subtype);
     } else {
+      // A SUB has no result; the type is read and dropped.
       diagError(17);
       Dtype ignored;
       Symbol* ignoredSub;
-      procPtrResult(&ignored, &ignoredSub);
+      parseProcResultType(&attrib, &pattrib, header, true, &ignored, &ignoredSub);
     }
   } else if (isFunction) {
     diagError(68);
     dtype = DT_INTEGER;
   }
-  return symAddProcPtrType(header, dtype, subtype, 0, pattrib, conv);
+  return symAddProcPtrType(header, dtype, subtype, attrib, pattrib, conv);
 }
 
 Dtype parseSizedIntType(int64_t bits, bool isUnsigned) {
@@ -495,7 +455,13 @@ void parseTypeOf(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGi
   astDtorListMarkPush(0);
   AstNode* expr = parseTypeOrExpr(TK_TYPEOF, dtype, subtype, length, lengthGiven);
   astDtorListDiscard(astDtorListMarkPop());
-  if (!expr) return;
+  if (!expr) {
+    // A type: ".field" names after it select a field's type.
+    int strFlag = *lengthGiven ? -1 : 0;
+    parseFieldChainOffset(dtype, subtype, length, &strFlag, sym);
+    *lengthGiven = strFlag != 0;
+    return;
+  }
   expr = astUnwrapNidxArray(expr);
   *dtype = expr->dtype;
   *subtype = expr->subtype;

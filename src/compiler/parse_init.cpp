@@ -6,8 +6,6 @@
 #include "parse.h"
 #include "sym.h"
 
-AstNode* astBuildUdtLet(Symbol* sym, AstNode* expr, int64_t mode, int* constructs) __attribute__((weak));
-
 namespace {
 
 struct InitializerCtx {
@@ -93,7 +91,6 @@ bool parseInitUdtValue(InitializerCtx& ctx) {
       diagError(9);
       expr = astNewConstInt(0, DT_INTEGER, nullptr);
     }
-    if (!astBuildUdtLet) return parseInitAddValue(ctx, expr, false);
     int constructs = 0;
     AstNode* built = astBuildUdtLet(ctx.sym, expr, -1, &constructs);
     if (!built) return false;
@@ -239,7 +236,12 @@ bool parseInitArrayLevel(InitializerCtx& ctx, bool silent) {
   if (missing > 0) {
     int64_t count = missing * symCalcArrayElements(ctx.sym, ctx.dim + 1);
     if (ctx.options & kHasCtor) {
-      if (!symDtypeHasDefaultCtor(ctx.dtype, ctx.subtype)) diagError(183);
+      Symbol* ctor = ctx.subtype ? symUdtGetDefaultCtor(ctx.subtype) : nullptr;
+      if (!symDtypeHasDefaultCtor(ctx.dtype, ctx.subtype)) {
+        diagError(183);
+      } else if (ctor && !symCheckAccess(ctor)) {
+        diagError(204);
+      }
       astTypeIniAddCtorList(ctx.tree, ctx.sym, count, ctx.dtype, ctx.subtype);
     } else {
       int64_t bytes = count * elementBytes(ctx);

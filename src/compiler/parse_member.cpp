@@ -159,14 +159,20 @@ AstNode* parseUdtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t 
       case SYM_ENUM: {
         lexAdvance(kAfterName);
         astDeleteTree(tree);
-        if (lexPeekTokenId(0) != '.') return nullptr;
+        // An enum is no value: every caller, PRINT too, hears of it.
+        if (lexPeekTokenId(0) != '.') {
+          diagError(9);
+          return nullptr;
+        }
         lexAdvance(kAfterDot);
         // Only a constant of the enum can follow: the object is gone.
-        std::string name = lexTokenText();
         TokenClass tclass = lexPeekTokenClass(0);
-        SymbolChain* chain = tclass == TC_NAME || tclass == TC_KEYWORD || tclass == TC_BUILTINKW
-                                 ? symLookupAt(member, name, false, false)
-                                 : nullptr;
+        if (tclass != TC_NAME && tclass != TC_KEYWORD && tclass != TC_BUILTINKW) {
+          diagError(14);
+          return nullptr;
+        }
+        std::string name = lexTokenText();
+        SymbolChain* chain = symLookupAt(member, name, false, false);
         Symbol* constant = chain ? symChainFindByClass(chain, SYM_CONST) : nullptr;
         if (!constant) {
           diagErrorOnce(18, name.c_str());

@@ -37,6 +37,9 @@ AstNode* udtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t array
 }
 
 AstNode* memberOfValue(Dtype dtype, Symbol* subtype, AstNode* node) {
+  // A call's result is reached through the temporary that holds it.
+  if (node->cls == AST_NODECLASS_CALL) node = astBuildCallResult(node);
+  if (!node) return nullptr;
   return udtMember(dtype, subtype, astNewAddrOf(node, AST_OP_ADDROF), -1);
 }
 

@@ -22,8 +22,6 @@ constexpr uint64_t kFeatureNameHasPeriod = 0x80000;
 constexpr uint64_t kFeatureDefTypes = 0x400000;
 constexpr uint64_t kFeatureSuffixes = 0x800000;
 
-constexpr uint64_t kMemberVis = SYM_ATTRIB_VIS_PRIVATE | SYM_ATTRIB_VIS_PROTECTED;
-
 // The header's texts; overwritten by the next header.
 struct ProcHeaderState {
   std::string name;
@@ -60,7 +58,7 @@ bool isUdtOrEnum(const Symbol* param) {
 
 bool hasResult(const Symbol* header) { return header->dtype != DT_NOTYPE && header->dtype != 0; }
 
-// The quoted literal text of the current string token.
+// The text of the current string literal, without its quotes.
 std::string literalText() { return lexTokenText(); }
 
 // A result-type check: error 141 and false when the condition fails.

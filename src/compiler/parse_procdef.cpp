@@ -214,6 +214,13 @@ Symbol* parseProcDefTail(ProcDefHeader& def) {
   }
   if (!proc) return nullptr;
 
+  constexpr uint64_t kExternal = SYM_ATTRIB_SHARED | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC;
+  bool plainKind = def.kind == TK_SUB || def.kind == TK_FUNCTION || def.kind == TK_PROPERTY;
+  bool global = !proc->parent || proc->parent == symGlobalNamespace();
+  if (plainKind && def.named && (proc->attrib & kExternal) && global && proc->name &&
+      parseIsReservedExternName(proc->name))
+    diagWarning(47, proc->name);
+
   if (modCtor) {
     if (proc->attrib & kMemberVis) diagError(205, true);
     symQueueModuleCtor(proc);

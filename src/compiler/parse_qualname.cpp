@@ -83,7 +83,10 @@ std::string parseChainNamesText(SymbolChain* chain) {
 int parseCheckQualifiedAccess(Symbol* first, Symbol*, SymbolChain* chain, int64_t options) {
   if (!(options & QN_REPORT)) return -1;
   if (options & QN_DECL) {
-    if (first && first != symGlobalNamespace() && ownerOf(first) != symCurrentNamespace()) {
+    // Types and namespaces keep their owner in the name table, not in parent.
+    Symbol* owner = ownerOf(first) ? ownerOf(first) : symOwnerOf(first);
+    if (!owner) owner = symGlobalNamespace();
+    if (first && first != symGlobalNamespace() && owner != symCurrentNamespace()) {
       diagError(131);
       return 0;
     }

@@ -4,7 +4,6 @@
 // merged into their parent at its running offset. A type's own namespace is
 // entered at most once (on the first member that must live in it) and left
 // when the type ends.
-#include <cstring>
 #include <string>
 
 #include "ast.h"
@@ -108,6 +107,17 @@ void checkLocalType(Symbol* udt) {
     else if (m->symClass == SYM_VAR && (m->attrib & SYM_ATTRIB_EXTERN))
       nameError(264, name);
   }
+}
+
+// Another symbol goes by the type's name.
+bool sharesItsName(const Symbol* udt, const SymbolChain* chain) {
+  for (; chain; chain = chain->next) {
+    const Symbol* s = chain->sym;
+    while (s && s->prevNamesake) s = s->prevNamesake;
+    for (; s; s = s->nextNamesake)
+      if (s != udt) return true;
+  }
+  return false;
 }
 
 // Lengths that depended on the type while it was open.
@@ -221,9 +231,9 @@ void parseFieldDimsAndBits(TokenId keyword, uint64_t* options, FieldDims* dims, 
   }
 }
 
-void parseFieldType(Symbol* udt, Dtype* dtype, Symbol** subtype, int64_t* length) {
+void parseFieldType(Dtype* dtype, Symbol** subtype, int64_t* length) {
   parseDataTypeOrDefault(dtype, subtype, length, false, nullptr);
-  if (dtypeBasePtr(*dtype) == DT_STRUCT && isOpened(outermostType(udt)) && symIsInsideUdt(*dtype, *subtype, nullptr)) {
+  if (dtypeBasePtr(*dtype) == DT_STRUCT && symIsInsideUdt(*dtype, *subtype, nullptr)) {
     diagError(24);
     *dtype = DT_INTEGER;
     *subtype = nullptr;
@@ -335,7 +345,7 @@ void parseFieldDecl(Symbol* udt, TokenId keyword, uint64_t options) {
   Dtype dtype;
   Symbol* subtype;
   int64_t length;
-  parseFieldType(udt, &dtype, &subtype, &length);
+  parseFieldType(&dtype, &subtype, &length);
   parseFieldAdd(udt, name, dims, dtype, subtype, length, bits, options);
 }
 
@@ -345,7 +355,7 @@ void parseFieldDeclAsFirst(Symbol* udt, TokenId keyword, uint64_t options) {
   Dtype dtype;
   Symbol* subtype;
   int64_t length;
-  parseFieldType(udt, &dtype, &subtype, &length);
+  parseFieldType(&dtype, &subtype, &length);
   do {
     std::string name = parseFieldName(udt);
     uint64_t itemOptions = options;
@@ -393,8 +403,9 @@ void parseUdtConstOrEnum(Symbol* udt, TokenId id, uint64_t visibility) {
     parseEnumStmt(visibility);
 }
 
-// DECLARE SUB/FUNCTION/CONSTRUCTOR/... inside the body.
-void parseUdtMethodDecl(Symbol* udt, uint64_t) {
+// DECLARE [STATIC | CONST] [VIRTUAL | ABSTRACT] SUB/FUNCTION/CONSTRUCTOR/
+// DESTRUCTOR/OPERATOR/PROPERTY header, inside the body.
+void parseUdtMethodDecl(Symbol* udt, uint64_t visibility) {
   if (isAnonType(udt)) {
     diagError(154);
     skipStatement();
@@ -403,9 +414,34 @@ void parseUdtMethodDecl(Symbol* udt, uint64_t) {
   if (!(cfgEnv.dialectFeatures & kFeatureMethods)) diagErrorLangOnly(kFeatureMethods, 146);
   parseUdtOpenContext(udt);
   lexAdvance(kKw);
-  // Member procedures need the procedure-header parser.
-  diagError(17);
-  skipStatement();
+  uint64_t attrib = visibility;
+  uint64_t pattrib = 0;
+  parseProcAttribPrefix(udt, &attrib, &pattrib);
+  TokenId kind = lexPeekTokenId(0);
+  switch (kind) {
+    case TK_CONSTRUCTOR:
+      parseCheckMemberNotStatic(&attrib, &pattrib);
+      parseCheckCtorAttribs(&attrib, &pattrib);
+      parseCheckCtorDtorConst(kind, &attrib, &pattrib);
+      break;
+    case TK_DESTRUCTOR:
+      parseCheckMemberNotStatic(&attrib, &pattrib);
+      parseCheckDtorAttribs(&attrib, &pattrib);
+      parseCheckCtorDtorConst(kind, &attrib, &pattrib);
+      break;
+    case TK_PROPERTY: parseCheckMemberNotStatic(&attrib, &pattrib); break;
+    case TK_SUB:
+    case TK_FUNCTION:
+    case TK_OPERATOR: break;
+    default:
+      diagError(17);
+      skipStatement();
+      return;
+  }
+  lexAdvance(kKw);
+  int pushed = 0;
+  parseProcHeader(attrib, pattrib, &pushed, PROCHDR_PROTOTYPE | PROCHDR_INTYPE, kind);
+  if (pushed) symPopContext(true);
 }
 
 Symbol* declareUdt(Symbol* parent, const std::string& name, const char* alias, bool isUnion, int alignment,
@@ -788,8 +824,7 @@ void parseTypeStmt(uint64_t attrib) {
   if (!udt) return;
 
   if (opened) {
-    SymbolChain* chain = symLookupAt(symCurrentNamespace(), name, false, false);
-    if (chain && chain->sym != udt) nameError(167, name.c_str());
+    if (sharesItsName(udt, symLookupAt(symCurrentNamespace(), name, false, false))) nameError(167, name.c_str());
     if (udt->udt.udtFlags & UDT_KWDFIELD) diagError(238);
   }
   if ((udt->udt.udtFlags & UDT_BYVALPARAM) && !symUdtIsPlain(udt)) fixByvalSelfParams(udt);

@@ -36,6 +36,8 @@ void ppParseDirective();
 // The rest of the directive line as text (multiLine: a #macro body up to
 // its #endmacro); valid until the next call.
 const char* ppReadDirectiveText(bool multiLine);
+// The same for a Unicode source: string literals keep their wide text.
+const char16_t* ppReadDirectiveTextW(bool multiLine);
 // TYPEOF ( type-or-expression ) at the current token: the type's text.
 std::string ppTypeOfText();
 void ppLine();
@@ -98,11 +100,16 @@ struct MacroArgs;
 // texts, setting *error to a message number when it refuses them.
 using PpTextFn = const char* (*)();
 using PpMacroFn = std::string (*)(const MacroArgs* args, int32_t* error);
+// Function-like callback for Unicode sources, on the wide argument texts.
+using PpMacroFnW = std::u16string (*)(const MacroArgs* args, int32_t* error);
 
 inline constexpr int PP_MAX_PARAMS = 31;
 
 Symbol* ppAddDefine(std::string_view name, const char* text, int64_t length, int64_t emptyParens,
                     PpTextFn callback, int64_t flags);
+// A wide body (dtype WSTRING), made for a #define read from a Unicode source.
+Symbol* ppAddDefineW(std::string_view name, const char16_t* text, int64_t length, int64_t emptyParens,
+                     PpTextFn callback, int64_t flags);
 Symbol* ppAddMacro(std::string_view name, MacroToken* body, int64_t paramCount, MacroParam* first,
                    int64_t flags);
 MacroParam* ppAddMacroParam(MacroParam* prev, std::string_view name);
@@ -117,14 +124,21 @@ void ppAddCmdLineDefine(std::string_view name, std::string_view value);
 // ------------------------------------------------------------- pp_expand
 
 struct MacroArgs {
-  std::string text[PP_MAX_PARAMS + 1];  // argument texts by parameter index
-  int64_t count;                        // arguments seen
+  std::string text[PP_MAX_PARAMS + 1];      // argument texts by parameter index
+  std::u16string wtext[PP_MAX_PARAMS + 1];  // the same as read from a Unicode source
+  int64_t count;                            // arguments seen
 };
 
 int ppMacroExpand(Symbol* sym, Symbol* expanding);
 void ppMacroError(Symbol* sym, int32_t number);
+// Skips what is left of the line without expanding it; the line end stays.
+void ppSkipRestOfLine();
 // Pushes text in front of the pending macro text of the current context.
 void ppPushText(std::string_view text);
+void ppPushTextW(std::u16string_view text);
+// Byte-to-unit widening (0-255 one to one) and its inverse ('?' above 255).
+std::u16string ppWiden(std::string_view text);
+std::string ppNarrow(std::u16string_view text);
 void ppExpandInit();
 
 // ------------------------------------------------------------- pp_predef
@@ -143,6 +157,7 @@ void ppBuiltinsInit();
 // The constant value of an expression text, as source text; *error set on
 // a refusal the caller reports (errors of the expression are reported here).
 std::string ppEvalArgText(const std::string& text, int32_t* error);
+std::u16string ppEvalArgTextW(const std::u16string& text, int32_t* error);
 
 // ------------------------------------------------------------ pp_include
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ast.h"
@@ -16,6 +17,10 @@
 #include "pp.h"
 
 namespace {
+
+// The last evaluation of an argument failed and was reported: the macro
+// using it gives no text, and no second message.
+bool evalReported = false;
 
 // Unique-id stacks by ID as written (letter case counts).
 std::map<std::string, std::vector<std::string>> uniqueIds;
@@ -76,12 +81,30 @@ std::string uniqueIdPop(const MacroArgs* args, int32_t* error) {
 
 std::string argCount(const MacroArgs* args, int32_t*) { return std::to_string(args->count); }
 
+// Argument texts in the width of the callback: the splitting macros work
+// on either, so that a Unicode source's characters survive them.
+const std::string& argOf(const MacroArgs* args, int i, std::string*) { return args->text[i]; }
+const std::u16string& argOf(const MacroArgs* args, int i, std::u16string*) { return args->wtext[i]; }
+
+template <typename Str>
+bool presentIn(const MacroArgs* args, int i) {
+  return i < args->count && !argOf(args, i, static_cast<Str*>(nullptr)).empty();
+}
+
+template <typename Str>
+Str upperOf(Str text) {
+  for (auto& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<typename Str::value_type>(c - 32);
+  return text;
+}
+
 // The items of a text split at the commas outside parentheses and quotes.
-std::vector<std::string> splitItems(const std::string& text) {
-  std::vector<std::string> items(1);
+template <typename Str>
+std::vector<Str> splitItems(const Str& text) {
+  std::vector<Str> items(1);
   int depth = 0;
   bool quoted = false;
-  for (char c : text) {
+  for (auto c : text) {
     if (c == '"') quoted = !quoted;
     if (!quoted && c == '(') ++depth;
     if (!quoted && c == ')') --depth;
@@ -94,31 +117,42 @@ std::vector<std::string> splitItems(const std::string& text) {
   return items;
 }
 
-std::string argExtract(const MacroArgs* args, int32_t* error) {
-  if (!present(args, 0)) {
+template <typename Str>
+Str argExtractIn(const MacroArgs* args, int32_t* error) {
+  Str* const width = nullptr;
+  if (!presentIn<Str>(args, 0)) {
     *error = 1;
-    return "";
+    return Str();
   }
   int64_t index = 0;
-  std::string value = ppEvalArgText(args->text[0], error);
-  if (*error) return "";
+  const Str& argNum = argOf(args, 0, width);
+  std::string value;
+  if constexpr (std::is_same_v<Str, std::string>)
+    value = ppEvalArgText(argNum, error);
+  else
+    value = ppNarrow(ppEvalArgTextW(argNum, error));
+  if (*error || evalReported) return Str();
   if (!parseWhole(value, &index) || index < 0) {
     *error = 17;
-    return "";
+    return Str();
   }
-  if (index >= args->count - 1) return "";
-  std::vector<std::string> items = splitItems(args->text[1]);
-  return static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : "";
+  if (index >= args->count - 1) return Str();
+  std::vector<Str> items = splitItems(argOf(args, 1, width));
+  return static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : Str();
 }
 
-std::string sideOf(const MacroArgs* args, int32_t* error, bool left) {
-  if (!present(args, 0) || !present(args, 1)) {
+template <typename Str>
+Str sideOf(const MacroArgs* args, int32_t* error, bool left) {
+  Str* const width = nullptr;
+  if (!presentIn<Str>(args, 0) || !presentIn<Str>(args, 1)) {
     *error = 1;
-    return "";
+    return Str();
   }
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : args->text[0] + " ") {
+  std::vector<Str> words;
+  Str word;
+  Str text = argOf(args, 0, width);
+  text += ' ';
+  for (auto c : text) {
     if (c == ' ' || c == '\t' || c == 7) {
       if (!word.empty()) words.push_back(word);
       word.clear();
@@ -128,21 +162,34 @@ std::string sideOf(const MacroArgs* args, int32_t* error, bool left) {
   }
   if (words.empty()) {
     *error = 17;
-    return "";
+    return Str();
   }
-  std::string sep = upper(args->text[1]);
-  std::string out;
+  Str sep = upperOf(argOf(args, 1, width));
+  Str out;
   for (size_t i = 0; i < words.size(); ++i) {
-    if (upper(words[i]) != sep) continue;
+    if (upperOf(words[i]) != sep) continue;
     size_t from = left ? 0 : i + 1, to = left ? i : words.size();
-    for (size_t k = from; k < to; ++k) out += (out.empty() ? "" : " ") + words[k];
+    for (size_t k = from; k < to; ++k) {
+      if (!out.empty()) out += ' ';
+      out += words[k];
+    }
     break;
   }
-  return out.empty() && present(args, 2) ? args->text[2] : out;
+  return out.empty() && presentIn<Str>(args, 2) ? argOf(args, 2, width) : out;
 }
 
-std::string argLeftOf(const MacroArgs* args, int32_t* error) { return sideOf(args, error, true); }
-std::string argRightOf(const MacroArgs* args, int32_t* error) { return sideOf(args, error, false); }
+std::string argExtract(const MacroArgs* args, int32_t* error) { return argExtractIn<std::string>(args, error); }
+std::u16string argExtractW(const MacroArgs* args, int32_t* error) {
+  return argExtractIn<std::u16string>(args, error);
+}
+std::string argLeftOf(const MacroArgs* args, int32_t* error) { return sideOf<std::string>(args, error, true); }
+std::string argRightOf(const MacroArgs* args, int32_t* error) { return sideOf<std::string>(args, error, false); }
+std::u16string argLeftOfW(const MacroArgs* args, int32_t* error) {
+  return sideOf<std::u16string>(args, error, true);
+}
+std::u16string argRightOfW(const MacroArgs* args, int32_t* error) {
+  return sideOf<std::u16string>(args, error, false);
+}
 
 std::string join(const MacroArgs* args, int32_t* error) {
   if (!present(args, 0) || !present(args, 1)) {
@@ -184,78 +231,69 @@ std::string eval(const MacroArgs* args, int32_t* error) {
   return present(args, 0) ? ppEvalArgText(args->text[0], error) : "";
 }
 
+// A text read as a boolean: TRUE and FALSE in any case, else its number.
+bool textIsTrue(const std::string& text) {
+  std::string cond = upper(text);
+  if (cond == "TRUE") return true;
+  if (cond == "FALSE" || cond.empty()) return false;
+  return strtod(cond.c_str(), nullptr) != 0;
+}
+
 std::string iif(const MacroArgs* args, int32_t* error) {
   if (!present(args, 0) || !present(args, 1) || !present(args, 2)) {
     *error = 1;
     return "";
   }
-  std::string cond = upper(ppEvalArgText(args->text[0], error));
-  if (*error) return "";
-  bool truth;
-  if (cond == "TRUE")
-    truth = true;
-  else if (cond == "FALSE" || cond.empty())
-    truth = false;
-  else
-    truth = strtod(cond.c_str(), nullptr) != 0;
-  return truth ? args->text[1] : args->text[2];
+  std::string cond = ppEvalArgText(args->text[0], error);
+  if (*error || evalReported) return "";
+  return textIsTrue(cond) ? args->text[1] : args->text[2];
 }
 
-// Starts the current re-scan context again on text.
-void restartTextContext(const std::string& text) {
+// Starts the current re-scan context again on text (units for a Unicode
+// source, where an 8-bit text is widened).
+void restartTextContext(std::string_view narrow, std::u16string_view wide, bool isWide) {
   lexInitContext(-1, -1);
   LexContext* ctx = lexContext();
+  size_t n = isWide ? wide.size() : narrow.size();
   if (lexIsUnicodeSource()) {
-    for (size_t i = 0; i < text.size(); ++i) ctx->input.units[i] = static_cast<unsigned char>(text[i]);
-    ctx->input.units[text.size()] = 0;
+    for (size_t i = 0; i < n; ++i)
+      ctx->input.units[i] = isWide ? wide[i] : static_cast<char16_t>(static_cast<unsigned char>(narrow[i]));
+    ctx->input.units[n] = 0;
     ctx->inputPos = ctx->input.units;
   } else {
-    memcpy(ctx->input.bytes, text.data(), text.size());
-    ctx->input.bytes[text.size()] = 0;
+    std::string text = isWide ? ppNarrow(wide) : std::string(narrow);
+    memcpy(ctx->input.bytes, text.data(), n);
+    ctx->input.bytes[n] = 0;
     ctx->inputPos = ctx->input.bytes;
   }
-  ctx->inputPending = static_cast<int64_t>(text.size());
+  ctx->inputPending = static_cast<int64_t>(n);
+  // A re-scanned argument is no source text: no directives start in it
+  // and its tokens are not echoed to the -pp output.
+  ++ctx->directiveDepth;
 }
+
+void restartTextContext(const std::string& text) { restartTextContext(text, {}, false); }
 
 // Runs fn with a re-scan lexer context whose input is text.
 template <typename Fn>
-bool withTextContext(const std::string& text, Fn fn) {
-  if (text.size() > static_cast<size_t>(LEX_INPUT_UNITS) || !lexPushContext()) return false;
-  restartTextContext(text);
+bool withTextContext(std::string_view narrow, std::u16string_view wide, bool isWide, Fn fn) {
+  size_t n = isWide ? wide.size() : narrow.size();
+  if (n > static_cast<size_t>(LEX_INPUT_UNITS) || !lexPushContext()) return false;
+  restartTextContext(narrow, wide, isWide);
   fn();
   lexPopContext();
   return true;
 }
 
-// .member after a UDT: each name is looked up in the type reached so far;
-// a nested type becomes the subtype, any other member gives its own type.
-void walkFieldChain(Dtype* dtype, Symbol** subtype) {
-  while (lexPeekTokenId(LEXCHECK_NOPERIOD) == '.' && dtypeBase(*dtype) == DT_STRUCT && *subtype) {
-    lexAdvance(LEXCHECK_NOPERIOD);
-    TokenClass tclass = lexPeekTokenClass(LEXCHECK_NOPERIOD);
-    if (tclass != TC_NAME && tclass != TC_KEYWORD && tclass != TC_BUILTINKW) break;
-    SymbolChain* chain = symLookupAt(*subtype, lexTokenText(), false, false);
-    if (!chain || !chain->sym) break;
-    Symbol* member = chain->sym;
-    lexAdvance(LEXCHECK_SUFFIXWARN | LEXCHECK_NOPERIOD);
-    if (member->symClass == SYM_STRUCT) {
-      *subtype = member;
-    } else {
-      *dtype = member->dtype;
-      *subtype = member->subtype;
-    }
-  }
+template <typename Fn>
+bool withTextContext(const std::string& text, Fn fn) {
+  return withTextContext(text, {}, false, fn);
 }
 
-void readTypeOrExpr(Dtype* dtype, Symbol** subtype) {
-  int64_t length = 0;
-  uint64_t attrib = 0;
-  if (parseExprHandlers.dataType && parseExprHandlers.dataType(dtype, subtype, &length, &attrib, 0)) return;
-  if (AstNode* tree = parseExpression()) {
-    *dtype = tree->dtype;
-    *subtype = tree->subtype;
-    astDeleteTree(tree);
-  }
+void readTypeOrExpr(Dtype* dtype, Symbol** subtype, int64_t* length) {
+  bool lengthGiven = false;
+  Symbol* sym = nullptr;
+  parseTypeOf(dtype, subtype, length, &lengthGiven, &sym);
 }
 
 std::string querySymbol(const MacroArgs* args, int32_t* error) {
@@ -269,7 +307,7 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
   }
   int64_t what = 0;
   std::string value = ppEvalArgText(args->text[0], error);
-  if (*error) return "";
+  if (*error || evalReported) return "";
   if (!parseWhole(value, &what)) {
     *error = 17;
     return "";
@@ -281,6 +319,7 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
   Dtype dtype = DT_NOTYPE;
   Symbol* found = nullptr;
   Symbol* subtype = nullptr;
+  int64_t length = 0;  // bytes, where the type's text shows a length
   withTextContext(args->text[1], [&] {
     if (lookups & 0x100) {
       TokenClass tclass = lexPeekTokenClass(0);
@@ -305,13 +344,16 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
           dtype = sym->dtype;
           subtype = sym;
           lexAdvance(LEXCHECK_NOPERIOD);
-          walkFieldChain(&dtype, &subtype);
+          int strFlag = 0;
+          Symbol* lastField = nullptr;
+          parseFieldChainOffset(&dtype, &subtype, &length, &strFlag, &lastField);
         } else {
           Symbol* parent = nullptr;
           found = parseSymbolOrMember(&parent, nullptr);
           if (found) {
             dtype = found->dtype;
             subtype = found->symClass == SYM_STRUCT ? found : found->subtype;
+            if (found->symClass == SYM_VAR || found->symClass == SYM_FIELD) length = found->length;
           }
         }
       }
@@ -320,10 +362,10 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
         // More follows the symbol (v.field, an expression): read the whole
         // text again as a type or an expression; the symbol found stays.
         restartTextContext(args->text[1]);
-        if (lookups & 0x200) readTypeOrExpr(&dtype, &subtype);
+        if (lookups & 0x200) readTypeOrExpr(&dtype, &subtype, &length);
       }
     }
-    if ((lookups & 0x200) && !found) readTypeOrExpr(&dtype, &subtype);
+    if ((lookups & 0x200) && !found) readTypeOrExpr(&dtype, &subtype, &length);
   });
   switch (kind) {
     case 0: return std::to_string(found ? found->symClass : subtype ? subtype->symClass : 0);
@@ -332,7 +374,7 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
       return dtype == DT_NOTYPE ? "0" : std::to_string(symDataTypeTable[dtypeRowType(dtype)].dclass);
     case 3:
     case 4: {
-      std::string text = symUcase(symTypeToStr(dtype, subtype, 0, false));
+      std::string text = symUcase(symTypeToStr(dtype, subtype, length, false));
       if (kind == 4)
         for (char& c : text)
           if (c == ' ' || c == '.' || c == '(' || c == ')' || c == '*') c = '_';
@@ -349,40 +391,110 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
   }
 }
 
+// The wide twins, for Unicode sources: the argument texts keep characters
+// beyond 8 bits.
+bool presentW(const MacroArgs* args, int i) { return i < args->count && !args->wtext[i].empty(); }
+
+std::u16string joinW(const MacroArgs* args, int32_t* error) {
+  if (!presentW(args, 0) || !presentW(args, 1)) {
+    *error = 1;
+    return u"";
+  }
+  return args->wtext[0] + args->wtext[1];
+}
+
+std::u16string quoteW(const MacroArgs* args, int32_t*) {
+  if (!presentW(args, 0)) return u"\"\"";
+  std::u16string out = u"$\"";
+  for (char16_t c : args->wtext[0]) {
+    if (c == u'"') out += u'"';
+    out += c;
+  }
+  return out + u"\"";
+}
+
+std::u16string undoubleW(const std::u16string& text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == u'"' && i + 1 < text.size() && text[i + 1] == u'"') ++i;
+  }
+  return out;
+}
+
+std::u16string unquoteW(const MacroArgs* args, int32_t*) {
+  if (!presentW(args, 0)) return u"";
+  const std::u16string& arg = args->wtext[0];
+  if (arg.size() >= 3 && arg[0] == u'$' && arg[1] == u'"' && arg.back() == u'"')
+    return undoubleW(arg.substr(2, arg.size() - 3));
+  if (arg.size() >= 2 && arg[0] == u'"' && arg.back() == u'"') return undoubleW(arg.substr(1, arg.size() - 2));
+  return arg;
+}
+
+std::u16string evalW(const MacroArgs* args, int32_t* error) {
+  return presentW(args, 0) ? ppEvalArgTextW(args->wtext[0], error) : u"";
+}
+
+std::u16string iifW(const MacroArgs* args, int32_t* error) {
+  if (!presentW(args, 0) || !presentW(args, 1) || !presentW(args, 2)) {
+    *error = 1;
+    return u"";
+  }
+  std::u16string value = ppEvalArgTextW(args->wtext[0], error);
+  if (*error || evalReported) return u"";
+  return textIsTrue(ppNarrow(value)) ? args->wtext[1] : args->wtext[2];
+}
+
 struct BuiltinMacroFn {
   const char* name;
   int64_t flags;
   PpMacroFn callback;
   std::array<const char*, 3> params;  // null ends the list
+  PpMacroFnW wcallback;               // null: the narrow one serves
 };
 
 constexpr std::array<BuiltinMacroFn, 13> kBuiltins = {{
-    {"__ZQ_UNIQUEID_PUSH__", DEFINE_NEEDPARENS, uniqueIdPush, {"ID", nullptr, nullptr}},
-    {"__ZQ_UNIQUEID__", DEFINE_NEEDPARENS, uniqueId, {"ID", nullptr, nullptr}},
-    {"__ZQ_UNIQUEID_POP__", DEFINE_NEEDPARENS, uniqueIdPop, {"ID", nullptr, nullptr}},
-    {"__ZQ_ARG_COUNT__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argCount, {"ARGS", nullptr, nullptr}},
-    {"__ZQ_ARG_EXTRACT__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argExtract, {"ARGNUM", "ARGS", nullptr}},
-    {"__ZQ_ARG_LEFTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argLeftOf, {"ARG", "SEP", "RET"}},
-    {"__ZQ_ARG_RIGHTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argRightOf, {"ARG", "SEP", "RET"}},
-    {"__ZQ_JOIN__", DEFINE_NEEDPARENS, join, {"L", "R", nullptr}},
-    {"__ZQ_QUOTE__", DEFINE_NEEDPARENS, quote, {"ARG", nullptr, nullptr}},
-    {"__ZQ_UNQUOTE__", DEFINE_NEEDPARENS, unquote, {"ARG", nullptr, nullptr}},
-    {"__ZQ_EVAL__", DEFINE_NEEDPARENS, eval, {"ARG", nullptr, nullptr}},
-    {"__ZQ_IIF__", DEFINE_NEEDPARENS, iif, {"CMPEXPR", "TEXPR", "FEXPR"}},
-    {"__ZQ_QUERY_SYMBOL__", DEFINE_NEEDPARENS, querySymbol, {"WHAT", "SYM", nullptr}},
+    {"__ZQ_UNIQUEID_PUSH__", DEFINE_NEEDPARENS, uniqueIdPush, {"ID", nullptr, nullptr}, nullptr},
+    {"__ZQ_UNIQUEID__", DEFINE_NEEDPARENS, uniqueId, {"ID", nullptr, nullptr}, nullptr},
+    {"__ZQ_UNIQUEID_POP__", DEFINE_NEEDPARENS, uniqueIdPop, {"ID", nullptr, nullptr}, nullptr},
+    {"__ZQ_ARG_COUNT__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argCount, {"ARGS", nullptr, nullptr}, nullptr},
+    {"__ZQ_ARG_EXTRACT__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argExtract, {"ARGNUM", "ARGS", nullptr}, argExtractW},
+    {"__ZQ_ARG_LEFTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argLeftOf, {"ARG", "SEP", "RET"}, argLeftOfW},
+    {"__ZQ_ARG_RIGHTOF__", DEFINE_NEEDPARENS | DEFINE_VARIADIC, argRightOf, {"ARG", "SEP", "RET"}, argRightOfW},
+    {"__ZQ_JOIN__", DEFINE_NEEDPARENS, join, {"L", "R", nullptr}, joinW},
+    {"__ZQ_QUOTE__", DEFINE_NEEDPARENS, quote, {"ARG", nullptr, nullptr}, quoteW},
+    {"__ZQ_UNQUOTE__", DEFINE_NEEDPARENS, unquote, {"ARG", nullptr, nullptr}, unquoteW},
+    {"__ZQ_EVAL__", DEFINE_NEEDPARENS, eval, {"ARG", nullptr, nullptr}, evalW},
+    {"__ZQ_IIF__", DEFINE_NEEDPARENS, iif, {"CMPEXPR", "TEXPR", "FEXPR"}, iifW},
+    {"__ZQ_QUERY_SYMBOL__", DEFINE_NEEDPARENS, querySymbol, {"WHAT", "SYM", nullptr}, nullptr},
 }};
 
 }  // namespace
 
-std::string ppEvalArgText(const std::string& text, int32_t* error) {
+namespace {
+
+std::string literalSource(const Symbol* lit, std::string*) { return symStrLitToSource(lit); }
+std::u16string literalSource(const Symbol* lit, std::u16string*) { return symStrLitToSourceW(lit); }
+std::string constText(AstNode* tree, std::string*) { return astConstToStr(tree); }
+std::u16string constText(AstNode* tree, std::u16string*) { return astConstToWstr(tree); }
+std::string narrowText(const std::string& text) { return text; }
+std::string narrowText(const std::u16string& text) { return ppNarrow(text); }
+
+template <typename Str>
+Str evalArgText(const Str& text, int32_t* error) {
+  Str* const width = nullptr;
+  evalReported = false;
   if (cfgEnv.includeLevel >= CFG_INCLUDE_LEVELS) {
     *error = 27;
-    return "";
+    return Str();
   }
-  if (text.empty()) return "";
+  if (text.empty()) return Str();
   int32_t failure = 0;
-  std::string result;
-  bool ran = withTextContext(text + "\n", [&] {
+  Str result;
+  Str input = text;
+  input += typename Str::value_type('\n');
+  constexpr bool isWide = std::is_same_v<Str, std::u16string>;
+  auto body = [&] {
     AstNode* tree = parseExpression();
     if (!tree) {
       failure = 17;
@@ -390,27 +502,40 @@ std::string ppEvalArgText(const std::string& text, int32_t* error) {
     }
     tree = astOptimizeTree(tree);
     if (Symbol* lit = astGetLiteralSymbol(tree)) {
-      result = symStrLitToSource(lit);
+      result = literalSource(lit, width);
       astDeleteTree(tree);
     } else if (tree->cls == AST_NODECLASS_CONST) {
-      result = astConstToStr(tree);
+      result = constText(tree, width);
     } else {
       failure = 11;
       astDeleteTree(tree);
     }
     if (!failure && lexPeekTokenId(0) != TK_EOL && lexPeekTokenId(0) != TK_EOF) failure = 17;
-  });
+  };
+  bool ran;
+  if constexpr (isWide)
+    ran = withTextContext({}, input, true, body);
+  else
+    ran = withTextContext(input, {}, false, body);
   if (!ran) {
     *error = 27;
-    return "";
+    return Str();
   }
   if (failure) {
-    diagErrorEx(failure, text.c_str(), 0, DIAG_COMMA, nullptr);
-    // The error is reported here: the expansion itself goes on empty.
+    diagErrorEx(failure, narrowText(text).c_str(), 0, DIAG_COMMA, nullptr);
+    // The error is reported here: the expansion itself goes on empty, and
+    // the rest of the line is dropped rather than read without it.
     result.clear();
+    evalReported = true;
+    ppSkipRestOfLine();
   }
   return result;
 }
+
+}  // namespace
+
+std::string ppEvalArgText(const std::string& text, int32_t* error) { return evalArgText(text, error); }
+std::u16string ppEvalArgTextW(const std::u16string& text, int32_t* error) { return evalArgText(text, error); }
 
 void ppBuiltinsInit() {
   uniqueIds.clear();
@@ -425,7 +550,9 @@ void ppBuiltinsInit() {
       ++count;
     }
     ppClearMacroParamNames();
-    if (Symbol* sym = ppAddMacro(row.name, nullptr, count, first, row.flags))
+    if (Symbol* sym = ppAddMacro(row.name, nullptr, count, first, row.flags)) {
       sym->def.textCallback = reinterpret_cast<void*>(row.callback);
+      sym->def.wtextCallback = reinterpret_cast<void*>(row.wcallback);
+    }
   }
 }

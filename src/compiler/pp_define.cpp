@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "cfg.h"
 #include "diag.h"
@@ -138,6 +139,14 @@ MacroToken* readMacroBody(bool isMacro) {
       } else {
         add(appendText(tail, (stringize ? std::string("#") : std::string()) + token->text));
       }
+    } else if (lexTokenIsWide(token)) {
+      // A literal of a Unicode source keeps its wide text.
+      MacroToken* wide = ppAddMacroToken(tail, MT_WTEXT);
+      size_t units = std::char_traits<char16_t>::length(token->wtext);
+      auto* copy = static_cast<char16_t*>(malloc((units + 1) * sizeof(char16_t)));
+      memcpy(copy, token->wtext, (units + 1) * sizeof(char16_t));
+      wide->value = copy;
+      add(wide);
     } else {
       add(appendText(tail, lexTokenText()));
     }
@@ -146,15 +155,34 @@ MacroToken* readMacroBody(bool isMacro) {
   return head;
 }
 
-// An object-like body: the rest of the line, or the #macro lines.
+// The body text of an object-like macro, widened when it is 8-bit.
+std::u16string bodyTextW(const Symbol* sym) {
+  if (!sym->def.body) return u"";
+  if (sym->dtype == DT_WSTRING) return static_cast<const char16_t*>(sym->def.body);
+  return ppWiden(static_cast<const char*>(sym->def.body));
+}
+
+// An object-like body: the rest of the line, or the #macro lines; a
+// Unicode source keeps it as wide text. A redefinition with the same text
+// is accepted whatever the encodings of the two files.
 void defineText(Symbol* existing, const std::string& name, int64_t emptyParens, bool isMacro, int64_t flags) {
-  std::string text = ppReadDirectiveText(isMacro);
-  if (!existing) {
-    (void)ppAddDefine(name, text.c_str(), static_cast<int64_t>(text.size()), emptyParens, nullptr, flags);
-    return;
+  std::u16string wide;
+  if (lexIsUnicodeSource()) {
+    wide = ppReadDirectiveTextW(isMacro);
+    if (!existing) {
+      (void)ppAddDefineW(name, wide.c_str(), static_cast<int64_t>(wide.size()), emptyParens, nullptr, flags);
+      return;
+    }
+  } else {
+    std::string text = ppReadDirectiveText(isMacro);
+    if (!existing) {
+      (void)ppAddDefine(name, text.c_str(), static_cast<int64_t>(text.size()), emptyParens, nullptr, flags);
+      return;
+    }
+    wide = ppWiden(text);
   }
-  if (existing->def.paramCount <= 0 && existing->dtype == DT_ZSTRING && !existing->def.textCallback &&
-      existing->def.body && text == static_cast<const char*>(existing->def.body))
+  if (existing->def.paramCount <= 0 && (existing->dtype == DT_ZSTRING || existing->dtype == DT_WSTRING) &&
+      !existing->def.textCallback && existing->def.body && wide == bodyTextW(existing))
     return;
   diagErrorEx(4, name.c_str(), 0, DIAG_COMMA, nullptr);
 }
@@ -167,6 +195,22 @@ Symbol* ppAddDefine(std::string_view name, const char* text, int64_t length, int
   if (!sym) return nullptr;
   sym->def.body = copyText(text ? std::string_view(text, static_cast<size_t>(length)) : std::string_view());
   sym->length = text ? length : 0;
+  sym->def.emptyParens = emptyParens;
+  sym->def.textCallback = reinterpret_cast<void*>(callback);
+  sym->def.flags = flags;
+  return sym;
+}
+
+Symbol* ppAddDefineW(std::string_view name, const char16_t* text, int64_t length, int64_t emptyParens,
+                     PpTextFn callback, int64_t flags) {
+  Symbol* sym = newDefine(name, DT_WSTRING);
+  if (!sym) return nullptr;
+  size_t units = text ? static_cast<size_t>(length) : 0;
+  auto* copy = static_cast<char16_t*>(malloc((units + 1) * sizeof(char16_t)));
+  if (units) memcpy(copy, text, units * sizeof(char16_t));
+  copy[units] = 0;
+  sym->def.body = copy;
+  sym->length = static_cast<int64_t>(units);
   sym->def.emptyParens = emptyParens;
   sym->def.textCallback = reinterpret_cast<void*>(callback);
   sym->def.flags = flags;

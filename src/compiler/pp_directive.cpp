@@ -32,7 +32,6 @@ constexpr TokenId kTypeofId = 377;
 struct PpState {
   std::array<PpDirective, 23> directives;  // name table rows
   Symbol* table;                           // the directive name table
-  GrowBuf text;                            // directive text reader's buffer
 };
 
 PpState pp = {{{
@@ -44,16 +43,60 @@ PpState pp = {{{
     {"ERROR", PP_ERROR, nullptr},   {"LINE", PP_LINE, nullptr},       {"LANG", PP_LANG, nullptr},
     {"ASSERT", PP_ASSERT, nullptr}, {"CMDLINE", PP_CMDLINE, nullptr}, {"DUMP", PP_DUMP, nullptr},
     {"ODUMP", PP_ODUMP, nullptr},   {"LOOKUP", PP_LOOKUP, nullptr},
-}}, nullptr, {}};
+}}, nullptr};
 
-// The literal's characters without quotes or prefix.
+// The directive text readers' buffers.
+std::string directiveText;
+std::u16string directiveTextW;
+
+// Wide directive text as UTF-8, for the console and the diagnostics.
+std::string utf8Text(const char16_t* text) {
+  std::string out;
+  for (; *text; ++text) {
+    uint32_t c = *text;
+    if (c >= 0xD800 && c < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[1] - 0xDC00);
+      ++text;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The current literal's characters without quotes or prefix; a Unicode
+// source's literal as UTF-8, so that file names and options keep their
+// characters.
+std::string literalChars() {
+  Token* token = lexCurToken();
+  if (lexTokenIsWide(token)) return utf8Text(token->wtext);
+  return lexTokenText();
+}
+
+// The same, consuming the literal.
 std::string literalText() {
-  GrowBuf buf{};
-  gbufInit(&buf);
-  lexTakeTokenText(&buf, 0);
-  std::string text = gbufText(&buf) ? gbufText(&buf) : "";
-  gbufSetLength(&buf, 0);
+  std::string text = literalChars();
+  lexAdvance(0);
   return text;
+}
+
+// The text of #print and #error; a Unicode source keeps its characters.
+std::string messageText() {
+  if (lexIsUnicodeSource()) return utf8Text(ppReadDirectiveTextW(false));
+  return ppReadDirectiveText(false);
 }
 
 void printText(const char* text) {
@@ -114,7 +157,6 @@ void ppInit() {
     row.sym = symAddKeywordSymbol(row.name, row.id, TC_KEYWORD, &table->ns.hashNode, DT_NOTYPE, 0);
     if (!row.sym) return;
   }
-  gbufInit(&pp.text);
   ppIncludeReset();
   ppExpandInit();
   ppCondInit();
@@ -134,13 +176,17 @@ void ppEnd() {
     symFreeStorage(pp.table);
     pp.table = nullptr;
   }
-  gbufSetLength(&pp.text, 0);
+  directiveText = std::string();
+  directiveTextW = std::u16string();
 }
 
 void ppCheckDirective() {
   LexContext* ctx = lexContext();
   if (!ctx || ctx->head->id != '#' || ctx->directiveDepth != 0) return;
   if (ctx->prevTokenId != TK_EOL && ctx->prevTokenId != -1) return;
+  // A directive line is a statement of its own: an error on the line
+  // before must not hide its errors.
+  ++parser.stmtCount;
   ++ctx->directiveDepth;
   ctx->keywordOverride = pp.table;
   lexAdvance(LEXCHECK_DIRECTIVE);
@@ -200,11 +246,11 @@ void ppParseDirective() {
       break;
     case PP_PRINT:
       lexAdvance(LEXCHECK_SUFFIXWARN);
-      printText(ppReadDirectiveText(false));
+      printText(messageText().c_str());
       break;
     case PP_ERROR:
       lexAdvance(LEXCHECK_SUFFIXWARN);
-      diagErrorEx(-1, ppReadDirectiveText(false), 0, DIAG_COMMA, nullptr);
+      diagErrorEx(-1, messageText().c_str(), 0, DIAG_COMMA, nullptr);
       ++parser.stmtCount;
       break;
     default: diagError(17); break;
@@ -225,10 +271,28 @@ void ppParseDirective() {
   parseSkipUntil(TK_EOL, false, 0, false);
 }
 
-const char* ppReadDirectiveText(bool multiLine) {
-  gbufClear(&pp.text);
+namespace {
+
+void appendTokenText(std::string& out) { out += lexTokenText(); }
+
+// A string literal of a Unicode source keeps its wide text.
+void appendTokenText(std::u16string& out) {
+  Token* token = lexCurToken();
+  if (lexTokenIsWide(token))
+    out += token->wtext;
+  else
+    out += ppWiden(lexTokenText());
+}
+
+void appendAscii(std::string& out, const std::string& text) { out += text; }
+void appendAscii(std::u16string& out, const std::string& text) { out += ppWiden(text); }
+
+// The directive text reader over either text width.
+template <typename Str>
+void readDirectiveText(Str& out, bool multiLine) {
+  using Ch = typename Str::value_type;
+  out.clear();
   int nest = 0;
-  auto empty = [] { return !gbufText(&pp.text) || !*gbufText(&pp.text); };
   for (;;) {
     TokenId id = lexPeekTokenId(kTextFlags);
     if (id == TK_EOF) {
@@ -237,7 +301,7 @@ const char* ppReadDirectiveText(bool multiLine) {
     }
     if (id == TK_EOL) {
       if (!multiLine) break;
-      if (!empty()) gbufAppendChar(&pp.text, '\n');
+      if (!out.empty()) out += Ch('\n');
       lexAdvance(kTextFlags);
       continue;
     }
@@ -248,14 +312,14 @@ const char* ppReadDirectiveText(bool multiLine) {
       continue;
     }
     if (id == TK_BLANKS) {
-      if (!empty()) gbufAppendChar(&pp.text, ' ');
+      if (!out.empty()) out += Ch(' ');
       lexAdvance(kTextFlags);
       continue;
     }
     if (id == kTypeofId || (id == TK_NAME && symUcase(lexTokenText()) == "TYPEOF")) {
       // The text ends with the type: the rest of the line is the
       // directive's own end.
-      gbufConcat(&pp.text, ppTypeOfText().c_str());
+      appendAscii(out, ppTypeOfText());
       break;
     }
     if (id == '#') {
@@ -263,26 +327,35 @@ const char* ppReadDirectiveText(bool multiLine) {
       if (next == '#') {
         lexAdvance(kTextFlags);
         lexAdvance(kTextFlags | LEXCHECK_NOLINECONT);
-        if (strcmp(lexTokenText(), "_") != 0) gbufConcat(&pp.text, "##");
+        if (strcmp(lexTokenText(), "_") != 0) appendAscii(out, "##");
       } else if (multiLine && next == PP_MACRO) {
         ++nest;
       } else if (multiLine && next == PP_ENDMACRO) {
         if (nest == 0) {
           lexAdvance(kTextFlags);
           lexAdvance(0);
-          char* text = gbufText(&pp.text);
-          intptr_t n = text ? static_cast<intptr_t>(strlen(text)) : 0;
-          while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\n')) --n;
-          if (text) gbufSetLength(&pp.text, n);
+          while (!out.empty() && (out.back() == Ch(' ') || out.back() == Ch('\t') || out.back() == Ch('\n')))
+            out.pop_back();
           break;
         }
         --nest;
       }
     }
-    gbufConcat(&pp.text, lexTokenText());
+    appendTokenText(out);
     lexAdvance(kTextFlags);
   }
-  return gbufText(&pp.text) ? gbufText(&pp.text) : "";
+}
+
+}  // namespace
+
+const char* ppReadDirectiveText(bool multiLine) {
+  readDirectiveText(directiveText, multiLine);
+  return directiveText.c_str();
+}
+
+const char16_t* ppReadDirectiveTextW(bool multiLine) {
+  readDirectiveText(directiveTextW, multiLine);
+  return directiveTextW.c_str();
 }
 
 // TYPEOF ( type-or-expression ): the type's text in upper case.
@@ -292,21 +365,13 @@ std::string ppTypeOfText() {
   Dtype dtype = DT_NOTYPE;
   Symbol* subtype = nullptr;
   int64_t length = 0;
-  uint64_t attrib = 0;
-  bool isType = parseExprHandlers.dataType && parseExprHandlers.dataType(&dtype, &subtype, &length, &attrib, 0);
-  if (!isType) {
-    int64_t saved = parser.flags & PCTX_IN_PPEXPR;
-    parser.flags &= ~PCTX_IN_PPEXPR;
-    AstNode* tree = parseExpression();
-    parser.flags |= saved;
-    if (tree) {
-      dtype = tree->dtype;
-      subtype = tree->subtype;
-      astDeleteTree(tree);
-    } else {
-      diagError(9);
-    }
-  }
+  bool lengthGiven = false;
+  Symbol* sym = nullptr;
+  // Names inside are the program's, not texts of the condition.
+  int64_t saved = parser.flags & PCTX_IN_PPEXPR;
+  parser.flags &= ~PCTX_IN_PPEXPR;
+  parseTypeOf(&dtype, &subtype, &length, &lengthGiven, &sym);
+  parser.flags |= saved;
   std::string text = symUcase(symTypeToStr(dtype, subtype, length, false));
   if (!lexAccept(')', 0)) {
     diagError(7);
@@ -321,7 +386,7 @@ void ppIncLib() {
       lexPpAppendText("#inclib");
       lexPpEchoToken();
     }
-    cfgAddLibrary(lexTokenText());
+    cfgAddLibrary(literalChars());
   } else {
     diagError(17);
   }
@@ -334,7 +399,7 @@ void ppLibPath() {
       lexPpAppendText("#libpath");
       lexPpEchoToken();
     }
-    cfgAddLibraryDir(lexTokenText());
+    cfgAddLibraryDir(literalChars());
   } else {
     diagError(17);
   }
@@ -352,7 +417,7 @@ void ppLine() {
   lexContext()->lineNum = value;
   lexAdvance(0);
   if (lexPeekTokenClass(0) == TC_STRING) {
-    ppSetSourceName(lexTokenText());
+    ppSetSourceName(literalChars());
     lexAdvance(0);
   }
 }
@@ -388,7 +453,7 @@ void ppCmdline() {
     lexAdvance(0);
     return;
   }
-  std::string text = lexTokenText();
+  std::string text = literalChars();
   if (cfgEnv.ppFileNumber > 0) lexPpAppendText(("#cmdline \"" + text + "\"").c_str());
   if (symCtx().scopeLevel != 0) {
     diagError(symCtx().currentProc == symCtx().moduleProc ? 96 : 61);

@@ -5,6 +5,7 @@
 // (error 89), however the texts of other macros are nested around the name:
 // every expansion ends.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cfg.h"
@@ -37,20 +38,43 @@ constexpr LexCheckFlags kArgFlags =
 constexpr LexCheckFlags kSkipFlags =
     LEXCHECK_NODEFINE | LEXCHECK_KEEPBLANKS | LEXCHECK_RAWTEXT | LEXCHECK_KEEPQUOTES | LEXCHECK_NOLOOKUP;
 
-std::string trimSpaces(const std::string& text) {
-  size_t start = text.find_first_not_of(' ');
-  if (start == std::string::npos) return "";
-  size_t end = text.find_last_not_of(' ');
+template <typename Str>
+Str trimSpaces(const Str& text) {
+  using Ch = typename Str::value_type;
+  size_t start = text.find_first_not_of(Ch(' '));
+  if (start == Str::npos) return Str();
+  size_t end = text.find_last_not_of(Ch(' '));
   return text.substr(start, end - start + 1);
 }
 
+// Token and body texts in the width of the variant.
+void appendText(std::string& out, const char* text) { out += text; }
+void appendText(std::u16string& out, const char* text) { out += ppWiden(text); }
+void appendText(std::string& out, const char16_t* text) { out += ppNarrow(text); }
+void appendText(std::u16string& out, const char16_t* text) { out += text; }
+
+void appendToken(std::string& out, const Token& token) {
+  if (lexTokenIsWide(&token))
+    out += ppNarrow(token.wtext);
+  else
+    out += token.text;
+}
+
+void appendToken(std::u16string& out, const Token& token) {
+  if (lexTokenIsWide(&token))
+    out += token.wtext;
+  else
+    out += ppWiden(token.text);
+}
+
 // The rest of the statement after a refused name, up to its line end or
-// ':', read without expansion (pending text first, then the source).
-void skipStatement() {
+// (atColon) ':', read without expansion (pending text first, then the
+// source); the line end stays.
+void skipStatement(bool atColon = true) {
   Token scratch;
   for (;;) {
     int c = lexPeekChar();
-    if (c == 0 || c == '\n' || c == '\r' || c == ':') break;
+    if (c == 0 || c == '\n' || c == '\r' || (atColon && c == ':')) break;
     lexReadToken(&scratch, kSkipFlags);
     if (scratch.id == TK_EOL || scratch.id == TK_EOF) break;
   }
@@ -75,8 +99,31 @@ void skipToClose() {
   }
 }
 
-// A function-like macro: false when it is not expanded here.
+std::string& argText(MacroArgs& args, int64_t i, std::string*) { return args.text[i]; }
+std::u16string& argText(MacroArgs& args, int64_t i, std::u16string*) { return args.wtext[i]; }
+
+// The replacement from a built-in's callback: a Unicode source uses the
+// wide callback where the macro has one, else the narrow one on the
+// arguments made narrow.
+std::string callBuiltin(Symbol* sym, MacroArgs& args, int32_t* error, std::string*) {
+  return reinterpret_cast<PpMacroFn>(sym->def.textCallback)(&args, error);
+}
+
+std::u16string callBuiltin(Symbol* sym, MacroArgs& args, int32_t* error, std::u16string*) {
+  if (sym->def.wtextCallback) return reinterpret_cast<PpMacroFnW>(sym->def.wtextCallback)(&args, error);
+  for (int i = 0; i <= PP_MAX_PARAMS; ++i) args.text[i] = ppNarrow(args.wtext[i]);
+  return ppWiden(reinterpret_cast<PpMacroFn>(sym->def.textCallback)(&args, error));
+}
+
+void pushText(const std::string& text) { ppPushText(text); }
+void pushText(const std::u16string& text) { ppPushTextW(text); }
+
+// A function-like macro: false when it is not expanded here. Str is the
+// text width of the source being read.
+template <typename Str>
 bool expandMacroCall(Symbol* sym) {
+  using Ch = typename Str::value_type;
+  Str* const width = nullptr;
   const int64_t flags = sym->def.flags;
   const int64_t paramCount = sym->def.paramCount;
   const bool variadic = (flags & DEFINE_VARIADIC) != 0;
@@ -101,15 +148,16 @@ bool expandMacroCall(Symbol* sym) {
   Token token;
   while (!ended) {
     lexReadToken(&token, kArgFlags);
+    Str& arg = argText(args, i, width);
     bool endArg = false;
     switch (token.id) {
       case '(':
         ++level;
-        args.text[i] += token.text;
+        appendToken(arg, token);
         break;
       case ')':
         if (--level > 0) {
-          args.text[i] += token.text;
+          appendToken(arg, token);
         } else {
           ended = true;
           if (!(flags & DEFINE_NEEDPARENS) && !paren && args.count >= paramCount && ex.depth > 1) stop = ')';
@@ -117,7 +165,7 @@ bool expandMacroCall(Symbol* sym) {
         break;
       case ',':
         if (level > 1) {
-          args.text[i] += ',';
+          arg += Ch(',');
           break;
         }
         if (!(flags & DEFINE_NEEDPARENS) && !variadic && !paren && args.count >= paramCount) {
@@ -127,14 +175,14 @@ bool expandMacroCall(Symbol* sym) {
         }
         args.count = (args.count > 1 ? args.count : 1) + 1;
         if (inRest) {
-          args.text[i] += ',';
+          arg += Ch(',');
         } else {
           endArg = true;
         }
         break;
       case TK_STMTSEP:
         if (paren) {
-          args.text[i] += token.text;
+          appendToken(arg, token);
         } else {
           ended = true;
           stop = ':';
@@ -148,13 +196,13 @@ bool expandMacroCall(Symbol* sym) {
         else if (token.id == TK_EOL)
           stop = '\n';
         break;
-      case TK_BLANKS: args.text[i] += token.text; break;
+      case TK_BLANKS: appendToken(arg, token); break;
       default:
         if (args.count == 0) args.count = 1;
-        args.text[i] += token.text;
+        appendToken(arg, token);
         break;
     }
-    if (ended || endArg) args.text[i] = trimSpaces(args.text[i]);
+    if (ended || endArg) arg = trimSpaces(arg);
     if (ended) {
       int64_t left = paramCount - 1 - i;
       if (left > 1 || (left == 1 && !variadic)) ppMacroError(sym, 1);
@@ -170,10 +218,10 @@ bool expandMacroCall(Symbol* sym) {
     }
   }
 
-  std::string out;
+  Str out;
   if (sym->def.textCallback) {
     int32_t error = 0;
-    std::string value = reinterpret_cast<PpMacroFn>(sym->def.textCallback)(&args, &error);
+    Str value = callBuiltin(sym, args, &error, width);
     if (error == 0)
       out = value;
     else
@@ -181,35 +229,41 @@ bool expandMacroCall(Symbol* sym) {
   } else {
     for (auto* t = static_cast<const MacroToken*>(sym->def.body); t; t = t->next) {
       switch (t->kind) {
-        case MT_PARAM: out += args.text[reinterpret_cast<intptr_t>(t->value)]; break;
+        case MT_PARAM: out += argText(args, reinterpret_cast<intptr_t>(t->value), width); break;
         case MT_STRINGIZE: {
-          const std::string& arg = args.text[reinterpret_cast<intptr_t>(t->value)];
-          if (arg.empty()) {
-            out += "\"\"";
+          const Str& value = argText(args, reinterpret_cast<intptr_t>(t->value), width);
+          if (value.empty()) {
+            out += Ch('"');
+            out += Ch('"');
             break;
           }
-          out += "$\"";
-          for (char c : arg) {
-            if (c == '"') out += '"';
+          out += Ch('$');
+          out += Ch('"');
+          for (Ch c : value) {
+            if (c == Ch('"')) out += Ch('"');
             out += c;
           }
-          out += '"';
+          out += Ch('"');
           break;
         }
+        case MT_WTEXT:
+          if (t->value) appendText(out, static_cast<const char16_t*>(t->value));
+          break;
         default:
-          if (t->value) out += static_cast<const char*>(t->value);
+          if (t->value) appendText(out, static_cast<const char*>(t->value));
           break;
       }
     }
   }
-  if (stop) out += stop;
-  ppPushText(out);
+  if (stop) out += Ch(stop);
+  pushText(out);
   --ex.depth;
   return true;
 }
 
 bool expandDefine(Symbol* sym) {
-  if (sym->def.paramCount > 0) return expandMacroCall(sym);
+  if (sym->def.paramCount > 0)
+    return lexIsUnicodeSource() ? expandMacroCall<std::u16string>(sym) : expandMacroCall<std::string>(sym);
   if (sym->def.textCallback) {
     const char* value = reinterpret_cast<PpTextFn>(sym->def.textCallback)();
     std::string text = value ? value : "";
@@ -231,8 +285,13 @@ bool expandDefine(Symbol* sym) {
         diagError(7);
     }
   }
-  const char* body = static_cast<const char*>(sym->def.body);
-  ppPushText(body ? std::string_view(body, static_cast<size_t>(sym->length)) : std::string_view());
+  if (sym->dtype == DT_WSTRING) {
+    const auto* body = static_cast<const char16_t*>(sym->def.body);
+    ppPushTextW(body ? std::u16string_view(body, static_cast<size_t>(sym->length)) : std::u16string_view());
+  } else {
+    const char* body = static_cast<const char*>(sym->def.body);
+    ppPushText(body ? std::string_view(body, static_cast<size_t>(sym->length)) : std::string_view());
+  }
   return true;
 }
 
@@ -244,35 +303,56 @@ void ppExpandInit() {
   ex.depth = 0;
 }
 
+void ppSkipRestOfLine() { skipStatement(false); }
+
 void ppMacroError(Symbol* sym, int32_t number) {
   std::string arg = std::string("expanding: ") + (sym->name ? sym->name : "");
   diagErrorEx(number, arg.c_str(), 0, DIAG_COMMA, nullptr);
 }
 
-void ppPushText(std::string_view text) {
+std::u16string ppWiden(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return out;
+}
+
+std::string ppNarrow(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t u : text) out += u > 255 ? '?' : static_cast<char>(u);
+  return out;
+}
+
+namespace {
+
+// Puts a replacement in front of the pending macro text, in the width of
+// the source being read.
+void pushReplacement(std::string_view narrow, std::u16string_view wide, bool isWide) {
   LexContext* ctx = lexContext();
-  std::string rest;
   // Characters the reader has looked at beyond the current one were
   // already taken from the pending text: they go back after the push.
+  int rest[2];
+  int restCount = 0;
   if (ctx->char2 != -1) {
-    rest += static_cast<char>(ctx->char0);
-    rest += static_cast<char>(ctx->char1);
+    rest[restCount++] = ctx->char0;
+    rest[restCount++] = ctx->char1;
   } else if (ctx->char1 != -1) {
-    rest += static_cast<char>(ctx->char0);
+    rest[restCount++] = ctx->char0;
   }
   ctx->char0 = ctx->char1 = ctx->char2 = -1;
-  const int64_t after = ctx->macroPending + static_cast<int64_t>(rest.size());
+  const int64_t after = ctx->macroPending + restCount;
   if (lexIsUnicodeSource()) {
-    std::u16string wide(text.begin(), text.end());
-    for (char c : rest) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
-    if (ctx->macroPending > 0) wide.append(static_cast<const char16_t*>(ctx->macroPos), ctx->macroPending);
-    gbufWSetLength(&ctx->macroText, static_cast<intptr_t>(wide.size()));
-    memcpy(gbufWText(&ctx->macroText), wide.data(), wide.size() * sizeof(char16_t));
+    std::u16string all = isWide ? std::u16string(wide) : ppWiden(narrow);
+    for (int k = 0; k < restCount; ++k) all += static_cast<char16_t>(rest[k]);
+    if (ctx->macroPending > 0) all.append(static_cast<const char16_t*>(ctx->macroPos), ctx->macroPending);
+    gbufWSetLength(&ctx->macroText, static_cast<intptr_t>(all.size()));
+    if (!all.empty()) memcpy(gbufWText(&ctx->macroText), all.data(), all.size() * sizeof(char16_t));
     ctx->macroPos = gbufWText(&ctx->macroText);
-    ctx->macroPending = static_cast<int64_t>(wide.size());
+    ctx->macroPending = static_cast<int64_t>(all.size());
   } else {
-    std::string all(text);
-    all += rest;
+    std::string all = isWide ? ppNarrow(wide) : std::string(narrow);
+    for (int k = 0; k < restCount; ++k) all += static_cast<char>(rest[k]);
     if (ctx->macroPending > 0) all.append(static_cast<const char*>(ctx->macroPos), ctx->macroPending);
     gbufAssignN(&ctx->macroText, all);
     ctx->macroPos = gbufText(&ctx->macroText);
@@ -285,6 +365,11 @@ void ppPushText(std::string_view text) {
   entry.after = after;
   ex.active.push_back(std::move(entry));
 }
+
+}  // namespace
+
+void ppPushText(std::string_view text) { pushReplacement(text, {}, false); }
+void ppPushTextW(std::u16string_view text) { pushReplacement({}, text, true); }
 
 int ppMacroExpand(Symbol* sym, Symbol* expanding) {
   LexContext* ctx = lexContext();

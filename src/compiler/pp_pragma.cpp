@@ -11,6 +11,7 @@
 #include "lex.h"
 #include "parse.h"
 #include "pp.h"
+#include "util.h"
 
 namespace {
 
@@ -88,23 +89,73 @@ int64_t pop(size_t row) {
   return stack.values[--stack.count];
 }
 
-// #pragma reserve name: a reserved symbol in the current scope.
+constexpr TokenId kAsmId = 344;
+
+// Consumes the current token, echoing it to the -pp line first.
+void takeEchoed(LexCheckFlags flags) {
+  if (cfgEnv.ppFileNumber > 0) lexPpEchoToken();
+  lexAdvance(flags);
+}
+
+// #pragma reserve [( ASM | EXTERN [, ...] )] name: a plain name becomes a
+// reserved symbol of the current scope; ASM makes it an inline-assembler
+// keyword, EXTERN a name kept for external use.
 void reserve() {
   if (cfgEnv.ppFileNumber > 0) lexPpAppendText("#pragma reserve");
+  bool asmKeyword = false, externName = false;
   if (lexPeekTokenId(0) == '(') {
-    // The qualified forms need the inline assembler's and the external
-    // names' tables, which do not take reservations yet.
-    diagError(17);
-    parseSkipUntil(TK_EOL, false, 0, false);
-    return;
+    takeEchoed(0);
+    for (;;) {
+      TokenId id = lexPeekTokenId(0);
+      if (id == kAsmId || id == TK_EXTERN) {
+        std::string word = lexTokenText();
+        if (symCtx().scopeLevel != 0) {
+          diagErrorEx(symCtx().currentProc == symCtx().moduleProc ? 96 : 61, word.c_str(), 0, DIAG_COMMA, nullptr);
+          parseSkipUntil(TK_EOL, false, 0, false);
+          return;
+        }
+        bool& seen = id == kAsmId ? asmKeyword : externName;
+        if (seen) {
+          diagErrorEx(17, word.c_str(), 0, DIAG_COMMA, nullptr);
+          parseSkipUntil(TK_EOL, false, 0, false);
+          return;
+        }
+        seen = true;
+        takeEchoed(LEXCHECK_SUFFIXWARN);
+      } else if (id == ',') {
+        takeEchoed(0);
+      } else if (id == ')') {
+        takeEchoed(0);
+        break;
+      } else {
+        diagError(7);
+        parseSkipUntil(')', true, 0, false);
+        break;
+      }
+    }
   }
+  Symbol* parent = nullptr;
+  (void)parseIdentifier(&parent, 0);
   std::string name = lexTokenText();
   TokenClass tclass = lexPeekTokenClass(0);
-  if (tclass != TC_NAME || name.empty()) {
+  if ((tclass != TC_NAME && tclass != TC_KEYWORD && tclass != TC_BUILTINKW) || !utilIsIdentifier(name)) {
     diagError(14);
     return;
   }
-  if (cfgEnv.ppFileNumber > 0) lexPpEchoToken();
+  if (asmKeyword && !parseAsmReserveKeyword(name)) {
+    diagErrorEx(4, name.c_str(), 0, DIAG_COMMA, nullptr);
+    parseSkipUntil(TK_EOL, false, 0, false);
+    return;
+  }
+  if (externName && !parseReserveExternName(name)) {
+    diagErrorEx(4, name.c_str(), 0, DIAG_COMMA, nullptr);
+    parseSkipUntil(TK_EOL, false, 0, false);
+    return;
+  }
+  if (asmKeyword || externName) {
+    takeEchoed(LEXCHECK_SUFFIXWARN);
+    return;
+  }
   Symbol* sym = symNew(SYM_NEW_HASHED, nullptr, symCurrentList(), symCurrentHashNode(), SYM_RESERVED, name,
                        nullptr, DT_NOTYPE, nullptr, SYM_ATTRIB_LOCAL, 0);
   if (!sym) {
@@ -112,7 +163,7 @@ void reserve() {
     parseSkipUntil(TK_EOL, false, 0, false);
     return;
   }
-  lexAdvance(LEXCHECK_SUFFIXWARN);
+  takeEchoed(LEXCHECK_SUFFIXWARN);
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ const char* defFunction() {
   if (!proc) return "__ZQ_MAINPROC__";
   if (proc->stats & SYM_STATS_MAINPROC) return "__ZQ_MAINPROC__";
   if (proc->stats & SYM_STATS_MODLEVELPROC) return "__ZQ_MODLEVELPROC__";
-  value = proc->name ? proc->name : "";
+  const char* name = symProcGetFullName(proc);
+  value = name ? name : "";
   return value.c_str();
 }
 const char* defLine() { return number(lexContext() ? lexContext()->lineNum : 0); }

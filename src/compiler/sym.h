@@ -1144,6 +1144,9 @@ int symUsesUnderscorePrefix();
 void symMangleModuleInit();
 void symMangleModuleEnd();
 void symMangleResetSubst();
+// The type's code with substitutions of its own, leaving those of a name
+// being mangled around it untouched: the same type always reads the same.
+void symMangleTypeIsolated(std::string& text, Dtype dtype, const Symbol* subtype);
 int symIsMangled(const Symbol* sym);
 void symMangleNestedPrefix(std::string& text, const Symbol* owner, bool registerSubst, bool constMethod);
 void symMangleSourceName(std::string& text, const Symbol* sym);

@@ -123,6 +123,13 @@ void symMangleModuleInit() { mg.list.clear(); }
 void symMangleModuleEnd() { mg = MangleState{}; }
 void symMangleResetSubst() { mg.list.clear(); }
 
+void symMangleTypeIsolated(std::string& text, Dtype dtype, const Symbol* subtype) {
+    std::vector<Subst> outer;
+    outer.swap(mg.list);
+    symMangleTypeInto(text, dtype, subtype, 0);
+    mg.list.swap(outer);
+}
+
 Symbol* symOwnerOf(const Symbol* sym) {
     if (!sym) return nullptr;
     if (sym->symClass == SYM_STRUCT && (sym->udt.udtFlags & UDT_ANON)) return sym->udt.anonParent;

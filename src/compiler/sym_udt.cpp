@@ -195,10 +195,9 @@ Symbol* symUdtAddField(Symbol* udt, std::string_view name, int64_t dimCount, con
 }
 
 void symUdtEnd(Symbol* udt, bool closeContext) {
-    if (closeContext) {
-        udt->stats &= ~uint64_t(SYM_STATS_UDTOPEN);
-        symPopContext(false);
-    }
+    // UDTOPEN stays: it records that the type has members in its own
+    // namespace, which qualified names and name sharing read later.
+    if (closeContext) symPopContext(false);
     udt->udt.unpaddedSize = udt->length;
     int64_t p = padFor(udt->length, udt->udt.packing, DT_STRUCT, udt);
     if (checkSize(udt->length, 0, p)) udt->length += p;

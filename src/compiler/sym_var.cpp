@@ -222,7 +222,8 @@ Symbol* symGetDescType(int64_t dimCount, Dtype dtype, Symbol* subtype) {
     std::string alias = "ZQARRAY";
     if (dimCount != -1) alias += std::to_string(dimCount);
     std::string name = "$" + alias + "<";
-    symMangleTypeInto(name, dtype, subtype, 0);
+    // Looked up by name: the name may not depend on what was mangled before.
+    symMangleTypeIsolated(name, dtype, subtype);
     name += ">";
 
     const SymContext& c = symCtx();
@@ -338,7 +339,8 @@ int symVarNeedsCleanup(const Symbol* var) {
 int symVarNeedsDtor(const Symbol* var) {
     if (skipsCleanup(var)) return 0;
     if (dtypeBasePtr(var->dtype) == DT_STRING || isDynWstr(var)) return -1;
-    if (var->var.dimCount != 0) return (var->attrib & SYM_ATTRIB_DYNAMIC) ? -1 : 0;
+    // A fixed array of objects still destroys each element.
+    if (var->var.dimCount != 0) return (var->attrib & SYM_ATTRIB_DYNAMIC) ? -1 : symHasDtor(var);
     return symHasDtor(var);
 }
 

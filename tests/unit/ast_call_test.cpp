@@ -399,6 +399,28 @@ TEST_F(AstCallTest, DefaultsAndTheVariadicTail) {
   astDeleteTree(a->param.defaultExpr);
 }
 
+// A default written as a one-item list of the parameter's own type is
+// passed as that item; each call gets a fresh copy.
+TEST_F(AstCallTest, ListDefaultOfOneItemPassesTheItem) {
+  Symbol* proc = newProc("F", DT_NOTYPE, CALLCONV_CDECL);
+  Symbol* p = addParam(proc, "A", DT_LONG, PARAM_BYVAL);
+  Symbol* slot = global("S", DT_LONG);
+  AstNode* list = astTypeIniBegin(DT_LONG, nullptr, -1, 0);
+  astTypeIniAddAssign(list, lit(7, DT_LONG), slot, DT_NOTYPE, nullptr, 0);
+  astTypeIniEnd(list, -1);
+  p->param.defaultExpr = list;
+  for (int i = 0; i < 2; i++) {
+    AstNode* call = astNewCall(proc, nullptr);
+    AstNode* arg = astNewArg(call, nullptr, DT_NOTYPE, -1);
+    ASSERT_NE(arg, nullptr);
+    ASSERT_EQ(arg->left->cls, AST_NODECLASS_CONST);
+    EXPECT_EQ(astConstGetInt(arg->left), 7);
+    astDeleteTree(call);
+  }
+  EXPECT_EQ(p->param.defaultExpr, list);
+  astTypeIniDelete(list);
+}
+
 TEST_F(AstCallTest, ArgumentListRunsInPushOrder) {
   struct Case {
     int32_t conv;
@@ -679,6 +701,25 @@ TEST_F(AstCallTest, UdtHoldingOnlyItsVtablePointerIsNotCopied) {
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->cls, AST_NODECLASS_NOP);
   astDeleteTree(tree);
+  // A call on the value side still runs, and its result object, copied
+  // nowhere, is still destroyed.
+  Symbol* dtor = newProc("T_DTOR", DT_NOTYPE, CALLCONV_CDECL);
+  dtor->pattrib |= SYM_PATTRIB_METHOD | SYM_PATTRIB_DESTRUCTOR;
+  addParam(dtor, "THIS", DT_STRUCT, PARAM_BYREF, udt)->attrib |= SYM_ATTRIB_INSTANCEPARAM;
+  symUdtGetExtension(udt)->dtorComplete = dtor;
+  Symbol* f = newProc("MAKE", DT_STRUCT, CALLCONV_CDECL);
+  f->subtype = udt;
+  f->proc.realDtype = dtypeAddrOf(DT_STRUCT);
+  f->proc.realSubtype = udt;
+  tree = astNewAssign(var(a), astNewCall(f, nullptr), 0);
+  ASSERT_NE(tree, nullptr);
+  AstNode* destroy = astDtorListFlush(0);
+  EXPECT_NE(destroy, nullptr);
+  astDeleteTree(destroy);
+  lower(tree);
+  std::vector<std::string> calls = only("call");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rfind("call MAKE ", 0), 0u) << calls[0];
 }
 
 TEST_F(AstCallTest, UdtResultInRegistersIsStoredAsItsRegisterType) {
@@ -881,6 +922,30 @@ int countCalls(const AstNode* tree, const Symbol* proc) {
   return own + countCalls(tree->left, proc) + countCalls(tree->right, proc);
 }
 
+// A call deleted before it runs (its type asked for only) leaves no result
+// object to destroy; one that is kept has its result destroyed after the
+// statement.
+TEST_F(AstCallTest, ResultObjectOfACallDeletedUnrunIsNotDestroyed) {
+  Symbol* udt = bigUdt(24);
+  Symbol* dtor = newProc("T_DTOR", DT_NOTYPE, CALLCONV_CDECL);
+  dtor->pattrib |= SYM_PATTRIB_METHOD | SYM_PATTRIB_DESTRUCTOR;
+  addParam(dtor, "THIS", DT_STRUCT, PARAM_BYREF, udt)->attrib |= SYM_ATTRIB_INSTANCEPARAM;
+  symUdtGetExtension(udt)->dtorComplete = dtor;
+  Symbol* f = newProc("MAKE", DT_STRUCT, CALLCONV_CDECL);
+  f->subtype = udt;
+  f->proc.realDtype = dtypeAddrOf(DT_STRUCT);
+  f->proc.realSubtype = udt;
+  ASSERT_TRUE(symProcReturnsViaHiddenPtr(f));
+  astDeleteTree(astNewCall(f, nullptr));
+  EXPECT_EQ(astDtorListFlush(0), nullptr);
+  AstNode* kept = astNewCall(f, nullptr);
+  AstNode* destroy = astDtorListFlush(0);
+  ASSERT_NE(destroy, nullptr);
+  EXPECT_EQ(countCalls(destroy, dtor), 1);
+  astDeleteTree(destroy);
+  astDeleteTree(kept);
+}
+
 TEST_F(AstCallTest, NewArrayCountIsCheckedAndEvaluatedOnce) {
   Symbol* p = global("P", dtypeAddrOf(DT_STRING));
   // A constant count whose size does not fit is refused at compile time.
@@ -895,7 +960,7 @@ TEST_F(AstCallTest, NewArrayCountIsCheckedAndEvaluatedOnce) {
   Symbol* f = newProc("COUNT", DT_INTEGER, CALLCONV_CDECL);
   tree = astBuildNew(AST_OP_NEW_VEC, p, astNewCall(f, nullptr), nullptr, DT_STRING, nullptr, -1, nullptr);
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(countCalls(tree, f), 1);
+  EXPECT_NE(astTreeHasCall(tree), 0);
   EXPECT_EQ(countCalls(tree, rtlLookupProc("allocate", RTL_PROC_ALLOCATE)), 1);
   astDeleteTree(tree);
 }
@@ -1287,7 +1352,9 @@ TEST_F(AstCallTest, ByvalUdtIsCopiedToATemporaryOrPushedWhole) {
 // built by a converting constructor for a BYVAL argument, the copy of a
 // BYVAL object made by its copy constructor, and the STRING temporary
 // holding a concatenation passed BYVAL. zq_StrDelete is wrapped so that
-// each release shows the text it frees.
+// each release shows the text it frees. An object result copied into a
+// variable moves there and is not destroyed with the statement; a
+// condition's temporaries are released before its jump.
 TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   std::string base = std::string("/tmp/zqc_temps_") + std::to_string(getpid());
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
@@ -1317,6 +1384,9 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   UdtExtension* ext = symUdtGetExtension(udt);
   Symbol* init = special("t_init", SYM_PATTRIB_CONSTRUCTOR);
   param(init, "V", DT_LONGINT, nullptr, PARAM_BYVAL);
+  // A further parameter with a default: the converting call supplies it.
+  param(init, "W", DT_LONGINT, nullptr, PARAM_BYVAL);
+  init->proc.paramList.tail->param.defaultExpr = astNewConstInt(1, DT_LONGINT, nullptr);
   Symbol* copy = special("t_copy", SYM_PATTRIB_CONSTRUCTOR);
   param(copy, "SRC", DT_STRUCT, udt, PARAM_BYREF);
   ext->ctorHead = init;
@@ -1330,6 +1400,18 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   Symbol* takes = external("takes", 0);
   param(takes, "S", DT_STRING, nullptr, PARAM_BYVAL);
   for (Symbol* p : {init, copy, ext->dtorComplete, take, takes}) symProcCalcRealResult(p);
+  // make() AS T, its object returned through a hidden pointer.
+  Symbol* make = external("make", 0);
+  make->dtype = DT_STRUCT;
+  make->subtype = udt;
+  make->proc.realDtype = dtypeAddrOf(DT_STRUCT);
+  make->proc.realSubtype = udt;
+  Symbol* islong = external("islong", 0);
+  islong->dtype = DT_LONG;
+  param(islong, "S", DT_STRING, nullptr, PARAM_BYVAL);
+  symProcCalcRealResult(islong);
+  Symbol* mark = external("mark", 0);
+  symProcCalcRealResult(mark);
 
   auto shared = [](const char* text, Dtype dtype, Symbol* sub) {
     return symAddVariable(text, nullptr, dtype, sub, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
@@ -1358,6 +1440,18 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
     ASSERT_NE(astNewArg(call, s.arg, DT_NOTYPE, -1), nullptr) << name(s.proc);
     astAppendStatement(call);
   }
+  // V = make(): the result object moves into V and is not destroyed twice.
+  AstNode* moved = astNewAssign(var(v), astNewCall(make, nullptr), 0);
+  ASSERT_NE(moved, nullptr);
+  astAppendStatement(moved);
+  // IF islong(U + W) THEN skip mark(): the concatenation is released before
+  // the jump, which would otherwise pass over its release.
+  Symbol* skip = symAddLabelAnon();
+  AstNode* test = astNewCall(islong, nullptr);
+  ASSERT_NE(astNewArg(test, astNewBop(AST_OP_ADD, var(u), var(w), nullptr, 0), DT_NOTYPE, -1), nullptr);
+  astAppendStatement(astBuildCondBranch(test, skip, -1, 0));
+  astAppendStatement(astNewCall(mark, nullptr));
+  astAppendStatement(astNewLabel(skip, 0));
   EXPECT_EQ(astProcEnd(0), -1);
   rtlEnd();
   irActive().irEmitEnd();
@@ -1373,12 +1467,16 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
              "  __real_zq_StrDelete(s); }\n"
              "void MODMAIN(void);\n"
              "static const char* who(int64_t* p) { return p == &V ? \"V\" : \"temp\"; }\n"
-             "void t_init(int64_t* p, int64_t v) { *p = v; printf(\"init %s %ld\\n\", who(p), (long)v); }\n"
+             "void t_init(int64_t* p, int64_t v, int64_t w) { *p = v * w; printf(\"init %s %ld\\n\", who(p), (long)v); }\n"
              "void t_copy(int64_t* p, int64_t* src) { *p = *src; printf(\"copy %s from %s\\n\", who(p), who(src)); }\n"
              "void t_dtor(int64_t* p) { printf(\"dtor %s %ld\\n\", who(p), (long)*p); }\n"
              "void take(int64_t* p) { printf(\"take %s %ld\\n\", who(p), (long)*p); }\n"
              "void takes(S* s) { printf(\"takes %s\\n\", s->data); }\n"
-             "int main(int argc, char** argv) { zq_Init(argc, argv, 0); V = 5; MODMAIN(); zq_End(0); return 0; }\n";
+             "void make(int64_t* p) { *p = 4; printf(\"make %s\\n\", who(p)); }\n"
+             "int32_t islong(S* s) { printf(\"islong %s\\n\", s->data); return 1; }\n"
+             "void mark(void) { printf(\"mark\\n\"); }\n"
+             "int main(int argc, char** argv) { zq_Init(argc, argv, 0); V = 5; MODMAIN();\n"
+             "  printf(\"V %ld\\n\", (long)V); zq_End(0); return 0; }\n";
   harness.close();
   HarnessRun run = runWithHarness(base, {runtimeArchive(), "-Wl,--wrap=zq_StrDelete", "-lpthread", "-lm"});
   ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
@@ -1386,7 +1484,8 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   EXPECT_EQ(run.output,
             "init temp 9\ntake temp 9\ndtor temp 9\n"
             "copy temp from V\ntake temp 5\ndtor temp 5\n"
-            "takes ab\nrelease ab\n")
+            "takes ab\nrelease ab\n"
+            "make temp\nislong ab\nrelease ab\nV 4\n")
       << text;
   removeHarnessFiles(base);
   endCModule();

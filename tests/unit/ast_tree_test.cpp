@@ -589,7 +589,7 @@ std::string shape(const AstNode* n) {
 struct Vars {
   FakeVar a{DT_INTEGER, "A"}, b{DT_INTEGER, "B"}, x{DT_INTEGER, "X"}, y{DT_INTEGER, "Y"};
   FakeVar u{DT_UINTEGER, "U"}, f{DT_DOUBLE, "F"}, arr{DT_INTEGER, "ARR"}, i{DT_INTEGER, "I"};
-  FakeVar loc{DT_INTEGER, "LOC"};
+  FakeVar loc{DT_INTEGER, "LOC"}, p{DT_LONG + DT_PTR_STEP, "P"};
   Vars() { loc.sym.attrib = SYM_ATTRIB_LOCAL; }
 };
 
@@ -611,6 +611,9 @@ TEST_F(TreeTest, OptimiserRewrites) {
       {"(a + 1) + 2", [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.a.var(), k(1)), k(2)); }, "(+ A 3)", 0},
       {"(x + 2) * 3", [](Vars& v) { return bop(AST_OP_MUL, bop(AST_OP_ADD, v.x.var(), k(2)), k(3)); },
        "(+ (* X 3) 6)", 0},
+      {"unscaled p + 8", [](Vars& v) { return bop(AST_OP_ADD, v.p.var(), k(8)); }, "(+ P 8)", 0},
+      {"unscaled (p + 8) + 4 keeps its operands",
+       [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.p.var(), k(8)), k(4)); }, "(+ (+ P 8) 4)", 0},
       {"(x + 1) + y", [](Vars& v) { return bop(AST_OP_ADD, bop(AST_OP_ADD, v.x.var(), k(1)), v.y.var()); },
        "(+ (+ X Y) 1)", 0},
       {"x * (y * 2)", [](Vars& v) { return bop(AST_OP_MUL, v.x.var(), bop(AST_OP_MUL, v.y.var(), k(2))); },
@@ -1608,6 +1611,149 @@ TEST(AstTreeCBackEnd, ConstructorsAndDestructorsLookAfterBaseAndFields) {
       << text;
   removeHarnessFiles(base);
   endCModule();
+}
+
+}  // namespace
+
+namespace {
+
+// R = IIF(X > 1, T(7), G) and then with X = 0: the taken side constructs
+// the result temporary, the converting constructor in place, the copy after
+// the default constructor; the temporary is destroyed after the statement.
+TEST(AstTreeCBackEnd, ConditionalObjectsAreConstructedByTheSideTaken) {
+  std::string base = std::string("/tmp/zqc_tree_iif_") + std::to_string(getpid());
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  ASSERT_TRUE(startCModule(base + ".c", true));
+  TracedType t = tracedType();
+  Symbol* init = externMethod(t.udt, "t_init", SYM_PATTRIB_CONSTRUCTOR);
+  Symbol* value = symNew(0, nullptr, &init->proc.paramList, nullptr, SYM_PARAM, "V", nullptr, DT_LONGINT, nullptr,
+                         0, 0);
+  value->parent = init;
+  value->param.paramMode = PARAM_BYVAL;
+  init->proc.paramCount = 2;
+  t.ctor->proc.nextOverload = init;
+  t.ctor->pattrib |= SYM_PATTRIB_OVERLOADED;
+  init->pattrib |= SYM_PATTRIB_OVERLOADED;
+  auto shared = [&](const char* text, Dtype dtype, Symbol* sub) {
+    return symAddVariable(text, nullptr, dtype, sub, 0, 0, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC, 0);
+  };
+  Symbol* g = shared("G", DT_STRUCT, t.udt);
+  Symbol* r = shared("R", DT_STRUCT, t.udt);
+  Symbol* x = shared("X", DT_LONG, nullptr);
+  Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", 0, nullptr,
+                            SYM_ATTRIB_PUBLIC, 0);
+  symCtx().moduleProc = mainProc;
+  cfgEnv.entryProc = mainProc;
+  astProcBegin(mainProc, -1);
+  rtlInit();
+  auto var = [](Symbol* s) { return astNewVar(s, 0, DT_NOTYPE, nullptr); };
+  auto iif = [&] {
+    Symbol* object = symAddTempVar(DT_STRUCT, t.udt);
+    AstNode* call = astNewCall(init, nullptr);
+    EXPECT_NE(astNewArg(call, var(object), DT_NOTYPE, -1), nullptr);
+    EXPECT_NE(astNewArg(call, astNewConstInt(7, DT_INTEGER, nullptr), DT_NOTYPE, -1), nullptr);
+    astDtorListAdd(object);
+    AstNode* seven = astNewCallCtor(call, var(object));
+    AstNode* cond = astNewBop(AST_OP_GT, var(x), astNewConstInt(1, DT_INTEGER, nullptr), nullptr, AST_OPOPT_ALLOCRES);
+    AstNode* tree = astNewIif(cond, seven, 0, var(g), 0);
+    EXPECT_NE(tree, nullptr);
+    return tree;
+  };
+  astAppendStatement(astNewAssign(var(x), astNewConstInt(5, DT_INTEGER, nullptr), 0));
+  astAppendStatement(astNewAssign(var(r), iif(), 0));
+  astAppendStatement(astNewAssign(var(x), astNewConstInt(0, DT_INTEGER, nullptr), 0));
+  astAppendStatement(astNewAssign(var(r), iif(), 0));
+  EXPECT_EQ(astProcEnd(0), -1);
+  rtlEnd();
+  irActive().irEmitEnd();
+  std::string text = readFile(base + ".c");
+
+  std::ofstream harness(base + "_main.c");
+  harness << "#include <stdio.h>\n#include <stdint.h>\n"
+             "typedef struct { int64_t x; } T_;\n"
+             "extern T_ G, R;\n"
+             "void MODMAIN(void);\n"
+             "static const char* which(void* p) { return p == &G ? \"G\" : p == &R ? \"R\" : \"tmp\"; }\n"
+             "void t_ctor(void* p) { printf(\"ctor %s\\n\", which(p)); ((T_*)p)->x = 0; }\n"
+             "void t_init(void* p, int64_t v) { printf(\"init %s %d\\n\", which(p), (int)v); ((T_*)p)->x = v; }\n"
+             "void t_dtor(void* p) { printf(\"dtor %s\\n\", which(p)); }\n"
+             "int main(void) { G.x = 3; MODMAIN(); printf(\"R %d\\n\", (int)R.x); return 0; }\n";
+  harness.close();
+  HarnessRun run = runWithHarness(base);
+  ASSERT_EQ(run.buildCode, 0) << run.log << "\n" << text;
+  EXPECT_EQ(run.exitCode, 0) << text;
+  EXPECT_EQ(run.output, "init tmp 7\ndtor tmp\nctor tmp\ndtor tmp\nR 3\n") << text;
+  removeHarnessFiles(base);
+  endCModule();
+}
+
+}  // namespace
+
+namespace {
+
+// The values an array's descriptor starts with: data origin, allocation,
+// size, element length, dimension count, flags and one row per dimension.
+std::string descriptorValues(AstNode* ini) {
+  std::string out;
+  for (AstNode* item = ini ? ini->left : nullptr; item; item = item->right) {
+    std::string v;
+    if (item->cls == AST_NODECLASS_TYPEINI_PAD) v = "pad" + std::to_string(item->w2.i);
+    if (item->cls == AST_NODECLASS_TYPEINI_ASSIGN)
+      v = isConstNode(item->left) ? std::to_string(item->left->w1.i) : "addr";
+    if (!v.empty()) out += (out.empty() ? "" : " ") + v;
+  }
+  return out;
+}
+
+TEST_F(TreeTest, ArrayDescriptorsStartWithTheArraysShape) {
+  struct Case {
+    const char* what;
+    int64_t dimCount;
+    uint64_t attrib;
+    const char* values;
+  };
+  const Case cases[] = {
+      {"static (1 TO 10, -2 TO 2)", 2, 0, "addr addr 400 8 2 50 10 1 10 5 -2 2"},
+      {"dynamic with one dimension", 1, SYM_ATTRIB_DYNAMIC, "0 0 0 8 1 17 pad24"},
+      {"dynamic, dimensions not known", -1, SYM_ATTRIB_DYNAMIC, "0 0 0 8 0 8 pad192"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArrayDimension dims[] = {{1, 10}, {-2, 2}};
+    Symbol* a = symAddVariable("A", nullptr, DT_INTEGER, nullptr, 8, c.dimCount, c.dimCount > 0 ? dims : nullptr,
+                               SYM_ATTRIB_SHARED | c.attrib, 0);
+    ASSERT_NE(a, nullptr);
+    Symbol* desc = a->var.descVar ? a->var.descVar : symAddArrayDescVar(a);
+    AstNode* ini = astBuildArrayDescTypeIni(desc, a, nullptr);
+    EXPECT_EQ(descriptorValues(ini), c.values);
+    astTypeIniDelete(ini);
+    symDelete(a, false);
+  }
+  Symbol* ext = symAddVariable("E", nullptr, DT_INTEGER, nullptr, 8, 1, nullptr, SYM_ATTRIB_EXTERN | SYM_ATTRIB_DYNAMIC,
+                               0);
+  ASSERT_NE(ext, nullptr);
+  EXPECT_EQ(astBuildArrayDescTypeIni(symAddArrayDescVar(ext), ext, nullptr), nullptr) << "defined elsewhere";
+}
+
+TEST_F(TreeTest, BoundQueriesFoldWhenTheBoundsAreKnown) {
+  constexpr int32_t lbound = 495, ubound = 496;
+  ArrayDimension dims[] = {{3, 7}};
+  Symbol* fixed = symAddVariable("F", nullptr, DT_INTEGER, nullptr, 8, 1, dims, SYM_ATTRIB_SHARED, 0);
+  Symbol* dyn = symAddVariable("D", nullptr, DT_INTEGER, nullptr, 8, 1, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_DYNAMIC,
+                               0);
+  ASSERT_TRUE(fixed && dyn);
+  auto query = [](Symbol* s, int32_t keyword) {
+    return astBuildArrayBoundQuery(astNewVar(s, 0, DT_NOTYPE, nullptr), astNewConstInt(1, DT_BYTE, nullptr), keyword);
+  };
+  AstNode* lo = query(fixed, lbound);
+  AstNode* hi = query(fixed, ubound);
+  AstNode* runtime = query(dyn, ubound);
+  ASSERT_TRUE(isConstNode(lo) && isConstNode(hi));
+  EXPECT_EQ(lo->w1.i, 3);
+  EXPECT_EQ(hi->w1.i, 7);
+  ASSERT_NE(runtime, nullptr);
+  EXPECT_EQ(runtime->cls, AST_NODECLASS_CALL);
+  for (AstNode* n : {lo, hi, runtime}) astDeleteTree(n);
 }
 
 }  // namespace

@@ -904,6 +904,34 @@ TEST_F(ParamListTest, ModesTypesAndErrors) {
   }
 }
 
+TEST_F(ParamListTest, ImplicitModesFollowTheTypeOrTheDefault) {
+  struct Case {
+    int32_t lang;
+    int defaultMode;
+    const char* params;
+  };
+  const Case cases[] = {
+      {ZQ, PARAM_BYREF, "byref X T, byval N integer, byref S string"},
+      {ZQ, PARAM_BYVAL, "byref X T, byval N integer, byref S string"},
+      {LITE, PARAM_BYREF, "byref X T, byref N integer, byref S string"},
+      {LITE, PARAM_BYVAL, "byval X T, byval N integer, byval S string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    start("(x as T, n as integer, s as string)\n", c.lang);
+    addPairType();
+    cfgEnv.paramModeDefault = c.defaultMode;
+    header_ = symNewProcHeader("P");
+    ::testing::internal::CaptureStdout();
+    parseParamList(nullptr, header_, CALLCONV_CDECL, false);
+    fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(paramsText(), c.params);
+    symDelete(header_, false);
+    header_ = nullptr;
+  }
+}
+
 TEST_F(ParamListTest, ListLengthWarnsOnce) {
   std::string list = "(";
   for (int i = 0; i < 65; ++i) list += (i ? ", byval a" : "byval a") + std::to_string(i) + " as integer";
@@ -979,6 +1007,10 @@ void addNamespaceN() {
   const uint64_t shared = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC;
   EXPECT_NE(symAddVariable("X", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, shared | SYM_ATTRIB_EXTERN, 0), nullptr);
   EXPECT_NE(symAddVariable("Z", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, shared, 0), nullptr);
+  Symbol* udt = symUdtBegin(&ns->ns.memberList, &ns->ns.hashNode, nullptr, "T", nullptr, false, 0, false, 0, 0);
+  ASSERT_NE(udt, nullptr);
+  symUdtAddField(udt, "A", 0, nullptr, DT_LONG, nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
   symSetCurrent(savedNs, savedList, savedHash);
 }
 
@@ -1001,6 +1033,18 @@ TEST_F(DeclTest, QualifiedDeclarationsStayInTheirNamespace) {
     addNamespaceN();
     EXPECT_EQ(parse(), c.diagnostics);
   }
+  start("dim shared v as N.T, p as N.T ptr\n");
+  addNamespaceN();
+  EXPECT_EQ(parse(), "");
+  Symbol* v = find("V", SYM_VAR);
+  Symbol* p = find("P", SYM_VAR);
+  ASSERT_TRUE(v && p);
+  ASSERT_NE(v->subtype, nullptr);
+  EXPECT_EQ(v->subtype->name, std::string("T"));
+  EXPECT_EQ(v->length, 4);
+  EXPECT_EQ(p->dtype, dtypeAddrOf(DT_STRUCT));
+  EXPECT_EQ(p->subtype, v->subtype);
+
   start("dim N.X as integer\n");
   addNamespaceN();
   parse();

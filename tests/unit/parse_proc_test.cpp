@@ -59,6 +59,7 @@ class ProcTest : public ::testing::Test {
     parseDeclInstall();
     parseFlowInstallHandlers();
     parseProcInstall();
+    parseTypeInstall();
 
     path_ = testTempPath("parse_proc_test", "source.bas");
     ASSERT_TRUE(openSourceText(path_, source));
@@ -155,6 +156,12 @@ TEST_F(ProcTest, DefinitionAndBodyErrors) {
   const DiagCase cases[] = {
       {"sub s()\n  sub t()\n  end sub\n  print 1\nend sub\n", ZQ,
        "t.bas(2) error 61: Illegal inside functions in 'sub t()'\n"},
+      // A skipped body ends at its own END, whatever EXIT it holds.
+      {"sub s()\n  sub t()\n    exit sub\n  end sub\n  print 1\nend sub\n", ZQ,
+       "t.bas(2) error 61: Illegal inside functions in 'sub t()'\n"},
+      {"constructor c()\n  exit constructor\nend constructor\nx = 1\n", ZQ,
+       "t.bas(1) error 160: Expected class or UDT identifier, found 'c' in 'constructor c()'\n"
+       "t.bas(4) error 42: Variable not declared, x in 'x = 1'\n"},
       {"function f() as integer\nend function\n", ZQ, "t.bas(2) warning 13(1): Function result was not explicitly set\n"},
       {"function f() byref as integer\n  static x as integer\nend function\n", ZQ,
        "t.bas(3) error 316: Byref function result not set in 'end function'\n"},
@@ -174,6 +181,9 @@ TEST_F(ProcTest, DefinitionAndBodyErrors) {
       {"function f() as integer constructor\n  f = 1\nend function\n", ZQ,
        "t.bas(1) error 17: Syntax error, before 'constructor' in 'function f() as integer constructor'\n"},
       {"private sub s() export\nend sub\n", ZQ, "t.bas(1) error 17: Syntax error, found 'export' in 'private sub s() export'\n"},
+      {"sub eax()\nend sub\nprivate sub ebx()\nend sub\nsub ecx_()\nend sub\n", ZQ,
+       "t.bas(1) warning 47(1): Use of reserved global or backend symbol EAX\n"
+       "t.bas(3) warning 47(1): Use of reserved global or backend symbol EBX\n"},
   };
   checkDiagnostics(cases, std::size(cases));
 }
@@ -206,6 +216,55 @@ TEST_F(ProcTest, DefinitionsAgainstDeclarations) {
        "t.bas(4) error 4: Duplicated definition in 'sub s()'\n"},
   };
   checkDiagnostics(cases, std::size(cases));
+}
+
+// Member declarations go through the same header parser (options 0x3).
+TEST_F(ProcTest, MemberHeaderErrors) {
+  const char* const type = "type t\n  x as integer\n";
+  const DiagCase cases[] = {
+      {"  declare operator cast() as t\nend type\n", ZQ,
+       "t.bas(3) error 140: Parameter and result can't be of the same type in 'declare operator cast() as t'\n"},
+      {"  declare operator let(byval rhs as t)\nend type\n", ZQ,
+       "t.bas(3) error 271: Cloning operators (LET, Copy constructors) can't take a byval arg of the parent's type "
+       "in 'declare operator let(byval rhs as t)'\n"},
+      {"  declare operator let(byref rhs as t)\nend type\n", ZQ, ""},
+      {"  declare constructor(byval o as t)\nend type\n", ZQ,
+       "t.bas(3) error 271: Cloning operators (LET, Copy constructors) can't take a byval arg of the parent's type "
+       "in 'declare constructor(byval o as t)'\n"},
+      {"  declare operator new(byval size as uinteger) as any ptr\n  declare operator delete(byval p as any ptr)\n"
+       "end type\n",
+       ZQ, ""},
+      {"  declare operator new(byref size as string) as any ptr\nend type\n", ZQ,
+       "t.bas(3) error 235: Parameter must be an integer, at parameter 1 of T.operator.new(as string) as any ptr "
+       "in 'declare operator new(byref size as string) as any ptr'\n"},
+      {"  declare operator delete(byval p as integer)\nend type\n", ZQ,
+       "t.bas(3) error 236: Parameter must be a pointer, at parameter 1 of T.operator.delete(as integer) in "
+       "'declare operator delete(byval p as integer)'\n"},
+      {"  declare operator next(byref e as t) as integer\nend type\n", ZQ, ""},
+      {"  declare operator next(byref e as t) as boolean\nend type\n", ZQ,
+       "t.bas(3) error 141: Invalid result type for this operator in 'declare operator next(byref e as t) as boolean'\n"},
+      {"  declare operator + (byval v as integer) as t\nend type\n", ZQ,
+       "t.bas(3) error 153: Operator cannot be a member function (TODO), found '(' in "
+       "'declare operator + (byval v as integer) as t'\n"},
+      {"  declare property p(byval i as integer, byval j as integer) as integer\nend type\n", ZQ,
+       "t.bas(3) error 190: PROPERTY GET should have no parameter, or just one if indexed in "
+       "'declare property p(byval i as integer, byval j as integer) as integer'\n"},
+      {"  declare property p(byval v as integer = 1)\nend type\n", ZQ,
+       "t.bas(3) error 145: Parameter cannot be optional, at parameter 1 of p() in "
+       "'declare property p(byval v as integer = 1)'\n"},
+      {"  declare destructor(byval o as integer)\nend type\n", ZQ,
+       "t.bas(3) error 159: A destructor should not have any parameters in 'declare destructor(byval o as integer)'\n"},
+      {"  declare sub m()\nend type\nsub t.m()\n  x = 2\nend sub\n", ZQ, ""},
+      {"  declare sub m()\nend type\nsub t.m()\nend sub\nsub t.m()\nend sub\n", ZQ,
+       "t.bas(7) error 4: Duplicated definition in 'sub t.m()'\n"},
+      {"  declare sub m()\nend type\nsub t.other()\nend sub\n", ZQ,
+       "t.bas(5) error 158: Declaration outside the original namespace or class in 'sub t.other()'\n"},
+  };
+  for (const DiagCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    start(std::string(type) + c.source, c.lang);
+    EXPECT_EQ(parse(), c.diagnostics);
+  }
 }
 
 TEST_F(ProcTest, DefTypeErrors) {
@@ -346,6 +405,24 @@ TEST_F(ProcTest, RefusedDefinitionsStillParseTheirBodies) {
   EXPECT_EQ(parse(),
             "t.bas(3) error 4: Duplicated definition in 'sub s()'\n"
             "t.bas(4) error 42: Variable not declared, x in 'x = 1'\n");
+}
+
+// SUB t.m is parsed inside t, where its fields resolve; END SUB leaves t. An
+// unknown member is registered in t all the same.
+TEST_F(ProcTest, MemberDefinitionsEnterAndLeaveTheirType) {
+  start("type t\n  x as integer\n  declare sub m()\nend type\nsub t.m()\n  x = 2\nend sub\n"
+        "sub t.other()\nend sub\ndim shared y as integer\n");
+  int64_t depth = symContextDepth();
+  EXPECT_EQ(parse(), "t.bas(8) error 158: Declaration outside the original namespace or class in 'sub t.other()'\n");
+  EXPECT_EQ(symContextDepth(), depth);
+  EXPECT_EQ(symCurrentNamespace(), symGlobalNamespace());
+  Symbol* t = symLookupByNameAndClass(symGlobalNamespace(), "T", SYM_STRUCT, false, true);
+  ASSERT_NE(t, nullptr);
+  Symbol* m = symLookupByNameAndClass(t, "M", SYM_PROC, false, false);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->stats & SYM_STATS_PROCDEFINED);
+  EXPECT_NE(symLookupByNameAndClass(t, "OTHER", SYM_PROC, false, false), nullptr);
+  EXPECT_NE(symLookupByNameAndClass(symGlobalNamespace(), "Y", SYM_VAR, false, true), nullptr);
 }
 
 }  // namespace

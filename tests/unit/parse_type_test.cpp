@@ -53,6 +53,7 @@ class TypeTest : public ::testing::Test {
     parseCompoundHandlers = {};
     parseExprInstallHandlers();
     parseDeclInstall();
+    parseProcInstall();
     parseTypeInstall();
 
     path_ = testTempPath("parse_type_test", "source.bas");
@@ -138,6 +139,12 @@ TEST_F(TypeTest, DeclarationErrors) {
       {"type T\n  x as integer = 5\n  union\n    y as integer = 3\n  end union\nend type\n", ZQ,
        "t.bas(4) error 163: Fields with constructors cannot be part of UNION's or nested TYPE's, found '=' in 'y as "
        "integer = 3'\n"},
+      {"type B extends wstring\n  x as integer\nend type\ntype T extends zstring, B\n  y as integer\nend type\n", ZQ,
+       "t.bas(4) error 24: Invalid data types in 'type T extends zstring, B'\n"},
+      {"type B\n  x as integer\nend type\ntype T extends B\n  y as integer\nend type\ndim v as T\nv.x = 1\nv.y = 2\n", ZQ,
+       ""},
+      {"type T\n  x as integer\n  type N\n    y as integer\n    z as T\n  end type\nend type\n", ZQ,
+       "t.bas(5) error 24: Invalid data types in 'z as T'\n"},
       {"type T\n  x as integer y\nend type\n", ZQ,
        "t.bas(2) error 3: Expected End-of-Line, found 'y' in 'x as integer y'\n"},
       {"type T\n  x as zstring\nend type\n", ZQ, "t.bas(2) error 28: Expected pointer in 'x as zstring'\n"},
@@ -153,18 +160,78 @@ TEST_F(TypeTest, DeclarationErrors) {
   checkDiagnostics(cases, std::size(cases));
 }
 
+TEST_F(TypeTest, MemberDeclarationErrors) {
+  const DiagCase cases[] = {
+      {"type T\n  declare sub m()\nend type\n", ZQ,
+       "t.bas(3) error 256: An ENUM, TYPE or UNION cannot be empty, found 'end' in 'end type'\n"},
+      {"type T\n  declare sub m()\n  t as T\nend type\n", ZQ, "t.bas(3) error 24: Invalid data types in 't as T'\n"},
+      {"type T\n  x as integer\n  union\n    declare sub m()\n    y as integer\n  end union\nend type\n", ZQ,
+       "t.bas(4) error 154: Method declared in anonymous UDT, found 'declare' in 'declare sub m()'\n"},
+      {"sub s()\n  type T\n    x as integer\n    declare sub m()\n  end type\nend sub\n", ZQ,
+       "t.bas(5) error 263: Objects with default [con|de]structors or methods are only allowed in the module level, M "
+       "in 'end type'\n"},
+      {"type T\n  x as integer\n  declare static constructor()\nend type\n", ZQ,
+       "t.bas(3) error 213: Member cannot be static, found 'constructor' in 'declare static constructor()'\n"},
+      {"type T\n  x as integer\n  declare virtual sub m()\nend type\n", ZQ,
+       "t.bas(3) error 221: Method declared VIRTUAL, but UDT does not extend OBJECT, found 'sub' in 'declare virtual "
+       "sub m()'\n"},
+      {"type T\n  x as integer\n  declare const destructor()\nend type\n", ZQ,
+       "t.bas(3) error 315: CONST used on destructor (not needed), found 'destructor' in 'declare const "
+       "destructor()'\n"},
+      {"type B extends object\n  x as integer\n  declare virtual sub m()\nend type\n", ZQ, ""},
+      {"type T\n  x as integer\n  declare foo()\nend type\n", ZQ,
+       "t.bas(3) error 17: Syntax error, found 'foo' in 'declare foo()'\n"},
+      {"type T\n  declare sub m()\n  next as integer\nend type\n", ZQ,
+       "t.bas(3) error 238: Fields cannot be named as keywords in TYPE's that contain member functions or in "
+       "CLASS'es, found 'next' in 'next as integer'\n"},
+      {"type T\n  next as integer\n  declare sub m()\nend type\n", ZQ,
+       "t.bas(4) error 238: Fields cannot be named as keywords in TYPE's that contain member functions or in "
+       "CLASS'es in 'end type'\n"},
+      {"type T\n  next as integer\nend type\n", ZQ, ""},
+      {"declare sub T()\ntype T\n  x as integer\n  declare sub m()\nend type\n", ZQ,
+       "t.bas(5) error 167: UDT's with methods must have unique names, T in 'end type'\n"},
+      {"type A\n  x as integer\n  private:\n  declare constructor()\nend type\ntype B\n  a as A\nend type\n", ZQ,
+       "t.bas(7) error 204: The default constructor has no public access in 'a as A'\n"},
+      {"sub s()\n  dim k as integer\n  type T\n    x as integer = k\n  end type\nend sub\n", ZQ,
+       "t.bas(4) error 272: Local symbols can't be referenced in 'x as integer = k'\n"
+       "t.bas(5) error 263: Objects with default [con|de]structors or methods are only allowed in the module level in "
+       "'end type'\n"},
+      {"type T\n  x as integer = any\n  s as string = any\nend type\n", ZQ,
+       "t.bas(3) error 24: Invalid data types, found 'any' in 's as string = any'\n"},
+      {"type T\n  x as integer\n  declare sub m()\nend type\n", QB,
+       "t.bas(3) error 146: Only valid in -lang zq, found 'declare'\n  declare sub m()\n  ^\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
 TEST_F(TypeTest, MemberAccessErrors) {
-  const char* decl = "type T\n  x as integer\n  arr(1 to 5) as integer\n  private:\n  h as integer\nend type\ndim v as T\n";
+  const char* decl =
+      "type T\n  x as integer\n  arr(1 to 5) as integer\n  enum E : ea, eb : end enum\n  private:\n  h as integer\nend type\n"
+      "dim v as T\n";
   const struct {
     const char* use;
     const char* diagnostics;
   } cases[] = {
       {"v.x = 1\nv.arr(2) = v.x\n", ""},
-      {"v.nope = 1\n", "t.bas(8) error 18: Element not defined, nope in 'v.nope = 1'\n"},
-      {"v.h = 1\n", "t.bas(8) error 202: Illegal member access, found 'h' in 'v.h = 1'\n"},
-      {"v.arr = 1\n", "t.bas(8) error 73: Array access, index expected, before '=' in 'v.arr = 1'\n"},
+      {"v.nope = 1\n", "t.bas(9) error 18: Element not defined, nope in 'v.nope = 1'\n"},
+      {"v.h = 1\n", "t.bas(9) error 202: Illegal member access, found 'h' in 'v.h = 1'\n"},
+      {"v.arr = 1\n", "t.bas(9) error 73: Array access, index expected, before '=' in 'v.arr = 1'\n"},
       {"dim p as integer\np.x = 1\n",
-       "t.bas(9) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
+       "t.bas(10) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
+      {"dim p as T ptr\np->x = 1\np->arr(2) = p->x\np[1].x = 2\n", ""},
+      {"dim p as T ptr\np->nope = 1\n", "t.bas(10) error 18: Element not defined, nope in 'p->nope = 1'\n"},
+      {"dim i as integer\ni->x = 1\n", "t.bas(10) error 28: Expected pointer, before '->' in 'i->x = 1'\n"},
+      {"dim pv as any ptr\npv->x = 1\n", "t.bas(10) error 71: Incomplete type, before 'x' in 'pv->x = 1'\n"},
+      {"dim p as T ptr\np.x = 1\n",
+       "t.bas(10) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'p.x = 1'\n"},
+      {"v.arr(1, 2) = 1\n", "t.bas(9) error 36: Wrong number of dimensions in 'v.arr(1, 2) = 1'\n"},
+      {"v.arr(2 = 1\n", "t.bas(9) error 7: Expected ')' in 'v.arr(2 = 1'\n"},
+      {"print v.E.ea; v.E.eb\n", ""},
+      {"print v.E\n", "t.bas(9) error 9: Expected expression in 'print v.E'\n"},
+      {"print v.E.zz\n", "t.bas(9) error 18: Element not defined, zz in 'print v.E.zz'\n"},
+      {"print v.E.\n", "t.bas(9) error 14: Expected identifier in 'print v.E.'\n"},
+      {"dim c as const T = (1, {1, 2, 3, 4, 5})\nv.x = c.x + c.arr(2)\nc.x = 5\n",
+       "t.bas(11) error 119: Cannot modify a constant, before '=' in 'c.x = 5'\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.use);
@@ -223,6 +290,7 @@ TEST_F(TypeTest, AliasesStandForTheirTargets) {
       "type S as string * 10\n"
       "type F as F\n"
       "type P as Later ptr\n"
+      "type X as const Unknown\n"
       "type Later\n  x as integer\nend type\n"
       "dim fs as S\n");
   EXPECT_EQ(parse(), "");
@@ -244,6 +312,9 @@ TEST_F(TypeTest, AliasesStandForTheirTargets) {
   EXPECT_EQ(var->length, 11);
   ASSERT_NE(find("F", SYM_TYPEDEF), nullptr);
   EXPECT_EQ(find("F", SYM_TYPEDEF)->dtype, Dtype(DT_ANY));
+  Symbol* unknown = find("X", SYM_TYPEDEF);
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_EQ(unknown->dtype, Dtype(DT_FWDREF) | (Dtype(1) << DT_CONST_SHIFT));
   // The forward reference resolves once Later is declared.
   Symbol* later = find("LATER", SYM_STRUCT);
   Symbol* pointer = find("P", SYM_TYPEDEF);

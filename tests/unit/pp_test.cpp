@@ -34,6 +34,25 @@ void writeFile(const std::string& path, const std::string& text) {
 
 std::string* collected = nullptr;
 
+// Wide text of the basic plane as UTF-8.
+std::string utf8(const char16_t* text) {
+  std::string out;
+  for (; *text; ++text) {
+    char16_t u = *text;
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
 // The token stream of the current file as the parser would see it: token
 // texts joined by blanks, a line end as '|'.
 void collectTokens() {
@@ -43,6 +62,8 @@ void collectTokens() {
     if (!collected->empty()) *collected += ' ';
     if (id == TK_EOL)
       *collected += '|';
+    else if (lexTokenIsWide(lexCurToken()))
+      *collected += "[" + utf8(lexCurToken()->wtext) + "]";
     else if (lexPeekTokenClass(0) == TC_STRING)
       *collected += std::string("[") + lexTokenText() + "]";
     else
@@ -192,7 +213,7 @@ TEST_F(PpTest, ExpansionAlwaysEnds) {
        "| | | q = ( 1 + |\nmain.bas(4) error 89: Recursive DEFINE not allowed, found 'A' in 'q = A'\n"},
       // Only the statement is skipped: the rest of a #macro body stays.
       {"#macro M\nA\nok\n#endmacro\n#define A B\n#define B A\nM\n",
-       "| | | | ok | |\nmain.bas(7) error 89: Recursive DEFINE not allowed, found 'A' in 'M'\n"},
+       "| | | | ok |\nmain.bas(7) error 89: Recursive DEFINE not allowed, found 'A' in 'M'\n"},
       // The name last in the replacement, and a cycle through arguments.
       {"#define A x B\n#define B y A\nq = A\n",
        "| | q = x y |\nmain.bas(3) error 89: Recursive DEFINE not allowed, found 'A' in 'q = A'\n"},
@@ -295,6 +316,8 @@ TEST_F(PpTest, IncludeFiles) {
       // c.bi is found beside the file that includes it.
       {"#include \"inc/b.bi\"\nm\n", "b | c | | | m |\n"},
       {"#include \"x.bi\"\n#include once \"x.bi\"\n#include \"x.bi\"\n", "x | | | x | |\n"},
+      // A '\\' separates path parts too; "." and ".." name the same file.
+      {"#include \"inc\\c.bi\"\n#include once \"inc/../inc/./c.bi\"\n", "c | | |\n"},
       {"#include \"nope.bi\"\n", "|\nmain.bas(1) error 23: File not found, \"nope.bi\" in '#include \"nope.bi\"'\n"},
       {"#include \"x.bi\" y\n", "x | |\nmain.bas(1) error 3: Expected End-of-Line, found 'y' in '#include \"x.bi\" y'\n"},
   };
@@ -441,6 +464,39 @@ TEST_F(PpTest, UnicodeSourceExpandsAlike) {
   runCases(this, cases, std::size(cases));
 }
 
+// Literals of a Unicode source keep characters beyond 8 bits through
+// definitions, arguments, stringizing and the built-in macros.
+TEST_F(PpTest, UnicodeSourceKeepsWideText) {
+  const std::string bom = "\xEF\xBB\xBF";
+  file("\u00E9t\u00E9.bi", "inside\n");
+  const Case cases[] = {
+      {"#include \"\u00E9t\u00E9.bi\"\n", "inside | |\n"},
+      {"#define NOTHING\n#define V(a, rest...) rest\nx = NOTHING V(1) 1\n", "| | x = 1 |\n"},
+      {"#define G \"h\u263A\"\nx = G\n", "| x = [h\u263A] |\n"},
+      {"#define S(x) x + \"\u263A\"\ny = S(\"\u00E9\u263B\")\n", "| y = [\u00E9\u263B] + [\u263A] |\n"},
+      {"#define Q(x) #x\nq = Q(say \"\u263A\")\n", "| q = [say \"\u263A\"] |\n"},
+      {"u = __ZQ_UNQUOTE__(__ZQ_QUOTE__(\"\u263A\"))\nj = __ZQ_JOIN__(\"\u263A\", \"\u263B\")\n",
+       "u = [\u263A] | j = [\u263A\"\u263B] |\n"},
+      {"e = __ZQ_EVAL__(\"\u263A\" + \"x\")\ni = __ZQ_IIF__(0, a, b)\nk = __ZQ_IIF__(1, \"\u263A\", no)\n",
+       "e = [\u263Ax] | i = b | k = [\u263A] |\n"},
+      {"#define W \"\u263A\"\n#if W = \"\u263A\"\nyes\n#endif\n#if W = \"\u263B\"\nno\n#endif\n",
+       "| | yes | | |\n"},
+      {"#define G \"\u263A\"\n#define G \"\u263A\"\n#define G \"\u263B\"\nv = G\n",
+       "| | | v = [\u263A] |\nmain.bas(3) error 4: Duplicated definition, G\n"},
+      {"a = __ZQ_ARG_EXTRACT__(1, \"\u263A\", \"\u263B\")\nl = __ZQ_ARG_LEFTOF__(\"\u263A\" to \"\u263B\", TO)\n"
+       "r = __ZQ_ARG_RIGHTOF__(\"\u263A\" to \"\u263B\", to)\n",
+       "a = [\u263B] | l = [\u263A] | r = [\u263B] |\n"},
+      {"#print x  \"\u263A\"\n#error bad \"\u263B\"\n", "| |\nx \"\u263A\"\nmain.bas(2) error: bad \"\u263B\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string out = run(bom + c.source);
+    // The source-line echo of a Unicode source is empty.
+    for (size_t at; (at = out.find(" in ''")) != std::string::npos;) out.erase(at, 6);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
 TEST_F(PpTest, QuerySymbol) {
   const Case cases[] = {
       {"a = __ZQ_QUERY_SYMBOL__(6, undefined_name)\nb = __ZQ_QUERY_SYMBOL__(6, TRUE)\n", "a = 0 | b = - 1 |\n"},
@@ -545,4 +601,71 @@ TEST_F(PpTest, QuerySymbolWalksFieldChains) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(run(c.source, declareTypesAndEnum), c.expected);
   }
+}
+
+TEST_F(PpTest, PragmaReserveFillsTheReservedNameTables) {
+  struct ReserveCase {
+    const char* source;
+    const char* name;
+    int asmKeyword;  // parseIsAsmKeyword of the lower-cased name afterwards
+    int externName;  // parseIsReservedExternName
+    const char* diagnostics;
+  };
+  const ReserveCase cases[] = {
+      {"#pragma reserve (asm) Foo\n", "foo", -1, 0, ""},
+      {"#pragma reserve (extern) foo\n", "foo", 0, -1, ""},
+      {"#pragma reserve (asm, extern) foo\n", "foo", -1, -1, ""},
+      {"#pragma reserve foo\n", "foo", 0, 0, ""},
+      {"#pragma reserve (asm, asm) foo\n", "foo", 0, 0, "main.bas(1) error 17: Syntax error, asm"},
+      {"#pragma reserve (asm) foo\n#pragma reserve (asm) FOO\n", "foo", -1, 0,
+       "main.bas(2) error 4: Duplicated definition, FOO"},
+      // Registers are assembler words and, on x86, external names already.
+      {"#pragma reserve (asm) eax\n", "eax", -1, -1, "main.bas(1) error 4: Duplicated definition, eax"},
+      {"#pragma reserve (extern) rsp\n", "rsp", -1, -1, "main.bas(1) error 4: Duplicated definition, rsp"},
+      {"#pragma reserve (asm foo\n", "foo", 0, 0, "main.bas(1) error 7: Expected ')'"},
+  };
+  for (const ReserveCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string out = run(c.source);
+    EXPECT_EQ(parseIsAsmKeyword(c.name), c.asmKeyword);
+    EXPECT_EQ(parseIsReservedExternName(c.name), c.externName);
+    if (*c.diagnostics)
+      EXPECT_NE(out.find(c.diagnostics), std::string::npos) << out;
+    else
+      EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  }
+  // A reservation ends with its module.
+  run("#pragma reserve (asm, extern) gone\n");
+  run("\n");
+  EXPECT_EQ(parseIsAsmKeyword("gone"), 0);
+  EXPECT_EQ(parseIsReservedExternName("gone"), 0);
+}
+
+TEST_F(PpTest, EvaluationErrorDropsTheRestOfTheLine) {
+  const Case cases[] = {
+      {"e = __ZQ_EVAL__(1 2) + 1 : more\nnext\n",
+       "e = | next |\nmain.bas(1) error 17: Syntax error, 1 2 in 'e = __ZQ_EVAL__(1 2) + 1 : more'\n"},
+      {"i = __ZQ_IIF__(1 2, a, b) c\nnext\n",
+       "i = | next |\nmain.bas(1) error 17: Syntax error, 1 2 in 'i = __ZQ_IIF__(1 2, a, b) c'\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}
+
+TEST_F(PpTest, RedefinitionAcrossFileEncodings) {
+  auto utf16 = [](const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+      out += c;
+      out += '\0';
+    }
+    return out;
+  };
+  file("same.bi", utf16("#define X 1\n#define Y 2\n"));
+  file("other.bi", utf16("#define X 3\n"));
+  const Case cases[] = {
+      {"#define X 1\n#define Y 2\n#include \"same.bi\"\nv = X + Y\n", "| | | | | v = 1 + 2 |\n"},
+      {"#define X 1\n#include \"other.bi\"\nv = X\n",
+       "| | | v = 1 |\nother.bi(1) error 4: Duplicated definition, X\n"},
+  };
+  runCases(this, cases, std::size(cases));
 }

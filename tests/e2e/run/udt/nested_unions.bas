@@ -1,5 +1,5 @@
-' Nested types reached field by field, and anonymous unions whose fields
-' share their storage
+' Nested types reached field by field, anonymous unions whose fields share
+' their storage, and members of a function's record result
 TYPE Vec2
   x AS SINGLE
   y AS SINGLE
@@ -42,3 +42,10 @@ n.d = 1
 PRINT HEX(n.i)
 n.i = 0
 PRINT n.d
+FUNCTION makeVec(BYVAL a AS SINGLE) AS Vec2
+  DIM r AS Vec2
+  r.x = a
+  r.y = a * 3
+  makeVec = r
+END FUNCTION
+PRINT makeVec(2).x; makeVec(2).y

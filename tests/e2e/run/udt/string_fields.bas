@@ -1,5 +1,6 @@
 ' STRING fields: each record owns its text, so copies are independent;
-' string array fields and records holding records copy element by element
+' string array fields and records holding records copy element by element;
+' bitfields, unions and number arrays beside them are copied too
 TYPE Person
   name AS STRING
   age AS INTEGER
@@ -36,3 +37,20 @@ FOR i = 1 TO 3
 NEXT
 crew(2).name = "Bob"
 PRINT crew(1).name; crew(1).age; " "; crew(2).name; crew(2).age; " "; crew(3).tags(1); crew(3).age
+TYPE Mixed
+  a : 3 AS LONG
+  b : 5 AS LONG
+  name AS STRING
+  UNION
+    l AS LONG
+    s AS SHORT
+  END UNION
+  arr(2) AS DOUBLE
+  tags(1) AS STRING
+END TYPE
+DIM m AS Mixed
+m.a = 5: m.b = 17: m.name = "mixed": m.l = 123456: m.arr(2) = 2.5: m.tags(1) = "t1"
+DIM n AS Mixed
+n = m
+m.name = "changed": m.tags(1) = "t2"
+PRINT n.a; n.b; " "; n.name; n.l; n.arr(2); " "; n.tags(1); " "; m.tags(1)

@@ -1,0 +1,2 @@
+#pragma once
+PRINT "included once"

@@ -1,0 +1,3 @@
+PRINT "☺"; "hé"
+PRINT "☂"; " "; !"\u263b\""
+PRINT $"say ""☺"""
