@@ -822,6 +822,7 @@ void parseStringInstall();
 void parseConvInstall();
 void parseConsoleInstall();
 void parseDataInstall();
+void parseInputInstall();
 
 // Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
 int parseGotoStmt(TokenId id);
@@ -871,3 +872,8 @@ AstNode* parseScreenFunc();
 
 // RESTORE [label], READ targets, DATA items; 0 when an item or a read call is refused.
 int parseDataStmts(TokenId id);
+
+// INPUT and LINE INPUT from the console or a file number; LINE INPUT is 0,
+// with nothing consumed, when INPUT does not follow LINE.
+int parseInputStmt();
+int parseLineInputStmt();

@@ -323,4 +323,5 @@ void parseBuiltinInstall() {
   parseConvInstall();
   parseConsoleInstall();
   parseDataInstall();
+  parseInputInstall();
 }

@@ -514,3 +514,26 @@ int rtlCallDataRead(AstNode* target);
 // label null: the module's first table (an empty one made when there is
 // none). after null appends the call, else it goes after that statement.
 int rtlCallDataRestore(Symbol* label, AstNode* after);
+
+// ---------------------------------------------------------------------------
+// rtl_input.cpp: INPUT and LINE INPUT from the console or a file number
+
+inline constexpr int32_t RTL_PROC_FILELINEINPUT = 265, RTL_PROC_FILELINEINPUTWSTR = 266, RTL_PROC_LINEINPUT = 267,
+                         RTL_PROC_LINEINPUTWSTR = 268, RTL_PROC_FILEINPUT = 269, RTL_PROC_CONSOLEINPUT = 270,
+                         RTL_PROC_INPUTBOOL = 271, RTL_PROC_INPUTBYTE = 272, RTL_PROC_INPUTUBYTE = 273,
+                         RTL_PROC_INPUTSHORT = 274, RTL_PROC_INPUTUSHORT = 275, RTL_PROC_INPUTINT = 276,
+                         RTL_PROC_INPUTUINT = 277, RTL_PROC_INPUTLONGINT = 278, RTL_PROC_INPUTULONGINT = 279,
+                         RTL_PROC_INPUTSINGLE = 280, RTL_PROC_INPUTDOUBLE = 281, RTL_PROC_INPUTSTRING = 282,
+                         RTL_PROC_INPUTWSTR = 283;
+void rtlFileModInit();
+void rtlFileModEnd();
+// The start of an INPUT: a file number, or the console prompt (null: none).
+int rtlCallFileInput(int isFile, AstNode* source, int addQuestion, int addNewline);
+// first: the file number or the prompt; length: the size of a target whose
+// size is unknown, or null.
+int rtlCallFileLineInput(int isFile, AstNode* first, AstNode* dst, AstNode* length, int addQuestion,
+                         int addNewline);
+int rtlCallFileLineInputWstr(int isFile, AstNode* first, AstNode* dst, AstNode* length, int addQuestion,
+                             int addNewline);
+// One INPUT target; error 24 for a type without a reader.
+int rtlCallInputValue(AstNode* dst);

@@ -338,4 +338,20 @@ TEST_F(BuiltinTest, DataTablesChainInSourceOrder) {
   EXPECT_NE(std::string(last->name).rfind("_{zqdata}_", 0), 0u);
 }
 
+TEST_F(BuiltinTest, InputStatementErrors) {
+  const DiagCase cases[] = {
+      {"dim a as integer, s as string\ninput a\ninput \"x\"; a\ninput \"x\", s\ninput ; a\ninput #1, a, s\n", ZQ, ""},
+      {"dim a as integer\ninput #1 a\n", ZQ, "t.bas(2) error 16: Expected ',', found 'a' in 'input #1 a'\n"},
+      {"dim a as integer\ninput \"p\" a\n", ZQ, "t.bas(2) error 326: Expected ',' or ';', found 'a' in 'input \"p\" a'\n"},
+      {"dim a as integer, b as integer\ninput a, , b\n", ZQ, "t.bas(2) error 14: Expected identifier, found ',' in 'input a, , b'\n"},
+      {"dim s as string, p as string\nline input s\nline input \"> \"; s\nline input p + \":\", s\nline input #2, s\n", ZQ, ""},
+      {"dim s as string\nline input #2 s\n", ZQ, "t.bas(2) error 16: Expected ',', found 's' in 'line input #2 s'\n"},
+      {"dim n as integer\nline input n\n", ZQ, "t.bas(2) error 24: Invalid data types in 'line input n'\n"},
+      {"dim pz as zstring ptr\nline input *pz, 80\n", ZQ, ""},
+      {"dim pz as zstring ptr\nline input *pz\n", ZQ, "t.bas(2) error 16: Expected ',' in 'line input *pz'\n"},
+      {"type T : a as integer : end type\ndim t as T\ninput t\n", ZQ, "t.bas(3) error 24: Invalid data types in 'input t'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
 }  // namespace
