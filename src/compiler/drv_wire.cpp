@@ -110,6 +110,7 @@ void drvInstallSubsystems() {
   parseProcInstall();
   parseFlowInstallHandlers();
   parseBuiltinInstall();
+  parseFileInstall();
   parseTypeInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();

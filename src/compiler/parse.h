@@ -877,3 +877,15 @@ int parseDataStmts(TokenId id);
 // with nothing consumed, when INPUT does not follow LINE.
 int parseInputStmt();
 int parseLineInputStmt();
+
+// File statements and functions (parse_file.cpp). parseFileStmt is 0 when
+// the keyword starts no file statement (PUT/GET without '#'); parseFileOpen
+// expects OPEN consumed and is null for an unknown mode after FOR.
+void parseFileInstall();
+int parseFileStmt(TokenId id);
+AstNode* parseFileFunc(TokenId id);
+AstNode* parseFileOpen(int isFunction);
+AstNode* parseFileClose(int isFunction);
+AstNode* parseFilePut(int isFunction);
+AstNode* parseFileGet(int isFunction);
+AstNode* parseFileRename(int isFunction);

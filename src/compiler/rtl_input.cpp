@@ -75,7 +75,10 @@ int fillFlag(AstNode* dst) { return dtypeRowType(dst->dtype) == DT_FIXSTR ? -1 :
 
 }  // namespace
 
-void rtlFileModInit() { rtlDeclareTable(inputTable.data()); }
+void rtlFileModInit() {
+  rtlDeclareTable(inputTable.data());
+  rtlFileOpsModInit();
+}
 void rtlFileModEnd() {}
 
 int rtlCallFileInput(int isFile, AstNode* source, int addQuestion, int addNewline) {
