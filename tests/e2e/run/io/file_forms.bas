@@ -12,7 +12,7 @@ unlock #3, 1
 close #3
 
 name "short.tmp" as "renamed.tmp"
-print kill("short.tmp"), name("renamed.tmp", "again.tmp"), kill("again.tmp")
+print kill("short.tmp"), name("renamed.tmp", "again.tmp"), kill("again.tmp"), name("none.tmp", "x.tmp")
 
 dim r as long = open("missing.tmp" for input as #5)
 print r, open("missing.tmp", for input, as #5), open("I", 5, "missing.tmp")
