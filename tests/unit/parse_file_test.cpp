@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ast.h"
 #include "cfg.h"
 #include "lex.h"
 #include "parse.h"
+#include "sym.h"
 #include "test_support.h"
 
 namespace {
@@ -78,6 +80,17 @@ class FileStmtTest : public ::testing::Test {
     }
   }
 
+  // Which of the given runtime procedures the parsed code uses, in the
+  // order given.
+  static std::string usedOf(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) {
+      Symbol* proc = symLookupByNameAndClass(symGlobalNamespace(), name, SYM_PROC, false, true);
+      if (proc && (proc->stats & SYM_STATS_QUEUED)) out += (out.empty() ? "" : " ") + name;
+    }
+    return out;
+  }
+
   std::string path_;
   bool started_ = false;
 };
@@ -137,6 +150,51 @@ TEST_F(FileStmtTest, OtherFileStatements) {
       {"dim s as string\ns = input(5 #1)\n", ZQ, "t.bas(2) error 7: Expected ')', found '#' in 's = input(5 #1)'\n"},
   };
   check(cases, std::size(cases));
+}
+
+// The builders pick the procedure by device, by the width of a position
+// and by the kind of the operand.
+TEST_F(FileStmtTest, StatementsCallTheMatchingProcedure) {
+  struct Case {
+    const char* source;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"open \"f\" for input as #1", "zq_FileOpen"},
+      {"open \"f\" for output encoding \"utf8\" as #1", "zq_FileOpenEncod"},
+      {"open cons for input as #1", "zq_FileOpenCons"},
+      {"open err for output as #9", "zq_FileOpenErr"},
+      {"open pipe \"ls\" for input as #1", "zq_FileOpenPipe"},
+      {"open \"O\", #1, \"f\"", "zq_FileOpenShort"},
+      {"close", "zq_FileCloseAll"},
+      {"close #1, #2", "zq_FileClose"},
+      {"dim p as long\nseek #1, p", "zq_FileSeek"},
+      {"dim p as longint\nseek #1, p", "zq_FileSeekLarge"},
+      {"dim a as long, b as long\nlock #1, a to b", "zq_FileLock"},
+      // An INTEGER literal is as wide as a pointer: 8 bytes here.
+      {"lock #1, 10 to 20", "zq_FileLockLarge"},
+      {"dim e as longint\nunlock #1, 1 to e", "zq_FileUnlockLarge"},
+      {"dim x as double, p as long\nput #1, p, x", "zq_FilePut"},
+      {"dim x as double, p as longint\nput #1, p, x", "zq_FilePutLarge"},
+      {"dim s as string, p as long\nput #1, p, s", "zq_FilePutStr"},
+      {"dim s as string\nput #1, , s", "zq_FilePutStrLarge"},
+      {"dim a(3) as long, p as long\nput #1, p, a()", "zq_FilePutArray"},
+      {"dim s as string, p as long\nget #1, p, s", "zq_FileGetStr"},
+      {"dim w as wstring * 10, p as long\nget #1, p, w", "zq_FileGetWstr"},
+      {"dim x as long, br as integer, p as long\nget #1, p, x, , br", "zq_FileGetIOB"},
+      {"dim a(3) as long, p as longint, br as uinteger\nget #1, p, a(), , br", "zq_FileGetArrayLargeIOB"},
+      {"dim s as string\ns = input(3, #1)", "zq_FileStrInput"},
+      {"dim w as wstring * 10\nw = winput(3)", "zq_FileWstrInput"},
+      {"dim n as longint\nn = seek(1)", "zq_FileTell"},
+      {"name \"a\" as \"b\"", "zq_rename"},
+  };
+  std::vector<std::string> names;
+  for (const Case& c : cases) names.push_back(c.calls);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(parse(std::string(c.source) + "\n", ZQ), "");
+    EXPECT_EQ(usedOf(names), c.calls);
+  }
 }
 
 }  // namespace
