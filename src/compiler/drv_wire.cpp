@@ -112,10 +112,12 @@ void drvInstallSubsystems() {
   parseBuiltinInstall();
   parseFileInstall();
   parseTypeInstall();
+  parseBlockInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
   symHooks.buildImplicitBody = astBuildImplicitBody;
+  astInstallVtableBuilders();
   cfgEntryHooks.declare = declareEntryProc;
 }
