@@ -886,3 +886,5 @@ int parseFileStmt(TokenId id);
 AstNode* parseFileFunc(TokenId id);
 AstNode* parseFileOpen(int isFunction);
 AstNode* parseFileClose(int isFunction);
+// NAME has been consumed.
+AstNode* parseFileRename(int isFunction);
