@@ -886,5 +886,7 @@ int parseFileStmt(TokenId id);
 AstNode* parseFileFunc(TokenId id);
 AstNode* parseFileOpen(int isFunction);
 AstNode* parseFileClose(int isFunction);
-// NAME has been consumed.
+// NAME, PUT or GET has been consumed.
 AstNode* parseFileRename(int isFunction);
+AstNode* parseFilePut(int isFunction);
+AstNode* parseFileGet(int isFunction);
