@@ -310,20 +310,20 @@ AstNode* astBuildCtorFieldInits(Symbol* udt, Symbol* ctor) {
       f = next;
       continue;
     }
-    AstNode* piece = nullptr;
+    AstNode* part = nullptr;
     AstNode* desc = nullptr;
     if (!f->var.initTree && f->var.describes)  // an array field's descriptor
       desc = astBuildArrayDescTypeIni(f, f->var.describes, fieldAccess(self, f->var.describes));
     if (desc)
-      piece = astTypeIniExpand(astBuildSymbolAccess(self, nullptr, 0), desc, 0, AST_ASSIGN_INIT);
+      part = astTypeIniExpand(astBuildSymbolAccess(self, nullptr, 0), desc, 0, AST_ASSIGN_INIT);
     else if (!f->var.initTree)
-      piece = astBuildFieldDefaultInit(self, f);
+      part = astBuildFieldDefaultInit(self, f);
     else if (f->var.dimCount != 0 && (f->attrib & SYM_ATTRIB_DYNAMIC))
-      piece = astBuildDynFieldRedim(self, f);
+      part = astBuildDynFieldRedim(self, f);
     else  // the initialiser carries the field's offset in the object
-      piece = astTypeIniExpand(astBuildSymbolAccess(self, nullptr, 0), astTypeIniClone(f->var.initTree), 0,
+      part = astTypeIniExpand(astBuildSymbolAccess(self, nullptr, 0), astTypeIniClone(f->var.initTree), 0,
                                AST_ASSIGN_INIT);
-    tree = astNewLink(tree, piece, 0);
+    tree = astNewLink(tree, part, 0);
     f = f->next;
   }
   return tree;

@@ -111,6 +111,7 @@ void drvInstallSubsystems() {
   parseFlowInstallHandlers();
   parseBuiltinInstall();
   parseTypeInstall();
+  parseBlockInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();

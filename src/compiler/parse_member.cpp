@@ -6,7 +6,6 @@
 #include <string>
 
 #include "ast.h"
-#include "cfg.h"
 #include "diag.h"
 #include "parse.h"
 #include "sym.h"
@@ -140,9 +139,12 @@ AstNode* parseUdtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t 
         Symbol* fieldSub = member->subtype;
         if (isLvalue) tree = astNewAddrOf(tree);
         tree = parseFieldAccess(tree, member, fieldType, fieldSub, arrayFlag);
-        if (dtypeBasePtr(fieldType) != DT_STRUCT || lexPeekTokenId(0) != '.' ||
-            tree->cls == AST_NODECLASS_NIDXARRAY)
+        if (lexPeekTokenId(0) != '.' || tree->cls == AST_NODECLASS_NIDXARRAY) return tree;
+        if (dtypeBasePtr(fieldType) != DT_STRUCT) {
+          // Pointers report their own '.'; a plain value has no members.
+          if (!dtypeIsPtr(fieldType)) diagError(265, true);
           return tree;
+        }
         lexAdvance(kAfterDot);
         isLvalue = true;
         dtype = fieldType;

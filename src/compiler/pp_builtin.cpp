@@ -98,21 +98,52 @@ Str upperOf(Str text) {
   return text;
 }
 
-// The items of a text split at the commas outside parentheses and quotes.
+// The items of a text split at the commas outside parentheses, string
+// literals and comments, as the line tokenizer splits them: leading blanks
+// of the text are dropped, a blank after a comma stays in its item.
 template <typename Str>
-std::vector<Str> splitItems(const Str& text) {
+std::vector<Str> splitItems(const Str& line) {
   std::vector<Str> items(1);
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
   int depth = 0;
-  bool quoted = false;
-  for (auto c : text) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted && c == '(') ++depth;
-    if (!quoted && c == ')') --depth;
-    if (!quoted && depth == 0 && c == ',') {
+  auto take = [&](size_t n) {
+    items.back() += line.substr(i, n);
+    i += n;
+  };
+  while (i < line.size()) {
+    auto c = line[i];
+    auto next = i + 1 < line.size() ? line[i + 1] : 0;
+    if (c == '(') {
+      ++depth;
+      take(1);
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+      take(1);
+    } else if (c == ',' && depth == 0) {
       items.emplace_back();
-      continue;
+      ++i;
+    } else if (c == '"' || ((c == '!' || c == '$') && next == '"')) {
+      take(c == '"' ? 1 : 2);
+      while (i < line.size()) {
+        auto q = line[i];
+        auto after = i + 1 < line.size() ? line[i + 1] : 0;
+        if ((q == '"' && after == '"') || (q == '\\' && (after == '"' || after == '\\'))) {
+          take(2);
+        } else {
+          take(1);
+          if (q == '"') break;
+        }
+      }
+    } else if (c == '/' && next == '\'') {
+      size_t close = i + 2;
+      while (close + 1 < line.size() && !(line[close] == '\'' && line[close + 1] == '/')) ++close;
+      take(close + 1 < line.size() ? close + 2 - i : line.size() - i);
+    } else if (c == '\'') {
+      take(line.size() - i);
+    } else {
+      take(1);
     }
-    items.back() += c;
   }
   return items;
 }

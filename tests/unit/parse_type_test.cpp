@@ -228,6 +228,7 @@ TEST_F(TypeTest, MemberAccessErrors) {
       {"v.arr(2 = 1\n", "t.bas(9) error 7: Expected ')' in 'v.arr(2 = 1'\n"},
       {"print v.E.ea; v.E.eb\n", ""},
       {"print v.E\n", "t.bas(9) error 9: Expected expression in 'print v.E'\n"},
+      {"v.x.y = 1\n", "t.bas(9) error 265: Symbol not a CLASS, ENUM, TYPE or UNION type, before '.' in 'v.x.y = 1'\n"},
       {"print v.E.zz\n", "t.bas(9) error 18: Element not defined, zz in 'print v.E.zz'\n"},
       {"print v.E.\n", "t.bas(9) error 14: Expected identifier in 'print v.E.'\n"},
       {"dim c as const T = (1, {1, 2, 3, 4, 5})\nv.x = c.x + c.arr(2)\nc.x = 5\n",

@@ -669,3 +669,12 @@ TEST_F(PpTest, RedefinitionAcrossFileEncodings) {
   };
   runCases(this, cases, std::size(cases));
 }
+
+TEST_F(PpTest, ArgExtractSplitsOutsideLiteralsAndParentheses) {
+  const Case cases[] = {
+      {"a = __ZQ_ARG_EXTRACT__(1, !\"x\\\", y\", \"c,d\", (3, 4))\n", "a = [c,d] |\n"},
+      {"b = __ZQ_ARG_EXTRACT__(2, !\"x\\\", y\", \"c,d\", (3, 4))\n", "b = ( 3 , 4 ) |\n"},
+      {"c = __ZQ_ARG_EXTRACT__(0, !\"x\\\", y\", 1)\n", "c = [x\\\", y] |\n"},
+  };
+  runCases(this, cases, std::size(cases));
+}

@@ -1,6 +1,7 @@
 ' Dynamic array fields: sized by REDIM through the record, reached through
 ' the descriptor inside it, and copied with the record element by element;
-' bounds that are not constant size the array of every new record
+' bounds that are not constant size the array of every new record; an
+' element of a function result's array comes from one call
 TYPE Bag
   items(ANY) AS STRING
   nums(ANY) AS DOUBLE
@@ -34,3 +35,13 @@ DIM w AS Sized
 w = v
 w.a(1) = "first"
 PRINT v.a(1); "|"; v.a(3); "|"; w.a(1); "|"; w.a(3); w.k
+DIM SHARED calls AS INTEGER
+FUNCTION makeBag(BYVAL v AS INTEGER) AS Bag
+  DIM r AS Bag
+  REDIM r.nums(3)
+  r.nums(2) = v + 0.5
+  r.count = v
+  calls += 1
+  makeBag = r
+END FUNCTION
+PRINT makeBag(4).nums(2); makeBag(6).count; calls

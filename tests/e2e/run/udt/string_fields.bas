@@ -1,6 +1,7 @@
 ' STRING fields: each record owns its text, so copies are independent;
 ' string array fields and records holding records copy element by element;
-' bitfields, unions and number arrays beside them are copied too
+' bitfields, unions and number arrays beside them are copied too; records
+' with strings come back from functions
 TYPE Person
   name AS STRING
   age AS INTEGER
@@ -54,3 +55,12 @@ DIM n AS Mixed
 n = m
 m.name = "changed": m.tags(1) = "t2"
 PRINT n.a; n.b; " "; n.name; n.l; n.arr(2); " "; n.tags(1); " "; m.tags(1)
+FUNCTION named(BYVAL n AS INTEGER) AS Person
+  DIM r AS Person
+  r.name = "p" + STR(n)
+  r.age = n
+  r.tags(2) = "tag" + STR(n * 2)
+  named = r
+END FUNCTION
+DIM f AS Person = named(3)
+PRINT named(1).name; " "; named(2).tags(2); " "; f.name; f.age
