@@ -888,10 +888,8 @@ int parseFileStmt(TokenId id);
 AstNode* parseFileFunc(TokenId id);
 AstNode* parseFileOpen(int isFunction);
 AstNode* parseFileClose(int isFunction);
-// NAME, PUT or GET has been consumed.
+// NAME has been consumed.
 AstNode* parseFileRename(int isFunction);
-AstNode* parseFilePut(int isFunction);
-AstNode* parseFileGet(int isFunction);
 
 // ------------------------------------------- parse_block / parse_addr / parse_new
 // SCOPE, NAMESPACE, USING, EXTERN and WITH blocks; the address-of operators;

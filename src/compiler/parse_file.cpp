@@ -1,6 +1,5 @@
 // File statements and functions: OPEN in its long and short forms, CLOSE,
-// SEEK, PUT #, GET #, LOCK and UNLOCK, NAME and the INPUT and WINPUT
-// functions. The statement forms append the runtime call with the error check;
+// SEEK, LOCK and UNLOCK, NAME and the INPUT and WINPUT functions. The statement forms append the runtime call with the error check;
 // the function forms give the runtime's error code as their value. Mode,
 // access, lock and device words are recognised by their text.
 #include <string>
@@ -230,129 +229,11 @@ AstNode* strInputFunc(TokenId id) {
 
 }  // namespace
 
-namespace {
-
-constexpr TokenId TK_PUT = 473, TK_GET = 474;
-
-void skipOperand(int isFunction) {
-  if (isFunction) parseSkipUntil(')', true, 0, false);
-  else parseSkipUntil(-1, false, 0, false);
-}
-
-// '#'n, [position],
-void fileAndPosition(AstNode** number, AstNode** position) {
-  *number = fileNumber();
-  if (!lexAccept(',', 0)) diagError(16);
-  *position = lexPeekTokenId(0) == ',' ? nullptr : parseExpression();
-  if (!lexAccept(',', 0)) diagError(16);
-}
-
-// A whole array written as name(); STRING arrays cannot be read or written whole.
-int wholeArray(AstNode* e, int isFunction) {
-  if (lexPeekTokenId(0) != '(' || lexLookAheadId(1, 0) != ')' || !e->sym || !symIsArray(e->sym)) return 0;
-  if (dtypeBasePtr(e->dtype) == DT_STRING) {
-    diagError(24, true);
-    skipOperand(isFunction);
-    return -1;
-  }
-  lexAdvance(0);
-  lexAdvance(0);
-  return 1;
-}
-
-AstNode* countArg(AstNode* count) {
-  if (!count) return nullptr;
-  if (dtypeIsPtr(count->dtype)) diagWarning(2);
-  if (dtypeBasePtr(count->dtype) != DT_INTEGER) {
-    AstNode* converted = astNewConv(DT_INTEGER, nullptr, count, 0, nullptr);
-    if (!converted) diagError(17, true);
-    else count = converted;
-  }
-  return count;
-}
-
-bool isStringOperand(const AstNode* e) {
-  Dtype b = dtypeBasePtr(e->dtype);
-  return b == DT_STRING || b == DT_FIXSTR;
-}
-
-}  // namespace
-
-// PUT #n, [position], source [, count] | PUT #n, [position], array()
-AstNode* parseFilePut(int isFunction) {
-  AstNode* number;
-  AstNode* position;
-  fileAndPosition(&number, &position);
-  AstNode* src = parseExprOrZero(DT_INTEGER);
-  if (src->cls == AST_NODECLASS_CONST || src->cls == AST_NODECLASS_OFFSET) {
-    astDeleteTree(src);
-    diagError(14, true);
-    skipOperand(isFunction);
-    return intConst(0);
-  }
-  int array = wholeArray(src, isFunction);
-  if (array < 0) return intConst(0);
-  AstNode* count = nullptr;
-  if (lexAccept(',', 0)) {
-    if (array || isStringOperand(src)) {
-      diagError(277);
-      astDeleteTree(parseExpression());
-    } else if (!(count = parseExpression())) {
-      diagError(9);
-    }
-  }
-  if (array) return rtlCallFilePutArray(number, position, src, isFunction);
-  return rtlCallFilePut(number, position, src, countArg(count), isFunction);
-}
-
-// GET #n, [position], target [, [count] [, bytesread]] | GET #n, [position], array() [, , bytesread]
-AstNode* parseFileGet(int isFunction) {
-  AstNode* number;
-  AstNode* position;
-  fileAndPosition(&number, &position);
-  AstNode* dst = parseVarExpression(0);
-  if (!dst) {
-    diagError(14);
-    skipOperand(isFunction);
-    return intConst(0);
-  }
-  int array = wholeArray(dst, isFunction);
-  if (array < 0) return intConst(0);
-  AstNode* count = nullptr;
-  AstNode* bytesRead = nullptr;
-  if (lexAccept(',', 0)) {
-    if (lexPeekTokenId(0) != ',') count = parseExpression();
-    if (count && (array || isStringOperand(dst))) {
-      diagError(277);
-      astDeleteTree(count);
-      count = nullptr;
-    }
-    if (lexAccept(',', 0)) {
-      bytesRead = parseVarExpression(0);
-      if (!bytesRead) {
-        diagError(14);
-      } else if (bytesRead->sym) {
-        const DataTypeInfo& info = symTypeInfo(bytesRead->sym->dtype);
-        if (info.dclass != DATACLASS_INTEGER || dtypeIsPtr(bytesRead->sym->dtype) || info.size != symPointerSize())
-          diagError(24);
-      }
-    }
-  }
-  if (dtypeIsConstAt(dst->dtype, 0) || (bytesRead && dtypeIsConstAt(bytesRead->dtype, 0))) diagError(119);
-  if (array) return rtlCallFileGetArray(number, position, dst, bytesRead, isFunction);
-  return rtlCallFileGet(number, position, dst, countArg(count), bytesRead, isFunction);
-}
-
 int parseFileStmt(TokenId id) {
   switch (id) {
     case TK_OPEN: lexAdvance(kKw); return parseFileOpen(0) ? -1 : 0;
     case TK_CLOSE: return parseFileClose(0) ? -1 : 0;
     case TK_SEEK: return seekStmt();
-    case TK_PUT:
-    case TK_GET:
-      if (lexLookAheadId(1, 0) != '#') return 0;
-      lexAdvance(kKw);
-      return (id == TK_PUT ? parseFilePut(0) : parseFileGet(0)) ? -1 : 0;
     case TK_LOCK:
     case TK_UNLOCK: return lockStmt(id == TK_LOCK);
     case TK_NAMEKW: lexAdvance(kKw); return parseFileRename(0) ? -1 : 0;
@@ -365,14 +246,6 @@ AstNode* parseFileFunc(TokenId id) {
     case TK_OPEN: lexAdvance(kKw); return parseFileOpen(-1);
     case TK_CLOSE: return parseFileClose(-1);
     case TK_SEEK: return seekFunc();
-    case TK_PUT:
-    case TK_GET: {
-      lexAdvance(kKw);
-      if (!lexAccept('(', 0)) diagError(6);
-      AstNode* call = id == TK_PUT ? parseFilePut(-1) : parseFileGet(-1);
-      expectClose();
-      return call;
-    }
     case TK_INPUT:
     case TK_WINPUT: return strInputFunc(id);
     case TK_NAMEKW: lexAdvance(kKw); return parseFileRename(-1);
@@ -381,8 +254,8 @@ AstNode* parseFileFunc(TokenId id) {
 }
 
 void parseFileInstall() {
-  for (TokenId id : {TK_OPEN, TK_CLOSE, TK_SEEK, TK_PUT, TK_GET, TK_LOCK, TK_UNLOCK, TK_NAMEKW})
+  for (TokenId id : {TK_OPEN, TK_CLOSE, TK_SEEK, TK_LOCK, TK_UNLOCK, TK_NAMEKW})
     parseBuiltinRegisterStmt(id, parseFileStmt);
-  for (TokenId id : {TK_OPEN, TK_CLOSE, TK_SEEK, TK_PUT, TK_GET, TokenId(TK_INPUT), TK_WINPUT, TK_NAMEKW})
+  for (TokenId id : {TK_OPEN, TK_CLOSE, TK_SEEK, TokenId(TK_INPUT), TK_WINPUT, TK_NAMEKW})
     parseBuiltinRegisterFunc(id, parseFileFunc, true);
 }

@@ -535,14 +535,6 @@ AstNode* rtlCallFileStrInput(AstNode* count, AstNode* fileNum, int isWide);
 int rtlCallFileLock(int isLock, AstNode* fileNum, AstNode* first, AstNode* last);
 // Takes the new name first and passes the old one first.
 AstNode* rtlCallFileRename(AstNode* newName, AstNode* oldName, int isFunction);
-// PUT # and GET #: position null is the current one; count null one element;
-// bytesRead null no bytes-read variable.
-AstNode* rtlCallFilePut(AstNode* fileNum, AstNode* position, AstNode* src, AstNode* count, int isFunction);
-AstNode* rtlCallFilePutArray(AstNode* fileNum, AstNode* position, AstNode* array, int isFunction);
-AstNode* rtlCallFileGet(AstNode* fileNum, AstNode* position, AstNode* dst, AstNode* count, AstNode* bytesRead,
-                        int isFunction);
-AstNode* rtlCallFileGetArray(AstNode* fileNum, AstNode* position, AstNode* array, AstNode* bytesRead,
-                             int isFunction);
 
 inline constexpr int32_t RTL_PROC_FILELINEINPUT = 265, RTL_PROC_FILELINEINPUTWSTR = 266, RTL_PROC_LINEINPUT = 267,
                          RTL_PROC_LINEINPUTWSTR = 268, RTL_PROC_FILEINPUT = 269, RTL_PROC_CONSOLEINPUT = 270,

@@ -116,58 +116,6 @@ AstNode* sizeArg(AstNode* dst, AstNode* length) {
 int fillFlag(AstNode* dst) { return dtypeRowType(dst->dtype) == DT_FIXSTR ? -1 : 0; }
 
 
-constexpr Dtype kLongPos = kLong, kLargePos = rtlConst(DT_LONGINT), kUint = rtlConst(DT_UINTEGER), kIntLen = kInt;
-
-// GET and PUT, by target kind, position width and bytes-read variable.
-constexpr std::array<RtlProcDef, 23> getPutTable = {{
-    {"zq_FilePut", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLongPos), rtlByref(rtlConst(DT_ANY)), rtlByval(kUint)}},
-    {"zq_FilePutLarge", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLargePos), rtlByref(rtlConst(DT_ANY)), rtlByval(kUint)}},
-    {"zq_FilePutStr", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLongPos), rtlByref(rtlConst(DT_ANY)), rtlByval(kIntLen)}},
-    {"zq_FilePutStrLarge", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLargePos), rtlByref(rtlConst(DT_ANY)), rtlByval(kIntLen)}},
-    {"zq_FilePutArray", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3,
-     {rtlByval(kLong), rtlByval(kLongPos), rtlArray(rtlConst(DT_ANY))}},
-    {"zq_FilePutArrayLarge", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3,
-     {rtlByval(kLong), rtlByval(kLargePos), rtlArray(rtlConst(DT_ANY))}},
-    {"zq_FileGet", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLongPos), rtlByref(DT_ANY), rtlByval(kUint)}},
-    {"zq_FileGetLarge", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLargePos), rtlByref(DT_ANY), rtlByval(kUint)}},
-    {"zq_FileGetStr", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLongPos), rtlByref(DT_ANY), rtlByval(kIntLen)}},
-    {"zq_FileGetWstr", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLongPos), rtlByref(DT_WSTRING), rtlByval(kIntLen)}},
-    {"zq_FileGetStrLarge", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLargePos), rtlByref(DT_ANY), rtlByval(kIntLen)}},
-    {"zq_FileGetWstrLarge", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLargePos), rtlByref(DT_WSTRING), rtlByval(kIntLen)}},
-    {"zq_FileGetArray", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3,
-     {rtlByval(kLong), rtlByval(kLongPos), rtlArray(DT_ANY)}},
-    {"zq_FileGetArrayLarge", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3,
-     {rtlByval(kLong), rtlByval(kLargePos), rtlArray(DT_ANY)}},
-    {"zq_FileGetIOB", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 5,
-     {rtlByval(kLong), rtlByval(kLongPos), rtlByref(DT_ANY), rtlByval(kUint), rtlByref(DT_UINTEGER)}},
-    {"zq_FileGetLargeIOB", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 5,
-     {rtlByval(kLong), rtlByval(kLargePos), rtlByref(DT_ANY), rtlByval(kUint), rtlByref(DT_UINTEGER)}},
-    {"zq_FileGetStrIOB", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 5,
-     {rtlByval(kLong), rtlByval(kLongPos), rtlByref(DT_ANY), rtlByval(kIntLen), rtlByref(DT_UINTEGER)}},
-    {"zq_FileGetWstrIOB", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 5,
-     {rtlByval(kLong), rtlByval(kLongPos), rtlByref(DT_WSTRING), rtlByval(kIntLen), rtlByref(DT_UINTEGER)}},
-    {"zq_FileGetStrLargeIOB", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 5,
-     {rtlByval(kLong), rtlByval(kLargePos), rtlByref(DT_ANY), rtlByval(kIntLen), rtlByref(DT_UINTEGER)}},
-    {"zq_FileGetWstrLargeIOB", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 5,
-     {rtlByval(kLong), rtlByval(kLargePos), rtlByref(DT_WSTRING), rtlByval(kIntLen), rtlByref(DT_UINTEGER)}},
-    {"zq_FileGetArrayIOB", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLongPos), rtlArray(DT_ANY), rtlByref(DT_UINTEGER)}},
-    {"zq_FileGetArrayLargeIOB", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
-     {rtlByval(kLong), rtlByval(kLargePos), rtlArray(DT_ANY), rtlByref(DT_UINTEGER)}},
-    {},
-}};
-static_assert(getPutTable.size() == 22 + 1);
-
 struct OpenRow {
   const char* name;
   int32_t slot;
@@ -193,7 +141,6 @@ AstNode* finishFileCall(AstNode* call, int isFunction) {
 
 void rtlFileModInit() {
   rtlDeclareTable(fileTable.data());
-  rtlDeclareTable(getPutTable.data());
   rtlDeclareTable(inputTable.data());
 }
 
@@ -370,86 +317,5 @@ int rtlCallFileLock(int isLock, AstNode* fileNum, AstNode* first, AstNode* last)
 AstNode* rtlCallFileRename(AstNode* newName, AstNode* oldName, int isFunction) {
   AstNode* call = rtlNewCall("zq_rename", RTL_PROC_FILELOCK + 4);
   if (!call || !rtlArg(call, oldName) || !rtlArg(call, newName)) return nullptr;
-  return finishFileCall(call, isFunction);
-}
-
-namespace {
-
-// Slots of GET and PUT, fixed per procedure.
-enum : int32_t {
-  kPut = 236, kPutLarge = 237, kPutStr = 238, kPutStrLarge = 239, kPutArray = 242, kPutArrayLarge = 243,
-  kGet = 244, kGetLarge = 245, kGetStr = 246, kGetStrLarge = 247, kGetWstr = 248, kGetWstrLarge = 249,
-  kGetArray = 250, kGetArrayLarge = 251, kGetIOB = 252, kGetLargeIOB = 253, kGetStrIOB = 254,
-  kGetStrLargeIOB = 255, kGetWstrIOB = 256, kGetWstrLargeIOB = 257, kGetArrayIOB = 258, kGetArrayLargeIOB = 259,
-};
-
-struct Proc {
-  const char* name;
-  int32_t slot;
-};
-
-AstNode* positionOr0(AstNode* position) { return position ? position : rtlIntConst(0); }
-
-// The byte count: the size of one element, times the count when given.
-AstNode* lengthArg(AstNode* e, AstNode* count, bool isString) {
-  int64_t n = isString ? rtlCalcStrLen(e, e->dtype) : rtlCalcExprLen(e);
-  if (!count) return rtlIntConst(n);
-  return astNewBop(AST_OP_MUL, count, rtlIntConst(n), static_cast<Symbol*>(nullptr), 0);
-}
-
-}  // namespace
-
-AstNode* rtlCallFilePut(AstNode* fileNum, AstNode* position, AstNode* src, AstNode* count, int isFunction) {
-  position = positionOr0(position);
-  bool str = symIsStrType(src->dtype) != 0, large = isWide8(position);
-  Proc p = str ? (large ? Proc{"zq_FilePutStrLarge", kPutStrLarge} : Proc{"zq_FilePutStr", kPutStr})
-               : (large ? Proc{"zq_FilePutLarge", kPutLarge} : Proc{"zq_FilePut", kPut});
-  AstNode* call = rtlNewCall(p.name, p.slot);
-  if (!call || !rtlArg(call, fileNum) || !rtlArg(call, position)) return nullptr;
-  AstNode* length = lengthArg(src, count, str);
-  if (!rtlArg(call, src) || !rtlArg(call, length)) return nullptr;
-  return finishFileCall(call, isFunction);
-}
-
-AstNode* rtlCallFilePutArray(AstNode* fileNum, AstNode* position, AstNode* array, int isFunction) {
-  position = positionOr0(position);
-  Proc p = isWide8(position) ? Proc{"zq_FilePutArrayLarge", kPutArrayLarge} : Proc{"zq_FilePutArray", kPutArray};
-  AstNode* call = rtlNewCall(p.name, p.slot);
-  if (!call || !rtlArg(call, fileNum) || !rtlArg(call, position) || !rtlArg(call, array)) return nullptr;
-  return finishFileCall(call, isFunction);
-}
-
-AstNode* rtlCallFileGet(AstNode* fileNum, AstNode* position, AstNode* dst, AstNode* count, AstNode* bytesRead,
-                        int isFunction) {
-  position = positionOr0(position);
-  bool str = symIsStrType(dst->dtype) != 0, large = isWide8(position), iob = bytesRead != nullptr;
-  bool wide = dtypeBasePtr(dst->dtype) == DT_WSTRING;
-  Proc p;
-  if (str && wide)
-    p = iob ? (large ? Proc{"zq_FileGetWstrLargeIOB", kGetWstrLargeIOB} : Proc{"zq_FileGetWstrIOB", kGetWstrIOB})
-            : (large ? Proc{"zq_FileGetWstrLarge", kGetWstrLarge} : Proc{"zq_FileGetWstr", kGetWstr});
-  else if (str)
-    p = iob ? (large ? Proc{"zq_FileGetStrLargeIOB", kGetStrLargeIOB} : Proc{"zq_FileGetStrIOB", kGetStrIOB})
-            : (large ? Proc{"zq_FileGetStrLarge", kGetStrLarge} : Proc{"zq_FileGetStr", kGetStr});
-  else
-    p = iob ? (large ? Proc{"zq_FileGetLargeIOB", kGetLargeIOB} : Proc{"zq_FileGetIOB", kGetIOB})
-            : (large ? Proc{"zq_FileGetLarge", kGetLarge} : Proc{"zq_FileGet", kGet});
-  AstNode* call = rtlNewCall(p.name, p.slot);
-  if (!call || !rtlArg(call, fileNum) || !rtlArg(call, position)) return nullptr;
-  AstNode* length = lengthArg(dst, count, str);
-  if (!rtlArg(call, dst) || !rtlArg(call, length) || (iob && !rtlArg(call, bytesRead))) return nullptr;
-  return finishFileCall(call, isFunction);
-}
-
-AstNode* rtlCallFileGetArray(AstNode* fileNum, AstNode* position, AstNode* array, AstNode* bytesRead,
-                             int isFunction) {
-  position = positionOr0(position);
-  bool large = isWide8(position), iob = bytesRead != nullptr;
-  Proc p = iob ? (large ? Proc{"zq_FileGetArrayLargeIOB", kGetArrayLargeIOB} : Proc{"zq_FileGetArrayIOB", kGetArrayIOB})
-               : (large ? Proc{"zq_FileGetArrayLarge", kGetArrayLarge} : Proc{"zq_FileGetArray", kGetArray});
-  AstNode* call = rtlNewCall(p.name, p.slot);
-  if (!call || !rtlArg(call, fileNum) || !rtlArg(call, position) || !rtlArg(call, array) ||
-      (iob && !rtlArg(call, bytesRead)))
-    return nullptr;
   return finishFileCall(call, isFunction);
 }

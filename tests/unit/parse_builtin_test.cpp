@@ -377,19 +377,4 @@ TEST_F(BuiltinTest, OpenAndCloseErrors) {
   checkDiagnostics(cases, std::size(cases));
 }
 
-TEST_F(BuiltinTest, GetAndPutErrors) {
-  const DiagCase cases[] = {
-      {"dim n as integer, a(3) as long, got as uinteger\nput #1, , n\nput #1, 5, n, 2\nget #1, , a()\n"
-       "get #1, , n, , got\ndim r as long = get(#1, , n)\n",
-       ZQ, ""},
-      {"put #1, , 5\n", ZQ, "t.bas(1) error 14: Expected identifier in 'put #1, , 5'\n"},
-      {"dim s as string\nput #1, , s, 2\n", ZQ,
-       "t.bas(2) error 277: Elements must be empty for strings and arrays in 'put #1, , s, 2'\n"},
-      {"dim s(2) as string\nget #1, , s()\n", ZQ, "t.bas(2) error 24: Invalid data types, before '(' in 'get #1, , s()'\n"},
-      {"dim n as integer, got as short\nget #1, , n, , got\n", ZQ, "t.bas(2) error 24: Invalid data types in 'get #1, , n, , got'\n"},
-      {"dim n as integer\nget #1 n\n", ZQ, "t.bas(2) error 16: Expected ',', found 'n' in 'get #1 n'\n"},
-  };
-  checkDiagnostics(cases, std::size(cases));
-}
-
 }  // namespace
