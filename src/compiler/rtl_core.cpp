@@ -157,11 +157,11 @@ void rtlInstallHooks() {
 }
 
 bool rtlIsCLibraryName(std::string_view linkName) {
-  static constexpr std::array<std::string_view, 35> names = {
+  static constexpr std::array<std::string_view, 34> names = {
       "__divdi3", "__udivdi3", "__moddi3", "__umoddi3", "__fixunsdfdi", "pow",    "asinf",  "asin",   "acosf",
       "acos",     "tanf",      "tan",      "atanf",     "atan",         "abs",    "llabs",  "fabsf",  "fabs",
       "atan2f",   "atan2",     "malloc",   "calloc",    "realloc",      "free",   "memset", "memmove", "memcpy",
-      "__main",   "atexit",    "_mcount",  "mcount",    "_monstartup", "setjmp", "_setjmp", "rename"};
+      "__main",   "atexit",    "_mcount",  "mcount",    "_monstartup", "setjmp", "_setjmp"};
   for (std::string_view n : names)
     if (n == linkName) return true;
   return false;
