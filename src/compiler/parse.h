@@ -888,8 +888,6 @@ int parseFileStmt(TokenId id);
 AstNode* parseFileFunc(TokenId id);
 AstNode* parseFileOpen(int isFunction);
 AstNode* parseFileClose(int isFunction);
-// NAME has been consumed.
-AstNode* parseFileRename(int isFunction);
 
 // ------------------------------------------- parse_block / parse_addr / parse_new
 // SCOPE, NAMESPACE, USING, EXTERN and WITH blocks; the address-of operators;

@@ -1,5 +1,5 @@
-// File statements and functions: OPEN in its long and short forms, CLOSE,
-// SEEK, LOCK and UNLOCK, NAME and the INPUT and WINPUT functions. The statement forms append the runtime call with the error check;
+// File statements and functions: OPEN in its long and short forms and
+// CLOSE. The statement forms append the runtime call with the error check;
 // the function forms give the runtime's error code as their value. Mode,
 // access, lock and device words are recognised by their text.
 #include <string>
@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr TokenId TK_OPEN = 470, TK_CLOSE = 471, TK_SEEK = 472, TK_ACCESS = 475, TK_LOCK = 477, TK_WINPUT = 479,
-                  TK_AS = 376, TK_ENCODING = 484, TK_SHARED = 312, TK_NAMEKW = 485, TK_UNLOCK = 490, TK_TO = 284;
+constexpr TokenId TK_OPEN = 470, TK_CLOSE = 471, TK_ACCESS = 475, TK_AS = 376, TK_ENCODING = 484,
+                  TK_SHARED = 312;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
 AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, nullptr); }
@@ -173,70 +173,10 @@ AstNode* parseFileClose(int isFunction) {
   return last;
 }
 
-// NAME old AS new | NAME(old, new); NAME has been consumed.
-AstNode* parseFileRename(int isFunction) {
-  bool paren = lexAccept('(', 0) != 0;
-  if (isFunction && !paren) diagError(6);
-  AstNode* oldName = parseExprOrZero(DT_STRING);
-  if (isFunction) {
-    if (!lexAccept(',', 0)) diagError(16);
-  } else if (!lexAccept(TK_AS, kKw) && !lexAccept(',', 0)) {
-    diagError(5);
-  }
-  AstNode* newName = parseExprOrZero(DT_STRING);
-  if (paren) expectClose();
-  return rtlCallFileRename(newName, oldName, isFunction);
-}
-
-namespace {
-
-// SEEK [#]n, position
-int seekStmt() {
-  lexAdvance(kKw);
-  AstNode* number = fileNumber();
-  if (!lexAccept(',', 0)) diagError(16);
-  return rtlCallFileSeek(number, parseExprOrZero(DT_INTEGER));
-}
-
-// SEEK(n): the current position
-AstNode* seekFunc() {
-  lexAdvance(kKw);
-  if (!lexAccept('(', 0)) diagError(6);
-  AstNode* number = parseExprOrZero(DT_INTEGER);
-  expectClose();
-  return rtlCallFileTell(number);
-}
-
-// LOCK [#]n, start [TO end] | UNLOCK ...
-int lockStmt(bool isLock) {
-  lexAdvance(kKw);
-  AstNode* number = fileNumber();
-  if (!lexAccept(',', 0)) diagError(16);
-  AstNode* first = parseExprOrZero(DT_INTEGER);
-  AstNode* last = lexAccept(TK_TO, kKw) ? parseExprOrZero(DT_INTEGER) : intConst(0);
-  return rtlCallFileLock(isLock ? -1 : 0, number, first, last);
-}
-
-// INPUT(count [, [#]n]) | WINPUT(...): count characters from a file or the keyboard
-AstNode* strInputFunc(TokenId id) {
-  lexAdvance(id == TK_INPUT ? LEXCHECK_SUFFIXSTRING : kKw);
-  if (!lexAccept('(', 0)) diagError(6);
-  AstNode* count = parseExprOrZero(DT_INTEGER);
-  AstNode* number = lexAccept(',', 0) ? fileNumber() : intConst(0);
-  expectClose();
-  return rtlCallFileStrInput(count, number, id == TK_WINPUT ? -1 : 0);
-}
-
-}  // namespace
-
 int parseFileStmt(TokenId id) {
   switch (id) {
     case TK_OPEN: lexAdvance(kKw); return parseFileOpen(0) ? -1 : 0;
     case TK_CLOSE: return parseFileClose(0) ? -1 : 0;
-    case TK_SEEK: return seekStmt();
-    case TK_LOCK:
-    case TK_UNLOCK: return lockStmt(id == TK_LOCK);
-    case TK_NAMEKW: lexAdvance(kKw); return parseFileRename(0) ? -1 : 0;
     default: return 0;
   }
 }
@@ -245,17 +185,13 @@ AstNode* parseFileFunc(TokenId id) {
   switch (id) {
     case TK_OPEN: lexAdvance(kKw); return parseFileOpen(-1);
     case TK_CLOSE: return parseFileClose(-1);
-    case TK_SEEK: return seekFunc();
-    case TK_INPUT:
-    case TK_WINPUT: return strInputFunc(id);
-    case TK_NAMEKW: lexAdvance(kKw); return parseFileRename(-1);
     default: return nullptr;
   }
 }
 
 void parseFileInstall() {
-  for (TokenId id : {TK_OPEN, TK_CLOSE, TK_SEEK, TK_LOCK, TK_UNLOCK, TK_NAMEKW})
+  for (TokenId id : {TK_OPEN, TK_CLOSE}) {
     parseBuiltinRegisterStmt(id, parseFileStmt);
-  for (TokenId id : {TK_OPEN, TK_CLOSE, TK_SEEK, TokenId(TK_INPUT), TK_WINPUT, TK_NAMEKW})
     parseBuiltinRegisterFunc(id, parseFileFunc, true);
+  }
 }

@@ -527,14 +527,6 @@ AstNode* rtlCallFileOpenShort(AstNode* name, AstNode* modeText, AstNode* accessT
                               AstNode* fileNum, AstNode* recLen, int isFunction);
 // fileNum null closes every file.
 AstNode* rtlCallFileClose(AstNode* fileNum, int isFunction);
-inline constexpr int32_t RTL_PROC_FILESEEK = 261, RTL_PROC_FILESTRINPUT = 263, RTL_PROC_FILELOCK = 284;
-// The Large forms serve 8-byte positions.
-int rtlCallFileSeek(AstNode* fileNum, AstNode* position);
-AstNode* rtlCallFileTell(AstNode* fileNum);
-AstNode* rtlCallFileStrInput(AstNode* count, AstNode* fileNum, int isWide);
-int rtlCallFileLock(int isLock, AstNode* fileNum, AstNode* first, AstNode* last);
-// Takes the new name first and passes the old one first.
-AstNode* rtlCallFileRename(AstNode* newName, AstNode* oldName, int isFunction);
 
 inline constexpr int32_t RTL_PROC_FILELINEINPUT = 265, RTL_PROC_FILELINEINPUTWSTR = 266, RTL_PROC_LINEINPUT = 267,
                          RTL_PROC_LINEINPUTWSTR = 268, RTL_PROC_FILEINPUT = 269, RTL_PROC_CONSOLEINPUT = 270,

@@ -15,7 +15,7 @@ constexpr Dtype kLong = rtlConst(DT_LONG), kInt = rtlConst(DT_INTEGER);
 constexpr Dtype kUlong = rtlConst(DT_ULONG), kName = rtlConst(DT_STRING), kEnc = rtlPtr(rtlConst(DT_ZSTRING));
 
 #define ZQ_OPEN_PARAMS rtlByref(kName), rtlByval(kUlong), rtlByval(kUlong), rtlByval(kUlong), rtlByval(kLong), rtlByval(kLong)
-constexpr std::array<RtlProcDef, 32> fileTable = {{
+constexpr std::array<RtlProcDef, 21> fileTable = {{
     {"zq_FileOpen", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 6, {ZQ_OPEN_PARAMS}},
     {"zq_FileOpenEncod", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 7, {ZQ_OPEN_PARAMS, rtlByval(kEnc)}},
     {"zq_FileOpenShort", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 6,
@@ -37,21 +37,9 @@ constexpr std::array<RtlProcDef, 32> fileTable = {{
     {"lof", "zq_FileSize", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(kLong)}},
     {"loc", "zq_FileLocation", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(kLong)}},
     {"lpos", "zq_LPos", DT_LONG, CALLCONV_DEFAULT, rtlCbLprintLibs, 0, 1, {rtlByval(kLong)}},
-    {"zq_FileTell", nullptr, DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(kLong)}},
-    {"zq_FileSeek", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(kLong), rtlByval(kLong)}},
-    {"zq_FileSeekLarge", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(kLong), rtlByval(rtlConst(DT_LONGINT))}},
-    {"zq_FileStrInput", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(kInt), rtlByvalOpt(kLong, 0)}},
-    {"zq_FileWstrInput", nullptr, rtlPtr(DT_WSTRING), CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(kInt), rtlByvalOpt(kLong, 0)}},
-    {"zq_FileLock", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(kLong), rtlByval(kUlong), rtlByvalOpt(kUlong, 0)}},
-    {"zq_FileLockLarge", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3,
-     {rtlByval(kLong), rtlByval(rtlConst(DT_LONGINT)), rtlByvalOpt(rtlConst(DT_LONGINT), 0)}},
-    {"zq_FileUnlock", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(kLong), rtlByval(kUlong), rtlByvalOpt(kUlong, 0)}},
-    {"zq_FileUnlockLarge", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3,
-     {rtlByval(kLong), rtlByval(rtlConst(DT_LONGINT)), rtlByvalOpt(rtlConst(DT_LONGINT), 0)}},
-    {"zq_rename", "rename", DT_LONG, CALLCONV_CDECL, nullptr, 0, 2, {rtlByval(kEnc), rtlByval(kEnc)}},
     {},
 }};
-static_assert(fileTable.size() == 31 + 1);
+static_assert(fileTable.size() == 20 + 1);
 #undef ZQ_OPEN_PARAMS
 
 constexpr std::array<RtlProcDef, 20> inputTable = {{
@@ -274,48 +262,4 @@ int rtlCallInputValue(AstNode* dst) {
   if (!rtlArg(call, dst)) return 0;
   astAppendStatement(call);
   return -1;
-}
-
-namespace {
-
-bool isWide8(const AstNode* e) { return symTypeInfo(e->dtype).size == 8; }
-
-}  // namespace
-
-int rtlCallFileSeek(AstNode* fileNum, AstNode* position) {
-  AstNode* call = isWide8(position) ? rtlNewCall("zq_FileSeekLarge", RTL_PROC_FILESEEK + 1)
-                                     : rtlNewCall("zq_FileSeek", RTL_PROC_FILESEEK);
-  if (!call || !rtlArg(call, fileNum) || !rtlArg(call, position)) return 0;
-  astAppendStatement(rtlErrorCheck(call));
-  return -1;
-}
-
-AstNode* rtlCallFileTell(AstNode* fileNum) {
-  AstNode* call = rtlNewCall("zq_FileTell", RTL_PROC_FILESEEK - 1);
-  if (!call || !rtlArg(call, fileNum)) return nullptr;
-  return call;
-}
-
-AstNode* rtlCallFileStrInput(AstNode* count, AstNode* fileNum, int isWide) {
-  AstNode* call = isWide ? rtlNewCall("zq_FileWstrInput", RTL_PROC_FILESTRINPUT + 1)
-                         : rtlNewCall("zq_FileStrInput", RTL_PROC_FILESTRINPUT);
-  if (!call || !rtlArg(call, count) || !rtlArg(call, fileNum)) return nullptr;
-  return call;
-}
-
-int rtlCallFileLock(int isLock, AstNode* fileNum, AstNode* first, AstNode* last) {
-  bool large = isWide8(first) || isWide8(last);
-  AstNode* call = isLock ? (large ? rtlNewCall("zq_FileLockLarge", RTL_PROC_FILELOCK + 1)
-                                  : rtlNewCall("zq_FileLock", RTL_PROC_FILELOCK))
-                         : (large ? rtlNewCall("zq_FileUnlockLarge", RTL_PROC_FILELOCK + 3)
-                                  : rtlNewCall("zq_FileUnlock", RTL_PROC_FILELOCK + 2));
-  if (!call || !rtlArg(call, fileNum) || !rtlArg(call, first) || !rtlArg(call, last)) return 0;
-  astAppendStatement(call);
-  return -1;
-}
-
-AstNode* rtlCallFileRename(AstNode* newName, AstNode* oldName, int isFunction) {
-  AstNode* call = rtlNewCall("zq_rename", RTL_PROC_FILELOCK + 4);
-  if (!call || !rtlArg(call, oldName) || !rtlArg(call, newName)) return nullptr;
-  return finishFileCall(call, isFunction);
 }

@@ -368,11 +368,6 @@ TEST_F(BuiltinTest, OpenAndCloseErrors) {
       {"dim f as string\nopen f for input #1\n", ZQ, "t.bas(2) error 5: Expected 'AS', found '#' in 'open f for input #1'\n"},
       {"close #\n", ZQ, "t.bas(1) error 327: Expected file number expression in 'close #'\n"},
       {"dim cons as string\nopen cons for input as #1\n", ZQ, ""},
-      {"seek #1, 10\ndim p as longint = seek(1)\nlock #1, 1 to 5\nunlock 1, 1\nname \"a\" as \"b\"\n"
-       "dim s as string = input(3, #1) & input$(2)\n",
-       ZQ, ""},
-      {"seek #1 10\n", ZQ, "t.bas(1) error 16: Expected ',' in 'seek #1 10'\n"},
-      {"name \"a\" \"b\"\n", ZQ, "t.bas(1) error 5: Expected 'AS' in 'name \"a\" \"b\"'\n"},
   };
   checkDiagnostics(cases, std::size(cases));
 }
