@@ -825,7 +825,6 @@ void parseConvInstall();
 void parseConsoleInstall();
 void parseDataInstall();
 void parseInputInstall();
-void parseFileInstall();
 
 // Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
 int parseGotoStmt(TokenId id);
@@ -880,14 +879,6 @@ int parseDataStmts(TokenId id);
 // with nothing consumed, when INPUT does not follow LINE.
 int parseInputStmt();
 int parseLineInputStmt();
-
-// OPEN and CLOSE, as statements (-1 parsed, 0 not a file statement) and as
-// functions (the call, whose value is the runtime's error code). The caller
-// of parseFileOpen has consumed OPEN; parseFileClose consumes CLOSE.
-int parseFileStmt(TokenId id);
-AstNode* parseFileFunc(TokenId id);
-AstNode* parseFileOpen(int isFunction);
-AstNode* parseFileClose(int isFunction);
 
 // ------------------------------------------- parse_block / parse_addr / parse_new
 // SCOPE, NAMESPACE, USING, EXTERN and WITH blocks; the address-of operators;

@@ -324,5 +324,4 @@ void parseBuiltinInstall() {
   parseConsoleInstall();
   parseDataInstall();
   parseInputInstall();
-  parseFileInstall();
 }

@@ -516,17 +516,7 @@ int rtlCallDataRead(AstNode* target);
 int rtlCallDataRestore(Symbol* label, AstNode* after);
 
 // ---------------------------------------------------------------------------
-// rtl_file.cpp: OPEN, CLOSE, the file functions, INPUT and LINE INPUT
-
-inline constexpr int32_t RTL_PROC_FILEOPEN = 224, RTL_PROC_FILECLOSE = 234;
-// kind: 0 a file, 1 CONS, 2 ERR, 3 PIPE, 4 SCRN, 5 LPT, 6 COM, 7 the qb form.
-// The statement forms append the call with the error check.
-AstNode* rtlCallFileOpen(AstNode* name, AstNode* mode, AstNode* access, AstNode* lock, AstNode* fileNum,
-                         AstNode* recLen, AstNode* encoding, int isFunction, int kind);
-AstNode* rtlCallFileOpenShort(AstNode* name, AstNode* modeText, AstNode* accessText, AstNode* lockText,
-                              AstNode* fileNum, AstNode* recLen, int isFunction);
-// fileNum null closes every file.
-AstNode* rtlCallFileClose(AstNode* fileNum, int isFunction);
+// rtl_input.cpp: INPUT and LINE INPUT from the console or a file number
 
 inline constexpr int32_t RTL_PROC_FILELINEINPUT = 265, RTL_PROC_FILELINEINPUTWSTR = 266, RTL_PROC_LINEINPUT = 267,
                          RTL_PROC_LINEINPUTWSTR = 268, RTL_PROC_FILEINPUT = 269, RTL_PROC_CONSOLEINPUT = 270,

@@ -354,22 +354,4 @@ TEST_F(BuiltinTest, InputStatementErrors) {
   checkDiagnostics(cases, std::size(cases));
 }
 
-TEST_F(BuiltinTest, OpenAndCloseErrors) {
-  const DiagCase cases[] = {
-      {"dim f as string\nopen f for input as #1\nopen f for append access read write lock read as #3\n"
-       "open \"O\", #1, f\nopen \"R\", 1, f, 64\nopen cons for input as #1\nopen err for output as #9\n"
-       "open pipe \"ls\" for input as #1\nclose #1, 2\nclose\n",
-       ZQ, ""},
-      {"dim f as string, r as integer\nr = open(f for input as #1)\nr = open(f, for input, as #1)\nr = close(#1)\n", ZQ,
-       ""},
-      {"dim f as string\nopen f as #2 len 128\n", ZQ, "t.bas(2) error 10: Expected '=' in 'open f as #2 len 128'\n"},
-      {"dim f as string, e as string\nopen f for binary encoding e as #1\n", ZQ,
-       "t.bas(2) error 5: Expected 'AS', found 'encoding' in 'open f for binary encoding e as #1'\n"},
-      {"dim f as string\nopen f for input #1\n", ZQ, "t.bas(2) error 5: Expected 'AS', found '#' in 'open f for input #1'\n"},
-      {"close #\n", ZQ, "t.bas(1) error 327: Expected file number expression in 'close #'\n"},
-      {"dim cons as string\nopen cons for input as #1\n", ZQ, ""},
-  };
-  checkDiagnostics(cases, std::size(cases));
-}
-
 }  // namespace

@@ -1,46 +1,16 @@
-// Files and input: OPEN in its forms, CLOSE, the file functions user code
-// calls by name (FREEFILE, EOF, KILL, LOF, LOC, RESET), and INPUT and LINE
-// INPUT from the keyboard or a file number, with their call builders.
+// INPUT and LINE INPUT: the runtime procedures that read values and whole
+// lines from the keyboard or from a file number, and their call builders.
+// They are the input rows of the file family; its other rows (OPEN, GET,
+// PUT, ...) join the same table.
 #include <array>
 
 #include "ast.h"
-#include "cfg.h"
 #include "diag.h"
 #include "rtl.h"
 
 namespace {
 
 constexpr Dtype kLong = rtlConst(DT_LONG), kInt = rtlConst(DT_INTEGER);
-
-constexpr Dtype kUlong = rtlConst(DT_ULONG), kName = rtlConst(DT_STRING), kEnc = rtlPtr(rtlConst(DT_ZSTRING));
-
-#define ZQ_OPEN_PARAMS rtlByref(kName), rtlByval(kUlong), rtlByval(kUlong), rtlByval(kUlong), rtlByval(kLong), rtlByval(kLong)
-constexpr std::array<RtlProcDef, 21> fileTable = {{
-    {"zq_FileOpen", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 6, {ZQ_OPEN_PARAMS}},
-    {"zq_FileOpenEncod", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 7, {ZQ_OPEN_PARAMS, rtlByval(kEnc)}},
-    {"zq_FileOpenShort", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 6,
-     {rtlByref(kName), rtlByval(kLong), rtlByref(kName), rtlByval(kLong), rtlByref(kName), rtlByref(kName)}},
-    {"zq_FileOpenCons", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 7, {ZQ_OPEN_PARAMS, rtlByval(kEnc)}},
-    {"zq_FileOpenErr", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 7, {ZQ_OPEN_PARAMS, rtlByval(kEnc)}},
-    {"zq_FileOpenPipe", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 7, {ZQ_OPEN_PARAMS, rtlByval(kEnc)}},
-    {"zq_FileOpenScrn", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 7, {ZQ_OPEN_PARAMS, rtlByval(kEnc)}},
-    {"zq_FileOpenLpt", nullptr, DT_LONG, CALLCONV_DEFAULT, rtlCbLprintLibs, 0, 7, {ZQ_OPEN_PARAMS, rtlByval(kEnc)}},
-    {"zq_FileOpenCom", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 7, {ZQ_OPEN_PARAMS, rtlByval(kEnc)}},
-    {"zq_FileOpenQB", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 6, {ZQ_OPEN_PARAMS}},
-    {"zq_FileClose", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(kLong)}},
-    {"zq_FileCloseAll", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 0, {}},
-    {"freefile", "zq_FileFree", DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 0, {}},
-    {"eof", "zq_FileEof", DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(kLong)}},
-    {"kill", "zq_FileKill", DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByref(kName)}},
-    {"reset", "zq_FileReset", 0, CALLCONV_DEFAULT, nullptr, RTL_OVERLOADED, 0, {}},
-    {"reset", "zq_FileResetEx", 0, CALLCONV_DEFAULT, nullptr, RTL_OVERLOADED, 1, {rtlByval(kLong)}},
-    {"lof", "zq_FileSize", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(kLong)}},
-    {"loc", "zq_FileLocation", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(kLong)}},
-    {"lpos", "zq_LPos", DT_LONG, CALLCONV_DEFAULT, rtlCbLprintLibs, 0, 1, {rtlByval(kLong)}},
-    {},
-}};
-static_assert(fileTable.size() == 20 + 1);
-#undef ZQ_OPEN_PARAMS
 
 constexpr std::array<RtlProcDef, 20> inputTable = {{
     {"zq_FileLineInput", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 4,
@@ -103,73 +73,9 @@ AstNode* sizeArg(AstNode* dst, AstNode* length) {
 
 int fillFlag(AstNode* dst) { return dtypeRowType(dst->dtype) == DT_FIXSTR ? -1 : 0; }
 
-
-struct OpenRow {
-  const char* name;
-  int32_t slot;
-};
-// By device kind; kind 0 with an encoding uses the encoding form.
-constexpr std::array<OpenRow, 8> openProcs = {{
-    {"zq_FileOpen", RTL_PROC_FILEOPEN},
-    {"zq_FileOpenCons", RTL_PROC_FILEOPEN + 3},
-    {"zq_FileOpenErr", RTL_PROC_FILEOPEN + 4},
-    {"zq_FileOpenPipe", RTL_PROC_FILEOPEN + 5},
-    {"zq_FileOpenScrn", RTL_PROC_FILEOPEN + 6},
-    {"zq_FileOpenLpt", RTL_PROC_FILEOPEN + 7},
-    {"zq_FileOpenCom", RTL_PROC_FILEOPEN + 8},
-    {"zq_FileOpenQB", RTL_PROC_FILEOPEN + 9},
-}};
-
-AstNode* finishFileCall(AstNode* call, int isFunction) {
-  if (call && !isFunction) astAppendStatement(rtlErrorCheck(call));
-  return call;
-}
-
 }  // namespace
 
-void rtlFileModInit() {
-  rtlDeclareTable(fileTable.data());
-  rtlDeclareTable(inputTable.data());
-}
-
-AstNode* rtlCallFileOpen(AstNode* name, AstNode* mode, AstNode* access, AstNode* lock, AstNode* fileNum,
-                         AstNode* recLen, AstNode* encoding, int isFunction, int kind) {
-  if (kind < 0 || kind > 7) kind = 7;
-  if (kind == 7) {
-    int64_t target = cfgGetOption(CFG_OPT_TARGET);
-    if (target == CFG_SYS_WIN32 || target == CFG_SYS_CYGWIN) {
-      cfgAddLibrary("gdi32");
-      cfgAddLibrary("winspool");
-    }
-  }
-  bool encoded = kind == 0 && encoding;
-  OpenRow row = encoded ? OpenRow{"zq_FileOpenEncod", RTL_PROC_FILEOPEN + 1} : openProcs[kind];
-  AstNode* call = rtlNewCall(row.name, row.slot);
-  if (!call || !rtlArg(call, name) || !rtlArg(call, mode) || !rtlArg(call, access) || !rtlArg(call, lock) ||
-      !rtlArg(call, fileNum) || !rtlArg(call, recLen))
-    return nullptr;
-  if (kind != 0 && kind != 7 && !encoding) encoding = astNewConstInt(0, kEnc, nullptr);
-  if ((encoded || (kind != 0 && kind != 7)) && !rtlArg(call, encoding)) return nullptr;
-  return finishFileCall(call, isFunction);
-}
-
-AstNode* rtlCallFileOpenShort(AstNode* name, AstNode* modeText, AstNode* accessText, AstNode* lockText,
-                              AstNode* fileNum, AstNode* recLen, int isFunction) {
-  AstNode* call = rtlNewCall("zq_FileOpenShort", RTL_PROC_FILEOPEN + 2);
-  if (!call || !rtlArg(call, modeText) || !rtlArg(call, fileNum) || !rtlArg(call, name) || !rtlArg(call, recLen) ||
-      !rtlArg(call, accessText) || !rtlArg(call, lockText))
-    return nullptr;
-  return finishFileCall(call, isFunction);
-}
-
-AstNode* rtlCallFileClose(AstNode* fileNum, int isFunction) {
-  AstNode* call = fileNum ? rtlNewCall("zq_FileClose", RTL_PROC_FILECLOSE)
-                          : rtlNewCall("zq_FileCloseAll", RTL_PROC_FILECLOSE + 1);
-  if (!call || (fileNum && !rtlArg(call, fileNum))) return nullptr;
-  return finishFileCall(call, isFunction);
-}
-
-
+void rtlFileModInit() { rtlDeclareTable(inputTable.data()); }
 void rtlFileModEnd() {}
 
 int rtlCallFileInput(int isFile, AstNode* source, int addQuestion, int addNewline) {
