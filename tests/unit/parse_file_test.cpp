@@ -148,6 +148,10 @@ TEST_F(FileStmtTest, OtherFileStatements) {
       {"get #1, , \n", ZQ, "t.bas(1) error 14: Expected identifier in 'get #1, ,'\n"},
       {"dim a as string, b as string\nname a b\n", ZQ, "t.bas(2) error 5: Expected 'AS', found 'b' in 'name a b'\n"},
       {"dim s as string\ns = input(5 #1)\n", ZQ, "t.bas(2) error 7: Expected ')', found '#' in 's = input(5 #1)'\n"},
+      // Records whose contents are addresses still go out, with a warning.
+      {"type T\n  s as string\nend type\ndim t as T, p as long ptr\nput #1, , t\nget #1, , p\n", ZQ,
+       "t.bas(5) warning 10(1): UDT with pointer, var-len string, or var-len array fields, at parameter 3\n"
+       "t.bas(6) warning 29(1): Passing Pointer, at parameter 3\n"},
   };
   check(cases, std::size(cases));
 }
