@@ -112,6 +112,7 @@ void drvInstallSubsystems() {
   parseBuiltinInstall();
   parseTypeInstall();
   parseBlockInstall();
+  parseThreadInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();
