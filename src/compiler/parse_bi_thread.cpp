@@ -16,7 +16,7 @@ namespace {
 
 constexpr TokenId TK_THREADCALL = 519;
 constexpr int32_t ERR_EXPECTED_OPEN = 6, ERR_EXPECTED_CLOSE = 7, ERR_UNSUPPORTED = 288, ERR_EXPECTED_SUB = 289;
-constexpr int64_t CODE_UDT = 12, CODE_POINTER = 13;
+constexpr int64_t CODE_UDT = 12, CODE_POINTER = 13, CODE_STRCOPY = 14;
 
 AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, nullptr); }
 
@@ -61,6 +61,18 @@ CallArgs takeArgs(AstNode* call) {
 
 void freeArgs(CallArgs& args, size_t from) {
   for (size_t i = from; i < args.exprs.size(); i++) astDeleteTree(args.exprs[i]);
+}
+
+// A string argument held by a temporary of the calling statement: that
+// temporary is gone before the thread reads it, so the runtime copies it.
+bool isStringTemp(const Symbol* param, const AstNode* arg) {
+  if (param->param.paramMode == PARAM_BYDESC || dtypeBasePtr(param->dtype) != DT_STRING) return false;
+  for (;;) {
+    if (arg && arg->cls == AST_NODECLASS_LINK) arg = arg->right;
+    else if (arg && (arg->cls == AST_NODECLASS_ADDROF || arg->cls == AST_NODECLASS_CONV)) arg = arg->left;
+    else break;
+  }
+  return arg && arg->cls == AST_NODECLASS_VAR && arg->sym && (arg->sym->attrib & SYM_ATTRIB_TEMP);
 }
 
 // 1 for cdecl anywhere, 0 for stdcall on win32; -1 refused.
@@ -161,6 +173,7 @@ AstNode* parseThreadCallBuild(AstNode* call) {
     } else if (mode != PARAM_BYVAL) {
       code = -1;
     }
+    if (code == CODE_POINTER && isStringTemp(param, args.exprs[j])) code = CODE_STRCOPY;
     bool ok = parseThreadCallAddCode(tc, code, param->subtype);
     if (ok) {
       bool anyByref = dtypeBase(args.exprs[j]->dtype) == DT_ANY && mode == PARAM_BYREF && args.modes[j] != PARAM_BYVAL;

@@ -28,6 +28,7 @@ enum : intptr_t {
   TC_DOUBLE = 11,
   TC_UDT = 12,
   TC_POINTER = 13,
+  TC_STRCOPY = 14,  // a string temporary: the thread gets its own copy
 };
 
 constexpr intptr_t kConvCdecl = 1;
@@ -103,8 +104,15 @@ struct Layout {
   int count;
 };
 
+// A string copied for the thread, freed when the call returns.
+struct OwnedStr {
+  ZQSTRING str;
+  OwnedStr* next;
+};
+
 // The argument frame as it is built, then handed to the new thread.
 struct Frame {
+  OwnedStr* strings;
   void* fn;
   uint64_t gpr[6];
   uint64_t sse[8];
@@ -127,7 +135,8 @@ bool scalarSize(intptr_t code, size_t* size) {
     case TC_LONGINT:
     case TC_ULONGINT:
     case TC_DOUBLE:
-    case TC_POINTER: *size = 8; return true;
+    case TC_POINTER:
+    case TC_STRCOPY: *size = 8; return true;
     default: return false;
   }
 }
@@ -149,7 +158,7 @@ bool readUdt(va_list* ap, Layout* out, size_t* size, size_t* align) {
       if (!readUdt(ap, out, &fieldSize, &fieldAlign))
         return false;
     } else {
-      if (!scalarSize(code, &fieldSize) || out->count == kMaxLeaves)
+      if (code == TC_STRCOPY || !scalarSize(code, &fieldSize) || out->count == kMaxLeaves)
         return false;
       fieldAlign = fieldSize;
       out->leaves[out->count++] = {0, fieldSize, code == TC_SINGLE || code == TC_DOUBLE};
@@ -254,6 +263,32 @@ bool passUdt(Frame* f, const Layout* layout, size_t size, const void* at) {
   return true;
 }
 
+// The caller's temporary dies at the end of its statement, which may come
+// before the thread reads it: the thread gets a descriptor of its own.
+bool passStrCopy(Frame* f, const void* at) {
+  ZQSTRING* src;
+  memcpy(&src, at, sizeof src);
+  OwnedStr* own = (OwnedStr*)calloc(1, sizeof(OwnedStr));
+  if (!own)
+    return false;
+  own->next = f->strings;
+  f->strings = own;
+  if (src)
+    zq_StrInit(&own->str, -1, src, -1, 0);
+  ZQSTRING* copy = &own->str;
+  return passScalar(f, TC_POINTER, &copy);
+}
+
+void freeFrame(Frame* f) {
+  while (OwnedStr* own = f->strings) {
+    f->strings = own->next;
+    zq_StrDelete(&own->str);
+    free(own);
+  }
+  free(f->stack);
+  free(f);
+}
+
 bool buildFrame(Frame* f, intptr_t count, va_list* ap) {
   for (intptr_t i = 0; i < count; i++) {
     intptr_t code = va_arg(*ap, intptr_t);
@@ -272,7 +307,7 @@ bool buildFrame(Frame* f, intptr_t count, va_list* ap) {
     if (!scalarSize(code, &size))
       return false;
     const void* at = va_arg(*ap, const void*);
-    if (!at || !passScalar(f, code, at))
+    if (!at || !(code == TC_STRCOPY ? passStrCopy(f, at) : passScalar(f, code, at)))
       return false;
   }
   return true;
@@ -281,8 +316,7 @@ bool buildFrame(Frame* f, intptr_t count, va_list* ap) {
 void threadCallStart(void* param) {
   Frame* f = (Frame*)param;
   zq_hThreadCallInvoke(f->fn, f->gpr, f->sse, f->stack, f->stackWords);
-  free(f->stack);
-  free(f);
+  freeFrame(f);
 }
 
 } // namespace
@@ -305,8 +339,7 @@ void* zq_ThreadCall(void* proc, int32_t conv, intptr_t stackSize, int32_t count,
   void* thread = built ? zq_ThreadCreate(threadCallStart, f, stackSize) : nullptr;
   if (!thread) {
     zq_ErrorSetNum(built ? RtErrOutOfMemory : RtErrIllegalFunctionCall);
-    free(f->stack);
-    free(f);
+    freeFrame(f);
   }
   return thread;
 }

@@ -47,6 +47,12 @@ void gated(int32_t n) {
   pthread_mutex_unlock(&gate);
 }
 
+void gatedStr(ZQSTRING* s, int32_t n) {
+  pthread_mutex_lock(&gate);
+  snprintf(seen, sizeof seen, "%.*s %d", (int)ZQ_STRLEN(s), s->data, n);
+  pthread_mutex_unlock(&gate);
+}
+
 std::string run(void* thread) {
   EXPECT_NE(thread, nullptr);
   zq_ThreadWait(thread);
@@ -95,6 +101,16 @@ TEST(RtThreadCall, ValuesAreCopiedBeforeItReturns) {
   n = 6;
   pthread_mutex_unlock(&gate);
   EXPECT_EQ(run(t), "5");
+
+  // A string temporary is copied; the caller deletes its own at once.
+  ZQSTRING text = {nullptr, 0, 0};
+  zq_StrAssign(&text, -1, "temporary", 10, 0);
+  ZQSTRING* ref = &text;
+  pthread_mutex_lock(&gate);
+  t = zq_ThreadCall((void*)gatedStr, 1, 0, 2, (intptr_t)14, &ref, L, &n);
+  zq_StrDelete(&text);
+  pthread_mutex_unlock(&gate);
+  EXPECT_EQ(run(t), "temporary 6");
 }
 
 TEST(RtThreadCall, RefusesWhatItCannotPass) {
@@ -104,7 +120,7 @@ TEST(RtThreadCall, RefusesWhatItCannotPass) {
     void* thread;
   } cases[] = {
       {"stdcall", zq_ThreadCall((void*)gated, 0, 0, 1, L, &n)},
-      {"unknown code", zq_ThreadCall((void*)gated, 1, 0, 1, (intptr_t)14, &n)},
+      {"unknown code", zq_ThreadCall((void*)gated, 1, 0, 1, (intptr_t)15, &n)},
       {"unsupported code", zq_ThreadCall((void*)gated, 1, 0, 1, (intptr_t)-1, &n)},
       {"record without fields", zq_ThreadCall((void*)gated, 1, 0, 1, UDT, (intptr_t)0, &n)},
       {"record with a bad field", zq_ThreadCall((void*)gated, 1, 0, 1, UDT, (intptr_t)2, L, (intptr_t)1, &n)},

@@ -50,6 +50,10 @@ threadwait t
 print "x ="; x
 t = threadcall many(1, 2, 3, 4, 5, 6, 7, 8.5, w)
 threadwait t
+t = threadcall show(3, -1, "literal " + s)
+threadwait t
+t = threadcall show(4, 0, ucase(s))
+threadwait t
 t = threadcall quiet
 threadwait t
 t = threadcall quiet()
