@@ -78,6 +78,7 @@ enum : uint64_t {
 };
 
 void llvmEmitTypeNamesInit(bool is64Bit);
+void llvmEmitTypeNamesReset();
 std::string llvmEmitTypeName(Dtype dtype, Symbol* subtype);
 void llvmEmitNamedType(Symbol* sym);
 void llvmEmitTypeDecl(Symbol* udt);
@@ -109,6 +110,8 @@ void llvmEmitScopeBegin(Symbol* scope);
 void llvmEmitScopeEnd(Symbol* scope);
 void llvmEmitDecl(Symbol* var);
 void llvmEmitVariable(Symbol* sym);
+// Forgets the stack slots of the procedure that ended.
+void llvmEmitLocalsReset();
 void llvmEmitGlobalCallback(Symbol* sym);
 void llvmEmitDeclare(Symbol* proc);
 void llvmEmitAddCtorDtor(Symbol* proc);

@@ -1,6 +1,8 @@
 // LLVM declarations: module-level globals, string constants, stack slots of
 // locals and parameters, external procedure declarations, constructor and
 // destructor entries, and the frame of each procedure definition.
+#include <set>
+
 #include "diag.h"
 #include "llvm.h"
 #include "text.h"
@@ -10,6 +12,10 @@ namespace {
 constexpr uint64_t STATS_BODYDONE = 0x80;  // the body is in this file
 constexpr uint64_t GLOBAL_MASK = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN |
                                  SYM_ATTRIB_PUBLIC;
+
+// Stack slots written in the open procedure: a scope entered twice, or a
+// temporary announced twice, gets one slot.
+std::set<const Symbol*> allocated;
 
 int64_t currentLine() { return diagHooks.lineNumber != nullptr ? diagHooks.lineNumber() : 0; }
 
@@ -47,6 +53,8 @@ void llvmEmitVariable(Symbol* sym) {
   if (attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))
     return;
   bool global = (attrib & GLOBAL_MASK) != 0;
+  if (!global && !allocated.insert(sym).second)
+    return;
   std::string line = std::string(llvmEmitBackendName(sym)) + " = " + (global ? "global" : "alloca") + " " +
                      llvmEmitGlobalTypeText(sym);
   if (global)
@@ -69,13 +77,16 @@ void allocModuleLocal(Symbol* sym) {
   llvmEmitEchoOp("localvar " + llvmEmitSymbolText(sym));
   if (sym->var.initTree != nullptr) {
     // Storage first; the initialiser's values are not static data here.
-    llvmEmitWriteLine(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym));
+    if (allocated.insert(sym).second)
+      llvmEmitWriteLine(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym));
     return;
   }
   llvmEmitVariable(sym);
 }
 
 }  // namespace
+
+void llvmEmitLocalsReset() { allocated.clear(); }
 
 void llvmEmitGlobalCallback(Symbol* sym) {
   if (!symIsDataDescType(sym) && !isFrameVar(sym))
@@ -148,10 +159,13 @@ void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     llvmEmitWriteLine("unreachable");
   llvmCtx.indent--;
   llvmEmitWriteLine("}");
+  allocated.clear();
   irResetVregs();
 }
 
 void llvmEmitProcAllocArg(Symbol*, Symbol* paramVar) {
+  if (!allocated.insert(paramVar).second)
+    return;
   llvmEmitEchoOp("paramvar " + llvmEmitSymbolText(paramVar));
   Dtype dtype;
   Symbol* subtype;

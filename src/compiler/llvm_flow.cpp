@@ -64,14 +64,16 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
     if (t == res && (t->dtype != rtype || t->subtype != rsub)) {
       t = irSharedAllocVreg(rtype, rsub);
     }
-    text = llvmEmitOperandText(t) + " = call " + llvmEmitCallConvText(proc) + llvmEmitTypeName(rtype, rsub) + " ";
+    text = llvmEmitOperandText(t) + " = call ";
   } else {
-    text = "call " + llvmEmitCallConvText(proc) + "void ";
+    text = "call ";
   }
-  // A variadic or pointer-called procedure needs its full type at the call.
+  // A variadic procedure is called with its full function type.
   bool variadic = proc->proc.paramList.tail != nullptr && proc->proc.paramList.tail->param.paramMode == PARAM_VARARG;
   if (variadic)
-    text += llvmEmitProcHeader(proc, true, true) + "* ";
+    text += llvmEmitProcHeader(proc, true, true) + " ";
+  else
+    text += llvmEmitCallConvText(proc) + (res != nullptr ? llvmEmitTypeName(rtype, rsub) : std::string("void")) + " ";
   text += target + "( ";
   PendingArg* arg = irPendingTail();
   while (arg != nullptr && arg->level == level) {

@@ -68,7 +68,16 @@ void llvmEmitVregForAccess(IrVreg* v) {
       Symbol* ss;
       symGetStorageType(sym, &st, &ss);
       // Strings and arrays are addressed through their first element.
-      if (llvmEmitIsStringConst(sym) && !(sym->attrib & SYM_ATTRIB_REF) && sym->var.dimCount == 0) {
+      if (llvmEmitIsStringConst(sym) && !(sym->attrib & SYM_ATTRIB_REF) && sym->var.dimCount == 0 &&
+          llvmEmitBackendName(sym)[0] == '%') {
+        // A local string's storage is a byte array; a constant expression
+        // cannot name a local, so the cast is an instruction.
+        Dtype et = dtypeAddrOf(sym->dtype & ~DT_CONST_MASK);
+        IrVreg* t = newReg(et, nullptr);
+        llvmEmitWriteLine(llvmEmitOperandText(t) + " = bitcast " + llvmEmitGlobalTypeText(sym) + "* " +
+                          llvmEmitBackendName(sym) + " to " + llvmEmitTypeName(et, nullptr));
+        *v = *t;
+      } else if (llvmEmitIsStringConst(sym) && !(sym->attrib & SYM_ATTRIB_REF) && sym->var.dimCount == 0) {
         v->dtype = dtypeAddrOf(sym->dtype & ~DT_CONST_MASK);
         v->subtype = nullptr;
       } else if (sym->symClass == SYM_VAR && sym->var.dimCount > 0 &&
@@ -309,6 +318,20 @@ void binaryInstr(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Sym
   llvmEmitWriteLine(r + " = " + llvmEmitBopOpcode(op, T) + " " + type + " " + a + ", " + b);
 }
 
+// Arithmetic on addresses is done on the pointer-sized integer.
+void pointerArith(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Symbol* S) {
+  llvmEmitLoadVreg(lhs);
+  llvmEmitLoadVreg(rhs);
+  llvmEmitSetVregDataType(lhs, DT_INTEGER, nullptr);
+  llvmEmitSetVregDataType(rhs, DT_INTEGER, nullptr);
+  IrVreg* t = newReg(DT_INTEGER, nullptr);
+  binaryInstr(op, lhs, rhs, t, DT_INTEGER, nullptr);
+  if (res->kind == IR_VREGTYPE_REG) {
+    llvmEmitWriteLine(llvmEmitOperandText(res) + " = inttoptr " + llvmEmitTypeName(DT_INTEGER, nullptr) + " " +
+                      llvmEmitOperandText(t) + " to " + llvmEmitTypeName(T, S));
+  }
+}
+
 bool isComparison(int32_t op) {
   return op >= 0 && op < AST_OP_COUNT && (AstOpTable[static_cast<size_t>(op)].flags & AST_OPFLAG_COMPARISON);
 }
@@ -343,6 +366,8 @@ void llvmEmitBopCore(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* 
     llvmEmitWriteLine(llvmEmitOperandText(t) + " = sext i1 " + llvmEmitOperandText(cmp) + " to " +
                       llvmEmitTypeName(res->dtype, res->subtype));
     *res = *t;
+  } else if (dtypeIsPtr(res->dtype)) {
+    pointerArith(op, lhs, rhs, res, res->dtype, res->subtype);
   } else {
     binaryInstr(op, lhs, rhs, res, res->dtype, res->subtype);
   }

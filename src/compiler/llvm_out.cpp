@@ -153,6 +153,8 @@ bool llvmEmitFileBegin() {
     return false;
   outFd = fd;
   llvmEmitCtxInit();
+  llvmEmitTypeNamesReset();
+  llvmEmitLocalsReset();
   if (cfgGetOption(CFG_OPT_DEBUGINFO))
     llvmEmitDbg(AST_OP_DBG_LINEINI, nullptr, 0, nullptr);
   llvmEmitWriteLine(cfgIs64Bit() ? "%ZQSTRING = type { i8*, i64, i64 }" : "%ZQSTRING = type { i8*, i32, i32 }");

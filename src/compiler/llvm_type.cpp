@@ -2,10 +2,18 @@
 // the header the first time they are named), full storage types with array
 // dimensions, and procedure headers for definitions, declarations and
 // procedure-pointer types.
+#include <map>
+#include <set>
+
 #include "cfg.h"
 #include "llvm.h"
 
 namespace {
+
+// Names given to record and enum types in this file: two symbols that
+// share a name (descriptor types per dimension count) get distinct ones.
+std::map<const Symbol*, std::string> typeNameOf;
+std::set<std::string> typeNamesTaken;
 
 std::string typeNames[DT_COUNT] = {
     "i8",  "i8",  "i8",    "i8",     "i8",  "i16",       "i16", "",   "i64", "i64", "", "i32", "i32",
@@ -142,7 +150,15 @@ void llvmEmitTypeDecl(Symbol* udt) {
   udt->stats &= ~uint64_t(LLVM_STATS_TYPEEMITTING);
 }
 
+void llvmEmitTypeNamesReset() {
+  typeNameOf.clear();
+  typeNamesTaken.clear();
+}
+
 std::string llvmEmitUdtNameText(Symbol* sym) {
+  auto known = typeNameOf.find(sym);
+  if (known != typeNameOf.end())
+    return known->second;
   std::string text = "%";
   Symbol* global = symGlobalNamespace();
   for (Symbol* ns = sym->parent; ns != nullptr && ns != global; ns = ns->parent) {
@@ -156,8 +172,16 @@ std::string llvmEmitUdtNameText(Symbol* sym) {
   else if (sym->name != nullptr)
     text += sym->name;
   else
-    text += "T" + std::to_string(reinterpret_cast<uintptr_t>(sym) & 0xffffff);
-  return text;
+    text += "T";
+  if (text.find_first_not_of("%.$_ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") !=
+      std::string::npos)
+    text = "%\"" + text.substr(1) + "\"";
+  std::string unique = text;
+  for (int n = 1; typeNamesTaken.count(unique) != 0; n++)
+    unique = text + "." + std::to_string(n);
+  typeNamesTaken.insert(unique);
+  typeNameOf[sym] = unique;
+  return unique;
 }
 
 std::string llvmEmitGlobalTypeText(Symbol* sym) {
