@@ -36,6 +36,23 @@ void addrOffset(IrVreg* v, Dtype addrType, Symbol* subtype, int64_t offset, IrVr
 
 }  // namespace
 
+namespace {
+
+// The self form writes memory back; a value already loaded into a
+// temporary is replaced by the result.
+void selfResult(IrVreg* kept, IrVreg* lhs, IrVreg* res) {
+  if (kept->kind == IR_VREGTYPE_REG || kept->kind == IR_VREGTYPE_IMM) {
+    Dtype d = kept->dtype;
+    Symbol* s = kept->subtype;
+    *lhs = *res;
+    llvmEmitSetVregDataType(lhs, d, s);
+  } else {
+    llvmEmitStoreInstr(kept, res);
+  }
+}
+
+}  // namespace
+
 void llvmEmitSetVregDataType(IrVreg* v, Dtype dtype, Symbol* subtype) {
   if (v == nullptr || (v->dtype == dtype && v->subtype == subtype))
     return;
@@ -372,7 +389,7 @@ void llvmEmitBopCore(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* 
     binaryInstr(op, lhs, rhs, res, res->dtype, res->subtype);
   }
   if (self)
-    llvmEmitStoreInstr(&kept, res);
+    selfResult(&kept, lhs, res);
 }
 
 void llvmEmitBop(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* label) {
@@ -456,5 +473,5 @@ void llvmEmitUop(int32_t op, IrVreg* lhs, IrVreg* res) {
       break;
   }
   if (self)
-    llvmEmitStoreInstr(&kept, res);
+    selfResult(&kept, lhs, res);
 }

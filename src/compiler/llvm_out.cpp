@@ -207,7 +207,6 @@ namespace {
 
 void doNothingSym(Symbol*) {}
 void doNothing() {}
-void doNothingVreg(IrVreg*) {}
 
 }  // namespace
 
@@ -239,7 +238,7 @@ constexpr BackendTable llvmEmitBackendTableData = {
     .irEmitUop = llvmEmitUop,
     .irEmitStore = llvmEmitStore,
     .irEmitSpillRegs = doNothing,
-    .irEmitLoad = doNothingVreg,
+    .irEmitLoad = llvmEmitLoadVreg,
     .irEmitLoadRes = llvmEmitLoadRes,
     .irEmitStack = nullptr,
     .irEmitAddr = llvmEmitAddr,
