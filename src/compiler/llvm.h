@@ -112,6 +112,11 @@ void llvmEmitDecl(Symbol* var);
 void llvmEmitVariable(Symbol* sym);
 // Forgets the stack slots of the procedure that ended.
 void llvmEmitLocalsReset();
+// A label's address inside the open procedure (blockaddress); the label
+// becomes a destination of the procedure's indirect branches.
+std::string llvmEmitLabelAddress(Symbol* label);
+// Marker that the procedure end replaces by its address-taken labels.
+inline constexpr const char* LLVM_INDIRECT_DESTS = "\x01" "dests" "\x01";
 void llvmEmitGlobalCallback(Symbol* sym);
 void llvmEmitDeclare(Symbol* proc);
 void llvmEmitAddCtorDtor(Symbol* proc);
@@ -124,6 +129,8 @@ std::string llvmEmitConstIntExpr(Dtype dtype, Symbol* subtype, int64_t value);
 std::string llvmEmitConstFloat(double value);
 std::string llvmEmitOperandText(const IrVreg* vreg);
 bool llvmEmitIsStringConst(const Symbol* sym);
+// A string variable stored as a byte array (not through a pointer).
+bool llvmEmitHasByteStorage(const Symbol* sym);
 std::string llvmEmitVregText(const IrVreg* vreg);
 std::string llvmEmitSymbolText(const Symbol* sym);
 void llvmEmitZStringLiteral(std::string& out, int64_t count, const char* bytes, int64_t length);

@@ -12,6 +12,11 @@ namespace {
 void elementType(Symbol* sym) {
   if (llvmCtx.iniLevel == 0)
     return;
+  if (sym->symClass == SYM_STRUCT) {
+    // A record element of an array group arrives as its type.
+    llvmCtx.iniText += llvmEmitTypeName(DT_STRUCT, sym) + " ";
+    return;
+  }
   if (llvmCtx.iniKind[llvmCtx.iniLevel] != 0)
     llvmCtx.iniText += llvmEmitTypeName(sym->dtype, sym->subtype) + " ";
   else

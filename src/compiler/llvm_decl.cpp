@@ -16,6 +16,10 @@ constexpr uint64_t GLOBAL_MASK = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATT
 // Stack slots written in the open procedure: a scope entered twice, or a
 // temporary announced twice, gets one slot.
 std::set<const Symbol*> allocated;
+// The open procedure, where its text starts, and its address-taken labels.
+Symbol* openProc = nullptr;
+size_t procTextStart = 0;
+std::set<std::string> addressedLabels;
 
 int64_t currentLine() { return diagHooks.lineNumber != nullptr ? diagHooks.lineNumber() : 0; }
 
@@ -86,7 +90,19 @@ void allocModuleLocal(Symbol* sym) {
 
 }  // namespace
 
-void llvmEmitLocalsReset() { allocated.clear(); }
+void llvmEmitLocalsReset() {
+  allocated.clear();
+  addressedLabels.clear();
+  openProc = nullptr;
+}
+
+std::string llvmEmitLabelAddress(Symbol* label) {
+  std::string name = llvmEmitBackendName(label);
+  if (openProc == nullptr)
+    return "null";
+  addressedLabels.insert(name);
+  return "blockaddress(" + std::string(llvmEmitBackendName(openProc)) + ", %" + name + ")";
+}
 
 void llvmEmitGlobalCallback(Symbol* sym) {
   if (!symIsDataDescType(sym) && !isFrameVar(sym))
@@ -137,6 +153,9 @@ void llvmEmitSetProcEndLine(Symbol* proc) {
 
 void llvmEmitProcBegin(Symbol* proc, Symbol*) {
   irResetRegNumbers();
+  openProc = proc;
+  procTextStart = llvmCtx.bodyText.size();
+  addressedLabels.clear();
   llvmEmitWriteLine("");
   std::string line = "define ";
   if (proc->attrib & SYM_ATTRIB_EXPORT)
@@ -159,6 +178,15 @@ void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     llvmEmitWriteLine("unreachable");
   llvmCtx.indent--;
   llvmEmitWriteLine("}");
+  std::string dests;
+  for (const std::string& name : addressedLabels)
+    dests += (dests.empty() ? "label %" : ", label %") + name;
+  std::string& body = llvmCtx.bodyText;
+  std::string marker = LLVM_INDIRECT_DESTS;
+  for (size_t at = body.find(marker, procTextStart); at != std::string::npos; at = body.find(marker, at))
+    body.replace(at, marker.size(), dests);
+  addressedLabels.clear();
+  openProc = nullptr;
   allocated.clear();
   irResetVregs();
 }

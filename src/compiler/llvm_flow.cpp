@@ -21,7 +21,7 @@ void llvmEmitJumpPtr(IrVreg* target) {
   llvmEmitEchoOp("jumpptr " + llvmEmitVregText(target));
   llvmEmitLoadVreg(target);
   llvmEmitSetVregDataType(target, dtypeAddrOf(DT_BYTE), nullptr);
-  llvmEmitWriteLine("indirectbr i8* " + llvmEmitOperandText(target) + ", [ ]");
+  llvmEmitWriteLine("indirectbr i8* " + llvmEmitOperandText(target) + ", [ " + LLVM_INDIRECT_DESTS + " ]");
   llvmEmitWriteLabelLine(symNewLabelName());
 }
 

@@ -46,6 +46,16 @@ bool llvmEmitIsStringConst(const Symbol* sym) {
   return bp == DT_ZSTRING || bp == DT_WSTRING || bp == DT_FIXSTR;
 }
 
+bool llvmEmitHasByteStorage(const Symbol* sym) {
+  if (!llvmEmitIsStringConst(sym) || (sym->attrib & SYM_ATTRIB_REF) || sym->var.dimCount != 0)
+    return false;
+  Dtype st;
+  Symbol* ss;
+  symGetStorageType(sym, &st, &ss);
+  Dtype bp = dtypeBasePtr(st);
+  return bp == DT_ZSTRING || bp == DT_WSTRING || bp == DT_FIXSTR;
+}
+
 std::string llvmEmitOperandText(const IrVreg* v) {
   switch (v->kind) {
     case IR_VREGTYPE_IMM:
@@ -71,7 +81,9 @@ std::string llvmEmitOperandText(const IrVreg* v) {
   if (v->sym == nullptr)
     return "null";
   Symbol* sym = v->sym;
-  if (llvmEmitIsStringConst(sym) && !(sym->attrib & SYM_ATTRIB_REF) && sym->var.dimCount == 0)
+  if (sym->symClass == SYM_LABEL)
+    return llvmEmitLabelAddress(sym);
+  if (llvmEmitHasByteStorage(sym))
     return "bitcast (" + llvmEmitGlobalTypeText(sym) + "* " + llvmEmitBackendName(sym) + " to " +
            llvmEmitTypeName(dtypeAddrOf(sym->dtype & ~DT_CONST_MASK), nullptr) + ")";
   return llvmEmitBackendName(sym);

@@ -80,13 +80,23 @@ void llvmEmitVregForAccess(IrVreg* v) {
     v->regNum = -1;
     v->offset = 0;
     v->indexVreg = nullptr;
-    if (sym != nullptr) {
+    if (sym != nullptr && sym->symClass == SYM_PROC) {
+      v->dtype = dtypeAddrOf(DT_FUNCTION);
+      v->subtype = sym;
+      if (index == nullptr && offset == 0)
+        llvmEmitSetVregDataType(v, addrType, subtype);
+    } else if (sym != nullptr && sym->symClass == SYM_LABEL) {
+      IrVreg* t = newReg(dtypeAddrOf(DT_BYTE), nullptr);
+      llvmEmitWriteLine(llvmEmitOperandText(t) + " = bitcast i8* " + llvmEmitLabelAddress(sym) + " to i8*");
+      *v = *t;
+      if (index == nullptr && offset == 0)
+        llvmEmitSetVregDataType(v, addrType, subtype);
+    } else if (sym != nullptr) {
       Dtype st;
       Symbol* ss;
       symGetStorageType(sym, &st, &ss);
       // Strings and arrays are addressed through their first element.
-      if (llvmEmitIsStringConst(sym) && !(sym->attrib & SYM_ATTRIB_REF) && sym->var.dimCount == 0 &&
-          llvmEmitBackendName(sym)[0] == '%') {
+      if (llvmEmitHasByteStorage(sym) && llvmEmitBackendName(sym)[0] == '%') {
         // A local string's storage is a byte array; a constant expression
         // cannot name a local, so the cast is an instruction.
         Dtype et = dtypeAddrOf(sym->dtype & ~DT_CONST_MASK);
@@ -94,7 +104,7 @@ void llvmEmitVregForAccess(IrVreg* v) {
         llvmEmitWriteLine(llvmEmitOperandText(t) + " = bitcast " + llvmEmitGlobalTypeText(sym) + "* " +
                           llvmEmitBackendName(sym) + " to " + llvmEmitTypeName(et, nullptr));
         *v = *t;
-      } else if (llvmEmitIsStringConst(sym) && !(sym->attrib & SYM_ATTRIB_REF) && sym->var.dimCount == 0) {
+      } else if (llvmEmitHasByteStorage(sym)) {
         v->dtype = dtypeAddrOf(sym->dtype & ~DT_CONST_MASK);
         v->subtype = nullptr;
       } else if (sym->symClass == SYM_VAR && sym->var.dimCount > 0 &&
@@ -112,8 +122,15 @@ void llvmEmitVregForAccess(IrVreg* v) {
       if (index == nullptr && offset == 0)
         llvmEmitSetVregDataType(v, addrType, subtype);
     } else {
-      v->dtype = addrType;
-      v->subtype = subtype;
+      // No symbol: the address is the index plus the offset alone.
+      IrVreg* zero = irSharedAllocVregImm(DT_INTEGER, nullptr, 0);
+      *v = *zero;
+      v->dtype = DT_INTEGER;
+      if (index == nullptr) {
+        llvmEmitSetVregDataType(v, addrType, subtype);
+        if (offset == 0)
+          return;
+      }
     }
   }
   if (index != nullptr) {

@@ -1,8 +1,6 @@
 // Every fixture under tests/e2e/{run,diag,pp}, compiled with the built zqc.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "e2e_fixture.h"
 
 namespace {
@@ -39,26 +37,7 @@ TEST_P(LlvmFixture, Matches) {
   EXPECT_EQ(outcome.verdict, e2e::Verdict::Pass) << outcome.message;
 }
 
-// Fixtures whose programs use what the LLVM back end does not write yet:
-// label addresses (GOSUB, ON ERROR) and procedure addresses as values.
-constexpr const char* llvmNotYet[] = {
-    "builtin/arrays",   "builtin/errors",      "builtin/gosub",         "builtin/gosub_opt",
-    "builtin/proc_gosub", "calls/args_results", "data/dynamic_arrays",  "decl/object_arrays",
-    "decl/object_ctor_args", "decl/objects",    "procs/arrays",         "procs/string_kinds",
-    "tree/array_objects", "tree/object_lifetimes", "tree/objects",      "udt/string_fields",
-};
-
-std::vector<e2e::Fixture> llvmFixtures() {
-  std::vector<e2e::Fixture> all;
-  std::string root = std::string(E2E_ROOT) + "/run";
-  for (auto& f : e2e::findFixtures(root)) {
-    std::string rel = std::filesystem::relative(std::filesystem::path(f.dir) / f.name, root).string();
-    bool skip = false;
-    for (const char* name : llvmNotYet) skip = skip || rel == name;
-    if (!skip) all.push_back(f);
-  }
-  return all;
-}
+std::vector<e2e::Fixture> llvmFixtures() { return e2e::findFixtures(std::string(E2E_ROOT) + "/run"); }
 
 INSTANTIATE_TEST_SUITE_P(E2ELlvm, LlvmFixture, testing::ValuesIn(llvmFixtures()),
                          [](const testing::TestParamInfo<e2e::Fixture>& info) {
