@@ -731,6 +731,9 @@ AstNode* astBuildCtorListTypeIni(Symbol* array);
 AstNode* astBuildArrayDescTypeIni(Symbol* desc, Symbol* array, AstNode* arrayExpr);
 // The body of an implicit special member of udt (kind SYM_IMPL_...).
 void astBuildImplicitBody(Symbol* udt, Symbol* proc, int kind);
+// Fills the symbol table's hooks that give a type's run-time type record and
+// virtual table their static contents (ast_vtable.cpp).
+void astInstallVtableBuilders();
 
 // ---------------------------------------------------------------------------
 // Procedure prologues and epilogues, global objects (ast_prolog.cpp)

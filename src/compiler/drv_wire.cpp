@@ -111,10 +111,12 @@ void drvInstallSubsystems() {
   parseFlowInstallHandlers();
   parseBuiltinInstall();
   parseTypeInstall();
+  parseBlockInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
   symHooks.buildImplicitBody = astBuildImplicitBody;
+  astInstallVtableBuilders();
   cfgEntryHooks.declare = declareEntryProc;
 }

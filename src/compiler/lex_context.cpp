@@ -12,10 +12,11 @@ namespace {
 
 // The diagnostics may report while a token is being read: they see the
 // current slot as it stands and never make the lexer read.
-int32_t hookLineNumber() { return static_cast<int32_t>(lexState.cur->lineNum); }
+// A report made after the last context was popped sees no line and no token.
+int32_t hookLineNumber() { return lexState.cur ? static_cast<int32_t>(lexState.cur->lineNum) : 0; }
 bool hookHasContext() { return lexState.cur != nullptr; }
-int32_t hookTokenId() { return lexState.cur->head->id; }
-const char* hookTokenText() { return lexState.cur->head->id == -1 ? "" : lexTokenText(); }
+int32_t hookTokenId() { return lexState.cur && lexState.cur->head ? lexState.cur->head->id : -1; }
+const char* hookTokenText() { return hookTokenId() == -1 ? "" : lexTokenText(); }
 
 void clearMacroText(LexContext* ctx) {
   if (lexIsUnicodeSource())

@@ -2,6 +2,7 @@
 // chain in push order; popping moves the top down, chunks stay until stackEnd.
 #include "list.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +17,9 @@ void* itemOf(StackSlot* slot) { return slot + 1; }
 void stackInit(ItemStack* stack, int32_t initialSlots, int32_t itemSize, bool clearOnPop) {
   stack->chunksHead = stack->chunksTail = nullptr;
   stack->totalSlots = 0;
-  stack->slotSize = static_cast<size_t>(itemSize) + sizeof(StackSlot);
+  // Rounded so that every slot in a chunk stays aligned for its links and item.
+  constexpr size_t align = alignof(std::max_align_t);
+  stack->slotSize = (static_cast<size_t>(itemSize) + sizeof(StackSlot) + align - 1) & ~(align - 1);
   stack->top = nullptr;
   stack->clearOnPop = clearOnPop;
   stackAddChunk(stack, initialSlots);

@@ -890,13 +890,15 @@ void parseAutoVarStmt(uint64_t attrib) {
     uint64_t itemAttrib = attrib;
     if (lexAccept(TK_BYREF, kKw)) itemAttrib |= SYM_ATTRIB_REF;
     Dtype suffixType;
-    const SymbolChain* chain = parseDeclName(nullptr, &suffixType, false);
+    Symbol* qualifier = parseDeclParent(QN_REPORT | QN_DECL | QN_TYPE_QUALIFIES | QN_NO_FIELDS | QN_STATIC_TYPES |
+                                        QN_NO_ACCESSCHECK);
+    const SymbolChain* chain = parseDeclName(qualifier, &suffixType, false);
     if (suffixType != DT_NOTYPE) nameError(17, declName);
     if (lexPeekTokenId(0) == '(') {
       diagError(20);
       parseSkipUntil(')', true, 0, false);
     }
-    Symbol* existing = parseFindVarDecl(nullptr, chain, DT_NOTYPE, true, false, false);
+    Symbol* existing = parseFindVarDecl(qualifier, chain, DT_NOTYPE, true, false, false);
     if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) diagError(10);
     if (existing && (existing->attrib & SYM_ATTRIB_REF)) itemAttrib |= SYM_ATTRIB_REF;
     bool isRef = (itemAttrib & SYM_ATTRIB_REF) != 0;
@@ -923,7 +925,7 @@ void parseAutoVarStmt(uint64_t attrib) {
     }
     int64_t length = symCalcLen(dtype, subtype);
     int64_t dimCount = 0, hasBounds = 0;
-    Symbol* sym = parseDeclareVar(nullptr, nullptr, nullptr, &dtype, &subtype, &length, false, itemAttrib,
+    Symbol* sym = parseDeclareVar(nullptr, qualifier, nullptr, &dtype, &subtype, &length, false, itemAttrib,
                                   &dimCount, &hasBounds, TK_VAR);
     if (sym) {
       AstNode* init;

@@ -290,7 +290,7 @@ Symbol* parseParam(Symbol* proc, int callConv, bool prototype) {
 
 void parseParamList(Symbol* ownerUdt, Symbol* proc, int callConv, bool prototype) {
   int64_t total = 0;
-  if (proc->pattrib & SYM_PATTRIB_METHOD) {
+  if ((proc->pattrib & SYM_PATTRIB_METHOD) && ownerUdt) {
     symAddThisParam(ownerUdt, proc);
     total = symPointerSize();
   }

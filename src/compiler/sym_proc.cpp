@@ -125,6 +125,9 @@ Symbol* existingProc(Symbol* owner, std::string_view name, bool keepCase) {
 Symbol* create(Symbol* header, SymbolList* list, ScopeHashNode* hash, std::string_view name, const char* alias,
                Dtype dtype, Symbol* subtype, uint64_t attrib, uint64_t pattrib, int options, bool hashed) {
     if (header->name) symRename(header, "");
+    // A name cached for messages about the header no longer fits the procedure.
+    std::free(header->backendName);
+    header->backendName = nullptr;
     int o = (options & SYM_PROC_KEEPCASE ? SYM_NEW_KEEPCASE : 0) | (options & SYM_PROC_NOCHECK ? SYM_NEW_NOCHECK : 0);
     if (hashed) o |= SYM_NEW_HASHED;
     return symNew(o, header, list, hash, SYM_PROC, name, alias, dtype, subtype, attrib, pattrib);

@@ -206,6 +206,31 @@ TEST_F(DeclTest, DataTypeErrors) {
   checkDiagnostics(cases, std::size(cases));
 }
 
+TEST_F(DeclTest, MoreDeclarationErrors) {
+  const DiagCase cases[] = {
+      {"dim a as typeof integer\n", ZQ,
+       "t.bas(1) error 6: Expected '(', found 'integer' in 'dim a as typeof integer'\n"},
+      {"dim f as function(byval x as integer)\n", ZQ,
+       "t.bas(1) error 68: Expected explicit result type in 'dim f as function(byval x as integer)'\n"},
+      {"dim p as sub(byref a as any = 1)\n", ZQ,
+       "t.bas(1) error 71: Incomplete type in 'dim p as sub(byref a as any = 1)'\n"},
+      {"dim p as sub(byref z as string * 5)\n", ZQ,
+       "t.bas(1) error 324: Fixed-length string combined with BYREF (not supported), before ')'"
+       " in 'dim p as sub(byref z as string * 5)'\n"},
+      {"dim p as sub(a as integer) byref\n", ZQ,
+       "t.bas(1) error 17: Syntax error, found 'byref' in 'dim p as sub(a as integer) byref'\n"},
+      {"dim p as sub(a as integer) as integer\n", ZQ,
+       "t.bas(1) error 17: Syntax error, found 'as' in 'dim p as sub(a as integer) as integer'\n"},
+      {"dim m(1, 1) as integer = {1, 2}\n", ZQ,
+       "t.bas(1) error 64: Expected '{' in 'dim m(1, 1) as integer = {1, 2}'\n"},
+      {"dim a() as integer = {1}\n", ZQ,
+       "t.bas(1) error 75: Var-len arrays cannot be initialized, before '{' in 'dim a() as integer = {1}'\n"},
+      {"enum E\n  a = 1.5\nend enum\n", ZQ, "t.bas(2) warning 5(1): Implicit conversion, a\n"},
+      {"extern e(1 to 2) as integer\ndim e as integer\n", ZQ,
+       "t.bas(2) error 36: Wrong number of dimensions, e in 'dim e as integer'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
 TEST_F(DeclTest, ConstEnumAndOptionErrors) {
   const DiagCase cases[] = {
       {"const a = 1, b = 2 * 3\n", ZQ, ""},
@@ -624,7 +649,8 @@ class DeclRunTest : public DeclTest {
     irActive().irEmitEnd();
     std::string text = readFile(base + ".c");
     std::ofstream(base + "_main.c") << "extern int ARGC; extern char** ARGV;\nvoid MAIN(void);\n"
-                                       "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n";
+                                       "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n"
+                                    << extraC;
     std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
     std::string out;
     HarnessRun run = runWithHarness(base, {"-L" + lib, "-lzq", "-lm", "-lpthread"});
@@ -640,6 +666,8 @@ class DeclRunTest : public DeclTest {
 
   // Takes the place of the ASM statement, to append trees a test builds.
   int (*asmHook)() = nullptr;
+  // C definitions linked with the program.
+  std::string extraC;
 };
 
 TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
@@ -937,8 +965,8 @@ TEST_F(ParamListTest, ListLengthWarnsOnce) {
   for (int i = 0; i < 65; ++i) list += (i ? ", byval a" : "byval a") + std::to_string(i) + " as integer";
   list += ")\n";
   const ParamCase c{list.c_str(), ZQ, false, CALLCONV_CDECL, "", ""};
-  EXPECT_EQ(read(c),
-            "t.bas(1) warning 18(2): The length of the parameters list is too large, consider passing UDT's BYREF, P\n");
+  EXPECT_EQ(read(c), "t.bas(1) warning 18(2): The length of the parameters list is too large, consider passing UDT's "
+                     "BYREF, P\n");
   EXPECT_EQ(header_->proc.paramCount, 65);
 }
 
@@ -1021,6 +1049,8 @@ TEST_F(DeclTest, QualifiedDeclarationsStayInTheirNamespace) {
        "t.bas(1) error 131: Declaration outside the original namespace in 'dim N.Y as integer'\n"},
       {"dim N.Z as integer\n", ZQ,
        "t.bas(1) error 158: Declaration outside the original namespace or class, Z in 'dim N.Z as integer'\n"},
+      {"var N.V = 1\n", ZQ,
+       "t.bas(1) error 131: Declaration outside the original namespace, before '=' in 'var N.V = 1'\n"},
       {"const N.C = 1\n", ZQ,
        "t.bas(1) error 131: Declaration outside the original namespace, found 'C' in 'const N.C = 1'\n"},
       {"dim shared eax as integer, ax as long\ndim ebx as integer\n", ZQ,
@@ -1069,6 +1099,23 @@ int appendOffsetRead() {
   EXPECT_NE(access, nullptr);
   if (access) astAppendStatement(astNewAssign(astNewVar(r, 0, DT_NOTYPE, nullptr), access, 0));
   return -1;
+}
+
+TEST_F(DeclRunTest, CallsThroughProcedurePointers) {
+  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  extraC =
+      "static long long twice(long long x) { return 2 * x; }\n"
+      "long long (*twice_ptr)(long long) = twice;\n"
+      "static double addv(long long a, double b) { return a + b; }\n"
+      "double (*addv_ptr)(long long, double) = addv;\n"
+      "static long long count(long long n, ...) { return n; }\n"
+      "long long (*count_ptr)(long long, ...) = count;\n";
+  EXPECT_EQ(run("extern twice alias \"twice_ptr\" as function cdecl (byval x as integer) as integer\n"
+                "extern addv alias \"addv_ptr\" as function (byval a as integer, byval b as double = 0.5) as double\n"
+                "extern count alias \"count_ptr\" as function cdecl (byval n as integer, ...) as integer\n"
+                "dim f as function cdecl (byval x as integer) as integer = twice\n"
+                "print f(21); addv(1); addv(2, 0.25); count(3, 1.5, 2)\n"),
+            " 42 1.5 2.25 3\n");
 }
 
 TEST_F(DeclRunTest, OffsetAccessIntoAnArrayVariable) {
