@@ -112,6 +112,8 @@ void llvmEmitDecl(Symbol* var);
 void llvmEmitVariable(Symbol* sym);
 // Forgets the stack slots of the procedure that ended.
 void llvmEmitLocalsReset();
+// A literal that static data names is written at once.
+void llvmEmitLiteralNamed(Symbol* sym);
 // A label's address inside the open procedure (blockaddress); the label
 // becomes a destination of the procedure's indirect branches.
 std::string llvmEmitLabelAddress(Symbol* label);

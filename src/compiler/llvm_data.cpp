@@ -75,6 +75,7 @@ void llvmEmitVarIniF(Symbol* sym, double x) {
 
 void llvmEmitVarIniOfs(Symbol* sym, Symbol* target, int64_t offset) {
   elementType(sym);
+  llvmEmitLiteralNamed(target);
   std::string e = llvmEmitBackendName(target);
   Dtype pd = dtypeAddrOf(target->dtype);
   std::string p = llvmEmitTypeName(pd, target->subtype);

@@ -23,9 +23,15 @@ std::set<std::string> addressedLabels;
 
 int64_t currentLine() { return diagHooks.lineNumber != nullptr ? diagHooks.lineNumber() : 0; }
 
+// Literals written in this file: one that static data names is written as
+// soon as it is named, and not again by the file end's walk.
+std::set<const Symbol*> literalsWritten;
+
 void writeLiteral(Symbol* sym) {
   Dtype bp = dtypeBasePtr(sym->dtype & ~DT_CONST_MASK);
   if (!(sym->stats & SYM_STATS_QUEUED) || (bp != DT_ZSTRING && bp != DT_WSTRING) || sym->var.litText == nullptr)
+    return;
+  if (!literalsWritten.insert(sym).second)
     return;
   std::string line = std::string(llvmEmitBackendName(sym)) + " = private constant " +
                      llvmEmitGlobalTypeText(sym) + " c\"";
@@ -56,6 +62,17 @@ void llvmEmitVariable(Symbol* sym) {
   }
   if (attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))
     return;
+  if ((attrib & SYM_ATTRIB_EXTERN) && !(attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_COMMON))) {
+    // Defined in another module or the runtime: declared only, when used.
+    if (sym->stats & SYM_STATS_QUEUED)
+      llvmEmitWriteLine(std::string(llvmEmitBackendName(sym)) + " = external global " + llvmEmitGlobalTypeText(sym));
+    return;
+  }
+  if (attrib & SYM_ATTRIB_COMMON) {
+    llvmEmitWriteLine(std::string(llvmEmitBackendName(sym)) + " = common global " + llvmEmitGlobalTypeText(sym) +
+                      " zeroinitializer");
+    return;
+  }
   bool global = (attrib & GLOBAL_MASK) != 0;
   if (!global && !allocated.insert(sym).second)
     return;
@@ -90,7 +107,21 @@ void allocModuleLocal(Symbol* sym) {
 
 }  // namespace
 
+void llvmEmitLiteralNamed(Symbol* sym) {
+  if (!(sym->attrib & SYM_ATTRIB_LITERAL))
+    return;
+  sym->stats |= SYM_STATS_QUEUED;
+  int64_t saved = llvmCtx.section;
+  int64_t savedIndent = llvmCtx.indent;
+  llvmCtx.section = LLVM_SECT_HEADER;
+  llvmCtx.indent = 0;
+  writeLiteral(sym);
+  llvmCtx.section = saved;
+  llvmCtx.indent = savedIndent;
+}
+
 void llvmEmitLocalsReset() {
+  literalsWritten.clear();
   allocated.clear();
   addressedLabels.clear();
   openProc = nullptr;
