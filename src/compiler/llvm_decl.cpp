@@ -20,6 +20,20 @@ std::set<const Symbol*> allocated;
 Symbol* openProc = nullptr;
 size_t procTextStart = 0;
 std::set<std::string> addressedLabels;
+// Stack slots go to the entry block, so a slot declared inside a loop is
+// made once per call and not once per pass.
+std::string frameText;
+size_t entryPos = 0;
+
+void writeAlloca(const std::string& line) {
+  if (openProc == nullptr) {
+    llvmEmitWriteLine(line);
+    return;
+  }
+  frameText += '\t';
+  frameText += line;
+  frameText += '\n';
+}
 
 int64_t currentLine() { return diagHooks.lineNumber != nullptr ? diagHooks.lineNumber() : 0; }
 
@@ -79,8 +93,9 @@ void llvmEmitVariable(Symbol* sym) {
   std::string line = std::string(llvmEmitBackendName(sym)) + " = " + (global ? "global" : "alloca") + " " +
                      llvmEmitGlobalTypeText(sym);
   if (global)
-    line += " zeroinitializer";
-  llvmEmitWriteLine(line);
+    llvmEmitWriteLine(line + " zeroinitializer");
+  else
+    writeAlloca(line);
 }
 
 namespace {
@@ -99,7 +114,7 @@ void allocModuleLocal(Symbol* sym) {
   if (sym->var.initTree != nullptr) {
     // Storage first; the initialiser's values are not static data here.
     if (allocated.insert(sym).second)
-      llvmEmitWriteLine(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym));
+      writeAlloca(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym));
     return;
   }
   llvmEmitVariable(sym);
@@ -196,6 +211,8 @@ void llvmEmitProcBegin(Symbol* proc, Symbol*) {
   llvmEmitWriteLine(line + llvmEmitProcHeader(proc, false, false));
   llvmEmitWriteLine("{");
   llvmCtx.indent++;
+  frameText.clear();
+  entryPos = llvmCtx.bodyText.size();
   if (proc->stats & SYM_STATS_MAINPROC)
     symForEachGlobal(SYM_VAR, allocModuleLocal);
 }
@@ -209,6 +226,8 @@ void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     llvmEmitWriteLine("unreachable");
   llvmCtx.indent--;
   llvmEmitWriteLine("}");
+  llvmCtx.bodyText.insert(entryPos, frameText);
+  frameText.clear();
   std::string dests;
   for (const std::string& name : addressedLabels)
     dests += (dests.empty() ? "label %" : ", label %") + name;
@@ -231,7 +250,7 @@ void llvmEmitProcAllocArg(Symbol*, Symbol* paramVar) {
   symGetStorageType(paramVar, &dtype, &subtype);
   std::string name = llvmEmitBackendName(paramVar);
   std::string type = llvmEmitTypeName(dtype, subtype);
-  llvmEmitWriteLine(name + " = alloca " + type);
+  writeAlloca(name + " = alloca " + type);
   llvmEmitWriteLine("store " + type + " " + llvmEmitParamName(paramVar) + ", " +
                     llvmEmitTypeName(dtypeAddrOf(dtype), subtype) + " " + name);
 }

@@ -120,6 +120,14 @@ const Program programs[] = {
      "DIM v AS ULONGINT = u\nPRINT v \\ 3; v > 1; v SHR 1\n",
      {"udiv i64", "icmp ugt i64", "lshr i64", "@llvm.sqrt.f64", "@llvm.nearbyint.f64"},
      " 8 1333333333-1 300-2.5 1.58113883008419\n 1333333333-1 2000000000\n"},
+    // A slot declared inside a loop body is made once per call: 20 MB of
+    // slots would overflow the stack.
+    {"slot_in_loop",
+     "SUB work()\n  DIM i AS LONG, n AS LONG\n  FOR i = 1 TO 200000\n    IF i > 0 THEN\n"
+     "      DIM t AS ZSTRING * 100\n      t = \"ab\"\n      n = n + LEN(t)\n    END IF\n  NEXT\n"
+     "  PRINT n\nEND SUB\nwork\n",
+     {},
+     " 400000\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LlvmProgram, testing::ValuesIn(programs),
