@@ -207,10 +207,19 @@ void llvmEmitAsmLine(AstAsmItem* first) {
   std::string escaped;
   llvmEmitZStringLiteral(escaped, static_cast<int64_t>(line.size()), line.c_str(),
                          static_cast<int64_t>(line.size()));
-  if (llvmCtx.indent > 0)
-    llvmEmitWriteLine("call void asm sideeffect \"" + escaped + "\", \"~{memory}\"()");
-  else
+  if (llvmCtx.indent > 0) {
+    // '$' opens an operand in an inline-assembly template; a literal one is doubled.
+    std::string text;
+    for (char c : escaped) {
+      text += c;
+      if (c == '$')
+        text += '$';
+    }
+    llvmEmitWriteLine("call void asm sideeffect \"" + text + "\", \"~{memory}\"()");
+  }
+  else {
     llvmEmitWriteLine("module asm \"" + escaped + "\"");
+  }
 }
 
 void llvmEmitDbg(int32_t op, Symbol*, int64_t line, const char* file) {

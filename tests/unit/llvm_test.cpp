@@ -120,6 +120,19 @@ const Program programs[] = {
      "DIM v AS ULONGINT = u\nPRINT v \\ 3; v > 1; v SHR 1\n",
      {"udiv i64", "icmp ugt i64", "lshr i64", "@llvm.sqrt.f64", "@llvm.nearbyint.f64"},
      " 8 1333333333-1 300-2.5 1.58113883008419\n 1333333333-1 2000000000\n"},
+    // Module constructors and destructors, a record returned through a
+    // hidden pointer, a static local, a call through a procedure pointer.
+    {"procs",
+     "TYPE PT\n  x AS LONG\n  y AS DOUBLE\nEND TYPE\n"
+     "SUB setup() CONSTRUCTOR\n  PRINT \"ctor\"\nEND SUB\n"
+     "SUB finish() DESTRUCTOR\n  PRINT \"dtor\"\nEND SUB\n"
+     "FUNCTION mk(a AS LONG) AS PT\n  DIM p AS PT\n  p.x = a: p.y = a / 4\n  RETURN p\nEND FUNCTION\n"
+     "FUNCTION counter() AS LONG\n  STATIC c AS LONG\n  c += 1\n  RETURN c\nEND FUNCTION\n"
+     "FUNCTION twice(BYVAL v AS LONG) AS LONG\n  RETURN v * 2\nEND FUNCTION\n"
+     "DIM q AS PT = mk(6)\nPRINT q.x; q.y\nPRINT counter(); counter(); counter()\n"
+     "DIM f AS FUNCTION(BYVAL v AS LONG) AS LONG = @twice\nPRINT f(21)\n",
+     {"@llvm.global_ctors = appending global [1 x { i32, void ()*, i8* }]", "@llvm.global_dtors"},
+     "ctor\n 6 1.5\n 1 2 3\n 42\ndtor\n"},
     // A slot declared inside a loop body is made once per call: 20 MB of
     // slots would overflow the stack.
     {"slot_in_loop",
