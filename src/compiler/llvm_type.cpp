@@ -129,9 +129,13 @@ void llvmEmitTypeDecl(Symbol* udt) {
   line += "{ ";
   bool any = false;
   if (udt->udt.udtFlags & UDT_UNION) {
-    // A union is laid out as bytes of its size; members reach it through
-    // casts of its address.
-    line += llvmEmitArrayTypeText(udt->length > 0 ? udt->length : 1);
+    // A union is storage of its size and alignment; members reach it
+    // through casts of its address.
+    int64_t size = udt->length > 0 ? udt->length : 1;
+    int64_t align = udt->udt.naturalAlign;
+    if (udt->udt.packing == 1 || (align != 2 && align != 4 && align != 8))
+      align = 1;
+    line += "[" + std::to_string((size + align - 1) / align) + " x i" + std::to_string(align * 8) + "]";
     any = true;
   } else {
     for (Symbol* f = symUdtFirstField(udt); f != nullptr; f = symUdtNextField(f)) {
