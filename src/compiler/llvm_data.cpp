@@ -17,7 +17,7 @@ void elementType(Symbol* sym) {
     llvmCtx.iniText += llvmEmitTypeName(DT_STRUCT, sym) + " ";
     return;
   }
-  if (llvmCtx.iniKind[llvmCtx.iniLevel] != 0)
+  if (llvmCtx.iniKind[llvmCtx.iniLevel] == 1)
     llvmCtx.iniText += llvmEmitTypeName(sym->dtype, sym->subtype) + " ";
   else
     llvmCtx.iniText += llvmEmitGlobalTypeText(sym) + " ";
@@ -140,15 +140,20 @@ void llvmEmitVarIniScopeBegin(Symbol* sym, int64_t isArray) {
     diagError(21, false, "global variable/array initializer nesting level too deep (MAXVARINISCOPES=128)");
     llvmCtx.iniLevel--;
   }
-  llvmCtx.iniKind[llvmCtx.iniLevel] = isArray != 0 ? 1 : 0;
-  llvmCtx.iniText += isArray != 0 ? "[ " : "{ ";
+  // Per level: 1 array, 0 record, 2 packed record (written <{ }>).
+  Symbol* udt = sym == nullptr ? nullptr : sym->symClass == SYM_STRUCT ? sym : sym->subtype;
+  bool packed = isArray == 0 && udt != nullptr && udt->symClass == SYM_STRUCT && udt->udt.packing == 1 &&
+                !(udt->udt.udtFlags & UDT_UNION);
+  llvmCtx.iniKind[llvmCtx.iniLevel] = isArray != 0 ? 1 : packed ? 2 : 0;
+  llvmCtx.iniText += isArray != 0 ? "[ " : packed ? "<{ " : "{ ";
 }
 
 void llvmEmitVarIniScopeEnd() {
   std::string& text = llvmCtx.iniText;
   if (text.size() >= 2 && text.compare(text.size() - 2, 2, ", ") == 0)
     text.resize(text.size() - 2);
-  text += llvmCtx.iniKind[llvmCtx.iniLevel] != 0 ? " ]" : " }";
+  uint8_t kind = llvmCtx.iniKind[llvmCtx.iniLevel];
+  text += kind == 1 ? " ]" : kind == 2 ? " }>" : " }";
   if (llvmCtx.iniLevel > 0)
     llvmCtx.iniLevel--;
   separator();
