@@ -3,6 +3,7 @@
 // bits that the selected back end's irInit set while a module is compiled.
 #include "cfg.h"
 #include "ir.h"
+#include "x64.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ const BackendTable* irBackendInstance(int64_t backendId) {
   switch (backendId) {
     case IR_BACKEND_GCC:
       return &cEmitBackendTable;
+    case IR_BACKEND_GAS64:
+      return &x64BackendTable;
     default:
       return nullptr;  // not part of this build
   }
