@@ -232,6 +232,7 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
   }
 
   std::vector<std::string> args{config.compiler};
+  args.insert(args.end(), config.extraArgs.begin(), config.extraArgs.end());
   if (readFile(base.string() + ".args", text))
     for (auto& a : splitBlanks(text)) args.push_back(a);
   std::string source = fixture.name + ".bas";

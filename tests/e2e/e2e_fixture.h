@@ -37,6 +37,7 @@ struct Outcome {
 struct Config {
   std::string compiler;      // zqc, or a stand-in for the runner's own tests
   int timeoutSeconds = 10;   // per child process
+  std::vector<std::string> extraArgs = {};  // compiler arguments before the fixture's own
 };
 
 // Every NAME.bas below root (recursively), sorted by path.
