@@ -144,17 +144,9 @@ std::string x64SymName(Symbol* sym) {
   return cEmitBackendName(sym);
 }
 
-bool x64IsFrameVar(const Symbol* var) {
-  if (fs.varHomes.count(var))
-    return true;
-  if (!x64State.inProc || var->symClass != SYM_VAR)
-    return false;
-  constexpr uint64_t inMemory = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN |
-                                 SYM_ATTRIB_PUBLIC | SYM_ATTRIB_LITERAL;
-  constexpr uint64_t onFrame = SYM_ATTRIB_LOCAL | SYM_ATTRIB_TEMP | SYM_ATTRIB_PARAMVAR_BYVAL |
-                               SYM_ATTRIB_PARAMVAR_BYREF | SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_FUNCRESULT;
-  return !(var->attrib & inMemory) && (var->attrib & onFrame) != 0;
-}
+// Only what the tree layer declared in the procedure lives on the frame;
+// temporaries of the module level are module variables.
+bool x64IsFrameVar(const Symbol* var) { return x64State.inProc && fs.varHomes.count(var) != 0; }
 
 int64_t x64VarHome(Symbol* var) {
   auto it = fs.varHomes.find(var);
@@ -289,7 +281,9 @@ void x64ProcAllocArg(Symbol*, Symbol* paramVar) {
 void x64ProcAllocLocal(Symbol*, Symbol* var) { x64VarHome(var); }
 
 void x64EmitDecl(Symbol* var) {
-  if (var->attrib & (SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED)) {
+  if (x64State.inProc && !(var->attrib & (SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED))) {
+    x64VarHome(var);
+  } else {
     int64_t previous = x64State.buffer;
     defineVar(var);
     x64State.buffer = previous;
@@ -304,6 +298,8 @@ void x64EmitProcStatics(Symbol* firstLocal) {
 
 void x64EmitProcBegin(Symbol* proc, Symbol*) {
   irResetRegNumbers();
+  // Label symbols die with their procedure and their records are reused.
+  fs.labels.clear();
   fs.varHomes.clear();
   fs.regHomes.clear();
   fs.paramStores.clear();
@@ -386,6 +382,7 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   x64State.inProc = false;
   fs.varHomes.clear();
   fs.regHomes.clear();
+  fs.labels.clear();
   irResetVregs();
 }
 
