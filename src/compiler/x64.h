@@ -109,6 +109,9 @@ std::string x64LiteralName(Symbol* lit);
 // ---------------------------------------------------------------------------
 // x64_ops.cpp: operands, operations, stores, calls, branches
 
+// How a structure of at most 16 bytes comes back in registers: 2 rax:rdx,
+// 3 rax:xmm0, 5 xmm0:rax, 6 xmm0:xmm1; 0 when it does not.
+int64_t x64PairOf(Dtype dtype, const Symbol* subtype);
 // Loads a vreg's value into a 64-bit register, extended by its type.
 void x64LoadReg(const char* reg, IrVreg* vreg);
 // Stores a 64-bit register into a vreg by the vreg's type.

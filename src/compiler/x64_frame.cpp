@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <vector>
@@ -163,8 +164,9 @@ int64_t x64RegHome(int64_t regNum) {
   if (static_cast<size_t>(regNum) >= fs.regHomes.size())
     fs.regHomes.resize(static_cast<size_t>(regNum) + 1, 0);
   int64_t& home = fs.regHomes[static_cast<size_t>(regNum)];
+  // Room for a structure that travels in two registers.
   if (home == 0)
-    home = allocFrame(8);
+    home = allocFrame(16);
   return home;
 }
 
@@ -316,7 +318,7 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
   x64State.indent = 1;
   Dtype result = resultType(proc);
   if (dtypeBasePtr(result) != DT_ANY && result != DT_NOTYPE)
-    x64State.resultSlot = allocFrame(8);
+    x64State.resultSlot = allocFrame(16);
   x64State.buffer = X64_BUF_BODY;
 }
 
@@ -350,7 +352,15 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
 
   x64State.buffer = X64_BUF_EPILOGUE;
   x64State.indent = 1;
-  if (x64State.resultSlot != 0) {
+  int64_t pair = x64PairOf(resultType(proc), proc->subtype);
+  if (x64State.resultSlot != 0 && pair != 0) {
+    std::string lo = "qword ptr [rbp" + std::to_string(x64State.resultSlot) + "]";
+    std::string hi = "qword ptr [rbp" + std::to_string(x64State.resultSlot + 8) + "]";
+    x64EmitLine(std::string(pair == 2 || pair == 3 ? "mov rax, " : "movq xmm0, ") + lo, 1);
+    x64EmitLine(std::string(pair == 2 ? "mov rdx, " : pair == 3 ? "movq xmm0, " : pair == 5 ? "mov rax, " : "movq xmm1, ") +
+                    hi,
+                1);
+  } else if (x64State.resultSlot != 0) {
     x64EmitLine("mov rax, qword ptr [rbp" + std::to_string(x64State.resultSlot) + "]", 1);
     Dtype result = dtypeBasePtr(resultType(proc));
     if (result == DT_DOUBLE)
@@ -373,7 +383,15 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   if (proc->stats & (SYM_STATS_MODCTOR | SYM_STATS_MODDTOR)) {
     bool ctor = (proc->stats & SYM_STATS_MODCTOR) != 0;
     x64State.buffer = X64_BUF_DATA;
-    x64SetSection(ctor ? ".init_array,\"aw\"" : ".fini_array,\"aw\"");
+    // The linker orders the numbered sections by priority, before the plain one.
+    int64_t priority = proc->proc.procExt != nullptr ? proc->proc.procExt->ctorPriority : 0;
+    std::string section = ctor ? ".init_array" : ".fini_array";
+    if (priority != 0) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, ".%05d", static_cast<int>(priority));
+      section += digits;
+    }
+    x64SetSection(section + ",\"aw\"");
     x64EmitLine(".balign 8", 1);
     x64EmitLine(".quad " + name, 1);
     (ctor ? x64State.ctorCount : x64State.dtorCount)++;

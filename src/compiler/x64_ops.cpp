@@ -44,6 +44,8 @@ const char* ptrWord(int64_t size) {
 
 void insn(const std::string& text) { x64EmitInsn(text); }
 
+IrVreg* inPlace(IrVreg* a);
+
 std::string offsetText(int64_t offset) {
   if (offset == 0)
     return "";
@@ -149,6 +151,8 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
   Dtype type = isFloat(a->dtype) ? a->dtype : b->dtype;
   x64LoadReg("rax", a);
   x64LoadReg("rcx", b);
+  if (dst == a && label == nullptr)
+    inPlace(a);
   toXmm("xmm0", "rax", type);
   toXmm("xmm1", "rcx", type);
   const char* sfx = isSingle(type) ? "ss" : "sd";
@@ -175,6 +179,49 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
   x64StoreReg(dst, "rax");
 }
 
+// An operation without a result vreg leaves its value in the left operand,
+// which from then on is a register value: the operand's memory is not
+// written. Called after the operands are loaded.
+IrVreg* inPlace(IrVreg* a) {
+  if (a->kind != IR_VREGTYPE_REG) {
+    IrVreg* fresh = irSharedAllocVreg(a->dtype, a->subtype);
+    a->kind = IR_VREGTYPE_REG;
+    a->regNum = fresh->regNum;
+    a->sym = nullptr;
+    a->offset = 0;
+    a->indexVreg = nullptr;
+  }
+  return a;
+}
+
+}  // namespace
+
+int64_t x64PairOf(Dtype dtype, const Symbol* subtype) {
+  if (dtypeBasePtr(dtype) != DT_STRUCT || subtype == nullptr)
+    return 0;
+  return subtype->udt.sysvPair;
+}
+
+namespace {
+
+// The memory operand 8 bytes above another.
+std::string upper(const std::string& mem) { return mem.substr(0, mem.size() - 1) + "+8]"; }
+
+// Moves a register-pair structure between memory and its two registers.
+void pairMove(int64_t pair, const std::string& mem, bool toMemory) {
+  const char* first = pair == 2 || pair == 3 ? "rax" : "xmm0";
+  const char* second = pair == 2 ? "rdx" : pair == 3 ? "xmm0" : pair == 5 ? "rax" : "xmm1";
+  auto move = [&](const char* reg, const std::string& at) {
+    bool sse = reg[0] == 'x';
+    if (toMemory)
+      insn(std::string(sse ? "movq" : "mov") + " qword ptr " + at + ", " + reg);
+    else
+      insn(std::string(sse ? "movq " : "mov ") + reg + ", qword ptr " + at);
+  };
+  move(first, mem);
+  move(second, upper(mem));
+}
+
 }  // namespace
 
 // ---- loads and stores ----------------------------------------------------------
@@ -185,6 +232,8 @@ void x64LoadReg(const char* reg, IrVreg* v) {
       int64_t value = v->value;
       if (isSingle(v->dtype))
         value = std::bit_cast<uint32_t>(static_cast<float>(irVregImmF(v)));
+      else if (isBool(v->dtype))
+        value = value != 0 ? 1 : 0;  // booleans hold 0 or 1
       insn(std::string("mov ") + reg + ", " + std::to_string(value));
       return;
     }
@@ -238,6 +287,8 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
   }
   x64LoadReg("rax", a);
   x64LoadReg("rcx", b);
+  if (dst == a && label == nullptr)
+    inPlace(a);
   bool sign = isSignedType(a->dtype);
   if (const char* cc = condOf(op, sign)) {
     insn("cmp rax, rcx");
@@ -302,6 +353,8 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
 void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
   IrVreg* dst = result != nullptr ? result : a;
   x64LoadReg("rax", a);
+  if (dst == a)
+    inPlace(a);
   if (isFloat(a->dtype)) {
     bool single = isSingle(a->dtype);
     const char* fn = nullptr;
@@ -309,6 +362,14 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
       case AST_OP_NEG: insn(single ? "xor eax, 0x80000000" : "btc rax, 63"); break;
       case AST_OP_ABS: insn(single ? "and eax, 0x7FFFFFFF" : "btr rax, 63"); break;
       case AST_OP_PLUS: break;
+      case AST_OP_CONVFD2FS:
+        if (!single) {
+          insn("movq xmm0, rax");
+          insn("cvtsd2ss xmm0, xmm0");
+          insn("cvtss2sd xmm0, xmm0");
+          insn("movq rax, xmm0");
+        }
+        break;
       case AST_OP_SQRT:
         toXmm("xmm0", "rax", a->dtype);
         insn(single ? "sqrtss xmm0, xmm0" : "sqrtsd xmm0, xmm0");
@@ -384,8 +445,7 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
 }
 
 void x64EmitStore(IrVreg* dst, IrVreg* src) {
-  if (isStruct(dst->dtype) && dst->kind != IR_VREGTYPE_REG && src->kind != IR_VREGTYPE_REG &&
-      src->kind != IR_VREGTYPE_IMM) {
+  if (isStruct(dst->dtype) && src->kind != IR_VREGTYPE_IMM && src->kind != IR_VREGTYPE_OFS) {
     insn("lea rsi, " + memOf(src));
     insn("lea rdi, " + memOf(dst));
     insn("mov ecx, " + std::to_string(symCalcLen(dst->dtype, dst->subtype)));
@@ -401,6 +461,13 @@ void x64EmitSpillRegs() {}
 void x64EmitLoad(IrVreg*) {}
 
 void x64EmitLoadRes(IrVreg* value, IrVreg* result) {
+  if (int64_t pair = x64PairOf(value->dtype, value->subtype); pair != 0 && value->kind != IR_VREGTYPE_IMM) {
+    pairMove(pair, memOf(value), false);
+    if (x64State.resultSlot != 0)
+      pairMove(pair, "[rbp" + offsetText(x64State.resultSlot) + "]", true);
+    pairMove(pair, memOf(result), true);
+    return;
+  }
   x64LoadReg("rax", value);
   x64StoreReg(result, "rax");
   if (x64State.resultSlot != 0)
@@ -466,6 +533,10 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
   insn(pointer != nullptr ? std::string("call r10") : "call " + target);
   if (result == nullptr)
     return;
+  if (int64_t pair = x64PairOf(result->dtype, result->subtype); pair != 0) {
+    pairMove(pair, memOf(result), true);
+    return;
+  }
   if (isFloat(result->dtype))
     fromXmm("rax", "xmm0", result->dtype);
   x64StoreReg(result, "rax");
