@@ -128,11 +128,14 @@ void x64EmitAddr(int32_t op, IrVreg* operand, IrVreg* result);
 void x64EmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level);
 void x64EmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level);
 void x64EmitLabel(Symbol* label);
+void x64EmitLabelText(const std::string& name);
 void x64EmitJumpPtr(IrVreg* target);
 void x64EmitBranch(int32_t op, Symbol* label);
 void x64EmitJmpTb(IrVreg* selector, Symbol* tableSym, const int64_t* values, Symbol* const* labels,
                   int64_t count, Symbol* defLabel, int64_t bias, int64_t span);
 void x64EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes);
+void x64EmitStack(int32_t op, IrVreg* vreg, int64_t unused);
+void x64EmitReturn(int64_t bytesToPop);
 void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result);
 void x64EmitComment(const char* text);
 void x64EmitAsmLine(AstAsmItem* first);

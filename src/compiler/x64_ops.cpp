@@ -506,6 +506,14 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
     onStack[i] = sse ? sses++ >= 8 : ints++ >= 6;
   }
   ints = sses = 0;
+  int64_t stackSlots = 0;
+  for (size_t i = 0; i < args.size(); i++)
+    stackSlots += onStack[i] ? 1 : 0;
+  // The outgoing area is made below whatever GOSUB has pushed, in 16-byte
+  // steps so the callee finds the stack aligned.
+  int64_t area = (8 * stackSlots + 15) / 16 * 16;
+  if (area > 0)
+    insn("sub rsp, " + std::to_string(area));
   for (size_t i = 0; i < args.size(); i++) {
     IrVreg* v = args[i]->vreg;
     if (isStruct(v->dtype) && v->kind != IR_VREGTYPE_REG)
@@ -524,13 +532,14 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
   for (size_t i = 0; i < args.size(); i++)
     if (!onStack[i] && !inSse[i])
       x64LoadReg(intArgRegs[ints++], args[i]->vreg);
-  x64State.callArgSlots = std::max(x64State.callArgSlots, stack);
   for (PendingArg* arg : args)
     irPendingRemove(arg);
   if (pointer != nullptr)
     x64LoadReg("r10", pointer);
   insn("mov eax, " + std::to_string(sses));
   insn(pointer != nullptr ? std::string("call r10") : "call " + target);
+  if (area > 0)
+    insn("add rsp, " + std::to_string(area));
   if (result == nullptr)
     return;
   if (int64_t pair = x64PairOf(result->dtype, result->subtype); pair != 0) {
@@ -554,12 +563,14 @@ void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t l
 
 // ---- labels and jumps --------------------------------------------------------------
 
-void x64EmitLabel(Symbol* label) {
+void x64EmitLabelText(const std::string& name) {
   int64_t indent = x64State.indent;
   x64State.indent = 0;
-  x64EmitLine(x64SymName(label) + ":", 1);
+  x64EmitLine(name + ":", 1);
   x64State.indent = indent;
 }
+
+void x64EmitLabel(Symbol* label) { x64EmitLabelText(x64SymName(label)); }
 
 void x64EmitJumpPtr(IrVreg* target) {
   x64LoadReg("rax", target);
@@ -567,8 +578,19 @@ void x64EmitJumpPtr(IrVreg* target) {
 }
 
 void x64EmitBranch(int32_t op, Symbol* label) {
+  if (op == AST_OP_CALL) {
+    // A GOSUB: its return point goes on the stack as PUSH puts it there.
+    static int64_t returns = 0;
+    std::string back = ".Lzqret" + std::to_string(++returns);
+    insn("lea rax, [rip+" + back + "]");
+    insn("push rax");
+    insn("push rax");
+    insn("jmp " + x64SymName(label));
+    x64EmitLabelText(back);
+    return;
+  }
   if (op != AST_OP_JMP) {
-    x64EmitError("branch");
+    x64EmitError("branch " + std::to_string(op));
     return;
   }
   insn("jmp " + x64SymName(label));
@@ -624,6 +646,30 @@ void x64EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
   } else {
     x64EmitError("memory operation");
   }
+}
+
+// GOSUB return points live on the machine stack in 16-byte units (the value
+// twice), which keeps the stack aligned for calls made inside the routine.
+void x64EmitStack(int32_t op, IrVreg* v, int64_t) {
+  if (op == AST_OP_PUSH) {
+    x64LoadReg("rax", v);
+    insn("push rax");
+    insn("push rax");
+  } else if (op == AST_OP_POP && v->kind == IR_VREGTYPE_IMM) {
+    insn("add rsp, " + std::to_string(2 * v->value));
+  } else if (op == AST_OP_POP) {
+    insn("pop rax");
+    insn("pop rcx");
+    x64StoreReg(v, "rax");
+  } else {
+    x64EmitError("stack operation");
+  }
+}
+
+void x64EmitReturn(int64_t) {
+  insn("pop rax");
+  insn("pop rcx");
+  insn("jmp rax");
 }
 
 void x64EmitVarArgOp(int32_t, IrVreg*, IrVreg*, IrVreg*) { x64EmitError("variadic list operation"); }
