@@ -109,6 +109,25 @@ std::string x64LiteralName(Symbol* lit);
 // ---------------------------------------------------------------------------
 // x64_ops.cpp: operands, operations, stores, calls, branches
 
+// Where one argument or parameter travels under System V: up to two
+// eightbytes in registers, or every eightbyte of it on the stack.
+enum class X64ArgWhere : int32_t { Int, Sse, Stack };
+inline constexpr int64_t X64_MAX_ARG_PARTS = 2;
+struct X64ArgCounts {
+  int64_t ints;   // integer registers taken
+  int64_t sse;    // xmm registers taken
+  int64_t stack;  // 8-byte stack slots taken
+};
+struct X64ArgClass {
+  int64_t count;       // eightbytes in registers or scalar slots
+  bool inMemory;       // a structure passed in the stack area
+  int64_t stackBase;   // its first stack slot
+  X64ArgWhere where[X64_MAX_ARG_PARTS];
+  int64_t index[X64_MAX_ARG_PARTS];
+};
+// Classifies the next argument and counts what it takes.
+X64ArgClass x64ClassifyArg(Dtype dtype, const Symbol* subtype, X64ArgCounts& counts);
+
 // How a structure of at most 16 bytes comes back in registers: 2 rax:rdx,
 // 3 rax:xmm0, 5 xmm0:rax, 6 xmm0:xmm1; 0 when it does not.
 int64_t x64PairOf(Dtype dtype, const Symbol* subtype);

@@ -261,22 +261,39 @@ void x64SetVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
 
 // ---- procedures ------------------------------------------------------------------
 
+// A parameter's home: register parts are saved into a frame slot by the
+// prologue; a structure passed in memory stays where the caller put it.
 void x64ProcAllocArg(Symbol*, Symbol* paramVar) {
-  int64_t home = x64VarHome(paramVar);
-  std::string slot = "[rbp" + std::to_string(home) + "]";
   bool byValue = (paramVar->attrib & SYM_ATTRIB_PARAMVAR_BYVAL) != 0;
-  if (byValue && isFloat(paramVar->dtype) && x64State.paramSseRegs < 8) {
-    std::string xmm = "xmm" + std::to_string(x64State.paramSseRegs++);
-    fs.paramStores += (dtypeBasePtr(paramVar->dtype) == DT_SINGLE ? "   movd dword ptr " : "   movq qword ptr ") +
-                      slot + ", " + xmm + "\n";
-  } else if (byValue && dtypeBase(paramVar->dtype) == DT_STRUCT && !dtypeIsPtr(paramVar->dtype)) {
-    fs.paramStores += "FOUND AN ERROR : structure passed by value\n";
-  } else if (!(byValue && isFloat(paramVar->dtype)) && x64State.paramIntRegs < 6) {
-    fs.paramStores += std::string("   mov qword ptr ") + slot + ", " + intArgRegs[x64State.paramIntRegs++] + "\n";
-  } else {
-    fs.paramStores += "   mov rax, qword ptr [rbp+" + std::to_string(x64State.paramStackOffset) + "]\n";
-    fs.paramStores += "   mov qword ptr " + slot + ", rax\n";
-    x64State.paramStackOffset += 8;
+  Dtype type = byValue ? paramVar->dtype : dtypeAddrOf(DT_ANY);
+  X64ArgCounts counts{x64State.paramIntRegs, x64State.paramSseRegs, (x64State.paramStackOffset - 16) / 8};
+  X64ArgClass cls = x64ClassifyArg(type, paramVar->subtype, counts);
+  x64State.paramIntRegs = counts.ints;
+  x64State.paramSseRegs = counts.sse;
+  x64State.paramStackOffset = 16 + 8 * counts.stack;
+  if (cls.inMemory) {
+    fs.varHomes[paramVar] = 16 + 8 * cls.stackBase;
+    return;
+  }
+  int64_t home = x64VarHome(paramVar);
+  bool structure = dtypeBasePtr(type) == DT_STRUCT;
+  for (int64_t k = 0; k < cls.count; k++) {
+    std::string slot = "[rbp" + std::to_string(home + 8 * k) + "]";
+    switch (cls.where[k]) {
+      case X64ArgWhere::Int:
+        fs.paramStores += std::string("   mov qword ptr ") + slot + ", " + intArgRegs[cls.index[k]] + "\n";
+        break;
+      case X64ArgWhere::Sse: {
+        std::string xmm = "xmm" + std::to_string(cls.index[k]);
+        bool single = !structure && dtypeBasePtr(type) == DT_SINGLE;
+        fs.paramStores += (single ? "   movd dword ptr " : "   movq qword ptr ") + slot + ", " + xmm + "\n";
+        break;
+      }
+      case X64ArgWhere::Stack:
+        fs.paramStores += "   mov rax, qword ptr [rbp+" + std::to_string(16 + 8 * cls.index[k]) + "]\n";
+        fs.paramStores += "   mov qword ptr " + slot + ", rax\n";
+        break;
+    }
   }
 }
 

@@ -196,6 +196,47 @@ IrVreg* inPlace(IrVreg* a) {
 
 }  // namespace
 
+X64ArgClass x64ClassifyArg(Dtype dtype, const Symbol* subtype, X64ArgCounts& counts) {
+  X64ArgClass cls{};
+  bool structure = !dtypeIsPtr(dtype) && dtypeBase(dtype) == DT_STRUCT && subtype != nullptr;
+  if (!structure) {
+    cls.count = 1;
+    bool sse = isFloat(dtype);
+    if (sse && counts.sse < 8) {
+      cls.where[0] = X64ArgWhere::Sse;
+      cls.index[0] = counts.sse++;
+    } else if (!sse && counts.ints < 6) {
+      cls.where[0] = X64ArgWhere::Int;
+      cls.index[0] = counts.ints++;
+    } else {
+      cls.where[0] = X64ArgWhere::Stack;
+      cls.index[0] = counts.stack++;
+    }
+    return cls;
+  }
+  int64_t length = symCalcLen(dtype, subtype);
+  int64_t eightbytes = (length + 7) / 8;
+  int64_t regs = length <= 16 && symUdtIsPlain(subtype) ? symUdtClassifyRegs(subtype) : 0;
+  int64_t kinds[2] = {regs & 3, eightbytes > 1 ? (regs >> 2) & 3 : 0};
+  int64_t needInt = (kinds[0] == 1) + (kinds[1] == 1);
+  int64_t needSse = (kinds[0] == 2) + (kinds[1] == 2);
+  if (regs != 0 && counts.ints + needInt <= 6 && counts.sse + needSse <= 8) {
+    cls.count = eightbytes;
+    for (int64_t k = 0; k < eightbytes; k++) {
+      bool sse = kinds[k] == 2;
+      cls.where[k] = sse ? X64ArgWhere::Sse : X64ArgWhere::Int;
+      cls.index[k] = sse ? counts.sse++ : counts.ints++;
+    }
+    return cls;
+  }
+  // In memory: the whole structure is copied into the outgoing area.
+  cls.count = 0;
+  cls.inMemory = true;
+  cls.stackBase = counts.stack;
+  counts.stack += eightbytes;
+  return cls;
+}
+
 int64_t x64PairOf(Dtype dtype, const Symbol* subtype) {
   if (dtypeBasePtr(dtype) != DT_STRUCT || subtype == nullptr)
     return 0;
@@ -384,7 +425,43 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
       case AST_OP_LOG: fn = "log"; break;
       case AST_OP_EXP: fn = "exp"; break;
       case AST_OP_FLOOR: fn = "floor"; break;
-      default: x64EmitError("floating-point unary operation"); return;
+      case AST_OP_FIX: fn = "trunc"; break;
+      case AST_OP_FRAC:
+        // x - trunc(x); the value waits on the stack across the call.
+        insn("push rax");
+        insn("push rax");
+        toXmm("xmm0", "rax", a->dtype);
+        insn(single ? "call truncf" : "call trunc");
+        insn("pop rax");
+        insn("pop rcx");
+        toXmm("xmm1", "rax", a->dtype);
+        insn(single ? "subss xmm1, xmm0" : "subsd xmm1, xmm0");
+        fromXmm("rax", "xmm1", a->dtype);
+        break;
+      case AST_OP_RSQRT:
+      case AST_OP_RCP:
+        toXmm("xmm1", "rax", a->dtype);
+        if (op == AST_OP_RSQRT)
+          insn(single ? "sqrtss xmm1, xmm1" : "sqrtsd xmm1, xmm1");
+        insn(single ? "mov eax, 0x3F800000" : "mov rax, 0x3FF0000000000000");
+        toXmm("xmm0", "rax", a->dtype);
+        insn(single ? "divss xmm0, xmm1" : "divsd xmm0, xmm1");
+        fromXmm("rax", "xmm0", a->dtype);
+        break;
+      case AST_OP_SGN:
+        toXmm("xmm0", "rax", a->dtype);
+        insn("xorps xmm1, xmm1");
+        insn(single ? "ucomiss xmm0, xmm1" : "ucomisd xmm0, xmm1");
+        insn("seta al");
+        insn("setb cl");
+        insn("sub al, cl");
+        insn("movsx rax, al");
+        if (isFloat(dst->dtype)) {
+          insn(std::string(isSingle(dst->dtype) ? "cvtsi2ss" : "cvtsi2sd") + " xmm0, rax");
+          fromXmm("rax", "xmm0", dst->dtype);
+        }
+        break;
+      default: x64EmitError("floating-point unary operation " + std::to_string(op)); return;
     }
     if (fn != nullptr) {
       toXmm("xmm0", "rax", a->dtype);
@@ -492,51 +569,75 @@ namespace {
 
 const char* const intArgRegs[] = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
 
+// One eightbyte of an argument and where it travels.
+struct ArgPart {
+  IrVreg* vreg;
+  int64_t offset;   // structures: byte offset of the eightbyte, else -1
+  X64ArgWhere where;
+  int64_t index;    // register number or stack slot
+};
+
+std::string withOffset(const std::string& mem, int64_t offset) {
+  return offset == 0 ? mem : mem.substr(0, mem.size() - 1) + offsetText(offset) + "]";
+}
+
+void loadPart(const char* reg, const ArgPart& part) {
+  if (part.offset < 0)
+    x64LoadReg(reg, part.vreg);
+  else
+    insn(std::string("mov ") + reg + ", qword ptr " + withOffset(memOf(part.vreg), part.offset));
+}
+
 void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_t level) {
   std::vector<PendingArg*> args;
   for (PendingArg* arg = irPendingTail(); arg != nullptr && arg->level == level; arg = irPendingPrev(arg))
     args.push_back(arg);
-  int64_t ints = 0, sses = 0, stack = 0;
-  // Stack arguments first: loading them uses rax, which the register
-  // arguments leave alone.
-  std::vector<bool> inSse(args.size()), onStack(args.size());
-  for (size_t i = 0; i < args.size(); i++) {
-    bool sse = isFloat(args[i]->vreg->dtype);
-    inSse[i] = sse;
-    onStack[i] = sse ? sses++ >= 8 : ints++ >= 6;
+  X64ArgCounts counts{};
+  std::vector<ArgPart> parts;
+  std::vector<std::pair<IrVreg*, int64_t>> copies;  // structures copied to a stack slot
+  for (PendingArg* arg : args) {
+    IrVreg* v = arg->vreg;
+    X64ArgClass cls = x64ClassifyArg(v->dtype, v->subtype, counts);
+    if (cls.inMemory)
+      copies.emplace_back(v, cls.stackBase);
+    for (int64_t k = 0; k < cls.count; k++)
+      parts.push_back({v, isStruct(v->dtype) ? 8 * k : -1, cls.where[k], cls.index[k]});
   }
-  ints = sses = 0;
-  int64_t stackSlots = 0;
-  for (size_t i = 0; i < args.size(); i++)
-    stackSlots += onStack[i] ? 1 : 0;
   // The outgoing area is made below whatever GOSUB has pushed, in 16-byte
   // steps so the callee finds the stack aligned.
-  int64_t area = (8 * stackSlots + 15) / 16 * 16;
+  int64_t area = (8 * counts.stack + 15) / 16 * 16;
   if (area > 0)
     insn("sub rsp, " + std::to_string(area));
-  for (size_t i = 0; i < args.size(); i++) {
-    IrVreg* v = args[i]->vreg;
-    if (isStruct(v->dtype) && v->kind != IR_VREGTYPE_REG)
-      x64EmitError("structure passed by value");
-    if (onStack[i]) {
-      x64LoadReg("rax", v);
-      insn("mov qword ptr [rsp+" + std::to_string(8 * stack++) + "], rax");
-    } else if (inSse[i]) {
-      x64LoadReg("rax", v);
-      toXmm(("xmm" + std::to_string(sses++)).c_str(), "rax", v->dtype);
-    } else {
-      ints++;
-    }
+  // Stack and xmm arguments first: loading them uses rax, rcx, rsi and rdi,
+  // which the integer registers are loaded after.
+  for (auto [v, base] : copies) {
+    insn("lea rsi, " + memOf(v));
+    insn("lea rdi, [rsp+" + std::to_string(8 * base) + "]");
+    insn("mov rcx, " + std::to_string(symCalcLen(v->dtype, v->subtype)));
+    insn("rep movsb");
   }
-  ints = 0;
-  for (size_t i = 0; i < args.size(); i++)
-    if (!onStack[i] && !inSse[i])
-      x64LoadReg(intArgRegs[ints++], args[i]->vreg);
+  for (const ArgPart& part : parts)
+    if (part.where == X64ArgWhere::Stack) {
+      loadPart("rax", part);
+      insn("mov qword ptr [rsp+" + std::to_string(8 * part.index) + "], rax");
+    }
+  for (const ArgPart& part : parts)
+    if (part.where == X64ArgWhere::Sse) {
+      loadPart("rax", part);
+      std::string xmm = "xmm" + std::to_string(part.index);
+      if (part.offset < 0)
+        toXmm(xmm.c_str(), "rax", part.vreg->dtype);
+      else
+        insn("movq " + xmm + ", rax");
+    }
+  for (const ArgPart& part : parts)
+    if (part.where == X64ArgWhere::Int)
+      loadPart(intArgRegs[part.index], part);
   for (PendingArg* arg : args)
     irPendingRemove(arg);
   if (pointer != nullptr)
     x64LoadReg("r10", pointer);
-  insn("mov eax, " + std::to_string(sses));
+  insn("mov eax, " + std::to_string(counts.sse));
   insn(pointer != nullptr ? std::string("call r10") : "call " + target);
   if (area > 0)
     insn("add rsp, " + std::to_string(area));
