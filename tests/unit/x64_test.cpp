@@ -74,6 +74,25 @@ const SameOutputCase sameOutputCases[] = {
      "    IF j > i THEN EXIT FOR\n    n += j\n  NEXT\nNEXT\nPRINT n\n"
      "FOR i = 0 TO 12 STEP 3\n  SELECT CASE i\n  CASE 0: PRINT \"a\"\n  CASE 3, 6: PRINT \"b\"\n"
      "  CASE 9 TO 11: PRINT \"c\"\n  CASE ELSE: PRINT \"d\"\n  END SELECT\nNEXT\n"},
+    {"more arguments than registers, integers and floats mixed",
+     "FUNCTION Many(BYVAL a AS INTEGER, BYVAL b AS DOUBLE, BYVAL c AS INTEGER, BYVAL d AS INTEGER, _\n"
+     "  BYVAL e AS INTEGER, BYVAL f AS INTEGER, BYVAL g AS INTEGER, BYVAL h AS INTEGER, BYVAL x1 AS DOUBLE, _\n"
+     "  BYVAL x2 AS DOUBLE, BYVAL x3 AS DOUBLE, BYVAL x4 AS DOUBLE, BYVAL x5 AS DOUBLE, BYVAL x6 AS DOUBLE, _\n"
+     "  BYVAL x7 AS DOUBLE, BYVAL x8 AS SINGLE, BYVAL last AS BYTE) AS DOUBLE\n"
+     "  RETURN a + b * 10 + c + d + e + f + g * 100 + h * 1000 + x1 + x2 + x3 + x4 + x5 + x6 + x7 + x8 * 2 + last\n"
+     "END FUNCTION\nPRINT Many(1, 2.5, 3, 4, 5, 6, 7, 8, 0.5, 0.25, 1, 2, 3, 4, 5, 1.5, -9)\n"},
+    {"structures by value: register pairs, mixed classes and memory",
+     "TYPE II\n  a AS INTEGER\n  b AS INTEGER\nEND TYPE\nTYPE ID\n  a AS LONG\n  d AS DOUBLE\nEND TYPE\n"
+     "TYPE Big\n  v(0 TO 4) AS INTEGER\nEND TYPE\n"
+     "FUNCTION Sum3(BYVAL p AS II, BYVAL q AS ID, BYVAL r AS Big) AS DOUBLE\n"
+     "  p.a = 0\n  r.v(0) = 100\n  RETURN p.b + q.a + q.d + r.v(0) + r.v(4)\nEND FUNCTION\n"
+     "FUNCTION Mk(BYVAL x AS LONG) AS ID\n  DIM t AS ID\n  t.a = x: t.d = x / 8\n  RETURN t\nEND FUNCTION\n"
+     "DIM p AS II, q AS ID, r AS Big\np.a = 1: p.b = 2: q.a = 3: q.d = 0.5: r.v(0) = 7: r.v(4) = 9\n"
+     "PRINT Sum3(p, q, r); p.a; r.v(0); Mk(3).a; Mk(3).d\n"},
+    {"recursion keeps each frame's values",
+     "FUNCTION Ack(BYVAL m AS INTEGER, BYVAL n AS INTEGER) AS INTEGER\n"
+     "  IF m = 0 THEN RETURN n + 1\n  IF n = 0 THEN RETURN Ack(m - 1, 1)\n"
+     "  RETURN Ack(m - 1, Ack(m, n - 1))\nEND FUNCTION\nPRINT Ack(2, 3)\n"},
 };
 
 TEST_F(X64Program, PrintsWhatTheCBackEndPrints) {
