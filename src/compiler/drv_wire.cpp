@@ -110,11 +110,14 @@ void drvInstallSubsystems() {
   parseProcInstall();
   parseFlowInstallHandlers();
   parseBuiltinInstall();
+  parseFileInstall();
   parseTypeInstall();
+  parseBlockInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
   symHooks.buildImplicitBody = astBuildImplicitBody;
+  astInstallVtableBuilders();
   cfgEntryHooks.declare = declareEntryProc;
 }
