@@ -57,8 +57,6 @@ int64_t allocFrame(int64_t bytes) {
   return -x64State.frameSize;
 }
 
-bool isFloat(Dtype dtype) { return symTypeInfo(dtype).dclass == DATACLASS_FLOAT; }
-
 void writeBytes(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size(); at += 16) {
     std::string line = ".byte ";
