@@ -26,6 +26,7 @@ struct FrameState {
   std::vector<int64_t> regHomes;              // slot per REG number, 0 when none yet
   std::map<const Symbol*, std::string> labels;  // module-unique label names
   std::map<const Symbol*, std::string> literals;
+  std::map<const Symbol*, std::string> statics;  // block-level statics, named apart
   std::vector<Symbol*> literalOrder;          // literals in first-use order
   std::set<const Symbol*> defined;            // module variables already written
   std::string paramStores;                    // prologue lines that save parameters
@@ -74,6 +75,10 @@ void defineVar(Symbol* var) {
     return;
   if (var->attrib & SYM_ATTRIB_EXTERN)
     return;
+  // Locals of procedures and blocks live on their frame.
+  constexpr uint64_t inMemory = SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC | SYM_ATTRIB_COMMON;
+  if (var->scope > 0 && !(var->attrib & inMemory))
+    return;
   if (!fs.defined.insert(var).second)
     return;
   if (var->var.initTree != nullptr) {
@@ -100,8 +105,12 @@ void defineStatics(Symbol* sym) {
   for (; sym != nullptr; sym = sym->next) {
     if (sym->symClass == SYM_SCOPE)
       defineStatics(sym->scp.memberList.head);
-    else if (sym->symClass == SYM_VAR && (sym->attrib & (SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED)))
+    else if (sym->symClass == SYM_VAR && (sym->attrib & (SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED))) {
       defineVar(sym);
+      // The symbol is deleted with its procedure and its record reused.
+      fs.statics.erase(sym);
+      fs.defined.erase(sym);
+    }
   }
 }
 
@@ -138,6 +147,15 @@ std::string x64SymName(Symbol* sym) {
     auto [it, fresh] = fs.labels.try_emplace(sym);
     if (fresh)
       it->second = ".Lzq" + std::to_string(++fs.labelCount);
+    return it->second;
+  }
+  // Statics of procedures and blocks may share a name with another; each
+  // gets a name of its own, dropped when its block's statics are written.
+  constexpr uint64_t visible = SYM_ATTRIB_PUBLIC | SYM_ATTRIB_EXTERN | SYM_ATTRIB_COMMON | SYM_ATTRIB_LITERAL;
+  if (sym->symClass == SYM_VAR && sym->scope > 0 && !(sym->attrib & visible)) {
+    auto [it, fresh] = fs.statics.try_emplace(sym);
+    if (fresh)
+      it->second = std::string(cEmitBackendName(sym)) + ".zqs" + std::to_string(++fs.labelCount);
     return it->second;
   }
   return cEmitBackendName(sym);
