@@ -42,6 +42,7 @@ struct X64State {
   int64_t resultSlot;        // frame offset of the function result, 0 when none
   int64_t ctorCount;         // module constructors written
   int64_t dtorCount;         // module destructors written
+  int64_t localLabels;       // labels the back end made itself (returns, tables)
   int64_t target;            // target system id
   bool sysV;                 // System V argument passing
   bool inProc;               // a procedure is being generated

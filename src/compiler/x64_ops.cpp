@@ -681,8 +681,7 @@ void x64EmitJumpPtr(IrVreg* target) {
 void x64EmitBranch(int32_t op, Symbol* label) {
   if (op == AST_OP_CALL) {
     // A GOSUB: its return point goes on the stack as PUSH puts it there.
-    static int64_t returns = 0;
-    std::string back = ".Lzqret" + std::to_string(++returns);
+    std::string back = ".Lzqret" + std::to_string(++x64State.localLabels);
     insn("lea rax, [rip+" + back + "]");
     insn("push rax");
     insn("push rax");
@@ -704,8 +703,7 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
     insn("jmp " + def);
     return;
   }
-  static int64_t tables = 0;
-  std::string table = ".Lzqjt" + std::to_string(++tables);
+  std::string table = ".Lzqjt" + std::to_string(++x64State.localLabels);
   x64LoadReg("rax", selector);
   if (bias != 0) {
     insn("mov rcx, " + std::to_string(bias));
