@@ -4,6 +4,7 @@
 #include "cfg.h"
 #include "ir.h"
 #include "llvm.h"
+#include "x64.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ const BackendTable* irBackendInstance(int64_t backendId) {
       return &cEmitBackendTable;
     case IR_BACKEND_LLVM:
       return &llvmEmitBackendTable;
+    case IR_BACKEND_GAS64:
+      return &x64BackendTable;
     default:
       return nullptr;  // not part of this build
   }

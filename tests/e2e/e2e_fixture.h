@@ -37,14 +37,13 @@ struct Outcome {
 struct Config {
   std::string compiler;      // zqc, or a stand-in for the runner's own tests
   int timeoutSeconds = 10;   // per child process
+  std::vector<std::string> extraArgs = {};  // compiler arguments before the fixture's own
 };
 
 // Every NAME.bas below root (recursively), sorted by path.
 std::vector<Fixture> findFixtures(const std::string& root);
 
 Outcome runFixture(const Fixture& fixture, const Config& config);
-// The same with compiler arguments put before the fixture's own ones.
-Outcome runFixture(const Fixture& fixture, const Config& config, const std::vector<std::string>& extraArgs);
 
 // A readable test name: the path below root with non-alphanumerics as '_'.
 std::string testName(const std::string& root, const Fixture& fixture);

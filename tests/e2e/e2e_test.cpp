@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "e2e_fixture.h"
 
@@ -10,11 +11,15 @@ namespace {
 
 class Fixture : public testing::TestWithParam<e2e::Fixture> {};
 
-TEST_P(Fixture, Matches) {
-  auto outcome = e2e::runFixture(GetParam(), e2e::Config{ZQC_COMPILER, 20});
+void expectMatchWith(const e2e::Fixture& fixture, std::vector<std::string> args) {
+  e2e::Config config{ZQC_COMPILER, 20};
+  config.extraArgs = std::move(args);
+  auto outcome = e2e::runFixture(fixture, config);
   if (outcome.verdict == e2e::Verdict::Skip) GTEST_SKIP() << outcome.message;
   EXPECT_EQ(outcome.verdict, e2e::Verdict::Pass) << outcome.message;
 }
+
+TEST_P(Fixture, Matches) { expectMatchWith(GetParam(), {}); }
 
 std::vector<e2e::Fixture> allFixtures() {
   std::vector<e2e::Fixture> all;
@@ -31,9 +36,9 @@ INSTANTIATE_TEST_SUITE_P(E2E, Fixture, testing::ValuesIn(allFixtures()),
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
-// The run fixtures again through the LLVM IR back end (llc).
-class LlvmFixture : public testing::TestWithParam<e2e::Fixture> {};
-
+// The run fixtures again through the other back ends, against the same
+// expected output: LLVM IR (llc) over every one, 64-bit assembly over those
+// listed in gas64_fixtures.txt.
 bool llcOnPath() {
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "";
@@ -47,19 +52,38 @@ bool llcOnPath() {
   return false;
 }
 
+class LlvmFixture : public testing::TestWithParam<e2e::Fixture> {};
+
 TEST_P(LlvmFixture, Matches) {
   if (!llcOnPath()) GTEST_SKIP() << "needs llc";
-  auto outcome = e2e::runFixture(GetParam(), e2e::Config{ZQC_COMPILER, 20}, {"-gen", "llvm"});
-  if (outcome.verdict == e2e::Verdict::Skip) GTEST_SKIP() << outcome.message;
-  EXPECT_EQ(outcome.verdict, e2e::Verdict::Pass) << outcome.message;
+  expectMatchWith(GetParam(), {"-gen", "llvm"});
 }
 
-std::vector<e2e::Fixture> llvmFixtures() { return e2e::findFixtures(std::string(E2E_ROOT) + "/run"); }
+class Gas64Fixture : public testing::TestWithParam<e2e::Fixture> {};
 
-INSTANTIATE_TEST_SUITE_P(E2ELlvm, LlvmFixture, testing::ValuesIn(llvmFixtures()),
-                         [](const testing::TestParamInfo<e2e::Fixture>& info) {
-                           return e2e::testName(E2E_ROOT, info.param);
-                         });
+TEST_P(Gas64Fixture, Matches) { expectMatchWith(GetParam(), {"-gen", "gas64"}); }
+
+std::vector<e2e::Fixture> gas64Fixtures() {
+  std::vector<e2e::Fixture> chosen;
+  std::ifstream list(std::string(E2E_ROOT) + "/gas64_fixtures.txt");
+  std::vector<std::string> names;
+  for (std::string line; std::getline(list, line);)
+    if (!line.empty()) names.push_back(line);
+  for (const auto& fixture : e2e::findFixtures(std::string(E2E_ROOT) + "/run"))
+    for (const auto& name : names)
+      if (fixture.dir.size() >= name.size() && (fixture.dir + "/" + fixture.name).ends_with("/" + name))
+        chosen.push_back(fixture);
+  return chosen;
+}
+
+std::string fixtureTestName(const testing::TestParamInfo<e2e::Fixture>& info) {
+  return e2e::testName(E2E_ROOT, info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2ELlvm, LlvmFixture, testing::ValuesIn(e2e::findFixtures(std::string(E2E_ROOT) + "/run")),
+                         fixtureTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LlvmFixture);
+INSTANTIATE_TEST_SUITE_P(Gas64, Gas64Fixture, testing::ValuesIn(gas64Fixtures()), fixtureTestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Gas64Fixture);
 
 }  // namespace

@@ -1,0 +1,166 @@
+// The 64-bit x86 back end: GNU assembler text in Intel syntax for the
+// System V AMD64 convention. Lines collect in in-memory buffers (header,
+// procedures, data, and the current procedure's prologue, body, epilogue);
+// nothing reaches the file before the module ends. Every vreg value lives
+// between operations in an 8-byte frame slot; rax, rcx, rdx, r10, r11 and
+// xmm0/xmm1 are the scratch registers of one operation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ir.h"
+#include "sym.h"
+
+// ---------------------------------------------------------------------------
+// x64_out.cpp: back-end state and the line writer
+
+enum X64Buffer : int64_t {
+  X64_BUF_HEADER = 0,
+  X64_BUF_DATA = 2,
+  X64_BUF_PROLOGUE = 3,
+  X64_BUF_BODY = 4,
+  X64_BUF_EPILOGUE = 5,
+};
+
+struct X64State {
+  int64_t indent;            // indentation level of the next line (3 blanks each)
+  int64_t buffer;            // X64Buffer the next line goes to
+  std::string headerText;    // syntax line, first section
+  std::string procsText;     // finished procedures
+  std::string dataText;      // module variables, literals, tables
+  std::string prologueText;  // current procedure: entry and frame set-up
+  std::string bodyText;      // current procedure: its statements
+  std::string epilogueText;  // current procedure: frame tear-down
+  std::string section;       // section last switched to by x64SetSection
+  int64_t callArgSlots;      // largest count of 8-byte stack arguments of a call
+  int64_t paramIntRegs;      // integer argument registers taken by parameters
+  int64_t paramSseRegs;      // xmm argument registers taken by parameters
+  int64_t paramStackOffset;  // offset above rbp of the next stack parameter
+  int64_t frameSize;         // bytes of frame below rbp allocated so far
+  int64_t resultSlot;        // frame offset of the function result, 0 when none
+  int64_t ctorCount;         // module constructors written
+  int64_t dtorCount;         // module destructors written
+  int64_t localLabels;       // labels the back end made itself (returns, tables)
+  int64_t target;            // target system id
+  bool sysV;                 // System V argument passing
+  bool inProc;               // a procedure is being generated
+  int fileFd;                // the open output file, -1 when closed
+};
+
+extern X64State x64State;
+
+void x64StateInit();
+void x64StateDestroy();
+void x64EmitLine(std::string_view line, int mode);
+void x64EmitInsn(std::string_view line);
+void x64SetSection(std::string_view name);
+int64_t x64NextPow2(int64_t n);
+std::string x64FloatText(double value, Dtype dtype, bool withDirective);
+// The three lines that mark a case the back end cannot generate; the
+// assembler then rejects the file.
+void x64EmitError(std::string_view what);
+
+// ---------------------------------------------------------------------------
+// x64_frame.cpp: module begin and end, procedures, variables and data
+
+void x64Init();
+void x64End();
+bool x64EmitBegin();
+void x64EmitEnd();
+int64_t x64GetOptionValue(int64_t option);
+void x64SetProcBeginLine(Symbol* proc);
+void x64SetProcEndLine(Symbol* proc);
+void x64ProcAllocArg(Symbol* proc, Symbol* paramVar);
+void x64ProcAllocLocal(Symbol* proc, Symbol* var);
+void x64DebugScope(Symbol* scope);
+void x64EmitProcStatics(Symbol* firstLocal);
+void x64EmitProcBegin(Symbol* proc, Symbol* initLabel);
+void x64EmitProcEnd(Symbol* proc, Symbol* initLabel, Symbol* exitLabel);
+void x64EmitDecl(Symbol* var);
+void x64EmitScope(Symbol* scope);
+void x64EmitDbg(int32_t op, Symbol* proc, int64_t ex, const char* file);
+void x64SetVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype);
+
+void x64EmitVarIniBegin(Symbol* var);
+void x64EmitVarIniEnd(Symbol* var);
+void x64EmitVarIniI(Symbol* target, int64_t value);
+void x64EmitVarIniF(Symbol* target, double value);
+void x64EmitVarIniOfs(Symbol* target, Symbol* addressed, int64_t offset);
+void x64EmitVarIniStr(int64_t room, const char* literal, int64_t length);
+void x64EmitVarIniWstr(int64_t room, const char16_t* literal, int64_t length);
+void x64EmitVarIniPad(int64_t bytes);
+void x64EmitVarIniScopeBegin(Symbol* group, int64_t isArray);
+void x64EmitVarIniScopeEnd();
+void x64EmitCtInfoBegin();
+void x64EmitCtInfoString(const char* text);
+void x64EmitCtInfoEnd();
+
+// The assembler name of a symbol; labels get names unique in the module.
+std::string x64SymName(Symbol* sym);
+// Frame offset (below rbp, negative) of a local variable or a REG vreg's
+// slot; made on first use.
+int64_t x64VarHome(Symbol* var);
+int64_t x64RegHome(int64_t regNum);
+bool x64IsFrameVar(const Symbol* var);
+// The data label of a string literal, written out at module end.
+std::string x64LiteralName(Symbol* lit);
+
+// ---------------------------------------------------------------------------
+// x64_ops.cpp: operands, operations, stores, calls, branches
+
+// Where one argument or parameter travels under System V: up to two
+// eightbytes in registers, or every eightbyte of it on the stack.
+enum class X64ArgWhere : int32_t { Int, Sse, Stack };
+inline constexpr int64_t X64_MAX_ARG_PARTS = 2;
+struct X64ArgCounts {
+  int64_t ints;   // integer registers taken
+  int64_t sse;    // xmm registers taken
+  int64_t stack;  // 8-byte stack slots taken
+};
+struct X64ArgClass {
+  int64_t count;       // eightbytes in registers or scalar slots
+  bool inMemory;       // a structure passed in the stack area
+  int64_t stackBase;   // its first stack slot
+  X64ArgWhere where[X64_MAX_ARG_PARTS];
+  int64_t index[X64_MAX_ARG_PARTS];
+};
+// Classifies the next argument and counts what it takes.
+X64ArgClass x64ClassifyArg(Dtype dtype, const Symbol* subtype, X64ArgCounts& counts);
+
+// How a structure of at most 16 bytes comes back in registers: 2 rax:rdx,
+// 3 rax:xmm0, 5 xmm0:rax, 6 xmm0:xmm1; 0 when it does not.
+int64_t x64PairOf(Dtype dtype, const Symbol* subtype);
+// Loads a vreg's value into a 64-bit register, extended by its type.
+void x64LoadReg(const char* reg, IrVreg* vreg);
+// Stores a 64-bit register into a vreg by the vreg's type.
+void x64StoreReg(IrVreg* vreg, const char* reg);
+
+void x64EmitBop(int32_t op, IrVreg* left, IrVreg* right, IrVreg* result, Symbol* label);
+void x64EmitUop(int32_t op, IrVreg* operand, IrVreg* result);
+void x64EmitConvert(IrVreg* dst, IrVreg* src);
+void x64EmitStore(IrVreg* dst, IrVreg* src);
+void x64EmitSpillRegs();
+void x64EmitLoad(IrVreg* vreg);
+void x64EmitLoadRes(IrVreg* value, IrVreg* result);
+void x64EmitAddr(int32_t op, IrVreg* operand, IrVreg* result);
+void x64EmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level);
+void x64EmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level);
+void x64EmitLabel(Symbol* label);
+void x64EmitLabelText(const std::string& name);
+void x64EmitJumpPtr(IrVreg* target);
+void x64EmitBranch(int32_t op, Symbol* label);
+void x64EmitJmpTb(IrVreg* selector, Symbol* tableSym, const int64_t* values, Symbol* const* labels,
+                  int64_t count, Symbol* defLabel, int64_t bias, int64_t span);
+void x64EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes);
+void x64EmitStack(int32_t op, IrVreg* vreg, int64_t unused);
+void x64EmitReturn(int64_t bytesToPop);
+void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result);
+void x64EmitComment(const char* text);
+void x64EmitAsmLine(AstAsmItem* first);
+
+// ---------------------------------------------------------------------------
+// x64_table.cpp: the back end's instance of the back-end interface
+
+extern const BackendTable x64BackendTable;

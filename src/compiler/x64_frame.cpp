@@ -1,0 +1,516 @@
+// 64-bit back end module frame: opening and closing the module, procedure
+// frames and parameter homes, module variables, literals and static
+// initialisers. A procedure's prologue is written at its end, when the frame
+// size is known; the frame is cleared on entry so locals start at zero.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "ast.h"
+#include "cemit.h"
+#include "cfg.h"
+#include "diag.h"
+#include "text.h"
+#include "x64.h"
+
+namespace {
+
+struct FrameState {
+  std::map<const Symbol*, int64_t> varHomes;  // locals and parameters of the procedure
+  std::vector<int64_t> regHomes;              // slot per REG number, 0 when none yet
+  std::map<const Symbol*, std::string> labels;  // module-unique label names
+  std::map<const Symbol*, std::string> literals;
+  std::map<const Symbol*, std::string> statics;  // block-level statics, named apart
+  std::vector<Symbol*> literalOrder;          // literals in first-use order
+  std::set<const Symbol*> defined;            // module variables already written
+  std::string paramStores;                    // prologue lines that save parameters
+  int64_t labelCount;
+  Symbol* iniVar;                             // static initialiser being written
+};
+
+FrameState fs;
+
+const char* const intArgRegs[] = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
+
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int64_t allocFrame(int64_t bytes) {
+  int64_t align = bytes >= 16 ? 16 : 8;
+  x64State.frameSize = (x64State.frameSize + bytes + align - 1) / align * align;
+  return -x64State.frameSize;
+}
+
+void writeBytes(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size(); at += 16) {
+    std::string line = ".byte ";
+    for (size_t i = at; i < bytes.size() && i < at + 16; i++) {
+      if (i > at)
+        line += ',';
+      line += std::to_string(static_cast<unsigned char>(bytes[i]));
+    }
+    x64EmitLine(line, 1);
+  }
+}
+
+void defineVar(Symbol* var) {
+  if (var->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_LITERAL))
+    return;
+  if (var->attrib & SYM_ATTRIB_EXTERN)
+    return;
+  // Locals of procedures and blocks live on their frame.
+  constexpr uint64_t inMemory = SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED | SYM_ATTRIB_PUBLIC | SYM_ATTRIB_COMMON;
+  if (var->scope > 0 && !(var->attrib & inMemory))
+    return;
+  if (!fs.defined.insert(var).second)
+    return;
+  if (var->var.initTree != nullptr) {
+    irEmitSymbolIni(var);
+    return;
+  }
+  int64_t size = std::max<int64_t>(symGetVarTotalSize(var), 1);
+  std::string name = x64SymName(var);
+  x64State.buffer = X64_BUF_DATA;
+  x64SetSection(".bss");
+  if (var->attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_COMMON))
+    x64EmitLine(".globl " + name, 1);
+  x64EmitLine(".balign " + std::to_string(std::min<int64_t>(x64NextPow2(size), 16)), 1);
+  x64EmitLine(name + ":", 1);
+  x64EmitLine(".skip " + std::to_string(size), 1);
+}
+
+void defineGlobalVar(Symbol* var) {
+  if (!symIsDataDescType(var))
+    defineVar(var);
+}
+
+void defineStatics(Symbol* sym) {
+  for (; sym != nullptr; sym = sym->next) {
+    if (sym->symClass == SYM_SCOPE)
+      defineStatics(sym->scp.memberList.head);
+    else if (sym->symClass == SYM_VAR && (sym->attrib & (SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED))) {
+      defineVar(sym);
+      // The symbol is deleted with its procedure and its record reused.
+      fs.statics.erase(sym);
+      fs.defined.erase(sym);
+    }
+  }
+}
+
+void writeLiterals() {
+  x64State.buffer = X64_BUF_DATA;
+  for (Symbol* lit : fs.literalOrder) {
+    x64SetSection(".rodata");
+    x64EmitLine(".balign 8", 1);
+    x64EmitLine(fs.literals[lit] + ":", 1);
+    intptr_t count = 0;
+    if (dtypeBase(lit->dtype) == DT_WSTRING) {
+      const char16_t* text = wstrUnescapeLiteral(static_cast<const char16_t*>(lit->var.litText), &count);
+      const char* directive = symWcharSize() == 2 ? ".short " : ".long ";
+      for (intptr_t i = 0; i <= count; i++)
+        x64EmitLine(directive + std::to_string(i < count ? static_cast<uint32_t>(text[i]) : 0u), 1);
+    } else {
+      const char* text = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &count);
+      std::string bytes(text, static_cast<size_t>(count));
+      bytes += '\0';
+      writeBytes(bytes);
+    }
+  }
+}
+
+Dtype resultType(Symbol* proc) {
+  Dtype result = proc->proc.realDtype;
+  return result == DT_NOTYPE ? proc->dtype : result;
+}
+
+}  // namespace
+
+std::string x64SymName(Symbol* sym) {
+  if (sym->symClass == SYM_LABEL) {
+    auto [it, fresh] = fs.labels.try_emplace(sym);
+    if (fresh)
+      it->second = ".Lzq" + std::to_string(++fs.labelCount);
+    return it->second;
+  }
+  // Statics of procedures and blocks may share a name with another; each
+  // gets a name of its own, dropped when its block's statics are written.
+  constexpr uint64_t visible = SYM_ATTRIB_PUBLIC | SYM_ATTRIB_EXTERN | SYM_ATTRIB_COMMON | SYM_ATTRIB_LITERAL;
+  if (sym->symClass == SYM_VAR && sym->scope > 0 && !(sym->attrib & visible)) {
+    auto [it, fresh] = fs.statics.try_emplace(sym);
+    if (fresh)
+      it->second = std::string(cEmitBackendName(sym)) + ".zqs" + std::to_string(++fs.labelCount);
+    return it->second;
+  }
+  return cEmitBackendName(sym);
+}
+
+// Only what the tree layer declared in the procedure lives on the frame;
+// temporaries of the module level are module variables.
+bool x64IsFrameVar(const Symbol* var) { return x64State.inProc && fs.varHomes.count(var) != 0; }
+
+int64_t x64VarHome(Symbol* var) {
+  auto it = fs.varHomes.find(var);
+  if (it != fs.varHomes.end())
+    return it->second;
+  int64_t home = allocFrame(std::max<int64_t>(symGetVarTotalSize(var), 8));
+  fs.varHomes.emplace(var, home);
+  return home;
+}
+
+int64_t x64RegHome(int64_t regNum) {
+  if (regNum < 0)
+    regNum = 0;
+  if (static_cast<size_t>(regNum) >= fs.regHomes.size())
+    fs.regHomes.resize(static_cast<size_t>(regNum) + 1, 0);
+  int64_t& home = fs.regHomes[static_cast<size_t>(regNum)];
+  // Room for a structure that travels in two registers.
+  if (home == 0)
+    home = allocFrame(16);
+  return home;
+}
+
+std::string x64LiteralName(Symbol* lit) {
+  auto [it, fresh] = fs.literals.try_emplace(lit);
+  if (fresh) {
+    it->second = ".Lzqlit" + std::to_string(fs.literalOrder.size());
+    fs.literalOrder.push_back(lit);
+  }
+  return it->second;
+}
+
+// ---- module ------------------------------------------------------------------
+
+void x64Init() {
+  irSharedInit();
+  irActive().capFlags |= IRCAP_FLOATIMM;
+}
+
+void x64End() {
+  if (x64State.fileFd >= 0) {
+    ::close(x64State.fileFd);
+    x64State.fileFd = -1;
+  }
+  fs = FrameState{};
+  irSharedEnd();
+}
+
+bool x64EmitBegin() {
+  const std::string& name = cfgEnv.backendOutputName;
+  // An old file is removed rather than written through, so a link that
+  // happens to stand at the output path is replaced, not followed.
+  ::unlink(name.c_str());
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  x64StateInit();
+  fs = FrameState{};
+  x64State.fileFd = fd;
+  x64State.target = cfgGetOption(CFG_OPT_TARGET);
+  x64State.sysV = x64State.target == CFG_SYS_LINUX || x64State.target == CFG_SYS_FREEBSD;
+  x64State.buffer = X64_BUF_HEADER;
+  x64EmitLine(".intel_syntax noprefix", 1);
+  x64SetSection(".text");
+  return true;
+}
+
+void x64EmitEnd() {
+  symForEachGlobal(SYM_VAR, defineGlobalVar);
+  irForEachGlobalSym(defineVar);
+  writeLiterals();
+  x64State.buffer = X64_BUF_DATA;
+  x64EmitLine(".section .note.GNU-stack,\"\",@progbits", 1);
+  if (x64State.fileFd >= 0) {
+    writeAll(x64State.fileFd, x64State.headerText);
+    writeAll(x64State.fileFd, x64State.procsText);
+    writeAll(x64State.fileFd, x64State.dataText);
+    ::close(x64State.fileFd);
+    x64State.fileFd = -1;
+  }
+  cfgEnv.outFileNum = 0;
+}
+
+int64_t x64GetOptionValue(int64_t option) {
+  if (option != 1)
+    diagErrorEx(21, "_GETOPTIONVALUE", 0, DIAG_COMMA, nullptr);
+  return 0;
+}
+
+void x64SetProcBeginLine(Symbol* proc) {
+  if (proc->proc.procExt != nullptr && diagHooks.lineNumber != nullptr)
+    proc->proc.procExt->startMark = diagHooks.lineNumber();
+}
+
+void x64SetProcEndLine(Symbol* proc) {
+  if (proc->proc.procExt != nullptr && diagHooks.lineNumber != nullptr)
+    proc->proc.procExt->endMark = diagHooks.lineNumber();
+}
+
+void x64DebugScope(Symbol*) {}
+
+void x64EmitScope(Symbol*) {}
+
+void x64EmitDbg(int32_t, Symbol*, int64_t, const char*) {}
+
+void x64SetVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
+  if (vreg == nullptr)
+    return;
+  vreg->dtype = dtype;
+  vreg->subtype = subtype;
+}
+
+// ---- procedures ------------------------------------------------------------------
+
+// A parameter's home: register parts are saved into a frame slot by the
+// prologue; a structure passed in memory stays where the caller put it.
+void x64ProcAllocArg(Symbol*, Symbol* paramVar) {
+  bool byValue = (paramVar->attrib & SYM_ATTRIB_PARAMVAR_BYVAL) != 0;
+  Dtype type = byValue ? paramVar->dtype : dtypeAddrOf(DT_ANY);
+  X64ArgCounts counts{x64State.paramIntRegs, x64State.paramSseRegs, (x64State.paramStackOffset - 16) / 8};
+  X64ArgClass cls = x64ClassifyArg(type, paramVar->subtype, counts);
+  x64State.paramIntRegs = counts.ints;
+  x64State.paramSseRegs = counts.sse;
+  x64State.paramStackOffset = 16 + 8 * counts.stack;
+  if (cls.inMemory) {
+    fs.varHomes[paramVar] = 16 + 8 * cls.stackBase;
+    return;
+  }
+  int64_t home = x64VarHome(paramVar);
+  bool structure = dtypeBasePtr(type) == DT_STRUCT;
+  for (int64_t k = 0; k < cls.count; k++) {
+    std::string slot = "[rbp" + std::to_string(home + 8 * k) + "]";
+    switch (cls.where[k]) {
+      case X64ArgWhere::Int:
+        fs.paramStores += std::string("   mov qword ptr ") + slot + ", " + intArgRegs[cls.index[k]] + "\n";
+        break;
+      case X64ArgWhere::Sse: {
+        std::string xmm = "xmm" + std::to_string(cls.index[k]);
+        bool single = !structure && dtypeBasePtr(type) == DT_SINGLE;
+        fs.paramStores += (single ? "   movd dword ptr " : "   movq qword ptr ") + slot + ", " + xmm + "\n";
+        break;
+      }
+      case X64ArgWhere::Stack:
+        fs.paramStores += "   mov rax, qword ptr [rbp+" + std::to_string(16 + 8 * cls.index[k]) + "]\n";
+        fs.paramStores += "   mov qword ptr " + slot + ", rax\n";
+        break;
+    }
+  }
+}
+
+void x64ProcAllocLocal(Symbol*, Symbol* var) { x64VarHome(var); }
+
+void x64EmitDecl(Symbol* var) {
+  if (x64State.inProc && !(var->attrib & (SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED))) {
+    x64VarHome(var);
+  } else {
+    int64_t previous = x64State.buffer;
+    defineVar(var);
+    x64State.buffer = previous;
+  }
+}
+
+void x64EmitProcStatics(Symbol* firstLocal) {
+  int64_t previous = x64State.buffer;
+  defineStatics(firstLocal);
+  x64State.buffer = previous;
+}
+
+void x64EmitProcBegin(Symbol* proc, Symbol*) {
+  irResetRegNumbers();
+  // Label symbols die with their procedure and their records are reused.
+  fs.labels.clear();
+  fs.varHomes.clear();
+  fs.regHomes.clear();
+  fs.paramStores.clear();
+  x64State.prologueText.clear();
+  x64State.bodyText.clear();
+  x64State.epilogueText.clear();
+  x64State.callArgSlots = 0;
+  x64State.paramIntRegs = 0;
+  x64State.paramSseRegs = 0;
+  x64State.paramStackOffset = 16;
+  x64State.frameSize = 0;
+  x64State.resultSlot = 0;
+  x64State.inProc = true;
+  x64State.indent = 1;
+  Dtype result = resultType(proc);
+  if (dtypeBasePtr(result) != DT_ANY && result != DT_NOTYPE)
+    x64State.resultSlot = allocFrame(16);
+  x64State.buffer = X64_BUF_BODY;
+}
+
+void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
+  std::string name = x64SymName(proc);
+  int64_t frame = (x64State.frameSize + 8 * x64State.callArgSlots + 15) / 16 * 16;
+  x64State.buffer = X64_BUF_PROLOGUE;
+  x64State.indent = 0;
+  x64EmitLine("", 1);
+  x64EmitLine(".text", 1);
+  x64State.section = ".text";
+  x64EmitLine(".balign 16", 1);
+  if (!(proc->attrib & SYM_ATTRIB_PRIVATE))
+    x64EmitLine(".globl " + name, 1);
+  x64EmitLine(".type " + name + ", @function", 1);
+  x64EmitLine(name + ":", 1);
+  x64State.indent = 1;
+  x64EmitLine("push rbp", 1);
+  x64EmitLine("mov rbp, rsp", 1);
+  if (frame > 0) {
+    x64EmitLine("sub rsp, " + std::to_string(frame), 1);
+    x64EmitLine("xor eax, eax", 1);
+    x64EmitLine("mov r11, -" + std::to_string(frame), 1);
+    x64EmitLine("1:", 1);
+    x64EmitLine("mov qword ptr [rbp+r11], rax", 1);
+    x64EmitLine("add r11, 8", 1);
+    x64EmitLine("jnz 1b", 1);
+  }
+  x64State.indent = 0;
+  x64EmitLine(fs.paramStores.empty() ? "" : fs.paramStores.substr(0, fs.paramStores.size() - 1), 1);
+
+  x64State.buffer = X64_BUF_EPILOGUE;
+  x64State.indent = 1;
+  int64_t pair = x64PairOf(resultType(proc), proc->subtype);
+  if (x64State.resultSlot != 0 && pair != 0) {
+    std::string lo = "qword ptr [rbp" + std::to_string(x64State.resultSlot) + "]";
+    std::string hi = "qword ptr [rbp" + std::to_string(x64State.resultSlot + 8) + "]";
+    x64EmitLine(std::string(pair == 2 || pair == 3 ? "mov rax, " : "movq xmm0, ") + lo, 1);
+    x64EmitLine(std::string(pair == 2 ? "mov rdx, " : pair == 3 ? "movq xmm0, " : pair == 5 ? "mov rax, " : "movq xmm1, ") +
+                    hi,
+                1);
+  } else if (x64State.resultSlot != 0) {
+    x64EmitLine("mov rax, qword ptr [rbp" + std::to_string(x64State.resultSlot) + "]", 1);
+    Dtype result = dtypeBasePtr(resultType(proc));
+    if (result == DT_DOUBLE)
+      x64EmitLine("movq xmm0, rax", 1);
+    else if (result == DT_SINGLE)
+      x64EmitLine("movd xmm0, eax", 1);
+  }
+  x64EmitLine("leave", 1);
+  x64EmitLine("ret", 1);
+  x64State.indent = 0;
+  x64EmitLine(".size " + name + ", .-" + name, 1);
+
+  x64State.procsText += x64State.prologueText;
+  x64State.procsText += x64State.bodyText;
+  x64State.procsText += x64State.epilogueText;
+  x64State.prologueText.clear();
+  x64State.bodyText.clear();
+  x64State.epilogueText.clear();
+
+  if (proc->stats & (SYM_STATS_MODCTOR | SYM_STATS_MODDTOR)) {
+    bool ctor = (proc->stats & SYM_STATS_MODCTOR) != 0;
+    x64State.buffer = X64_BUF_DATA;
+    // The linker orders the numbered sections by priority, before the plain one.
+    int64_t priority = proc->proc.procExt != nullptr ? proc->proc.procExt->ctorPriority : 0;
+    std::string section = ctor ? ".init_array" : ".fini_array";
+    if (priority != 0) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, ".%05d", static_cast<int>(priority));
+      section += digits;
+    }
+    x64SetSection(section + ",\"aw\"");
+    x64EmitLine(".balign 8", 1);
+    x64EmitLine(".quad " + name, 1);
+    (ctor ? x64State.ctorCount : x64State.dtorCount)++;
+  }
+  x64State.buffer = X64_BUF_HEADER;
+  x64State.inProc = false;
+  fs.varHomes.clear();
+  fs.regHomes.clear();
+  fs.labels.clear();
+  irResetVregs();
+}
+
+// ---- static initialisers -------------------------------------------------------
+
+void x64EmitVarIniBegin(Symbol* var) {
+  fs.iniVar = var;
+  x64State.buffer = X64_BUF_DATA;
+  x64SetSection(".data");
+  std::string name = x64SymName(var);
+  if (var->attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_COMMON))
+    x64EmitLine(".globl " + name, 1);
+  x64EmitLine(".balign 16", 1);
+  x64EmitLine(name + ":", 1);
+}
+
+void x64EmitVarIniEnd(Symbol*) { fs.iniVar = nullptr; }
+
+void x64EmitVarIniI(Symbol* target, int64_t value) {
+  int64_t size = (target->attrib & SYM_ATTRIB_REF) ? 8 : symTypeInfo(target->dtype).size;
+  if (dtypeBasePtr(target->dtype) == DT_BOOLEAN && value != 0)
+    value = 1;
+  const char* directive = size == 1 ? ".byte " : size == 2 ? ".short " : size == 4 ? ".long " : ".quad ";
+  x64EmitLine(directive + std::to_string(value), 1);
+}
+
+void x64EmitVarIniF(Symbol* target, double value) { x64EmitLine(x64FloatText(value, target->dtype, true), 1); }
+
+void x64EmitVarIniOfs(Symbol*, Symbol* addressed, int64_t offset) {
+  std::string text = ".quad ";
+  if (addressed->attrib & SYM_ATTRIB_LITERAL)
+    text += x64LiteralName(addressed);
+  else
+    text += x64SymName(addressed);
+  if (offset != 0)
+    text += (offset > 0 ? "+" : "") + std::to_string(offset);
+  x64EmitLine(text, 1);
+}
+
+void x64EmitVarIniStr(int64_t room, const char* literal, int64_t length) {
+  intptr_t decoded = 0;
+  const char* bytes = zstrUnescapeLiteral(literal, &decoded);
+  int64_t count = std::max<int64_t>(0, std::min<int64_t>(std::min(room, length), decoded));
+  std::string text(bytes, static_cast<size_t>(count));
+  text.append(static_cast<size_t>(std::max<int64_t>(room + 1 - count, 1)), '\0');
+  writeBytes(text);
+}
+
+void x64EmitVarIniWstr(int64_t room, const char16_t* literal, int64_t length) {
+  intptr_t decoded = 0;
+  const char16_t* chars = wstrUnescapeLiteral(literal, &decoded);
+  int64_t count = std::max<int64_t>(0, std::min<int64_t>(std::min(room, length), decoded));
+  const char* directive = symWcharSize() == 2 ? ".short " : ".long ";
+  for (int64_t i = 0; i <= std::max(room, count); i++)
+    x64EmitLine(directive + std::to_string(i < count ? static_cast<uint32_t>(chars[i]) : 0u), 1);
+}
+
+void x64EmitVarIniPad(int64_t bytes) {
+  if (bytes > 0)
+    x64EmitLine(".skip " + std::to_string(bytes), 1);
+}
+
+void x64EmitVarIniScopeBegin(Symbol*, int64_t) {}
+
+void x64EmitVarIniScopeEnd() {}
+
+// ---- compile-time information ---------------------------------------------------
+
+void x64EmitCtInfoBegin() {
+  x64State.buffer = X64_BUF_DATA;
+  x64SetSection(".zqctinf");
+}
+
+void x64EmitCtInfoString(const char* text) {
+  std::string bytes(text);
+  bytes += '\0';
+  writeBytes(bytes);
+}
+
+void x64EmitCtInfoEnd() {}

@@ -1,0 +1,77 @@
+// 64-bit back end state and the one line writer every part of the back end
+// writes through: a line is indented and appended to the buffer that the
+// state selects; the file is written only when the module ends.
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+
+#include "x64.h"
+
+X64State x64State;
+
+void x64StateInit() {
+  x64State = X64State{};
+  x64State.fileFd = -1;
+}
+
+void x64StateDestroy() { x64StateInit(); }
+
+namespace {
+
+std::string& selectedBuffer() {
+  switch (x64State.buffer) {
+    case X64_BUF_DATA: return x64State.dataText;
+    case X64_BUF_PROLOGUE: return x64State.prologueText;
+    case X64_BUF_BODY: return x64State.bodyText;
+    case X64_BUF_EPILOGUE: return x64State.epilogueText;
+    default: return x64State.headerText;
+  }
+}
+
+}  // namespace
+
+void x64EmitLine(std::string_view line, int) {
+  std::string& out = selectedBuffer();
+  out.append(static_cast<size_t>(x64State.indent * 3), ' ');
+  out += line;
+  out += '\n';
+}
+
+void x64EmitInsn(std::string_view line) {
+  bool keep = line.size() >= 3 && line.substr(line.size() - 3) == "#NO";
+  x64EmitLine(line, keep ? 3 : 0);
+}
+
+void x64SetSection(std::string_view name) {
+  if (x64State.section == name)
+    return;
+  x64EmitLine(std::string(".section ") + std::string(name), 0);
+  x64State.section = name;
+}
+
+int64_t x64NextPow2(int64_t n) {
+  if (n <= 0)
+    return 0;
+  int64_t p = 1;
+  while (p < n)
+    p <<= 1;
+  return p;
+}
+
+std::string x64FloatText(double value, Dtype dtype, bool withDirective) {
+  char digits[64];
+  char decimal[64];
+  std::snprintf(decimal, sizeof decimal, "%.16g", value);
+  if (dtypeBasePtr(dtype) == DT_DOUBLE) {
+    std::snprintf(digits, sizeof digits, "0x%016" PRIX64, std::bit_cast<uint64_t>(value));
+    return std::string(withDirective ? ".quad " : "") + digits + " # DBL=" + decimal;
+  }
+  std::snprintf(digits, sizeof digits, "0x%08" PRIX32, std::bit_cast<uint32_t>(static_cast<float>(value)));
+  return std::string(withDirective ? ".long " : "") + digits + " # SNG=" + decimal;
+}
+
+void x64EmitError(std::string_view what) {
+  x64EmitLine("", 1);
+  x64EmitLine(std::string("FOUND AN ERROR : ") + std::string(what), 1);
+  x64EmitLine("", 1);
+}
