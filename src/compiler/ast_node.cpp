@@ -76,6 +76,7 @@ constexpr std::array<AstLoadFn, AST_NODECLASS_COUNT> makeLoadTable() {
   t[AST_NODECLASS_NIDXARRAY] = astLoadNidxArray;
   t[AST_NODECLASS_LIT] = astLoadLit;
   t[AST_NODECLASS_ASM] = astLoadAsm;
+  t[AST_NODECLASS_MACRO] = astLoadVaListOp;
   t[AST_NODECLASS_DBG] = astLoadDbg;
   return t;
 }

@@ -111,6 +111,8 @@ void drvInstallSubsystems() {
   parseFlowInstallHandlers();
   parseBuiltinInstall();
   parseTypeInstall();
+  parseAsmInstall();
+  parseVaListInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();
