@@ -241,6 +241,12 @@ void cEmitGlobalVar(Symbol* var) {
     return;
   if ((attrib & SYM_ATTRIB_EXTERN) && !(var->stats & SYM_STATS_QUEUED))
     return;
+  // A named local of a module-level block is declared where the statement
+  // layer meets its DECL; a file-level copy would clash with a same-named
+  // variable of another block.
+  if (var->scope > 0 && (attrib & SYM_ATTRIB_LOCAL) &&
+      !(attrib & (SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED | SYM_ATTRIB_TEMP)))
+    return;
   if (cEmitCtx.declPass == 1) {
     if (attrib & (SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC))
       cEmitVarDef(true, var, nullptr);

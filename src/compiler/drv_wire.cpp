@@ -110,13 +110,16 @@ void drvInstallSubsystems() {
   parseProcInstall();
   parseFlowInstallHandlers();
   parseBuiltinInstall();
+  parseFileInstall();
   parseTypeInstall();
   parseAsmInstall();
   parseVaListInstall();
+  parseBlockInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
   symHooks.buildImplicitBody = astBuildImplicitBody;
+  astInstallVtableBuilders();
   cfgEntryHooks.declare = declareEntryProc;
 }

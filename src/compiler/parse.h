@@ -298,6 +298,8 @@ struct StmtHandlers {
   void (*letEnd)();
   void (*asmInit)();
   void (*asmEnd)();
+  // DELETE, reached through the identifier-statement parser.
+  int (*deleteStmt)();
 };
 extern StmtHandlers parseStmtHandlers;
 
@@ -839,6 +841,8 @@ void parseMathInstall();
 void parseStringInstall();
 void parseConvInstall();
 void parseConsoleInstall();
+void parseDataInstall();
+void parseInputInstall();
 
 // Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
 int parseGotoStmt(TokenId id);
@@ -885,3 +889,69 @@ AstNode* parseViewPrint(int isFunction);
 AstNode* parseWidth(int isFunction);
 AstNode* parseColor(int isFunction);
 AstNode* parseScreenFunc();
+
+// RESTORE [label], READ targets, DATA items; 0 when an item or a read call is refused.
+int parseDataStmts(TokenId id);
+
+// INPUT and LINE INPUT from the console or a file number; LINE INPUT is 0,
+// with nothing consumed, when INPUT does not follow LINE.
+int parseInputStmt();
+int parseLineInputStmt();
+
+// File statements and functions (parse_file.cpp). parseFileStmt is 0 when
+// the keyword starts no file statement (PUT/GET without '#'); parseFileOpen
+// expects OPEN consumed and is null for an unknown mode after FOR.
+void parseFileInstall();
+int parseFileStmt(TokenId id);
+AstNode* parseFileFunc(TokenId id);
+AstNode* parseFileOpen(int isFunction);
+AstNode* parseFileClose(int isFunction);
+AstNode* parseFilePut(int isFunction);
+AstNode* parseFileGet(int isFunction);
+AstNode* parseFileRename(int isFunction);
+
+// ------------------------------------------- parse_block / parse_addr / parse_new
+// SCOPE, NAMESPACE, USING, EXTERN and WITH blocks; the address-of operators;
+// the NEW expression and the DELETE statement.
+
+// Name mangling of an EXTERN block (ParserContext::mangleMode); 0 outside.
+enum MangleMode : int64_t {
+  MANGLE_NONE = 0,
+  MANGLE_C = 1,
+  MANGLE_WINDOWS = 2,
+  MANGLE_WINDOWS_MS = 3,
+  MANGLE_CPP = 4,
+  MANGLE_RTLIB = 6,
+};
+
+// Fills the block, address-of, NEW and DELETE slots.
+void parseBlockInstall();
+
+int parseScopeStmt();
+int parseEndScopeStmt();
+int parseNamespaceStmt();
+int parseEndNamespaceStmt();
+// Makes ns (a new unnamed namespace when null) current for the record.
+void parseNamespaceEnter(CompoundStmt* stmt, Symbol* ns);
+int parseUsingStmt();
+int parseExternStmt();
+int parseEndExternStmt();
+int parseWithStmt();
+int parseEndWithStmt();
+// The temporaries already made in the scope live to its end: their DECLs,
+// linked, or null.
+AstNode* parseWithKeepTemps(Symbol* scope);
+
+// The current token is '@', VARPTR, STRPTR, PROCPTR or SADD.
+AstNode* parseAddrOfExpr();
+AstNode* parseAddrOfOperand(Symbol* parent, SymbolChain* chain);
+AstNode* parseProcPtrBody();
+AstNode* parseProcAddress(Symbol* parent, Symbol* proc, int typeGiven, int wantVirtualOffset);
+Symbol* parseProcPtrOverload(Symbol* proc, Symbol* prototype);
+// "()" after a procedure name is consumed; '(' with anything else is error 7.
+void parseSkipEmptyParens();
+
+// The current token is NEW: a LINK of the allocation and the pointer's VAR.
+AstNode* parseNewExpr();
+// The current token is DELETE: DELETE p | DELETE[] p.
+int parseDeleteStmt();

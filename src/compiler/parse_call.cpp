@@ -511,6 +511,13 @@ int parseIdentStmt() {
       if (!chain) return failedPath(parent);
       return symbolStmt(parent, chain, false, 0);
     }
+    case TC_OPERATOR:
+      if (lexPeekTokenId(0) != TK_DELETE || !parseStmtHandlers.deleteStmt) return 0;
+      if (!parseStmtAllowed(STMT_CODE)) {
+        skipStmt();
+        return -1;
+      }
+      return parseStmtHandlers.deleteStmt();
     default: return 0;
   }
 }

@@ -78,7 +78,9 @@ Dtype sizedInt(bool isUnsigned) {
 bool typeName(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven, int* ptrLevels,
               int64_t options) {
   bool leadingDot = lexPeekTokenId(0) == '.';
-  if (lexPeekTokenClass(0) != TC_NAME && !leadingDot) return false;
+  // A type may be named like a built-in keyword (POINT, COLOR).
+  const TokenClass first = lexPeekTokenClass(0);
+  if (first != TC_NAME && first != TC_BUILTINKW && !leadingDot) return false;
   // Inside WITH, ".name" is a member of the WITH object; "..name" is global.
   if (leadingDot && parser.withStmt && lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') return false;
   Symbol* parent = nullptr;

@@ -275,8 +275,6 @@ AstNode* parseVarInitializer(Symbol* sym, int64_t options, Dtype dtype, Symbol* 
   ctx.tree = astTypeIniBegin(ctx.dtype, ctx.subtype, (sym->attrib & SYM_ATTRIB_LOCAL) ? -1 : 0,
                              sym->symClass == SYM_FIELD ? sym->offset : 0);
   if (symDtypeHasCtor(ctx.dtype, ctx.subtype)) ctx.options |= kHasCtor;
-  int64_t savedFlags = parser.flags & PCTX_IN_INITIALIZER;
-  parser.flags |= PCTX_IN_INITIALIZER;
   bool ok;
   if (sym->symClass == SYM_VAR || sym->symClass == SYM_FIELD) {
     ok = parseInitArrayLevel(ctx, false);
@@ -285,7 +283,6 @@ AstNode* parseVarInitializer(Symbol* sym, int64_t options, Dtype dtype, Symbol* 
   } else {
     ok = parseInitScalar(ctx, false);
   }
-  parser.flags = (parser.flags & ~PCTX_IN_INITIALIZER) | savedFlags;
   astTypeIniEnd(ctx.tree, options & kNoCount);
   if (ok) return ctx.tree;
   astTypeIniDelete(ctx.tree);

@@ -168,10 +168,14 @@ int parseProcCallConv(int defaultConv, bool* isExplicit) {
   *isExplicit = false;
   int conv = defaultConv == CALLCONV_DEFAULT ? cfgEnv.defaultCallConv : defaultConv;
   if (conv <= 0) conv = CALLCONV_CDECL;
-  switch (lexPeekTokenId(0)) {
+  const int stdcallConv = cfgEnv.stdcallConv ? cfgEnv.stdcallConv : int(CALLCONV_STDCALL_MS);
+  TokenId id = lexPeekTokenId(0);
+  bool keyword = true;
+  switch (id) {
     case TK_PASCAL: conv = CALLCONV_PASCAL; *isExplicit = true; break;
     case TK_CDECL: conv = CALLCONV_CDECL; *isExplicit = true; break;
-    case TK_STDCALL: conv = cfgEnv.stdcallConv ? cfgEnv.stdcallConv : CALLCONV_STDCALL_MS; *isExplicit = true; break;
+    case TK_STDCALL: conv = stdcallConv; *isExplicit = true; break;
+    // Turned off by an option: the keyword is read and ignored.
     case TK_THISCALL:
       if (!cfgGetOption(CFG_OPT_NOTHISCALL)) {
         conv = CALLCONV_THISCALL;
@@ -184,20 +188,20 @@ int parseProcCallConv(int defaultConv, bool* isExplicit) {
         *isExplicit = true;
       }
       break;
-    default: {
-      switch (parser.mangleMode) {
-        case 1:
-        case 4:
-          if (conv != CALLCONV_THISCALL) conv = CALLCONV_CDECL;
-          break;
-        case 2: conv = cfgEnv.stdcallConv ? cfgEnv.stdcallConv : CALLCONV_STDCALL_MS; break;
-        case 3: conv = CALLCONV_STDCALL_MS; break;
-        default: break;
-      }
-      return conv;
-    }
+    default: keyword = false; break;
   }
-  lexAdvance(LEXCHECK_SUFFIXWARN);
+  if (keyword) lexAdvance(LEXCHECK_SUFFIXWARN);
+  if (*isExplicit) return conv;
+  // The innermost EXTERN block decides what a header without a keyword gets.
+  switch (parser.mangleMode) {
+    case 1:
+    case 4:
+      if (conv != CALLCONV_THISCALL) conv = CALLCONV_CDECL;
+      break;
+    case 2: conv = stdcallConv; break;
+    case 3: conv = CALLCONV_STDCALL_MS; break;
+    default: break;
+  }
   return conv;
 }
 
@@ -320,8 +324,6 @@ Symbol* parseProcName(Symbol* owner, std::string* name, Dtype* suffix, bool refu
 
 void parseProcNaked(uint64_t* pattrib) {
   if (symUcase(lexTokenText()) != "NAKED") return;
-  TokenClass tclass = lexPeekTokenClass(0);
-  if (tclass == TC_STRING || tclass == TC_NUMBER) return;
   lexAdvance(0);
   *pattrib |= SYM_PATTRIB_NAKED;
 }
@@ -330,7 +332,7 @@ void parseProcOverride(Symbol* proc) {
   symCheckOverride(proc, false);
   TokenId id = lexPeekTokenId(0);
   if (id == TK_EOL || id == TK_EOF || id == TK_STMTSEP) return;
-  if (symUcase(lexTokenText()) != "OVERRIDE" || lexPeekTokenClass(0) == TC_STRING) return;
+  if (symUcase(lexTokenText()) != "OVERRIDE") return;
   if (!symProcGetOverridden(proc)) diagError(223);
   lexAdvance(0);
 }

@@ -446,6 +446,7 @@ struct SymLabelPart {
     int64_t defined;  // -1 defined, 0 referenced only
     int64_t blockSerial;
     uint8_t isGosubTarget;
+    uint8_t reported;  // error 48 given once (the main procedure's labels are also the module's)
 };
 
 // Namespaces, enums and types begin with these three fields, so that any of

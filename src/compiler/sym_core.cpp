@@ -223,6 +223,9 @@ Symbol* symNew(int options, Symbol* record, SymbolList* list, ScopeHashNode* has
         } else {
             poolFree(&st.namePool, s->name);
             std::free(s->alias);
+            // A caller's record may be offered again: it must not keep the freed texts.
+            s->name = nullptr;
+            s->alias = nullptr;
             if (fromPool) listDeleteNode(&st.symbolPool, s);
             return nullptr;
         }

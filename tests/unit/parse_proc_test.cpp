@@ -60,6 +60,7 @@ class ProcTest : public ::testing::Test {
     parseFlowInstallHandlers();
     parseProcInstall();
     parseTypeInstall();
+    parseBuiltinInstall();
 
     path_ = testTempPath("parse_proc_test", "source.bas");
     ASSERT_TRUE(openSourceText(path_, source));
@@ -181,6 +182,11 @@ TEST_F(ProcTest, DefinitionAndBodyErrors) {
       {"function f() as integer constructor\n  f = 1\nend function\n", ZQ,
        "t.bas(1) error 17: Syntax error, before 'constructor' in 'function f() as integer constructor'\n"},
       {"private sub s() export\nend sub\n", ZQ, "t.bas(1) error 17: Syntax error, found 'export' in 'private sub s() export'\n"},
+      // A name taken by a variable: each refusal leaves the header reusable.
+      {"dim v as integer\nsub v()\nend sub\ndeclare sub v()\nfunction v() as integer\n  return 1\nend function\n", ZQ,
+       "t.bas(2) error 4: Duplicated definition in 'sub v()'\n"
+       "t.bas(4) error 4: Duplicated definition in 'declare sub v()'\n"
+       "t.bas(5) error 4: Duplicated definition in 'function v() as integer'\n"},
       {"sub eax()\nend sub\nprivate sub ebx()\nend sub\nsub ecx_()\nend sub\n", ZQ,
        "t.bas(1) warning 47(1): Use of reserved global or backend symbol EAX\n"
        "t.bas(3) warning 47(1): Use of reserved global or backend symbol EBX\n"},
@@ -332,6 +338,30 @@ TEST_F(ProcTest, DefinitionTakesTheDeclaredConvention) {
   EXPECT_EQ(proc("S")->proc.callConv, CALLCONV_CDECL);
   ASSERT_NE(proc("T"), nullptr);
   EXPECT_EQ(proc("T")->proc.callConv, CALLCONV_PASCAL);
+}
+
+TEST_F(ProcTest, ConventionKeywords) {
+  struct Row {
+    const char* source;
+    bool noThiscall;
+    int32_t conv;
+  };
+  const Row rows[] = {
+      {"declare sub s()\n", false, CALLCONV_CDECL},
+      {"declare sub s pascal ()\n", false, CALLCONV_PASCAL},
+      {"declare sub s stdcall ()\n", false, CALLCONV_STDCALL_MS},
+      {"declare sub s __thiscall ()\n", false, CALLCONV_THISCALL},
+      {"declare sub s __thiscall ()\n", true, CALLCONV_CDECL},
+      {"declare sub s __fastcall ()\n", false, CALLCONV_FASTCALL},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    start(row.source);
+    cfgSetOption(CFG_OPT_NOTHISCALL, row.noThiscall ? -1 : 0);
+    EXPECT_EQ(parse(), "");
+    ASSERT_NE(proc("S"), nullptr);
+    EXPECT_EQ(proc("S")->proc.callConv, row.conv);
+  }
 }
 
 TEST_F(ProcTest, ModuleConstructorsAreQueuedWithTheirPriority) {

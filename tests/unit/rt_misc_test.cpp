@@ -158,7 +158,7 @@ TEST(RtRtti, IsTypeOfWalksTheBases) {
   const void* vtable[3] = {nullptr, &derived, nullptr};
   struct {
     const void* const* vptr;
-  } object = {vtable};
+  } object = {vtable + 2};
   EXPECT_EQ(zq_IsTypeOf(&object, &derived), -1);
   EXPECT_EQ(zq_IsTypeOf(&object, &base), -1);
   EXPECT_EQ(zq_IsTypeOf(&object, &baseCopy), -1);

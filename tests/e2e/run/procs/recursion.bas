@@ -43,3 +43,10 @@ SUB Hanoi(BYVAL disks AS INTEGER, BYREF count AS INTEGER)
 	count += 1
 	Hanoi disks - 1, count
 END SUB
+
+' A STRING function that calls itself inside its own result expression.
+FUNCTION Letters(BYVAL n AS INTEGER) AS STRING
+	IF n = 0 THEN RETURN ""
+	Letters = Letters(n - 1) & CHR(64 + n)
+END FUNCTION
+PRINT Letters(5); LEN(Letters(26))

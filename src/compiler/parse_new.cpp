@@ -1,0 +1,162 @@
+// The NEW expression and the DELETE statement. The parser reads the
+// placement, the element type, the count and the initialiser and checks
+// what the grammar forbids; allocation, construction, the count header and
+// the null checks are the tree builders' work.
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "parse.h"
+
+namespace {
+
+constexpr TokenId TK_ANY = 372;
+
+bool isPlainCharString(Dtype dtype) {
+  Dtype d = dtypeBasePtr(dtype);
+  return d == DT_FIXSTR || d == DT_ZSTRING || d == DT_WSTRING;
+}
+
+// ANY after '{' or '(': leaves the memory as the allocator gave it.
+void readAnyInit(Dtype dtype, Symbol* subtype, int64_t* doInit) {
+  if (symDtypeHasDefaultCtor(dtype, subtype)) diagWarning(19);
+  if (dtypeBasePtr(dtype) == DT_STRING) diagError(24);
+  else *doInit = 0;
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+}
+
+// [n] [{ ANY }]: the count (null when missing) and the operator.
+AstNode* readArrayCount(int64_t* op, Dtype dtype, Symbol* subtype, int64_t* doInit) {
+  lexAdvance(0);
+  AstNode* count = parseExpression();
+  if (count) *op = AST_OP_NEW_VEC;
+  else diagError(9);
+  if (!lexAccept(']', 0)) {
+    diagError(66);
+    parseSkipUntil(']', false, 0, false);
+  }
+  if (!lexAccept('{', 0)) return count;
+  if (lexPeekTokenId(0) == TK_ANY) readAnyInit(dtype, subtype, doInit);
+  else diagError(200);
+  if (!lexAccept('}', 0)) {
+    diagError(65);
+    parseSkipUntil('}', true, 0, false);
+  }
+  return count;
+}
+
+// The count as UINTEGER: a constant range-tested, another expression converted.
+AstNode* toUintCount(AstNode* count) {
+  if (!count) return astNewConstInt(1, DT_UINTEGER, nullptr);
+  if (count->cls == AST_NODECLASS_CONST) {
+    int64_t value = parseConstExprRange(count, DT_UINTEGER);
+    return astNewConstInt(value, DT_UINTEGER, nullptr);
+  }
+  AstNode* converted = astNewConv(DT_UINTEGER, nullptr, count, AST_CONVOPT_INTONLY, nullptr);
+  if (converted) return converted;
+  diagError(20, true);
+  astDeleteTree(count);
+  return astNewConstInt(1, DT_UINTEGER, nullptr);
+}
+
+}  // namespace
+
+// NEW [(address)] type [[count] [{ANY}]] [(arguments) | (initialiser) | (ANY)]
+AstNode* parseNewExpr() {
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  AstNode* placement = nullptr;
+  if (lexAccept('(', 0)) {
+    placement = parseExpression();
+    if (!placement) diagError(9, true);
+    if (!lexAccept(')', 0)) diagError(7);
+  }
+
+  Dtype dtype = DT_INTEGER;
+  Symbol* subtype = nullptr;
+  int64_t length = 0;
+  static constexpr int plainStringsAllowed = 1;
+  parseDataTypeOrDefault(&dtype, &subtype, &length, false, &plainStringsAllowed);
+  if (isPlainCharString(dtype) && !dtypeIsPtr(dtype)) {
+    diagError(201, true);
+    dtype = DT_STRING;
+    subtype = nullptr;
+  }
+  parseCheckAbstractUdt(dtype, subtype);
+  const bool hasCtor = symDtypeHasCtor(dtype, subtype) != 0;
+
+  int64_t op = AST_OP_NEW;
+  int64_t doInit = -1;
+  AstNode* count = nullptr;
+  bool bracket = lexPeekTokenId(0) == '[';
+  if (bracket) count = readArrayCount(&op, dtype, subtype, &doInit);
+  count = toUintCount(count);
+
+  Symbol* temp = symAddTempVar(dtypeAddrOf(dtype), subtype);
+  if (!temp) {
+    astDeleteTree(count);
+    astDeleteTree(placement);
+    return astNewConstInt(0, DT_INTEGER, nullptr);
+  }
+
+  AstNode* init = nullptr;
+  if (hasCtor) {
+    if (lexPeekTokenId(0) == '(') {
+      if (bracket) diagError(199, true);
+      else init = parseTypeCtorCall(subtype);
+    } else if (Symbol* ctor = symUdtGetDefaultCtor(subtype); !ctor) {
+      diagError(183);
+    } else if (bracket) {
+      if (!symCheckAccess(ctor)) diagError(204);
+    } else {
+      init = parseTypeCtorCall(subtype);
+    }
+  } else if (lexPeekTokenId(0) == '(') {
+    if (bracket) diagError(200, true);
+    if (lexLookAheadId(1, 0) == TK_ANY) {
+      lexAdvance(0);
+      readAnyInit(dtype, subtype, &doInit);
+      if (!lexAccept(')', 0)) {
+        diagError(7);
+        parseSkipUntil(')', true, 0, false);
+      }
+    } else {
+      init = parseVarInitializer(temp, 0, dtype, subtype);
+      if (!init) diagError(9);
+    }
+  }
+
+  AstNode* tree = astBuildNew(op, temp, count, init, dtype, subtype, doInit, placement);
+  if (!tree) diagError(24);
+  return astNewLink(tree, astNewVar(temp, 0, temp->dtype, temp->subtype), 2);
+}
+
+// DELETE pointer | DELETE[] pointer
+int parseDeleteStmt() {
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  int64_t op = AST_OP_DEL;
+  if (lexAccept('[', 0)) {
+    if (!lexAccept(']', 0)) {
+      diagError(66);
+      parseSkipUntil(']', false, 0, false);
+      return -1;
+    }
+    op = AST_OP_DEL_VEC;
+  }
+  AstNode* ptr = parseVarExpression(PVE_IN_EXPR);
+  if (!ptr) {
+    diagError(14);
+    parseSkipUntil(-1, false, 0, false);
+    return -1;
+  }
+  if (!dtypeIsPtr(ptr->dtype)) {
+    diagError(28);
+    astDeleteTree(ptr);
+    return -1;
+  }
+  Dtype target = dtypeDeref(ptr->dtype);
+  if (dtypeBasePtr(target) == DT_ANY) diagWarning(22);
+  else if (dtypeBasePtr(target) == DT_FWDREF) diagError(71, true);
+  if (symDtypeHasDtor(target, ptr->subtype))
+    if (Symbol* dtor = symUdtGetDtor(ptr->subtype); dtor && !symCheckAccess(dtor)) diagError(206);
+  if (AstNode* tree = astBuildDelete(op, ptr)) astAppendStatement(tree);
+  return -1;
+}
