@@ -2,6 +2,7 @@
 // A node is owned by exactly one parent, list or caller; freeing a node never
 // frees its children, and every lowering handler frees the children it loads.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ast.h"
@@ -111,6 +112,11 @@ void astModuleInit() {
 }
 
 void astModuleEnd() {
+  // Assembly lines of bodies that were never lowered keep their texts.
+  for (void* item = listHead(&ast.asmItemPool); item; item = listNext(item)) {
+    auto* a = static_cast<AstAsmItem*>(item);
+    if (a->kind == 0) std::free(a->text);
+  }
   listEnd(&ast.asmItemPool);
   astCallEnd();
   astDtorListEnd();
