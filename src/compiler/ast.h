@@ -507,6 +507,11 @@ AstAsmItem* astAsmAddText(AstAsmItem* prev, const char* text);
 AstAsmItem* astAsmAddSymbol(AstAsmItem* prev, Symbol* sym);
 AstNode* astNewAsm(AstAsmItem* first);
 IrVreg* astLoadAsm(AstNode* node);
+
+// ast_valist.cpp: variadic-list operations. VA_ARG of a promoted type reads
+// the promoted type and converts it back.
+AstNode* astNewVaListOp(int64_t op, AstNode* list, AstNode* second, Dtype dtype, Symbol* subtype);
+IrVreg* astLoadVaListOp(AstNode* node);
 AstNode* astNewDbg(int64_t op, int64_t data1, int64_t data2);
 IrVreg* astLoadDbg(AstNode* node);
 AstNode* astNewNop();

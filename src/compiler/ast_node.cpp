@@ -2,6 +2,7 @@
 // A node is owned by exactly one parent, list or caller; freeing a node never
 // frees its children, and every lowering handler frees the children it loads.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ast.h"
@@ -76,6 +77,7 @@ constexpr std::array<AstLoadFn, AST_NODECLASS_COUNT> makeLoadTable() {
   t[AST_NODECLASS_NIDXARRAY] = astLoadNidxArray;
   t[AST_NODECLASS_LIT] = astLoadLit;
   t[AST_NODECLASS_ASM] = astLoadAsm;
+  t[AST_NODECLASS_MACRO] = astLoadVaListOp;
   t[AST_NODECLASS_DBG] = astLoadDbg;
   return t;
 }
@@ -110,6 +112,11 @@ void astModuleInit() {
 }
 
 void astModuleEnd() {
+  // Assembly lines of bodies that were never lowered keep their texts.
+  for (void* item = listHead(&ast.asmItemPool); item; item = listNext(item)) {
+    auto* a = static_cast<AstAsmItem*>(item);
+    if (a->kind == 0) std::free(a->text);
+  }
   listEnd(&ast.asmItemPool);
   astCallEnd();
   astDtorListEnd();

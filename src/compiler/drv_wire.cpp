@@ -112,6 +112,8 @@ void drvInstallSubsystems() {
   parseBuiltinInstall();
   parseFileInstall();
   parseTypeInstall();
+  parseAsmInstall();
+  parseVaListInstall();
   parseBlockInstall();
   parseThreadInstall();
   parseExprHandlers.dataType = readDataType;

@@ -692,6 +692,24 @@ int parseIsAsmKeyword(std::string_view name);
 // -1 when added, 0 when it was a keyword already (#pragma reserve (asm)).
 int parseAsmReserveKeyword(std::string_view name);
 
+// ------------------------------------------------------------- parse_asm
+
+// -1 when the current token was ASM and the statement was handled.
+int parseAsmStmt();
+// The rest of one assembly line as an ASM node of the current procedure.
+void parseAsmLine();
+void parseAsmInstall();
+
+// ------------------------------------------------------- parse_bi_valist
+
+// VA_FIRST: null (nothing consumed) outside a CDECL procedure with "...".
+AstNode* parseVaFirstFunc();
+// CVA_ARG(list, type): never null; the INTEGER 0 after an error.
+AstNode* parseCvaArgFunc(TokenId id);
+// CVA_START, CVA_END and CVA_COPY.
+int parseCvaStmt(TokenId id);
+void parseVaListInstall();
+
 // ------------------------------------------------------------- parse_proc
 
 // The procedure header after its kind keyword (SUB, FUNCTION, CONSTRUCTOR,

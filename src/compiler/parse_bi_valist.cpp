@@ -1,0 +1,254 @@
+// VA_FIRST, CVA_ARG, CVA_START, CVA_END and CVA_COPY. A list whose type is a
+// plain pointer walks the argument area with pointer arithmetic; any other
+// list type becomes the back end's own variadic-list operations.
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "parse.h"
+
+namespace {
+
+constexpr TokenId TK_VA_FIRST = 497;
+constexpr TokenId TK_CVA_START = 515;
+constexpr TokenId TK_CVA_ARG = 516;
+constexpr TokenId TK_CVA_END = 517;
+constexpr TokenId TK_CVA_COPY = 518;
+
+void skipPastParen() { parseSkipUntil(')', true, 0, false); }
+
+void expect(TokenId id, int32_t error) {
+  if (!lexAccept(id, 0)) diagError(error);
+}
+
+struct LastParam {
+  Symbol* proc;
+  Symbol* param;
+  Symbol* var;
+};
+
+// The named parameter before the "..." of the current procedure, which
+// must be CDECL for the arguments to lie in memory after it.
+bool vaLastParam(LastParam* out) {
+  SymContext& ctx = symCtx();
+  Symbol* proc = ctx.currentProc;
+  if (!proc || proc == ctx.moduleProc || proc->symClass != SYM_PROC) return false;
+  if (proc->proc.callConv != CALLCONV_CDECL) return false;
+  Symbol* tail = proc->proc.paramList.tail;
+  if (!tail || tail->param.paramMode != PARAM_VARARG) return false;
+  Symbol* last = tail->prev;
+  if (!last || !last->param.paramVar) return false;
+  *out = {proc, last, last->param.paramVar};
+  return true;
+}
+
+bool vaCheckList(AstNode* tree, bool allowConst) {
+  if (!tree) {
+    diagError(14);
+    return false;
+  }
+  if (!allowConst && astIsConst(tree)) {
+    diagError(119);
+    return false;
+  }
+  DataType base = dtypeBase(tree->dtype);
+  if (base != DT_ANY && base != DT_STRUCT) {
+    diagError(24);
+    return false;
+  }
+  return true;
+}
+
+bool isVarOf(const AstNode* tree, const Symbol* var) {
+  return tree && tree->cls == AST_NODECLASS_VAR && tree->sym == var;
+}
+
+AstNode* vaCheckLastParamArg(AstNode* tree, const LastParam& last) {
+  if (!tree) {
+    diagError(9);
+  } else if (isVarOf(tree, last.var) || ((tree->cls == AST_NODECLASS_DEREF || tree->cls == AST_NODECLASS_NIDXARRAY) &&
+                                         isVarOf(tree->left, last.var))) {
+    return tree;
+  } else {
+    diagErrorEx(14, last.param->name ? last.param->name : "", 0, 0, nullptr);
+    astDeleteTree(tree);
+  }
+  return astNewVar(last.var, 0, last.var->dtype, last.var->subtype);
+}
+
+// Nodes typed as the list alias get the list type itself, which the back
+// end writes as its own variadic-list type.
+void vaRetypeList(AstNode* node) {
+  if (!node) return;
+  vaRetypeList(node->left);
+  vaRetypeList(node->right);
+  if (dtypeRemappedFrom(node->dtype) != DT_VALIST) return;
+  int kind = symGetVaListKind(node->dtype, node->subtype);
+  Dtype d = node->dtype;
+  if (kind == VALIST_TYPED_PTR || kind == VALIST_ANY_PTR) {
+    d = dtypeDeref(d);
+  } else if (kind == VALIST_X86_64_SYSV && node->cls == AST_NODECLASS_VAR && node->sym &&
+             (node->sym->attrib & SYM_ATTRIB_PARAMVAR_BYVAL)) {
+    return;
+  }
+  node->dtype = (d & ~DT_BASE_MASK) | DT_VALIST;
+}
+
+bool pointerForm(const AstNode* list) { return symGetVaListKind(list->dtype, list->subtype) < VALIST_ANY_PTR; }
+
+AstNode* uintConst(int64_t value) { return astNewConstInt(value, DT_UINTEGER, nullptr); }
+
+// &last + the parameter's size in the argument area: the first variadic one.
+AstNode* firstVarArgAddress(const LastParam& last) {
+  AstNode* addr = astNewAddrOf(astNewVar(last.var, 0, last.var->dtype, last.var->subtype));
+  AstNode* any = astNewConv(dtypeAddrOf(DT_ANY), nullptr, addr, 0, nullptr);
+  return any;
+}
+
+AstNode* vaFirstFunc(TokenId) { return parseVaFirstFunc(); }
+
+int cvaStmt(TokenId id) { return parseCvaStmt(id); }
+
+int cvaStart() {
+  LastParam last;
+  if (!vaLastParam(&last)) return 0;
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  expect('(', 6);
+  AstNode* list = parseVarExpression(0);
+  if (!vaCheckList(list, false)) {
+    skipPastParen();
+    astDeleteTree(list);
+    return 0;
+  }
+  expect(',', 16);
+  AstNode* p = vaCheckLastParamArg(parseVarExpression(PVE_WHOLE_ARRAYS), last);
+  expect(')', 7);
+  if (pointerForm(list)) {
+    astDeleteTree(p);
+    AstNode* first = astNewBop(AST_OP_ADD, firstVarArgAddress(last), uintConst(last.param->length), nullptr,
+                               AST_OPOPT_ALLOCRES);
+    if (AstNode* assign = astNewAssign(list, first, AST_ASSIGN_NOCHECK)) astAppendStatement(assign);
+    else diagError(24);
+  } else {
+    vaRetypeList(list);
+    astAppendStatement(astNewVaListOp(AST_OP_VA_START, list, p, 0, nullptr));
+  }
+  return -1;
+}
+
+int cvaEnd() {
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  expect('(', 6);
+  AstNode* list = parseVarExpression(0);
+  if (!vaCheckList(list, false)) {
+    skipPastParen();
+    astDeleteTree(list);
+    return 0;
+  }
+  expect(')', 7);
+  if (pointerForm(list)) {
+    astDeleteTree(list);
+  } else {
+    vaRetypeList(list);
+    astAppendStatement(astNewVaListOp(AST_OP_VA_END, list, nullptr, 0, nullptr));
+  }
+  return -1;
+}
+
+int cvaCopy() {
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  expect('(', 6);
+  AstNode* dst = parseVarExpression(0);
+  if (!vaCheckList(dst, false)) {
+    skipPastParen();
+    astDeleteTree(dst);
+    return 0;
+  }
+  expect(',', 16);
+  AstNode* src = parseVarExpression(0);
+  if (!vaCheckList(src, true)) {
+    skipPastParen();
+    astDeleteTree(dst);
+    astDeleteTree(src);
+    return 0;
+  }
+  expect(')', 7);
+  if (pointerForm(dst)) {
+    if (AstNode* assign = astNewAssign(dst, src, AST_ASSIGN_NOCHECK)) astAppendStatement(assign);
+    else diagError(24);
+  } else {
+    vaRetypeList(dst);
+    vaRetypeList(src);
+    astAppendStatement(astNewVaListOp(AST_OP_VA_COPY, dst, src, 0, nullptr));
+  }
+  return -1;
+}
+
+}  // namespace
+
+AstNode* parseVaFirstFunc() {
+  LastParam last;
+  if (!vaLastParam(&last)) return nullptr;
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  if (lexAccept('(', 0) && !lexAccept(')', 0)) {
+    diagError(7);
+    skipPastParen();
+  }
+  if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GCC) {
+    diagError(286, true);
+    return astNewConstInt(0, DT_INTEGER, nullptr);
+  }
+  return astNewBop(AST_OP_ADD, firstVarArgAddress(last), uintConst(last.param->length), nullptr,
+                   AST_OPOPT_NOUDTCONV);
+}
+
+AstNode* parseCvaArgFunc(TokenId) {
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  expect('(', 6);
+  AstNode* list = parseVarExpression(0);
+  if (!vaCheckList(list, false)) {
+    skipPastParen();
+    astDeleteTree(list);
+    return astNewConstInt(0, DT_INTEGER, nullptr);
+  }
+  expect(',', 16);
+  Dtype dtype = 0;
+  Symbol* subtype = nullptr;
+  int64_t length = 0;
+  bool lengthGiven = false;
+  if (!parseDataType(&dtype, &subtype, &length, &lengthGiven, 1)) {
+    diagError(9);
+    skipPastParen();
+    astDeleteTree(list);
+    return astNewConstInt(0, DT_INTEGER, nullptr);
+  }
+  expect(')', 7);
+  if (!pointerForm(list)) {
+    vaRetypeList(list);
+    return astNewVaListOp(AST_OP_VA_ARG, list, nullptr, dtype, subtype);
+  }
+  AstNode* prefix = nullptr;
+  if (astTreeHasCall(list) && astIsAddressable(list)) prefix = astMakeRefViaPtr(&list);
+  int64_t ptrSize = symPointerSize();
+  int64_t size = (symCalcLen(dtype, subtype) + ptrSize - 1) / ptrSize * ptrSize;
+  AstNode* advance = astNewAssign(
+      astCloneTree(list), astNewBop(AST_OP_ADD, astCloneTree(list), uintConst(size), nullptr, AST_OPOPT_ALLOCRES),
+      AST_ASSIGN_NOCHECK);
+  AstNode* value = astNewDeref(astNewBop(AST_OP_SUB, list, uintConst(size), nullptr, AST_OPOPT_ALLOCRES), dtype,
+                               subtype, 0);
+  return astNewLink(astNewLink(prefix, advance, 0), value, 2);
+}
+
+int parseCvaStmt(TokenId id) {
+  switch (id) {
+    case TK_CVA_START: return cvaStart();
+    case TK_CVA_END: return cvaEnd();
+    case TK_CVA_COPY: return cvaCopy();
+    default: return 0;
+  }
+}
+
+void parseVaListInstall() {
+  parseBuiltinRegisterFunc(TK_VA_FIRST, vaFirstFunc, false);
+  parseBuiltinRegisterFunc(TK_CVA_ARG, parseCvaArgFunc, false);
+  for (TokenId id : {TK_CVA_START, TK_CVA_END, TK_CVA_COPY}) parseBuiltinRegisterStmt(id, cvaStmt);
+}

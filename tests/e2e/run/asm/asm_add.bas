@@ -1,0 +1,44 @@
+' Assembly lines name the program's variables, the function result and
+' constants; the back end puts each name where it lives.
+const BIAS = &h10
+
+function add2(a as long, b as long) as long
+  dim r as long
+  asm
+    mov eax, a      ' first operand
+    add eax, b
+    mov r, eax
+  end asm
+  return r
+end function
+
+function twice(x as long) as long
+  asm mov eax, x
+  asm add eax, eax
+  asm mov function, eax
+end function
+
+function biased(x as long) as long
+  asm
+    mov eax, x
+    add eax, BIAS
+    add eax, sizeof(integer)
+    sub eax, &h2
+    add eax, cint(2.6)
+    mov function, eax
+  end asm
+end function
+
+dim shared total as long = 5
+sub bump(n as long)
+  ASM
+    Mov EAX, n
+    Add total, EAX
+  End Asm
+end sub
+
+print add2(40, 2)
+print twice(21)
+print biased(1)
+bump(37)
+print total
