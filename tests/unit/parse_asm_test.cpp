@@ -32,29 +32,14 @@ class AsmTest : public ::testing::Test {
 
   void start(const std::string& source, int32_t backend = CFG_BACKEND_GCC) {
     stop();
-    cfgSetDefaults();
-    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-    cfgSetOption(CFG_OPT_LANG, CFG_LANG_ZQ);
+    setParseTestOptions(CFG_LANG_ZQ);
     cfgSetOption(CFG_OPT_BACKEND, backend);
     cfgRefreshTarget();
     cfgRefreshDialect();
-    cfgSetOption(CFG_OPT_STACKSIZE, -1);
-    static constexpr int32_t others[8] = {8, 8, 9, 8, 9, 8, 9, 16};
-    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = others[i];
-    cfgEnv.sourceName = "t.bas";
-    cfgEnv.includeLevel = 0;
-    cfgEnv.ppFileNumber = 0;
-    cfgEnv.optionEscape = 0;
-    cfgEnv.optionBase = 0;
-    cfgEnv.optionDynamic = 0;
     cfgEnv.procsPublic = -1;
     cfgEnv.paramModeDefault = PARAM_BYREF;
     cfgEnv.optionExplicit = -1;
     cfgEnv.optionGosub = 0;
-    lexHooks = {};
-    parseStmtHandlers = {};
-    parseCompoundHandlers = {};
     parseExprInstallHandlers();
     parseDeclInstall();
     parseFlowInstallHandlers();
@@ -88,10 +73,7 @@ class AsmTest : public ::testing::Test {
   }
 
   std::string parse() {
-    ::testing::internal::CaptureStdout();
-    parseSourceFile();
-    fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
+    return parseCapturingStdout();
   }
 
   // The items of the main body's ASM nodes.

@@ -30,26 +30,7 @@ class BlockTest : public ::testing::Test {
 
   void start(const std::string& source, int32_t lang = ZQ) {
     stop();
-    cfgSetDefaults();
-    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-    cfgSetOption(CFG_OPT_LANG, lang);
-    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-    cfgRefreshTarget();
-    cfgRefreshDialect();
-    cfgSetOption(CFG_OPT_STACKSIZE, -1);
-    static constexpr int32_t qb[8] = {5, 5, 6, 11, 12, 13, 14, 15};
-    static constexpr int32_t others[8] = {8, 8, 9, 8, 9, 8, 9, 16};
-    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = lang == QB ? qb[i] : others[i];
-    cfgEnv.sourceName = "t.bas";
-    cfgEnv.includeLevel = 0;
-    cfgEnv.ppFileNumber = 0;
-    cfgEnv.optionEscape = 0;
-    cfgEnv.optionBase = 0;
-    cfgEnv.optionDynamic = 0;
-    lexHooks = {};
-    parseStmtHandlers = {};
-    parseCompoundHandlers = {};
+    setParseTestOptions(lang);
     parseExprHandlers = {};
     parseExprInstallHandlers();
     parseDeclInstall();
@@ -81,10 +62,7 @@ class BlockTest : public ::testing::Test {
   }
 
   std::string parse() {
-    ::testing::internal::CaptureStdout();
-    parseSourceFile();
-    fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
+    return parseCapturingStdout();
   }
 
   void checkDiagnostics(const DiagCase* cases, size_t count) {

@@ -75,22 +75,8 @@ class ExprTest : public ::testing::Test {
 
   void start(const std::string& source, int32_t lang = CFG_LANG_ZQ) {
     stop();
-    cfgSetDefaults();
-    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-    cfgSetOption(CFG_OPT_LANG, lang);
-    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-    cfgRefreshTarget();
-    cfgRefreshDialect();
-    static constexpr int32_t qb[8] = {5, 5, 6, 11, 12, 13, 14, 15};
-    static constexpr int32_t others[8] = {8, 8, 9, 8, 9, 8, 9, 16};
-    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = lang == CFG_LANG_QB ? qb[i] : others[i];
-    cfgEnv.sourceName = "t.bas";
-    cfgEnv.includeLevel = 0;
-    cfgEnv.ppFileNumber = 0;
-    cfgEnv.optionEscape = 0;
+    setParseTestOptions(lang);
     cfgEnv.optionExplicit = lang == CFG_LANG_ZQ ? -1 : 0;
-    lexHooks = {};
-    parseStmtHandlers = {};
     parseExprInstallHandlers();
     parseCompoundHandlers = {};
     parseExprHandlers = {};
@@ -133,10 +119,7 @@ class ExprTest : public ::testing::Test {
 
   // Runs the statement parsers over the whole file; what was printed.
   std::string parseAll() {
-    ::testing::internal::CaptureStdout();
-    parseSourceFile();
-    fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
+    return parseCapturingStdout();
   }
 
   // One expression from the start of the file, with what was printed.

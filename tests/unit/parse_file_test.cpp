@@ -29,23 +29,8 @@ class FileStmtTest : public ::testing::Test {
 
   std::string parse(const std::string& source, int32_t lang) {
     stop();
-    cfgSetDefaults();
-    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-    cfgSetOption(CFG_OPT_LANG, lang);
-    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-    cfgRefreshTarget();
-    cfgRefreshDialect();
-    static constexpr int32_t qb[8] = {5, 5, 6, 11, 12, 13, 14, 15};
-    static constexpr int32_t others[8] = {8, 8, 9, 8, 9, 8, 9, 16};
-    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = lang == QB ? qb[i] : others[i];
-    cfgSetOption(CFG_OPT_STACKSIZE, -1);
-    cfgEnv.sourceName = "t.bas";
-    cfgEnv.includeLevel = 0;
+    setParseTestOptions(lang);
     cfgEnv.optionGosub = lang == QB ? -1 : 0;
-    lexHooks = {};
-    parseStmtHandlers = {};
-    parseCompoundHandlers = {};
     parseExprInstallHandlers();
     parseDeclInstall();
     parseProcInstall();
@@ -59,10 +44,7 @@ class FileStmtTest : public ::testing::Test {
     startParseModule();
     astProcBegin(newMainProc(), -1);
     started_ = true;
-    ::testing::internal::CaptureStdout();
-    parseSourceFile();
-    fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
+    return parseCapturingStdout();
   }
 
   void stop() {

@@ -35,23 +35,8 @@ class FlowTest : public ::testing::Test {
   void start(const std::string& source, bool emit, int32_t lang = CFG_LANG_ZQ) {
     stop();
     base_ = std::string("/tmp/zqc_flow_") + std::to_string(getpid());
-    cfgSetDefaults();
-    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-    cfgSetOption(CFG_OPT_LANG, lang);
-    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GCC);
-    cfgRefreshTarget();
-    cfgRefreshDialect();
-    static constexpr int32_t qb[8] = {5, 5, 6, 11, 12, 13, 14, 15};
-    static constexpr int32_t others[8] = {8, 8, 9, 8, 9, 8, 9, 16};
-    for (int i = 0; i < 8; ++i) cfgEnv.literalTypes[i] = lang == CFG_LANG_QB ? qb[i] : others[i];
-    cfgEnv.sourceName = "t.bas";
-    cfgEnv.includeLevel = 0;
-    cfgEnv.ppFileNumber = 0;
-    cfgEnv.optionEscape = 0;
+    setParseTestOptions(lang);
     cfgEnv.optionExplicit = 0;
-    lexHooks = {};
-    parseStmtHandlers = {};
     parseExprInstallHandlers();
     parseDeclInstall();
     parseCompoundHandlers = {};

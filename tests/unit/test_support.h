@@ -95,4 +95,12 @@ void endParseModule(const ParseModuleOptions& options = {});
 // entry's.
 Symbol* newMainProc(const char* name = "MAIN");
 
+// The option store as a module compile of t.bas on linux-x86_64 through the
+// C back end sets it for the dialect (its literal types included), with the
+// lexer hooks and the statement and block handler slots emptied for the test
+// to install its own.
+void setParseTestOptions(int32_t lang);
+// Parses the opened source file; what the diagnostics printed.
+std::string parseCapturingStdout();
+
 #endif
