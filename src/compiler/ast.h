@@ -1012,3 +1012,21 @@ void astBuildOnGosub(Symbol* proc, AstNode* dispatch, Symbol* returnLabel);
 // could not be built.
 int astBuildReturn(Symbol* proc, Symbol* label);
 void astBuildGosubExit(Symbol* proc);
+
+// ---------------------------------------------------------------------------
+// DATA tables (ast_data.cpp)
+//
+// A DATASTMT head counts its items in w1 and holds the first item in left
+// and the last in right; an item keeps its kind in w1 and its expression in
+// left, the next item in right.
+
+void astDataStmtInit();
+AstNode* astDataStmtBegin();
+// expr null adds the link item.
+AstNode* astDataStmtAdd(AstNode* head, AstNode* expr);
+// Builds the table of the list and chains it after the module's last one;
+// the items are freed, the head stays the caller's.
+void astDataStmtEnd(AstNode* head);
+// The table variable of a label (RESTORE), or of the DATA statement being
+// closed (label null, count records).
+Symbol* astDataStmtLabelSym(Symbol* label, int64_t count);

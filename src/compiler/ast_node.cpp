@@ -105,6 +105,7 @@ void astModuleInit() {
   astProcListInit();
   astDtorListInit();
   astCallInit();
+  astDataStmtInit();
   listInit(&ast.asmItemPool, ASM_POOL_CHUNK, sizeof(AstAsmItem), LF_THREAD_FREE | LF_TRACK_USED);
 }
 

@@ -110,6 +110,7 @@ void drvInstallSubsystems() {
   parseProcInstall();
   parseFlowInstallHandlers();
   parseBuiltinInstall();
+  parseFileInstall();
   parseTypeInstall();
   parseBlockInstall();
   parseExprHandlers.dataType = readDataType;

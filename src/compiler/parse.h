@@ -823,6 +823,8 @@ void parseMathInstall();
 void parseStringInstall();
 void parseConvInstall();
 void parseConsoleInstall();
+void parseDataInstall();
+void parseInputInstall();
 
 // Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
 int parseGotoStmt(TokenId id);
@@ -869,6 +871,26 @@ AstNode* parseViewPrint(int isFunction);
 AstNode* parseWidth(int isFunction);
 AstNode* parseColor(int isFunction);
 AstNode* parseScreenFunc();
+
+// RESTORE [label], READ targets, DATA items; 0 when an item or a read call is refused.
+int parseDataStmts(TokenId id);
+
+// INPUT and LINE INPUT from the console or a file number; LINE INPUT is 0,
+// with nothing consumed, when INPUT does not follow LINE.
+int parseInputStmt();
+int parseLineInputStmt();
+
+// File statements and functions (parse_file.cpp). parseFileStmt is 0 when
+// the keyword starts no file statement (PUT/GET without '#'); parseFileOpen
+// expects OPEN consumed and is null for an unknown mode after FOR.
+void parseFileInstall();
+int parseFileStmt(TokenId id);
+AstNode* parseFileFunc(TokenId id);
+AstNode* parseFileOpen(int isFunction);
+AstNode* parseFileClose(int isFunction);
+AstNode* parseFilePut(int isFunction);
+AstNode* parseFileGet(int isFunction);
+AstNode* parseFileRename(int isFunction);
 
 // ------------------------------------------- parse_block / parse_addr / parse_new
 // SCOPE, NAMESPACE, USING, EXTERN and WITH blocks; the address-of operators;

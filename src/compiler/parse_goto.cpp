@@ -322,4 +322,6 @@ void parseBuiltinInstall() {
   parseStringInstall();
   parseConvInstall();
   parseConsoleInstall();
+  parseDataInstall();
+  parseInputInstall();
 }

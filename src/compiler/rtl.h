@@ -497,3 +497,88 @@ AstNode* rtlCallWidthFile(AstNode* fileNum, AstNode* width, int isFunction);
 AstNode* rtlCallColor(AstNode* foreground, AstNode* background, int isFunction);
 AstNode* rtlCallPageSet(AstNode* active, AstNode* visible, int isFunction);
 AstNode* rtlCallReadXY(AstNode* row, AstNode* column, AstNode* flag);
+
+// ---------------------------------------------------------------------------
+// rtl_data.cpp: READ and RESTORE
+
+inline constexpr int32_t RTL_PROC_DATARESTORE = 145, RTL_PROC_DATAREADSTR = 146, RTL_PROC_DATAREADWSTR = 147,
+                         RTL_PROC_DATAREADBOOL = 148, RTL_PROC_DATAREADBYTE = 149, RTL_PROC_DATAREADSHORT = 150,
+                         RTL_PROC_DATAREADINT = 151, RTL_PROC_DATAREADLONGINT = 152, RTL_PROC_DATAREADUBYTE = 153,
+                         RTL_PROC_DATAREADUSHORT = 154, RTL_PROC_DATAREADUINT = 155,
+                         RTL_PROC_DATAREADULONGINT = 156, RTL_PROC_DATAREADSINGLE = 157,
+                         RTL_PROC_DATAREADDOUBLE = 158;
+void rtlDataModInit();
+void rtlDataModEnd();
+// Appends the typed read; 0 when no reader fits the target or it is refused.
+int rtlCallDataRead(AstNode* target);
+// label null: the module's first table (an empty one made when there is
+// none). after null appends the call, else it goes after that statement.
+int rtlCallDataRestore(Symbol* label, AstNode* after);
+
+// ---------------------------------------------------------------------------
+// rtl_input.cpp: INPUT and LINE INPUT from the console or a file number
+
+inline constexpr int32_t RTL_PROC_FILELINEINPUT = 265, RTL_PROC_FILELINEINPUTWSTR = 266, RTL_PROC_LINEINPUT = 267,
+                         RTL_PROC_LINEINPUTWSTR = 268, RTL_PROC_FILEINPUT = 269, RTL_PROC_CONSOLEINPUT = 270,
+                         RTL_PROC_INPUTBOOL = 271, RTL_PROC_INPUTBYTE = 272, RTL_PROC_INPUTUBYTE = 273,
+                         RTL_PROC_INPUTSHORT = 274, RTL_PROC_INPUTUSHORT = 275, RTL_PROC_INPUTINT = 276,
+                         RTL_PROC_INPUTUINT = 277, RTL_PROC_INPUTLONGINT = 278, RTL_PROC_INPUTULONGINT = 279,
+                         RTL_PROC_INPUTSINGLE = 280, RTL_PROC_INPUTDOUBLE = 281, RTL_PROC_INPUTSTRING = 282,
+                         RTL_PROC_INPUTWSTR = 283;
+void rtlFileModInit();
+void rtlFileModEnd();
+// The start of an INPUT: a file number, or the console prompt (null: none).
+int rtlCallFileInput(int isFile, AstNode* source, int addQuestion, int addNewline);
+// first: the file number or the prompt; length: the size of a target whose
+// size is unknown, or null.
+int rtlCallFileLineInput(int isFile, AstNode* first, AstNode* dst, AstNode* length, int addQuestion,
+                         int addNewline);
+int rtlCallFileLineInputWstr(int isFile, AstNode* first, AstNode* dst, AstNode* length, int addQuestion,
+                             int addNewline);
+// One INPUT target; error 24 for a type without a reader.
+int rtlCallInputValue(AstNode* dst);
+
+// ---------------------------------------------------------------------------
+// rtl_file.cpp: OPEN, CLOSE, SEEK, GET/PUT, INPUT(), LOCK, NAME and the
+// file functions called by name; declared by the file family's initialiser.
+
+inline constexpr int32_t RTL_PROC_FILEOPEN = 224, RTL_PROC_FILEOPENENCOD = 225, RTL_PROC_FILEOPENSHORT = 226,
+                         RTL_PROC_FILEOPENCONS = 227, RTL_PROC_FILEOPENERR = 228, RTL_PROC_FILEOPENPIPE = 229,
+                         RTL_PROC_FILEOPENSCRN = 230, RTL_PROC_FILEOPENLPT = 231, RTL_PROC_FILEOPENCOM = 232,
+                         RTL_PROC_FILEOPENQB = 233, RTL_PROC_FILECLOSE = 234, RTL_PROC_FILECLOSEALL = 235,
+                         RTL_PROC_FILEPUT = 236, RTL_PROC_FILEPUTLARGE = 237, RTL_PROC_FILEPUTSTR = 238,
+                         RTL_PROC_FILEPUTSTRLARGE = 239, RTL_PROC_FILEPUTARRAY = 242,
+                         RTL_PROC_FILEPUTARRAYLARGE = 243, RTL_PROC_FILEGET = 244, RTL_PROC_FILEGETLARGE = 245,
+                         RTL_PROC_FILEGETSTR = 246, RTL_PROC_FILEGETSTRLARGE = 247, RTL_PROC_FILEGETWSTR = 248,
+                         RTL_PROC_FILEGETWSTRLARGE = 249, RTL_PROC_FILEGETARRAY = 250,
+                         RTL_PROC_FILEGETARRAYLARGE = 251, RTL_PROC_FILEGETIOB = 252,
+                         RTL_PROC_FILEGETLARGEIOB = 253, RTL_PROC_FILEGETSTRIOB = 254,
+                         RTL_PROC_FILEGETSTRLARGEIOB = 255, RTL_PROC_FILEGETWSTRIOB = 256,
+                         RTL_PROC_FILEGETWSTRLARGEIOB = 257, RTL_PROC_FILEGETARRAYIOB = 258,
+                         RTL_PROC_FILEGETARRAYLARGEIOB = 259, RTL_PROC_FILETELL = 260, RTL_PROC_FILESEEK = 261,
+                         RTL_PROC_FILESEEKLARGE = 262, RTL_PROC_FILESTRINPUT = 263, RTL_PROC_FILEWSTRINPUT = 264,
+                         RTL_PROC_FILELOCK = 284, RTL_PROC_FILELOCKLARGE = 285, RTL_PROC_FILEUNLOCK = 286,
+                         RTL_PROC_FILEUNLOCKLARGE = 287, RTL_PROC_FILERENAME = 288;
+void rtlFileOpsModInit();
+// kind: 0 a file, 1 CONS, 2 ERR, 3 PIPE, 4 SCRN, 5 LPT, 6 COM, 7 the qb dialect's OPEN.
+// The statement forms (isFunction 0) append the error-checked call; every
+// builder returns the call, or null when an operand is refused.
+AstNode* rtlCallFileOpen(AstNode* name, AstNode* mode, AstNode* access, AstNode* lock, AstNode* fileNum,
+                         AstNode* recLen, AstNode* encoding, int isFunction, int kind);
+AstNode* rtlCallFileOpenShort(AstNode* name, AstNode* modeText, AstNode* accessText, AstNode* lockText,
+                              AstNode* fileNum, AstNode* recLen, int isFunction);
+// fileNum null: close every file.
+AstNode* rtlCallFileClose(AstNode* fileNum, int isFunction);
+int rtlCallFileSeek(AstNode* fileNum, AstNode* position);
+AstNode* rtlCallFileTell(AstNode* fileNum);
+// position null: the current one; count null: one element.
+AstNode* rtlCallFilePut(AstNode* fileNum, AstNode* position, AstNode* source, AstNode* count, int isFunction);
+AstNode* rtlCallFilePutArray(AstNode* fileNum, AstNode* position, AstNode* array, int isFunction);
+AstNode* rtlCallFileGet(AstNode* fileNum, AstNode* position, AstNode* target, AstNode* count, AstNode* bytesRead,
+                        int isFunction);
+AstNode* rtlCallFileGetArray(AstNode* fileNum, AstNode* position, AstNode* array, AstNode* bytesRead,
+                             int isFunction);
+// keyword: the INPUT or WINPUT token; fileNum null reads the console.
+AstNode* rtlCallFileStrInput(AstNode* count, AstNode* fileNum, int32_t keyword);
+int rtlCallFileLock(int isLock, AstNode* fileNum, AstNode* first, AstNode* last);
+AstNode* rtlCallFileRename(AstNode* newName, AstNode* oldName, int isFunction);

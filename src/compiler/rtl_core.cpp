@@ -24,14 +24,14 @@ struct RtlFamily {
   void (*end)();
 };
 
-// In declaration order; the DATA, file, graphics and built-in macro families
-// take their slots when they are built.
+// In declaration order; the graphics and built-in macro families take their
+// slots when they are built.
 constexpr std::array<RtlFamily, 15> families = {{
     {rtlArrayModInit, rtlArrayModEnd},
     {rtlConsoleModInit, rtlConsoleModEnd},
-    {nullptr, nullptr},  // DATA
+    {rtlDataModInit, rtlDataModEnd},
     {rtlErrorModInit, rtlErrorModEnd},
-    {nullptr, nullptr},  // files
+    {rtlFileModInit, rtlFileModEnd},
     {nullptr, nullptr},  // graphics
     {nullptr, nullptr},  // built-in macros
     {rtlMathModInit, rtlMathModEnd},

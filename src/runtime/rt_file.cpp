@@ -730,6 +730,15 @@ extern "C" int32_t zq_FileKill(ZQSTRING* name) {
   return fail(code >= 1 && code <= 13 ? kErrnoMap[code - 1] : 1);
 }
 
+// NAME: the C library's rename answers -1 on failure; programs need the
+// runtime's error number, as KILL gives it.
+extern "C" int32_t zq_rename(const char* oldName, const char* newName) {
+  if (rename(oldName ? oldName : "", newName ? newName : "") == 0) return fail(0);
+  int code = errno;
+  static const int32_t kErrnoMap[13] = {8, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3};
+  return fail(code >= 1 && code <= 13 ? kErrnoMap[code - 1] : 1);
+}
+
 extern "C" int64_t zq_hFileLenByName(const char* name) {
   FILE* stream = name ? fopen(name, "rbe") : nullptr;
   if (!stream) {

@@ -129,6 +129,22 @@ int32_t zq_GosubReturn(void** ctx);
 void* zq_GosubReturnAddr(void** ctx);
 void zq_GosubExit(void** ctx);
 
+/* DATA tables: RESTORE to a table, READ the next item into a target. */
+void zq_DataRestore(const void* table);
+void zq_DataReadStr(void* dst, intptr_t size, int32_t fill);
+void zq_DataReadWstr(wchar_t* dst, intptr_t chars);
+void zq_DataReadBool(int8_t* dst);
+void zq_DataReadByte(int8_t* dst);
+void zq_DataReadShort(int16_t* dst);
+void zq_DataReadInt(int32_t* dst);
+void zq_DataReadLongint(int64_t* dst);
+void zq_DataReadUByte(uint8_t* dst);
+void zq_DataReadUShort(uint16_t* dst);
+void zq_DataReadUInt(uint32_t* dst);
+void zq_DataReadULongint(uint64_t* dst);
+void zq_DataReadSingle(float* dst);
+void zq_DataReadDouble(double* dst);
+
 /* RANDOMIZE (a seed of -1 takes one from the clock) and RND: n > 0 the next
    number, n = 0 the last one again, n < 0 reseeds from n first. */
 void zq_Randomize(double seed, int32_t algorithm);

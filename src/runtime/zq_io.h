@@ -72,6 +72,8 @@ int64_t zq_FileSize(int32_t fnum);
 int32_t zq_FileSeek(int32_t fnum, int32_t pos);
 int32_t zq_FileSeekLarge(int32_t fnum, int64_t pos);
 int32_t zq_FileKill(ZQSTRING* name);
+/* NAME old AS new; an error number like KILL's. */
+int32_t zq_rename(const char* oldName, const char* newName);
 int64_t zq_hFileLenByName(const char* name);
 
 int32_t zq_FileGet(int32_t fnum, int32_t pos, void* dst, size_t count);

@@ -50,6 +50,7 @@ class BuiltinTest : public ::testing::Test {
     parseCompoundHandlers = {};
     parseExprInstallHandlers();
     parseDeclInstall();
+    parseProcInstall();
     parseFlowInstallHandlers();
     parseTypeInstall();
     parseBuiltinInstall();
@@ -301,6 +302,54 @@ TEST_F(BuiltinTest, ConsoleStatementErrors) {
       {"width #\n", ZQ, "t.bas(1) error 327: Expected file number expression in 'width #'\n"},
       {"color 1,\n", ZQ, "t.bas(1) error 9: Expected expression in 'color 1,'\n"},
       {"dim c as long = screen(1 1)\n", ZQ, "t.bas(1) error 16: Expected ',' in 'dim c as long = screen(1 1)'\n"},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+TEST_F(BuiltinTest, DataReadRestoreErrors) {
+  const DiagCase cases[] = {
+      // The bad item is reported; the others are still stored.
+      {"dim a as integer\ndata 1, a, 2\n", ZQ, "t.bas(2) error 11: Expected constant, found ',' in 'data 1, a, 2'\n"},
+      {"data\n", ZQ, "t.bas(1) error 9: Expected expression in 'data'\n"},
+      {"data\n", QB, ""},
+      {"sub s\ndata 1\nend sub\n", QB, "t.bas(2) error 61: Illegal inside functions, found 'data'\ndata 1\n^\n"},
+      {"sub s\ndata 1\nend sub\n", ZQ, ""},
+      {"type T : a as integer : end type\ndim t as T\nread t\n", ZQ, "t.bas(3) error 24: Invalid data types in 'read t'\n"},
+      {"read 1\n", ZQ, "t.bas(1) error 24: Invalid data types in 'read 1'\n"},
+      {"restore here\nhere:\ndata 1\nrestore\n", ZQ, ""},
+  };
+  checkDiagnostics(cases, std::size(cases));
+}
+
+// Each DATA statement is one table of records in source order, closed by a
+// link to the next table; the first table is where RESTORE starts.
+TEST_F(BuiltinTest, DataTablesChainInSourceOrder) {
+  start("x:\ndata 1, \"ab\", 2.5\ndata 3\n");
+  EXPECT_EQ(parse(), "");
+  Symbol* first = ast.dataFirstTable;
+  Symbol* last = ast.dataLastTable;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_STREQ(first->name, "_{zqdata}_X");
+  EXPECT_EQ(last->var.prevData, first);
+  ASSERT_EQ(first->var.dimCount, 1);
+  EXPECT_EQ(first->var.dims[0].ubound, 3);
+  EXPECT_EQ(last->var.dims[0].ubound, 1);
+  EXPECT_NE(std::string(last->name).rfind("_{zqdata}_", 0), 0u);
+}
+
+TEST_F(BuiltinTest, InputStatementErrors) {
+  const DiagCase cases[] = {
+      {"dim a as integer, s as string\ninput a\ninput \"x\"; a\ninput \"x\", s\ninput ; a\ninput #1, a, s\n", ZQ, ""},
+      {"dim a as integer\ninput #1 a\n", ZQ, "t.bas(2) error 16: Expected ',', found 'a' in 'input #1 a'\n"},
+      {"dim a as integer\ninput \"p\" a\n", ZQ, "t.bas(2) error 326: Expected ',' or ';', found 'a' in 'input \"p\" a'\n"},
+      {"dim a as integer, b as integer\ninput a, , b\n", ZQ, "t.bas(2) error 14: Expected identifier, found ',' in 'input a, , b'\n"},
+      {"dim s as string, p as string\nline input s\nline input \"> \"; s\nline input p + \":\", s\nline input #2, s\n", ZQ, ""},
+      {"dim s as string\nline input #2 s\n", ZQ, "t.bas(2) error 16: Expected ',', found 's' in 'line input #2 s'\n"},
+      {"dim n as integer\nline input n\n", ZQ, "t.bas(2) error 24: Invalid data types in 'line input n'\n"},
+      {"dim pz as zstring ptr\nline input *pz, 80\n", ZQ, ""},
+      {"dim pz as zstring ptr\nline input *pz\n", ZQ, "t.bas(2) error 16: Expected ',' in 'line input *pz'\n"},
+      {"type T : a as integer : end type\ndim t as T\ninput t\n", ZQ, "t.bas(3) error 24: Invalid data types in 'input t'\n"},
   };
   checkDiagnostics(cases, std::size(cases));
 }

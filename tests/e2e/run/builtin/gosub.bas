@@ -27,3 +27,7 @@ away:
   return landed
 finish:
 print "end"
+' RETURN with no GOSUB active sets ERR and goes on.
+return
+e% = err
+print "err"; e%

@@ -31,4 +31,8 @@ poke integer, a + 8, 123456789012
 print peek(p), peek(a + 1), peek(short, a + 2), peek(ushort, a + 2), peek(integer, a + 8)
 dim d as double = a + 8
 print peek(d)
+poke p + 3, 9
+dim ip as integer ptr = cast(integer ptr, p + 8)
+poke integer, ip, -5
+print peek(p + 3), peek(integer, ip), *ip
 deallocate(p)

@@ -20,9 +20,9 @@ sub show(p as Poly)
   print
 end sub
 dim shared tri as Poly = (3, {(1, 2), (3, 4), (5, 6)})
-dim loc as Poly = (2, {(7, 8), (9, 10)})
+dim here as Poly = (2, {(7, 8), (9, 10)})
 show(tri)
-show(loc)
+show(here)
 dim c as Hue = green
 print c; blue; K * 2; " "; NAME_
 dim m(1 to 2, 0 to 1) as Pt = {{(1, 1), (1, 2)}, {(2, 1), (2, 2)}}

@@ -1,0 +1,169 @@
+// DATA tables: each DATA statement becomes a static array of packed records
+// {16-bit kind, pointer}, one per item, closed by a link record that points
+// at the module's next table (null after the last). READ and RESTORE walk
+// the chain at run time, so the layout is shared with the runtime library.
+#include <string>
+
+#include "ast.h"
+#include "cfg.h"
+
+namespace {
+
+constexpr int64_t kKindText = 0x0001, kKindWide = 0x8000, kKindValue = 0x0002, kKindAddress = 0xFFFE,
+                  kKindLink = 0xFFFF;
+
+struct DataState {
+  Symbol* typeField;  // "type" and "node" of the module's record type
+  Symbol* nodeField;
+};
+DataState ds;
+
+Symbol* descType() {
+  if (ast.dataDescType) return ast.dataDescType;
+  Symbol* g = symGlobalNamespace();
+  Symbol* udt = symUdtBegin(symGlobalList(), &g->ns.hashNode, nullptr, "__ZQ_DATADESC$", nullptr, false, 1, false,
+                            SYM_ATTRIB_SHARED, SYM_NEW_KEEPCASE);
+  if (!udt) return nullptr;
+  ds.typeField = symUdtAddField(udt, "type", 0, nullptr, DT_SHORT, nullptr, 0, 0, 0);
+  ds.nodeField = symUdtAddField(udt, "node", 0, nullptr, dtypeAddrOf(DT_ANY), nullptr, 0, 0, 0);
+  symUdtEnd(udt, false);
+  ast.dataDescType = udt;
+  symCtx().dataDescType = udt;
+  return udt;
+}
+
+void addRecord(AstNode* ini, Symbol* table, int64_t kind, AstNode* node) {
+  astTypeIniScopeBegin(ini, table, 0);
+  astTypeIniAddAssign(ini, astNewConstInt(kind, DT_SHORT, nullptr), ds.typeField, ds.typeField->dtype, nullptr, 0);
+  astTypeIniAddAssign(ini, node, ds.nodeField, ds.nodeField->dtype, nullptr, 0);
+  astTypeIniScopeEnd(ini, table);
+}
+
+// The last assignment of a table's initialiser: the "node" of its link record.
+AstNode* lastAssign(AstNode* ini) {
+  AstNode* last = nullptr;
+  for (AstNode* item = ini ? ini->left : nullptr; item; item = item->right)
+    if (item->cls == AST_NODECLASS_TYPEINI_ASSIGN) last = item;
+  return last;
+}
+
+}  // namespace
+
+void astDataStmtInit() {
+  ast.dataDescType = nullptr;
+  ast.dataLastTable = nullptr;
+  ast.dataFirstTable = nullptr;
+  ast.dataLastLabel = nullptr;
+  ds = {};
+}
+
+AstNode* astDataStmtBegin() {
+  AstNode* head = astNewNode(AST_NODECLASS_DATASTMT, DT_NOTYPE, nullptr);
+  head->w1.i = 0;
+  return head;
+}
+
+AstNode* astDataStmtAdd(AstNode* head, AstNode* expr) {
+  AstNode* item = astNewNode(AST_NODECLASS_DATASTMT, DT_NOTYPE, nullptr);
+  int64_t kind = kKindValue;
+  if (!expr) {
+    kind = kKindLink;
+  } else if (astGetLiteralSymbol(expr) &&
+             (dtypeBasePtr(expr->dtype) == DT_ZSTRING || dtypeBasePtr(expr->dtype) == DT_WSTRING)) {
+    kind = dtypeBasePtr(expr->dtype) == DT_WSTRING ? kKindWide : kKindText;
+  } else if (expr->cls == AST_NODECLASS_OFFSET) {
+    kind = kKindAddress;
+  }
+  item->w1.i = kind;
+  item->left = expr;
+  if (head->right) head->right->right = item;
+  else head->left = item;
+  head->right = item;
+  head->w1.i++;
+  return item;
+}
+
+Symbol* astDataStmtLabelSym(Symbol* label, int64_t count) {
+  Symbol* type = descType();
+  if (!type) return nullptr;
+  std::string name;
+  ArrayDimension dim{0, 0};
+  if (label) {
+    name = std::string("_{zqdata}_") + label->name;
+  } else {
+    Symbol* last = symCtx().lastLabel;
+    if (last && last != ast.dataLastLabel) {
+      ast.dataLastLabel = last;
+      name = std::string("_{zqdata}_") + last->name;
+    } else {
+      name = symNewLabelName();
+    }
+    dim.ubound = count - 1;
+  }
+  Symbol* table = symLookupByNameAndClass(symGlobalNamespace(), name, SYM_VAR, true, false);
+  if (!table) {
+    table = symAddVariable(name, symNewLabelName(), DT_STRUCT, type, 0, 1, &dim,
+                           SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC, SYM_VAR_KEEPCASE | SYM_VAR_GLOBALNS);
+    if (table) table->var.prevData = nullptr;
+  } else if (!label) {
+    symSetArrayDims(table, 1, &dim);
+    symVarAddDescriptor(table);
+  }
+  if (table) table->stats |= SYM_STATS_QUEUED;
+  return table;
+}
+
+void astDataStmtEnd(AstNode* head) {
+  astDataStmtAdd(head, nullptr);
+  Symbol* table = astDataStmtLabelSym(nullptr, head->w1.i);
+  AstNode* item = head->left;
+  head->left = head->right = nullptr;
+  if (!table) {
+    for (AstNode* next; item; item = next) {
+      next = item->right;
+      astDeleteTree(item->left);
+      astFreeNode(item);
+    }
+    return;
+  }
+  AstNode* ini = astTypeIniBegin(DT_STRUCT, ast.dataDescType, -1, 0);
+  astTypeIniScopeBegin(ini, table, -1);
+  const int64_t wcharSize = symWcharSize();
+  for (AstNode* next; item; item = next) {
+    next = item->right;
+    AstNode* expr = item->left;
+    switch (item->w1.i) {
+      case kKindText: {
+        Symbol* lit = astGetLiteralSymbol(expr);
+        addRecord(ini, table, lit->length - 1, astNewAddrOf(expr));
+        break;
+      }
+      case kKindWide: {
+        Symbol* lit = astGetLiteralSymbol(expr);
+        addRecord(ini, table, lit->length / wcharSize + 0x7FFF, astNewAddrOf(expr));
+        break;
+      }
+      case kKindValue: {
+        std::string text = astConstToStr(expr);  // consumes the constant
+        addRecord(ini, table, int64_t(text.size()), astNewAddrOf(astNewStrLiteral(text.c_str())));
+        break;
+      }
+      case kKindAddress: addRecord(ini, table, kKindAddress, expr); break;
+      default: addRecord(ini, table, kKindLink, astNewConstInt(0, DT_INTEGER, nullptr)); break;
+    }
+    astFreeNode(item);
+  }
+  astTypeIniScopeEnd(ini, table);
+  astTypeIniEnd(ini, -1);
+  table->var.initTree = ini;
+
+  if (Symbol* previous = ast.dataLastTable) {
+    if (AstNode* link = lastAssign(previous->var.initTree)) {
+      astDeleteTree(link->left);
+      link->left = astNewAddrOf(astNewVar(table, 0, DT_NOTYPE, nullptr));
+    }
+  }
+  table->var.prevData = ast.dataLastTable;
+  ast.dataLastTable = table;
+  if (!ast.dataFirstTable) ast.dataFirstTable = table;
+}
