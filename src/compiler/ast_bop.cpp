@@ -409,7 +409,9 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
   n->w2.i = options;
   n->w3 = ex;
   if (op == AST_OP_ANDALSO || op == AST_OP_ORELSE) n->w3.ptr = nullptr;
-  if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GCC) n->w2.i |= AST_OPOPT_ALLOCRES;
+  // The C and LLVM back ends write every result into a fresh temporary.
+  if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GCC || cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_LLVM)
+    n->w2.i |= AST_OPOPT_ALLOCRES;
   return n;
 }
 

@@ -75,6 +75,10 @@ AstNode* astTypeIniAddAssign(AstNode* tree, AstNode* expr, Symbol* sym, Dtype dt
   AstNode* item = addItem(tree, AST_NODECLASS_TYPEINI_ASSIGN, sym, dtype, subtype);
   item->left = expr;
   item->w1.i = tree->w1.i;
+  // A static address in an initialiser is never loaded, so the variable it
+  // names must count as used here or its definition would be left out.
+  for (AstNode* n = expr; n; n = n->left)
+    if (n->cls == AST_NODECLASS_OFFSET && n->sym) n->sym->stats |= SYM_STATS_QUEUED;
   if (!isTypeIni(expr)) {
     if (sym) {
       item->w2.i = symSlotBytes(sym);

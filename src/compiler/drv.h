@@ -281,3 +281,61 @@ void drvRemoveTempDir();
 
 void drvCompileModules();
 void drvCompileModule(ModuleEntry& entry, bool isMain, bool isCtInfo, int32_t number);
+
+// ---- drv_lib.cpp: static libraries ----------------------------------------
+
+// The run's objects (after the compile-time-information member where one is
+// made) archived with ar into outputName.
+[[nodiscard]] bool drvArchive();
+// Compiles an empty module into "__zq_ct.inf", whose object then carries the
+// run's compile-time information.
+[[nodiscard]] bool drvMakeCtInfoObject();
+
+// ---- drv_cti.cpp: reading compile-time information back -----------------
+
+// Kinds of payload entry; the order is the table's, shared with the writer.
+enum CtInfoEntry : int32_t {
+  CTINFO_END = -1,
+  CTINFO_LIB = 0,   // "-l" name
+  CTINFO_PATH = 1,  // "-p" directory
+  CTINFO_MT = 2,    // "-mt"
+  CTINFO_GFX = 3,   // "-gfx"
+  CTINFO_LANG = 4,  // "-lang" dialect
+};
+
+const char* ctinfoOptionText(int32_t kind);
+// Each scan forgets the previous file; no payload when the file is not a
+// COFF object (or an archive whose first ordinary member is "__zq_ct.inf").
+void ctinfoScanObject(std::string_view fileName);
+void ctinfoScanLibrary(std::string_view fileName);
+// Scans the first lib<name>.a found along the paths; nothing when none.
+void ctinfoFindLibrary(std::string_view name, const NameSet* paths);
+// The same, on bytes already in memory (fileName is only for warnings).
+void ctinfoScanObjectBytes(std::string_view fileName, std::string bytes);
+void ctinfoScanLibraryBytes(std::string_view fileName, std::string bytes);
+// The next entry's kind, with its value for the kinds that have one;
+// CTINFO_END at the end of the payload.
+int32_t ctinfoNextEntry(std::string& value);
+const std::string& ctinfoSourceName();
+void ctinfoRelease();
+// Every object, named library and library file given to the run.
+void drvReadCtInfo();
+// Applies the entries of the last scan to the run, then releases it.
+void drvApplyCtInfo();
+
+// ---- drv_implib.cpp: Windows import libraries ------------------------------
+
+// Removes the "DATA" markers the linker puts on exported variables, which
+// dlltool does not accept; true when the file was rewritten.
+[[nodiscard]] bool drvCleanDefFile(const std::string& defFile);
+// lib<base>.dll.a beside the DLL from its module-definition file.
+[[nodiscard]] bool drvMakeImportLib(const std::string& base, const std::string& defFile);
+
+// ---- drv_xpm.cpp: the XPM icon module ------------------------------------
+
+// The module text that exports the icon's lines as "zq_program_icon"; false
+// when the file is not an XPM file or holds no quoted line.
+[[nodiscard]] bool drvWriteXpmModule(const std::string& xpmFile, std::string& text);
+// True when there is no icon, or its module was written and compiled.
+[[nodiscard]] bool drvCompileXpm();
+void drvBuildXpmModule();

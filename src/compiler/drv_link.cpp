@@ -249,15 +249,6 @@ bool makeXbeImage() {
   return true;
 }
 
-// Hook for the import library of a Windows DLL. Until that step is built a
-// DLL without its import library is never reported as made.
-bool makeImportLib(const std::string& base, const std::string& definitionFile) {
-  std::string text = "making the import library of " + base + " from " + definitionFile +
-                     " is not available in this build";
-  diagErrorEx(-1, text.c_str(), -1, 0, nullptr);
-  return false;
-}
-
 }  // namespace
 
 std::string drvLibFileArg(std::string_view file) { return drvLibDirPath(file); }
@@ -335,7 +326,7 @@ bool drvLink() {
     return false;
 
   if ((system == CFG_SYS_WIN32 || system == CFG_SYS_CYGWIN) && dll) {
-    return makeImportLib(dllBaseName(), moduleDefinitionName());
+    return drvMakeImportLib(dllBaseName(), moduleDefinitionName());
   }
   if (system == CFG_SYS_DOS) return writeDosStackSize();
   if (system == CFG_SYS_XBOX) return makeXbeImage();

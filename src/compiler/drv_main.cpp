@@ -37,14 +37,6 @@ void answerPrintQuery() {
   drvExit(0);
 }
 
-// Steps the driver does not build yet. Each refuses clearly instead of
-// leaving out what the user asked for.
-[[noreturn]] void notAvailable(const char* what) {
-  std::string text = std::string(what) + " is not available in this build";
-  diagErrorEx(-1, text.c_str(), -1, 0, nullptr);
-  drvExit(1);
-}
-
 // Directories, inputs and the module compiles, again from the first module
 // after each whole-run restart.
 void runModules() {
@@ -73,19 +65,20 @@ void runModules() {
 
 [[noreturn]] void runToolchain() {
   DriverContext& d = drvCtx;
-  if (!d.xpmEntry.sourceName.empty()) notAvailable("the XPM icon module");
+  if (!drvCompileXpm()) drvExit(1);
   if (d.stopAfterModules) drvExit(0);
   int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
   if (backend == CFG_BACKEND_GCC || backend == CFG_BACKEND_LLVM) drvCompileAllGenerated();
   if (d.stopAfterFinalAsm) drvExit(0);
   drvAssembleModules();
   drvCompileResources();
+  drvBuildXpmModule();
   if (cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_OBJ) drvExit(0);
 
   drvAddDefaultLibPaths();
-  // Compile-time information is read back from objects and libraries only
-  // for win32; that reader joins here once it is built.
-  if (cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_STATICLIB) notAvailable("making a static library");
+  // Only win32 objects carry compile-time information.
+  if (cfgGetOption(CFG_OPT_OBJINFO) && cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_WIN32) drvReadCtInfo();
+  if (cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_STATICLIB) drvExit(drvArchive() ? 0 : 1);
   if (!d.noDefaultLibs) drvAddDefaultLibs();
   drvApplyNoLib();
   drvExit(drvLink() ? 0 : 1);

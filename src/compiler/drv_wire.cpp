@@ -113,6 +113,7 @@ void drvInstallSubsystems() {
   parseFileInstall();
   parseTypeInstall();
   parseBlockInstall();
+  parseThreadInstall();
   parseExprHandlers.dataType = readDataType;
   rtlInstallHooks();
   ppInstallHooks();

@@ -3,6 +3,7 @@
 // bits that the selected back end's irInit set while a module is compiled.
 #include "cfg.h"
 #include "ir.h"
+#include "llvm.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ const BackendTable* irBackendInstance(int64_t backendId) {
   switch (backendId) {
     case IR_BACKEND_GCC:
       return &cEmitBackendTable;
+    case IR_BACKEND_LLVM:
+      return &llvmEmitBackendTable;
     default:
       return nullptr;  // not part of this build
   }

@@ -892,6 +892,21 @@ AstNode* parseFilePut(int isFunction);
 AstNode* parseFileGet(int isFunction);
 AstNode* parseFileRename(int isFunction);
 
+// ------------------------------------------------------- parse_bi_thread
+// THREADCALL: a SUB's call rewritten into the runtime's thread starter,
+// with a type code and the address of every argument.
+
+void parseThreadInstall();
+AstNode* parseThreadCall();
+AstNode* parseThreadCallBuild(AstNode* call);
+// The code of a parameter (asField 0) or a UDT field (-1); -1 unsupported.
+int64_t parseThreadCallTypeCode(Symbol* sym, int asField);
+bool parseThreadCallAddCode(AstNode* call, int64_t code, Symbol* subtype);
+bool parseThreadCallUdtCodes(AstNode* call, Symbol* udt);
+// Replaces *arg by its address; the assignment to a temporary that it needs
+// first when it is not a variable, else null.
+AstNode* parseThreadCallArgAddr(AstNode** arg);
+
 // ------------------------------------------- parse_block / parse_addr / parse_new
 // SCOPE, NAMESPACE, USING, EXTERN and WITH blocks; the address-of operators;
 // the NEW expression and the DELETE statement.

@@ -91,8 +91,10 @@ int rtlCbThreadsUsed(Symbol*) {
   return -1;
 }
 
+// The runtime builds THREADCALL's argument frame itself: no call library
+// is linked, the marker only keeps the once-per-pass bookkeeping.
 int rtlCbThreadCallLibs(Symbol* proc) {
-  if (rtlOnceDue(threadCallMarker)) cfgAddLibrary("ffi");
+  (void)rtlOnceDue(threadCallMarker);
   return rtlCbThreadsUsed(proc);
 }
 

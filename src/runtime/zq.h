@@ -171,6 +171,9 @@ typedef void (*ZQ_THREADPROC)(void* param);
 
 void* zq_ThreadCreate(ZQ_THREADPROC proc, void* param, intptr_t stackSize);
 void zq_ThreadWait(void* thread);
+/* THREADCALL: proc's arguments as (type code, address) pairs after count;
+   null with ERR 1 when a code or the convention cannot be passed. */
+void* zq_ThreadCall(void* proc, int32_t conv, intptr_t stackSize, int32_t count, ...);
 void* zq_MutexCreate(void);
 void zq_MutexDestroy(void* mutex);
 void zq_MutexLock(void* mutex);

@@ -207,7 +207,9 @@ std::string testName(const std::string& root, const Fixture& fixture) {
   return rel;
 }
 
-Outcome runFixture(const Fixture& fixture, const Config& config) {
+Outcome runFixture(const Fixture& fixture, const Config& config) { return runFixture(fixture, config, {}); }
+
+Outcome runFixture(const Fixture& fixture, const Config& config, const std::vector<std::string>& extraArgs) {
   fs::path base = fs::path(fixture.dir) / fixture.name;
   if (fixture.kind == Kind::Missing)
     return fail("no expectation (.out, .err or .pp.bas) for " + base.string() + ".bas");
@@ -232,6 +234,7 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
   }
 
   std::vector<std::string> args{config.compiler};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   if (readFile(base.string() + ".args", text))
     for (auto& a : splitBlanks(text)) args.push_back(a);
   std::string source = fixture.name + ".bas";

@@ -43,6 +43,8 @@ struct Config {
 std::vector<Fixture> findFixtures(const std::string& root);
 
 Outcome runFixture(const Fixture& fixture, const Config& config);
+// The same with compiler arguments put before the fixture's own ones.
+Outcome runFixture(const Fixture& fixture, const Config& config, const std::vector<std::string>& extraArgs);
 
 // A readable test name: the path below root with non-alphanumerics as '_'.
 std::string testName(const std::string& root, const Fixture& fixture);

@@ -682,7 +682,7 @@ TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
   }
   std::remove(out.c_str());
   // Not in the library yet; each is a runtime procedure still to be written.
-  const std::set<std::string> pending = {"zq_ThreadCall"};
+  const std::set<std::string> pending = {};
   std::vector<std::string> links;
   declaredLinks = &links;
   for (int32_t lang : {CFG_LANG_ZQ, CFG_LANG_QB}) {

@@ -1,0 +1,48 @@
+// Import libraries of Windows DLLs: the module-definition file the linker
+// wrote is cleaned into the form dlltool reads, and dlltool makes
+// lib<base>.dll.a beside the DLL.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "drv.h"
+#include "util.h"
+
+bool drvCleanDefFile(const std::string& defFile) {
+  std::ifstream in(defFile, std::ios::binary);
+  if (!in) return false;
+  std::string cleanFile = std::string(utilStripExt(defFile)) + ".clean.def";
+  std::ofstream out(cleanFile, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() >= 4 && line.compare(line.size() - 4, 4, "DATA") == 0) line.resize(line.size() - 4);
+    out << line << '\n';
+  }
+  in.close();
+  out.close();
+  if (!out) return false;
+  std::remove(defFile.c_str());
+  return std::rename(cleanFile.c_str(), defFile.c_str()) == 0;
+}
+
+bool drvMakeImportLib(const std::string& base, const std::string& defFile) {
+  DriverContext& d = drvCtx;
+  if (!drvCleanDefFile(defFile)) return false;
+  struct stat info;
+  if (stat(defFile.c_str(), &info) == 0 && info.st_size == 0) {
+    // dlltool wants at least the section header, even for a DLL that
+    // exports nothing.
+    std::ofstream out(defFile, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << "EXPORTS\n";
+    out.close();
+    if (!out) return false;
+  }
+  DrvArgs args = {"--def",        defFile,
+                  "--dllname",    std::string(utilStripPath(d.outputName)),
+                  "--output-lib", std::string(utilGetPath(d.outputName)) + "lib" + base + ".dll.a"};
+  if (!drvRunTool("creating import library", DRV_TOOL_DLLTOOL, args)) return false;
+  if (!d.keepIntermediates) drvAddTempFile(defFile);
+  return true;
+}

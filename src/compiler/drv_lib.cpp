@@ -1,0 +1,47 @@
+// Static libraries: the run's objects archived with ar. For win32 the first
+// member is an object made from an empty module, which carries the run's
+// compile-time information for the programs that later link the library.
+#include <cstdio>
+#include <fstream>
+
+#include "cfg.h"
+#include "drv.h"
+
+namespace {
+
+constexpr const char* ctInfoSource = "__zq_ct.inf.bas";
+constexpr const char* ctInfoObject = "__zq_ct.inf";
+
+}  // namespace
+
+bool drvMakeCtInfoObject() {
+  DriverContext& d = drvCtx;
+  std::string object = ctInfoObject;
+  ModuleEntry entry{ctInfoSource, &object, 0};
+  if (d.verbose) drvPrintLine(drvPadToZone("creating: ") + ctInfoSource);
+  if (!drvCheckNotInput(ctInfoSource)) return false;
+  {
+    std::ofstream out(ctInfoSource, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+  }
+  if (!d.keepIntermediates) drvAddTempFile(ctInfoSource);
+  drvCompileModule(entry, false, true, static_cast<int32_t>(d.modules.size()) + 1);
+  if (cfgGetOption(CFG_OPT_BACKEND) != CFG_BACKEND_GAS) (void)drvCompileGenerated(entry);
+  return drvAssembleModule(entry);
+}
+
+bool drvArchive() {
+  DriverContext& d = drvCtx;
+  drvFinishOutputName();
+  // Made afresh, so members of an earlier build do not survive; but never
+  // at the cost of a file the user gave as an input.
+  if (!drvCheckNotInput(d.outputName)) return false;
+  std::remove(d.outputName.c_str());
+  DrvArgs args = {"-rsc", d.outputName};
+  if (cfgGetOption(CFG_OPT_OBJINFO) && cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_WIN32) {
+    if (drvMakeCtInfoObject()) args.emplace_back(ctInfoObject);
+    drvAddTempFile(ctInfoObject);
+  }
+  for (const std::string& object : d.objectFiles) args.push_back(object);
+  return drvRunTool("archiving", DRV_TOOL_AR, args);
+}

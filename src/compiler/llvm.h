@@ -1,0 +1,197 @@
+// The LLVM back end: writes a module as one LLVM IR assembly file (.ll).
+// Nothing goes to the file while the module is lowered: lines collect in a
+// header and a body buffer that are written out, in order, at the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ir.h"
+#include "sym.h"
+
+// ---------------------------------------------------------------------------
+// llvm_out.cpp: output model, file frame, the back end's table
+
+enum LlvmSection : int64_t {
+  LLVM_SECT_HEADER = 0,   // types, intrinsics, declarations, globals
+  LLVM_SECT_BODY = 1,     // procedure definitions
+  LLVM_SECT_TRAILER = 2,  // selected only for the final write-out
+};
+
+inline constexpr int LLVM_INTR_COUNT = 18;
+enum LlvmIntrinsicRow : int {
+  LLVM_INTR_MEMSET = 0,
+  LLVM_INTR_MEMMOVE = 1,
+  LLVM_INTR_SIN = 2,  // single; the double row follows each single row
+  LLVM_INTR_COS = 4,
+  LLVM_INTR_EXP = 6,
+  LLVM_INTR_LOG = 8,
+  LLVM_INTR_SQRT = 10,
+  LLVM_INTR_FLOOR = 12,
+  LLVM_INTR_FABS = 14,
+  LLVM_INTR_NEARBYINT = 16,
+};
+
+struct LlvmEmitCtx {
+  int64_t indent;        // tabs before each non-empty line
+  int64_t curLine;       // line of the last line-information line
+  std::string iniText;   // static initialiser line being built
+  int64_t iniLevel;      // initialiser nesting, 0 = the variable itself
+  uint8_t iniKind[128];  // per level: non-zero array group, 0 record group
+  std::string ctorText;
+  std::string dtorText;
+  int64_t ctorCount;
+  int64_t dtorCount;
+  std::string ctInfoText;
+  int64_t ctInfoLen;
+  int64_t section;  // LlvmSection appended to
+  std::string headerText;
+  std::string bodyText;
+  std::string trailerText;
+  bool intrinsicUsed[LLVM_INTR_COUNT];
+};
+
+extern LlvmEmitCtx llvmCtx;
+extern const BackendTable llvmEmitBackendTable;
+
+void llvmEmitCtxInit();
+void llvmEmitWriteLine(std::string_view text);
+void llvmEmitWriteComment(std::string_view text);
+void llvmEmitEchoOp(std::string_view text);
+void llvmEmitWriteLabelLine(std::string_view name);
+void llvmEmitUseIntrinsic(int row);
+const char* llvmEmitIntrinsicDecl(int row);
+
+void llvmEmitInit();
+void llvmEmitEnd();
+bool llvmEmitFileBegin();
+void llvmEmitFileEnd();
+int64_t llvmEmitGetOptionValue(int64_t option);
+
+// ---------------------------------------------------------------------------
+// llvm_type.cpp: type texts, record types, procedure headers
+
+enum : uint64_t {
+  LLVM_STATS_TYPEEMITTED = 0x4000000,
+  LLVM_STATS_TYPEEMITTING = 0x8000000,
+};
+
+void llvmEmitTypeNamesInit(bool is64Bit);
+void llvmEmitTypeNamesReset();
+std::string llvmEmitTypeName(Dtype dtype, Symbol* subtype);
+void llvmEmitNamedType(Symbol* sym);
+void llvmEmitTypeDecl(Symbol* udt);
+std::string llvmEmitUdtNameText(Symbol* sym);
+std::string llvmEmitGlobalTypeText(Symbol* sym);
+std::string llvmEmitArrayTypeText(int64_t count);
+std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly);
+std::string llvmEmitCallConvText(Symbol* proc);
+std::string llvmEmitParamName(Symbol* sym);
+// The symbol's name in the IR: "@" for module-level storage and procedures,
+// "%" for locals; labels carry no sigil.
+const char* llvmEmitBackendName(Symbol* sym);
+// The parameter's type as it is passed.
+void llvmEmitParamType(Symbol* param, Dtype* dtype, Symbol** subtype);
+
+// ---------------------------------------------------------------------------
+// llvm_decl.cpp: variables, declarations, procedure frames
+
+void llvmEmitSetProcBeginLine(Symbol* proc);
+void llvmEmitSetProcEndLine(Symbol* proc);
+void llvmEmitProcAllocArg(Symbol* proc, Symbol* paramVar);
+void llvmEmitProcAllocLocal(Symbol* proc, Symbol* var);
+void llvmEmitDebugScopeBegin(Symbol* scope);
+void llvmEmitDebugScopeEnd(Symbol* scope);
+void llvmEmitProcStatics(Symbol* firstLocal);
+void llvmEmitProcBegin(Symbol* proc, Symbol* initLabel);
+void llvmEmitProcEnd(Symbol* proc, Symbol* initLabel, Symbol* exitLabel);
+void llvmEmitScopeBegin(Symbol* scope);
+void llvmEmitScopeEnd(Symbol* scope);
+void llvmEmitDecl(Symbol* var);
+void llvmEmitVariable(Symbol* sym);
+// Forgets the stack slots of the procedure that ended.
+void llvmEmitLocalsReset();
+// A literal that static data names is written at once.
+void llvmEmitLiteralNamed(Symbol* sym);
+// A label's address inside the open procedure (blockaddress); the label
+// becomes a destination of the procedure's indirect branches.
+std::string llvmEmitLabelAddress(Symbol* label);
+// Marker that the procedure end replaces by its address-taken labels.
+inline constexpr const char* LLVM_INDIRECT_DESTS = "\x01" "dests" "\x01";
+void llvmEmitGlobalCallback(Symbol* sym);
+void llvmEmitDeclare(Symbol* proc);
+void llvmEmitAddCtorDtor(Symbol* proc);
+
+// ---------------------------------------------------------------------------
+// llvm_lit.cpp: constants, operand texts, string escaping
+
+std::string llvmEmitConstInt(int64_t value);
+std::string llvmEmitConstIntExpr(Dtype dtype, Symbol* subtype, int64_t value);
+std::string llvmEmitConstFloat(double value);
+std::string llvmEmitOperandText(const IrVreg* vreg);
+bool llvmEmitIsStringConst(const Symbol* sym);
+// A string variable stored as a byte array (not through a pointer).
+bool llvmEmitHasByteStorage(const Symbol* sym);
+std::string llvmEmitVregText(const IrVreg* vreg);
+std::string llvmEmitSymbolText(const Symbol* sym);
+void llvmEmitZStringLiteral(std::string& out, int64_t count, const char* bytes, int64_t length);
+void llvmEmitWStringLiteral(std::string& out, int64_t count, const char16_t* chars, int64_t length,
+                            int64_t wcharSize);
+
+// ---------------------------------------------------------------------------
+// llvm_ops.cpp: loads, stores, addresses, conversions, arithmetic
+
+void llvmEmitSetVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype);
+void llvmEmitVregForAccess(IrVreg* vreg);
+void llvmEmitLoadVreg(IrVreg* vreg);
+// Cast opcode from one type to another; empty when none is needed.
+std::string llvmEmitCastOpcode(Dtype to, Dtype from);
+void llvmEmitConvertCore(IrVreg* dst, IrVreg* src);
+void llvmEmitStoreInstr(IrVreg* dst, IrVreg* src);
+void llvmEmitConvert(IrVreg* dst, IrVreg* src);
+void llvmEmitStore(IrVreg* dst, IrVreg* src);
+void llvmEmitSpillRegs();
+void llvmEmitLoad(IrVreg* vreg);
+void llvmEmitLoadRes(IrVreg* value, IrVreg* result);
+void llvmEmitAddr(int32_t op, IrVreg* operand, IrVreg* result);
+
+std::string llvmEmitBopOpcode(int32_t op, Dtype dtype);
+bool llvmEmitSupportsOp(int32_t op, Dtype dtype);
+void llvmEmitBopCore(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* label);
+void llvmEmitBop(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* label);
+void llvmEmitUop(int32_t op, IrVreg* lhs, IrVreg* res);
+
+// ---------------------------------------------------------------------------
+// llvm_flow.cpp: labels, branches, switches, calls, block memory
+
+void llvmEmitLabel(Symbol* label);
+void llvmEmitBranch(int32_t op, Symbol* label);
+void llvmEmitJumpPtr(IrVreg* target);
+void llvmEmitJmpTb(IrVreg* selector, Symbol* tableSym, const int64_t* values, Symbol* const* labels,
+                   int64_t count, Symbol* defLabel, int64_t bias, int64_t span);
+void llvmEmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level);
+void llvmEmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level);
+void llvmEmitMem(int32_t op, IrVreg* dst, IrVreg* second, int64_t bytes);
+void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result);
+
+// ---------------------------------------------------------------------------
+// llvm_data.cpp: static initialisers, compile-time information, comments,
+// inline assembly, line information
+
+void llvmEmitVarIniBegin(Symbol* var);
+void llvmEmitVarIniEnd(Symbol* var);
+void llvmEmitVarIniI(Symbol* target, int64_t value);
+void llvmEmitVarIniF(Symbol* target, double value);
+void llvmEmitVarIniOfs(Symbol* target, Symbol* addressed, int64_t offset);
+void llvmEmitVarIniStr(int64_t room, const char* literal, int64_t length);
+void llvmEmitVarIniWstr(int64_t room, const char16_t* literal, int64_t length);
+void llvmEmitVarIniPad(int64_t bytes);
+void llvmEmitVarIniScopeBegin(Symbol* group, int64_t isArray);
+void llvmEmitVarIniScopeEnd();
+void llvmEmitCtInfoBegin();
+void llvmEmitCtInfoString(const char* text);
+void llvmEmitCtInfoEnd();
+void llvmEmitComment(const char* text);
+void llvmEmitAsmLine(AstAsmItem* first);
+void llvmEmitDbg(int32_t op, Symbol* proc, int64_t ex, const char* file);

@@ -1,0 +1,290 @@
+// LLVM declarations: module-level globals, string constants, stack slots of
+// locals and parameters, external procedure declarations, constructor and
+// destructor entries, and the frame of each procedure definition.
+#include <set>
+
+#include "diag.h"
+#include "llvm.h"
+#include "text.h"
+
+namespace {
+
+constexpr uint64_t STATS_BODYDONE = 0x80;  // the body is in this file
+constexpr uint64_t GLOBAL_MASK = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN |
+                                 SYM_ATTRIB_PUBLIC;
+
+// Stack slots written in the open procedure: a scope entered twice, or a
+// temporary announced twice, gets one slot.
+std::set<const Symbol*> allocated;
+// The open procedure, where its text starts, and its address-taken labels.
+Symbol* openProc = nullptr;
+size_t procTextStart = 0;
+std::set<std::string> addressedLabels;
+// Stack slots go to the entry block, so a slot declared inside a loop is
+// made once per call and not once per pass.
+std::string frameText;
+size_t entryPos = 0;
+
+void writeAlloca(const std::string& line) {
+  if (openProc == nullptr) {
+    llvmEmitWriteLine(line);
+    return;
+  }
+  frameText += '\t';
+  frameText += line;
+  frameText += '\n';
+}
+
+int64_t currentLine() { return diagHooks.lineNumber != nullptr ? diagHooks.lineNumber() : 0; }
+
+// Literals written in this file: one that static data names is written as
+// soon as it is named, and not again by the file end's walk.
+std::set<const Symbol*> literalsWritten;
+
+void writeLiteral(Symbol* sym) {
+  Dtype bp = dtypeBasePtr(sym->dtype & ~DT_CONST_MASK);
+  if (!(sym->stats & SYM_STATS_QUEUED) || (bp != DT_ZSTRING && bp != DT_WSTRING) || sym->var.litText == nullptr)
+    return;
+  if (!literalsWritten.insert(sym).second)
+    return;
+  std::string line = std::string(llvmEmitBackendName(sym)) + " = private constant " +
+                     llvmEmitGlobalTypeText(sym) + " c\"";
+  intptr_t count = 0;
+  if (bp == DT_WSTRING) {
+    const char16_t* text = wstrUnescapeLiteral(static_cast<const char16_t*>(sym->var.litText), &count);
+    int64_t w = symWcharSize();
+    llvmEmitWStringLiteral(line, sym->length / w, text, count + 1, w);
+  } else {
+    const char* text = zstrUnescapeLiteral(static_cast<const char*>(sym->var.litText), &count);
+    llvmEmitZStringLiteral(line, sym->length, text, count + 1);
+  }
+  llvmEmitWriteLine(line + "\"");
+}
+
+}  // namespace
+
+void llvmEmitVariable(Symbol* sym) {
+  uint64_t attrib = sym->attrib;
+  if (attrib & SYM_ATTRIB_LITERAL) {
+    writeLiteral(sym);
+    return;
+  }
+  if (sym->var.initTree != nullptr && (!(attrib & SYM_ATTRIB_LOCAL) || (attrib & SYM_ATTRIB_STATIC))) {
+    if ((attrib & (SYM_ATTRIB_LOCAL | SYM_ATTRIB_PUBLIC)) || (sym->stats & SYM_STATS_QUEUED))
+      irEmitSymbolIni(sym);
+    return;
+  }
+  if (attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))
+    return;
+  if ((attrib & SYM_ATTRIB_EXTERN) && !(attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_COMMON))) {
+    // Defined in another module or the runtime: declared only, when used.
+    if (sym->stats & SYM_STATS_QUEUED)
+      llvmEmitWriteLine(std::string(llvmEmitBackendName(sym)) + " = external global " + llvmEmitGlobalTypeText(sym));
+    return;
+  }
+  if (attrib & SYM_ATTRIB_COMMON) {
+    llvmEmitWriteLine(std::string(llvmEmitBackendName(sym)) + " = common global " + llvmEmitGlobalTypeText(sym) +
+                      " zeroinitializer");
+    return;
+  }
+  bool global = (attrib & GLOBAL_MASK) != 0;
+  if (!global && !allocated.insert(sym).second)
+    return;
+  std::string line = std::string(llvmEmitBackendName(sym)) + " = " + (global ? "global" : "alloca") + " " +
+                     llvmEmitGlobalTypeText(sym);
+  if (global)
+    llvmEmitWriteLine(line + " zeroinitializer");
+  else
+    writeAlloca(line);
+}
+
+namespace {
+
+// Variables of module-level code that are not shared live in the entry
+// procedure's frame; their names are local ones.
+bool isFrameVar(Symbol* sym) {
+  const char* name = llvmEmitBackendName(sym);
+  return !(sym->attrib & SYM_ATTRIB_LITERAL) && name[0] == '%';
+}
+
+void allocModuleLocal(Symbol* sym) {
+  if (symIsDataDescType(sym) || !isFrameVar(sym))
+    return;
+  llvmEmitEchoOp("localvar " + llvmEmitSymbolText(sym));
+  if (sym->var.initTree != nullptr) {
+    // Storage first; the initialiser's values are not static data here.
+    if (allocated.insert(sym).second)
+      writeAlloca(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym));
+    return;
+  }
+  llvmEmitVariable(sym);
+}
+
+}  // namespace
+
+void llvmEmitLiteralNamed(Symbol* sym) {
+  if (!(sym->attrib & SYM_ATTRIB_LITERAL))
+    return;
+  sym->stats |= SYM_STATS_QUEUED;
+  int64_t saved = llvmCtx.section;
+  int64_t savedIndent = llvmCtx.indent;
+  llvmCtx.section = LLVM_SECT_HEADER;
+  llvmCtx.indent = 0;
+  writeLiteral(sym);
+  llvmCtx.section = saved;
+  llvmCtx.indent = savedIndent;
+}
+
+void llvmEmitLocalsReset() {
+  literalsWritten.clear();
+  allocated.clear();
+  addressedLabels.clear();
+  openProc = nullptr;
+}
+
+std::string llvmEmitLabelAddress(Symbol* label) {
+  std::string name = llvmEmitBackendName(label);
+  if (openProc == nullptr)
+    return "null";
+  addressedLabels.insert(name);
+  return "blockaddress(" + std::string(llvmEmitBackendName(openProc)) + ", %" + name + ")";
+}
+
+void llvmEmitGlobalCallback(Symbol* sym) {
+  if (!symIsDataDescType(sym) && !isFrameVar(sym))
+    llvmEmitVariable(sym);
+}
+
+void llvmEmitDeclare(Symbol* proc) {
+  if (!(proc->stats & SYM_STATS_QUEUED) || (proc->stats & SYM_STATS_PROCPTRPROTO))
+    return;
+  if (proc->stats & (STATS_BODYDONE | SYM_STATS_EMITTED))
+    return;
+  if (*llvmEmitBackendName(proc) == 0)
+    return;
+  int64_t saved = llvmCtx.section;
+  llvmCtx.section = LLVM_SECT_HEADER;
+  llvmEmitWriteLine("declare " + llvmEmitProcHeader(proc, true, false));
+  llvmCtx.section = saved;
+}
+
+void llvmEmitAddCtorDtor(Symbol* proc) {
+  if (proc->stats & SYM_STATS_PROCPTRPROTO)
+    return;
+  bool ctor = (proc->stats & SYM_STATS_MODCTOR) != 0;
+  if (!ctor && !(proc->stats & SYM_STATS_MODDTOR))
+    return;
+  std::string& list = ctor ? llvmCtx.ctorText : llvmCtx.dtorText;
+  (ctor ? llvmCtx.ctorCount : llvmCtx.dtorCount)++;
+  int64_t priority = proc->proc.procExt != nullptr ? proc->proc.procExt->ctorPriority : 0;
+  // Without a priority of its own an entry runs with the default one, after
+  // every prioritised entry.
+  if (priority == 0)
+    priority = 65535;
+  if (!list.empty())
+    list += ", ";
+  list += "{ i32, void ()*, i8* } { i32 " + std::to_string(priority) + ", void ()* " +
+          llvmEmitBackendName(proc) + ", i8* null }";
+}
+
+void llvmEmitSetProcBeginLine(Symbol* proc) {
+  if (proc->proc.procExt != nullptr)
+    proc->proc.procExt->startMark = currentLine();
+}
+
+void llvmEmitSetProcEndLine(Symbol* proc) {
+  if (proc->proc.procExt != nullptr)
+    proc->proc.procExt->endMark = currentLine();
+}
+
+void llvmEmitProcBegin(Symbol* proc, Symbol*) {
+  irResetRegNumbers();
+  openProc = proc;
+  procTextStart = llvmCtx.bodyText.size();
+  addressedLabels.clear();
+  llvmEmitWriteLine("");
+  std::string line = "define ";
+  if (proc->attrib & SYM_ATTRIB_EXPORT)
+    line += "dllexport ";
+  else if (proc->attrib & SYM_ATTRIB_PRIVATE)
+    line += "private ";
+  llvmEmitWriteLine(line + llvmEmitProcHeader(proc, false, false));
+  llvmEmitWriteLine("{");
+  llvmCtx.indent++;
+  frameText.clear();
+  entryPos = llvmCtx.bodyText.size();
+  if (proc->stats & SYM_STATS_MAINPROC)
+    symForEachGlobal(SYM_VAR, allocModuleLocal);
+}
+
+void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
+  if (dtypeBasePtr(proc->dtype) == 0)
+    llvmEmitWriteLine("ret void");
+  else
+    // A function's ret came with its result; the block opened after it (by
+    // a label or a branch) still needs a terminator.
+    llvmEmitWriteLine("unreachable");
+  llvmCtx.indent--;
+  llvmEmitWriteLine("}");
+  llvmCtx.bodyText.insert(entryPos, frameText);
+  frameText.clear();
+  std::string dests;
+  for (const std::string& name : addressedLabels)
+    dests += (dests.empty() ? "label %" : ", label %") + name;
+  std::string& body = llvmCtx.bodyText;
+  std::string marker = LLVM_INDIRECT_DESTS;
+  for (size_t at = body.find(marker, procTextStart); at != std::string::npos; at = body.find(marker, at))
+    body.replace(at, marker.size(), dests);
+  addressedLabels.clear();
+  openProc = nullptr;
+  allocated.clear();
+  irResetVregs();
+}
+
+void llvmEmitProcAllocArg(Symbol*, Symbol* paramVar) {
+  if (!allocated.insert(paramVar).second)
+    return;
+  llvmEmitEchoOp("paramvar " + llvmEmitSymbolText(paramVar));
+  Dtype dtype;
+  Symbol* subtype;
+  symGetStorageType(paramVar, &dtype, &subtype);
+  std::string name = llvmEmitBackendName(paramVar);
+  std::string type = llvmEmitTypeName(dtype, subtype);
+  writeAlloca(name + " = alloca " + type);
+  llvmEmitWriteLine("store " + type + " " + llvmEmitParamName(paramVar) + ", " +
+                    llvmEmitTypeName(dtypeAddrOf(dtype), subtype) + " " + name);
+}
+
+void llvmEmitProcAllocLocal(Symbol*, Symbol* var) {
+  llvmEmitEchoOp("localvar " + llvmEmitSymbolText(var));
+  llvmEmitVariable(var);
+}
+
+namespace {
+
+void walkStatics(Symbol* sym) {
+  for (; sym != nullptr; sym = sym->next) {
+    if (sym->symClass == SYM_SCOPE) {
+      walkStatics(sym->scp.memberList.head);
+      continue;
+    }
+    if (sym->symClass != SYM_VAR || (sym->attrib & SYM_ATTRIB_LITERAL))
+      continue;
+    if (!(sym->attrib & (SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED)))
+      continue;
+    llvmEmitVariable(sym);
+  }
+}
+
+}  // namespace
+
+// Static locals live at module level: their definitions go to the header.
+void llvmEmitProcStatics(Symbol* firstLocal) {
+  int64_t saved = llvmCtx.section;
+  int64_t savedIndent = llvmCtx.indent;
+  llvmCtx.section = LLVM_SECT_HEADER;
+  llvmCtx.indent = 0;
+  walkStatics(firstLocal);
+  llvmCtx.section = saved;
+  llvmCtx.indent = savedIndent;
+}

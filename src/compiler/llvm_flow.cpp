@@ -1,0 +1,152 @@
+// LLVM labels, branches, jump tables as switch, calls with the pending
+// arguments of their level, and block clear and move through the memset and
+// memmove intrinsics.
+#include "ast.h"
+#include "llvm.h"
+
+void llvmEmitLabel(Symbol* label) {
+  llvmEmitEchoOp("label " + llvmEmitSymbolText(label));
+  std::string name = llvmEmitBackendName(label);
+  llvmEmitWriteLine("br label %" + name);
+  llvmEmitWriteLabelLine(name);
+}
+
+void llvmEmitBranch(int32_t, Symbol* label) {
+  llvmEmitEchoOp("goto " + llvmEmitSymbolText(label));
+  llvmEmitWriteLine(std::string("br label %") + llvmEmitBackendName(label));
+  llvmEmitWriteLabelLine(symNewLabelName());
+}
+
+void llvmEmitJumpPtr(IrVreg* target) {
+  llvmEmitEchoOp("jumpptr " + llvmEmitVregText(target));
+  llvmEmitLoadVreg(target);
+  llvmEmitSetVregDataType(target, dtypeAddrOf(DT_BYTE), nullptr);
+  llvmEmitWriteLine("indirectbr i8* " + llvmEmitOperandText(target) + ", [ " + LLVM_INDIRECT_DESTS + " ]");
+  llvmEmitWriteLabelLine(symNewLabelName());
+}
+
+void llvmEmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* const* labels, int64_t count,
+                   Symbol* defLabel, int64_t bias, int64_t) {
+  llvmEmitEchoOp("jmptb " + llvmEmitVregText(selector));
+  llvmEmitLoadVreg(selector);
+  std::string type = llvmEmitTypeName(selector->dtype, selector->subtype);
+  llvmEmitWriteLine("switch " + type + " " + llvmEmitOperandText(selector) + ", label %" +
+                    llvmEmitBackendName(defLabel) + " [");
+  llvmCtx.indent++;
+  for (int64_t i = 0; i < count; i++)
+    llvmEmitWriteLine(type + " " + std::to_string(static_cast<uint64_t>(bias + values[i])) + ", label %" +
+                      llvmEmitBackendName(labels[i]));
+  llvmCtx.indent--;
+  llvmEmitWriteLine("]");
+  // The switch ends its block; code after it starts a fresh one.
+  llvmEmitWriteLabelLine(symNewLabelName());
+}
+
+namespace {
+
+// C variadic calls take a single as a double.
+bool isFloatArgPromotion(Dtype d) { return dtypeBasePtr(d) == DT_SINGLE; }
+
+void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t level) {
+  Dtype rtype = proc->proc.realDtype;
+  Symbol* rsub = proc->proc.realSubtype;
+  if (rtype == DT_NOTYPE) {
+    rtype = proc->dtype;
+    rsub = proc->subtype;
+  }
+  if (res == nullptr && dtypeBasePtr(proc->dtype) != 0)
+    res = irSharedAllocVreg(rtype, rsub);
+  IrVreg* t = nullptr;
+  std::string text;
+  if (res != nullptr) {
+    t = res->kind == IR_VREGTYPE_REG ? res : irSharedAllocVreg(res->dtype, res->subtype);
+    // The call returns the procedure's own result type.
+    if (t == res && (t->dtype != rtype || t->subtype != rsub)) {
+      t = irSharedAllocVreg(rtype, rsub);
+    }
+    text = llvmEmitOperandText(t) + " = call ";
+  } else {
+    text = "call ";
+  }
+  // A variadic procedure is called with its full function type.
+  bool variadic = proc->proc.paramList.tail != nullptr && proc->proc.paramList.tail->param.paramMode == PARAM_VARARG;
+  if (variadic)
+    text += llvmEmitProcHeader(proc, true, true) + " ";
+  else
+    text += llvmEmitCallConvText(proc) + (res != nullptr ? llvmEmitTypeName(rtype, rsub) : std::string("void")) + " ";
+  text += target + "( ";
+  PendingArg* arg = irPendingTail();
+  while (arg != nullptr && arg->level == level) {
+    IrVreg* v = arg->vreg;
+    llvmEmitWriteComment("arg " + llvmEmitVregText(v));
+    llvmEmitLoadVreg(v);
+    Dtype dtype = v->dtype;
+    Symbol* subtype = v->subtype;
+    if (arg->param != nullptr && arg->param->param.paramMode != PARAM_VARARG)
+      llvmEmitParamType(arg->param, &dtype, &subtype);
+    else if (isFloatArgPromotion(v->dtype))
+      dtype = DT_DOUBLE, subtype = nullptr;
+    llvmEmitSetVregDataType(v, dtype, subtype);
+    text += llvmEmitTypeName(dtype, subtype) + " " + llvmEmitOperandText(v);
+    PendingArg* prev = irPendingPrev(arg);
+    irPendingRemove(arg);
+    arg = prev;
+    if (arg != nullptr && arg->level == level)
+      text += ", ";
+  }
+  llvmEmitWriteLine(text + " )");
+  if (res != nullptr && t != res) {
+    if (res->kind == IR_VREGTYPE_REG) {
+      Dtype d = res->dtype;
+      Symbol* s = res->subtype;
+      *res = *t;
+      llvmEmitSetVregDataType(res, d, s);
+    } else {
+      llvmEmitStoreInstr(res, t);
+    }
+  }
+}
+
+}  // namespace
+
+void llvmEmitCall(Symbol* proc, int64_t, IrVreg* res, int64_t level) {
+  llvmEmitEchoOp("call " + llvmEmitSymbolText(proc) + "()");
+  callCore(llvmEmitBackendName(proc), proc, res, level);
+}
+
+void llvmEmitCallPtr(Symbol* proto, IrVreg* ptr, IrVreg* res, int64_t, int64_t level) {
+  llvmEmitEchoOp("callptr " + llvmEmitVregText(ptr));
+  llvmEmitLoadVreg(ptr);
+  Dtype fn = dtypeAddrOf(DT_FUNCTION);
+  if (ptr->dtype != fn || ptr->subtype != proto)
+    llvmEmitSetVregDataType(ptr, fn, proto);
+  callCore(llvmEmitOperandText(ptr), proto, res, level);
+}
+
+void llvmEmitMem(int32_t op, IrVreg* dst, IrVreg* second, int64_t bytes) {
+  std::string text = "call void ";
+  if (op == AST_OP_MEMCLEAR)
+    llvmEmitEchoOp("memclear " + llvmEmitVregText(dst));
+  else if (op == AST_OP_MEMMOVE)
+    llvmEmitEchoOp("memmove " + llvmEmitVregText(dst) + " <= " + llvmEmitVregText(second));
+  else
+    return;
+  llvmEmitLoadVreg(dst);
+  llvmEmitLoadVreg(second);
+  Dtype bytePtr = dtypeAddrOf(DT_BYTE);
+  llvmEmitSetVregDataType(dst, bytePtr, nullptr);
+  if (op == AST_OP_MEMCLEAR) {
+    llvmEmitUseIntrinsic(LLVM_INTR_MEMSET);
+    llvmEmitSetVregDataType(second, DT_LONG, nullptr);
+    text += "@llvm.memset.p0i8.i32( i8* " + llvmEmitOperandText(dst) + ", i8 0, i32 " +
+            llvmEmitOperandText(second) + ", ";
+  } else {
+    llvmEmitUseIntrinsic(LLVM_INTR_MEMMOVE);
+    llvmEmitSetVregDataType(second, bytePtr, nullptr);
+    text += "@llvm.memmove.p0i8.p0i8.i32( i8* " + llvmEmitOperandText(dst) + ", i8* " +
+            llvmEmitOperandText(second) + ", i32 " + std::to_string(static_cast<uint64_t>(bytes)) + ", ";
+  }
+  llvmEmitWriteLine(text + "i32 1, i1 false )");
+}
+
+void llvmEmitVarArgOp(int32_t, IrVreg*, IrVreg*, IrVreg*) {}

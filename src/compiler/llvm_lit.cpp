@@ -1,0 +1,165 @@
+// LLVM constants, operand texts of vregs, the readable vreg texts of the
+// echo comments, and the escaping of string bytes inside c"..." constants.
+#include <cstdio>
+#include <cstring>
+
+#include "llvm.h"
+#include "text.h"
+
+namespace {
+
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+void hexByte(std::string& out, uint32_t byte) {
+  out += '\\';
+  out += hexDigits[(byte >> 4) & 0xF];
+  out += hexDigits[byte & 0xF];
+}
+
+bool isFloat(Dtype dtype) { return symTypeInfo(dtype).dclass == DATACLASS_FLOAT; }
+
+}  // namespace
+
+std::string llvmEmitConstInt(int64_t value) { return std::to_string(value); }
+
+std::string llvmEmitConstIntExpr(Dtype dtype, Symbol* subtype, int64_t value) {
+  Dtype bp = dtypeBasePtr(dtype);
+  if (bp >= DT_INTEGER && bp <= DT_ULONG)
+    return std::to_string(value);
+  std::string text = dtypeIsPtr(dtype) ? "inttoptr " : "trunc ";
+  return text + "(" + llvmEmitTypeName(DT_INTEGER, nullptr) + " " + std::to_string(value) + " to " +
+         llvmEmitTypeName(dtype, subtype) + ")";
+}
+
+std::string llvmEmitConstFloat(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(bits));
+  return buf;
+}
+
+bool llvmEmitIsStringConst(const Symbol* sym) {
+  if (sym->symClass != SYM_VAR)
+    return false;
+  Dtype bp = dtypeBasePtr(sym->dtype);
+  return bp == DT_ZSTRING || bp == DT_WSTRING || bp == DT_FIXSTR;
+}
+
+bool llvmEmitHasByteStorage(const Symbol* sym) {
+  if (!llvmEmitIsStringConst(sym) || (sym->attrib & SYM_ATTRIB_REF) || sym->var.dimCount != 0)
+    return false;
+  Dtype st;
+  Symbol* ss;
+  symGetStorageType(sym, &st, &ss);
+  Dtype bp = dtypeBasePtr(st);
+  return bp == DT_ZSTRING || bp == DT_WSTRING || bp == DT_FIXSTR;
+}
+
+std::string llvmEmitOperandText(const IrVreg* v) {
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM:
+      if (isFloat(v->dtype)) {
+        double x = irVregImmF(v);
+        // A single constant must be exactly representable as a float.
+        if (dtypeBasePtr(v->dtype) == DT_SINGLE)
+          x = static_cast<double>(static_cast<float>(x));
+        return llvmEmitConstFloat(x);
+      }
+      if (dtypeIsPtr(v->dtype))
+        return llvmEmitConstIntExpr(v->dtype, v->subtype, v->value);
+      if (symTypeInfo(v->dtype).size == 8)
+        return llvmEmitConstInt(v->value);
+      return llvmEmitConstIntExpr(v->dtype, v->subtype, v->value);
+    case IR_VREGTYPE_REG:
+      if (v->sym == nullptr)
+        return "%vr" + std::to_string(v->regNum);
+      break;
+    default:
+      break;
+  }
+  if (v->sym == nullptr)
+    return "null";
+  Symbol* sym = v->sym;
+  if (sym->symClass == SYM_LABEL)
+    return llvmEmitLabelAddress(sym);
+  if (llvmEmitHasByteStorage(sym))
+    return "bitcast (" + llvmEmitGlobalTypeText(sym) + "* " + llvmEmitBackendName(sym) + " to " +
+           llvmEmitTypeName(dtypeAddrOf(sym->dtype & ~DT_CONST_MASK), nullptr) + ")";
+  return llvmEmitBackendName(sym);
+}
+
+std::string llvmEmitSymbolText(const Symbol* sym) {
+  if (sym == nullptr)
+    return "";
+  if (sym->alias != nullptr)
+    return sym->alias;
+  return sym->name != nullptr ? sym->name : "";
+}
+
+std::string llvmEmitVregText(const IrVreg* v) {
+  if (v == nullptr)
+    return "";
+  std::string text;
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM:
+      if (isFloat(v->dtype)) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", irVregImmF(v));
+        text = buf;
+      } else {
+        text = std::to_string(v->value);
+      }
+      break;
+    case IR_VREGTYPE_REG:
+      text = v->sym != nullptr ? llvmEmitSymbolText(v->sym) : "vr" + std::to_string(v->regNum);
+      break;
+    default:
+      text = llvmEmitSymbolText(v->sym);
+      break;
+  }
+  if (v->kind != IR_VREGTYPE_IMM) {
+    if (v->indexVreg != nullptr) {
+      if (!text.empty())
+        text += "+";
+      text += llvmEmitVregText(v->indexVreg);
+    }
+    if (v->offset != 0)
+      text += "+" + std::to_string(v->offset);
+    if (v->multiplier != 0)
+      text += "*" + std::to_string(v->multiplier);
+  }
+  return text;
+}
+
+void llvmEmitZStringLiteral(std::string& out, int64_t count, const char* bytes, int64_t length) {
+  int64_t n = count < length ? count : length;
+  for (int64_t i = 0; i < n; i++) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (zstrCharNeedsEscape(c, '"'))
+      hexByte(out, c);
+    else
+      out += static_cast<char>(c);
+  }
+  for (int64_t i = n; i < count; i++)
+    out += "\\00";
+}
+
+void llvmEmitWStringLiteral(std::string& out, int64_t count, const char16_t* chars, int64_t length,
+                            int64_t wcharSize) {
+  int64_t n = count < length ? count : length;
+  for (int64_t i = 0; i < n; i++) {
+    uint32_t c = chars[i];
+    if (zstrCharNeedsEscape(static_cast<int32_t>(c), '"')) {
+      for (int64_t b = 0; b < wcharSize; b++)
+        hexByte(out, (c >> (8 * b)) & 0xFF);
+    } else {
+      out += static_cast<char>(c);
+      for (int64_t b = 1; b < wcharSize; b++)
+        out += "\\00";
+    }
+  }
+  for (int64_t i = n; i < count; i++)
+    for (int64_t b = 0; b < wcharSize; b++)
+      out += "\\00";
+}

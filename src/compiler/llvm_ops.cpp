@@ -1,0 +1,494 @@
+// LLVM loads, stores, addresses and conversions, and the arithmetic,
+// comparison and math operations. Memory vregs become addresses and loaded
+// temporaries in place: where a vreg turns into another, its record is
+// overwritten, so the caller's vreg then names the new temporary.
+#include "ast.h"
+#include "llvm.h"
+
+namespace {
+
+const DataTypeInfo& info(Dtype d) { return symTypeInfo(d); }
+bool isFloat(Dtype d) { return info(d).dclass == DATACLASS_FLOAT; }
+bool isSigned(Dtype d) { return !dtypeIsPtr(d) && info(d).isSigned != 0; }
+
+std::string typeOf(const IrVreg* v) { return llvmEmitTypeName(v->dtype, v->subtype); }
+
+IrVreg* newReg(Dtype dtype, Symbol* subtype) { return irSharedAllocVreg(dtype, subtype); }
+
+// Adds the byte offset and the index to an address held in v.
+void addrOffset(IrVreg* v, Dtype addrType, Symbol* subtype, int64_t offset, IrVreg* index) {
+  IrVreg* t = newReg(DT_INTEGER, nullptr);
+  llvmEmitConvertCore(t, v);
+  if (index != nullptr) {
+    IrVreg* r = newReg(DT_INTEGER, nullptr);
+    llvmEmitBopCore(AST_OP_ADD, t, index, r, nullptr);
+    t = r;
+  }
+  if (offset != 0) {
+    IrVreg* c = irSharedAllocVregImm(DT_INTEGER, nullptr, offset);
+    IrVreg* r = newReg(DT_INTEGER, nullptr);
+    llvmEmitBopCore(AST_OP_ADD, t, c, r, nullptr);
+    t = r;
+  }
+  llvmEmitSetVregDataType(t, addrType, subtype);
+  *v = *t;
+}
+
+}  // namespace
+
+namespace {
+
+// The self form writes memory back; a value already loaded into a
+// temporary is replaced by the result.
+void selfResult(IrVreg* kept, IrVreg* lhs, IrVreg* res) {
+  if (kept->kind == IR_VREGTYPE_REG || kept->kind == IR_VREGTYPE_IMM) {
+    Dtype d = kept->dtype;
+    Symbol* s = kept->subtype;
+    *lhs = *res;
+    llvmEmitSetVregDataType(lhs, d, s);
+  } else {
+    llvmEmitStoreInstr(kept, res);
+  }
+}
+
+}  // namespace
+
+void llvmEmitSetVregDataType(IrVreg* v, Dtype dtype, Symbol* subtype) {
+  if (v == nullptr || (v->dtype == dtype && v->subtype == subtype))
+    return;
+  IrVreg* t = newReg(dtype, subtype);
+  llvmEmitConvertCore(t, v);
+  *v = *t;
+}
+
+void llvmEmitVregForAccess(IrVreg* v) {
+  Symbol* subtype = v->subtype;
+  int64_t offset = v->offset;
+  IrVreg* index = v->indexVreg;
+  Symbol* sym = v->sym;
+  IR_VREGTYPE kind = v->kind;
+  Dtype addrType = kind == IR_VREGTYPE_OFS ? v->dtype : dtypeAddrOf(v->dtype);
+  if (kind == IR_VREGTYPE_PTR) {
+    IrVreg* ptr = index;
+    index = nullptr;
+    *v = *ptr;
+    llvmEmitLoadVreg(v);
+    if (offset == 0)
+      llvmEmitSetVregDataType(v, addrType, subtype);
+  } else {
+    v->kind = IR_VREGTYPE_REG;
+    v->regNum = -1;
+    v->offset = 0;
+    v->indexVreg = nullptr;
+    if (sym != nullptr && sym->symClass == SYM_PROC) {
+      v->dtype = dtypeAddrOf(DT_FUNCTION);
+      v->subtype = sym;
+      if (index == nullptr && offset == 0)
+        llvmEmitSetVregDataType(v, addrType, subtype);
+    } else if (sym != nullptr && sym->symClass == SYM_LABEL) {
+      IrVreg* t = newReg(dtypeAddrOf(DT_BYTE), nullptr);
+      llvmEmitWriteLine(llvmEmitOperandText(t) + " = bitcast i8* " + llvmEmitLabelAddress(sym) + " to i8*");
+      *v = *t;
+      if (index == nullptr && offset == 0)
+        llvmEmitSetVregDataType(v, addrType, subtype);
+    } else if (sym != nullptr) {
+      Dtype st;
+      Symbol* ss;
+      symGetStorageType(sym, &st, &ss);
+      // Strings and arrays are addressed through their first element.
+      if (llvmEmitHasByteStorage(sym) && llvmEmitBackendName(sym)[0] == '%') {
+        // A local string's storage is a byte array; a constant expression
+        // cannot name a local, so the cast is an instruction.
+        Dtype et = dtypeAddrOf(sym->dtype & ~DT_CONST_MASK);
+        IrVreg* t = newReg(et, nullptr);
+        llvmEmitWriteLine(llvmEmitOperandText(t) + " = bitcast " + llvmEmitGlobalTypeText(sym) + "* " +
+                          llvmEmitBackendName(sym) + " to " + llvmEmitTypeName(et, nullptr));
+        *v = *t;
+      } else if (llvmEmitHasByteStorage(sym)) {
+        v->dtype = dtypeAddrOf(sym->dtype & ~DT_CONST_MASK);
+        v->subtype = nullptr;
+      } else if (sym->symClass == SYM_VAR && sym->var.dimCount > 0 &&
+                 !(sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))) {
+        // An array's storage is an array type: its address is cast first.
+        IrVreg* t = newReg(dtypeAddrOf(st), ss);
+        std::string name = llvmEmitBackendName(sym);
+        llvmEmitWriteLine(llvmEmitOperandText(t) + " = bitcast " + llvmEmitGlobalTypeText(sym) + "* " + name +
+                          " to " + llvmEmitTypeName(dtypeAddrOf(st), ss));
+        *v = *t;
+      } else {
+        v->dtype = dtypeAddrOf(st);
+        v->subtype = ss;
+      }
+      if (index == nullptr && offset == 0)
+        llvmEmitSetVregDataType(v, addrType, subtype);
+    } else {
+      // No symbol: the address is the index plus the offset alone.
+      IrVreg* zero = irSharedAllocVregImm(DT_INTEGER, nullptr, 0);
+      *v = *zero;
+      v->dtype = DT_INTEGER;
+      if (index == nullptr) {
+        llvmEmitSetVregDataType(v, addrType, subtype);
+        if (offset == 0)
+          return;
+      }
+    }
+  }
+  if (index != nullptr) {
+    llvmEmitLoadVreg(index);
+    llvmEmitSetVregDataType(index, DT_INTEGER, nullptr);
+  }
+  if (index != nullptr || offset != 0)
+    addrOffset(v, addrType, subtype, offset, index);
+}
+
+void llvmEmitLoadVreg(IrVreg* v) {
+  if (v == nullptr || v->kind == IR_VREGTYPE_REG || v->kind == IR_VREGTYPE_IMM)
+    return;
+  bool ofs = v->kind == IR_VREGTYPE_OFS;
+  llvmEmitVregForAccess(v);
+  if (ofs)
+    return;
+  IrVreg* t = newReg(dtypeDeref(v->dtype), v->subtype);
+  llvmEmitWriteLine(llvmEmitOperandText(t) + " = load " + typeOf(t) + ", " + typeOf(v) + " " +
+                    llvmEmitOperandText(v));
+  *v = *t;
+}
+
+std::string llvmEmitCastOpcode(Dtype to, Dtype from) {
+  const DataTypeInfo& ti = info(to);
+  const DataTypeInfo& fi = info(from);
+  bool toF = ti.dclass == DATACLASS_FLOAT, fromF = fi.dclass == DATACLASS_FLOAT;
+  if (toF) {
+    if (!fromF)
+      return isSigned(from) ? "sitofp" : "uitofp";
+    if (ti.size == fi.size)
+      return "";
+    return ti.size < fi.size ? "fptrunc" : "fpext";
+  }
+  if (fromF)
+    return isSigned(to) ? "fptosi" : "fptoui";
+  if (dtypeIsPtr(to))
+    return dtypeIsPtr(from) ? "bitcast" : "inttoptr";
+  if (dtypeIsPtr(from))
+    return "ptrtoint";
+  if (ti.size != fi.size) {
+    if (ti.size < fi.size)
+      return "trunc";
+    return isSigned(from) ? "sext" : "zext";
+  }
+  if (ti.valueKind == fi.valueKind)
+    return "";
+  // Same width, other signedness or kind: the same bits.
+  std::string a = llvmEmitTypeName(to, nullptr), b = llvmEmitTypeName(from, nullptr);
+  return a == b ? "" : "bitcast";
+}
+
+void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
+  if (!isFloat(dst->dtype) && !dtypeIsPtr(dst->dtype) && isFloat(src->dtype) &&
+      info(dst->dtype).dclass == DATACLASS_INTEGER) {
+    llvmEmitLoadVreg(src);
+    IrVreg* t = newReg(src->dtype, src->subtype);
+    bool single = dtypeBasePtr(src->dtype) == DT_SINGLE;
+    llvmEmitWriteLine(llvmEmitOperandText(t) + " = call " +
+                      (single ? "float @llvm.nearbyint.f32(float " : "double @llvm.nearbyint.f64(double ") +
+                      llvmEmitOperandText(src) + ")");
+    llvmEmitUseIntrinsic(LLVM_INTR_NEARBYINT + (single ? 0 : 1));
+    *src = *t;
+  }
+  if (src->kind == IR_VREGTYPE_IMM && dst->kind == IR_VREGTYPE_REG && !isFloat(src->dtype) &&
+      !isFloat(dst->dtype) && !dtypeIsPtr(src->dtype)) {
+    // An integer constant is retyped, not converted by an instruction.
+    IrVreg imm = *src;
+    imm.dtype = dst->dtype;
+    imm.subtype = dst->subtype;
+    *dst = imm;
+    return;
+  }
+  if (src->kind == IR_VREGTYPE_IMM && dst->kind == IR_VREGTYPE_REG && isFloat(src->dtype) && isFloat(dst->dtype)) {
+    IrVreg imm = *src;
+    imm.dtype = dst->dtype;
+    imm.subtype = dst->subtype;
+    *dst = imm;
+    return;
+  }
+  std::string op = llvmEmitCastOpcode(dst->dtype, src->dtype);
+  std::string toType = typeOf(dst);
+  if (op.empty() || (op == "bitcast" && toType == typeOf(src))) {
+    if (dst->kind == IR_VREGTYPE_REG) {
+      Dtype d = dst->dtype;
+      Symbol* s = dst->subtype;
+      llvmEmitLoadVreg(src);
+      *dst = *src;
+      dst->dtype = d;
+      dst->subtype = s;
+    } else {
+      llvmEmitStoreInstr(dst, src);
+    }
+    return;
+  }
+  IrVreg* target = dst->kind == IR_VREGTYPE_REG ? dst : newReg(dst->dtype, dst->subtype);
+  llvmEmitLoadVreg(src);
+  std::string line = llvmEmitOperandText(target) + " = " + op + " " + typeOf(src) + " " + llvmEmitOperandText(src) +
+                     " to " + toType;
+  if (target->kind == IR_VREGTYPE_REG && target->sym != nullptr) {
+    // The register named a symbol's address; the result is a new temporary.
+    IrVreg* fresh = newReg(target->dtype, target->subtype);
+    line = llvmEmitOperandText(fresh) + " = " + op + " " + typeOf(src) + " " + llvmEmitOperandText(src) + " to " +
+           toType;
+    *target = *fresh;
+  }
+  llvmEmitWriteLine(line);
+  if (target != dst)
+    llvmEmitStoreInstr(dst, target);
+}
+
+void llvmEmitStoreInstr(IrVreg* dst, IrVreg* src) {
+  llvmEmitLoadVreg(src);
+  llvmEmitSetVregDataType(src, dst->dtype, dst->subtype);
+  llvmEmitVregForAccess(dst);
+  llvmEmitWriteLine("store " + llvmEmitTypeName(dtypeDeref(dst->dtype), dst->subtype) + " " +
+                    llvmEmitOperandText(src) + ", " + typeOf(dst) + " " + llvmEmitOperandText(dst));
+}
+
+void llvmEmitConvert(IrVreg* dst, IrVreg* src) {
+  llvmEmitEchoOp("conv " + llvmEmitVregText(src) + " => " + llvmEmitVregText(dst));
+  llvmEmitConvertCore(dst, src);
+}
+
+void llvmEmitStore(IrVreg* dst, IrVreg* src) {
+  llvmEmitEchoOp("store " + llvmEmitVregText(dst) + " := " + llvmEmitVregText(src));
+  llvmEmitStoreInstr(dst, src);
+}
+
+void llvmEmitLoadRes(IrVreg* v, IrVreg* res) {
+  llvmEmitEchoOp("loadres " + llvmEmitVregText(v));
+  llvmEmitLoadVreg(v);
+  llvmEmitSetVregDataType(v, res->dtype, res->subtype);
+  llvmEmitWriteLine("ret " + typeOf(res) + " " + llvmEmitOperandText(v));
+}
+
+void llvmEmitAddr(int32_t op, IrVreg* lhs, IrVreg* res) {
+  if (op == AST_OP_ADDROF) {
+    llvmEmitEchoOp("addrof " + llvmEmitVregText(lhs));
+    llvmEmitVregForAccess(lhs);
+    llvmEmitSetVregDataType(lhs, res->dtype, res->subtype);
+  } else if (op == AST_OP_DEREF) {
+    llvmEmitEchoOp("deref " + llvmEmitVregText(lhs));
+    llvmEmitLoadVreg(lhs);
+  } else {
+    return;
+  }
+  *res = *lhs;
+}
+
+// ---- arithmetic and comparisons --------------------------------------------
+
+std::string llvmEmitBopOpcode(int32_t op, Dtype dtype) {
+  bool f = isFloat(dtype);
+  bool u = !f && !isSigned(dtype);
+  switch (op) {
+    case AST_OP_ADD: return f ? "fadd" : "add";
+    case AST_OP_SUB: return f ? "fsub" : "sub";
+    case AST_OP_MUL: return f ? "fmul" : "mul";
+    case AST_OP_DIV: return f ? "fdiv" : (u ? "udiv" : "sdiv");
+    case AST_OP_INTDIV: return u ? "udiv" : "sdiv";
+    case AST_OP_MOD: return f ? "frem" : (u ? "urem" : "srem");
+    case AST_OP_AND: return "and";
+    case AST_OP_OR: return "or";
+    case AST_OP_XOR: return "xor";
+    case AST_OP_SHL: return "shl";
+    case AST_OP_SHR: return u ? "lshr" : "ashr";
+    case AST_OP_EQ: return f ? "fcmp oeq" : "icmp eq";
+    case AST_OP_GT: return f ? "fcmp ogt" : (u ? "icmp ugt" : "icmp sgt");
+    case AST_OP_LT: return f ? "fcmp olt" : (u ? "icmp ult" : "icmp slt");
+    case AST_OP_NE: return f ? "fcmp une" : "icmp ne";
+    case AST_OP_GE: return f ? "fcmp oge" : (u ? "icmp uge" : "icmp sge");
+    case AST_OP_LE: return f ? "fcmp ole" : (u ? "icmp ule" : "icmp sle");
+    default: return "";
+  }
+}
+
+bool llvmEmitSupportsOp(int32_t op, Dtype dtype) {
+  switch (op) {
+    case AST_OP_ABS:
+      return isFloat(dtype);
+    case AST_OP_SGN:
+    case AST_OP_ASIN:
+    case AST_OP_ACOS:
+    case AST_OP_TAN:
+    case AST_OP_ATAN:
+    case AST_OP_RSQRT:
+    case AST_OP_RCP:
+    case AST_OP_FIX:
+    case AST_OP_FRAC:
+      return false;
+    default:
+      return true;
+  }
+}
+
+namespace {
+
+void binaryInstr(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Symbol* S) {
+  llvmEmitLoadVreg(lhs);
+  llvmEmitLoadVreg(rhs);
+  llvmEmitSetVregDataType(lhs, T, S);
+  llvmEmitSetVregDataType(rhs, T, S);
+  std::string a = llvmEmitOperandText(lhs), b = llvmEmitOperandText(rhs), type = llvmEmitTypeName(T, S);
+  std::string r = llvmEmitOperandText(res);
+  if (op == AST_OP_EQV || op == AST_OP_IMP) {
+    // No single instruction: EQV is NOT (a XOR b), IMP is (NOT a) OR b.
+    IrVreg* t = newReg(T, S);
+    std::string tt = llvmEmitOperandText(t);
+    if (op == AST_OP_EQV) {
+      llvmEmitWriteLine(tt + " = xor " + type + " " + a + ", " + b);
+      llvmEmitWriteLine(r + " = xor " + type + " " + tt + ", -1");
+    } else {
+      llvmEmitWriteLine(tt + " = xor " + type + " " + a + ", -1");
+      llvmEmitWriteLine(r + " = or " + type + " " + tt + ", " + b);
+    }
+    return;
+  }
+  llvmEmitWriteLine(r + " = " + llvmEmitBopOpcode(op, T) + " " + type + " " + a + ", " + b);
+}
+
+// Arithmetic on addresses is done on the pointer-sized integer.
+void pointerArith(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Symbol* S) {
+  llvmEmitLoadVreg(lhs);
+  llvmEmitLoadVreg(rhs);
+  llvmEmitSetVregDataType(lhs, DT_INTEGER, nullptr);
+  llvmEmitSetVregDataType(rhs, DT_INTEGER, nullptr);
+  IrVreg* t = newReg(DT_INTEGER, nullptr);
+  binaryInstr(op, lhs, rhs, t, DT_INTEGER, nullptr);
+  if (res->kind == IR_VREGTYPE_REG) {
+    llvmEmitWriteLine(llvmEmitOperandText(res) + " = inttoptr " + llvmEmitTypeName(DT_INTEGER, nullptr) + " " +
+                      llvmEmitOperandText(t) + " to " + llvmEmitTypeName(T, S));
+  }
+}
+
+bool isComparison(int32_t op) {
+  return op >= 0 && op < AST_OP_COUNT && (AstOpTable[static_cast<size_t>(op)].flags & AST_OPFLAG_COMPARISON);
+}
+
+}  // namespace
+
+void llvmEmitBopCore(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* label) {
+  if (label != nullptr) {
+    IrVreg* r = newReg(DT_INTEGER, nullptr);
+    binaryInstr(op, lhs, rhs, r, lhs->dtype, lhs->subtype);
+    std::string next = symNewLabelName();
+    llvmEmitWriteLine("br i1 " + llvmEmitOperandText(r) + ", label %" + llvmEmitBackendName(label) + ", label %" +
+                      next);
+    llvmEmitWriteLabelLine(next);
+    return;
+  }
+  IrVreg kept{};
+  bool self = res == nullptr;
+  if (self) {
+    kept = *lhs;
+    res = newReg(lhs->dtype, lhs->subtype);
+  }
+  if (isComparison(op)) {
+    Dtype T = lhs->dtype;
+    Symbol* S = lhs->subtype;
+    // Mixed operands compare in the wider type of the two.
+    if (dtypeBasePtr(lhs->dtype) != dtypeBasePtr(rhs->dtype) && !dtypeIsPtr(lhs->dtype))
+      symMaxType(lhs->dtype, lhs->subtype, rhs->dtype, rhs->subtype, &T, &S);
+    IrVreg* cmp = newReg(DT_INTEGER, nullptr);
+    binaryInstr(op, lhs, rhs, cmp, T, S);
+    IrVreg* t = newReg(res->dtype, res->subtype);
+    llvmEmitWriteLine(llvmEmitOperandText(t) + " = sext i1 " + llvmEmitOperandText(cmp) + " to " +
+                      llvmEmitTypeName(res->dtype, res->subtype));
+    *res = *t;
+  } else if (dtypeIsPtr(res->dtype)) {
+    pointerArith(op, lhs, rhs, res, res->dtype, res->subtype);
+  } else {
+    binaryInstr(op, lhs, rhs, res, res->dtype, res->subtype);
+  }
+  if (self)
+    selfResult(&kept, lhs, res);
+}
+
+void llvmEmitBop(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* label) {
+  std::string kind = label != nullptr ? "branchbop " : res != nullptr ? "bop " : "selfbop ";
+  llvmEmitEchoOp(kind + llvmEmitVregText(lhs) + " " + astGetOpName(op) + " " + llvmEmitVregText(rhs));
+  llvmEmitBopCore(op, lhs, rhs, res, label);
+}
+
+namespace {
+
+int intrinsicRow(int32_t op, const char** name) {
+  switch (op) {
+    case AST_OP_ABS: *name = "fabs"; return LLVM_INTR_FABS;
+    case AST_OP_SIN: *name = "sin"; return LLVM_INTR_SIN;
+    case AST_OP_COS: *name = "cos"; return LLVM_INTR_COS;
+    case AST_OP_SQRT: *name = "sqrt"; return LLVM_INTR_SQRT;
+    case AST_OP_LOG: *name = "log"; return LLVM_INTR_LOG;
+    case AST_OP_EXP: *name = "exp"; return LLVM_INTR_EXP;
+    case AST_OP_FLOOR: *name = "floor"; return LLVM_INTR_FLOOR;
+    default: *name = nullptr; return -1;
+  }
+}
+
+void uopMath(int32_t op, IrVreg* lhs, IrVreg* res) {
+  llvmEmitLoadVreg(lhs);
+  const char* name;
+  int row = intrinsicRow(op, &name);
+  if (row < 0)
+    return;
+  // The math intrinsics work on floating point; others arrive converted.
+  if (!isFloat(lhs->dtype))
+    llvmEmitSetVregDataType(lhs, DT_DOUBLE, nullptr);
+  bool single = dtypeBasePtr(lhs->dtype) == DT_SINGLE;
+  IrVreg* target = res;
+  if (dtypeBasePtr(res->dtype) != dtypeBasePtr(lhs->dtype))
+    target = newReg(lhs->dtype, nullptr);
+  llvmEmitWriteLine(llvmEmitOperandText(target) + " = call " + (single ? "float @llvm." : "double @llvm.") + name +
+                    (single ? ".f32(float " : ".f64(double ") + llvmEmitOperandText(lhs) + ")");
+  llvmEmitUseIntrinsic(row + (single ? 0 : 1));
+  if (target != res) {
+    Dtype d = res->dtype;
+    Symbol* s = res->subtype;
+    *res = *target;
+    llvmEmitSetVregDataType(res, d, s);
+  }
+}
+
+}  // namespace
+
+void llvmEmitUop(int32_t op, IrVreg* lhs, IrVreg* res) {
+  llvmEmitEchoOp((res != nullptr ? "uop " : "selfuop ") + astGetOpName(op) + " " + llvmEmitVregText(lhs));
+  IrVreg kept{};
+  bool self = res == nullptr;
+  if (self) {
+    kept = *lhs;
+    res = newReg(lhs->dtype, lhs->subtype);
+  }
+  switch (op) {
+    case AST_OP_NEG: {
+      IrVreg* z = isFloat(lhs->dtype) ? irSharedAllocVregImmF(lhs->dtype, nullptr, -0.0)
+                                      : irSharedAllocVregImm(DT_INTEGER, nullptr, 0);
+      llvmEmitBopCore(AST_OP_SUB, z, lhs, res, nullptr);
+      break;
+    }
+    case AST_OP_NOT: {
+      IrVreg* m = irSharedAllocVregImm(DT_INTEGER, nullptr, -1);
+      llvmEmitBopCore(AST_OP_XOR, lhs, m, res, nullptr);
+      break;
+    }
+    case AST_OP_CONVFD2FS: {
+      // Rounds a double held for a single through the single type.
+      llvmEmitLoadVreg(lhs);
+      IrVreg t = *lhs;
+      llvmEmitSetVregDataType(&t, DT_SINGLE, nullptr);
+      llvmEmitSetVregDataType(&t, lhs->dtype, lhs->subtype);
+      *res = t;
+      break;
+    }
+    default:
+      uopMath(op, lhs, res);
+      break;
+  }
+  if (self)
+    selfResult(&kept, lhs, res);
+}

@@ -1,0 +1,285 @@
+// LLVM back end output model and file frame: the line writer over the three
+// text buffers, init and end, the opening of the file and, at its end, the
+// declarations that are known only once the whole module has been lowered.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "ast.h"
+#include "cfg.h"
+#include "diag.h"
+#include "llvm.h"
+
+LlvmEmitCtx llvmCtx;
+
+namespace {
+
+constexpr const char* intrinsicDecls[LLVM_INTR_COUNT] = {
+    "declare void @llvm.memset.p0i8.i32(i8*, i8, i32, i32, i1) nounwind",
+    "declare void @llvm.memmove.p0i8.p0i8.i32(i8*, i8*, i32, i32, i1) nounwind",
+    "declare float  @llvm.sin.f32(float ) nounwind",
+    "declare double @llvm.sin.f64(double) nounwind",
+    "declare float  @llvm.cos.f32(float ) nounwind",
+    "declare double @llvm.cos.f64(double) nounwind",
+    "declare float  @llvm.exp.f32(float ) nounwind",
+    "declare double @llvm.exp.f64(double) nounwind",
+    "declare float  @llvm.log.f32(float ) nounwind",
+    "declare double @llvm.log.f64(double) nounwind",
+    "declare float  @llvm.sqrt.f32(float ) nounwind",
+    "declare double @llvm.sqrt.f64(double) nounwind",
+    "declare float  @llvm.floor.f32(float ) nounwind",
+    "declare double @llvm.floor.f64(double) nounwind",
+    "declare float  @llvm.fabs.f32(float ) nounwind",
+    "declare double @llvm.fabs.f64(double) nounwind",
+    "declare float  @llvm.nearbyint.f32(float ) nounwind",
+    "declare double @llvm.nearbyint.f64(double) nounwind",
+};
+
+int outFd = -1;
+
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string& sectionText() {
+  switch (llvmCtx.section) {
+    case LLVM_SECT_HEADER:
+      return llvmCtx.headerText;
+    case LLVM_SECT_BODY:
+      return llvmCtx.bodyText;
+    default:
+      return llvmCtx.trailerText;
+  }
+}
+
+}  // namespace
+
+void llvmEmitCtxInit() {
+  llvmCtx.indent = 0;
+  llvmCtx.curLine = 0;
+  llvmCtx.iniText.clear();
+  llvmCtx.iniLevel = 0;
+  for (uint8_t& k : llvmCtx.iniKind)
+    k = 0;
+  llvmCtx.ctorText.clear();
+  llvmCtx.dtorText.clear();
+  llvmCtx.ctorCount = llvmCtx.dtorCount = 0;
+  llvmCtx.ctInfoText.clear();
+  llvmCtx.ctInfoLen = 0;
+  llvmCtx.section = LLVM_SECT_HEADER;
+  llvmCtx.headerText.clear();
+  llvmCtx.bodyText.clear();
+  llvmCtx.trailerText.clear();
+  for (bool& used : llvmCtx.intrinsicUsed)
+    used = false;
+}
+
+// Lines end with LF: the host's line end, which llc reads either way.
+void llvmEmitWriteLine(std::string_view text) {
+  std::string& out = sectionText();
+  if (llvmCtx.indent > 0 && !text.empty())
+    out.append(static_cast<size_t>(llvmCtx.indent), '\t');
+  out += text;
+  out += '\n';
+}
+
+void llvmEmitWriteComment(std::string_view text) { llvmEmitWriteLine("; " + std::string(text)); }
+
+void llvmEmitEchoOp(std::string_view text) {
+  llvmEmitWriteLine("");
+  llvmEmitWriteComment(text);
+}
+
+void llvmEmitWriteLabelLine(std::string_view name) {
+  llvmCtx.indent--;
+  llvmEmitWriteLine(std::string(name) + ":");
+  llvmCtx.indent++;
+}
+
+void llvmEmitUseIntrinsic(int row) {
+  if (row >= 0 && row < LLVM_INTR_COUNT)
+    llvmCtx.intrinsicUsed[row] = true;
+}
+
+const char* llvmEmitIntrinsicDecl(int row) {
+  return row >= 0 && row < LLVM_INTR_COUNT ? intrinsicDecls[row] : "";
+}
+
+namespace {
+
+// Temporaries made while a procedure is lowered get their stack slot there.
+void allocProcTemp(Symbol* proc, Symbol* sym) {
+  if (llvmCtx.indent > 0)
+    llvmEmitProcAllocLocal(proc, sym);
+}
+
+}  // namespace
+
+void llvmEmitInit() {
+  irSharedInit();
+  symHooks.procAllocLocal = allocProcTemp;
+  irActive().capFlags |= IRCAP_FLOATIMM | IRCAP_HIGHLEVEL;
+  llvmEmitTypeNamesInit(cfgIs64Bit() != 0);
+}
+
+void llvmEmitEnd() {
+  if (outFd >= 0) {
+    ::close(outFd);
+    outFd = -1;
+  }
+  if (symHooks.procAllocLocal == allocProcTemp)
+    symHooks.procAllocLocal = nullptr;
+  irSharedEnd();
+}
+
+bool llvmEmitFileBegin() {
+  const std::string& name = cfgEnv.backendOutputName;
+  // An old file is removed rather than written through, so a link that
+  // happens to stand at the output path is replaced, not followed.
+  ::unlink(name.c_str());
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  outFd = fd;
+  llvmEmitCtxInit();
+  llvmEmitTypeNamesReset();
+  llvmEmitLocalsReset();
+  if (cfgGetOption(CFG_OPT_DEBUGINFO))
+    llvmEmitDbg(AST_OP_DBG_LINEINI, nullptr, 0, nullptr);
+  llvmEmitWriteLine(cfgIs64Bit() ? "%ZQSTRING = type { i8*, i64, i64 }" : "%ZQSTRING = type { i8*, i32, i32 }");
+  llvmCtx.section = LLVM_SECT_BODY;
+  return true;
+}
+
+namespace {
+
+void writeCtorArray(const char* name, int64_t count, const std::string& entries) {
+  if (count <= 0)
+    return;
+  llvmEmitWriteLine(std::string(name) + " = appending global [" + std::to_string(count) +
+                    " x { i32, void ()*, i8* }] [" + entries + "]");
+}
+
+}  // namespace
+
+void llvmEmitFileEnd() {
+  llvmCtx.section = LLVM_SECT_HEADER;
+  for (int row = 0; row < LLVM_INTR_COUNT; row++)
+    if (llvmCtx.intrinsicUsed[row])
+      llvmEmitWriteLine(intrinsicDecls[row]);
+  llvmEmitWriteLine("");
+  symForEachGlobal(SYM_PROC, llvmEmitDeclare);
+  llvmEmitWriteLine("");
+  symForEachGlobal(SYM_VAR, llvmEmitGlobalCallback);
+  irForEachGlobalSym(llvmEmitVariable);
+  symForEachGlobal(SYM_PROC, llvmEmitAddCtorDtor);
+  writeCtorArray("@llvm.global_ctors", llvmCtx.ctorCount, llvmCtx.ctorText);
+  writeCtorArray("@llvm.global_dtors", llvmCtx.dtorCount, llvmCtx.dtorText);
+  llvmCtx.section = LLVM_SECT_TRAILER;
+  if (outFd >= 0) {
+    writeAll(outFd, llvmCtx.headerText);
+    writeAll(outFd, llvmCtx.bodyText);
+    writeAll(outFd, llvmCtx.trailerText);
+    ::close(outFd);
+    outFd = -1;
+  }
+  cfgEnv.outFileNum = 0;
+}
+
+int64_t llvmEmitGetOptionValue(int64_t option) {
+  if (option != 1)
+    diagErrorEx(21, "_GETOPTIONVALUE", 0, DIAG_COMMA, nullptr);
+  return 0;
+}
+
+namespace {
+
+void doNothingSym(Symbol*) {}
+void doNothing() {}
+
+}  // namespace
+
+constexpr BackendTable llvmEmitBackendTableData = {
+    .irInit = llvmEmitInit,
+    .irEnd = llvmEmitEnd,
+    .irEmitBegin = llvmEmitFileBegin,
+    .irEmitEnd = llvmEmitFileEnd,
+    .irGetOptionValue = llvmEmitGetOptionValue,
+    .irSupportsOp = llvmEmitSupportsOp,
+    .irSetProcBeginLine = llvmEmitSetProcBeginLine,
+    .irSetProcEndLine = llvmEmitSetProcEndLine,
+    .irProcAllocArg = llvmEmitProcAllocArg,
+    .irProcAllocLocal = llvmEmitProcAllocLocal,
+    .irProcGetFrameRegName = nullptr,
+    .irDebugScopeBegin = doNothingSym,
+    .irDebugScopeEnd = doNothingSym,
+    .irEmitProcStatics = llvmEmitProcStatics,
+    .irEmitConvert = llvmEmitConvert,
+    .irEmitLabel = llvmEmitLabel,
+    .irEmitLabelNoFlush = llvmEmitLabel,
+    .irEmitReturn = nullptr,
+    .irEmitProcBegin = llvmEmitProcBegin,
+    .irEmitProcEnd = llvmEmitProcEnd,
+    .irEmitPushArg = irSharedPushArg,
+    .irEmitAsmLine = llvmEmitAsmLine,
+    .irEmitComment = llvmEmitComment,
+    .irEmitBop = llvmEmitBop,
+    .irEmitUop = llvmEmitUop,
+    .irEmitStore = llvmEmitStore,
+    .irEmitSpillRegs = doNothing,
+    .irEmitLoad = llvmEmitLoadVreg,
+    .irEmitLoadRes = llvmEmitLoadRes,
+    .irEmitStack = nullptr,
+    .irEmitAddr = llvmEmitAddr,
+    .irEmitCall = llvmEmitCall,
+    .irEmitCallPtr = llvmEmitCallPtr,
+    .irEmitStackAlign = nullptr,
+    .irEmitJumpPtr = llvmEmitJumpPtr,
+    .irEmitBranch = llvmEmitBranch,
+    .irEmitJmpTb = llvmEmitJmpTb,
+    .irEmitMem = llvmEmitMem,
+    .irEmitVarArgOp = llvmEmitVarArgOp,
+    .irEmitScopeBegin = doNothingSym,
+    .irEmitScopeEnd = doNothingSym,
+    .irEmitDecl = doNothingSym,
+    .irEmitDbg = llvmEmitDbg,
+    .irEmitVarIniBegin = llvmEmitVarIniBegin,
+    .irEmitVarIniEnd = llvmEmitVarIniEnd,
+    .irEmitVarIniI = llvmEmitVarIniI,
+    .irEmitVarIniF = llvmEmitVarIniF,
+    .irEmitVarIniOfs = llvmEmitVarIniOfs,
+    .irEmitVarIniStr = llvmEmitVarIniStr,
+    .irEmitVarIniWstr = llvmEmitVarIniWstr,
+    .irEmitVarIniPad = llvmEmitVarIniPad,
+    .irEmitVarIniScopeBegin = llvmEmitVarIniScopeBegin,
+    .irEmitVarIniScopeEnd = llvmEmitVarIniScopeEnd,
+    .irEmitCtInfoBegin = llvmEmitCtInfoBegin,
+    .irEmitCtInfoString = llvmEmitCtInfoString,
+    .irEmitCtInfoEnd = llvmEmitCtInfoEnd,
+    .irAllocVreg = irSharedAllocVreg,
+    .irAllocVregImm = irSharedAllocVregImm,
+    .irAllocVregImmF = irSharedAllocVregImmF,
+    .irAllocVregVar = irSharedAllocVregVar,
+    .irAllocVregIdx = irSharedAllocVregIdx,
+    .irAllocVregPtr = irSharedAllocVregPtr,
+    .irAllocVregOfs = irSharedAllocVregOfs,
+    .irSetVregDataType = llvmEmitSetVregDataType,
+    .irGetDistance = nullptr,
+    .irLoadVr = nullptr,
+    .irStoreVr = nullptr,
+    .irXchgTos = nullptr,
+    .capFlags = 0,
+};
+
+const BackendTable llvmEmitBackendTable = llvmEmitBackendTableData;

@@ -1,0 +1,360 @@
+// THREADCALL: starts a SUB with arbitrary arguments in a new thread. The
+// compiler passes the SUB's address, a calling-convention code, a stack size
+// (0: the default), the argument count and, per argument, a type code and the
+// address of its value. Every value is copied here, before the thread starts,
+// so the caller's temporaries may go away as soon as this returns; the call
+// is then rebuilt on the new thread by a small routine that loads the
+// argument registers and the stack words of the host's C convention.
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "rt.h"
+
+namespace {
+
+// Type codes of the argument list.
+enum : intptr_t {
+  TC_BYTE = 2,
+  TC_UBYTE = 3,
+  TC_SHORT = 4,
+  TC_USHORT = 5,
+  TC_LONG = 6,
+  TC_ULONG = 7,
+  TC_LONGINT = 8,
+  TC_ULONGINT = 9,
+  TC_SINGLE = 10,
+  TC_DOUBLE = 11,
+  TC_UDT = 12,
+  TC_POINTER = 13,
+  TC_STRCOPY = 14,  // a string temporary: the thread gets its own copy
+};
+
+constexpr intptr_t kConvCdecl = 1;
+
+} // namespace
+
+#if defined(__x86_64__) && defined(__linux__)
+
+// zq_hThreadCallInvoke (fn, gpr[6], sse[8], stack, stackWords): loads rdi..r9
+// from gpr and xmm0..7 from sse, copies the stack words so that the first
+// lies at the stack pointer, which is 16-byte aligned at the call, and calls
+// fn. al holds the count of vector registers for a variadic callee.
+extern "C" void zq_hThreadCallInvoke(void* fn, const uint64_t* gpr, const uint64_t* sse, const uint64_t* stack,
+                                     size_t stackWords);
+__asm__(".text\n"
+        ".globl zq_hThreadCallInvoke\n"
+        ".hidden zq_hThreadCallInvoke\n"
+        ".type zq_hThreadCallInvoke, @function\n"
+        "zq_hThreadCallInvoke:\n"
+        "  pushq %rbp\n"
+        "  movq %rsp, %rbp\n"
+        "  pushq %rbx\n"
+        "  movq %rdi, %r10\n"        // fn
+        "  movq %rsi, %r11\n"        // gpr
+        "  movq %rdx, %rbx\n"        // sse
+        "  leaq 0(,%r8,8), %rax\n"   // room for the stack words, realigned
+        "  subq %rax, %rsp\n"
+        "  andq $-16, %rsp\n"
+        "  xorl %eax, %eax\n"
+        "1:\n"
+        "  cmpq %r8, %rax\n"
+        "  jae 2f\n"
+        "  movq (%rcx,%rax,8), %r9\n"
+        "  movq %r9, (%rsp,%rax,8)\n"
+        "  incq %rax\n"
+        "  jmp 1b\n"
+        "2:\n"
+        "  movq 0(%rbx), %xmm0\n"
+        "  movq 8(%rbx), %xmm1\n"
+        "  movq 16(%rbx), %xmm2\n"
+        "  movq 24(%rbx), %xmm3\n"
+        "  movq 32(%rbx), %xmm4\n"
+        "  movq 40(%rbx), %xmm5\n"
+        "  movq 48(%rbx), %xmm6\n"
+        "  movq 56(%rbx), %xmm7\n"
+        "  movq 0(%r11), %rdi\n"
+        "  movq 8(%r11), %rsi\n"
+        "  movq 16(%r11), %rdx\n"
+        "  movq 24(%r11), %rcx\n"
+        "  movq 32(%r11), %r8\n"
+        "  movq 40(%r11), %r9\n"
+        "  movl $8, %eax\n"
+        "  call *%r10\n"
+        "  leaq -8(%rbp), %rsp\n"
+        "  popq %rbx\n"
+        "  popq %rbp\n"
+        "  ret\n"
+        ".size zq_hThreadCallInvoke, .-zq_hThreadCallInvoke\n");
+
+namespace {
+
+constexpr int kMaxLeaves = 64;  // scalar members of one UDT argument
+
+// One scalar of a UDT laid out in memory.
+struct Leaf {
+  size_t offset;
+  size_t size;
+  bool isFloat;
+};
+
+struct Layout {
+  Leaf leaves[kMaxLeaves];
+  int count;
+};
+
+// A string copied for the thread, freed when the call returns.
+struct OwnedStr {
+  ZQSTRING str;
+  OwnedStr* next;
+};
+
+// The argument frame as it is built, then handed to the new thread.
+struct Frame {
+  OwnedStr* strings;
+  void* fn;
+  uint64_t gpr[6];
+  uint64_t sse[8];
+  int gprUsed;
+  int sseUsed;
+  uint64_t* stack;
+  size_t stackWords;
+  size_t stackCap;
+};
+
+bool scalarSize(intptr_t code, size_t* size) {
+  switch (code) {
+    case TC_BYTE:
+    case TC_UBYTE: *size = 1; return true;
+    case TC_SHORT:
+    case TC_USHORT: *size = 2; return true;
+    case TC_LONG:
+    case TC_ULONG:
+    case TC_SINGLE: *size = 4; return true;
+    case TC_LONGINT:
+    case TC_ULONGINT:
+    case TC_DOUBLE:
+    case TC_POINTER:
+    case TC_STRCOPY: *size = 8; return true;
+    default: return false;
+  }
+}
+
+size_t alignUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
+
+// Reads the field count and field codes of a UDT and lays the fields out
+// as the C compiler does for a type without packing.
+bool readUdt(va_list* ap, Layout* out, size_t* size, size_t* align) {
+  intptr_t fields = va_arg(*ap, intptr_t);
+  if (fields < 1)
+    return false;
+  size_t offset = 0, maxAlign = 1;
+  for (intptr_t i = 0; i < fields; i++) {
+    intptr_t code = va_arg(*ap, intptr_t);
+    size_t fieldSize, fieldAlign;
+    int first = out->count;
+    if (code == TC_UDT) {
+      if (!readUdt(ap, out, &fieldSize, &fieldAlign))
+        return false;
+    } else {
+      if (code == TC_STRCOPY || !scalarSize(code, &fieldSize) || out->count == kMaxLeaves)
+        return false;
+      fieldAlign = fieldSize;
+      out->leaves[out->count++] = {0, fieldSize, code == TC_SINGLE || code == TC_DOUBLE};
+    }
+    offset = alignUp(offset, fieldAlign);
+    for (int k = first; k < out->count; k++)
+      out->leaves[k].offset += offset;
+    offset += fieldSize;
+    if (fieldAlign > maxAlign)
+      maxAlign = fieldAlign;
+  }
+  *size = alignUp(offset, maxAlign);
+  *align = maxAlign;
+  return true;
+}
+
+bool pushStack(Frame* f, uint64_t word) {
+  if (f->stackWords == f->stackCap) {
+    size_t cap = f->stackCap ? f->stackCap * 2 : 8;
+    uint64_t* grown = (uint64_t*)realloc(f->stack, cap * sizeof(uint64_t));
+    if (!grown)
+      return false;
+    f->stack = grown;
+    f->stackCap = cap;
+  }
+  f->stack[f->stackWords++] = word;
+  return true;
+}
+
+// A scalar value widened to its register: integers sign- or zero-extended,
+// SINGLE in the low half of a vector register.
+bool passScalar(Frame* f, intptr_t code, const void* at) {
+  uint64_t word = 0;
+  switch (code) {
+    case TC_BYTE: word = (uint64_t)(int64_t) * (const int8_t*)at; break;
+    case TC_UBYTE: word = *(const uint8_t*)at; break;
+    case TC_SHORT: word = (uint64_t)(int64_t) * (const int16_t*)at; break;
+    case TC_USHORT: word = *(const uint16_t*)at; break;
+    case TC_LONG: word = (uint64_t)(int64_t) * (const int32_t*)at; break;
+    case TC_ULONG: word = *(const uint32_t*)at; break;
+    case TC_SINGLE: {
+      uint32_t bits;
+      memcpy(&bits, at, 4);
+      word = bits;
+      break;
+    }
+    case TC_POINTER: {
+      void* p;
+      memcpy(&p, at, sizeof p);
+      word = (uint64_t)(uintptr_t)p;
+      break;
+    }
+    default: memcpy(&word, at, 8); break;
+  }
+  bool isFloat = code == TC_SINGLE || code == TC_DOUBLE;
+  if (isFloat && f->sseUsed < 8) {
+    f->sse[f->sseUsed++] = word;
+    return true;
+  }
+  if (!isFloat && f->gprUsed < 6) {
+    f->gpr[f->gprUsed++] = word;
+    return true;
+  }
+  return pushStack(f, word);
+}
+
+// A UDT by value: up to 16 bytes travel in registers, one per eightbyte,
+// a vector register when the eightbyte holds only floating-point members;
+// larger ones, or ones that do not fit the registers left, go on the stack.
+bool passUdt(Frame* f, const Layout* layout, size_t size, const void* at) {
+  size_t words = alignUp(size, 8) / 8;
+  uint64_t value[2] = {0, 0};
+  bool sseWord[2] = {true, true};
+  if (words <= 2) {
+    memcpy(value, at, size);
+    for (int i = 0; i < layout->count; i++) {
+      const Leaf& leaf = layout->leaves[i];
+      if (!leaf.isFloat)
+        sseWord[leaf.offset / 8] = false;
+    }
+    int needGpr = 0, needSse = 0;
+    for (size_t w = 0; w < words; w++)
+      (sseWord[w] ? needSse : needGpr)++;
+    if (f->gprUsed + needGpr <= 6 && f->sseUsed + needSse <= 8) {
+      for (size_t w = 0; w < words; w++) {
+        if (sseWord[w])
+          f->sse[f->sseUsed++] = value[w];
+        else
+          f->gpr[f->gprUsed++] = value[w];
+      }
+      return true;
+    }
+  }
+  const unsigned char* bytes = (const unsigned char*)at;
+  for (size_t w = 0; w < words; w++) {
+    uint64_t word = 0;
+    size_t n = size - w * 8 < 8 ? size - w * 8 : 8;
+    memcpy(&word, bytes + w * 8, n);
+    if (!pushStack(f, word))
+      return false;
+  }
+  return true;
+}
+
+// The caller's temporary dies at the end of its statement, which may come
+// before the thread reads it: the thread gets a descriptor of its own.
+bool passStrCopy(Frame* f, const void* at) {
+  ZQSTRING* src;
+  memcpy(&src, at, sizeof src);
+  OwnedStr* own = (OwnedStr*)calloc(1, sizeof(OwnedStr));
+  if (!own)
+    return false;
+  own->next = f->strings;
+  f->strings = own;
+  if (src)
+    zq_StrInit(&own->str, -1, src, -1, 0);
+  ZQSTRING* copy = &own->str;
+  return passScalar(f, TC_POINTER, &copy);
+}
+
+void freeFrame(Frame* f) {
+  while (OwnedStr* own = f->strings) {
+    f->strings = own->next;
+    zq_StrDelete(&own->str);
+    free(own);
+  }
+  free(f->stack);
+  free(f);
+}
+
+bool buildFrame(Frame* f, intptr_t count, va_list* ap) {
+  for (intptr_t i = 0; i < count; i++) {
+    intptr_t code = va_arg(*ap, intptr_t);
+    if (code == TC_UDT) {
+      Layout layout;
+      layout.count = 0;
+      size_t size, align;
+      if (!readUdt(ap, &layout, &size, &align))
+        return false;
+      const void* at = va_arg(*ap, const void*);
+      if (!at || !passUdt(f, &layout, size, at))
+        return false;
+      continue;
+    }
+    size_t size;
+    if (!scalarSize(code, &size))
+      return false;
+    const void* at = va_arg(*ap, const void*);
+    if (!at || !(code == TC_STRCOPY ? passStrCopy(f, at) : passScalar(f, code, at)))
+      return false;
+  }
+  return true;
+}
+
+void threadCallStart(void* param) {
+  Frame* f = (Frame*)param;
+  zq_hThreadCallInvoke(f->fn, f->gpr, f->sse, f->stack, f->stackWords);
+  freeFrame(f);
+}
+
+} // namespace
+
+void* zq_ThreadCall(void* proc, int32_t conv, intptr_t stackSize, int32_t count, ...) {
+  if (!proc || conv != kConvCdecl || count < 0) {
+    zq_ErrorSetNum(RtErrIllegalFunctionCall);
+    return nullptr;
+  }
+  Frame* f = (Frame*)calloc(1, sizeof(Frame));
+  if (!f) {
+    zq_ErrorSetNum(RtErrOutOfMemory);
+    return nullptr;
+  }
+  f->fn = proc;
+  va_list ap;
+  va_start(ap, count);
+  bool built = buildFrame(f, count, &ap);
+  va_end(ap);
+  void* thread = built ? zq_ThreadCreate(threadCallStart, f, stackSize) : nullptr;
+  if (!thread) {
+    zq_ErrorSetNum(built ? RtErrOutOfMemory : RtErrIllegalFunctionCall);
+    freeFrame(f);
+  }
+  return thread;
+}
+
+#else
+
+// Other hosts have no argument-frame builder: the call is refused.
+void* zq_ThreadCall(void* proc, int32_t conv, intptr_t stackSize, int32_t count, ...) {
+  (void)proc;
+  (void)conv;
+  (void)stackSize;
+  (void)count;
+  (void)kConvCdecl;
+  zq_ErrorSetNum(RtErrIllegalFunctionCall);
+  return nullptr;
+}
+
+#endif

@@ -1,0 +1,149 @@
+// The LLVM IR back end: string escaping and constant texts directly, and
+// small programs compiled with -gen llvm whose IR must hold the expected
+// lines, pass llc and run with the expected output.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "llvm.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(LlvmLiteral, NarrowEscapes) {
+  struct Case {
+    std::string bytes;
+    int64_t count;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a\"b\\c", 6, "a\\22b\\5Cc\\00"},          // quote, backslash, NUL
+      {std::string("x\ny\0z", 5), 5, "x\\0Ay\\00z"},  // line feed, inner NUL
+      {"\xC8", 1, "\\C8"},                        // byte above 126
+      {"abcdef", 3, "abc"},                       // cut to count
+      {"ab", 5, "ab\\00\\00\\00"},                // padded to count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::string out;
+    llvmEmitZStringLiteral(out, c.count, c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+TEST(LlvmLiteral, WideEscapes) {
+  struct Case {
+    std::u16string chars;
+    int64_t count, width;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {u"A", 1, 2, "A\\00"},
+      {u"A", 1, 4, "A\\00\\00\\00"},
+      {u"\u263A", 1, 2, "\\3A\\26"},
+      {u"\u263A", 1, 4, "\\3A\\26\\00\\00"},
+      {u"\"", 2, 2, "\\22\\00\\00\\00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::string out;
+    llvmEmitWStringLiteral(out, c.count, c.chars.data(), static_cast<int64_t>(c.chars.size()), c.width);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+TEST(LlvmLiteral, FloatConstantsAreExactBits) {
+  EXPECT_EQ(llvmEmitConstFloat(1.5), "0x3FF8000000000000");
+  EXPECT_EQ(llvmEmitConstFloat(-0.0), "0x8000000000000000");
+  EXPECT_EQ(llvmEmitConstFloat(2.5), "0x4004000000000000");
+}
+
+// ---- programs through llc ---------------------------------------------------
+
+struct Program {
+  const char* name;
+  const char* source;
+  std::vector<std::string> irLines;  // each must appear in the .ll file
+  const char* output;
+};
+
+bool haveLlc() {
+  static const int code = runTool({"llc", "--version"}, testTempPath("llvm", "llc_version"));
+  return code == 0;
+}
+
+class LlvmProgram : public testing::TestWithParam<Program> {};
+
+TEST_P(LlvmProgram, IrPassesLlcAndRuns) {
+  if (!haveLlc() || !haveGcc())
+    GTEST_SKIP() << "llc or gcc missing";
+  const Program& p = GetParam();
+  std::string base = testTempPath("llvm", p.name);
+  {
+    std::ofstream(base + ".bas") << p.source;
+  }
+  std::string zqc = std::string(ZQC_BINARY_DIR) + "/zqc";
+  ASSERT_EQ(runTool({zqc, "-gen", "llvm", "-R", base + ".bas"}, base + ".log"), 0) << readFile(base + ".log");
+  std::string ir = readFile(base + ".ll");
+  for (const std::string& line : p.irLines)
+    EXPECT_NE(ir.find(line), std::string::npos) << "missing: " << line << "\n" << ir;
+  ASSERT_EQ(runTool({zqc, "-gen", "llvm", base + ".bas", "-x", base}, base + ".log"), 0) << readFile(base + ".log");
+  ASSERT_EQ(runTool({base}, base + ".out"), 0);
+  EXPECT_EQ(readFile(base + ".out"), p.output);
+  for (const char* ext : {".bas", ".ll", ".log", ".out", ".o", ""})
+    std::remove((base + ext).c_str());
+}
+
+const Program programs[] = {
+    {"escapes",
+     "DIM s AS STRING = \"say \"\"hi\"\" \\ ok\"\nPRINT s\n",
+     {"c\"say \\22hi\\22 \\5C ok\\00\""},
+     "say \"hi\" \\ ok\n"},
+    {"records",
+     "TYPE HDR FIELD = 1\n  a AS BYTE\n  b AS LONG\nEND TYPE\n"
+     "TYPE REC\n  n AS ZSTRING * 11\n  h AS HDR\nEND TYPE\n"
+     "DIM r AS REC\nr.n = \"abc\"\nr.h.b = 70000\nPRINT r.n; r.h.b; LEN(HDR)\n",
+     {"%HDR = type <{ i8, i32 }>", "%REC = type { [11 x i8], %HDR }"},
+     "abc 70000 5\n"},
+    {"static_array",
+     "DIM SHARED a(1 TO 3) AS LONG = {1, 2, 3}\nDIM SHARED f AS SINGLE = 0.1\nPRINT a(1) + a(2) + a(3); f\n",
+     {"global [3 x i32] [ i32 1, i32 2, i32 3 ]", "global float 0x3FB99999A0000000"},
+     " 6 0.1\n"},
+    {"switch",
+     "DIM i AS INTEGER\nFOR i = 0 TO 4\n  SELECT CASE AS CONST i\n  CASE 1: PRINT \"one\";\n"
+     "  CASE 3: PRINT \"three\";\n  CASE ELSE: PRINT \"-\";\n  END SELECT\nNEXT\nPRINT\n",
+     {"switch i64"},
+     "-one-three-\n"},
+    {"floats_and_unsigned",
+     "DIM d AS DOUBLE = 2.5\nDIM u AS ULONG = 4000000000\nDIM b AS UBYTE = 200\n"
+     "PRINT CLNG(d * 3); u \\ 3; u > 1; b + 100; -d; SQR(d)\n"
+     "DIM v AS ULONGINT = u\nPRINT v \\ 3; v > 1; v SHR 1\n",
+     {"udiv i64", "icmp ugt i64", "lshr i64", "@llvm.sqrt.f64", "@llvm.nearbyint.f64"},
+     " 8 1333333333-1 300-2.5 1.58113883008419\n 1333333333-1 2000000000\n"},
+    // Module constructors and destructors, a record returned through a
+    // hidden pointer, a static local, a call through a procedure pointer.
+    {"procs",
+     "TYPE PT\n  x AS LONG\n  y AS DOUBLE\nEND TYPE\n"
+     "SUB setup() CONSTRUCTOR\n  PRINT \"ctor\"\nEND SUB\n"
+     "SUB finish() DESTRUCTOR\n  PRINT \"dtor\"\nEND SUB\n"
+     "FUNCTION mk(a AS LONG) AS PT\n  DIM p AS PT\n  p.x = a: p.y = a / 4\n  RETURN p\nEND FUNCTION\n"
+     "FUNCTION counter() AS LONG\n  STATIC c AS LONG\n  c += 1\n  RETURN c\nEND FUNCTION\n"
+     "FUNCTION twice(BYVAL v AS LONG) AS LONG\n  RETURN v * 2\nEND FUNCTION\n"
+     "DIM q AS PT = mk(6)\nPRINT q.x; q.y\nPRINT counter(); counter(); counter()\n"
+     "DIM f AS FUNCTION(BYVAL v AS LONG) AS LONG = @twice\nPRINT f(21)\n",
+     {"@llvm.global_ctors = appending global [1 x { i32, void ()*, i8* }]", "@llvm.global_dtors"},
+     "ctor\n 6 1.5\n 1 2 3\n 42\ndtor\n"},
+    // A slot declared inside a loop body is made once per call: 20 MB of
+    // slots would overflow the stack.
+    {"slot_in_loop",
+     "SUB work()\n  DIM i AS LONG, n AS LONG\n  FOR i = 1 TO 200000\n    IF i > 0 THEN\n"
+     "      DIM t AS ZSTRING * 100\n      t = \"ab\"\n      n = n + LEN(t)\n    END IF\n  NEXT\n"
+     "  PRINT n\nEND SUB\nwork\n",
+     {},
+     " 400000\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LlvmProgram, testing::ValuesIn(programs),
+                         [](const testing::TestParamInfo<Program>& info) { return info.param.name; });
+
+}  // namespace
