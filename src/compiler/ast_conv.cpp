@@ -101,9 +101,20 @@ int64_t astCheckConvPtr(Dtype t, Symbol* s, Dtype u, AstNode* expr, int64_t opti
   return 0;
 }
 
-// CAST operators of user-defined types come with the symbol table's overload
-// resolution and the call builders; until then no CAST operator applies.
-int astApplyCastOverload(AstNode**, Dtype, Symbol*, AstNode*, int64_t) { return 0; }
+// A CAST operator of the source's type decides the conversion; a failed
+// lookup that was reported decides it too (with no result).
+int astApplyCastOverload(AstNode** result, Dtype t, Symbol* s, AstNode* e, int64_t options) {
+  if (!e || !isPlainUdt(e->dtype)) return 0;
+  int err = 0;
+  Symbol* cast = symFindCastOverload(t, s, e, &err, (options & AST_CONVOPT_EXACTCAST) ? SYM_OVL_EXACT : 0);
+  if (cast) {
+    *result = astBuildCall(cast, e);
+    return -1;
+  }
+  if (err == 0) return 0;
+  *result = nullptr;
+  return -1;
+}
 
 AstNode* astTryOverloadedCast(Dtype t, Symbol* s, AstNode* expr) {
   AstNode* result = nullptr;

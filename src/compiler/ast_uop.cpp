@@ -89,8 +89,11 @@ AstNode* astFoldUop(int64_t op, Dtype dtype, Symbol* subtype, AstNode* n) {
 
 AstNode* astNewUop(int64_t op, AstNode* e) {
   if (!e) return nullptr;
-  // Overloads of user-defined types and enums are resolved by the operand
-  // module beside the binary operators once it is part of the build.
+  {
+    int err = 0;
+    if (Symbol* overload = symFindUnaryOpOverload(static_cast<int>(op), e, &err)) return astBuildCall(overload, e);
+    if (err) return nullptr;
+  }
 
   if (op == AST_OP_SWZREP) {
     AstNode* n = astNewNode(AST_NODECLASS_UOP, e->dtype, e->subtype);

@@ -30,11 +30,8 @@ int64_t procParamsLen(const Symbol* proc) {
   return total;
 }
 
-bool returnsViaHiddenPtr(const Symbol* proc) {
-  return !(proc->pattrib & SYM_PATTRIB_RETURNS_BYREF) && dtypeBase(proc->dtype) == DT_STRUCT &&
-         proc->subtype != nullptr && proc->subtype->udt.sysvPair == 0 &&
-         dtypeBasePtr(proc->proc.realDtype) == dtypeAddrOf(DT_STRUCT);
-}
+// A function returning a pointer to a UDT returns it in a register.
+bool returnsViaHiddenPtr(const Symbol* proc) { return symProcReturnsViaHiddenPtr(proc) != 0; }
 
 std::string paramText(Symbol* param, bool withName) {
   if (param->param.paramMode == PARAM_VARARG)

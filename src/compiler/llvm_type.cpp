@@ -25,11 +25,8 @@ int32_t callConvOf(const Symbol* proc) {
   return conv == CALLCONV_DEFAULT ? cfgEnv.defaultCallConv : conv;
 }
 
-bool returnsViaHiddenPtr(const Symbol* proc) {
-  return !(proc->pattrib & SYM_PATTRIB_RETURNS_BYREF) && dtypeBase(proc->dtype) == DT_STRUCT &&
-         proc->subtype != nullptr && proc->subtype->udt.sysvPair == 0 &&
-         dtypeBasePtr(proc->proc.realDtype) == dtypeAddrOf(DT_STRUCT);
-}
+// A function returning a pointer to a UDT returns it in a register.
+bool returnsViaHiddenPtr(const Symbol* proc) { return symProcReturnsViaHiddenPtr(proc) != 0; }
 
 }  // namespace
 

@@ -35,7 +35,10 @@ AstNode* implicitThis() {
   Symbol* param = firstParam(current);
   Symbol* var = param ? param->param.paramVar : nullptr;
   if (!var) return nullptr;
-  return astNewVar(var, 0, var->dtype, var->subtype);
+  if (!(var->attrib & SYM_ATTRIB_PARAMVAR_BYREF)) return astNewVar(var, 0, var->dtype, var->subtype);
+  // THIS arrives as a reference: the instance is what it points at.
+  AstNode* ptr = astNewVar(var, 0, dtypeAddrOf(var->dtype), var->subtype);
+  return astNewDeref(ptr, var->dtype, var->subtype, 0);
 }
 
 bool isMethod(const Symbol* proc) { return (proc->pattrib & SYM_PATTRIB_METHOD) != 0; }

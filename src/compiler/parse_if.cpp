@@ -63,14 +63,22 @@ Symbol* parseFlowTempVar(Dtype dtype, Symbol* subtype, AstNode* value) {
     return nullptr;
   }
   AstNode* decl = astNewDecl(temp, value ? 0 : -1);
-  if (decl) {
-    if (blockScopes) astAppendStatement(decl);
-    else astInsertStatement(decl);
+  if (decl && !blockScopes) {
+    astInsertStatement(decl);
+    decl = nullptr;
   }
-  if (!value) return temp;
+  if (!value) {
+    if (decl) astAppendStatement(decl);
+    return temp;
+  }
   AstNode* assign = astNewAssign(astNewVar(temp, 0, dtype, subtype), value, AST_ASSIGN_INIT);
-  if (!assign) return nullptr;
-  astAppendStatement(assign);
+  if (!assign) {
+    if (decl) astAppendStatement(decl);
+    return nullptr;
+  }
+  // One statement: the value's temporaries must outlive the declaration and
+  // be destroyed only after the store.
+  astAppendStatement(decl ? astNewLink(decl, assign, 0) : assign);
   return temp;
 }
 
