@@ -219,6 +219,44 @@ void ctorChainCall() {
   if (AstNode* rest = parseProcCall(nullptr, head, nullptr, self, 0, 0)) astDeleteTree(rest);
 }
 
+// BASE ( args ) at the top of a constructor: how the base part is built,
+// kept for the constructor's prologue.
+void baseInit() {
+  Symbol* proc = symCtx().currentProc;
+  if (!proc || !(proc->pattrib & SYM_PATTRIB_CONSTRUCTOR)) {
+    diagError(165);
+    skipStmt();
+    return;
+  }
+  Symbol* owner = proc->parent;
+  Symbol* baseField = owner && owner->symClass == SYM_STRUCT ? owner->udt.baseField : nullptr;
+  if (!baseField) {
+    diagError(295);
+    skipStmt();
+    return;
+  }
+  ProcExtension* ext = symProcGetExtension(proc);
+  if (!ext || astFirstCodeNode(ast.curProc) || ext->pendingNode) {
+    diagError(170);
+    skipStmt();
+    return;
+  }
+  lexAdvance(LEXCHECK_SUFFIXWARN);
+  Symbol* baseType = baseField->subtype;
+  AstNode* tree = nullptr;
+  if (symUdtGetCtorHead(baseType)) {
+    AstNode* made = parseTypeCtorCall(baseType);
+    AstNode* call = made ? astRetargetCallCtor(made) : nullptr;
+    if (!call) return;
+    tree = astTypeIniBegin(DT_STRUCT, baseType, -1, 0);
+    astTypeIniAddCtorCall(tree, baseField, call, DT_NOTYPE, nullptr);
+    astTypeIniEnd(tree, -1);
+  } else {
+    tree = parseVarInitializer(baseField, 1, DT_NOTYPE, nullptr);
+  }
+  ext->pendingNode = tree;
+}
+
 int identStmtQb() {
   switch (lexPeekTokenClass(0)) {
     case TC_NUMBER:
@@ -484,8 +522,10 @@ int parseIdentStmt() {
           ctorChainCall();
           return -1;
         case TK_BASE: {
-          // BASE.member as a statement; BASE ( args ) belongs to the constructor's prologue.
-          if (lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') return 0;
+          if (lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {
+            baseInit();
+            return -1;
+          }
           AstNode* access = parseBaseAccess();
           if (!access || access->cls == AST_NODECLASS_CONST) {
             astDeleteTree(access);
