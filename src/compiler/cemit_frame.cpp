@@ -15,20 +15,6 @@
 
 namespace {
 
-bool writeAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 void resetModuleText() {
   cEmitCtx.exportText.clear();
   cEmitCtx.iniText.clear();
@@ -137,11 +123,7 @@ void cEmitFileEnd() {
   }
 
   cEmitSectionPop();
-  if (cEmitCtx.fileFd >= 0) {
-    writeAll(cEmitCtx.fileFd, cEmitSectionText(CEMIT_SECTION_HEADER));
-    ::close(cEmitCtx.fileFd);
-    cEmitCtx.fileFd = -1;
-  }
+  irWriteOutputFile(&cEmitCtx.fileFd, {cEmitSectionText(CEMIT_SECTION_HEADER)});
   cEmitSectionPop();
   cfgEnv.outFileNum = 0;
 }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <type_traits>
 
 #include "sym.h"
@@ -223,3 +225,8 @@ void irForEachGlobalSym(void (*fn)(Symbol* sym));
 // Hands the variable's pending static initialiser to the static-data
 // operations of the active table and clears it.
 void irEmitSymbolIni(Symbol* sym);
+
+// Writes the texts to the back end's output file and closes it (*fd becomes
+// -1); a failed write or close removes the file and is error 26 on its
+// name, so an incomplete file never passes for a compiled module.
+void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts);

@@ -1,7 +1,11 @@
 // Back-end selection: one active copy of the selected back end's table per
 // module. The capability word is zero between modules and holds exactly the
 // bits that the selected back end's irInit set while a module is compiled.
+#include <errno.h>
+#include <unistd.h>
+
 #include "cfg.h"
+#include "diag.h"
 #include "ir.h"
 #include "llvm.h"
 #include "x64.h"
@@ -46,4 +50,23 @@ void irReleaseBackend() {
   if (active.irEnd != nullptr)
     active.irEnd();
   active.capFlags = 0;
+}
+
+void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts) {
+  if (*fd < 0) return;
+  bool ok = true;
+  for (std::string_view text : texts) {
+    size_t done = 0;
+    while (ok && done < text.size()) {
+      ssize_t n = ::write(*fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok = false;
+      else done += static_cast<size_t>(n);
+    }
+  }
+  if (::close(*fd) != 0) ok = false;
+  *fd = -1;
+  if (ok) return;
+  ::unlink(cfgEnv.backendOutputName.c_str());
+  diagErrorEx(26, cfgEnv.backendOutputName.c_str(), -1, DIAG_COMMA | DIAG_QUOTE, nullptr);
 }

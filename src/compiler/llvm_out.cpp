@@ -38,20 +38,6 @@ constexpr const char* intrinsicDecls[LLVM_INTR_COUNT] = {
 
 int outFd = -1;
 
-bool writeAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 std::string& sectionText() {
   switch (llvmCtx.section) {
     case LLVM_SECT_HEADER:
@@ -187,13 +173,7 @@ void llvmEmitFileEnd() {
   writeCtorArray("@llvm.global_ctors", llvmCtx.ctorCount, llvmCtx.ctorText);
   writeCtorArray("@llvm.global_dtors", llvmCtx.dtorCount, llvmCtx.dtorText);
   llvmCtx.section = LLVM_SECT_TRAILER;
-  if (outFd >= 0) {
-    writeAll(outFd, llvmCtx.headerText);
-    writeAll(outFd, llvmCtx.bodyText);
-    writeAll(outFd, llvmCtx.trailerText);
-    ::close(outFd);
-    outFd = -1;
-  }
+  irWriteOutputFile(&outFd, {llvmCtx.headerText, llvmCtx.bodyText, llvmCtx.trailerText});
   cfgEnv.outFileNum = 0;
 }
 

@@ -38,20 +38,6 @@ FrameState fs;
 
 const char* const intArgRegs[] = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
 
-bool writeAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 int64_t allocFrame(int64_t bytes) {
   int64_t align = bytes >= 16 ? 16 : 8;
   x64State.frameSize = (x64State.frameSize + bytes + align - 1) / align * align;
@@ -236,13 +222,7 @@ void x64EmitEnd() {
   writeLiterals();
   x64State.buffer = X64_BUF_DATA;
   x64EmitLine(".section .note.GNU-stack,\"\",@progbits", 1);
-  if (x64State.fileFd >= 0) {
-    writeAll(x64State.fileFd, x64State.headerText);
-    writeAll(x64State.fileFd, x64State.procsText);
-    writeAll(x64State.fileFd, x64State.dataText);
-    ::close(x64State.fileFd);
-    x64State.fileFd = -1;
-  }
+  irWriteOutputFile(&x64State.fileFd, {x64State.headerText, x64State.procsText, x64State.dataText});
   cfgEnv.outFileNum = 0;
 }
 

@@ -3,6 +3,10 @@
 // options, and the program it makes runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -191,6 +195,30 @@ TEST_F(DriverPipeline, SameSourceGivesIdenticalC) {
   }
   EXPECT_FALSE(texts[0].empty());
   EXPECT_EQ(texts[0], texts[1]);
+}
+
+// A generated file that cannot be written whole (here: no file may grow) is
+// an error and is not left behind as if it were the module.
+TEST_F(DriverPipeline, UnwritableOutputIsAnErrorAndRemoved) {
+  fs::path dir = sources("full", {{"x.bas", "print \"x\"\n"}});
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(99);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+    execl(kZqc.c_str(), kZqc.c_str(), "-r", "x.bas", static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_FALSE(fs::exists(dir / "x.c"));
 }
 
 }  // namespace
