@@ -9,6 +9,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "lex.h"
+#include "text.h"
 #include "zq.h"
 
 namespace {
@@ -23,24 +24,6 @@ char sourceTextBuf[LEX_MAX_STRLIT * 2 + 8];
 void countLine() {
   if (lexContext()->macroPending == 0)
     ++lexContext()->lineNum;
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // The source form of a Unicode source's literal, written as UTF-8 so that
@@ -61,7 +44,7 @@ std::string wideSourceText(const Token* token) {
       c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
       ++p;
     }
-    appendUtf8(out, c);
+    textAppendUtf8(out, c);
     prev = static_cast<char16_t>(c);
   }
   out += '"';

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "zq.h"
@@ -95,6 +96,8 @@ bool zstrHasEscapes(const char* text);
 bool wstrHasEscapes(const char16_t* text);
 bool zstrCharNeedsEscape(int32_t ch, int32_t quote);
 bool zstrIsHexDigit(int32_t ch);
+// One code point appended as UTF-8.
+void textAppendUtf8(std::string& out, uint32_t c);
 
 // ---- text_split.cpp ------------------------------------------------------
 

@@ -361,3 +361,21 @@ bool wstrHasEscapes(const char16_t* text) { return hasEscapes(text); }
 bool zstrCharNeedsEscape(int32_t ch, int32_t quote) { return ch < 32 || ch > 126 || ch == '\\' || ch == quote; }
 
 bool zstrIsHexDigit(int32_t ch) { return digitValue(ch, 16) >= 0; }
+
+void textAppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
