@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "e2e_fixture.h"
 
@@ -36,9 +35,9 @@ INSTANTIATE_TEST_SUITE_P(E2E, Fixture, testing::ValuesIn(allFixtures()),
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
-// The run fixtures again through the other back ends, against the same
-// expected output: LLVM IR (llc) over every one, 64-bit assembly over those
-// listed in gas64_fixtures.txt.
+// The run fixtures again through the LLVM IR (llc) and 64-bit assembly back
+// ends, against the same expected output. Neither writes variadic lists or
+// operand-referencing inline assembly yet, so those fixtures stay with C.
 bool llcOnPath() {
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "";
@@ -52,6 +51,17 @@ bool llcOnPath() {
   return false;
 }
 
+std::vector<e2e::Fixture> otherBackendFixtures() {
+  std::vector<e2e::Fixture> chosen;
+  for (const auto& fixture : e2e::findFixtures(std::string(E2E_ROOT) + "/run"))
+    if (!fixture.dir.ends_with("/run/asm")) chosen.push_back(fixture);
+  return chosen;
+}
+
+std::string fixtureTestName(const testing::TestParamInfo<e2e::Fixture>& info) {
+  return e2e::testName(E2E_ROOT, info.param);
+}
+
 class LlvmFixture : public testing::TestWithParam<e2e::Fixture> {};
 
 TEST_P(LlvmFixture, Matches) {
@@ -63,35 +73,9 @@ class Gas64Fixture : public testing::TestWithParam<e2e::Fixture> {};
 
 TEST_P(Gas64Fixture, Matches) { expectMatchWith(GetParam(), {"-gen", "gas64"}); }
 
-std::vector<e2e::Fixture> gas64Fixtures() {
-  std::vector<e2e::Fixture> chosen;
-  std::ifstream list(std::string(E2E_ROOT) + "/gas64_fixtures.txt");
-  std::vector<std::string> names;
-  for (std::string line; std::getline(list, line);)
-    if (!line.empty()) names.push_back(line);
-  for (const auto& fixture : e2e::findFixtures(std::string(E2E_ROOT) + "/run"))
-    for (const auto& name : names)
-      if (fixture.dir.size() >= name.size() && (fixture.dir + "/" + fixture.name).ends_with("/" + name))
-        chosen.push_back(fixture);
-  return chosen;
-}
-
-std::string fixtureTestName(const testing::TestParamInfo<e2e::Fixture>& info) {
-  return e2e::testName(E2E_ROOT, info.param);
-}
-
-// The LLVM back end writes neither variadic lists nor operand-referencing
-// inline assembly yet, so the fixtures of those stay with the C back end.
-std::vector<e2e::Fixture> llvmFixtures() {
-  std::vector<e2e::Fixture> chosen;
-  for (const auto& fixture : e2e::findFixtures(std::string(E2E_ROOT) + "/run"))
-    if (!fixture.dir.ends_with("/run/asm")) chosen.push_back(fixture);
-  return chosen;
-}
-
-INSTANTIATE_TEST_SUITE_P(E2ELlvm, LlvmFixture, testing::ValuesIn(llvmFixtures()), fixtureTestName);
+INSTANTIATE_TEST_SUITE_P(E2ELlvm, LlvmFixture, testing::ValuesIn(otherBackendFixtures()), fixtureTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LlvmFixture);
-INSTANTIATE_TEST_SUITE_P(Gas64, Gas64Fixture, testing::ValuesIn(gas64Fixtures()), fixtureTestName);
+INSTANTIATE_TEST_SUITE_P(Gas64, Gas64Fixture, testing::ValuesIn(otherBackendFixtures()), fixtureTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Gas64Fixture);
 
 }  // namespace
