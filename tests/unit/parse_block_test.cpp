@@ -18,12 +18,6 @@ namespace {
 
 constexpr int32_t ZQ = CFG_LANG_ZQ, ZQLITE = CFG_LANG_ZQLITE, QB = CFG_LANG_QB;
 
-struct DiagCase {
-  const char* source;
-  int32_t lang;
-  const char* diagnostics;
-};
-
 class BlockTest : public ::testing::Test {
  protected:
   void TearDown() override { stop(); }
@@ -45,21 +39,10 @@ class BlockTest : public ::testing::Test {
       return parseDataType(dtype, subtype, length, &lengthGiven, options);
     };
 
-    path_ = testTempPath("parse_block_test", "source.bas");
-    ASSERT_TRUE(openSourceText(path_, source));
-    startParseModule();
-    Symbol* mainProc = newMainProc();
-    astProcBegin(mainProc, -1);
-    started_ = true;
+    ASSERT_TRUE(source_.open(testTempPath("parse_block_test", "source.bas"), source));
   }
 
-  void stop() {
-    if (!started_) return;
-    endParseModule();
-    closeSourceFile();
-    remove(path_.c_str());
-    started_ = false;
-  }
+  void stop() { source_.close(); }
 
   std::string parse() {
     return parseCapturingStdout();
@@ -73,8 +56,7 @@ class BlockTest : public ::testing::Test {
     }
   }
 
-  std::string path_;
-  bool started_ = false;
+  ParseSource source_;
 };
 
 TEST_F(BlockTest, BlockErrors) {

@@ -15,12 +15,6 @@
 
 namespace {
 
-struct DiagCase {
-  const char* source;
-  int32_t lang;
-  const char* diagnostics;
-};
-
 constexpr int32_t ZQ = CFG_LANG_ZQ, LITE = CFG_LANG_ZQLITE, QB = CFG_LANG_QB;
 
 // Parses a source with the statement, flow and built-in parsers installed,
@@ -40,20 +34,10 @@ class BuiltinTest : public ::testing::Test {
     parseTypeInstall();
     parseBuiltinInstall();
 
-    path_ = testTempPath("parse_builtin_test", "source.bas");
-    ASSERT_TRUE(openSourceText(path_, source));
-    startParseModule();
-    astProcBegin(newMainProc(), -1);
-    started_ = true;
+    ASSERT_TRUE(source_.open(testTempPath("parse_builtin_test", "source.bas"), source));
   }
 
-  void stop() {
-    if (!started_) return;
-    endParseModule();
-    closeSourceFile();
-    remove(path_.c_str());
-    started_ = false;
-  }
+  void stop() { source_.close(); }
 
   std::string parse() {
     return parseCapturingStdout();
@@ -71,8 +55,7 @@ class BuiltinTest : public ::testing::Test {
     return symLookupByNameAndClass(symGlobalNamespace(), name, SYM_CONST, false, true);
   }
 
-  std::string path_;
-  bool started_ = false;
+  ParseSource source_;
 };
 
 TEST_F(BuiltinTest, JumpAndErrorStatementErrors) {

@@ -26,12 +26,6 @@ namespace {
 
 std::string tempPath(const char* name) { return testTempPath("parse_decl_test", name); }
 
-struct DiagCase {
-  const char* source;
-  int32_t lang;
-  const char* diagnostics;
-};
-
 // Runs the parser with the declaration statements over a source, as the
 // module compile does, and collects the printed diagnostics.
 class DeclTest : public ::testing::Test {
@@ -43,22 +37,10 @@ class DeclTest : public ::testing::Test {
     setParseTestOptions(lang);
     parseDeclInstall();
 
-    path_ = tempPath("source.bas");
-    ASSERT_TRUE(openSourceText(path_, source));
-
-    startParseModule();
-    Symbol* mainProc = newMainProc();
-    astProcBegin(mainProc, -1);
-    started_ = true;
+    ASSERT_TRUE(source_.open(tempPath("source.bas"), source));
   }
 
-  void stop() {
-    if (!started_) return;
-    endParseModule();
-    closeSourceFile();
-    remove(path_.c_str());
-    started_ = false;
-  }
+  void stop() { source_.close(); }
 
   std::string parse() {
     return parseCapturingStdout();
@@ -77,8 +59,7 @@ class DeclTest : public ::testing::Test {
     }
   }
 
-  std::string path_;
-  bool started_ = false;
+  ParseSource source_;
 };
 
 constexpr int32_t ZQ = CFG_LANG_ZQ, DEP = CFG_LANG_DEPRECATED, LITE = CFG_LANG_ZQLITE, QB = CFG_LANG_QB;

@@ -13,12 +13,6 @@
 
 namespace {
 
-struct DiagCase {
-  const char* source;
-  int32_t lang;
-  const char* diagnostics;
-};
-
 constexpr int32_t ZQ = CFG_LANG_ZQ, QB = CFG_LANG_QB;
 
 // Parses a source with the statement, built-in and file parsers installed,
@@ -39,21 +33,11 @@ class FileStmtTest : public ::testing::Test {
     parseBuiltinInstall();
     parseFileInstall();
 
-    path_ = testTempPath("parse_file_test", "source.bas");
-    if (!openSourceText(path_, source)) return "cannot write the source";
-    startParseModule();
-    astProcBegin(newMainProc(), -1);
-    started_ = true;
+    if (!source_.open(testTempPath("parse_file_test", "source.bas"), source)) return "cannot write the source";
     return parseCapturingStdout();
   }
 
-  void stop() {
-    if (!started_) return;
-    endParseModule();
-    closeSourceFile();
-    remove(path_.c_str());
-    started_ = false;
-  }
+  void stop() { source_.close(); }
 
   void check(const DiagCase* cases, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -73,8 +57,7 @@ class FileStmtTest : public ::testing::Test {
     return out;
   }
 
-  std::string path_;
-  bool started_ = false;
+  ParseSource source_;
 };
 
 TEST_F(FileStmtTest, OpenForms) {

@@ -15,12 +15,6 @@
 
 namespace {
 
-struct DiagCase {
-  const char* source;
-  int32_t lang;
-  const char* diagnostics;
-};
-
 // Parses a source with every statement parser wired as the module compile
 // wires them, collecting the printed diagnostics; the symbols stay for
 // inspection until the next start.

@@ -19,12 +19,6 @@ namespace {
 
 constexpr int32_t ZQ = CFG_LANG_ZQ, QB = CFG_LANG_QB;
 
-struct DiagCase {
-  const char* source;
-  int32_t lang;
-  const char* diagnostics;
-};
-
 class TypeTest : public ::testing::Test {
  protected:
   void TearDown() override { stop(); }
@@ -37,21 +31,10 @@ class TypeTest : public ::testing::Test {
     parseProcInstall();
     parseTypeInstall();
 
-    path_ = testTempPath("parse_type_test", "source.bas");
-    ASSERT_TRUE(openSourceText(path_, source));
-    startParseModule();
-    Symbol* mainProc = newMainProc();
-    astProcBegin(mainProc, -1);
-    started_ = true;
+    ASSERT_TRUE(source_.open(testTempPath("parse_type_test", "source.bas"), source));
   }
 
-  void stop() {
-    if (!started_) return;
-    endParseModule();
-    closeSourceFile();
-    remove(path_.c_str());
-    started_ = false;
-  }
+  void stop() { source_.close(); }
 
   std::string parse() {
     return parseCapturingStdout();
@@ -73,8 +56,7 @@ class TypeTest : public ::testing::Test {
     }
   }
 
-  std::string path_;
-  bool started_ = false;
+  ParseSource source_;
 };
 
 TEST_F(TypeTest, DeclarationErrors) {

@@ -197,3 +197,21 @@ std::string parseCapturingStdout() {
   fflush(stdout);
   return ::testing::internal::GetCapturedStdout();
 }
+
+bool ParseSource::open(const std::string& path, const std::string& source) {
+  close();
+  if (!openSourceText(path, source)) return false;
+  path_ = path;
+  startParseModule();
+  astProcBegin(newMainProc(), -1);
+  open_ = true;
+  return true;
+}
+
+void ParseSource::close() {
+  if (!open_) return;
+  endParseModule();
+  closeSourceFile();
+  std::remove(path_.c_str());
+  open_ = false;
+}

@@ -103,4 +103,27 @@ void setParseTestOptions(int32_t lang);
 // Parses the opened source file; what the diagnostics printed.
 std::string parseCapturingStdout();
 
+// One row of a diagnostics table: a source, its dialect, what is printed.
+struct DiagCase {
+  const char* source;
+  int32_t lang;
+  const char* diagnostics;
+};
+
+// A source text opened for the parser, with the module started and main's
+// body begun; close (or the destructor) ends the module and removes the file.
+class ParseSource {
+ public:
+  ParseSource() = default;
+  ParseSource(const ParseSource&) = delete;
+  ParseSource& operator=(const ParseSource&) = delete;
+  ~ParseSource() { close(); }
+  bool open(const std::string& path, const std::string& source);
+  void close();
+
+ private:
+  std::string path_;
+  bool open_ = false;
+};
+
 #endif
