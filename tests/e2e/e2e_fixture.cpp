@@ -266,7 +266,8 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
   ChildResult ran = runChild({(tmp.path / fixture.name).string()}, tmp.path.string(), input,
                              config.timeoutSeconds);
   if (!ran.started || ran.timedOut || ran.exitCode != 0) return fail("program: " + describe(ran));
-  readFile(base.string() + ".out", text);
+  if (config.backend.empty() || !readFile(base.string() + "." + config.backend + ".out", text))
+    readFile(base.string() + ".out", text);
   return compare("program output", text, ran.out);
 }
 

@@ -2,6 +2,7 @@
 // and, for run fixtures, executed and compared.
 //
 //   NAME.out     expected standard output of the program (exit code 0)
+//   NAME.B.out   the same for back end B alone, where its output differs by design
 //   NAME.err     expected compiler output, exactly, with exit code 1
 //   NAME.pp.bas  expected -pp output
 //   NAME.args    extra compiler arguments, blank separated
@@ -38,6 +39,7 @@ struct Config {
   std::string compiler;      // zqc, or a stand-in for the runner's own tests
   int timeoutSeconds = 10;   // per child process
   std::vector<std::string> extraArgs = {};  // compiler arguments before the fixture's own
+  std::string backend = {};  // names the NAME.B.out that overrides NAME.out
 };
 
 // Every NAME.bas below root (recursively), sorted by path.

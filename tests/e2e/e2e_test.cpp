@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "e2e_fixture.h"
 
@@ -10,19 +12,17 @@ namespace {
 
 class Fixture : public testing::TestWithParam<e2e::Fixture> {};
 
-void expectMatchWith(const e2e::Fixture& fixture, std::vector<std::string> args) {
-  e2e::Config config{ZQC_COMPILER, 20};
-  config.extraArgs = std::move(args);
+void expectMatch(const e2e::Fixture& fixture, const e2e::Config& config) {
   auto outcome = e2e::runFixture(fixture, config);
   if (outcome.verdict == e2e::Verdict::Skip) GTEST_SKIP() << outcome.message;
   EXPECT_EQ(outcome.verdict, e2e::Verdict::Pass) << outcome.message;
 }
 
-TEST_P(Fixture, Matches) { expectMatchWith(GetParam(), {}); }
+TEST_P(Fixture, Matches) { expectMatch(GetParam(), {ZQC_COMPILER, 20}); }
 
 std::vector<e2e::Fixture> allFixtures() {
   std::vector<e2e::Fixture> all;
-  for (const char* area : {"run", "diag", "pp"}) {
+  for (const char* area : {"diag", "pp"}) {
     auto found = e2e::findFixtures(std::string(E2E_ROOT) + "/" + area);
     all.insert(all.end(), found.begin(), found.end());
   }
@@ -35,47 +35,84 @@ INSTANTIATE_TEST_SUITE_P(E2E, Fixture, testing::ValuesIn(allFixtures()),
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
-// The run fixtures again through the LLVM IR (llc) and 64-bit assembly back
-// ends, against the same expected output. Neither writes variadic lists or
-// operand-referencing inline assembly yet, so those fixtures stay with C.
-bool llcOnPath() {
+// Every run fixture under every back end, against the same expected output
+// (or NAME.B.out where a back end differs by design). A back end leaves a
+// fixture out only with the reason beside it.
+struct LeftOut {
+  const char* path;    // below run/: a folder ("asm/") or one fixture ("asm/va_sum")
+  const char* reason;
+};
+
+struct Backend {
+  const char* name;  // test-name prefix and the B of NAME.B.out
+  std::vector<std::string> args;
+  const char* tool;  // an outside tool it needs on PATH, or nullptr
+  std::vector<LeftOut> leftOut;
+};
+
+const std::vector<Backend>& backends() {
+  static const std::vector<Backend> table = {
+      {"c", {}, nullptr, {}},
+      {"llvm", {"-gen", "llvm"}, "llc", {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}},
+      {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
+  };
+  return table;
+}
+
+bool onPath(const char* tool) {
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "";
   for (size_t start = 0; start <= dirs.size();) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
     std::string dir = dirs.substr(start, end - start);
-    if (!dir.empty() && ::access((dir + "/llc").c_str(), X_OK) == 0) return true;
+    if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
     start = end + 1;
   }
   return false;
 }
 
-std::vector<e2e::Fixture> otherBackendFixtures() {
-  std::vector<e2e::Fixture> chosen;
-  for (const auto& fixture : e2e::findFixtures(std::string(E2E_ROOT) + "/run"))
-    if (!fixture.dir.ends_with("/run/asm")) chosen.push_back(fixture);
-  return chosen;
+struct BackendRun {
+  const Backend* backend;
+  e2e::Fixture fixture;
+};
+
+void PrintTo(const BackendRun& run, std::ostream* out) {
+  *out << run.backend->name << ": ";
+  e2e::PrintTo(run.fixture, out);
 }
 
-std::string fixtureTestName(const testing::TestParamInfo<e2e::Fixture>& info) {
-  return e2e::testName(E2E_ROOT, info.param);
+std::vector<BackendRun> backendRuns() {
+  std::string root = std::string(E2E_ROOT) + "/run/";
+  std::vector<BackendRun> runs;
+  for (const Backend& backend : backends())
+    for (const auto& fixture : e2e::findFixtures(root)) {
+      std::string rel = fixture.dir.substr(root.size() - 1) + "/" + fixture.name;  // "/asm/va_sum"
+      bool left = std::any_of(backend.leftOut.begin(), backend.leftOut.end(), [&](const LeftOut& l) {
+        return rel.compare(1, std::strlen(l.path), l.path) == 0;
+      });
+      if (!left) runs.push_back({&backend, fixture});
+    }
+  return runs;
 }
 
-class LlvmFixture : public testing::TestWithParam<e2e::Fixture> {};
+class BackendFixture : public testing::TestWithParam<BackendRun> {};
 
-TEST_P(LlvmFixture, Matches) {
-  if (!llcOnPath()) GTEST_SKIP() << "needs llc";
-  expectMatchWith(GetParam(), {"-gen", "llvm"});
+TEST_P(BackendFixture, Matches) {
+  const BackendRun& run = GetParam();
+  if (run.backend->tool != nullptr && !onPath(run.backend->tool))
+    GTEST_SKIP() << "needs " << run.backend->tool;
+  e2e::Config config{ZQC_COMPILER, 20};
+  config.extraArgs = run.backend->args;
+  config.backend = run.backend->name;
+  expectMatch(run.fixture, config);
 }
 
-class Gas64Fixture : public testing::TestWithParam<e2e::Fixture> {};
-
-TEST_P(Gas64Fixture, Matches) { expectMatchWith(GetParam(), {"-gen", "gas64"}); }
-
-INSTANTIATE_TEST_SUITE_P(E2ELlvm, LlvmFixture, testing::ValuesIn(otherBackendFixtures()), fixtureTestName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LlvmFixture);
-INSTANTIATE_TEST_SUITE_P(Gas64, Gas64Fixture, testing::ValuesIn(otherBackendFixtures()), fixtureTestName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Gas64Fixture);
+INSTANTIATE_TEST_SUITE_P(Backends, BackendFixture, testing::ValuesIn(backendRuns()),
+                         [](const testing::TestParamInfo<BackendRun>& info) {
+                           return std::string(info.param.backend->name) + "_" +
+                                  e2e::testName(E2E_ROOT, info.param.fixture);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BackendFixture);
 
 }  // namespace
