@@ -54,6 +54,9 @@ void cArgs(DrvArgs& args, bool js) {
   bool unwind = cfgGetOption(CFG_OPT_UNWINDINFO) || is64BitFamily(family);
   args.emplace_back(unwind ? "-funwind-tables" : "-fno-unwind-tables");
   args.emplace_back("-Wno-format");
+  // A program's own EXTERN "C" declaration of printf or strlen uses the
+  // language's types, never the C headers' spelling: not the user's warning.
+  if (!js) args.emplace_back("-Wno-builtin-declaration-mismatch");
   if (cfgGetOption(CFG_OPT_DEBUGINFO)) args.emplace_back("-g");
   if (cfgGetOption(CFG_OPT_FPU) == 1) args.insert(args.end(), {"-mfpmath=sse", "-msse2"});
   if (isX86Family(family) && intelSyntax()) args.emplace_back("-masm=intel");
