@@ -34,10 +34,10 @@ void cArgs(DrvArgs& args, bool js) {
     const char* option = isPowerFamily(family) ? "-mcpu=" : "-march=";
     args.push_back(std::string(option) + (drvCtx.archNative ? "native" : cfgGetCpuMarchName()));
   }
-  // The link never makes a position-independent executable, so code that is
-  // not asked to be PIC needs no GOT register (which 32-bit x86 lacks to spare).
+  // The link never makes a position-independent executable, so an
+  // executable's code needs no GOT register (which 32-bit x86 lacks to spare).
   if (cfgGetOption(CFG_OPT_PIC)) args.emplace_back("-fPIC");
-  else if (!js) args.emplace_back("-fno-pie");
+  else if (!js && cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_EXE) args.emplace_back("-fno-pie");
   if (js) {
     args.insert(args.end(), {"-c", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused-label",
                              "-Wno-unused-function", "-Wno-unused-variable", "-Wno-warn-absolute-paths",
