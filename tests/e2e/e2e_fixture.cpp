@@ -282,8 +282,10 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
 
   std::string input = base.string() + ".in";
   if (!fs::exists(input)) input.clear();
-  ChildResult ran = runChild({(tmp.path / fixture.name).string()}, tmp.path.string(), input,
-                             config.timeoutSeconds);
+  std::vector<std::string> program{(tmp.path / fixture.name).string()};
+  if (readFile(base.string() + ".run-args", text))
+    for (auto& a : splitBlanks(text)) program.push_back(a);
+  ChildResult ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
   if (!ran.started || ran.timedOut || ran.exitCode != 0) return fail("program: " + describe(ran));
   bool own = !config.backend.empty() && readFile(base.string() + "." + config.backend + ".out", text);
   if (!own && (config.target.empty() || !readFile(base.string() + "." + config.target + ".out", text)))

@@ -8,6 +8,7 @@
 //   NAME.pp.bas  expected -pp output
 //   NAME.args    extra compiler arguments, blank separated
 //   NAME.in      standard input of the program
+//   NAME.run-args  the program's own arguments, blank separated
 //   NAME.needs   outside tools the fixture needs, blank separated; a missing
 //                one skips the fixture with its name
 #pragma once
