@@ -3,7 +3,7 @@
 # they are missing. Idempotent; runs as root (CI) or through sudo.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev)
+packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev python3)
 if [ "${ZQC_CROSS:-0}" = 1 ]; then
   packages+=(gcc-multilib g++-multilib mingw-w64 wine)
 fi
