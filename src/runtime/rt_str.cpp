@@ -8,7 +8,9 @@
 
 namespace {
 
-struct TempNode {
+// A power-of-two size keeps the descriptor test (every string argument
+// takes it) free of divisions.
+struct alignas(64) TempNode {
   RtPoolNode link;
   ZQSTRING str;
   // The buffer of the last temporary released through this node, kept for
@@ -402,7 +404,13 @@ ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intpt
       intptr_t old = d->data ? ZQ_STRLEN(d) : 0;
       intptr_t offset = overlaps(d, text) ? text - d->data : -1;
       intptr_t total = 0;
-      if (zq_hSizeAdd(old, length, &total) && zq_hStrRealloc(d, total, 1)) {
+      if (offset < 0 && d->data && length <= d->size - old) {
+        // Room left in the buffer: the usual turn of a loop that appends.
+        memcpy(d->data + old, text, (size_t)length);
+        old += length;
+        d->data[old] = '\0';
+        d->len = old | (d->len & ZQ_STR_TEMPFLAG);
+      } else if (zq_hSizeAdd(old, length, &total) && zq_hStrRealloc(d, total, 1)) {
         if (offset >= 0)
           text = d->data + offset;
         memmove(d->data + old, text, (size_t)length);
