@@ -247,7 +247,11 @@ void parseFieldSetInitializer(Symbol* field, AstNode* tree) {
   if (astTreeHasLocalVar(tree, SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED)) {
     diagError(272, true);
     astForgetBitfields(tree);
-    astDeleteTree(tree);
+    // A type initialiser owns the symbols of its hidden scope (NEW's labels).
+    if (tree->cls == AST_NODECLASS_TYPEINI)
+      astTypeIniDelete(tree);
+    else
+      astDeleteTree(tree);
     return;
   }
   astForgetBitfields(tree);
