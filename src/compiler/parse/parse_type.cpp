@@ -157,6 +157,9 @@ struct FieldDims {
 };
 
 void parseUdtOpenContext(Symbol* udt) {
+  // An anonymous nested type has no name table of its own: its members are
+  // hashed in the named type around it.
+  while (isAnonType(udt) && udt->udt.anonParent) udt = udt->udt.anonParent;
   if (isOpened(udt)) return;
   udt->stats |= SYM_STATS_UDTOPEN;
   symPushContext(udt, false);
