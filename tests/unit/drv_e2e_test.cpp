@@ -151,6 +151,24 @@ TEST_F(DriverPipeline, VerboseShowsOneLinePerStep) {
   }
 }
 
+// Under LLVM, -O 1 and above put LLVM's optimiser before llc as a step of its
+// own; -O 0 runs llc alone. The program prints the same at every level.
+TEST_F(DriverPipeline, LlvmOptimiserRunsAboveLevelZero) {
+  const Files program = {{"sum.bas", "DIM t AS LONG\nFOR i AS LONG = 1 TO 100\n\tt += i * i\nNEXT\nPRINT t\n"}};
+  for (const char* level : {"0", "1", "2", "3"}) {
+    SCOPED_TRACE(level);
+    fs::path dir = sources(std::string("O") + level, program);
+    RunResult r = runIn(kZqc, {"-v", "-gen", "llvm", "-O", level, "sum.bas"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(countLinesStartingWith(r.out, "optimizing LLVM IR: "), std::string(level) == "0" ? 0 : 1) << r.out;
+    EXPECT_EQ(countLinesStartingWith(r.out, "compiling LLVM IR: "), 1) << r.out;
+    RunResult p = runIn(dir / "sum", {}, dir);
+    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_EQ(p.out, " 338350\n");
+    EXPECT_FALSE(fs::exists(dir / "sum.ll"));
+  }
+}
+
 // A -d given by #cmdline restarts the whole run once: both modules see the
 // symbol, the first is compiled again and the second only after the restart.
 TEST_F(DriverPipeline, CmdlineOptionRestartsTheRunOnce) {

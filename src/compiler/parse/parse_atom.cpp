@@ -3,6 +3,7 @@
 // resolution; parenthesised values, casts and NEW get the postfix chain.
 // A token that starts no atom yields null, and the level that needed an
 // operand reports error 9.
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -220,9 +221,13 @@ AstNode* parseIdentOrLiteral(Symbol* parent, SymbolChain* chain) {
       return parseNameOrImplicit(parent, chain);
     case TC_NUMBER: return parseNumLiteral(-1);
     case TC_STRING: return parseStrLiteral(-1);
-    case TC_OPERATOR:
-      if (!isQb()) return nullptr;
+    case TC_OPERATOR: {
+      // Word operators that the dialect does not reserve can be names; a
+      // lone operator sign never is.
+      const char* text = lexTokenText();
+      if (!isQb() || !text || !std::isalpha(static_cast<unsigned char>(text[0]))) return nullptr;
       return parseNameOrImplicit(parent, lexCurToken()->chain);
+    }
     case TC_DELIMITER: {
       if (lexPeekTokenId(0) != '.') return nullptr;
       if (parser.withStmt && lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {
