@@ -24,8 +24,7 @@ struct RtlFamily {
   void (*end)();
 };
 
-// In declaration order; the graphics and built-in macro families take their
-// slots when they are built.
+// In declaration order; the graphics family takes its slot when it is built.
 constexpr std::array<RtlFamily, 15> families = {{
     {rtlArrayModInit, rtlArrayModEnd},
     {rtlConsoleModInit, rtlConsoleModEnd},
@@ -33,7 +32,7 @@ constexpr std::array<RtlFamily, 15> families = {{
     {rtlErrorModInit, rtlErrorModEnd},
     {rtlFileModInit, rtlFileModEnd},
     {nullptr, nullptr},  // graphics
-    {nullptr, nullptr},  // built-in macros
+    {rtlMacroModInit, rtlMacroModEnd},
     {rtlMathModInit, rtlMathModEnd},
     {rtlMemModInit, rtlMemModEnd},
     {rtlPrintModInit, rtlPrintModEnd},
