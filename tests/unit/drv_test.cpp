@@ -1180,6 +1180,8 @@ TEST_F(ModuleLoop, VerboseModuleLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
+    // What an earlier case left is no longer this run's own file.
+    for (const char* made : {"a.c", "b.c"}) fs::remove(dir / made);
     testing::internal::CaptureStdout();
     run(c.args);
     fflush(stdout);

@@ -9,6 +9,7 @@
 #include "cfg.h"
 #include "pp.h"
 #include "rtl.h"
+#include "sym.h"
 
 namespace {
 
@@ -161,6 +162,11 @@ void declareMacroTable(const RtlMacroDef* table) {
 
 }  // namespace
 
-void rtlMacroModInit() { declareMacroTable(cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB ? kQbTable : kNormalTable); }
+void rtlMacroModInit() {
+  // Macros belong to the preprocessor: without one wired in (a bare symbol
+  // table) nothing would expand them or free their bodies.
+  if (!symHooks.deleteDefine) return;
+  declareMacroTable(cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB ? kQbTable : kNormalTable);
+}
 
 void rtlMacroModEnd() {}
