@@ -173,6 +173,22 @@ int32_t zq_hPrintRaw(RtFileHandle* handle, const void* bytes, size_t count) {
   return zq_hFilePutCore(handle, 0, bytes, count, true, true);
 }
 
+// A line end. Windows files get CR LF; the console and the standard streams
+// are in the C library's text mode there, which makes the CR itself (for C
+// code that shares them too).
+int32_t zq_hPrintNewline(RtFileHandle* handle) {
+#ifdef _WIN32
+  RtFileHandle* last = handle;
+  while (last && last->redirect)
+    last = last->redirect;
+  bool standard = !last || last == zq_hConsoleHandle() || last->stream == stdin || last->stream == stdout ||
+                  last->stream == stderr;
+  if (!standard)
+    return zq_hPrintRaw(handle, "\r\n", 2);
+#endif
+  return zq_hPrintRaw(handle, "\n", 1);
+}
+
 int32_t zq_hPrintNextZone(RtFileHandle* handle) {
   zq_hConsoleDevSetWrite();
   if (!handle)
@@ -185,7 +201,7 @@ int32_t zq_hPrintNextZone(RtFileHandle* handle) {
   if (last->width != 0 && next > (int32_t)last->width)
     next = 1;
   if (next <= column + 1)
-    return zq_hPrintRaw(handle, "\n", 1);
+    return zq_hPrintNewline(handle);
   char blanks[kZoneWidth];
   memset(blanks, ' ', sizeof blanks);
   return zq_hPrintRaw(handle, blanks, (size_t)(next - column - 1));
@@ -193,7 +209,7 @@ int32_t zq_hPrintNextZone(RtFileHandle* handle) {
 
 void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask) {
   if (mask & (ZQ_PRINT_NEWLINE | ZQ_PRINT_NEWLINE2))
-    zq_hPrintRaw(handle, "\n", 1);
+    zq_hPrintNewline(handle);
   else if (mask & ZQ_PRINT_ZONE)
     zq_hPrintNextZone(handle);
 }

@@ -79,7 +79,7 @@ void writeText(int32_t fnum, const char* text, size_t length, int32_t mask) {
   if (mask & ZQ_PRINT_ZONE)
     zq_hPrintRaw(handle, ",", 1);
   else if (mask & (ZQ_PRINT_NEWLINE | ZQ_PRINT_NEWLINE2))
-    zq_hPrintRaw(handle, "\n", 1);
+    zq_hPrintNewline(handle);
 }
 
 void writeSigned(int32_t fnum, int64_t value, int32_t mask) {
@@ -187,7 +187,7 @@ void zq_PrintTab(int32_t fnum, int32_t column) {
     column = (column - 1) % last->width + 1;
   int32_t current = last->column;
   if (column - 1 < current) {
-    if (zq_hPrintRaw(handle, "\n", 1) != 0)
+    if (zq_hPrintNewline(handle) != 0)
       return;
     current = 0;
   }
