@@ -7,9 +7,9 @@ packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clan
 # The linux-x86 target: the multilib C toolchain builds the 32-bit runtime and
 # links 32-bit programs against the 32-bit C libraries.
 packages+=(gcc-multilib g++-multilib lib32ncurses-dev)
-if [ "${ZQC_CROSS:-0}" = 1 ]; then
-  packages+=(mingw-w64 wine)
-fi
+# The win64 and win32 targets: the MinGW-w64 cross toolchains build the
+# Windows runtimes and link Windows programs; Wine runs them in the tests.
+packages+=(mingw-w64 wine wine64)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -51,6 +51,7 @@ struct Backend {
   std::vector<LeftOut> leftOut;
   const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
   bool generatesC = false;       // gcc must not warn about the generated C
+  bool underWine = false;        // a Windows program: run under Wine, CR LF line ends
 };
 
 const std::vector<Backend>& backends() {
@@ -61,6 +62,10 @@ const std::vector<Backend>& backends() {
       {"c32", {"-target", "linux-x86", "-gen", "gcc"}, nullptr, {}, "linux-x86", true},
       {"llvm32", {"-target", "linux-x86", "-gen", "llvm"}, "llc",
        {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}, "linux-x86"},
+      {"win64", {"-target", "win64", "-gen", "gcc"}, nullptr,
+       {{"threads/threadcall", "the runtime builds THREADCALL frames for the System V conventions only"},
+        {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"}},
+       "win64", true, true},
   };
   return table;
 }
@@ -122,6 +127,14 @@ TEST_P(BackendFixture, Matches) {
   config.backend = run.backend->name;
   if (run.backend->target != nullptr) config.target = run.backend->target;
   config.generatesC = run.backend->generatesC;
+  if (run.backend->underWine) {
+    if (std::strlen(ZQC_WINE) == 0) GTEST_SKIP() << "needs wine (wine64)";
+    // Headless, quiet, in the build tree's own prefix.
+    ::setenv("WINEPREFIX", ZQC_WINEPREFIX, 1);
+    ::setenv("WINEDEBUG", "-all", 1);
+    config.launcher = {ZQC_WINE};
+    config.crlf = true;
+  }
   expectMatch(run.fixture, config);
 }
 
