@@ -103,7 +103,7 @@ const Program programs[] = {
      "TYPE HDR FIELD = 1\n  a AS BYTE\n  b AS LONG\nEND TYPE\n"
      "TYPE REC\n  n AS ZSTRING * 11\n  h AS HDR\nEND TYPE\n"
      "DIM r AS REC\nr.n = \"abc\"\nr.h.b = 70000\nPRINT r.n; r.h.b; LEN(HDR)\n",
-     {"%HDR = type <{ i8, i32 }>", "%REC = type { [11 x i8], %HDR }"},
+     {"%HDR = type <{ i8, i32 }>", "%REC = type { [11 x i8], [1 x i8], %HDR, [3 x i8] }"},
      "abc 70000 5\n"},
     {"static_array",
      "DIM SHARED a(1 TO 3) AS LONG = {1, 2, 3}\nDIM SHARED f AS SINGLE = 0.1\nPRINT a(1) + a(2) + a(3); f\n",

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ir.h"
 #include "sym.h"
@@ -82,8 +83,27 @@ void llvmEmitTypeNamesReset();
 std::string llvmEmitTypeName(Dtype dtype, Symbol* subtype);
 void llvmEmitNamedType(Symbol* sym);
 void llvmEmitTypeDecl(Symbol* udt);
+// One member of a record's LLVM type: a field, or a byte filler (no field).
+struct LlvmMember {
+  int64_t offset;
+  int64_t size;
+  std::string type;
+  Symbol* field;
+};
+struct LlvmRecordLayout {
+  std::vector<LlvmMember> members;
+  bool packed;    // written <{ }>: LLVM's own layout would differ
+  int64_t align;  // LLVM's alignment of the type
+};
+const LlvmRecordLayout& llvmEmitRecordLayout(Symbol* udt);
+// ", align N" for storage of a record type that LLVM would align less than
+// the C back end does; empty otherwise.
+std::string llvmEmitAlignText(Dtype dtype, Symbol* subtype);
 std::string llvmEmitUdtNameText(Symbol* sym);
 std::string llvmEmitGlobalTypeText(Symbol* sym);
+// The storage type with the array dimensions from fromDim on: the element
+// type of dimension fromDim - 1.
+std::string llvmEmitStorageTypeText(Symbol* sym, int64_t fromDim);
 std::string llvmEmitArrayTypeText(int64_t count);
 std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly);
 std::string llvmEmitCallConvText(Symbol* proc);

@@ -9,22 +9,54 @@
 
 namespace {
 
-void elementType(Symbol* sym) {
-  if (llvmCtx.iniLevel == 0)
-    return;
-  if (sym->symClass == SYM_STRUCT) {
-    // A record element of an array group arrives as its type.
-    llvmCtx.iniText += llvmEmitTypeName(DT_STRUCT, sym) + " ";
-    return;
+// One open group of the initialiser being built: a record, whose values go
+// to the members of its LLVM type (members skipped are zero), or an array
+// dimension, whose missing elements are zero.
+struct IniGroup {
+  bool isArray;
+  const LlvmRecordLayout* layout;  // record
+  size_t next;                     // record: next member to write
+  Symbol* sym;                     // array: the variable or field
+  int64_t dim;                     // array: its dimension
+  int64_t written;
+  int64_t expected;  // array: element count, -1 when not known
+  std::string elemType;
+  bool skip;  // storage without a member of its own: parsed, not written
+};
+std::vector<IniGroup> groups;
+
+bool packedGroup(const IniGroup& g) { return !g.isArray && g.layout != nullptr && g.layout->packed; }
+
+// Starts a value for the target (a field in a record group; null: the next
+// field). False when the target has no member of its own (a later union
+// member, a further bitfield of a unit): its value is not written.
+bool beginItem(Symbol* target) {
+  if (groups.empty())
+    return true;
+  IniGroup& g = groups.back();
+  if (g.skip)
+    return false;
+  std::string& text = llvmCtx.iniText;
+  if (g.isArray) {
+    text += g.elemType + " ";
+    g.written++;
+    return true;
   }
-  if (llvmCtx.iniKind[llvmCtx.iniLevel] == 1)
-    llvmCtx.iniText += llvmEmitTypeName(sym->dtype, sym->subtype) + " ";
-  else
-    llvmCtx.iniText += llvmEmitGlobalTypeText(sym) + " ";
+  const std::vector<LlvmMember>& members = g.layout->members;
+  size_t at = g.next;
+  while (at < members.size() && (target != nullptr ? members[at].field != target : members[at].field == nullptr))
+    at++;
+  if (at >= members.size())
+    return false;
+  for (; g.next < at; g.next++)
+    text += members[g.next].type + " zeroinitializer, ";
+  text += members[at].type + " ";
+  g.next = at + 1;
+  return true;
 }
 
 void separator() {
-  if (llvmCtx.iniLevel > 0)
+  if (!groups.empty())
     llvmCtx.iniText += ", ";
 }
 
@@ -38,21 +70,26 @@ void llvmEmitVarIniBegin(Symbol* sym) {
   llvmCtx.iniText = std::string(llvmEmitBackendName(sym)) + " = global " + llvmEmitGlobalTypeText(sym) + " ";
   llvmCtx.iniLevel = 0;
   llvmCtx.iniKind[0] = 0;
+  groups.clear();
 }
 
-void llvmEmitVarIniEnd(Symbol*) {
+void llvmEmitVarIniEnd(Symbol* sym) {
   int64_t saved = llvmCtx.section;
   int64_t savedIndent = llvmCtx.indent;
   llvmCtx.section = LLVM_SECT_HEADER;
   llvmCtx.indent = 0;
+  if (!(sym->attrib & SYM_ATTRIB_REF))
+    llvmCtx.iniText += llvmEmitAlignText(sym->dtype, sym->subtype);
   llvmEmitWriteLine(llvmCtx.iniText);
   llvmCtx.section = saved;
   llvmCtx.indent = savedIndent;
   llvmCtx.iniText.clear();
+  groups.clear();
 }
 
 void llvmEmitVarIniI(Symbol* sym, int64_t v) {
-  elementType(sym);
+  if (!beginItem(sym))
+    return;
   Dtype dtype = targetType(sym);
   if (dtypeBasePtr(dtype) == DT_BOOLEAN && v != 0)
     v = 1;
@@ -66,7 +103,8 @@ void llvmEmitVarIniI(Symbol* sym, int64_t v) {
 }
 
 void llvmEmitVarIniF(Symbol* sym, double x) {
-  elementType(sym);
+  if (!beginItem(sym))
+    return;
   if (dtypeBasePtr(sym->dtype) == DT_SINGLE)
     x = static_cast<double>(static_cast<float>(x));
   llvmCtx.iniText += llvmEmitConstFloat(x);
@@ -74,7 +112,8 @@ void llvmEmitVarIniF(Symbol* sym, double x) {
 }
 
 void llvmEmitVarIniOfs(Symbol* sym, Symbol* target, int64_t offset) {
-  elementType(sym);
+  if (!beginItem(sym))
+    return;
   llvmEmitLiteralNamed(target);
   std::string e = llvmEmitBackendName(target);
   Dtype pd = dtypeAddrOf(target->dtype);
@@ -104,8 +143,8 @@ void llvmEmitVarIniOfs(Symbol* sym, Symbol* target, int64_t offset) {
 }
 
 void llvmEmitVarIniStr(int64_t n, const char* literal, int64_t m) {
-  if (llvmCtx.iniLevel > 0)
-    llvmCtx.iniText += llvmEmitArrayTypeText(n + 1) + " ";
+  if (!beginItem(nullptr))
+    return;
   intptr_t count = 0;
   const char* bytes = zstrUnescapeLiteral(literal, &count);
   if (m > count)
@@ -117,9 +156,9 @@ void llvmEmitVarIniStr(int64_t n, const char* literal, int64_t m) {
 }
 
 void llvmEmitVarIniWstr(int64_t n, const char16_t* literal, int64_t m) {
+  if (!beginItem(nullptr))
+    return;
   int64_t w = symWcharSize();
-  if (llvmCtx.iniLevel > 0)
-    llvmCtx.iniText += llvmEmitArrayTypeText((n + 1) * w) + " ";
   intptr_t count = 0;
   const char16_t* chars = wstrUnescapeLiteral(literal, &count);
   if (m > count)
@@ -130,30 +169,67 @@ void llvmEmitVarIniWstr(int64_t n, const char16_t* literal, int64_t m) {
   separator();
 }
 
+// Gaps and missing items are known from the groups' own types, which the
+// scope ends fill with zero members and elements.
 void llvmEmitVarIniPad(int64_t) {}
 
 void llvmEmitVarIniScopeBegin(Symbol* sym, int64_t isArray) {
-  if (sym != nullptr)
-    elementType(sym);
+  IniGroup g{};
+  g.isArray = isArray != 0;
+  g.expected = -1;
+  if (g.isArray) {
+    g.sym = sym;
+    g.dim = !groups.empty() && groups.back().isArray && groups.back().sym == sym ? groups.back().dim + 1 : 0;
+    if (sym != nullptr && (sym->symClass == SYM_VAR || sym->symClass == SYM_FIELD) && g.dim < sym->var.dimCount) {
+      const ArrayDimension& d = sym->var.dims[g.dim];
+      g.expected = d.ubound - d.lbound + 1;
+      g.elemType = llvmEmitStorageTypeText(sym, g.dim + 1);
+    } else if (sym != nullptr) {
+      g.elemType = llvmEmitTypeName(sym->dtype, sym->subtype);
+    }
+  } else {
+    Symbol* udt = sym == nullptr ? nullptr : sym->symClass == SYM_STRUCT ? sym : sym->subtype;
+    if (udt == nullptr || udt->symClass != SYM_STRUCT)
+      g.skip = true;
+    else
+      g.layout = &llvmEmitRecordLayout(udt);
+  }
+  bool inArrayOfSym = !groups.empty() && groups.back().isArray;
+  if (!beginItem(!inArrayOfSym && sym != nullptr && sym->symClass == SYM_FIELD ? sym : nullptr))
+    g.skip = true;
   llvmCtx.iniLevel++;
   if (llvmCtx.iniLevel > 127) {
     diagError(21, false, "global variable/array initializer nesting level too deep (MAXVARINISCOPES=128)");
     llvmCtx.iniLevel--;
   }
-  // Per level: 1 array, 0 record, 2 packed record (written <{ }>).
-  Symbol* udt = sym == nullptr ? nullptr : sym->symClass == SYM_STRUCT ? sym : sym->subtype;
-  bool packed = isArray == 0 && udt != nullptr && udt->symClass == SYM_STRUCT && udt->udt.packing == 1 &&
-                !(udt->udt.udtFlags & UDT_UNION);
-  llvmCtx.iniKind[llvmCtx.iniLevel] = isArray != 0 ? 1 : packed ? 2 : 0;
-  llvmCtx.iniText += isArray != 0 ? "[ " : packed ? "<{ " : "{ ";
+  llvmCtx.iniKind[llvmCtx.iniLevel] = g.isArray ? 1 : 0;
+  if (!g.skip)
+    llvmCtx.iniText += g.isArray ? "[ " : packedGroup(g) ? "<{ " : "{ ";
+  groups.push_back(std::move(g));
 }
 
 void llvmEmitVarIniScopeEnd() {
+  if (groups.empty())
+    return;
+  IniGroup& g = groups.back();
   std::string& text = llvmCtx.iniText;
+  if (g.skip) {
+    groups.pop_back();
+    if (llvmCtx.iniLevel > 0)
+      llvmCtx.iniLevel--;
+    return;
+  }
+  if (g.isArray) {
+    for (; g.written < g.expected; g.written++)
+      text += g.elemType + " zeroinitializer, ";
+  } else if (g.layout != nullptr) {
+    for (; g.next < g.layout->members.size(); g.next++)
+      text += g.layout->members[g.next].type + " zeroinitializer, ";
+  }
   if (text.size() >= 2 && text.compare(text.size() - 2, 2, ", ") == 0)
     text.resize(text.size() - 2);
-  uint8_t kind = llvmCtx.iniKind[llvmCtx.iniLevel];
-  text += kind == 1 ? " ]" : kind == 2 ? " }>" : " }";
+  text += g.isArray ? " ]" : packedGroup(g) ? " }>" : " }";
+  groups.pop_back();
   if (llvmCtx.iniLevel > 0)
     llvmCtx.iniLevel--;
   separator();

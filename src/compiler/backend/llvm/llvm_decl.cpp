@@ -92,10 +92,11 @@ void llvmEmitVariable(Symbol* sym) {
     return;
   std::string line = std::string(llvmEmitBackendName(sym)) + " = " + (global ? "global" : "alloca") + " " +
                      llvmEmitGlobalTypeText(sym);
+  std::string align = (sym->attrib & SYM_ATTRIB_REF) ? "" : llvmEmitAlignText(sym->dtype, sym->subtype);
   if (global)
-    llvmEmitWriteLine(line + " zeroinitializer");
+    llvmEmitWriteLine(line + " zeroinitializer" + align);
   else
-    writeAlloca(line);
+    writeAlloca(line + align);
 }
 
 namespace {
@@ -114,7 +115,8 @@ void allocModuleLocal(Symbol* sym) {
   if (sym->var.initTree != nullptr) {
     // Storage first; the initialiser's values are not static data here.
     if (allocated.insert(sym).second)
-      writeAlloca(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym));
+      writeAlloca(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym) +
+                  llvmEmitAlignText(sym->dtype, sym->subtype));
     return;
   }
   llvmEmitVariable(sym);
@@ -250,7 +252,7 @@ void llvmEmitProcAllocArg(Symbol*, Symbol* paramVar) {
   symGetStorageType(paramVar, &dtype, &subtype);
   std::string name = llvmEmitBackendName(paramVar);
   std::string type = llvmEmitTypeName(dtype, subtype);
-  writeAlloca(name + " = alloca " + type);
+  writeAlloca(name + " = alloca " + type + llvmEmitAlignText(dtype, subtype));
   llvmEmitWriteLine("store " + type + " " + llvmEmitParamName(paramVar) + ", " +
                     llvmEmitTypeName(dtypeAddrOf(dtype), subtype) + " " + name);
 }
