@@ -20,7 +20,7 @@ enum LlvmSection : int64_t {
   LLVM_SECT_TRAILER = 2,  // selected only for the final write-out
 };
 
-inline constexpr int LLVM_INTR_COUNT = 18;
+inline constexpr int LLVM_INTR_COUNT = 21;
 enum LlvmIntrinsicRow : int {
   LLVM_INTR_MEMSET = 0,
   LLVM_INTR_MEMMOVE = 1,
@@ -32,6 +32,9 @@ enum LlvmIntrinsicRow : int {
   LLVM_INTR_FLOOR = 12,
   LLVM_INTR_FABS = 14,
   LLVM_INTR_NEARBYINT = 16,
+  LLVM_INTR_VA_START = 18,
+  LLVM_INTR_VA_END = 19,
+  LLVM_INTR_VA_COPY = 20,
 };
 
 struct LlvmEmitCtx {
@@ -51,6 +54,7 @@ struct LlvmEmitCtx {
   std::string bodyText;
   std::string trailerText;
   bool intrinsicUsed[LLVM_INTR_COUNT];
+  bool vaListDefined;  // %struct.va_list is in the header
 };
 
 extern LlvmEmitCtx llvmCtx;
@@ -194,6 +198,8 @@ void llvmEmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t leve
 void llvmEmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level);
 void llvmEmitMem(int32_t op, IrVreg* dst, IrVreg* second, int64_t bytes);
 void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result);
+// Defines %struct.va_list, the target's variadic-list object, once.
+void llvmEmitDefineVaList();
 
 // ---------------------------------------------------------------------------
 // llvm_data.cpp: static initialisers, compile-time information, comments,

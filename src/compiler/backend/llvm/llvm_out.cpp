@@ -34,6 +34,9 @@ constexpr const char* intrinsicDecls[LLVM_INTR_COUNT] = {
     "declare double @llvm.fabs.f64(double) nounwind",
     "declare float  @llvm.nearbyint.f32(float ) nounwind",
     "declare double @llvm.nearbyint.f64(double) nounwind",
+    "declare void @llvm.va_start(i8*) nounwind",
+    "declare void @llvm.va_end(i8*) nounwind",
+    "declare void @llvm.va_copy(i8*, i8*) nounwind",
 };
 
 int outFd = -1;
@@ -69,6 +72,7 @@ void llvmEmitCtxInit() {
   llvmCtx.trailerText.clear();
   for (bool& used : llvmCtx.intrinsicUsed)
     used = false;
+  llvmCtx.vaListDefined = false;
 }
 
 // Lines end with LF: the host's line end, which llc reads either way.

@@ -71,6 +71,10 @@ std::string llvmEmitTypeName(Dtype dtype, Symbol* subtype) {
         text = "i8";
       }
       break;
+    case DT_VALIST:
+      llvmEmitDefineVaList();
+      text = typeNames[DT_VALIST];
+      break;
     case DT_FUNCTION:
       if (subtype != nullptr) {
         text = llvmEmitProcHeader(subtype, true, true) + "*";
@@ -374,6 +378,33 @@ std::string llvmEmitCallConvText(Symbol* proc) {
     default:
       return "";
   }
+}
+
+void llvmEmitDefineVaList() {
+  if (llvmCtx.vaListDefined)
+    return;
+  llvmCtx.vaListDefined = true;
+  const char* body = "i8*";
+  switch (cfgGetVaListKind()) {
+    case VALIST_X86_64_SYSV:
+      body = "{ i32, i32, i8*, i8* }";
+      break;
+    case VALIST_AARCH64:
+      body = "{ i8*, i8*, i8*, i32, i32 }";
+      break;
+    case VALIST_ARM:
+      body = "{ i8* }";
+      break;
+    default:
+      break;
+  }
+  int64_t saved = llvmCtx.section;
+  int64_t savedIndent = llvmCtx.indent;
+  llvmCtx.section = LLVM_SECT_HEADER;
+  llvmCtx.indent = 0;
+  llvmEmitWriteLine(std::string("%struct.va_list = type ") + body);
+  llvmCtx.section = saved;
+  llvmCtx.indent = savedIndent;
 }
 
 std::string llvmEmitParamName(Symbol* sym) { return std::string(llvmEmitBackendName(sym)) + "$"; }
