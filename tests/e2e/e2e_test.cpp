@@ -53,7 +53,8 @@ struct Backend {
 const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
       {"c", {}, nullptr, {}},
-      {"llvm", {"-gen", "llvm"}, "llc", {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}},
+      {"llvm", {"-gen", "llvm"}, "llc", {}},
+      {"llvmO2", {"-gen", "llvm", "-O", "2"}, "llc", {}},
       {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
   };
   return table;

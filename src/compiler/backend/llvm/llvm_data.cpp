@@ -269,38 +269,94 @@ void llvmEmitComment(const char* text) {
   llvmEmitWriteLine("; " + line);
 }
 
+namespace {
+
+// What an assembly line may change besides its memory operands: like the C
+// back end, every general register, the flags and memory.
+std::string asmClobbers() {
+  std::string text;
+  auto add = [&](const char* reg) { text += std::string(",~{") + reg + "}"; };
+  int32_t family = cfgGetCpuFamily();
+  if (family == CFG_FAMILY_X86_64) {
+    for (const char* r : {"rax", "rbx", "rcx", "rdx", "rdi", "rsi", "r8", "r9", "r10", "r11", "r12", "r13", "r14",
+                          "r15"})
+      add(r);
+  } else if (family == CFG_FAMILY_X86) {
+    for (const char* r : {"eax", "ebx", "ecx", "edx", "edi", "esi"})
+      add(r);
+  }
+  if ((family == CFG_FAMILY_X86 || family == CFG_FAMILY_X86_64) && cfgGetOption(CFG_OPT_FPU) == 1) {
+    int xmm = family == CFG_FAMILY_X86_64 ? 16 : 8;
+    for (int i = 0; i < xmm; i++)
+      add(("xmm" + std::to_string(i)).c_str());
+  }
+  for (const char* r : {"dirflag", "fpsr", "flags", "memory"})
+    add(r);
+  return text;
+}
+
+std::string withoutSigil(std::string name) {
+  if (!name.empty() && (name[0] == '@' || name[0] == '%'))
+    name.erase(0, 1);
+  return name;
+}
+
+}  // namespace
+
+// Inside a procedure a line is an inline-assembly call in the Intel
+// dialect: each variable it names becomes a memory operand ($N with an
+// indirect "*m" constraint), so LLVM puts in the variable's real address;
+// procedures and labels keep their names. At module level the line is
+// module assembly, where names are all there is.
 void llvmEmitAsmLine(AstAsmItem* first) {
+  bool inProc = llvmCtx.indent > 0;
   std::string line;
+  std::string constraints, operands;
+  int64_t count = 0;
   for (AstAsmItem* item = first; item != nullptr; item = item->next) {
     if (item->kind == 0) {
-      line += item->text != nullptr ? item->text : "";
-    } else if (item->kind == 1 && item->sym != nullptr) {
-      std::string name = llvmEmitBackendName(item->sym);
-      if (!name.empty() && (name[0] == '@' || name[0] == '%'))
-        name.erase(0, 1);
-      line += name;
-      if (item->sym->offset != 0)
-        line += (item->sym->offset > 0 ? "+" : "") + std::to_string(item->sym->offset);
+      std::string text = item->text != nullptr ? item->text : "";
+      if (inProc) {
+        // '$' opens an operand in an inline-assembly template; a literal one is doubled.
+        for (char c : text) {
+          line += c;
+          if (c == '$')
+            line += '$';
+        }
+      } else {
+        line += text;
+      }
+      continue;
     }
+    Symbol* sym = item->kind == 1 ? item->sym : nullptr;
+    if (sym == nullptr)
+      continue;
+    if (inProc && sym->symClass == SYM_VAR) {
+      line += "$" + std::to_string(count++);
+      constraints += constraints.empty() ? "*m" : ",*m";
+      if (!operands.empty())
+        operands += ", ";
+      std::string type = llvmEmitGlobalTypeText(sym);
+      operands += type + "* elementtype(" + type + ") " + llvmEmitBackendName(sym);
+      continue;
+    }
+    line += withoutSigil(llvmEmitBackendName(sym));
+    if (sym->offset != 0)
+      line += (sym->offset > 0 ? "+" : "") + std::to_string(sym->offset);
   }
-  // The IR takes assembly only as an inline-assembly call; its text is a
-  // string constant, escaped like one.
+  // The template is a string constant, escaped like one.
   std::string escaped;
   llvmEmitZStringLiteral(escaped, static_cast<int64_t>(line.size()), line.c_str(),
                          static_cast<int64_t>(line.size()));
-  if (llvmCtx.indent > 0) {
-    // '$' opens an operand in an inline-assembly template; a literal one is doubled.
-    std::string text;
-    for (char c : escaped) {
-      text += c;
-      if (c == '$')
-        text += '$';
-    }
-    llvmEmitWriteLine("call void asm sideeffect \"" + text + "\", \"~{memory}\"()");
-  }
-  else {
+  if (!inProc) {
     llvmEmitWriteLine("module asm \"" + escaped + "\"");
+    return;
   }
+  std::string clobbers = asmClobbers();
+  if (constraints.empty())
+    clobbers.erase(0, 1);
+  llvmEmitWriteLine("call void asm sideeffect inteldialect \"" + escaped + "\", \"" + constraints + clobbers +
+                    "\"(" + operands + ")");
 }
 
 void llvmEmitDbg(int32_t op, Symbol*, int64_t line, const char* file) {
