@@ -136,15 +136,10 @@ int64_t naturalAlignOf(Symbol* f) {
       return ptr;
     case DT_STRUCT:
       return f->subtype != nullptr ? llvmEmitRecordLayout(f->subtype).align : 1;
-    default: {
-      int64_t size = symTypeInfo(f->dtype).size;
-      if (size < 1)
-        size = 1;
-      // i64 and double align to 4 bytes on 32-bit x86 (the i686 data layout).
-      if (size > ptr)
-        size = ptr;
-      return size;
-    }
+    default:
+      // The data layouts of the targets align scalars as the C ABI does
+      // (i64 and double to 4 bytes on 32-bit x86 outside Windows).
+      return symCalcTypeAlign(f->dtype, nullptr);
   }
 }
 
