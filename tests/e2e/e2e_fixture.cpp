@@ -172,6 +172,21 @@ Outcome compare(const std::string& what, const std::string& expected, const std:
   return fail(what + " differs\n--- expected\n" + expected + "--- actual\n" + actual);
 }
 
+// The first line where gcc warns about the generated C ("x.c:12:5: warning: ..."),
+// or empty: generated declarations must compile cleanly.
+std::string gccWarning(const std::string& output) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    size_t at = line.find(": warning: ");
+    if (at == std::string::npos) continue;
+    std::string_view where(line.data(), at);  // "x.c:12:5"
+    size_t colon = where.find(".c:");
+    if (colon != std::string_view::npos && where.find_first_not_of("0123456789:", colon + 3) == std::string_view::npos)
+      return line;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<Fixture> findFixtures(const std::string& root) {
@@ -252,6 +267,10 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
     return compare("compiler output", text, compiled.out);
   }
   if (compiled.exitCode != 0) return fail("compiler failed: " + describe(compiled));
+  if (config.backend == "c") {
+    std::string warning = gccWarning(compiled.out + compiled.err);
+    if (!warning.empty()) return fail("gcc warns about the generated C: " + warning);
+  }
 
   if (fixture.kind == Kind::Pp) {
     std::string actual;

@@ -48,6 +48,7 @@ struct Backend {
   std::vector<std::string> args;
   const char* tool;  // an outside tool it needs on PATH, or nullptr
   std::vector<LeftOut> leftOut;
+  const char* target = nullptr;  // a cross target whose lib/<target>/ the build must have laid out
 };
 
 const std::vector<Backend>& backends() {
@@ -56,6 +57,7 @@ const std::vector<Backend>& backends() {
       {"llvm", {"-gen", "llvm"}, "llc", {}},
       {"llvmO2", {"-gen", "llvm", "-O", "2"}, "llc", {}},
       {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
+      {"c32", {"-target", "linux-x86", "-gen", "gcc"}, nullptr, {}, "linux-x86"},
   };
   return table;
 }
@@ -71,6 +73,13 @@ bool onPath(const char* tool) {
     start = end + 1;
   }
   return false;
+}
+
+// The runtime of a cross target, beside the zqc under test.
+bool hasRuntime(const char* target) {
+  std::string compiler = ZQC_COMPILER;
+  std::string prefix = compiler.substr(0, compiler.rfind('/'));
+  return ::access((prefix + "/lib/" + target + "/libzq.a").c_str(), R_OK) == 0;
 }
 
 struct BackendRun {
@@ -103,6 +112,8 @@ TEST_P(BackendFixture, Matches) {
   const BackendRun& run = GetParam();
   if (run.backend->tool != nullptr && !onPath(run.backend->tool))
     GTEST_SKIP() << "needs " << run.backend->tool;
+  if (run.backend->target != nullptr && !hasRuntime(run.backend->target))
+    GTEST_SKIP() << "needs lib/" << run.backend->target << "/ (the build found no toolchain for it)";
   e2e::Config config{ZQC_COMPILER, 20};
   config.extraArgs = run.backend->args;
   config.backend = run.backend->name;
