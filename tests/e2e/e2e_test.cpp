@@ -49,6 +49,7 @@ struct Backend {
   const char* tool;  // an outside tool it needs on PATH, or nullptr
   std::vector<LeftOut> leftOut;
   const char* target = nullptr;  // a cross target whose lib/<target>/ the build must have laid out
+  const char* outsOf = nullptr;  // reads this row's NAME.B.out files: the same target, the same outputs
 };
 
 const std::vector<Backend>& backends() {
@@ -58,6 +59,7 @@ const std::vector<Backend>& backends() {
       {"llvmO2", {"-gen", "llvm", "-O", "2"}, "llc", {}},
       {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
       {"c32", {"-target", "linux-x86", "-gen", "gcc"}, nullptr, {}, "linux-x86"},
+      {"llvm32", {"-target", "linux-x86", "-gen", "llvm"}, "llc", {}, "linux-x86", "c32"},
   };
   return table;
 }
@@ -116,7 +118,7 @@ TEST_P(BackendFixture, Matches) {
     GTEST_SKIP() << "needs lib/" << run.backend->target << "/ (the build found no toolchain for it)";
   e2e::Config config{ZQC_COMPILER, 20};
   config.extraArgs = run.backend->args;
-  config.backend = run.backend->name;
+  config.backend = run.backend->outsOf != nullptr ? run.backend->outsOf : run.backend->name;
   expectMatch(run.fixture, config);
 }
 

@@ -65,7 +65,7 @@ DIM SHARED g2 AS F2 = (5, 6000000000, -7, 0.25)
 DIM SHARED g4 AS F4 = (7, 123456789012, -3, 2.25)
 DIM SHARED g8 AS F8 = (9, -10, 11, -12.5)
 DIM SHARED gd AS FD = (13, 14, 15, 16.75)
-DIM SHARED gm AS Mixed = (1, "ab", 2, (4, 5.5), {6, 7}, 8, 3)
+DIM SHARED gm AS Mixed = (1, "abc", 2, (4, 5.5), {6, 7}, 8)
 DIM SHARED gp AS Packed = (1, (2, 3.5), {(4, 4.5), (5, 5.5)}, 6)
 DIM SHARED ga(0 TO 2) AS F2 = {(1, 2, 3, 4), (5, 6, 7, 8)}
 
