@@ -7,6 +7,8 @@ packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clan
 # The linux-x86 target: the multilib C toolchain builds the 32-bit runtime and
 # links 32-bit programs against the 32-bit C libraries.
 packages+=(gcc-multilib g++-multilib lib32ncurses-dev)
+# gdb reads the line information of -g programs in the debug-information tests.
+packages+=(gdb)
 if [ "${ZQC_CROSS:-0}" = 1 ]; then
   packages+=(mingw-w64 wine)
 fi

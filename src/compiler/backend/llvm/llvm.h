@@ -221,3 +221,14 @@ void llvmEmitCtInfoEnd();
 void llvmEmitComment(const char* text);
 void llvmEmitAsmLine(AstAsmItem* first);
 void llvmEmitDbg(int32_t op, Symbol* proc, int64_t ex, const char* file);
+
+// ---------------------------------------------------------------------------
+// llvm_debug.cpp: -g as debug metadata
+
+void llvmDebugReset();
+// " !dbg !N" for the define line of the procedure being opened, or empty.
+std::string llvmDebugProcBegin();
+// Gives each instruction of the procedure's text (from `from` on) its line.
+void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from);
+// Appends the metadata nodes.
+void llvmDebugFileEnd(std::string& out);

@@ -210,7 +210,7 @@ void llvmEmitProcBegin(Symbol* proc, Symbol*) {
     line += "dllexport ";
   else if (proc->attrib & SYM_ATTRIB_PRIVATE)
     line += "private ";
-  llvmEmitWriteLine(line + llvmEmitProcHeader(proc, false, false));
+  llvmEmitWriteLine(line + llvmEmitProcHeader(proc, false, false) + llvmDebugProcBegin());
   llvmEmitWriteLine("{");
   llvmCtx.indent++;
   frameText.clear();
@@ -237,6 +237,7 @@ void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   std::string marker = LLVM_INDIRECT_DESTS;
   for (size_t at = body.find(marker, procTextStart); at != std::string::npos; at = body.find(marker, at))
     body.replace(at, marker.size(), dests);
+  llvmDebugProcEnd(proc, body, procTextStart);
   addressedLabels.clear();
   openProc = nullptr;
   allocated.clear();

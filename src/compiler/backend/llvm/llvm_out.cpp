@@ -201,6 +201,7 @@ bool llvmEmitFileBegin() {
   llvmEmitCtxInit();
   llvmEmitTypeNamesReset();
   llvmEmitLocalsReset();
+  llvmDebugReset();
   TargetText target = targetText();
   llvmEmitWriteLine(std::string("target datalayout = \"") + target.layout + "\"");
   llvmEmitWriteLine("target triple = \"" + target.triple + "\"");
@@ -235,6 +236,7 @@ void llvmEmitFileEnd() {
   symForEachGlobal(SYM_PROC, llvmEmitAddCtorDtor);
   writeCtorArray("@llvm.global_ctors", llvmCtx.ctorCount, llvmCtx.ctorText);
   writeCtorArray("@llvm.global_dtors", llvmCtx.dtorCount, llvmCtx.dtorText);
+  llvmDebugFileEnd(llvmCtx.bodyText);
   llvmCtx.section = LLVM_SECT_TRAILER;
   irWriteOutputFile(&outFd, {llvmCtx.headerText, llvmCtx.bodyText, llvmCtx.trailerText});
   cfgEnv.outFileNum = 0;
