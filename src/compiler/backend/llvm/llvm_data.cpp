@@ -1,6 +1,8 @@
 // LLVM static initialisers (one global definition line built item by
 // item), the compile-time information block, literal comments, inline
 // assembly and source line information.
+#include <vector>
+
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
@@ -295,6 +297,30 @@ std::string asmClobbers() {
   return text;
 }
 
+// The size keyword GCC's Intel syntax puts before a memory operand, which
+// LLVM leaves out: without it "mov x, -1" has no operand size. None where
+// the line already names one.
+std::string sizePrefix(Symbol* sym, const std::string& before) {
+  size_t end = before.find_last_not_of(" \t");
+  if (end != std::string::npos && end >= 2) {
+    std::string last = before.substr(end - 2, 3);
+    for (char& c : last)
+      c = static_cast<char>(c | 0x20);
+    if (last == "ptr")
+      return "";
+  }
+  int64_t size = (sym->attrib & SYM_ATTRIB_REF) ? symPointerSize() : sym->length;
+  switch (size) {
+    case 1: return "byte ptr ";
+    case 2: return "word ptr ";
+    case 4: return "dword ptr ";
+    case 8: return "qword ptr ";
+    case 10: return "tbyte ptr ";
+    case 16: return "xmmword ptr ";
+    default: return "";
+  }
+}
+
 std::string withoutSigil(std::string name) {
   if (!name.empty() && (name[0] == '@' || name[0] == '%'))
     name.erase(0, 1);
@@ -313,6 +339,13 @@ void llvmEmitAsmLine(AstAsmItem* first) {
   std::string line;
   std::string constraints, operands;
   int64_t count = 0;
+  // Labels it jumps to are operands after the variables, and the call
+  // becomes a callbr that may continue at any of them.
+  int64_t varCount = 0;
+  std::vector<Symbol*> labels;
+  for (AstAsmItem* item = first; item != nullptr; item = item->next)
+    if (item->kind == 1 && item->sym != nullptr && item->sym->symClass == SYM_VAR)
+      varCount++;
   for (AstAsmItem* item = first; item != nullptr; item = item->next) {
     if (item->kind == 0) {
       std::string text = item->text != nullptr ? item->text : "";
@@ -332,12 +365,21 @@ void llvmEmitAsmLine(AstAsmItem* first) {
     if (sym == nullptr)
       continue;
     if (inProc && sym->symClass == SYM_VAR) {
-      line += "$" + std::to_string(count++);
+      line += sizePrefix(sym, line) + "$" + std::to_string(count++);
       constraints += constraints.empty() ? "*m" : ",*m";
       if (!operands.empty())
         operands += ", ";
       std::string type = llvmEmitGlobalTypeText(sym);
       operands += type + "* elementtype(" + type + ") " + llvmEmitBackendName(sym);
+      continue;
+    }
+    if (inProc && sym->symClass == SYM_LABEL) {
+      size_t index = 0;
+      while (index < labels.size() && labels[index] != sym)
+        index++;
+      if (index == labels.size())
+        labels.push_back(sym);
+      line += "${" + std::to_string(varCount + static_cast<int64_t>(index)) + ":l}";
       continue;
     }
     line += withoutSigil(llvmEmitBackendName(sym));
@@ -352,11 +394,26 @@ void llvmEmitAsmLine(AstAsmItem* first) {
     llvmEmitWriteLine("module asm \"" + escaped + "\"");
     return;
   }
+  std::string targets;
+  for (Symbol* label : labels) {
+    constraints += constraints.empty() ? "X" : ",X";
+    if (!operands.empty())
+      operands += ", ";
+    operands += "i8* " + llvmEmitLabelAddress(label);
+    targets += (targets.empty() ? "label %" : ", label %") + std::string(llvmEmitBackendName(label));
+  }
   std::string clobbers = asmClobbers();
   if (constraints.empty())
     clobbers.erase(0, 1);
-  llvmEmitWriteLine("call void asm sideeffect inteldialect \"" + escaped + "\", \"" + constraints + clobbers +
-                    "\"(" + operands + ")");
+  std::string call = "asm sideeffect inteldialect \"" + escaped + "\", \"" + constraints + clobbers + "\"(" +
+                     operands + ")";
+  if (labels.empty()) {
+    llvmEmitWriteLine("call void " + call);
+    return;
+  }
+  std::string next = symNewLabelName();
+  llvmEmitWriteLine("callbr void " + call + " to label %" + next + " [" + targets + "]");
+  llvmEmitWriteLabelLine(next);
 }
 
 void llvmEmitDbg(int32_t op, Symbol*, int64_t line, const char* file) {
