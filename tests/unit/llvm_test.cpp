@@ -72,6 +72,16 @@ bool haveRuntime(const char* target) {
   return std::ifstream(std::string(ZQC_BINARY_DIR) + "/lib/" + target + "/libzq.a").good();
 }
 
+// Removes a test's files base + ext when the test ends, passed or failed.
+struct RemovedAtEnd {
+  std::string base;
+  std::vector<const char*> exts;
+  ~RemovedAtEnd() {
+    for (const char* ext : exts)
+      std::remove((base + ext).c_str());
+  }
+};
+
 // True when the tool starts and exits 0; its output is not kept.
 bool toolRuns(const std::string& tool) {
   std::string log = testTempPath("llvm", tool + "_version");
@@ -94,6 +104,7 @@ TEST_P(LlvmProgram, IrPassesLlcAndRuns) {
   if (p.target != nullptr && !haveRuntime(p.target))
     GTEST_SKIP() << "no runtime for " << p.target;
   std::string base = testTempPath("llvm", p.name);
+  RemovedAtEnd files{base, {".bas", ".ll", ".log", ".out", ".o", ""}};
   {
     std::ofstream(base + ".bas") << p.source;
   }
@@ -113,8 +124,6 @@ TEST_P(LlvmProgram, IrPassesLlcAndRuns) {
   ASSERT_EQ(runTool(with({base + ".bas", "-x", base}), base + ".log"), 0) << readFile(base + ".log");
   ASSERT_EQ(runTool({base}, base + ".out"), 0);
   EXPECT_EQ(readFile(base + ".out"), p.output);
-  for (const char* ext : {".bas", ".ll", ".log", ".out", ".o", ""})
-    std::remove((base + ext).c_str());
 }
 
 const Program programs[] = {
@@ -185,6 +194,7 @@ TEST(LlvmDebugInfo, GdbBreaksAtSourceLine) {
   if (!toolRuns("gdb"))
     GTEST_SKIP() << "gdb missing";
   std::string base = testTempPath("llvm", "gdb");
+  RemovedAtEnd files{base, {".bas", ".log", ".out", ""}};
   {
     std::ofstream(base + ".bas") << "FUNCTION add(a AS LONG, b AS LONG) AS LONG\n"
                                     "  DIM r AS LONG\n"
@@ -206,8 +216,58 @@ TEST(LlvmDebugInfo, GdbBreaksAtSourceLine) {
   EXPECT_NE(out.find("#0  ADD () at " + base + ".bas:3"), std::string::npos) << out;
   EXPECT_NE(out.find("in REPORT () at " + base + ".bas:7"), std::string::npos) << out;
   EXPECT_NE(out.find("in main () at " + base + ".bas:9"), std::string::npos) << out;
-  for (const char* ext : {".bas", ".log", ".out", ""})
-    std::remove((base + ext).c_str());
+}
+
+}  // namespace
+
+namespace {
+
+std::string quotedAfter(const std::string& text, const std::string& head) {
+  size_t at = text.find(head + " = \"");
+  if (at == std::string::npos)
+    return "";
+  at += head.size() + 4;
+  return text.substr(at, text.find('"', at) - at);
+}
+
+// Every target's file names its triple with the data layout clang gives that
+// triple (which llc never checks), and llc turns it into an object.
+TEST(LlvmTarget, TripleAndLayoutOfEveryTarget) {
+  if (!haveLlc() || !toolRuns("clang"))
+    GTEST_SKIP() << "llc or clang missing";
+  struct Case {
+    const char* target;
+    const char* triple;
+  };
+  const Case cases[] = {
+      {"linux-x86_64", "x86_64-pc-linux-gnu"},     {"linux-x86", "i686-pc-linux-gnu"},
+      {"win64", "x86_64-pc-windows-gnu"},          {"win32", "i686-pc-windows-gnu"},
+      {"linux-aarch64", "aarch64-unknown-linux-gnu"}, {"linux-arm", "armv7a-unknown-linux-gnueabihf"},
+      {"darwin-x86_64", "x86_64-apple-macosx10.9.0"}, {"freebsd-x86_64", "x86_64-unknown-freebsd"},
+  };
+  std::string base = testTempPath("llvm", "targets");
+  RemovedAtEnd files{base, {".bas", ".ll", ".c.ll", ".log", ".o"}};
+  {
+    std::ofstream(base + ".bas") << "TYPE T FIELD = 2\n  a AS BYTE\n  b AS DOUBLE\nEND TYPE\n"
+                                    "FUNCTION f CDECL (n AS LONG, ...) AS LONG\n  DIM l AS CVA_LIST\n"
+                                    "  CVA_START(l, n)\n  f = CVA_ARG(l, LONG)\n  CVA_END(l)\nEND FUNCTION\n"
+                                    "DIM SHARED t AS T = (1, 2.5)\nPRINT f(1, 2); t.b\n";
+  }
+  std::string zqc = std::string(ZQC_BINARY_DIR) + "/zqc";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    ASSERT_EQ(runTool({zqc, "-gen", "llvm", "-target", c.target, "-r", base + ".bas"}, base + ".log"), 0)
+        << readFile(base + ".log");
+    std::string ir = readFile(base + ".ll");
+    EXPECT_EQ(quotedAfter(ir, "target triple"), c.triple);
+    ASSERT_EQ(runTool({"clang", "-target", c.triple, "-S", "-emit-llvm", "-x", "c", "/dev/null", "-o", base + ".c.ll"},
+                      base + ".log"),
+              0)
+        << readFile(base + ".log");
+    EXPECT_EQ(quotedAfter(ir, "target datalayout"), quotedAfter(readFile(base + ".c.ll"), "target datalayout"));
+    EXPECT_EQ(runTool({"llc", "-filetype=obj", base + ".ll", "-o", base + ".o"}, base + ".log"), 0)
+        << readFile(base + ".log");
+  }
 }
 
 }  // namespace

@@ -160,7 +160,11 @@ TargetText targetText() {
     case CFG_SYS_DARWIN: os = "apple-macosx10.9.0"; break;
     case CFG_SYS_NETBSD: os = "unknown-netbsd"; break;
     case CFG_SYS_JS: os = "unknown-emscripten"; break;
-    default: os = family == CFG_FAMILY_ARM ? "unknown-linux-gnueabihf" : "pc-linux-gnu"; break;
+    default:
+      os = family == CFG_FAMILY_ARM                                  ? "unknown-linux-gnueabihf"
+           : family == CFG_FAMILY_X86 || family == CFG_FAMILY_X86_64 ? "pc-linux-gnu"
+                                                                     : "unknown-linux-gnu";
+      break;
   }
   switch (family) {
     case CFG_FAMILY_X86:
