@@ -3,7 +3,7 @@
 # they are missing. Idempotent; runs as root (CI) or through sudo.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev)
+packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev python3)
 # The linux-x86 target: the multilib C toolchain builds the 32-bit runtime and
 # links 32-bit programs against the 32-bit C libraries.
 packages+=(gcc-multilib g++-multilib lib32ncurses-dev)

@@ -267,7 +267,7 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
     return compare("compiler output", text, compiled.out);
   }
   if (compiled.exitCode != 0) return fail("compiler failed: " + describe(compiled));
-  if (config.backend == "c") {
+  if (config.generatesC) {
     std::string warning = gccWarning(compiled.out + compiled.err);
     if (!warning.empty()) return fail("gcc warns about the generated C: " + warning);
   }
@@ -282,10 +282,13 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
 
   std::string input = base.string() + ".in";
   if (!fs::exists(input)) input.clear();
-  ChildResult ran = runChild({(tmp.path / fixture.name).string()}, tmp.path.string(), input,
-                             config.timeoutSeconds);
+  std::vector<std::string> program{(tmp.path / fixture.name).string()};
+  if (readFile(base.string() + ".run-args", text))
+    for (auto& a : splitBlanks(text)) program.push_back(a);
+  ChildResult ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
   if (!ran.started || ran.timedOut || ran.exitCode != 0) return fail("program: " + describe(ran));
-  if (config.backend.empty() || !readFile(base.string() + "." + config.backend + ".out", text))
+  bool own = !config.backend.empty() && readFile(base.string() + "." + config.backend + ".out", text);
+  if (!own && (config.target.empty() || !readFile(base.string() + "." + config.target + ".out", text)))
     readFile(base.string() + ".out", text);
   return compare("program output", text, ran.out);
 }

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(E2E, Fixture, testing::ValuesIn(allFixtures()),
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
 // Every run fixture under every back end, against the same expected output
-// (or NAME.B.out where a back end differs by design). A back end leaves a
+// (or NAME.B.out where a back end differs by design, else NAME.T.out where
+// its target T does, as INTEGER's width on linux-x86). A back end leaves a
 // fixture out only with the reason beside it.
 struct LeftOut {
   const char* path;    // below run/: a folder ("asm/") or one fixture ("asm/va_sum")
@@ -48,18 +49,18 @@ struct Backend {
   std::vector<std::string> args;
   const char* tool;  // an outside tool it needs on PATH, or nullptr
   std::vector<LeftOut> leftOut;
-  const char* target = nullptr;  // a cross target whose lib/<target>/ the build must have laid out
-  const char* outsOf = nullptr;  // reads this row's NAME.B.out files: the same target, the same outputs
+  const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
+  bool generatesC = false;       // gcc must not warn about the generated C
 };
 
 const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
-      {"c", {}, nullptr, {}},
+      {"c", {}, nullptr, {}, nullptr, true},
       {"llvm", {"-gen", "llvm"}, "llc", {}},
       {"llvmO2", {"-gen", "llvm", "-O", "2"}, "llc", {}},
       {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
-      {"c32", {"-target", "linux-x86", "-gen", "gcc"}, nullptr, {}, "linux-x86"},
-      {"llvm32", {"-target", "linux-x86", "-gen", "llvm"}, "llc", {}, "linux-x86", "c32"},
+      {"c32", {"-target", "linux-x86", "-gen", "gcc"}, nullptr, {}, "linux-x86", true},
+      {"llvm32", {"-target", "linux-x86", "-gen", "llvm"}, "llc", {}, "linux-x86"},
   };
   return table;
 }
@@ -118,7 +119,9 @@ TEST_P(BackendFixture, Matches) {
     GTEST_SKIP() << "needs lib/" << run.backend->target << "/ (the build found no toolchain for it)";
   e2e::Config config{ZQC_COMPILER, 20};
   config.extraArgs = run.backend->args;
-  config.backend = run.backend->outsOf != nullptr ? run.backend->outsOf : run.backend->name;
+  config.backend = run.backend->name;
+  if (run.backend->target != nullptr) config.target = run.backend->target;
+  config.generatesC = run.backend->generatesC;
   expectMatch(run.fixture, config);
 }
 
