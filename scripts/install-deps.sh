@@ -10,6 +10,8 @@ packages+=(gcc-multilib g++-multilib lib32ncurses-dev)
 # The win64 and win32 targets: the MinGW-w64 cross toolchains build the
 # Windows runtimes and link Windows programs; Wine runs them in the tests.
 packages+=(mingw-w64 wine wine64)
+# gdb reads the line information of -g programs in the debug-information tests.
+packages+=(gdb)
 
 missing=()
 for p in "${packages[@]}"; do

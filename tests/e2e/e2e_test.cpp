@@ -57,11 +57,11 @@ struct Backend {
 const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
       {"c", {}, nullptr, {}, nullptr, true},
-      {"llvm", {"-gen", "llvm"}, "llc", {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}},
+      {"llvm", {"-gen", "llvm"}, "llc", {}},
+      {"llvmO2", {"-gen", "llvm", "-O", "2"}, "llc", {}},
       {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
       {"c32", {"-target", "linux-x86", "-gen", "gcc"}, nullptr, {}, "linux-x86", true},
-      {"llvm32", {"-target", "linux-x86", "-gen", "llvm"}, "llc",
-       {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}, "linux-x86"},
+      {"llvm32", {"-target", "linux-x86", "-gen", "llvm"}, "llc", {}, "linux-x86"},
       {"win64", {"-target", "win64", "-gen", "gcc"}, nullptr,
        {{"threads/threadcall", "the runtime builds THREADCALL frames for the System V conventions only"},
         {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"}},
