@@ -40,6 +40,7 @@ struct Config {
   int timeoutSeconds = 10;   // per child process
   std::vector<std::string> extraArgs = {};  // compiler arguments before the fixture's own
   std::string backend = {};  // names the NAME.B.out that overrides NAME.out
+  std::vector<std::string> compilerEnv = {};  // NAME=VALUE added to the compiler's environment
 };
 
 // Every NAME.bas below root (recursively), sorted by path.

@@ -48,6 +48,8 @@ struct Backend {
   std::vector<std::string> args;
   const char* tool;  // an outside tool it needs on PATH, or nullptr
   std::vector<LeftOut> leftOut;
+  std::vector<std::string> compilerEnv = {};  // a test hook of the compiler, NAME=VALUE
+  const char* outName = nullptr;              // the B of NAME.B.out when it differs from name
 };
 
 const std::vector<Backend>& backends() {
@@ -55,6 +57,9 @@ const std::vector<Backend>& backends() {
       {"c", {}, nullptr, {}},
       {"llvm", {"-gen", "llvm"}, "llc", {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}},
       {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
+      // The same code with the peephole optimiser off must print the same.
+      {"gas64nopeep", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}},
+       {"ZQC_X64_NO_PEEPHOLE=1"}, "gas64"},
   };
   return table;
 }
@@ -104,7 +109,8 @@ TEST_P(BackendFixture, Matches) {
     GTEST_SKIP() << "needs " << run.backend->tool;
   e2e::Config config{ZQC_COMPILER, 20};
   config.extraArgs = run.backend->args;
-  config.backend = run.backend->name;
+  config.backend = run.backend->outName != nullptr ? run.backend->outName : run.backend->name;
+  config.compilerEnv = run.backend->compilerEnv;
   expectMatch(run.fixture, config);
 }
 

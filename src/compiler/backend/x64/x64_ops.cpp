@@ -467,7 +467,10 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
       x64LoadReg("rax", a);
       left = "rax";
     }
-    insn("cmp " + left + ", " + right);
+    // A pointer compared before a branch may be jumped through next: its
+    // register must still hold it.
+    bool keepLeft = label != nullptr && inRegister(a) && dtypeIsPtr(a->dtype);
+    insn("cmp " + left + ", " + right + (keepLeft ? " #NO" : ""));
     if (label != nullptr) {
       condJump(cc, label);
       return;
@@ -551,6 +554,10 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
         insn("mov rax, rdx");
       break;
     case AST_OP_DIV:
+      // The conversions write only the low lanes: clearing first breaks the
+      // dependency on the registers' earlier values.
+      insn("xorps xmm0, xmm0");
+      insn("xorps xmm1, xmm1");
       insn("cvtsi2sd xmm0, rax");
       insn("cvtsi2sd xmm1, " + right);
       insn("divsd xmm0, xmm1");
@@ -630,6 +637,7 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
         insn("sub al, ah");
         insn("movsx rax, al");
         if (isFloat(dst->dtype)) {
+          insn("xorps xmm0, xmm0");
           insn(std::string(isSingle(dst->dtype) ? "cvtsi2ss" : "cvtsi2sd") + " xmm0, rax");
           fromXmm("rax", "xmm0", dst->dtype);
         }
@@ -692,6 +700,7 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
   } else if (!fromFloat && toFloat) {
     if (isBool(src->dtype))
       insn("neg rax");
+    insn("xorps xmm0, xmm0");
     insn(std::string(isSingle(dst->dtype) ? "cvtsi2ss" : "cvtsi2sd") + " xmm0, rax");
     storeXmm(dst, "xmm0");
     return;
@@ -919,7 +928,7 @@ void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t l
 void x64EmitLabelText(const std::string& name) {
   int64_t indent = x64State.indent;
   x64State.indent = 0;
-  x64EmitLine(name + ":", 1);
+  x64EmitLine(name + ":", 0);
   x64State.indent = indent;
 }
 
