@@ -119,6 +119,203 @@ TEST(X64Text, FloatConstantsAndPowersOfTwo) {
     EXPECT_EQ(x64NextPow2(n), expected) << n;
 }
 
+// Calls between generated code and gcc-compiled C in both directions: many
+// integer and double arguments with a negative SINGLE on the stack, records
+// of 1 to 24 bytes by value and as results, procedure pointers, and a C
+// caller whose values in callee-saved registers survive a generated callee.
+const char* const abiC = R"C(typedef struct { int a, b; } LL;
+typedef struct { double d; int l; } DL;
+typedef struct { float x, y, z; } S3;
+typedef struct { int v[5]; } L5;
+typedef struct { long long a; double b; long long c; } B24;
+typedef struct { signed char c; } B1;
+
+double c_many(long long a1, long long a2, long long a3, long long a4, long long a5, long long a6,
+              long long a7, long long a8, double d1, double d2, double d3, double d4, double d5,
+              double d6, double d7, double d8, double d9, double d10, float f) {
+  return a1 + 2 * a2 + 3 * a3 + 4 * a4 + 5 * a5 + 6 * a6 + 7 * a7 + 8 * a8 + d1 * 10 + d2 * 20 +
+         d3 * 30 + d4 * 40 + d5 * 50 + d6 * 60 + d7 * 70 + d8 * 80 + d9 * 90 + d10 * 100 + f * 1000;
+}
+LL c_ll(LL p) { LL r = {p.a + 1, p.b * 2}; return r; }
+DL c_dl(DL p) { DL r = {p.d * 2, p.l - 1}; return r; }
+S3 c_s3(S3 p) { S3 r = {p.z, p.x, p.y * 2}; return r; }
+L5 c_l5(L5 p) { L5 r; for (int i = 0; i < 5; i++) r.v[i] = p.v[4 - i] * 10; return r; }
+B24 c_b24(B24 p) { B24 r = {p.c + 1, p.b / 2, p.a - 1}; return r; }
+B1 c_b1(B1 p) { B1 r = {(signed char)(p.c - 3)}; return r; }
+
+typedef double (*ManyFn)(long long, long long, long long, long long, long long, long long, long long,
+                         long long, double, double, double, double, double, double, double, double,
+                         double, double, float);
+double c_call_many(ManyFn f) { return f(1, 2, 3, 4, 5, 6, 7, 8, 0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, -2.5f); }
+LL c_call_ll(LL (*f)(LL)) { LL p = {3, 4}; return f(p); }
+DL c_call_dl(DL (*f)(DL)) { DL p = {1.25, 9}; return f(p); }
+S3 c_call_s3(S3 (*f)(S3)) { S3 p = {1.5f, -2.5f, 3.5f}; return f(p); }
+L5 c_call_l5(L5 (*f)(L5)) { L5 p = {{1, 2, 3, 4, 5}}; return f(p); }
+B24 c_call_b24(B24 (*f)(B24)) { B24 p = {100, 7.5, -100}; return f(p); }
+B1 c_call_b1(B1 (*f)(B1)) { B1 p = {-7}; return f(p); }
+
+// Values the compiler keeps in callee-saved registers across the callback.
+long long c_keep_saved(long long (*cb)(long long), long long a) {
+  long long v1 = a * 3, v2 = a * 5 + 1, v3 = a * 7 + 2, v4 = a * 11 + 3, v5 = a * 13 + 4, v6 = a * 17 + 5;
+  long long r = cb(a);
+  return r + v1 + v2 * 10 + v3 * 100 + v4 * 1000 + v5 * 10000 + v6 * 100000;
+}
+)C";
+
+const char* const abiBas = R"B(TYPE LL
+  a AS LONG
+  b AS LONG
+END TYPE
+TYPE DL
+  d AS DOUBLE
+  l AS LONG
+END TYPE
+TYPE S3
+  x AS SINGLE
+  y AS SINGLE
+  z AS SINGLE
+END TYPE
+TYPE L5
+  v(0 TO 4) AS LONG
+END TYPE
+TYPE B24
+  a AS LONGINT
+  b AS DOUBLE
+  c AS LONGINT
+END TYPE
+TYPE B1
+  c AS BYTE
+END TYPE
+
+TYPE ManyFn AS FUNCTION CDECL (BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS LONGINT, _
+  BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS DOUBLE, BYVAL AS DOUBLE, _
+  BYVAL AS DOUBLE, BYVAL AS DOUBLE, BYVAL AS DOUBLE, BYVAL AS DOUBLE, BYVAL AS DOUBLE, BYVAL AS DOUBLE, _
+  BYVAL AS DOUBLE, BYVAL AS DOUBLE, BYVAL AS SINGLE) AS DOUBLE
+
+DECLARE FUNCTION c_many CDECL ALIAS "c_many" (BYVAL a1 AS LONGINT, BYVAL a2 AS LONGINT, BYVAL a3 AS LONGINT, _
+  BYVAL a4 AS LONGINT, BYVAL a5 AS LONGINT, BYVAL a6 AS LONGINT, BYVAL a7 AS LONGINT, BYVAL a8 AS LONGINT, _
+  BYVAL d1 AS DOUBLE, BYVAL d2 AS DOUBLE, BYVAL d3 AS DOUBLE, BYVAL d4 AS DOUBLE, BYVAL d5 AS DOUBLE, _
+  BYVAL d6 AS DOUBLE, BYVAL d7 AS DOUBLE, BYVAL d8 AS DOUBLE, BYVAL d9 AS DOUBLE, BYVAL d10 AS DOUBLE, _
+  BYVAL f AS SINGLE) AS DOUBLE
+DECLARE FUNCTION c_ll CDECL ALIAS "c_ll" (BYVAL p AS LL) AS LL
+DECLARE FUNCTION c_dl CDECL ALIAS "c_dl" (BYVAL p AS DL) AS DL
+DECLARE FUNCTION c_s3 CDECL ALIAS "c_s3" (BYVAL p AS S3) AS S3
+DECLARE FUNCTION c_l5 CDECL ALIAS "c_l5" (BYVAL p AS L5) AS L5
+DECLARE FUNCTION c_b24 CDECL ALIAS "c_b24" (BYVAL p AS B24) AS B24
+DECLARE FUNCTION c_b1 CDECL ALIAS "c_b1" (BYVAL p AS B1) AS B1
+DECLARE FUNCTION c_call_many CDECL ALIAS "c_call_many" (BYVAL f AS ManyFn) AS DOUBLE
+DECLARE FUNCTION c_call_ll CDECL ALIAS "c_call_ll" (BYVAL f AS FUNCTION CDECL (BYVAL AS LL) AS LL) AS LL
+DECLARE FUNCTION c_call_dl CDECL ALIAS "c_call_dl" (BYVAL f AS FUNCTION CDECL (BYVAL AS DL) AS DL) AS DL
+DECLARE FUNCTION c_call_s3 CDECL ALIAS "c_call_s3" (BYVAL f AS FUNCTION CDECL (BYVAL AS S3) AS S3) AS S3
+DECLARE FUNCTION c_call_l5 CDECL ALIAS "c_call_l5" (BYVAL f AS FUNCTION CDECL (BYVAL AS L5) AS L5) AS L5
+DECLARE FUNCTION c_call_b24 CDECL ALIAS "c_call_b24" (BYVAL f AS FUNCTION CDECL (BYVAL AS B24) AS B24) AS B24
+DECLARE FUNCTION c_call_b1 CDECL ALIAS "c_call_b1" (BYVAL f AS FUNCTION CDECL (BYVAL AS B1) AS B1) AS B1
+DECLARE FUNCTION c_keep_saved CDECL ALIAS "c_keep_saved" (BYVAL cb AS FUNCTION CDECL (BYVAL AS LONGINT) AS LONGINT, _
+  BYVAL a AS LONGINT) AS LONGINT
+
+FUNCTION b_many CDECL (BYVAL a1 AS LONGINT, BYVAL a2 AS LONGINT, BYVAL a3 AS LONGINT, _
+  BYVAL a4 AS LONGINT, BYVAL a5 AS LONGINT, BYVAL a6 AS LONGINT, BYVAL a7 AS LONGINT, BYVAL a8 AS LONGINT, _
+  BYVAL d1 AS DOUBLE, BYVAL d2 AS DOUBLE, BYVAL d3 AS DOUBLE, BYVAL d4 AS DOUBLE, BYVAL d5 AS DOUBLE, _
+  BYVAL d6 AS DOUBLE, BYVAL d7 AS DOUBLE, BYVAL d8 AS DOUBLE, BYVAL d9 AS DOUBLE, BYVAL d10 AS DOUBLE, _
+  BYVAL f AS SINGLE) AS DOUBLE
+  RETURN a1 + 2 * a2 + 3 * a3 + 4 * a4 + 5 * a5 + 6 * a6 + 7 * a7 + 8 * a8 + d1 * 10 + d2 * 20 + _
+    d3 * 30 + d4 * 40 + d5 * 50 + d6 * 60 + d7 * 70 + d8 * 80 + d9 * 90 + d10 * 100 + f * 1000
+END FUNCTION
+FUNCTION b_ll CDECL (BYVAL p AS LL) AS LL
+  DIM r AS LL
+  r.a = p.a + 1 : r.b = p.b * 2
+  RETURN r
+END FUNCTION
+FUNCTION b_dl CDECL (BYVAL p AS DL) AS DL
+  DIM r AS DL
+  r.d = p.d * 2 : r.l = p.l - 1
+  RETURN r
+END FUNCTION
+FUNCTION b_s3 CDECL (BYVAL p AS S3) AS S3
+  DIM r AS S3
+  r.x = p.z : r.y = p.x : r.z = p.y * 2
+  RETURN r
+END FUNCTION
+FUNCTION b_l5 CDECL (BYVAL p AS L5) AS L5
+  DIM r AS L5
+  FOR i AS LONG = 0 TO 4
+    r.v(i) = p.v(4 - i) * 10
+  NEXT
+  RETURN r
+END FUNCTION
+FUNCTION b_b24 CDECL (BYVAL p AS B24) AS B24
+  DIM r AS B24
+  r.a = p.c + 1 : r.b = p.b / 2 : r.c = p.a - 1
+  RETURN r
+END FUNCTION
+FUNCTION b_b1 CDECL (BYVAL p AS B1) AS B1
+  DIM r AS B1
+  r.c = p.c - 3
+  RETURN r
+END FUNCTION
+' Nineteen computed arguments are live at once: the callee-saved registers
+' are taken too.
+FUNCTION b_busy CDECL (BYVAL a AS LONGINT) AS LONGINT
+  RETURN b_many(a + 1, a * 2, a - 3, a * 4, a + 5, a * 6, a - 7, a * 8, a * 0.5, a * 1.5, a + 2.5, _
+    a * 3.5, a - 4.5, a * 5.5, a + 6.5, a * 7.5, a * 8.5, a + 9.5, a * 0.25)
+END FUNCTION
+
+DIM ll AS LL, dl AS DL, s3 AS S3, l5 AS L5, b24 AS B24, b1 AS B1
+ll.a = 3 : ll.b = 4
+dl.d = 1.25 : dl.l = 9
+s3.x = 1.5 : s3.y = -2.5 : s3.z = 3.5
+FOR i AS LONG = 0 TO 4 : l5.v(i) = i + 1 : NEXT
+b24.a = 100 : b24.b = 7.5 : b24.c = -100
+b1.c = -7
+
+PRINT "many"; c_many(1, 2, 3, 4, 5, 6, 7, 8, 0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, -2.5); _
+  c_call_many(@b_many)
+DIM fp AS ManyFn = @c_many
+PRINT "many by pointer"; fp(1, 2, 3, 4, 5, 6, 7, 8, 0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, -2.5)
+DIM r1 AS LL = c_ll(ll), q1 AS LL = c_call_ll(@b_ll)
+PRINT "LL"; r1.a; r1.b; q1.a; q1.b
+DIM r2 AS DL = c_dl(dl), q2 AS DL = c_call_dl(@b_dl)
+PRINT "DL"; r2.d; r2.l; q2.d; q2.l
+DIM r3 AS S3 = c_s3(s3), q3 AS S3 = c_call_s3(@b_s3)
+PRINT "S3"; r3.x; r3.y; r3.z; q3.x; q3.y; q3.z
+DIM r4 AS L5 = c_l5(l5), q4 AS L5 = c_call_l5(@b_l5)
+PRINT "L5"; r4.v(0); r4.v(4); q4.v(0); q4.v(4)
+DIM r5 AS B24 = c_b24(b24), q5 AS B24 = c_call_b24(@b_b24)
+PRINT "B24"; r5.a; r5.b; r5.c; q5.a; q5.b; q5.c
+DIM r6 AS B1 = c_b1(b1), q6 AS B1 = c_call_b1(@b_b1)
+PRINT "B1"; r6.c; q6.c
+DIM lfp AS FUNCTION CDECL (BYVAL AS LL) AS LL = @c_ll
+DIM r7 AS LL = lfp(ll)
+PRINT "LL by pointer"; r7.a; r7.b
+PRINT "saved"; c_keep_saved(@b_busy, 5); b_busy(5)
+)B";
+
+const char* const abiExpected = R"O(many 1279 1279
+many by pointer 1279
+LL 4 8 4 8
+DL 2.5 8 2.5 8
+S3 3.5 1.5-5 3.5 1.5-5
+L5 50 10 50 10
+B24-99 3.75 99-99 3.75 99
+B1-10-10
+LL by pointer 4 8
+saved 9765728 13753
+)O";
+
+TEST_F(X64Program, CallsToAndFromCFollowTheAbi) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc";
+  std::ofstream(dir / "abi.c") << abiC;
+  write(abiBas);
+  ASSERT_EQ(runTool({"gcc", "-O2", "-c", (dir / "abi.c").string(), "-o", (dir / "abi.o").string()}), 0);
+  for (const char* gen : {"gcc", "gas64"}) {
+    SCOPED_TRACE(gen);
+    Built built = buildAndRun(dir, std::string("abi_") + gen, {"-gen", gen, (dir / "abi.o").string()});
+    ASSERT_EQ(built.compileCode, 0) << built.log;
+    EXPECT_EQ(built.output, abiExpected);
+  }
+}
+
 // The line writer with a fresh body buffer and register state.
 class X64Lines : public ::testing::Test {
 protected:
