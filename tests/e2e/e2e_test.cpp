@@ -56,10 +56,9 @@ const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
       {"c", {}, nullptr, {}},
       {"llvm", {"-gen", "llvm"}, "llc", {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}},
-      {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
+      {"gas64", {"-gen", "gas64"}, nullptr, {}},
       // The same code with the peephole optimiser off must print the same.
-      {"gas64nopeep", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}},
-       {"ZQC_X64_NO_PEEPHOLE=1"}, "gas64"},
+      {"gas64nopeep", {"-gen", "gas64"}, nullptr, {}, {"ZQC_X64_NO_PEEPHOLE=1"}, "gas64"},
   };
   return table;
 }

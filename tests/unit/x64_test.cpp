@@ -122,7 +122,8 @@ TEST(X64Text, FloatConstantsAndPowersOfTwo) {
 // Calls between generated code and gcc-compiled C in both directions: many
 // integer and double arguments with a negative SINGLE on the stack, records
 // of 1 to 24 bytes by value and as results, procedure pointers, and a C
-// caller whose values in callee-saved registers survive a generated callee.
+// caller whose values in callee-saved registers survive a generated callee,
+// and a variadic list made by C read by generated code.
 const char* const abiC = R"C(typedef struct { int a, b; } LL;
 typedef struct { double d; int l; } DL;
 typedef struct { float x, y, z; } S3;
@@ -159,6 +160,17 @@ long long c_keep_saved(long long (*cb)(long long), long long a) {
   long long v1 = a * 3, v2 = a * 5 + 1, v3 = a * 7 + 2, v4 = a * 11 + 3, v5 = a * 13 + 4, v6 = a * 17 + 5;
   long long r = cb(a);
   return r + v1 + v2 * 10 + v3 * 100 + v4 * 1000 + v5 * 10000 + v6 * 100000;
+}
+
+// A list made by C read by a generated procedure.
+#include <stdarg.h>
+double B_VSUM(int n, va_list* ap);
+double c_vsum(int n, ...) {
+  va_list ap;
+  va_start(ap, n);
+  double r = B_VSUM(n, &ap);
+  va_end(ap);
+  return r;
 }
 )C";
 
@@ -288,6 +300,16 @@ DIM lfp AS FUNCTION CDECL (BYVAL AS LL) AS LL = @c_ll
 DIM r7 AS LL = lfp(ll)
 PRINT "LL by pointer"; r7.a; r7.b
 PRINT "saved"; c_keep_saved(@b_busy, 5); b_busy(5)
+
+DECLARE FUNCTION c_vsum CDECL ALIAS "c_vsum" (BYVAL n AS LONG, ...) AS DOUBLE
+FUNCTION b_vsum CDECL (BYVAL n AS LONG, BYVAL ap AS CVA_LIST PTR) AS DOUBLE
+  DIM total AS DOUBLE
+  FOR i AS LONG = 1 TO n
+    total += CVA_ARG(*ap, LONGINT) * 10 + CVA_ARG(*ap, DOUBLE)
+  NEXT
+  RETURN total
+END FUNCTION
+PRINT "list from C"; c_vsum(9, 1ll, 0.5, 2ll, 0.5, 3ll, 0.5, 4ll, 0.5, 5ll, 0.5, 6ll, 0.5, 7ll, 0.5, 8ll, 0.5, 9ll, 0.5)
 )B";
 
 const char* const abiExpected = R"O(many 1279 1279
@@ -300,6 +322,7 @@ B24-99 3.75 99-99 3.75 99
 B1-10-10
 LL by pointer 4 8
 saved 9765728 13753
+list from C 454.5
 )O";
 
 TEST_F(X64Program, CallsToAndFromCFollowTheAbi) {

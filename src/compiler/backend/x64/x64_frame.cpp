@@ -346,6 +346,10 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
   x64State.cmpCountdown = 0;
   x64State.inCallSetup = false;
   x64RegsProcBegin();
+  x64State.variadic = proc->proc.paramList.tail != nullptr && proc->proc.paramList.tail->param.paramMode == PARAM_VARARG;
+  // The register save area of a variadic procedure: rbp-216 to rbp-41.
+  if (x64State.variadic && x64State.sysV)
+    x64State.frameSize += 176;
   x64State.inProc = true;
   x64State.indent = 1;
   Dtype result = resultType(proc);
@@ -370,8 +374,12 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   x64State.indent = 1;
   x64EmitLine("push rbp", 1);
   x64EmitLine("mov rbp, rsp", 1);
+  bool saveArea = x64State.variadic && x64State.sysV;
   if (frame > 0) {
     x64EmitLine("sub rsp, " + std::to_string(frame), 1);
+    // al counts the xmm arguments of a variadic call; the clear needs rax.
+    if (saveArea)
+      x64EmitLine("mov r10d, eax", 1);
     x64EmitLine("xor eax, eax", 1);
     x64EmitLine("mov r11, -" + std::to_string(frame), 1);
     x64EmitLine("1:", 1);
@@ -389,6 +397,18 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   }
   x64State.indent = 0;
   x64EmitLine(fs.paramStores.empty() ? "" : fs.paramStores.substr(0, fs.paramStores.size() - 1), 1);
+  x64State.indent = 1;
+  if (saveArea) {
+    for (int64_t k = x64State.paramIntRegs; k < 6; k++)
+      x64EmitLine("mov QWORD PTR [rbp" + std::to_string(-216 + 8 * k) + "], " + intArgRegs[k], 1);
+    std::string skip = ".Lzqsave" + std::to_string(++fs.labelCount);
+    x64EmitLine("test r10b, r10b", 1);
+    x64EmitLine("jz " + skip, 1);
+    for (int64_t k = x64State.paramSseRegs; k < 8; k++)
+      x64EmitLine("movq QWORD PTR [rbp" + std::to_string(-168 + 16 * k) + "], xmm" + std::to_string(k), 1);
+    x64EmitLine(skip + ":", 1);
+  }
+  x64State.indent = 0;
 
   x64State.buffer = X64_BUF_EPILOGUE;
   x64State.indent = 1;

@@ -1057,7 +1057,95 @@ void x64EmitReturn(int64_t) {
   insn("jmp rax");
 }
 
-void x64EmitVarArgOp(int32_t, IrVreg*, IrVreg*, IrVreg*) { x64EmitError("variadic list operation"); }
+// ---- variadic lists ------------------------------------------------------------------
+
+namespace {
+
+// A register holding the address of a memory operand.
+X64Reg addressOf(IrVreg* v) {
+  X64Reg t = scratchReg();
+  if (inRegister(v) || v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
+    x64LoadReg(nameOf(t), v);
+  else
+    insn(std::string("lea ") + nameOf(t) + ", " + memOf(v));
+  return t;
+}
+
+std::string localLabel(const char* what) { return ".Lzq" + std::string(what) + std::to_string(++x64State.localLabels); }
+
+}  // namespace
+
+// System V lists are the ABI's record over the register save area that the
+// prologue of a variadic procedure fills (176 bytes at rbp-216: six integer
+// registers, then eight xmm registers 16 bytes apart), so a list can be
+// handed to C and back. Other targets step a plain pointer over the stack.
+void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
+  PinScope pins;
+  if (!x64State.sysV) {
+    switch (op) {
+      case AST_OP_VA_START: {
+        insn("lea rax, [rbp+" + std::to_string(8 * x64State.paramIntRegs + 16) + "]");
+        x64StoreReg(list, "rax");
+        return;
+      }
+      case AST_OP_VA_COPY:
+        x64LoadReg("rax", second);
+        x64StoreReg(list, "rax");
+        return;
+      case AST_OP_VA_ARG: {
+        X64Reg at = addressOf(list);
+        std::string a = nameOf(at);
+        insn("mov rax, QWORD PTR [" + a + "] #NO");
+        insn("add QWORD PTR [" + a + "], 8");
+        insn(std::string("mov ") + nameOf(bindResult(result)) + ", QWORD PTR [rax]");
+        return;
+      }
+      default:
+        return;
+    }
+  }
+  switch (op) {
+    case AST_OP_VA_START: {
+      std::string r = nameOf(addressOf(list));
+      insn("mov DWORD PTR [" + r + "], " + std::to_string(8 * x64State.paramIntRegs) + " #NO");
+      insn("mov DWORD PTR [" + r + "+4], " + std::to_string(48 + 16 * x64State.paramSseRegs) + " #NO");
+      insn("lea rax, [rbp+" + std::to_string(x64State.paramStackOffset) + "]");
+      insn("mov QWORD PTR [" + r + "+8], rax #NO");
+      insn("lea rax, [rbp-216]");
+      insn("mov QWORD PTR [" + r + "+16], rax #NO");
+      return;
+    }
+    case AST_OP_VA_COPY: {
+      claimStringRegs();
+      std::string from = memOf(second);
+      std::string to = memOf(list);
+      blockCopy(from, to, 24);
+      return;
+    }
+    case AST_OP_VA_ARG: {
+      X64Reg v = bindResult(result);
+      std::string r = nameOf(addressOf(list));
+      bool sse = isFloat(result->dtype);
+      std::string field = sse ? "DWORD PTR [" + r + "+4]" : "DWORD PTR [" + r + "]";
+      std::string onStack = localLabel("va");
+      std::string done = localLabel("va");
+      insn("cmp " + field + ", " + (sse ? "160" : "40") + " #NO");
+      insn("ja " + onStack);
+      insn("mov eax, " + field + " #NO");
+      insn("add " + field + ", " + (sse ? "16" : "8"));
+      insn("add rax, QWORD PTR [" + r + "+16] #NO");
+      insn("jmp " + done);
+      x64EmitLabelText(onStack);
+      insn("mov rax, QWORD PTR [" + r + "+8] #NO");
+      insn("add QWORD PTR [" + r + "+8], 8");
+      x64EmitLabelText(done);
+      insn(std::string("mov ") + nameOf(v) + ", QWORD PTR [rax]");
+      return;
+    }
+    default:
+      return;
+  }
+}
 
 void x64EmitComment(const char* text) {
   std::string line = "# ";
@@ -1066,4 +1154,29 @@ void x64EmitComment(const char* text) {
   x64EmitLine(line, 1);
 }
 
-void x64EmitAsmLine(AstAsmItem*) { x64EmitError("inline assembly"); }
+// A line of inline assembly with the program's names replaced by where
+// they live. No value waits in a register across it, and it is written with
+// the tracker and the optimiser off: its registers are the user's.
+void x64EmitAsmLine(AstAsmItem* first) {
+  x64SpillAll();
+  std::string line;
+  for (AstAsmItem* item = first; item != nullptr; item = item->next) {
+    if (item->kind == 0) {
+      if (item->text != nullptr)
+        line += item->text;
+      continue;
+    }
+    Symbol* sym = item->kind == 1 ? item->sym : nullptr;
+    if (sym == nullptr) {
+      x64EmitError("in emitasm token unknown");
+      continue;
+    }
+    if (sym->symClass == SYM_VAR && x64IsFrameVar(sym))
+      line += std::to_string(x64VarHome(sym)) + "[rbp]";
+    else if (sym->symClass == SYM_VAR)
+      line += x64SymName(sym) + "[rip]";
+    else
+      line += x64SymName(sym);
+  }
+  x64EmitLine(line, 1);
+}
