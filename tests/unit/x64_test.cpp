@@ -123,7 +123,7 @@ TEST(X64Text, FloatConstantsAndPowersOfTwo) {
 // integer and double arguments with a negative SINGLE on the stack, records
 // of 1 to 24 bytes by value and as results, procedure pointers, and a C
 // caller whose values in callee-saved registers survive a generated callee,
-// and a variadic list made by C read by generated code.
+// and variadic lists made on one side and read on the other.
 const char* const abiC = R"C(typedef struct { int a, b; } LL;
 typedef struct { double d; int l; } DL;
 typedef struct { float x, y, z; } S3;
@@ -171,6 +171,14 @@ double c_vsum(int n, ...) {
   double r = B_VSUM(n, &ap);
   va_end(ap);
   return r;
+}
+
+// A list made by generated code handed to C's vsnprintf.
+#include <stdio.h>
+const char* c_vformat(const char* fmt, va_list* ap) {
+  static char buf[128];
+  vsnprintf(buf, sizeof buf, fmt, *ap);
+  return buf;
 }
 )C";
 
@@ -310,6 +318,16 @@ FUNCTION b_vsum CDECL (BYVAL n AS LONG, BYVAL ap AS CVA_LIST PTR) AS DOUBLE
   RETURN total
 END FUNCTION
 PRINT "list from C"; c_vsum(9, 1ll, 0.5, 2ll, 0.5, 3ll, 0.5, 4ll, 0.5, 5ll, 0.5, 6ll, 0.5, 7ll, 0.5, 8ll, 0.5, 9ll, 0.5)
+
+DECLARE FUNCTION c_vformat CDECL ALIAS "c_vformat" (BYVAL fmt AS ZSTRING PTR, BYVAL ap AS CVA_LIST PTR) AS ZSTRING PTR
+SUB show CDECL (BYVAL fmt AS ZSTRING PTR, ...)
+  DIM args AS CVA_LIST
+  CVA_START(args, fmt)
+  PRINT "vsnprintf "; *c_vformat(fmt, @args)
+  CVA_END(args)
+END SUB
+show("%d %s %.2f %d %d %d %d %.1f %.3f %.1f %.1f %.1f %.1f %.1f %.1f", 1, "two", 3.0, 4, 5, 6, 7, 8.5, 0.125, _
+  1.0, 2.0, 3.0, 4.0, 5.0, 6.0)
 )B";
 
 const char* const abiExpected = R"O(many 1279 1279
@@ -323,6 +341,7 @@ B1-10-10
 LL by pointer 4 8
 saved 9765728 13753
 list from C 454.5
+vsnprintf 1 two 3.00 4 5 6 7 8.5 0.125 1.0 2.0 3.0 4.0 5.0 6.0
 )O";
 
 TEST_F(X64Program, CallsToAndFromCFollowTheAbi) {

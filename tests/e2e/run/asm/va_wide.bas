@@ -1,6 +1,6 @@
 ' A variadic function reads more integers and doubles than the argument
 ' registers hold, interleaved, so both its register save area and its
-' stack arguments are read; a list handed on to C's vsnprintf.
+' stack arguments are read.
 function sumall cdecl (count as long, ...) as double
   dim args as cva_list
   cva_start(args, count)
@@ -17,16 +17,3 @@ print sumall(10, 1ll, 0.5, 2ll, 0.25, 3ll, 0.125, 4ll, 1.5, 5ll, 2.5, 6ll, 3.5, 
   9ll, 6.5, 10ll, 7.5)
 print sumall(0)
 
-declare function vsnprintf cdecl alias "vsnprintf" (byval buf as zstring ptr, byval size as ulongint, _
-  byval fmt as zstring ptr, byval ap as cva_list ptr) as long
-
-sub show cdecl (byval fmt as zstring ptr, ...)
-  dim buf as zstring * 128
-  dim args as cva_list
-  cva_start(args, fmt)
-  vsnprintf(@buf, 128, fmt, @args)
-  cva_end(args)
-  print buf
-end sub
-
-show("%d %s %.2f %d %d %d %d %.1f %.3f", 1, "two", 3.0, 4, 5, 6, 7, 8.5, 0.125)

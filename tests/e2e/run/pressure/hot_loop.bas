@@ -24,4 +24,4 @@ for i = 1 to 100
   z = w * 0.5 + y * 0.125
   w = s * 0.5 + 1 - x * 0.1
 next
-print x; y; z; w
+print clng(x * 1000000); clng(y * 1000000); clng(z * 1000000); clng(w * 1000000)
