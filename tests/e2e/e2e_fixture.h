@@ -46,6 +46,7 @@ struct Config {
   bool generatesC = false;   // a gcc warning about the generated C fails the fixture
   std::vector<std::string> launcher = {};  // runs the program (an emulator), given its path
   bool crlf = false;  // the program ends its lines with CR LF: required, then read as LF
+  std::vector<std::string> compilerEnv = {};  // NAME=VALUE added to the compiler's environment
 };
 
 // Every NAME.bas below root (recursively), sorted by path.

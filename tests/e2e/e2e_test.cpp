@@ -52,20 +52,27 @@ struct Backend {
   const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
   bool generatesC = false;       // gcc must not warn about the generated C
   bool underWine = false;        // a Windows program: run under Wine, CR LF line ends
+  std::vector<std::string> compilerEnv = {};  // a test hook of the compiler, NAME=VALUE
+  const char* outName = nullptr;              // the B of NAME.B.out when it differs from name
 };
 
 const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
-      {"c", {}, nullptr, {}, nullptr, true},
-      {"llvm", {"-gen", "llvm"}, "llc", {}},
-      {"llvmO2", {"-gen", "llvm", "-O", "2"}, "llc", {}},
-      {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
-      {"c32", {"-target", "linux-x86", "-gen", "gcc"}, nullptr, {}, "linux-x86", true},
-      {"llvm32", {"-target", "linux-x86", "-gen", "llvm"}, "llc", {}, "linux-x86"},
-      {"win64", {"-target", "win64", "-gen", "gcc"}, nullptr,
-       {{"threads/threadcall", "the runtime builds THREADCALL frames for the System V conventions only"},
-        {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"}},
-       "win64", true, true},
+      {.name = "c", .generatesC = true},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc"},
+      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc"},
+      {.name = "gas64", .args = {"-gen", "gas64"}},
+      // The same code with the peephole optimiser off must print the same.
+      {.name = "gas64nopeep", .args = {"-gen", "gas64"}, .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"}, .outName = "gas64"},
+      {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .generatesC = true},
+      {.name = "llvm32", .args = {"-target", "linux-x86", "-gen", "llvm"}, .tool = "llc", .target = "linux-x86"},
+      {.name = "win64",
+       .args = {"-target", "win64", "-gen", "gcc"},
+       .leftOut = {{"threads/threadcall", "the runtime builds THREADCALL frames for the System V conventions only"},
+                   {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"}},
+       .target = "win64",
+       .generatesC = true,
+       .underWine = true},
   };
   return table;
 }
@@ -124,7 +131,8 @@ TEST_P(BackendFixture, Matches) {
     GTEST_SKIP() << "needs lib/" << run.backend->target << "/ (the build found no toolchain for it)";
   e2e::Config config{ZQC_COMPILER, 20};
   config.extraArgs = run.backend->args;
-  config.backend = run.backend->name;
+  config.backend = run.backend->outName != nullptr ? run.backend->outName : run.backend->name;
+  config.compilerEnv = run.backend->compilerEnv;
   if (run.backend->target != nullptr) config.target = run.backend->target;
   config.generatesC = run.backend->generatesC;
   if (run.backend->underWine) {
