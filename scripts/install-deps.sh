@@ -4,8 +4,11 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev python3)
+# The linux-x86 target: the multilib C toolchain builds the 32-bit runtime and
+# links 32-bit programs against the 32-bit C libraries.
+packages+=(gcc-multilib g++-multilib lib32ncurses-dev)
 if [ "${ZQC_CROSS:-0}" = 1 ]; then
-  packages+=(gcc-multilib g++-multilib mingw-w64 wine)
+  packages+=(mingw-w64 wine)
 fi
 
 missing=()

@@ -34,7 +34,10 @@ void cArgs(DrvArgs& args, bool js) {
     const char* option = isPowerFamily(family) ? "-mcpu=" : "-march=";
     args.push_back(std::string(option) + (drvCtx.archNative ? "native" : cfgGetCpuMarchName()));
   }
+  // The link never makes a position-independent executable, so an
+  // executable's code needs no GOT register (which 32-bit x86 lacks to spare).
   if (cfgGetOption(CFG_OPT_PIC)) args.emplace_back("-fPIC");
+  else if (!js && cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_EXE) args.emplace_back("-fno-pie");
   if (js) {
     args.insert(args.end(), {"-c", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused-label",
                              "-Wno-unused-function", "-Wno-unused-variable", "-Wno-warn-absolute-paths",
@@ -54,6 +57,9 @@ void cArgs(DrvArgs& args, bool js) {
   bool unwind = cfgGetOption(CFG_OPT_UNWINDINFO) || is64BitFamily(family);
   args.emplace_back(unwind ? "-funwind-tables" : "-fno-unwind-tables");
   args.emplace_back("-Wno-format");
+  // A program's own EXTERN "C" declaration of printf or strlen uses the
+  // language's types, never the C headers' spelling: not the user's warning.
+  if (!js) args.emplace_back("-Wno-builtin-declaration-mismatch");
   if (cfgGetOption(CFG_OPT_DEBUGINFO)) args.emplace_back("-g");
   if (cfgGetOption(CFG_OPT_FPU) == 1) args.insert(args.end(), {"-mfpmath=sse", "-msse2"});
   if (isX86Family(family) && intelSyntax()) args.emplace_back("-masm=intel");
