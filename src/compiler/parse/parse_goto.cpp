@@ -324,4 +324,5 @@ void parseBuiltinInstall() {
   parseConsoleInstall();
   parseDataInstall();
   parseInputInstall();
+  parseGfxInstall();
 }
