@@ -3,7 +3,8 @@
 # they are missing. Idempotent; runs as root (CI) or through sudo.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev)
+packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev
+  libx11-dev libxext-dev libxpm-dev libxrandr-dev libxrender-dev xvfb x11-apps xdotool)
 if [ "${ZQC_CROSS:-0}" = 1 ]; then
   packages+=(gcc-multilib g++-multilib mingw-w64 wine)
 fi
