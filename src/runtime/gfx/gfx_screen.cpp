@@ -405,7 +405,10 @@ void zq_GfxScreenInfo32(int32_t* w, int32_t* h, int32_t* depth, int32_t* bpp, in
   if (bpp) *bpp = gfx.open ? gfx.bpp : (dw ? 4 : 0);
   if (pitch) *pitch = gfx.open ? gfx.pitch : 0;
   if (rate) *rate = gfx.open || dw ? 60 : 0;
-  if (driver) {
+  // An omitted driver argument arrives as a temporary of "": nothing to fill.
+  if (driver && (ZQ_STR_ISTEMP(driver) || zq_hStrIsPoolDesc(driver))) {
+    zq_hStrDelTemp(driver);
+  } else if (driver) {
     const char* name = gfx.win ? "X11" : gfx.open ? "memory" : "";
     zq_StrAssign(driver, -1, name, 0, 0);
   }
