@@ -259,8 +259,14 @@ uint32_t zq_Color(int32_t foreground, int32_t background, uint32_t flags) {
   return previous;
 }
 
+// A graphics window's keys; what was printed before shows first.
+static int32_t windowKey(int32_t wait) {
+  zq_hConsoleFlush();
+  return zq_hGfxHooks->readKey(wait);
+}
+
 ZQSTRING* zq_Inkey(void) {
-  int key = zq_hGfxHooks && zq_hGfxHooks->readKey ? zq_hGfxHooks->readKey(0) : readKey(0);
+  int key = zq_hGfxHooks && zq_hGfxHooks->readKey ? windowKey(0) : readKey(0);
   if (key < 0)
     return zq_hEmptyStr();
   if (key > 255) {
@@ -276,7 +282,7 @@ ZQSTRING* zq_InkeyQB(void) {
 }
 
 int32_t zq_Getkey(void) {
-  return zq_hGfxHooks && zq_hGfxHooks->readKey ? zq_hGfxHooks->readKey(-1) : readKey(-1);
+  return zq_hGfxHooks && zq_hGfxHooks->readKey ? windowKey(-1) : readKey(-1);
 }
 
 int32_t zq_PageCopy(int32_t from, int32_t to) {
