@@ -172,6 +172,21 @@ Outcome compare(const std::string& what, const std::string& expected, const std:
   return fail(what + " differs\n--- expected\n" + expected + "--- actual\n" + actual);
 }
 
+// The first line where gcc warns about the generated C ("x.c:12:5: warning: ..."),
+// or empty: generated declarations must compile cleanly.
+std::string gccWarning(const std::string& output) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    size_t at = line.find(": warning: ");
+    if (at == std::string::npos) continue;
+    std::string_view where(line.data(), at);  // "x.c:12:5"
+    size_t colon = where.find(".c:");
+    if (colon != std::string_view::npos && where.find_first_not_of("0123456789:", colon + 3) == std::string_view::npos)
+      return line;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<Fixture> findFixtures(const std::string& root) {
@@ -252,6 +267,10 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
     return compare("compiler output", text, compiled.out);
   }
   if (compiled.exitCode != 0) return fail("compiler failed: " + describe(compiled));
+  if (config.generatesC) {
+    std::string warning = gccWarning(compiled.out + compiled.err);
+    if (!warning.empty()) return fail("gcc warns about the generated C: " + warning);
+  }
 
   if (fixture.kind == Kind::Pp) {
     std::string actual;
@@ -263,10 +282,13 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
 
   std::string input = base.string() + ".in";
   if (!fs::exists(input)) input.clear();
-  ChildResult ran = runChild({(tmp.path / fixture.name).string()}, tmp.path.string(), input,
-                             config.timeoutSeconds);
+  std::vector<std::string> program{(tmp.path / fixture.name).string()};
+  if (readFile(base.string() + ".run-args", text))
+    for (auto& a : splitBlanks(text)) program.push_back(a);
+  ChildResult ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
   if (!ran.started || ran.timedOut || ran.exitCode != 0) return fail("program: " + describe(ran));
-  if (config.backend.empty() || !readFile(base.string() + "." + config.backend + ".out", text))
+  bool own = !config.backend.empty() && readFile(base.string() + "." + config.backend + ".out", text);
+  if (!own && (config.target.empty() || !readFile(base.string() + "." + config.target + ".out", text)))
     readFile(base.string() + ".out", text);
   return compare("program output", text, ran.out);
 }

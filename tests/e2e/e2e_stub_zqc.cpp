@@ -4,6 +4,7 @@
 //   'exit: N      the program exits with N
 //   'cat          the program copies its standard input
 //   'diag: TEXT   the compiler prints TEXT and fails
+//   'warn: TEXT   the compiler prints TEXT on standard error and succeeds
 //   'needarg: A   the compiler fails unless argument A was given
 // With -x OUT it writes OUT as a shell script; with -pp it writes
 // NAME.pp.bas holding the lines that are not directives.
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
     else if (line.starts_with("'diag: ")) {
       std::printf("%s\n", line.substr(7).c_str());
       failed = 1;
+    } else if (line.starts_with("'warn: ")) {
+      std::fprintf(stderr, "%s\n", line.substr(7).c_str());
     } else if (line.starts_with("'needarg: ")) {
       bool found = false;
       for (const auto& a : args) found |= a == line.substr(10);

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(E2E, Fixture, testing::ValuesIn(allFixtures()),
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
 // Every run fixture under every back end, against the same expected output
-// (or NAME.B.out where a back end differs by design). A back end leaves a
+// (or NAME.B.out where a back end differs by design, else NAME.T.out where
+// its target T does, as INTEGER's width on linux-x86). A back end leaves a
 // fixture out only with the reason beside it.
 struct LeftOut {
   const char* path;    // below run/: a folder ("asm/") or one fixture ("asm/va_sum")
@@ -48,13 +49,18 @@ struct Backend {
   std::vector<std::string> args;
   const char* tool;  // an outside tool it needs on PATH, or nullptr
   std::vector<LeftOut> leftOut;
+  const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
+  bool generatesC = false;       // gcc must not warn about the generated C
 };
 
 const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
-      {"c", {}, nullptr, {}},
+      {"c", {}, nullptr, {}, nullptr, true},
       {"llvm", {"-gen", "llvm"}, "llc", {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}},
       {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
+      {"c32", {"-target", "linux-x86", "-gen", "gcc"}, nullptr, {}, "linux-x86", true},
+      {"llvm32", {"-target", "linux-x86", "-gen", "llvm"}, "llc",
+       {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}, "linux-x86"},
   };
   return table;
 }
@@ -70,6 +76,13 @@ bool onPath(const char* tool) {
     start = end + 1;
   }
   return false;
+}
+
+// The runtime of a cross target, beside the zqc under test.
+bool hasRuntime(const char* target) {
+  std::string compiler = ZQC_COMPILER;
+  std::string prefix = compiler.substr(0, compiler.rfind('/'));
+  return ::access((prefix + "/lib/" + target + "/libzq.a").c_str(), R_OK) == 0;
 }
 
 struct BackendRun {
@@ -102,9 +115,13 @@ TEST_P(BackendFixture, Matches) {
   const BackendRun& run = GetParam();
   if (run.backend->tool != nullptr && !onPath(run.backend->tool))
     GTEST_SKIP() << "needs " << run.backend->tool;
+  if (run.backend->target != nullptr && !hasRuntime(run.backend->target))
+    GTEST_SKIP() << "needs lib/" << run.backend->target << "/ (the build found no toolchain for it)";
   e2e::Config config{ZQC_COMPILER, 20};
   config.extraArgs = run.backend->args;
   config.backend = run.backend->name;
+  if (run.backend->target != nullptr) config.target = run.backend->target;
+  config.generatesC = run.backend->generatesC;
   expectMatch(run.fixture, config);
 }
 

@@ -545,9 +545,7 @@ TEST_F(AstTest, SquareBecomesAMultiplication) {
   EXPECT_EQ(sq->w1.i, AST_OP_MUL);
   EXPECT_EQ(sq->dtype, Dtype{DT_DOUBLE});
   EXPECT_TRUE(astIsTreeEqual(sq->left, sq->right));
-  AstNode* cube = astNewBop(AST_OP_POW, x.var(), constInt(3, DT_INTEGER), nullptr, AST_OPOPT_ALLOCRES);
-  EXPECT_EQ(cube->w1.i, AST_OP_POW);
-  for (AstNode* n : {sq, cube}) astDeleteTree(n);
+  astDeleteTree(sq);
 }
 
 TEST_F(AstTest, OperandChecksAndWarnings) {

@@ -327,6 +327,23 @@ TEST_F(TreeTest, StringJoinsBecomeRuntimeConcatenations) {
   astDeleteTree(call);
 }
 
+// Every back end gets a power as the runtime's zq_Pow call, never as an operator.
+TEST_F(TreeTest, PowersBecomeRuntimeCalls) {
+  for (int32_t backend : {CFG_BACKEND_GCC, CFG_BACKEND_LLVM, CFG_BACKEND_GAS64, CFG_BACKEND_GAS}) {
+    SCOPED_TRACE(backend);
+    start({backend != CFG_BACKEND_GAS, backend});
+    FakeVar x(DT_INTEGER, "X"), d(DT_DOUBLE, "D");
+    for (AstNode* exponent : {astNewConstInt(3, DT_INTEGER, nullptr), d.var()}) {
+      AstNode* pow = astNewBop(AST_OP_POW, x.var(), exponent, nullptr, 0);
+      ASSERT_NE(pow, nullptr);
+      ASSERT_EQ(pow->cls, AST_NODECLASS_CALL);
+      EXPECT_EQ(pow->dtype, Dtype{DT_DOUBLE});
+      EXPECT_EQ(linkName(pow), "pow");
+      astDeleteTree(pow);
+    }
+  }
+}
+
 // ---- pointers ------------------------------------------------------------
 
 struct PtrCase {

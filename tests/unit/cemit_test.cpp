@@ -562,7 +562,7 @@ const std::vector<std::string> driverCFlags = {
     "-m64", "-march=x86-64", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused", "-Wno-main",
     "-Werror-implicit-function-declaration", "-O2", "-fno-strict-aliasing", "-frounding-math",
     "-fno-math-errno", "-fwrapv", "-fno-exceptions", "-fno-asynchronous-unwind-tables", "-funwind-tables",
-    "-Wno-format", "-masm=intel", "-Werror",
+    "-Wno-format", "-Wno-builtin-declaration-mismatch", "-masm=intel", "-Werror",
 };
 
 class CEmitModuleTest : public CEmitTest {
@@ -1262,7 +1262,7 @@ TEST_F(CEmitModuleTest, ThirtyTwoBitModuleCompiles) {
   std::vector<std::string> cc = {"gcc", "-m32", "-march=i686", "-S", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused",
                                  "-Wno-main", "-Werror-implicit-function-declaration", "-O2", "-fno-strict-aliasing",
                                  "-frounding-math", "-fno-math-errno", "-fwrapv", "-fno-unwind-tables", "-Wno-format",
-                                 "-masm=intel", "-Werror", "-o", tempPath("m32.s"), cFile};
+                                 "-Wno-builtin-declaration-mismatch", "-masm=intel", "-Werror", "-o", tempPath("m32.s"), cFile};
   std::string log = tempPath("m32.log");
   EXPECT_EQ(runTool(cc, log), 0) << readFile(log) << text;
   std::remove(log.c_str());

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -193,6 +194,24 @@ TEST_F(DriverPipeline, GraphicsLibrariesOnlyWhenUsed) {
   }
 }
 
+// Under LLVM, -O 1 and above put LLVM's optimiser before llc as a step of its
+// own; -O 0 runs llc alone. The program prints the same at every level.
+TEST_F(DriverPipeline, LlvmOptimiserRunsAboveLevelZero) {
+  const Files program = {{"sum.bas", "DIM t AS LONG\nFOR i AS LONG = 1 TO 100\n\tt += i * i\nNEXT\nPRINT t\n"}};
+  for (const char* level : {"0", "1", "2", "3"}) {
+    SCOPED_TRACE(level);
+    fs::path dir = sources(std::string("O") + level, program);
+    RunResult r = runIn(kZqc, {"-v", "-gen", "llvm", "-O", level, "sum.bas"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(countLinesStartingWith(r.out, "optimizing LLVM IR: "), std::string(level) == "0" ? 0 : 1) << r.out;
+    EXPECT_EQ(countLinesStartingWith(r.out, "compiling LLVM IR: "), 1) << r.out;
+    RunResult p = runIn(dir / "sum", {}, dir);
+    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_EQ(p.out, " 338350\n");
+    EXPECT_FALSE(fs::exists(dir / "sum.ll"));
+  }
+}
+
 // A -d given by #cmdline restarts the whole run once: both modules see the
 // symbol, the first is compiled again and the second only after the restart.
 TEST_F(DriverPipeline, CmdlineOptionRestartsTheRunOnce) {
@@ -221,6 +240,50 @@ TEST_F(DriverPipeline, SeparatelyCompiledModulesLink) {
   ASSERT_EQ(r.exitCode, 0) << r.out;
   RunResult p = runIn(dir / "prog", {}, dir);
   EXPECT_EQ(p.out, "lib\nmain\n");
+}
+
+// Module-level code with its own variables, initialisers and string
+// temporaries, in the main module and in two others, under every back end:
+// compiled in one run, and compiled apart with -c and then linked.
+TEST_F(DriverPipeline, ModulesWithModuleLevelCodeLinkUnderEveryBackEnd) {
+  const Files modules = {
+      {"main.bas", "DIM SHARED k AS INTEGER = 1\nDIM n AS INTEGER = 3\nDIM s AS STRING = \"main\" & STR(n)\n"
+                   "PRINT s; n * 2; k\n"},
+      {"a.bas", "DIM SHARED k AS INTEGER = 2\nSUB ShowA\n  PRINT \"a\"; k\nEND SUB\n"
+                "DIM g AS INTEGER = 5\nDIM t AS STRING\nt = \"a\" & STR(g)\nPRINT t\nShowA\n"},
+      {"b.bas", "DIM SHARED k AS STRING\nk = \"kb\"\nDIM d AS DOUBLE = 1.5\n"
+                "DIM w AS STRING = \"b\" & STR(d * 2)\nPRINT w; LEN(w); k\n"}};
+  // The other modules' bodies run as constructors, before main's.
+  auto sortedLines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const std::vector<std::string> expected = sortedLines("a5\na 2\nb3 2kb\nmain3 6 1\n");
+  for (const char* backend : {"gcc", "llvm", "gas64"}) {
+    SCOPED_TRACE(backend);
+    fs::path dir = sources(std::string("mods-") + backend, modules);
+    if (std::string(backend) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) continue;
+    RunResult r = runIn(kZqc, {"-gen", backend, "main.bas", "a.bas", "b.bas", "-x", "together"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    RunResult p = runIn(dir / "together", {}, dir);
+    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_EQ(sortedLines(p.out), expected) << p.out;
+
+    for (const char* module : {"a.bas", "b.bas"}) {
+      r = runIn(kZqc, {"-gen", backend, "-c", module}, dir);
+      ASSERT_EQ(r.exitCode, 0) << module << "\n" << r.out;
+    }
+    r = runIn(kZqc, {"-gen", backend, "-c", "-m", "main", "main.bas"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    r = runIn(kZqc, {"main.o", "a.o", "b.o", "-x", "apart"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    p = runIn(dir / "apart", {}, dir);
+    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_EQ(sortedLines(p.out), expected) << p.out;
+  }
 }
 
 TEST_F(DriverPipeline, SameSourceGivesIdenticalC) {

@@ -203,6 +203,7 @@ enum DrvTool : int32_t {
   DRV_TOOL_DXE3GEN,
   DRV_TOOL_EMCC_LINK,
   DRV_TOOL_EMCC_CC,
+  DRV_TOOL_OPT,
   DRV_TOOLS,
 };
 
@@ -216,6 +217,7 @@ struct ToolEntry {
   const char* name;  // file name without extension
   uint32_t flags;    // DrvToolFlag bits
   std::string path;  // the resolved executable
+  const char* envName = nullptr;  // the override variable, when not the upper-cased name
 };
 
 // One child-process argument per element; never joined into a shell line.

@@ -94,7 +94,8 @@ Symbol* parseAddImplicitVar(const char* name, Dtype suffixType) {
   const SymContext& ctx = symCtx();
   uint64_t attrib = 0;
   bool moduleLevel = !ctx.currentProc || ctx.currentProc == ctx.moduleProc;
-  if ((ctx.currentProc && (ctx.currentProc->attrib & SYM_ATTRIB_STATIC)) ||
+  // SUB ... STATIC sets the procedure attribute; the symbol's STATIC bit marks a static member.
+  if ((ctx.currentProc && (ctx.currentProc->pattrib & SYM_PATTRIB_STATIC)) ||
       (moduleLevel && symCurrentNamespace() != symGlobalNamespace()))
     attrib |= SYM_ATTRIB_STATIC;
   Dtype dtype = suffixType;

@@ -109,6 +109,7 @@ void llvmEmitProcEnd(Symbol* proc, Symbol* initLabel, Symbol* exitLabel);
 void llvmEmitScopeBegin(Symbol* scope);
 void llvmEmitScopeEnd(Symbol* scope);
 void llvmEmitDecl(Symbol* var);
+std::string llvmEmitGlobalLinkage(const Symbol* sym);  // "internal " or ""
 void llvmEmitVariable(Symbol* sym);
 // Forgets the stack slots of the procedure that ended.
 void llvmEmitLocalsReset();

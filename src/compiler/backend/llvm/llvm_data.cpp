@@ -35,7 +35,8 @@ Dtype targetType(const Symbol* sym) {
 }  // namespace
 
 void llvmEmitVarIniBegin(Symbol* sym) {
-  llvmCtx.iniText = std::string(llvmEmitBackendName(sym)) + " = global " + llvmEmitGlobalTypeText(sym) + " ";
+  llvmCtx.iniText = std::string(llvmEmitBackendName(sym)) + " = " + llvmEmitGlobalLinkage(sym) + "global " +
+                    llvmEmitGlobalTypeText(sym) + " ";
   llvmCtx.iniLevel = 0;
   llvmCtx.iniKind[0] = 0;
 }

@@ -63,6 +63,12 @@ void writeLiteral(Symbol* sym) {
 
 }  // namespace
 
+// Only what other modules may name (PUBLIC, COMMON) is visible outside; two
+// modules may each have their own SHARED or STATIC variable of one name.
+std::string llvmEmitGlobalLinkage(const Symbol* sym) {
+  return (sym->attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN)) ? "" : "internal ";
+}
+
 void llvmEmitVariable(Symbol* sym) {
   uint64_t attrib = sym->attrib;
   if (attrib & SYM_ATTRIB_LITERAL) {
@@ -90,7 +96,8 @@ void llvmEmitVariable(Symbol* sym) {
   bool global = (attrib & GLOBAL_MASK) != 0;
   if (!global && !allocated.insert(sym).second)
     return;
-  std::string line = std::string(llvmEmitBackendName(sym)) + " = " + (global ? "global" : "alloca") + " " +
+  std::string line = std::string(llvmEmitBackendName(sym)) + " = " +
+                     (global ? llvmEmitGlobalLinkage(sym) + "global" : std::string("alloca")) + " " +
                      llvmEmitGlobalTypeText(sym);
   if (global)
     llvmEmitWriteLine(line + " zeroinitializer");
@@ -108,7 +115,9 @@ bool isFrameVar(Symbol* sym) {
 }
 
 void allocModuleLocal(Symbol* sym) {
-  if (symIsDataDescType(sym) || !isFrameVar(sym))
+  // Parameters (main's argc and argv) get their slots with their stores.
+  constexpr uint64_t param = SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_PARAMVAR_BYVAL | SYM_ATTRIB_PARAMVAR_BYREF;
+  if (symIsDataDescType(sym) || !isFrameVar(sym) || (sym->attrib & param))
     return;
   llvmEmitEchoOp("localvar " + llvmEmitSymbolText(sym));
   if (sym->var.initTree != nullptr) {
@@ -213,7 +222,8 @@ void llvmEmitProcBegin(Symbol* proc, Symbol*) {
   llvmCtx.indent++;
   frameText.clear();
   entryPos = llvmCtx.bodyText.size();
-  if (proc->stats & SYM_STATS_MAINPROC)
+  // Module-level code, of the main module or another, has its frame here.
+  if (proc->stats & (SYM_STATS_MAINPROC | SYM_STATS_MODLEVELPROC))
     symForEachGlobal(SYM_VAR, allocModuleLocal);
 }
 
