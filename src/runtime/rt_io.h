@@ -153,4 +153,27 @@ void zq_hInputContextFree(void* record);
 int32_t zq_hInputNextItem(char* buffer, int32_t maximum, bool stringMode, bool* isFloat);
 int32_t zq_hFileLineInputCore(RtFileHandle* handle, void* dst, intptr_t dstSize, int32_t fillRest);
 
+// The graphics library's way into the console statements: while a graphics
+// screen is open, libzqgfx points zq_hGfxHooks at its table and the keyboard,
+// mouse, page, CLS, COLOR and port procedures of this library go through it.
+// Without it (no graphics linked, or no screen) they keep their console
+// behaviour; so do the keyboard and mouse ones while a screen has no window
+// (their slots are null then).
+struct RtGfxHooks {
+  int32_t (*pageCopy)(int32_t from, int32_t to);
+  int32_t (*pageSet)(int32_t active, int32_t visible);
+  void (*cls)(int32_t mode);
+  uint32_t (*color)(int32_t foreground, int32_t background, uint32_t flags);
+  // -1 when no key is waiting (wait 0) ; an extended key is scancode << 8 | 255.
+  int32_t (*readKey)(int32_t wait);
+  int32_t (*multikey)(int32_t scancode);
+  int32_t (*getMouse)(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clip);
+  int32_t (*setMouse)(int32_t x, int32_t y, int32_t visibility, int32_t clip);
+  // The classic palette and retrace ports; false for any other port.
+  bool (*portOut)(uint16_t port, uint8_t value);
+  bool (*portIn)(uint16_t port, int32_t* value);
+  bool (*portWait)(uint16_t port, int32_t andMask, int32_t xorMask);
+};
+extern "C" RtGfxHooks* zq_hGfxHooks;
+
 #endif
