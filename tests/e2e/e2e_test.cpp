@@ -55,6 +55,7 @@ const std::vector<Backend>& backends() {
       {"c", {}, nullptr, {}},
       {"llvm", {"-gen", "llvm"}, "llc", {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}},
       {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
+      {"gas", {"-target", "linux-x86", "-gen", "gas"}, nullptr, {}},
   };
   return table;
 }

@@ -23,7 +23,7 @@ bool isMain(const Symbol* proc) { return (proc->stats & SYM_STATS_MAINPROC) != 0
 bool isNaked(const Symbol* proc) { return (proc->pattrib & SYM_PATTRIB_NAKED) != 0; }
 bool unwindInfo() { return x86IsLinux() && cfgGetOption(CFG_OPT_UNWINDINFO) != 0; }
 
-ProcExtension* extOf(Symbol* proc) { return proc != nullptr ? proc->proc.procExt : nullptr; }
+ProcExtension* extOf(Symbol* proc) { return proc != nullptr ? symProcGetExtension(proc) : nullptr; }
 
 int64_t localsSize(Symbol* proc) {
   ProcExtension* ext = extOf(proc);
@@ -175,6 +175,8 @@ void x86AllocParam(Symbol* proc, Symbol* var) {
   ProcExtension* ext = extOf(proc);
   if (ext == nullptr)
     return;
+  if (var->offset != 0)
+    return;  // the entry procedure's parameters are placed when it starts
   if (paramRegOf(proc, var) != 0) {
     x86AllocLocal(proc, var);
     return;
@@ -194,6 +196,11 @@ void x86ProcBegin(Symbol* proc, Symbol*) {
   x86State.tempMax = 0;
   x86State.lastResult = nullptr;
   x86ResetCallState();
+  // The tree layer declares no frame for the entry procedure's parameters.
+  if (isMain(proc))
+    for (Symbol* p = proc->proc.paramList.head; p != nullptr; p = p->next)
+      if (p->param.paramVar != nullptr)
+        x86AllocParam(proc, p->param.paramVar);
 }
 
 int64_t x86FrameSize(Symbol* proc) {

@@ -85,7 +85,7 @@ std::string mem(IrVreg* v, const std::string& addrReg, int64_t extra = 0) {
       if (v->sym == nullptr)
         return "[" + std::to_string(v->offset + extra) + "]";
       if (isFrameSym(v->sym))
-        return "[ebp" + disp(v->sym->offset + v->offset + extra) + "]";
+        return "[ebp" + disp(v->offset + extra) + "]";
       return "[" + nameOf(v->sym) + disp(v->offset + extra) + "]";
     case IR_VREGTYPE_IDX: {
       load32(addrReg, v->indexVreg);
@@ -98,7 +98,7 @@ std::string mem(IrVreg* v, const std::string& addrReg, int64_t extra = 0) {
       if (v->sym == nullptr)
         return "[" + index + disp(v->offset + extra) + "]";
       if (isFrameSym(v->sym))
-        return "[ebp+" + index + disp(v->sym->offset + v->offset + extra) + "]";
+        return "[ebp+" + index + disp(v->offset + extra) + "]";
       return "[" + nameOf(v->sym) + disp(v->offset + extra) + "+" + index + "]";
     }
     case IR_VREGTYPE_PTR:
@@ -114,7 +114,7 @@ std::string mem(IrVreg* v, const std::string& addrReg, int64_t extra = 0) {
 void loadAddress(const std::string& reg, IrVreg* v) {
   if (v->kind == IR_VREGTYPE_OFS || (v->kind == IR_VREGTYPE_VAR && v->sym != nullptr && !isFrameSym(v->sym))) {
     if (v->sym != nullptr && isFrameSym(v->sym)) {
-      insn("lea " + reg + ", [ebp" + disp(v->sym->offset + v->offset) + "]");
+      insn("lea " + reg + ", [ebp" + disp(v->offset) + "]");
       return;
     }
     std::string text = v->sym != nullptr ? nameOf(v->sym) + disp(v->offset) : std::to_string(v->offset);
