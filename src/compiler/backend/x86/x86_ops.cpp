@@ -23,6 +23,8 @@ bool isBool(Dtype d) { return !isPtr(d) && dtypeBase(d) == DT_BOOLEAN; }
 bool isStruct(Dtype d) { return !isPtr(d) && dtypeBase(d) == DT_STRUCT; }
 bool is64(Dtype d) { return !isPtr(d) && (dtypeBase(d) == DT_LONGINT || dtypeBase(d) == DT_ULONGINT); }
 bool isSigned(Dtype d) { return !isPtr(d) && symTypeInfo(d).isSigned != 0; }
+// Values moved as two dwords: 64-bit integers and doubles.
+bool isWide(Dtype d) { return is64(d) || (!isPtr(d) && dtypeBase(d) == DT_DOUBLE); }
 
 int64_t sizeOf(const IrVreg* v) {
   if (isPtr(v->dtype))
@@ -153,7 +155,7 @@ void load32(const std::string& reg, IrVreg* v) {
 
 // A vreg's value as 64 bits in lo:hi, extended by its own type.
 void load64(const std::string& lo, const std::string& hi, IrVreg* v) {
-  if (!is64(v->dtype)) {
+  if (!isWide(v->dtype)) {
     load32(lo, v);
     if (isSigned(v->dtype) || isBool(v->dtype)) {
       insn("mov " + hi + ", " + lo);
@@ -213,7 +215,7 @@ void store32(IrVreg* v, const std::string& reg, const std::string& addrReg) {
 }
 
 void store64(IrVreg* v, const std::string& lo, const std::string& hi, const std::string& addrReg) {
-  if (!is64(v->dtype)) {
+  if (!isWide(v->dtype)) {
     store32(v, lo, addrReg);
     return;
   }
