@@ -738,10 +738,37 @@ void x86ResetCallState() { regArgs.clear(); }
 
 // ---- operations -------------------------------------------------------------------------
 
+namespace {
+
+// An operation without a result vreg whose value is not an assignment to
+// its first operand (only integer arithmetic is): the operand becomes a
+// register value, its memory is left alone.
+IrVreg* freshDst(IrVreg* a) {
+  IrVreg* fresh = irSharedAllocVreg(a->dtype, a->subtype);
+  return fresh;
+}
+
+void becomeReg(IrVreg* a, const IrVreg* fresh) {
+  a->kind = IR_VREGTYPE_REG;
+  a->regNum = fresh->regNum;
+  a->sym = nullptr;
+  a->offset = 0;
+  a->multiplier = 0;
+  a->indexVreg = nullptr;
+}
+
+}  // namespace
+
 void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
+  bool floating = isFloat(a->dtype) || isFloat(b->dtype) || (op == AST_OP_DIV);
+  if (result == nullptr && label == nullptr && a->kind != IR_VREGTYPE_REG && (floating || isCompare(op))) {
+    IrVreg* fresh = freshDst(a);
+    x86EmitBop(op, a, b, fresh, nullptr);
+    becomeReg(a, fresh);
+    return;
+  }
   IrVreg* dst = result != nullptr ? result : a;
   x86State.lastResult = nullptr;
-  bool floating = isFloat(a->dtype) || isFloat(b->dtype) || (op == AST_OP_DIV);
   if (isCompare(op)) {
     if (floating)
       floatCompare(op, a, b, dst, label);
@@ -767,6 +794,12 @@ void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
 }
 
 void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
+  if (result == nullptr && a->kind != IR_VREGTYPE_REG && isFloat(a->dtype)) {
+    IrVreg* fresh = freshDst(a);
+    x86EmitUop(op, a, fresh);
+    becomeReg(a, fresh);
+    return;
+  }
   IrVreg* dst = result != nullptr ? result : a;
   x86State.lastResult = nullptr;
   if (isFloat(a->dtype)) {
