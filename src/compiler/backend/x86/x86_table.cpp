@@ -34,6 +34,24 @@ void setVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
   vreg->subtype = subtype;
 }
 
+// A frame variable that nothing declared (temporaries made at the module
+// level) gets its slot when it is first named; the tree layer has added its
+// offset, 0 so far, to the vreg's.
+int64_t placed(Symbol* sym, int64_t offset) {
+  if (sym == nullptr || sym->offset != 0 || x86State.proc == nullptr || !x86IsFrameVar(sym))
+    return offset;
+  x86EmitDecl(sym);
+  return offset + sym->offset;
+}
+
+IrVreg* allocVregVar(Dtype dtype, Symbol* subtype, Symbol* sym, int64_t offset) {
+  return irSharedAllocVregVar(dtype, subtype, sym, placed(sym, offset));
+}
+
+IrVreg* allocVregOfs(Dtype dtype, Symbol* subtype, Symbol* sym, int64_t offset) {
+  return irSharedAllocVregOfs(dtype, subtype, sym, placed(sym, offset));
+}
+
 IrVreg* allocVregImmF(Dtype dtype, Symbol* subtype, double value) {
   // Floating-point constants are static literals: the x87 loads no immediates.
   Symbol* lit = symAllocFloatConst(value, dtype);
@@ -43,7 +61,7 @@ IrVreg* allocVregImmF(Dtype dtype, Symbol* subtype, double value) {
 }
 
 IrVreg* allocVregIdx(Dtype dtype, Symbol* subtype, Symbol* sym, int64_t offset, int64_t multiplier, IrVreg* index) {
-  IrVreg* vreg = irSharedAllocVregIdx(dtype, subtype, sym, offset, multiplier, index);
+  IrVreg* vreg = irSharedAllocVregIdx(dtype, subtype, sym, placed(sym, offset), multiplier, index);
   vreg->multiplier = multiplier;
   return vreg;
 }
@@ -200,10 +218,10 @@ constexpr BackendTable x86BackendTableData = {
     .irAllocVreg = irSharedAllocVreg,
     .irAllocVregImm = irSharedAllocVregImm,
     .irAllocVregImmF = allocVregImmF,
-    .irAllocVregVar = irSharedAllocVregVar,
+    .irAllocVregVar = allocVregVar,
     .irAllocVregIdx = allocVregIdx,
     .irAllocVregPtr = irSharedAllocVregPtr,
-    .irAllocVregOfs = irSharedAllocVregOfs,
+    .irAllocVregOfs = allocVregOfs,
     .irSetVregDataType = setVregDataType,
     .irGetDistance = nullptr,
     .irLoadVr = nullptr,
