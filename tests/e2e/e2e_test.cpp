@@ -73,6 +73,7 @@ const std::vector<Backend>& backends() {
        .target = "win64",
        .generatesC = true,
        .underWine = true},
+      {.name = "gas", .args = {"-target", "linux-x86", "-gen", "gas"}, .target = "linux-x86"},
   };
   return table;
 }
