@@ -285,6 +285,9 @@ const std::string& drvTempDir();
 // else in the private directory under the same file name, so that no run
 // replaces a file it did not make. Stable for the same name and owner.
 std::string drvIntermediateName(const std::string& beside, bool kept, const void* owner);
+// A new run: no intermediate name is taken yet (owners are module entries,
+// whose addresses a later run may reuse).
+void drvForgetIntermediates();
 // Removes the private directory (after its files were deleted).
 void drvRemoveTempDir();
 

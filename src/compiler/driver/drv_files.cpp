@@ -117,6 +117,12 @@ std::string drvIntermediateName(const std::string& beside, bool kept, const void
   return place;
 }
 
+void drvForgetIntermediates() {
+  takenBeside.clear();
+  placedInTemp.clear();
+  usedInTemp.clear();
+}
+
 void drvRemoveTempDir() {
   if (tempDir.empty()) return;
   for (auto it = tempSubdirs.rbegin(); it != tempSubdirs.rend(); ++it) rmdir(it->c_str());
