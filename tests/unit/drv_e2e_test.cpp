@@ -151,6 +151,49 @@ TEST_F(DriverPipeline, VerboseShowsOneLinePerStep) {
   }
 }
 
+// The graphics library and the X libraries are linked only when a program
+// uses graphics (a graphics call, or #inclib "zqgfx?"), in the variant of the
+// run's runtime; the programs then link and run without a display.
+TEST_F(DriverPipeline, GraphicsLibrariesOnlyWhenUsed) {
+  struct GfxCase {
+    const char* name;
+    const char* source;
+    std::vector<std::string> args;
+    const char* gfxLib;  // null: no graphics library at all
+    const char* output;  // of the program, null when none runs
+  };
+  const GfxCase cases[] = {
+      {"plain", "print 1\n", {}, nullptr, " 1\n"},
+      {"inclib", "#inclib \"zqgfx?\"\nprint 2\n", {}, " -lzqgfx ", " 2\n"},
+      {"pset", "screenres 8, 8\npset (1, 1), 3\nprint point(1, 1)\n", {"-mt"}, " -lzqgfxmt ", " 3\n"},
+      {"dll", "sub dot ()\n  pset (1, 1)\nend sub\n", {"-dll"}, " -lzqgfxpic ", nullptr},
+  };
+  for (const GfxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = sources(c.name, {{"m.bas", c.source}});
+    std::vector<std::string> args = {"-v"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("m.bas");
+    RunResult r = runIn(kZqc, args, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    size_t at = r.out.find("linking:");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string link = r.out.substr(at, r.out.find('\n', at) - at);
+    if (c.gfxLib) {
+      EXPECT_NE(link.find(std::string(c.gfxLib) + "-lX11 -lXext -lXpm -lXrandr -lXrender "), std::string::npos)
+          << link;
+    } else {
+      EXPECT_EQ(link.find("zqgfx"), std::string::npos) << link;
+      EXPECT_EQ(link.find("-lX"), std::string::npos) << link;
+    }
+    if (c.output) {
+      RunResult p = runIn(dir / "m", {}, dir, {"DISPLAY="});
+      EXPECT_EQ(p.exitCode, 0);
+      EXPECT_EQ(p.out, c.output);
+    }
+  }
+}
+
 // Under LLVM, -O 1 and above put LLVM's optimiser before llc as a step of its
 // own; -O 0 runs llc alone. The program prints the same at every level.
 TEST_F(DriverPipeline, LlvmOptimiserRunsAboveLevelZero) {

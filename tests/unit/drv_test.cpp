@@ -1180,8 +1180,6 @@ TEST_F(ModuleLoop, VerboseModuleLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
-    // What an earlier case left is no longer this run's own file.
-    for (const char* made : {"a.c", "b.c"}) fs::remove(dir / made);
     testing::internal::CaptureStdout();
     run(c.args);
     fflush(stdout);
@@ -1190,6 +1188,10 @@ TEST_F(ModuleLoop, VerboseModuleLines) {
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     EXPECT_EQ(lines, c.lines);
+    // The recording parser leaves the C files behind; the next run would
+    // rightly take them for the user's own.
+    fs::remove(dir / "a.c");
+    fs::remove(dir / "b.c");
   }
 }
 

@@ -24,14 +24,14 @@ struct RtlFamily {
   void (*end)();
 };
 
-// In declaration order; the graphics family takes its slot when it is built.
+// In declaration order.
 constexpr std::array<RtlFamily, 15> families = {{
     {rtlArrayModInit, rtlArrayModEnd},
     {rtlConsoleModInit, rtlConsoleModEnd},
     {rtlDataModInit, rtlDataModEnd},
     {rtlErrorModInit, rtlErrorModEnd},
     {rtlFileModInit, rtlFileModEnd},
-    {nullptr, nullptr},  // graphics
+    {rtlGfxModInit, rtlGfxModEnd},
     {rtlMacroModInit, rtlMacroModEnd},
     {rtlMathModInit, rtlMathModEnd},
     {rtlMemModInit, rtlMemModEnd},
