@@ -263,13 +263,10 @@ extern "C" int32_t zq_FileOpenShort(ZQSTRING* mode, int32_t fnum, ZQSTRING* name
 int32_t zq_hFileCloseHandle(RtFileHandle* handle) {
   if (!zq_hFileIsOpen(handle))
     return fail(1);
-  if (handle->hooks->close) {
-    int32_t result = handle->hooks->close(handle);
-    if (result != 0)
-      return fail(result);
-  }
+  // The number is free again even when the final flush failed.
+  int32_t result = handle->hooks->close ? handle->hooks->close(handle) : 0;
   *handle = RtFileHandle{};
-  return fail(0);
+  return fail(result);
 }
 
 extern "C" int32_t zq_FileClose(int32_t fnum) {
