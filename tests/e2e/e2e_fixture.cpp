@@ -265,7 +265,13 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
   if (!fs::exists(input)) input.clear();
   ChildResult ran = runChild({(tmp.path / fixture.name).string()}, tmp.path.string(), input,
                              config.timeoutSeconds);
-  if (!ran.started || ran.timedOut || ran.exitCode != 0) return fail("program: " + describe(ran));
+  // NAME.status gives how the program must end when not with exit code 0:
+  // "exit N" or "signal N".
+  std::string wanted = "exit 0";
+  if (readFile(base.string() + ".status", text)) wanted = text.substr(0, text.find('\n'));
+  std::string ended = ran.signal ? "signal " + std::to_string(ran.signal) : "exit " + std::to_string(ran.exitCode);
+  if (!ran.started || ran.timedOut || ended != wanted)
+    return fail("program should end with " + wanted + ": " + describe(ran));
   if (config.backend.empty() || !readFile(base.string() + "." + config.backend + ".out", text))
     readFile(base.string() + ".out", text);
   return compare("program output", text, ran.out);
