@@ -68,7 +68,7 @@ struct Program {
 };
 
 bool haveLlc() {
-  static const int code = runTool({"llc", "--version"}, testTempPath("llvm", "llc_version"));
+  static const int code = runTool({"llc", "--version"}, "/dev/null");
   return code == 0;
 }
 

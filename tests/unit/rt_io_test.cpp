@@ -54,7 +54,8 @@ void writeFile(const std::string& path, const std::string& text) {
 // What the console writes while fn runs, the standard output sent to a file.
 // The console starts each capture on a fresh line.
 std::string captureConsole(const std::function<void()>& fn) {
-  char path[] = "/tmp/zq_rtio_outXXXXXX";
+  std::string pathText = ::testing::TempDir() + "zq_rtio_outXXXXXX";
+  char* path = pathText.data();
   int fd = mkstemp(path);
   fflush(stdout);
   int saved = dup(1);
@@ -74,7 +75,8 @@ std::string captureConsole(const std::function<void()>& fn) {
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zq_rtio_XXXXXX";
+    std::string patternText = ::testing::TempDir() + "zq_rtio_XXXXXX";
+  char* pattern = patternText.data();
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
   }
