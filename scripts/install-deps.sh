@@ -3,7 +3,8 @@
 # they are missing. Idempotent; runs as root (CI) or through sudo.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev)
+packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev
+          libclang-rt-14-dev)  # libFuzzer and the sanitizer runtimes of clang, for scripts/fuzz.sh
 if [ "${ZQC_CROSS:-0}" = 1 ]; then
   packages+=(gcc-multilib g++-multilib mingw-w64 wine)
 fi
