@@ -52,10 +52,16 @@ struct Backend {
 
 const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
-      {"c", {}, nullptr, {}},
-      {"llvm", {"-gen", "llvm"}, "llc", {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}},
-      {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
-      {"gas", {"-target", "linux-x86", "-gen", "gas"}, nullptr, {}},
+      {"c", {}, nullptr, {{"asm32/", "32-bit x86 inline assembly"}}},
+      {"llvm", {"-gen", "llvm"}, "llc",
+       {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"},
+        {"asm32/", "32-bit x86 inline assembly"}}},
+      {"gas64", {"-gen", "gas64"}, nullptr,
+       {{"asm/", "writes no variadic lists or inline assembly yet"}, {"asm32/", "32-bit x86 inline assembly"}}},
+      {"gas", {"-target", "linux-x86", "-gen", "gas"}, nullptr,
+       {{"asm/asm_add", "names frame variables without brackets, which only the C back end's translation takes; "
+                        "asm32/asm_add is its 32-bit form"},
+        {"threads/threadcall", "the 32-bit runtime's THREADCALL does not pass the arguments yet (C back end alike)"}}},
   };
   return table;
 }

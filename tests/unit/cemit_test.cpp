@@ -1017,7 +1017,11 @@ TEST(IrBackend, SelectionAndCapabilities) {
   diagInit();
   symInit(true);
   struct Case { int64_t option; bool available; BackendCapFlags flags; };
-  const Case cases[] = {{CFG_BACKEND_GCC, true, 0x20002}, {7, false, 0}, {-1, false, 0}, {CFG_BACKEND_GAS, false, 0}};
+  // An option outside 0..3 selects the 32-bit back end.
+  const Case cases[] = {{CFG_BACKEND_GCC, true, 0x20002},
+                        {7, true, 0x10300},
+                        {-1, true, 0x10300},
+                        {CFG_BACKEND_GAS, true, 0x10300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     cfgSetOption(CFG_OPT_BACKEND, c.option);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ir.h"
@@ -39,6 +40,7 @@ struct X86State {
   int64_t tempBytes;        // temp area of the current block
   int64_t tempMax;          // largest temp area of the procedure
   std::vector<int64_t> regSlots;  // temp offset per REG number, -1 none
+  std::unordered_set<const Symbol*> written;  // module variables already written
   std::vector<Symbol*> ctors;
   std::vector<Symbol*> dtors;
   IrVreg* lastResult;       // value the next JEQ/JNE tests

@@ -192,6 +192,7 @@ bool x86OpenOutput() {
   x86State.sectPriority = -1;
   x86State.ctors.clear();
   x86State.dtors.clear();
+  x86State.written.clear();
   x86WriteText("\t.intel_syntax noprefix\n");
   return true;
 }
@@ -220,6 +221,9 @@ int64_t x86GetOptionValue(int64_t option) {
 // ---- variables ----------------------------------------------------------------------
 
 void x86EmitVar(Symbol* sym) {
+  // The global list and the DATA tables can both name a variable.
+  if (!x86State.written.insert(sym).second)
+    return;
   bool saved = x86State.inBody;
   x86State.inBody = false;
   if (isLiteral(sym)) {
@@ -242,8 +246,11 @@ void x86EmitProcStatics(Symbol* first) {
   for (Symbol* sym = first; sym != nullptr; sym = sym->next) {
     if (sym->symClass == SYM_SCOPE)
       x86EmitProcStatics(sym->scp.memberList.head);
-    else if (sym->symClass == SYM_VAR && (sym->attrib & SYM_ATTRIB_STATIC))
+    else if (sym->symClass == SYM_VAR && (sym->attrib & SYM_ATTRIB_STATIC)) {
       x86EmitVar(sym);
+      // The symbol dies with its procedure and its record is reused.
+      x86State.written.erase(sym);
+    }
   }
 }
 
