@@ -48,6 +48,7 @@ struct Backend {
   std::vector<std::string> args;
   const char* tool;  // an outside tool it needs on PATH, or nullptr
   std::vector<LeftOut> leftOut;
+  const char* runtime = nullptr;  // the lib/ folder of the target's runtime, when not the host's
 };
 
 const std::vector<Backend>& backends() {
@@ -61,7 +62,8 @@ const std::vector<Backend>& backends() {
       {"gas", {"-target", "linux-x86", "-gen", "gas"}, nullptr,
        {{"asm/asm_add", "names frame variables without brackets, which only the C back end's translation takes; "
                         "asm32/asm_add is its 32-bit form"},
-        {"threads/threadcall", "the 32-bit runtime's THREADCALL does not pass the arguments yet (C back end alike)"}}},
+        {"threads/threadcall", "the 32-bit runtime's THREADCALL does not pass the arguments yet (C back end alike)"}},
+       "linux-x86"},
   };
   return table;
 }
@@ -109,6 +111,11 @@ TEST_P(BackendFixture, Matches) {
   const BackendRun& run = GetParam();
   if (run.backend->tool != nullptr && !onPath(run.backend->tool))
     GTEST_SKIP() << "needs " << run.backend->tool;
+  if (run.backend->runtime != nullptr) {
+    std::string compiler = ZQC_COMPILER;
+    std::string lib = compiler.substr(0, compiler.rfind('/')) + "/lib/" + run.backend->runtime + "/libzq.a";
+    if (::access(lib.c_str(), R_OK) != 0) GTEST_SKIP() << "needs the " << run.backend->runtime << " runtime";
+  }
   e2e::Config config{ZQC_COMPILER, 20};
   config.extraArgs = run.backend->args;
   config.backend = run.backend->name;
