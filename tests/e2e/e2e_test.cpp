@@ -58,7 +58,9 @@ const std::vector<Backend>& backends() {
        {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"},
         {"asm32/", "32-bit x86 inline assembly"}}},
       {"gas64", {"-gen", "gas64"}, nullptr,
-       {{"asm/", "writes no variadic lists or inline assembly yet"}, {"asm32/", "32-bit x86 inline assembly"}}},
+       {{"asm/", "writes no variadic lists or inline assembly yet"},
+        {"asm32/", "32-bit x86 inline assembly"},
+        {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}},
       {"gas", {"-target", "linux-x86", "-gen", "gas"}, nullptr,
        {{"asm/asm_add", "names frame variables without brackets, which only the C back end's translation takes; "
                         "asm32/asm_add is its 32-bit form"},

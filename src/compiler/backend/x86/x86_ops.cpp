@@ -536,10 +536,18 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
 }
 
 void int64Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
+  bool sign = isSigned(a->dtype);
+  bool shiftSign = is64(dst->dtype) ? isSigned(dst->dtype) : sign;
+  if ((op == AST_OP_SHL || op == AST_OP_SHR) && b->kind == IR_VREGTYPE_IMM && b->value >= 64) {
+    // Every bit is shifted out.
+    insn("xor eax, eax");
+    insn("xor edx, edx");
+    store64(dst, "eax", "edx", "ecx");
+    return;
+  }
   insn("push ebx");
   load64("ecx", "ebx", b);
   load64("eax", "edx", a);
-  bool sign = isSigned(a->dtype);
   switch (op) {
     case AST_OP_ADD: insn("add eax, ecx"); insn("adc edx, ebx"); break;
     case AST_OP_SUB: insn("sub eax, ecx"); insn("sbb edx, ebx"); break;
@@ -571,11 +579,11 @@ void int64Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
         insn("xor eax, eax");
       } else {
         insn("shrd eax, edx, cl");
-        insn(sign ? "sar edx, cl" : "shr edx, cl");
+        insn(shiftSign ? "sar edx, cl" : "shr edx, cl");
         insn("test cl, 32");
         insn("jz " + done);
         insn("mov eax, edx");
-        insn(sign ? "sar edx, 31" : "xor edx, edx");
+        insn(shiftSign ? "sar edx, 31" : "xor edx, edx");
       }
       x86WriteLabel(done);
       break;
@@ -608,6 +616,8 @@ void int64Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
 
 void int32Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
   bool sign = isSigned(a->dtype);
+  // A shift is arithmetic by the signedness of its destination.
+  bool shiftSign = isPtr(dst->dtype) ? false : isSigned(dst->dtype);
   load32("ecx", b);
   load32("eax", a);
   switch (op) {
@@ -626,7 +636,7 @@ void int32Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
       insn("or eax, ecx");
       break;
     case AST_OP_SHL: insn("shl eax, cl"); break;
-    case AST_OP_SHR: insn(sign ? "sar eax, cl" : "shr eax, cl"); break;
+    case AST_OP_SHR: insn(shiftSign ? "sar eax, cl" : "shr eax, cl"); break;
     case AST_OP_INTDIV:
     case AST_OP_MOD:
       if (sign) {
@@ -949,7 +959,7 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
     case AST_OP_SGN:
       insn("xor ecx, ecx");
       insn("test eax, eax");
-      insn("setg cl");
+      insn(sign ? "setg cl" : "setne cl");
       if (sign)
         insn("sar eax, 31");
       else
