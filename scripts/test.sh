@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: with
-# warnings as errors, and under AddressSanitizer and UBSan.
+# Installs what is missing, then builds and runs every test twice, each in a
+# build directory of its own (build/ stays the user's): with warnings as
+# errors, and under AddressSanitizer and UBSan. Last, the README's quick
+# start on a fresh clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,3 +11,4 @@ for preset in ci asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+scripts/quickstart-check.sh

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(E2E, Fixture, testing::ValuesIn(allFixtures()),
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
 // Every run fixture under every back end, against the same expected output
-// (or NAME.B.out where a back end differs by design). A back end leaves a
+// (or NAME.B.out where a back end differs by design, else NAME.T.out where
+// its target T does, as INTEGER's width on linux-x86). A back end leaves a
 // fixture out only with the reason beside it.
 struct LeftOut {
   const char* path;    // below run/: a folder ("asm/") or one fixture ("asm/va_sum")
@@ -48,24 +49,31 @@ struct Backend {
   std::vector<std::string> args;
   const char* tool;  // an outside tool it needs on PATH, or nullptr
   std::vector<LeftOut> leftOut;
-  const char* runtime = nullptr;  // the lib/ folder of the target's runtime, when not the host's
+  const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
+  bool generatesC = false;       // gcc must not warn about the generated C
+  bool underWine = false;        // a Windows program: run under Wine, CR LF line ends
+  std::vector<std::string> compilerEnv = {};  // a test hook of the compiler, NAME=VALUE
+  const char* outName = nullptr;              // the B of NAME.B.out when it differs from name
 };
 
 const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
-      {"c", {}, nullptr, {{"asm32/", "32-bit x86 inline assembly"}}},
-      {"llvm", {"-gen", "llvm"}, "llc",
-       {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"},
-        {"asm32/", "32-bit x86 inline assembly"}}},
-      {"gas64", {"-gen", "gas64"}, nullptr,
-       {{"asm/", "writes no variadic lists or inline assembly yet"},
-        {"asm32/", "32-bit x86 inline assembly"},
-        {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}},
-      {"gas", {"-target", "linux-x86", "-gen", "gas"}, nullptr,
-       {{"asm/asm_add", "names frame variables without brackets, which only the C back end's translation takes; "
-                        "asm32/asm_add is its 32-bit form"},
-        {"threads/threadcall", "the 32-bit runtime's THREADCALL does not pass the arguments yet (C back end alike)"}},
-       "linux-x86"},
+      {.name = "c", .generatesC = true},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc"},
+      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc"},
+      {.name = "gas64", .args = {"-gen", "gas64"}},
+      // The same code with the peephole optimiser off must print the same.
+      {.name = "gas64nopeep", .args = {"-gen", "gas64"}, .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"}, .outName = "gas64"},
+      {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .generatesC = true},
+      {.name = "llvm32", .args = {"-target", "linux-x86", "-gen", "llvm"}, .tool = "llc", .target = "linux-x86"},
+      {.name = "win64",
+       .args = {"-target", "win64", "-gen", "gcc"},
+       .leftOut = {{"threads/threadcall", "the runtime builds THREADCALL frames for the System V conventions only"},
+                   {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"}},
+       .target = "win64",
+       .generatesC = true,
+       .underWine = true},
+      {.name = "gas", .args = {"-target", "linux-x86", "-gen", "gas"}, .target = "linux-x86"},
   };
   return table;
 }
@@ -81,6 +89,13 @@ bool onPath(const char* tool) {
     start = end + 1;
   }
   return false;
+}
+
+// The runtime of a cross target, beside the zqc under test.
+bool hasRuntime(const char* target) {
+  std::string compiler = ZQC_COMPILER;
+  std::string prefix = compiler.substr(0, compiler.rfind('/'));
+  return ::access((prefix + "/lib/" + target + "/libzq.a").c_str(), R_OK) == 0;
 }
 
 struct BackendRun {
@@ -113,14 +128,22 @@ TEST_P(BackendFixture, Matches) {
   const BackendRun& run = GetParam();
   if (run.backend->tool != nullptr && !onPath(run.backend->tool))
     GTEST_SKIP() << "needs " << run.backend->tool;
-  if (run.backend->runtime != nullptr) {
-    std::string compiler = ZQC_COMPILER;
-    std::string lib = compiler.substr(0, compiler.rfind('/')) + "/lib/" + run.backend->runtime + "/libzq.a";
-    if (::access(lib.c_str(), R_OK) != 0) GTEST_SKIP() << "needs the " << run.backend->runtime << " runtime";
-  }
+  if (run.backend->target != nullptr && !hasRuntime(run.backend->target))
+    GTEST_SKIP() << "needs lib/" << run.backend->target << "/ (the build found no toolchain for it)";
   e2e::Config config{ZQC_COMPILER, 20};
   config.extraArgs = run.backend->args;
-  config.backend = run.backend->name;
+  config.backend = run.backend->outName != nullptr ? run.backend->outName : run.backend->name;
+  config.compilerEnv = run.backend->compilerEnv;
+  if (run.backend->target != nullptr) config.target = run.backend->target;
+  config.generatesC = run.backend->generatesC;
+  if (run.backend->underWine) {
+    if (std::strlen(ZQC_WINE) == 0) GTEST_SKIP() << "needs wine (wine64)";
+    // Headless, quiet, in the build tree's own prefix.
+    ::setenv("WINEPREFIX", ZQC_WINEPREFIX, 1);
+    ::setenv("WINEDEBUG", "-all", 1);
+    config.launcher = {ZQC_WINE};
+    config.crlf = true;
+  }
   expectMatch(run.fixture, config);
 }
 
