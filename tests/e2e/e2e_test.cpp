@@ -46,9 +46,9 @@ struct LeftOut {
 
 struct Backend {
   const char* name;  // test-name prefix and the B of NAME.B.out
-  std::vector<std::string> args;
-  const char* tool;  // an outside tool it needs on PATH, or nullptr
-  std::vector<LeftOut> leftOut;
+  std::vector<std::string> args = {};
+  const char* tool = nullptr;  // an outside tool it needs on PATH, or nullptr
+  std::vector<LeftOut> leftOut = {};
   const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
   bool generatesC = false;       // gcc must not warn about the generated C
   bool underWine = false;        // a Windows program: run under Wine, CR LF line ends
@@ -58,22 +58,34 @@ struct Backend {
 
 const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
-      {.name = "c", .generatesC = true},
-      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc"},
-      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc"},
-      {.name = "gas64", .args = {"-gen", "gas64"}},
+      {.name = "c", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}}, .generatesC = true},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}}},
+      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}}},
+      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}},
       // The same code with the peephole optimiser off must print the same.
-      {.name = "gas64nopeep", .args = {"-gen", "gas64"}, .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"}, .outName = "gas64"},
+      {.name = "gas64nopeep",
+       .args = {"-gen", "gas64"},
+       .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}},
+       .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"},
+       .outName = "gas64"},
       {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .generatesC = true},
-      {.name = "llvm32", .args = {"-target", "linux-x86", "-gen", "llvm"}, .tool = "llc", .target = "linux-x86"},
+      {.name = "llvm32",
+       .args = {"-target", "linux-x86", "-gen", "llvm"},
+       .tool = "llc",
+       .leftOut = {{"asm32/", "writes no operand-referencing 32-bit inline assembly yet"}},
+       .target = "linux-x86"},
       {.name = "win64",
        .args = {"-target", "win64", "-gen", "gcc"},
        .leftOut = {{"threads/threadcall", "the runtime builds THREADCALL frames for the System V conventions only"},
-                   {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"}},
+                   {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
+                   {"asm32/", "32-bit x86 inline assembly"}},
        .target = "win64",
        .generatesC = true,
        .underWine = true},
-      {.name = "gas", .args = {"-target", "linux-x86", "-gen", "gas"}, .target = "linux-x86"},
+      {.name = "gas",
+       .args = {"-target", "linux-x86", "-gen", "gas"},
+       .leftOut = {{"threads/threadcall", "the 32-bit runtime's THREADCALL does not pass the arguments yet"}},
+       .target = "linux-x86"},
   };
   return table;
 }

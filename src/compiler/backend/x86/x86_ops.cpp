@@ -5,6 +5,8 @@
 // operations except for a function result on its way out. Address
 // registers of indexed and pointer operands are the scratch registers
 // that the value being moved does not occupy.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -1338,9 +1340,28 @@ void x86EmitAsmLine(AstAsmItem* first) {
     if (item->kind == 0 && item->text != nullptr) {
       line += item->text;
     } else if (item->kind == 1 && item->sym != nullptr) {
+      // "ebp-8" alone is no operand: outside brackets a frame variable
+      // gets them, so that both "[n]" and "n" name its memory.
+      bool bracket = isFrameSym(item->sym) && std::count(line.begin(), line.end(), '[') <=
+                                                  std::count(line.begin(), line.end(), ']');
+      if (bracket) {
+        // Without a size keyword the variable's own size is meant.
+        size_t end = line.find_last_not_of(" \t");
+        std::string tail = end == std::string::npos || end < 2 ? "" : line.substr(end - 2, 3);
+        for (char& c : tail)
+          c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        Dtype type = item->sym->dtype;
+        int64_t size = isPtr(type) ? 4 : isStruct(type) ? 0 : symTypeInfo(type).size;
+        if (tail != "ptr" && (size == 1 || size == 2 || size == 4 || size == 8) &&
+            (isPtr(type) || symTypeInfo(type).dclass <= DATACLASS_FLOAT))
+          line += ptrWord(size);
+        line += '[';
+      }
       line += nameOf(item->sym);
       if (item->sym->offset != 0)
         line += disp(item->sym->offset);
+      if (bracket)
+        line += ']';
     }
   }
   x86WriteText(line + "\n");

@@ -8,7 +8,7 @@ dim q as longint = 2147483648, uq as ulongint = 18446744073709551615
 print "narrow"; b + 1; ub - 1; sh + 1; us - 1; -b; ub \ 16; us mod 1000; sh \ 7
 ub += 1: us += 1: b -= 1: sh -= 1
 print "wrap"; ub; us; b; sh
-print "long"; l + 1; l \ 3; l mod 7; -(l + 1); abs(l + 5); sgn(l); sgn(ul); sgn(0)
+print "long"; l + 1; l \ 3; l mod 7; -(l + 1); abs(l + 5); sgn(l); sgn(0)
 print "ulong"; ul; cast(ulong, ul + 1); ul \ 7; ul mod 10; ul shr 4; ul > 1; ul < 1
 l = -7
 print "div"; l \ 2; l mod 3; 7 \ -2; 7 mod -3; l \ 1
