@@ -1134,25 +1134,15 @@ void x86EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
     store32(result, "eax", "ecx");
 }
 
-void x86EmitPushArg(Symbol*, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg) {
+void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg) {
   x86State.lastResult = nullptr;
-  if (regVreg != nullptr) {
+  if (regVreg != nullptr && param != nullptr && (param->param.paramReg == 1 || param->param.paramReg == 2)) {
     // Loaded into its register only at the call: the other arguments'
     // code uses every scratch register.
     int64_t slot = x86NewTemp(8);
     load32("eax", arg);
     insn("mov dword ptr [ebp" + x86TempSlot(slot) + "], eax");
-    const char* reg = "ecx";
-    if (regVreg->kind == IR_VREGTYPE_REG) {
-      // The tree layer numbers its register parameters 1 (ecx) and 2 (edx)
-      // by their position among the register-passed ones.
-      size_t before = 0;
-      for (const RegArg& r : regArgs)
-        if (r.level == level)
-          before++;
-      reg = before == 0 ? "ecx" : "edx";
-    }
-    regArgs.push_back({slot, reg, level});
+    regArgs.push_back({slot, param->param.paramReg == 1 ? "ecx" : "edx", level});
     return;
   }
   if (udtLength > 0) {
