@@ -44,6 +44,8 @@ struct X86State {
   std::vector<Symbol*> ctors;
   std::vector<Symbol*> dtors;
   IrVreg* lastResult;       // value the next JEQ/JNE tests
+  std::string lastInsn;     // the body's last instruction line
+  size_t lastInsnEnd;       // the body's size right after it
   Symbol* proc;             // the procedure being written
   bool open;
   int fd;
