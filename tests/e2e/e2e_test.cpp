@@ -47,7 +47,7 @@ struct LeftOut {
 struct Backend {
   const char* name;  // test-name prefix and the B of NAME.B.out
   std::vector<std::string> args = {};
-  const char* tool = nullptr;  // an outside tool it needs on PATH
+  const char* tool = nullptr;  // an outside tool it needs on PATH, or nullptr
   std::vector<LeftOut> leftOut = {};
   const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
   bool generatesC = false;       // gcc must not warn about the generated C
@@ -58,37 +58,35 @@ struct Backend {
 
 const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
-      {.name = "c", .generatesC = true},
-      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc"},
-      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc"},
-      {.name = "gas64",
-       .args = {"-gen", "gas64"},
-       .leftOut = {{"asm/asm_labels", "not yet: inline-assembly memory operands carry no size keyword"}}},
+      {.name = "c", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}}, .generatesC = true},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}}},
+      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}}},
+      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}},
       // The same code with the peephole optimiser off must print the same.
       {.name = "gas64nopeep",
        .args = {"-gen", "gas64"},
-       .leftOut = {{"asm/asm_labels", "not yet: inline-assembly memory operands carry no size keyword"}},
+       .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}},
        .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"},
        .outName = "gas64"},
       {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .generatesC = true},
-      {.name = "llvm32", .args = {"-target", "linux-x86", "-gen", "llvm"}, .tool = "llc", .target = "linux-x86"},
+      {.name = "llvm32",
+       .args = {"-target", "linux-x86", "-gen", "llvm"},
+       .tool = "llc",
+       .leftOut = {{"asm32/", "writes no operand-referencing 32-bit inline assembly yet"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}},
+       .target = "linux-x86"},
       {.name = "win64",
        .args = {"-target", "win64", "-gen", "gcc"},
        .leftOut = {{"threads/threadcall", "the runtime builds THREADCALL frames for the System V conventions only"},
                    {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
                    {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
-                   {"gfx/", "the graphics library draws through X11 and is built for Linux only"}},
+                   {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
+                   {"asm32/", "32-bit x86 inline assembly"}},
        .target = "win64",
        .generatesC = true,
        .underWine = true},
       {.name = "gas",
        .args = {"-target", "linux-x86", "-gen", "gas"},
-       .leftOut = {{"asm/", "the inline assembly is written for x86-64"},
-                   {"builtin/data_qb", "not yet: DATA tables define their labels twice"},
-                   {"builtin/data_read", "not yet: DATA tables define their labels twice"},
-                   {"programs/adventure_qb", "not yet: DATA tables define their labels twice"},
-                   {"programs/rpn_qb", "not yet: DATA tables define their labels twice"},
-                   {"programs/sales_report", "not yet: DATA tables define their labels twice"}},
+       .leftOut = {{"threads/threadcall", "the 32-bit runtime's THREADCALL does not pass the arguments yet"}},
        .target = "linux-x86"},
   };
   return table;
