@@ -10,6 +10,9 @@ packages+=(gcc-multilib g++-multilib lib32ncurses-dev)
 # The win64 and win32 targets: the MinGW-w64 cross toolchains build the
 # Windows runtimes and link Windows programs; Wine runs them in the tests.
 packages+=(mingw-w64 wine wine64)
+# Wine runs 32-bit Windows programs with its i386 half, from the i386
+# architecture of the archive.
+packages+=(wine32:i386)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,5 +23,8 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -37,7 +37,8 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
 // Every run fixture under every back end, against the same expected output
 // (or NAME.B.out where a back end differs by design, else NAME.T.out where
-// its target T does, as INTEGER's width on linux-x86). A back end leaves a
+// its target or processor T does, as NAME.x86.out for INTEGER's width on
+// 32-bit x86). A back end leaves a
 // fixture out only with the reason beside it.
 struct LeftOut {
   const char* path;    // below run/: a folder ("asm/") or one fixture ("asm/va_sum")
@@ -50,22 +51,25 @@ struct Backend {
   const char* tool;  // an outside tool it needs on PATH, or nullptr
   std::vector<LeftOut> leftOut;
   const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
+  const char* cpu = nullptr;     // NAME.<cpu>.out where NAME.<target>.out is missing
   bool generatesC = false;       // gcc must not warn about the generated C
-  bool underWine = false;        // a Windows program: run under Wine, CR LF line ends
+  const char* wine = nullptr;    // a Windows program: the Wine loader that runs it ("" when missing)
 };
 
 const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
-      {"c", {}, nullptr, {}, nullptr, true},
+      {"c", {}, nullptr, {}, nullptr, nullptr, true},
       {"llvm", {"-gen", "llvm"}, "llc", {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}},
       {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
-      {"c32", {"-target", "linux-x86", "-gen", "gcc"}, nullptr, {}, "linux-x86", true},
+      {"c32", {"-target", "linux-x86", "-gen", "gcc"}, nullptr, {}, "linux-x86", "x86", true},
       {"llvm32", {"-target", "linux-x86", "-gen", "llvm"}, "llc",
-       {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}, "linux-x86"},
+       {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}, "linux-x86", "x86"},
       {"win64", {"-target", "win64", "-gen", "gcc"}, nullptr,
-       {{"threads/threadcall", "the runtime builds THREADCALL frames for the System V conventions only"},
-        {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"}},
-       "win64", true, true},
+       {{"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"}},
+       "win64", nullptr, true, ZQC_WINE64},
+      {"win32c", {"-target", "win32", "-gen", "gcc"}, nullptr,
+       {{"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"}},
+       "win32", "x86", true, ZQC_WINE32},
   };
   return table;
 }
@@ -125,14 +129,15 @@ TEST_P(BackendFixture, Matches) {
   e2e::Config config{ZQC_COMPILER, 20};
   config.extraArgs = run.backend->args;
   config.backend = run.backend->name;
-  if (run.backend->target != nullptr) config.target = run.backend->target;
+  for (const char* t : {run.backend->target, run.backend->cpu})
+    if (t != nullptr) config.targets.push_back(t);
   config.generatesC = run.backend->generatesC;
-  if (run.backend->underWine) {
-    if (std::strlen(ZQC_WINE) == 0) GTEST_SKIP() << "needs wine (wine64)";
+  if (run.backend->wine != nullptr) {
+    if (std::strlen(run.backend->wine) == 0) GTEST_SKIP() << "needs wine (the loader for " << run.backend->target << ")";
     // Headless, quiet, in the build tree's own prefix.
     ::setenv("WINEPREFIX", ZQC_WINEPREFIX, 1);
     ::setenv("WINEDEBUG", "-all", 1);
-    config.launcher = {ZQC_WINE};
+    config.launcher = {run.backend->wine};
     config.crlf = true;
   }
   expectMatch(run.fixture, config);
