@@ -282,7 +282,10 @@ int32_t zq_GetY(void) {
 }
 
 void zq_Cls(int32_t mode) {
-  (void)mode;
+  if (zq_hGfxHooks) {
+    zq_hGfxHooks->cls(mode);
+    return;
+  }
   zq_hConsoleDevSetWrite();
   if (onTerminal()) {
     int32_t first, last;
@@ -300,6 +303,8 @@ void zq_Cls(int32_t mode) {
 }
 
 uint32_t zq_Color(int32_t foreground, int32_t background, uint32_t flags) {
+  if (zq_hGfxHooks)
+    return zq_hGfxHooks->color(foreground, background, flags);
   uint32_t previous = (uint32_t)screenState.foreground | ((uint32_t)screenState.background << 16);
   if (!(flags & 1))
     screenState.foreground = foreground & 15;
@@ -314,10 +319,20 @@ uint32_t zq_Color(int32_t foreground, int32_t background, uint32_t flags) {
   return previous;
 }
 
+// A graphics window's keys; what was printed before shows first.
+static int32_t windowKey(int32_t wait) {
+  zq_hConsoleFlush();
+  return zq_hGfxHooks->readKey(wait);
+}
+
 ZQSTRING* zq_Inkey(void) {
-  int key = readKey(0);
+  int key = zq_hGfxHooks && zq_hGfxHooks->readKey ? windowKey(0) : readKey(0);
   if (key < 0)
     return zq_hEmptyStr();
+  if (key > 255) {
+    char pair[2] = {(char)255, (char)(key >> 8)};
+    return zq_hStrMakeTemp(pair, 2);
+  }
   char byte = (char)key;
   return zq_hStrMakeTemp(&byte, 1);
 }
@@ -327,16 +342,20 @@ ZQSTRING* zq_InkeyQB(void) {
 }
 
 int32_t zq_Getkey(void) {
-  return readKey(-1);
+  return zq_hGfxHooks && zq_hGfxHooks->readKey ? windowKey(-1) : readKey(-1);
 }
 
 int32_t zq_PageCopy(int32_t from, int32_t to) {
+  if (zq_hGfxHooks)
+    return zq_hGfxHooks->pageCopy(from, to);
   if ((from == -1 || from == 0) && (to == -1 || to == 0))
     return zq_ErrorSetNum(0);
   return zq_ErrorSetNum(1);
 }
 
 int32_t zq_PageSet(int32_t active, int32_t visible) {
+  if (zq_hGfxHooks)
+    return zq_hGfxHooks->pageSet(active, visible);
   if ((active == -1 || active == 0) && (visible == -1 || visible == 0))
     return 0;
   return zq_ErrorSetNum(1);
@@ -373,36 +392,41 @@ int32_t zq_LPos(int32_t printer) {
   return 0;
 }
 
-// Hardware ports and the keyboard matrix are out of a program's reach here.
+// Hardware ports are out of a program's reach here; a graphics screen serves
+// the classic palette and retrace ports, and the keyboard matrix and mouse.
 int32_t zq_Out(uint16_t port, uint8_t value) {
-  (void)port;
-  (void)value;
+  if (zq_hGfxHooks && zq_hGfxHooks->portOut(port, value))
+    return zq_ErrorSetNum(0);
   illegalOnHost();
   return 1;
 }
 
 int32_t zq_In(uint16_t port) {
-  (void)port;
+  int32_t value = 0;
+  if (zq_hGfxHooks && zq_hGfxHooks->portIn(port, &value))
+    return value;
   illegalOnHost();
   return 0;
 }
 
 int32_t zq_Wait(uint16_t port, int32_t andMask, int32_t xorMask) {
-  (void)port;
-  (void)andMask;
-  (void)xorMask;
+  if (zq_hGfxHooks && zq_hGfxHooks->portWait(port, andMask, xorMask))
+    return zq_ErrorSetNum(0);
   illegalOnHost();
   return 1;
 }
 
 int32_t zq_Multikey(int32_t scancode) {
-  (void)scancode;
+  if (zq_hGfxHooks && zq_hGfxHooks->multikey)
+    return zq_hGfxHooks->multikey(scancode);
   illegalOnHost();
   return 0;
 }
 
 // A text console has no mouse: the position reads -1 and the call fails.
 int32_t zq_GetMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clip) {
+  if (zq_hGfxHooks && zq_hGfxHooks->getMouse)
+    return zq_hGfxHooks->getMouse(x, y, wheel, buttons, clip);
   int32_t* outs[] = {x, y, wheel, buttons, clip};
   for (int32_t* out : outs)
     if (out)
@@ -411,19 +435,21 @@ int32_t zq_GetMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, in
 }
 
 int32_t zq_GetMouse64(int64_t* x, int64_t* y, int64_t* wheel, int64_t* buttons, int64_t* clip) {
+  int32_t values[5];
+  int32_t result = zq_GetMouse(&values[0], &values[1], &values[2], &values[3], &values[4]);
   int64_t* outs[] = {x, y, wheel, buttons, clip};
-  for (int64_t* out : outs)
-    if (out)
-      *out = -1;
-  return zq_ErrorSetNum(1);
+  for (int i = 0; i < 5; ++i)
+    if (outs[i])
+      *outs[i] = values[i];
+  return result;
 }
 
 int32_t zq_SetMouse(int32_t x, int32_t y, int32_t visibility, int32_t clip) {
-  (void)x;
-  (void)y;
-  (void)visibility;
-  (void)clip;
+  if (zq_hGfxHooks && zq_hGfxHooks->setMouse)
+    return zq_hGfxHooks->setMouse(x, y, visibility, clip);
   return zq_ErrorSetNum(1);
 }
+
+RtGfxHooks* zq_hGfxHooks = nullptr;
 
 }  // extern "C"

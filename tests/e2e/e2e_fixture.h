@@ -9,6 +9,7 @@
 //   NAME.pp.bas  expected -pp output
 //   NAME.args    extra compiler arguments, blank separated
 //   NAME.in      standard input of the program
+//   NAME.run-args  the program's own arguments, blank separated
 //   NAME.needs   outside tools the fixture needs, blank separated; a missing
 //                one skips the fixture with its name
 #pragma once
@@ -46,6 +47,7 @@ struct Config {
   bool generatesC = false;   // a gcc warning about the generated C fails the fixture
   std::vector<std::string> launcher = {};  // runs the program (an emulator), given its path
   bool crlf = false;  // the program ends its lines with CR LF: required, then read as LF
+  std::vector<std::string> compilerEnv = {};  // NAME=VALUE added to the compiler's environment
 };
 
 // Every NAME.bas below root (recursively), sorted by path.

@@ -252,8 +252,18 @@ bool argToUdtByval(Symbol* param, AstNode* arg) {
   }
   // The copy is made by the type's own constructor when it has one that
   // takes the value (its copy constructor for a value of the same type).
+  // A constructor that takes its own type by value would need itself to copy
+  // its argument: the copies nest without end.
+  static int copyDepth = 0;
+  constexpr int kMaxCopyDepth = 16;
+  if (copyDepth >= kMaxCopyDepth) {
+    diagError(27);
+    return false;
+  }
   int isCtor = 0;
+  ++copyDepth;
   AstNode* let = astBuildUdtLet(temp, e, -1, &isCtor);
+  --copyDepth;
   if (!let) return false;
   if (isCtor) {
     AstNode* call = astAddCallArg(let, tempVar(temp));

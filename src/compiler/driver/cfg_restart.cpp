@@ -32,7 +32,9 @@ int cfgCheckRestart() {
 }
 
 int cfgMayContinue() {
-  return diagGetErrorCount() < cfgEnv.options[CFG_OPT_MAXERRORS] && cfgEnv.restartRequested == 0
+  // A pass abandoned on an error (nesting too deep) reads no further.
+  bool abandoned = diagIsAborted() && diagGetErrorCount() > 0;
+  return diagGetErrorCount() < cfgEnv.options[CFG_OPT_MAXERRORS] && cfgEnv.restartRequested == 0 && !abandoned
              ? -1
              : 0;
 }

@@ -87,11 +87,12 @@ void ppCondIf() {
     value = nameIsDefined();
     if (id == PP_IFNDEF) value = value ? 0 : -1;
   }
-  if (++cond.depth > PP_MAX_IF_DEPTH) {
+  if (cond.depth >= PP_MAX_IF_DEPTH) {
     diagError(27);
     diagAbort();
     return;
   }
+  ++cond.depth;
   cond.frames[cond.depth] = CondFrame{value, 0};
   if (value == 0) ppSkipFalseBlock();
 }

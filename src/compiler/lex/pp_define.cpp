@@ -405,5 +405,12 @@ void ppDefine(bool isMacro) {
       ppFreeMacroToken(t);
       t = next;
     }
+    // A dropped macro (a reserved name such as "defined") owns no parameters.
+    for (MacroParam* p = first; p;) {
+      MacroParam* next = p->next;
+      free(p->name);
+      free(p);
+      p = next;
+    }
   }
 }

@@ -3,6 +3,7 @@
 // resolution; parenthesised values, casts and NEW get the postfix chain.
 // A token that starts no atom yields null, and the level that needed an
 // operand reports error 9.
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -40,7 +41,8 @@ AstNode* oneStrLiteral() {
     } else if (warnEscape(token) && wstrHasEscapes(text)) {
       diagWarning(16);
     }
-    lit = symAllocWstrConst(std::u16string_view(text, static_cast<size_t>(length)), length);
+    // The symbol keeps the whole encoded text; length counts the characters it decodes to.
+    lit = symAllocWstrConst(std::u16string_view(text), length);
   } else {
     const char* text = lexTokenText();
     intptr_t length = static_cast<intptr_t>(std::strlen(text));
@@ -49,13 +51,13 @@ AstNode* oneStrLiteral() {
       text = zstrEncodeEscapes(text, &length, &needsWide);
       if (needsWide) {
         std::u16string wide;
-        for (intptr_t i = 0; i < length; i++) wide += static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+        for (const char* p = text; *p; p++) wide += static_cast<char16_t>(static_cast<unsigned char>(*p));
         lit = symAllocWstrConst(wide, length);
       }
     } else if (warnEscape(token) && zstrHasEscapes(text)) {
       diagWarning(16, text);
     }
-    if (!lit) lit = symAllocStrConst(std::string_view(text, static_cast<size_t>(length)), length);
+    if (!lit) lit = symAllocStrConst(std::string_view(text), length);
   }
   if (!lit) return astNewStrLiteral("");
   return astNewVar(lit, 0, DT_NOTYPE, nullptr);
@@ -219,9 +221,13 @@ AstNode* parseIdentOrLiteral(Symbol* parent, SymbolChain* chain) {
       return parseNameOrImplicit(parent, chain);
     case TC_NUMBER: return parseNumLiteral(-1);
     case TC_STRING: return parseStrLiteral(-1);
-    case TC_OPERATOR:
-      if (!isQb()) return nullptr;
+    case TC_OPERATOR: {
+      // Word operators that the dialect does not reserve can be names; a
+      // lone operator sign never is.
+      const char* text = lexTokenText();
+      if (!isQb() || !text || !std::isalpha(static_cast<unsigned char>(text[0]))) return nullptr;
       return parseNameOrImplicit(parent, lexCurToken()->chain);
+    }
     case TC_DELIMITER: {
       if (lexPeekTokenId(0) != '.') return nullptr;
       if (parser.withStmt && lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {

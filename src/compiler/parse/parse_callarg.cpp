@@ -258,13 +258,14 @@ AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArg
   if (!prepareInstance(parent, proc, args, &options)) return fail(proc);
   if (isMethod(proc)) target = methodTarget(proc, args->head->expr, options);
   AstNode* call = astNewCall(proc, target);
+  // From here the call owns the target: deleting the call deletes it.
   Symbol* param = firstParam(proc);
   for (CallArg* a = args->head; a; a = a->next) {
     if (!astNewArg(call, a->expr, DT_NOTYPE, a->mode)) {
       for (CallArg* b = a->next; b; b = b->next) astDeleteTree(b->expr);
       symArgListFree(&parser.callArgs, args);
       astDeleteTree(call);
-      return allDefaults(proc, target);
+      return allDefaults(proc, nullptr);
     }
     if (param && param->param.paramMode != PARAM_VARARG) param = param->next;
   }
@@ -285,7 +286,7 @@ AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArg
         if (!astNewArg(call, expr, DT_NOTYPE, mode)) {
           skipArgs(options);
           astDeleteTree(call);
-          return allDefaults(proc, target);
+          return allDefaults(proc, nullptr);
         }
         count++;
         if (param->param.paramMode != PARAM_VARARG) param = param->next;
@@ -297,9 +298,12 @@ AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArg
       if (!param->param.defaultExpr) {
         diagError(1);
         astDeleteTree(call);
-        return allDefaults(proc, target);
+        return allDefaults(proc, nullptr);
       }
-      if (!astNewArg(call, nullptr, DT_NOTYPE, -1)) return allDefaults(proc, target);
+      if (!astNewArg(call, nullptr, DT_NOTYPE, -1)) {
+        astDeleteTree(call);
+        return allDefaults(proc, nullptr);
+      }
     }
   } else if (!(options & CALLOPT_INEXPR) && lexAccept('(', 0)) {
     if (!lexAccept(')', 0)) {

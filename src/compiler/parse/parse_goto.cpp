@@ -261,6 +261,11 @@ int parseOnStmt() {
   } else if (isLabelToken()) {
     Symbol* label = labelOfToken(QN_REPORT | QN_NO_FIELDS);
     if (!label) return -1;
+    // The handler runs in this procedure's frame, as a GOTO's target would.
+    if (label->lbl.defined && astLabelInOtherProc(symCtx().currentProc, label)) {
+      diagError(104);
+      return -1;
+    }
     handler = astNewAddrOf(astNewVar(label, 0, DT_ANY, nullptr));
   } else {
     diagError(14);
@@ -324,4 +329,5 @@ void parseBuiltinInstall() {
   parseConsoleInstall();
   parseDataInstall();
   parseInputInstall();
+  parseGfxInstall();
 }

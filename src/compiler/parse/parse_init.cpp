@@ -43,6 +43,8 @@ int64_t elementBytes(const InitializerCtx& ctx) {
 }
 
 bool parseInitAddValue(InitializerCtx& ctx, AstNode* expr, bool silent) {
+  // No default value exists for a type without fields.
+  if (!expr) return false;
   ctx.lastExpr = expr;
   bool converted = false;
   Dtype want = ctx.dtype & ~DT_CONST_MASK;

@@ -157,6 +157,9 @@ struct FieldDims {
 };
 
 void parseUdtOpenContext(Symbol* udt) {
+  // An anonymous nested type has no name table of its own: its members are
+  // hashed in the named type around it.
+  while (isAnonType(udt) && udt->udt.anonParent) udt = udt->udt.anonParent;
   if (isOpened(udt)) return;
   udt->stats |= SYM_STATS_UDTOPEN;
   symPushContext(udt, false);
@@ -247,7 +250,11 @@ void parseFieldSetInitializer(Symbol* field, AstNode* tree) {
   if (astTreeHasLocalVar(tree, SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED)) {
     diagError(272, true);
     astForgetBitfields(tree);
-    astDeleteTree(tree);
+    // A type initialiser owns the symbols of its hidden scope (NEW's labels).
+    if (tree->cls == AST_NODECLASS_TYPEINI)
+      astTypeIniDelete(tree);
+    else
+      astDeleteTree(tree);
     return;
   }
   astForgetBitfields(tree);

@@ -396,6 +396,12 @@ int symCanShareName(const Symbol* head, const Symbol* n) {
 void symHashRemove(Symbol* sym) {
     HashItem* item = sym->hashItem;
     if (!item) return;
+    // A symbol made while a type's scope was current (an undeclared name in
+    // a field initialiser) can outlive that scope's table, and its items.
+    if (!sym->hashNode || !sym->hashNode->table) {
+        sym->hashItem = nullptr;
+        return;
+    }
     if (sym->prevNamesake) {
         sym->prevNamesake->nextNamesake = sym->nextNamesake;
         if (sym->nextNamesake) sym->nextNamesake->prevNamesake = sym->prevNamesake;

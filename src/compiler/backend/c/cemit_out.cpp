@@ -36,6 +36,9 @@ void cEmitSectionPop() {
       below.text += closed.text;
     }
     closed.fresh = true;
+    // Its room goes too: every level of a deep nest would otherwise keep a
+    // buffer the size of all the text inside it.
+    std::string().swap(closed.text);
   }
   cEmitCtx.current = top - 1;
 }
@@ -62,7 +65,11 @@ void writeLine(std::string_view text) {
     section.text.clear();
     section.fresh = false;
   }
-  section.text.append(static_cast<size_t>(section.indent > 0 ? section.indent : 0), '\t');
+  // Indentation stops deepening past a bound, so the text of deeply nested
+  // blocks grows with their count, not with its square.
+  constexpr int kMaxIndent = 32;
+  int indent = section.indent > 0 ? (section.indent < kMaxIndent ? section.indent : kMaxIndent) : 0;
+  section.text.append(static_cast<size_t>(indent), '\t');
   section.text += text;
   section.text += '\n';
 }

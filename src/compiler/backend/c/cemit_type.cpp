@@ -92,10 +92,12 @@ void cEmitTypeNamesInit(bool is64Bit) {
 }
 
 const char* cEmitBackendName(Symbol* sym) {
-  // Until the symbol table names symbols for the back ends, a symbol goes
-  // by its cached back-end name, its alias or its own name.
   if (sym->backendName != nullptr)
     return sym->backendName;
+  // Variables go by the symbol table's names: those keep a% apart from a$,
+  // a local from a global, and one namespace's COUNT from another's.
+  if (sym->symClass == SYM_VAR)
+    return symGetBackendName(sym);
   // Overloads and members need the symbol table's mangled names.
   bool named = sym->alias == nullptr || (sym->stats & SYM_STATS_ALIASGIVEN);
   if (sym->symClass == SYM_PROC && named && symIsMangled(sym))
@@ -265,8 +267,15 @@ std::string cEmitArrayDims(Symbol* sym) {
   std::string text;
   bool storage = sym->symClass == SYM_VAR || sym->symClass == SYM_FIELD;
   if (storage && !(sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC)) && sym->var.dims != nullptr)
-    for (int64_t i = 0; i < sym->var.dimCount; i++)
-      text += "[" + std::to_string(sym->var.dims[i].ubound - sym->var.dims[i].lbound + 1) + "]";
+    for (int64_t i = 0; i < sym->var.dimCount; i++) {
+      // An ellipsis bound left without its initialiser was reported already.
+      const auto& dim = sym->var.dims[i];
+      if (dim.ubound == SYM_ELLIPSIS_BOUND) {
+        text += "[1]";
+        continue;
+      }
+      text += "[" + std::to_string(dim.ubound - dim.lbound + 1) + "]";
+    }
   if (!(sym->attrib & SYM_ATTRIB_REF)) {
     Dtype basePtr = dtypeBasePtr(sym->dtype);
     int64_t n = 0;

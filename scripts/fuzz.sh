@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the in-process fuzz target under AddressSanitizer and UBSan (clang,
+# libFuzzer) and runs it for a fixed time on a corpus seeded from the e2e
+# fixtures, with a dictionary made from the keyword table.
+#
+#   scripts/fuzz.sh [seconds] [more libFuzzer options, e.g. -jobs=4 -workers=4]
+#
+# Exits non-zero on any finding; the input that caused it is left in
+# build-fuzz/findings/ (make it a diag fixture once fixed). The corpus grows
+# in build-fuzz/corpus/ from one run to the next.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+[ $# -gt 0 ] && shift
+build=build-fuzz
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZQC_FUZZ=ON -DZQC_SANITIZE=ON -DZQC_WERROR=ON -DZQC_TESTS=OFF >/dev/null
+cmake --build "$build" --target zqc_fuzz -j"${ZQC_FUZZ_BUILD_JOBS:-8}"
+
+mkdir -p "$build/corpus" "$build/findings" "$build/tmp"
+rm -rf "$build/seeds"
+mkdir -p "$build/seeds"
+find tests/e2e \( -name '*.bas' -o -name '*.bi' \) -type f -print0 |
+  while IFS= read -r -d '' f; do
+    cp "$f" "$build/seeds/$(echo "$f" | tr '/' '_')"
+  done
+
+# Keywords as the lexer knows them, in lower case too, then directives.
+dict="$build/zqc.dict"
+{
+  grep -o '^ *{"[^"]*"' src/compiler/symbols/sym_keyword.cpp | sed 's/^ *{//' | sort -u |
+    while IFS= read -r kw; do
+      echo "$kw"
+      echo "$kw" | tr 'A-Z' 'a-z'
+    done
+  cat <<'DICT'
+"#if "
+"#ifdef "
+"#ifndef "
+"#elseif "
+"#else"
+"#endif"
+"#define "
+"#macro "
+"#endmacro"
+"#undef "
+"#include "
+"#include once "
+"#lang \"qb\""
+"#lang \"deprecated\""
+"#lang \"zqlite\""
+"#cmdline \""
+"#pragma "
+"#error "
+"#print "
+"#assert "
+"#line "
+"##"
+"..."
+"->"
+"&h"
+"&b"
+"<>"
+"\x0a"
+" _\x0a"
+"/'"
+"'/"
+DICT
+} >"$dict"
+
+# The target's private directory goes below the build tree, not /tmp.
+export TMPDIR="$PWD/$build/tmp"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+"$build/fuzz/zqc_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
+  -dict="$dict" -artifact_prefix="$build/findings/" -print_final_stats=1 "$@" \
+  "$build/corpus" "$build/seeds"

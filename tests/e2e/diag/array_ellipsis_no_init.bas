@@ -1,0 +1,1 @@
+dim a(1 to ...) as integer

@@ -1,0 +1,5 @@
+handler:
+print "module"
+sub s
+  on error goto handler
+end sub

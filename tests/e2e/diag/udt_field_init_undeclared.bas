@@ -1,0 +1,4 @@
+type T
+ x as integer = v
+end type
+sub s
