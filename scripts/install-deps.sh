@@ -16,6 +16,8 @@ packages+=(libx11-dev:i386 libxext-dev:i386 libxpm-dev:i386 libxrandr-dev:i386 l
 # The win64 and win32 targets: the MinGW-w64 cross toolchains build the
 # Windows runtimes and link Windows programs; Wine runs them in the tests.
 packages+=(mingw-w64 wine wine64)
+# Wine runs 32-bit Windows programs with its i386 half.
+packages+=(wine32:i386)
 # gdb reads the line information of -g programs in the debug-information tests.
 packages+=(gdb)
 

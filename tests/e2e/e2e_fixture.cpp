@@ -310,8 +310,9 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
     ran.out = lf;
   }
   bool own = !config.backend.empty() && readFile(base.string() + "." + config.backend + ".out", text);
-  if (!own && (config.target.empty() || !readFile(base.string() + "." + config.target + ".out", text)))
-    readFile(base.string() + ".out", text);
+  for (const std::string& target : config.targets)
+    own = own || readFile(base.string() + "." + target + ".out", text);
+  if (!own) readFile(base.string() + ".out", text);
   return compare("program output", text, ran.out);
 }
 
