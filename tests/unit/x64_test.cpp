@@ -358,6 +358,42 @@ TEST_F(X64Program, CallsToAndFromCFollowTheAbi) {
   }
 }
 
+// A shared library written by the 64-bit back end (GOT slots for its COMMON
+// variable and procedure address, PLT calls, a constructor) and a program
+// that links and runs against it.
+TEST_F(X64Program, SharedLibraryLinksAndRuns) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc";
+  std::ofstream(dir / "shlib.bas") << "common shared hits as long\ndim shared seen as string\n"
+                                      "sub setup() constructor\n  hits = 100\nend sub\n"
+                                      "function twice(byval x as long) as long\n  return x * 2\nend function\n"
+                                      "function apply(byval x as long) as long export\n"
+                                      "  dim f as function(byval as long) as long = @twice\n  hits += 1\n"
+                                      "  return f(x) + hits\nend function\n"
+                                      "function tag(byref who as string) as string export\n"
+                                      "  seen = seen + who + \";\"\n  return ucase(seen)\nend function\n";
+  write("#inclib \"shlib\"\ndeclare function apply(byval x as long) as long\n"
+        "declare function tag(byref who as string) as string\n"
+        "print apply(1); apply(20)\nprint tag(\"a\"); \" \"; tag(\"bc\")\n");
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "lib.log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-dll", (dir / "shlib.bas").string()}, log, options), 0)
+      << readFile(log);
+  std::string asmText;
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-dll", "-R", (dir / "shlib.bas").string()}, log, options), 0);
+  asmText = readFile((dir / "shlib.asm").string());
+  EXPECT_NE(asmText.find("HITS@GOTPCREL[rip]"), std::string::npos);
+  EXPECT_NE(asmText.find("TWICE@GOTPCREL[rip]"), std::string::npos);
+  EXPECT_NE(asmText.find("@PLT"), std::string::npos);
+  Built built = buildAndRun(dir, "shmain", {"-gen", "gas64", "-p", dir.string()});
+  ASSERT_EQ(built.compileCode, 0) << built.log;
+  std::string out = (dir / "run.out").string();
+  options.env = {"LD_LIBRARY_PATH=" + dir.string()};
+  ASSERT_EQ(runTool({(dir / "shmain").string()}, out, options), 0);
+  EXPECT_EQ(readFile(out), " 103 142\nA; A;BC;\n");
+}
+
 // The line writer with a fresh body buffer and register state.
 class X64Lines : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ast.h"
+#include "cfg.h"
 #include "x64.h"
 
 namespace {
@@ -93,7 +94,23 @@ void claim(X64Reg r) {
 }
 
 // The address of a symbol plus an offset, as the inside of a memory operand.
+// A shared object reaches a symbol that may be interposed (or lives in
+// another object) through its global offset table slot.
+bool throughGot(const Symbol* sym) {
+  if (!x64State.sysV || cfgGetOption(CFG_OPT_OUTTYPE) != CFG_OUT_DYNAMICLIB)
+    return false;
+  if (sym->symClass == SYM_PROC)
+    return true;
+  return sym->symClass == SYM_VAR && !(sym->attrib & SYM_ATTRIB_LITERAL) &&
+         (sym->attrib & (SYM_ATTRIB_COMMON | SYM_ATTRIB_PUBLIC | SYM_ATTRIB_EXTERN)) != 0 && !x64IsFrameVar(sym);
+}
+
 std::string symAddress(Symbol* sym, int64_t offset) {
+  if (throughGot(sym)) {
+    X64Reg g = scratchReg();
+    insn(std::string("mov ") + nameOf(g) + ", QWORD PTR " + x64SymName(sym) + "@GOTPCREL[rip]");
+    return nameOf(g) + offsetText(offset);
+  }
   if (sym->attrib & SYM_ATTRIB_LITERAL)
     return "rip+" + x64LiteralName(sym) + offsetText(offset);
   if (sym->symClass == SYM_VAR && x64IsFrameVar(sym))
@@ -798,7 +815,7 @@ void x64EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
   PinScope pins;
   if (op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM && a->kind != IR_VREGTYPE_OFS) {
     if (a->kind == IR_VREGTYPE_VAR && a->sym != nullptr && a->sym->symClass != SYM_VAR)
-      insn("lea rax, [rip+" + x64SymName(a->sym) + "]");
+      insn("lea rax, [" + symAddress(a->sym, 0) + "]");
     else
       insn("lea rax, " + memOf(a));
   } else {
@@ -916,7 +933,8 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
 }  // namespace
 
 void x64EmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
-  callWith(x64SymName(proc), nullptr, result, level);
+  bool shared = x64State.sysV && cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_DYNAMICLIB;
+  callWith(x64SymName(proc) + (shared ? "@PLT" : ""), nullptr, result, level);
 }
 
 void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t level) {
