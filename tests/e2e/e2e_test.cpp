@@ -61,6 +61,8 @@ const std::vector<Backend>& backends() {
       {"llvm", {"-gen", "llvm"}, "llc", {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}},
       {"gas64", {"-gen", "gas64"}, nullptr, {}},
       // The same code with the peephole optimiser off must print the same.
+      // With debug information every module still assembles, links and runs.
+      {"gas64g", {"-gen", "gas64", "-g"}, nullptr, {}},
       {"gas64nopeep", {"-gen", "gas64"}, nullptr, {}, nullptr, false, {"ZQC_X64_NO_PEEPHOLE=1"}, "gas64"},
       {"c32", {"-target", "linux-x86", "-gen", "gcc"}, nullptr, {}, "linux-x86", true},
       {"llvm32", {"-target", "linux-x86", "-gen", "llvm"}, "llc",

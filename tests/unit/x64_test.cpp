@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "cfg.h"
 #include "test_support.h"
 #include "x64.h"
 
@@ -392,6 +394,75 @@ TEST_F(X64Program, SharedLibraryLinksAndRuns) {
   options.env = {"LD_LIBRARY_PATH=" + dir.string()};
   ASSERT_EQ(runTool({(dir / "shmain").string()}, out, options), 0);
   EXPECT_EQ(readFile(out), " 103 142\nA; A;BC;\n");
+}
+
+// Stabs: the .dbgdat entries of a small module, assembled and decoded.
+struct Stab {
+  int type;
+  int desc;
+  std::string name;
+};
+
+TEST_F(X64Program, DebugEntriesDecode) {
+  write("type Pt\n  x as long\n  y as double\nend type\ndim shared total as longint\n"
+        "function addp(byval p as Pt, byval k as long) as double\n  dim s as double\n"
+        "  s = p.x + p.y * k\n  return s\nend function\n"
+        "dim q as Pt\nq.x = 2 : q.y = 1.5\ntotal = addp(q, 3)\nprint total\n");
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-g", "-r", (dir / "prog.bas").string()}, log, options), 0)
+      << readFile(log);
+  ASSERT_EQ(runTool({"as", (dir / "prog.asm").string(), "-o", (dir / "prog.o").string()}, log, options), 0)
+      << readFile(log);
+  for (const char* section : {"dbgdat", "dbgstr"})
+    ASSERT_EQ(runTool({"objcopy", "-O", "binary", std::string("--only-section=.") + section,
+                       (dir / "prog.o").string(), (dir / section).string()},
+                      log, options),
+              0);
+  std::string dat = readFile((dir / "dbgdat").string());
+  std::string str = readFile((dir / "dbgstr").string());
+  ASSERT_EQ(dat.size() % 16, 0u);
+  std::vector<Stab> stabs;
+  for (size_t at = 0; at + 16 <= dat.size(); at += 16) {
+    uint32_t strx;
+    uint16_t desc;
+    std::memcpy(&strx, dat.data() + at, 4);
+    std::memcpy(&desc, dat.data() + at + 6, 2);
+    std::string name = strx != 0 && strx < str.size() ? std::string(str.c_str() + strx) : "";
+    stabs.push_back({static_cast<unsigned char>(dat[at + 4]), desc, name});
+  }
+  // In this order, with other entries between them.
+  const Stab expected[] = {
+      {0, 0, "DUMMY"},
+      {255, 0, "Zorquil " + std::string(CFG_VERSION_TEXT)},
+      {100, 0, (dir / "prog.bas").string()},
+      {128, 0, "integer:t1=-1"},
+      {128, 0, "va_list:t17=-11"},
+      {36, 0, "ADDP:F12"},
+      {68, 1, ""},
+      {128, 0, "PT:Tt18=s16X:1,0,32;Y:12,64,64;;"},
+      {160, 0, "P:p18"},
+      {160, 0, "K:p1"},
+      {128, 0, "S:12"},
+      {68, 8, ""},
+      {68, 9, ""},
+      {224, 0, ""},
+      {36, 0, ""},
+      {68, 13, ""},
+      {40, 0, "TOTAL:S9"},
+      {100, 0, ""},
+  };
+  size_t next = 0;
+  for (const Stab& s : stabs)
+    if (next < std::size(expected) && s.type == expected[next].type && s.desc == expected[next].desc &&
+        s.name == expected[next].name)
+      next++;
+  EXPECT_EQ(next, std::size(expected)) << "first missing: " << expected[std::min(next, std::size(expected) - 1)].name
+                                       << " (type " << expected[std::min(next, std::size(expected) - 1)].type << ")";
+  Built built = buildAndRun(dir, "prog", {"-gen", "gas64", "-g"});
+  ASSERT_EQ(built.compileCode, 0) << built.log;
+  EXPECT_EQ(built.output, " 6\n");
 }
 
 // The line writer with a fresh body buffer and register state.

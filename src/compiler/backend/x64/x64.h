@@ -130,6 +130,39 @@ void x64PeepholeReset();
 bool x64PeepholeEnabled();
 
 // ---------------------------------------------------------------------------
+// x64_stabs.cpp: stabs debug information (-g)
+
+inline constexpr int64_t N_FUN_STAB = 36;
+inline constexpr int64_t N_SLINE_STAB = 68;
+inline constexpr int64_t N_SO_STAB = 100;
+inline constexpr int64_t N_LSYM_STAB = 128;
+inline constexpr int64_t N_SOL_STAB = 132;
+
+struct X64DebugState {
+  int64_t nextTypeNumber;    // next free stabs type number
+  int64_t pendingLine;       // source line of the next instruction line, -1 none
+  std::string lastFile;      // file of the last N_SOL entry
+  std::string currentFile;   // file that goes with pendingLine
+  Symbol* currentProc;       // base of the procedure-relative values
+  int64_t nextStringOffset;  // offset of the next new string in .dbgstr
+};
+extern X64DebugState x64Debug;
+
+void x64StabReset();
+void x64StabBegin(const std::string& file);
+void x64StabAdd(const std::string& name, int64_t type, int64_t desc, const std::string& value);
+void x64StabNoteSourceFile(const std::string& file);
+std::string x64StabPointerText(Dtype& dt);
+std::string x64StabTypeText(Symbol* sym, int64_t dims);
+void x64StabProcBegin(Symbol* proc);
+void x64StabProcEnd(bool afterRet);
+void x64StabGlobalVar(Symbol* sym, int kind);
+void x64StabLocalVar(Symbol* sym, bool isStatic, int64_t frameOffset);
+void x64StabParam(Symbol* sym, int64_t frameOffset);
+void x64StabLineBefore();
+void x64StabModuleEnd();
+
+// ---------------------------------------------------------------------------
 // x64_frame.cpp: module begin and end, procedures, variables and data
 
 void x64Init();

@@ -38,6 +38,8 @@ FrameState fs;
 
 const char* const intArgRegs[] = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
 
+bool debugInfo() { return cfgGetOption(CFG_OPT_DEBUGINFO) != 0; }
+
 int64_t allocFrame(int64_t bytes) {
   int64_t align = bytes >= 16 ? 16 : 8;
   x64State.frameSize = (x64State.frameSize + bytes + align - 1) / align * align;
@@ -67,6 +69,12 @@ void defineVar(Symbol* var) {
     return;
   if (!fs.defined.insert(var).second)
     return;
+  if (debugInfo()) {
+    if (var->scope > 0)
+      x64StabLocalVar(var, true, 0);
+    else
+      x64StabGlobalVar(var, var->var.initTree != nullptr ? 1 : 2);
+  }
   if (var->var.initTree != nullptr) {
     irEmitSymbolIni(var);
     return;
@@ -223,6 +231,9 @@ bool x64EmitBegin() {
   x64State.buffer = X64_BUF_HEADER;
   x64EmitLine(".intel_syntax noprefix", 1);
   x64SetSection(".text");
+  x64StabReset();
+  if (debugInfo())
+    x64StabBegin(cfgEnv.sourceName);
   return true;
 }
 
@@ -231,6 +242,8 @@ void x64EmitEnd() {
   irForEachGlobalSym(defineVar);
   writeLiterals();
   x64State.buffer = X64_BUF_DATA;
+  if (debugInfo())
+    x64StabModuleEnd();
   x64EmitLine(".section .note.GNU-stack,\"\",@progbits", 1);
   irWriteOutputFile(&x64State.fileFd, {x64State.headerText, x64State.procsText, x64State.dataText});
   cfgEnv.outFileNum = 0;
@@ -259,7 +272,6 @@ void x64DebugScope(Symbol*) {}
 
 void x64EmitScope(Symbol*) {}
 
-void x64EmitDbg(int32_t, Symbol*, int64_t, const char*) {}
 
 void x64SetVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
   if (vreg == nullptr)
@@ -282,9 +294,13 @@ void x64ProcAllocArg(Symbol*, Symbol* paramVar) {
   x64State.paramStackOffset = 16 + 8 * counts.stack;
   if (cls.inMemory) {
     fs.varHomes[paramVar] = 16 + 8 * cls.stackBase;
+    if (debugInfo())
+      x64StabParam(paramVar, 16 + 8 * cls.stackBase);
     return;
   }
   int64_t home = x64VarHome(paramVar);
+  if (debugInfo())
+    x64StabParam(paramVar, home);
   bool structure = dtypeBasePtr(type) == DT_STRUCT;
   for (int64_t k = 0; k < cls.count; k++) {
     std::string slot = "[rbp" + std::to_string(home + 8 * k) + "]";
@@ -306,7 +322,11 @@ void x64ProcAllocArg(Symbol*, Symbol* paramVar) {
   }
 }
 
-void x64ProcAllocLocal(Symbol*, Symbol* var) { x64VarHome(var); }
+void x64ProcAllocLocal(Symbol*, Symbol* var) {
+  int64_t home = x64VarHome(var);
+  if (debugInfo())
+    x64StabLocalVar(var, false, home);
+}
 
 void x64EmitDecl(Symbol* var) {
   if (x64State.inProc && !(var->attrib & (SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED))) {
@@ -355,6 +375,9 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
   Dtype result = resultType(proc);
   if (dtypeBasePtr(result) != DT_ANY && result != DT_NOTYPE)
     x64State.resultSlot = allocFrame(16);
+  x64Debug.pendingLine = -1;
+  if (debugInfo())
+    x64StabProcBegin(proc);
   x64State.buffer = X64_BUF_BODY;
 }
 
@@ -412,6 +435,8 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
 
   x64State.buffer = X64_BUF_EPILOGUE;
   x64State.indent = 1;
+  if (debugInfo())
+    x64StabProcEnd(false);
   int64_t pair = x64PairOf(resultType(proc), proc->subtype);
   if (x64State.resultSlot != 0 && pair != 0) {
     std::string lo = "qword ptr [rbp" + std::to_string(x64State.resultSlot) + "]";
@@ -435,6 +460,8 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   }
   x64EmitLine("leave", 1);
   x64EmitLine("ret", 1);
+  if (debugInfo())
+    x64StabProcEnd(true);
   x64State.indent = 0;
   x64EmitLine(".size " + name + ", .-" + name, 1);
 
