@@ -465,6 +465,51 @@ TEST_F(X64Program, DebugEntriesDecode) {
   EXPECT_EQ(built.output, " 6\n");
 }
 
+// The Windows x64 convention, checked as text and, where the MinGW assembler
+// is installed, assembled (the host's ELF assembler rejects .seh_ lines).
+TEST_F(X64Program, WindowsConventionText) {
+  write("type Pair\n  a as long\n  b as long\nend type\ntype Big\n  v(0 to 4) as longint\nend type\n"
+        "function f(byval a as long, byval b as double, byval c as longint, byval d as single, _\n"
+        "    byval e as long, byval p as Pair, byval q as Big) as double\n"
+        "  return a + b + c + d + e + p.a + q.v(4)\nend function\n"
+        "function vsum cdecl (n as long, ...) as longint\n  dim args as cva_list\n  cva_start(args, n)\n"
+        "  dim t as longint\n  for i as long = 1 to n\n    t += cva_arg(args, longint)\n  next\n"
+        "  cva_end(args)\n  return t\nend function\n"
+        "dim p as Pair, q as Big\np.a = 1 : q.v(4) = 9\n"
+        "print f(1, 2.5, 3, 4.5, 5, p, q); vsum(3, 1ll, 2ll, 3ll)\n");
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-target", "win64", "-gen", "gas64", "-e", "-r", (dir / "prog.bas").string()},
+                    log, options),
+            0)
+      << readFile(log);
+  std::string text = readFile((dir / "prog.asm").string());
+  const char* const expected[] = {
+      ".seh_proc F", ".seh_pushreg rbp", ".seh_setframe rbp, 0", ".seh_endprologue", ".seh_endproc",
+      // parameters by position: rcx, xmm1, r8, xmm3, then the caller's slots
+      "mov QWORD PTR [rbp+16], rcx", "movq QWORD PTR [rbp+24], xmm1", "mov QWORD PTR [rbp+32], r8",
+      "movq QWORD PTR [rbp+40], xmm3",
+      // the 40-byte record comes by reference and is copied in
+      "mov r10, QWORD PTR [rbp+64]",
+      // the caller: shadow area and stack slots above it
+      "sub rsp, 64", "mov QWORD PTR [rsp+32], rax", "mov QWORD PTR [rsp+48], rax",
+      // the variadic callee stores the registers no named parameter took
+      "mov QWORD PTR [rbp+24], rdx", "mov QWORD PTR [rbp+40], r9", "lea rax, [rbp+24]",
+  };
+  for (const char* line : expected)
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  const std::string save = "mov QWORD PTR -16[rbp], ";
+  EXPECT_EQ(text.find("rdi"), text.find(save + "rdi") + save.size()) << "rdi is saved before any use";
+  EXPECT_EQ(text.find(".type "), std::string::npos);
+  if (runTool({"x86_64-w64-mingw32-as", "--version"}, log, options) != 0)
+    GTEST_SKIP() << "x86_64-w64-mingw32-as is not installed: the text is not assembled";
+  EXPECT_EQ(runTool({"x86_64-w64-mingw32-as", (dir / "prog.asm").string(), "-o", (dir / "prog.obj").string()},
+                    log, options),
+            0)
+      << readFile(log);
+}
+
 // The line writer with a fresh body buffer and register state.
 class X64Lines : public ::testing::Test {
 protected:

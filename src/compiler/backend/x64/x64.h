@@ -203,6 +203,8 @@ std::string x64SymName(Symbol* sym);
 // slot; made on first use.
 int64_t x64VarHome(Symbol* var);
 int64_t x64RegHome(int64_t regNum);
+// A frame area of the procedure for a temporary of the given size.
+int64_t x64FrameTemp(int64_t bytes);
 bool x64IsFrameVar(const Symbol* var);
 // The data label of a string literal, written out at module end.
 std::string x64LiteralName(Symbol* lit);
@@ -222,11 +224,18 @@ struct X64ArgCounts {
 struct X64ArgClass {
   int64_t count;       // eightbytes in registers or scalar slots
   bool inMemory;       // a structure passed in the stack area
+  bool byReference;    // Windows: a structure passed as the address of a copy
   int64_t stackBase;   // its first stack slot
   X64ArgWhere where[X64_MAX_ARG_PARTS];
   int64_t index[X64_MAX_ARG_PARTS];
 };
-// Classifies the next argument and counts what it takes.
+// The integer argument registers of the target's convention, in order.
+const std::vector<const char*>& x64IntArgRegs();
+// Classifies the next argument and counts what it takes. On Windows every
+// argument takes one position: the first four travel in rcx, rdx, r8, r9
+// or xmm0-xmm3 by position, the rest in the stack slots above the 32-byte
+// shadow area; a structure of other than 1, 2, 4 or 8 bytes goes by
+// reference.
 X64ArgClass x64ClassifyArg(Dtype dtype, const Symbol* subtype, X64ArgCounts& counts);
 
 // How a structure of at most 16 bytes comes back in registers: 2 rax:rdx,

@@ -326,9 +326,32 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
 
 }  // namespace
 
+const std::vector<const char*>& x64IntArgRegs() {
+  static const std::vector<const char*> sysV = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
+  static const std::vector<const char*> win = {"rcx", "rdx", "r8", "r9"};
+  return x64State.sysV ? sysV : win;
+}
+
 X64ArgClass x64ClassifyArg(Dtype dtype, const Symbol* subtype, X64ArgCounts& counts) {
   X64ArgClass cls{};
   bool structure = !dtypeIsPtr(dtype) && dtypeBase(dtype) == DT_STRUCT && subtype != nullptr;
+  if (!x64State.sysV) {
+    int64_t position = counts.ints++;
+    cls.count = 1;
+    if (structure) {
+      int64_t length = symCalcLen(dtype, subtype);
+      cls.byReference = length != 1 && length != 2 && length != 4 && length != 8;
+    }
+    bool sse = !structure && isFloat(dtype);
+    if (position < 4) {
+      cls.where[0] = sse ? X64ArgWhere::Sse : X64ArgWhere::Int;
+      cls.index[0] = position;
+    } else {
+      cls.where[0] = X64ArgWhere::Stack;
+      cls.index[0] = position;
+    }
+    return cls;
+  }
   if (!structure) {
     cls.count = 1;
     bool sse = isFloat(dtype);
@@ -746,6 +769,8 @@ void claimStringRegs() {
     claim(r);
     pin(r);
   }
+  // Callee-saved on Windows: the procedure saves them.
+  x64State.usedRegs |= (1u << X64_RDI) | (1u << X64_RSI);
 }
 
 }  // namespace
@@ -828,12 +853,10 @@ void x64EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
 
 namespace {
 
-const char* const intArgRegs[] = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
-
 // One eightbyte of an argument and where it travels.
 struct ArgPart {
   IrVreg* vreg;
-  int64_t offset;   // structures: byte offset of the eightbyte, else -1
+  int64_t offset;   // structures: byte offset of the eightbyte, else -1; -2 the address of a copy
   X64ArgWhere where;
   int64_t index;    // register number or stack slot
 };
@@ -844,6 +867,23 @@ std::string withOffset(const std::string& mem, int64_t offset) {
 
 void loadPart(const char* reg, const ArgPart& part) {
   PinScope pins;
+  if (part.offset == -2) {
+    // The copy made for a structure passed by reference.
+    insn(std::string("lea ") + reg + ", [rbp" + offsetText(part.vreg->offset) + "]");
+    return;
+  }
+  if (part.offset == -3) {
+    // A small structure travels as an integer of its size.
+    int64_t size = symCalcLen(part.vreg->dtype, part.vreg->subtype);
+    std::string mem = memOf(part.vreg);
+    if (size == 8)
+      insn(std::string("mov ") + reg + ", QWORD PTR " + mem);
+    else if (size == 4)
+      insn(std::string("mov ") + subReg(reg, 4) + ", DWORD PTR " + mem);
+    else
+      insn(std::string("movzx ") + subReg(reg, 4) + ", " + ptrWord(size) + mem);
+    return;
+  }
   if (part.offset < 0)
     x64LoadReg(reg, part.vreg);
   else
@@ -857,13 +897,33 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
   X64ArgCounts counts{};
   std::vector<ArgPart> parts;
   std::vector<std::pair<IrVreg*, int64_t>> copies;  // structures copied to a stack slot
+  std::vector<IrVreg> refCopies;                     // Windows: structures copied to the frame
+  refCopies.reserve(args.size());
+  bool variadic = false;
   for (PendingArg* arg : args) {
     IrVreg* v = arg->vreg;
+    if (arg->param != nullptr && arg->param->param.paramMode == PARAM_VARARG)
+      variadic = true;
     X64ArgClass cls = x64ClassifyArg(v->dtype, v->subtype, counts);
     if (cls.inMemory)
       copies.emplace_back(v, cls.stackBase);
+    if (cls.byReference) {
+      IrVreg copy = *v;
+      copy.offset = x64FrameTemp(symCalcLen(v->dtype, v->subtype));
+      refCopies.push_back(copy);
+      parts.push_back({&refCopies.back(), -2, cls.where[0], cls.index[0]});
+      // Copied now: the callee may change its copy.
+      PinScope pins;
+      claimStringRegs();
+      std::string from = memOf(v);
+      blockCopy(from, "[rbp" + offsetText(copy.offset) + "]", symCalcLen(v->dtype, v->subtype));
+      for (X64Reg r : {X64_RDI, X64_RSI, X64_RCX})
+        x64RegState[r] = X64_REG_FREE;
+      continue;
+    }
+    bool small = !x64State.sysV && isStruct(v->dtype);
     for (int64_t k = 0; k < cls.count; k++)
-      parts.push_back({v, isStruct(v->dtype) ? 8 * k : -1, cls.where[k], cls.index[k]});
+      parts.push_back({v, small ? -3 : isStruct(v->dtype) ? 8 * k : -1, cls.where[k], cls.index[k]});
   }
   // Values in the registers that the call clobbers go to their slots first;
   // from then on the argument registers are locked while the arguments are
@@ -873,7 +933,8 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
   x64LockArgRegs(0);
   // The outgoing area is made below whatever GOSUB has pushed, in 16-byte
   // steps so the callee finds the stack aligned.
-  int64_t area = (8 * counts.stack + 15) / 16 * 16;
+  int64_t slots = x64State.sysV ? counts.stack : std::max<int64_t>(counts.ints, 4);
+  int64_t area = (8 * slots + 15) / 16 * 16;
   if (area > 0)
     insn("sub rsp, " + std::to_string(area));
   for (auto [v, base] : copies) {
@@ -896,10 +957,14 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
         loadPart("rax", part);
         insn("movq " + xmm + ", rax");
       }
+      // A variadic callee on Windows reads every argument from the
+      // integer registers' home slots.
+      if (!x64State.sysV && variadic)
+        insn(std::string("movq ") + x64IntArgRegs()[part.index] + ", " + xmm);
     }
   for (const ArgPart& part : parts)
     if (part.where == X64ArgWhere::Int)
-      loadPart(intArgRegs[part.index], part);
+      loadPart(x64IntArgRegs()[part.index], part);
   for (PendingArg* arg : args)
     irPendingRemove(arg);
   std::string callee = target;
