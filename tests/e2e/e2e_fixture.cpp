@@ -288,11 +288,21 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
 
   std::string input = base.string() + ".in";
   if (!fs::exists(input)) input.clear();
-  std::vector<std::string> program{(tmp.path / fixture.name).string()};
+  std::vector<std::string> program = config.launcher;
+  program.push_back((tmp.path / fixture.name).string());
   if (readFile(base.string() + ".run-args", text))
     for (auto& a : splitBlanks(text)) program.push_back(a);
   ChildResult ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
   if (!ran.started || ran.timedOut || ran.exitCode != 0) return fail("program: " + describe(ran));
+  if (config.crlf) {
+    std::string lf;
+    for (size_t i = 0; i < ran.out.size(); ++i) {
+      if (ran.out[i] == '\n' && (i == 0 || ran.out[i - 1] != '\r'))
+        return fail("program output has a line end without CR at byte " + std::to_string(i));
+      if (ran.out[i] != '\r' || i + 1 >= ran.out.size() || ran.out[i + 1] != '\n') lf += ran.out[i];
+    }
+    ran.out = lf;
+  }
   bool own = !config.backend.empty() && readFile(base.string() + "." + config.backend + ".out", text);
   if (!own && (config.target.empty() || !readFile(base.string() + "." + config.target + ".out", text)))
     readFile(base.string() + ".out", text);

@@ -385,8 +385,17 @@ TEST_F(X64Program, SharedLibraryLinksAndRuns) {
   std::string asmText;
   ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-dll", "-R", (dir / "shlib.bas").string()}, log, options), 0);
   asmText = readFile((dir / "shlib.asm").string());
-  EXPECT_NE(asmText.find("HITS@GOTPCREL[rip]"), std::string::npos);
-  EXPECT_NE(asmText.find("TWICE@GOTPCREL[rip]"), std::string::npos);
+  auto lineWith = [&](const std::string& name) {
+    for (size_t at = asmText.find("@GOTPCREL[rip]"); at != std::string::npos;
+         at = asmText.find("@GOTPCREL[rip]", at + 1)) {
+      size_t start = asmText.rfind('\n', at);
+      if (asmText.substr(start + 1, at - start).find(name) != std::string::npos)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(lineWith("HITS"));
+  EXPECT_TRUE(lineWith("TWICE"));
   EXPECT_NE(asmText.find("@PLT"), std::string::npos);
   Built built = buildAndRun(dir, "shmain", {"-gen", "gas64", "-p", dir.string()});
   ASSERT_EQ(built.compileCode, 0) << built.log;

@@ -6,6 +6,7 @@
 // through the tracker.
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -1254,10 +1255,19 @@ void x64EmitAsmLine(AstAsmItem* first) {
       x64EmitError("in emitasm token unknown");
       continue;
     }
-    if (sym->symClass == SYM_VAR && x64IsFrameVar(sym))
-      line += std::to_string(x64VarHome(sym)) + "[rbp]";
-    else if (sym->symClass == SYM_VAR)
-      line += x64SymName(sym) + "[rip]";
+    if (sym->symClass == SYM_VAR) {
+      // A variable without a size keyword before it is used at its own size.
+      std::string lower;
+      for (char c : line.substr(line.size() >= 4 ? line.size() - 4 : 0))
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      int64_t size = symGetVarTotalSize(sym);
+      if (lower != "ptr " && (size == 1 || size == 2 || size == 4 || size == 8))
+        line += ptrWord(size);
+      if (x64IsFrameVar(sym))
+        line += std::to_string(x64VarHome(sym)) + "[rbp]";
+      else
+        line += x64SymName(sym) + "[rip]";
+    }
     else
       line += x64SymName(sym);
   }
