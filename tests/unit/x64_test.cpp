@@ -612,6 +612,8 @@ const TrackCase trackCases[] = {
     {"a register name inside a symbol does not count", "call label_rdi", {X64_RDI}, {}},
     {"8-bit names count", "mov BYTE PTR [rbp-8], r9b", {X64_R9}, {X64_R9}},
     {"a label changes nothing", ".Lrbx:", {X64_RBX}, {}},
+    {"a move onto itself frees", "mov r11, r11", {X64_R11}, {X64_R11}},
+    {"a sign extension in place keeps", "movsxd r11, r11d", {X64_R11}, {}},
 };
 
 TEST_F(X64Lines, TrackerFreesTheRegistersALineReads) {

@@ -543,6 +543,24 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
   } else {
     right = operandOf(b);
   }
+  // The simple operations compute in the left operand's register, which then
+  // holds the result: the operand is read here for the last time.
+  bool simple = op == AST_OP_ADD || op == AST_OP_SUB || op == AST_OP_MUL || op == AST_OP_AND ||
+                op == AST_OP_ANDALSO || op == AST_OP_OR || op == AST_OP_ORELSE || op == AST_OP_XOR;
+  if (simple && inRegister(a) && inRegister(dst) && !isFloat(dst->dtype)) {
+    X64Reg r = regOf(a);
+    const char* name = nameOf(r);
+    const char* mnemonic = op == AST_OP_ADD ? "add " : op == AST_OP_SUB ? "sub " : op == AST_OP_MUL ? "imul "
+                           : op == AST_OP_XOR                             ? "xor "
+                           : op == AST_OP_AND || op == AST_OP_ANDALSO     ? "and "
+                                                                          : "or ";
+    insn(mnemonic + std::string(name) + ", " + right);
+    if (idOf(dst) != idOf(a))
+      x64DropVreg(idOf(dst));
+    x64RegState[r] = idOf(dst);
+    normalise(name, dst->dtype);
+    return;
+  }
   x64LoadReg("rax", a);
   if (dst == a)
     inPlace(a);
@@ -725,6 +743,24 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
   PinScope pins;
   bool fromFloat = isFloat(src->dtype);
   bool toFloat = isFloat(dst->dtype);
+  // Integer to integer into a register: extend by the source's type as it is
+  // loaded, narrow by the destination's in place.
+  if (!fromFloat && !toFloat && !isBool(src->dtype) && !isBool(dst->dtype) && inRegister(dst) &&
+      !isStruct(src->dtype)) {
+    X64Reg r;
+    if (inRegister(src)) {
+      r = regOf(src);
+      if (idOf(dst) != idOf(src))
+        x64DropVreg(idOf(dst));
+      x64RegState[r] = idOf(dst);
+    } else {
+      std::string text;
+      r = bindResult(dst);
+      x64LoadReg(nameOf(r), src);
+    }
+    normalise(nameOf(r), dst->dtype);
+    return;
+  }
   x64LoadReg("rax", src);
   if (isBool(dst->dtype) && !isBool(src->dtype)) {
     if (fromFloat)
