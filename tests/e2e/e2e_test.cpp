@@ -64,6 +64,8 @@ const std::vector<Backend>& backends() {
       {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}}},
       {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}}},
       {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}},
+      // With debug information every module still assembles, links and runs.
+      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}, .outName = "gas64"},
       // The same code with the peephole optimiser off must print the same.
       {.name = "gas64nopeep",
        .args = {"-gen", "gas64"},
