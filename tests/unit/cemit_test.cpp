@@ -1019,7 +1019,9 @@ TEST(IrBackend, SelectionAndCapabilities) {
   diagInit();
   symInit(true);
   struct Case { int64_t option; bool available; BackendCapFlags flags; };
-  const Case cases[] = {{CFG_BACKEND_GCC, true, 0x20002}, {7, false, 0}, {-1, false, 0}, {CFG_BACKEND_GAS, false, 0}};
+  // An id out of range selects the 32-bit assembly back end.
+  constexpr BackendCapFlags gasFlags = 0x10300;
+  const Case cases[] = {{CFG_BACKEND_GCC, true, 0x20002}, {7, true, gasFlags}, {-1, true, gasFlags}, {CFG_BACKEND_GAS, true, gasFlags}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     cfgSetOption(CFG_OPT_BACKEND, c.option);
