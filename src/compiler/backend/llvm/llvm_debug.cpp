@@ -1,7 +1,8 @@
 // -g under LLVM: line information as debug metadata. The statements' line
 // comments ("; #line N") mark where each source line's code begins; when a
-// procedure ends, its instructions get the location of the line above them,
-// and the procedure its subprogram. The nodes are written after the code.
+// procedure ends, its instructions get the location of the line above them
+// in place of the comments, and the procedure its subprogram. The nodes are
+// written after the code.
 #include <unistd.h>
 
 #include <map>
@@ -193,8 +194,13 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
       }
     } else if (!code.empty() && code[0] == ';') {
       int64_t n;
-      if (parseLineComment(code, &n, &curFile) && n > 0)
-        curLine = n;
+      if (parseLineComment(code, &n, &curFile)) {
+        // The metadata takes the line comment's place.
+        if (n > 0)
+          curLine = n;
+        at = end + 1;
+        continue;
+      }
     }
     out.append(whole);
     if (annotate)
