@@ -178,6 +178,7 @@ void drvAssembleModules() {
 bool drvCompileResource(ModuleEntry& entry) {
   const DriverContext& d = drvCtx;
   std::string& object = *entry.objectItem;
+  if (!entry.explicitObjectName) object = drvIntermediateName(object, d.keepObjects != 0, entry.sourceName);
   bool rename = std::string_view(utilGetExt(object)) != "obj";
   if (rename) object += ".obj";
 
