@@ -46,7 +46,12 @@ struct Reader {
   }
 };
 
-void lineTo(DrawPen& pen, double nx, double ny, bool draw) {
+// Far-off pen positions stay within what a pixel coordinate holds.
+double clampPos(double v) { return v > 1e9 ? 1e9 : v < -1e9 ? -1e9 : v; }
+
+void lineTo(DrawPen& pen, double& nx, double& ny, bool draw) {
+  nx = clampPos(nx);
+  ny = clampPos(ny);
   if (draw)
     zq_hGfxLineRaw(pen.s, int32_t(lround(pen.x)), int32_t(lround(pen.y)), int32_t(lround(nx)), int32_t(lround(ny)),
                    pen.pixel, 0xFFFF);

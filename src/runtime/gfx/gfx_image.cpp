@@ -106,13 +106,17 @@ void blendRect(int32_t mode, const uint8_t* src, uint8_t* dst, int32_t w, int32_
 // The pixel size the blend helpers work with, set by the blit that calls them.
 int32_t helperBpp = 4;
 
-int32_t sortedArea(int32_t* a, int32_t* b) {
+void sortPair(int32_t* a, int32_t* b) {
   if (*a > *b) {
     int32_t t = *a;
     *a = *b;
     *b = t;
   }
-  return *b - *a + 1;
+}
+
+int64_t clampSum(int32_t a, int32_t b) {
+  int64_t sum = int64_t(a) + b;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum;
 }
 
 void* imageCreate(int32_t width, int32_t height, uint32_t color, int32_t depth, int32_t flags, bool old) {
@@ -167,8 +171,10 @@ int32_t gfxGet(const void* source, float x1, float y1, float x2, float y2, void*
   int32_t ax, ay, bx, by;
   zq_hGfxMap(&s, x1, y1, &ax, &ay);
   zq_hGfxMap(&s, x2, y2, &bx, &by);
-  int32_t w = sortedArea(&ax, &bx), h = sortedArea(&ay, &by);
+  sortPair(&ax, &bx);
+  sortPair(&ay, &by);
   if (ax < 0 || ay < 0 || bx >= s.width || by >= s.height) return 1;
+  int32_t w = bx - ax + 1, h = by - ay + 1;
   if (old && w > 8191) return 1;
   uint32_t pitch = old ? uint32_t(w * s.bpp) : pitchOf(w, s.bpp);
   size_t header = old ? sizeof(GfxOldImage) : sizeof(GfxImage);
@@ -309,11 +315,11 @@ int32_t zq_GfxPut(void* target, float x, float y, const void* source, int32_t x1
   int32_t sx = 0, sy = 0, w = src.width, h = src.height;
   if (x1 != kAreaUnset || y1 != kAreaUnset || x2 != kAreaUnset || y2 != kAreaUnset) {
     if (flags & 1) {
-      x2 += x1;
-      y2 += y1;
+      x2 = int32_t(clampSum(x2, x1));
+      y2 = int32_t(clampSum(y2, y1));
     }
-    sortedArea(&x1, &x2);
-    sortedArea(&y1, &y2);
+    sortPair(&x1, &x2);
+    sortPair(&y1, &y2);
     if (x1 < 0) x1 = 0;
     if (y1 < 0) y1 = 0;
     if (x2 >= src.width) x2 = src.width - 1;
