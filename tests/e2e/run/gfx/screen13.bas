@@ -52,3 +52,10 @@ view (200, 100)-(209, 109), 7, 12
 print point(5, 5); point(-1, 5); point(-2, 5)
 view
 print point(205, 105); point(199, 105); point(198, 105)
+
+' PALETTE GET into 64-bit variables and arrays.
+dim as longint wide, table(255)
+palette 4, &h2A
+palette get 4, wide
+palette get using table
+print wide; table(4); table(15)
