@@ -59,3 +59,16 @@ palette 4, &h2A
 palette get 4, wide
 palette get using table
 print wide; table(4); table(15)
+
+' An 8-bit BMP file keeps the page and its palette.
+dim as any ptr screenPage
+palette 9, 1, 2, 3
+pset (300, 190), 9
+bsave "p8.bmp", screenPage
+palette 9, 0, 0, 0
+cls
+print point(300, 190);
+bload "p8.bmp"
+palette get 9, r, g, b
+print point(300, 190); r; g; b
+kill "p8.bmp"
