@@ -150,6 +150,7 @@ int32_t builtinHeight() { return gfx.open && gfx.height >= 400 ? 16 : 8; }
 extern "C" {
 
 void zq_GfxDraw(void* target, ZQSTRING* commands) {
+  GFX_GUARD;
   GfxSurface s;
   Reader r = {zq_hStrArgData(commands, -1), nullptr};
   r.end = r.p + zq_hStrArgLen(commands, -1);
@@ -171,6 +172,7 @@ void zq_GfxDraw(void* target, ZQSTRING* commands) {
 
 intptr_t zq_GfxDrawString(void* target, float x, float y, int32_t flags, ZQSTRING* text, uint32_t color,
                           const void* font, int32_t mode, void* helper, void* blender, void* param) {
+  GFX_GUARD;
   (void)helper;
   intptr_t len = zq_hStrArgLen(text, -1);
   const unsigned char* chars = (const unsigned char*)zq_hStrArgData(text, -1);

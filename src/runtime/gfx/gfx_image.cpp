@@ -236,10 +236,12 @@ void zq_hGfxBlit(const GfxSurface* dst, int32_t dx, int32_t dy, const GfxSurface
 }
 
 void* zq_GfxImageCreate(int32_t width, int32_t height, uint32_t color, int32_t depth, int32_t flags) {
+  GFX_GUARD;
   return imageCreate(width, height, color, depth, flags, false);
 }
 
 void* zq_GfxImageCreateQB(int32_t width, int32_t height, uint32_t color, int32_t depth, int32_t flags) {
+  GFX_GUARD;
   return imageCreate(width, height, color, depth, flags, true);
 }
 
@@ -247,6 +249,7 @@ void zq_GfxImageDestroy(const void* image) { free((void*)image); }
 
 int32_t zq_GfxImageInfo32(const void* image, int32_t* width, int32_t* height, int32_t* bypp, int32_t* pitch,
                           void** pixels, int32_t* size) {
+  GFX_GUARD;
   GfxSurface s;
   if (!zq_hGfxImageSurface(image, &s)) return 1;
   size_t header = ((const GfxImage*)image)->type == GFX_IMAGE_TYPE ? sizeof(GfxImage) : sizeof(GfxOldImage);
@@ -261,6 +264,7 @@ int32_t zq_GfxImageInfo32(const void* image, int32_t* width, int32_t* height, in
 
 int32_t zq_GfxImageInfo64(const void* image, int64_t* width, int64_t* height, int64_t* bypp, int64_t* pitch,
                           void** pixels, int64_t* size) {
+  GFX_GUARD;
   int32_t v[5];
   int32_t r = zq_GfxImageInfo32(image, &v[0], &v[1], &v[2], &v[3], pixels, &v[4]);
   if (r) return r;
@@ -274,6 +278,7 @@ int32_t zq_GfxImageInfo64(const void* image, int64_t* width, int64_t* height, in
 // isRgb 0 swaps red and blue of the source.
 void zq_GfxImageConvertRow(const void* src, int32_t srcBits, void* dst, int32_t dstBits, int32_t width,
                            int32_t isRgb) {
+  GFX_GUARD;
   if (!src || !dst || width <= 0 || (dstBits != 16 && dstBits != 32) ||
       (srcBits != 8 && srcBits != 16 && srcBits != 24 && srcBits != 32)) {
     zq_ErrorSetNum(1);
@@ -297,16 +302,19 @@ void zq_GfxImageConvertRow(const void* src, int32_t srcBits, void* dst, int32_t 
 
 int32_t zq_GfxGet(const void* source, float x1, float y1, float x2, float y2, void* dest, int32_t flags,
                   ZQARRAY* array) {
+  GFX_GUARD;
   return zq_ErrorSetNum(gfxGet(source, x1, y1, x2, y2, dest, flags, array, false));
 }
 
 int32_t zq_GfxGetQB(const void* source, float x1, float y1, float x2, float y2, void* dest, int32_t flags,
                     ZQARRAY* array) {
+  GFX_GUARD;
   return zq_ErrorSetNum(gfxGet(source, x1, y1, x2, y2, dest, flags, array, true));
 }
 
 int32_t zq_GfxPut(void* target, float x, float y, const void* source, int32_t x1, int32_t y1, int32_t x2,
                   int32_t y2, int32_t flags, int32_t mode, void* helper, int32_t alpha, void* blender, void* param) {
+  GFX_GUARD;
   (void)helper;
   GfxSurface dst, src;
   if (!zq_hGfxSurface(target, &dst)) return zq_ErrorSetNum(1);
