@@ -72,3 +72,8 @@ bload "p8.bmp"
 palette get 9, r, g, b
 print point(300, 190); r; g; b
 kill "p8.bmp"
+
+' PAINT with a tile: rows of eight pixels, repeated across the area.
+line (100, 100)-(109, 109), 15, b
+paint (105, 105), chr(1, 1, 1, 1, 2, 2, 2, 2) & chr(3, 3, 3, 3, 3, 3, 3, 3), 15
+print point(104, 104); point(108, 104); point(104, 105); point(101, 101); point(100, 100)
