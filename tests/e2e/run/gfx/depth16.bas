@@ -22,3 +22,6 @@ print hex(point(12, 5)); pointcoord(0); pointcoord(1)
 dim as integer w, h, depth, bpp, pitch
 screeninfo w, h, depth, bpp, pitch
 print w; h; depth; bpp; pitch
+
+' Without a window no key is down.
+print multikey(1); multikey(57)
