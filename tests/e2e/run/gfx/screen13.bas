@@ -77,3 +77,12 @@ kill "p8.bmp"
 line (100, 100)-(109, 109), 15, b
 paint (105, 105), chr(1, 1, 1, 1, 2, 2, 2, 2) & chr(3, 3, 3, 3, 3, 3, 3, 3), 15
 print point(104, 104); point(108, 104); point(104, 105); point(101, 101); point(100, 100)
+
+' X runs the commands of another string, named by its address.
+dim as string square = "C9 R4 D4 L4 U4"
+#ifdef __ZQ_64BIT__
+draw "BM200,10 X" & mklongint(cast(longint, @square)) & " BM210,10 X" & mklongint(cast(longint, @square))
+#else
+draw "BM200,10 X" & mkl(cast(long, @square)) & " BM210,10 X" & mkl(cast(long, @square))
+#endif
+print point(202, 10); point(204, 12); point(202, 14); point(212, 14); point(202, 12)
