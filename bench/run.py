@@ -13,6 +13,7 @@ import argparse
 import os
 import random
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -110,7 +111,7 @@ def run_once(build, sizes, work):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--zqc", default=os.path.join(HERE, "..", "build", "zqc"))
+    ap.add_argument("--zqc", default=os.path.join(HERE, "..", "build-ci", "zqc"))
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--only", default="")
     ap.add_argument("--backends", default="c,llvm,gas64")
@@ -176,4 +177,6 @@ def main():
 
 
 if __name__ == "__main__":
+    # A stopped run still removes its work directory.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     sys.exit(main())

@@ -12,9 +12,11 @@ packages+=(libx11-dev libxext-dev libxpm-dev libxrandr-dev libxrender-dev xvfb x
 packages+=(gcc-multilib g++-multilib lib32ncurses-dev)
 # Its graphics programs link the i386 builds of the X libraries.
 packages+=(libx11-dev:i386 libxext-dev:i386 libxpm-dev:i386 libxrandr-dev:i386 libxrender-dev:i386)
-if [ "${ZQC_CROSS:-0}" = 1 ]; then
-  packages+=(mingw-w64 wine)
-fi
+# The win64 and win32 targets: the MinGW-w64 cross toolchains build the
+# Windows runtimes and link Windows programs; Wine runs them in the tests.
+packages+=(mingw-w64 wine wine64)
+# gdb reads the line information of -g programs in the debug-information tests.
+packages+=(gdb)
 
 missing=()
 for p in "${packages[@]}"; do

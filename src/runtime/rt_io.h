@@ -10,6 +10,13 @@
 #include <stdint.h>
 #include <stdio.h>
 
+// The fopen mode letter that keeps a stream from child processes.
+#ifdef _WIN32
+#define ZQ_NOINHERIT "N"
+#else
+#define ZQ_NOINHERIT "e"
+#endif
+
 enum RtFileMode : int32_t {
   RtFileModeBinary = 0,
   RtFileModeRandom = 1,
@@ -124,6 +131,8 @@ void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags);
 void zq_hConsoleFlush();
 void zq_hConsoleGetSize(int32_t* width, int32_t* height);
 int32_t zq_hPrintRaw(RtFileHandle* handle, const void* bytes, size_t count);
+bool zq_hNewlineIsLF(RtFileHandle* handle);  // a line end is the one byte "\n" there
+int32_t zq_hPrintNewline(RtFileHandle* handle);  // "\n", or CR LF in a Windows file
 int32_t zq_hPrintRawZ(int32_t fnum, const char* text);
 int32_t zq_hPrintNextZoneNum(int32_t fnum);
 void zq_hConsolePrintZ(const char* text, uint32_t flags);

@@ -6,12 +6,18 @@
 #include "rt_io.h"
 #include "platform/zq_plat.h"
 
-#include <poll.h>
 #include <strings.h>
 #include <stdlib.h>
 #include <string.h>
-#include <termios.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <conio.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <poll.h>
+#include <termios.h>
+#endif
 
 namespace {
 
@@ -45,6 +51,58 @@ void illegalOnHost() {
   if (!ctx || !ctx->handler)
     zq_ErrorThrowEx(1, -1, nullptr, nullptr, nullptr);
 }
+
+#ifdef _WIN32
+void sleepMs(int milliseconds) { Sleep((DWORD)milliseconds); }
+
+bool consoleInput() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+// Whether a byte (or the end) can be read within waitMs (< 0: forever). The
+// console is asked for a key press, a pipe for bytes; a file always has one.
+bool inputReady(int waitMs) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  bool console = consoleInput();
+  if (!console && (waitMs < 0 || GetFileType(in) != FILE_TYPE_PIPE))
+    return true;
+  for (int waited = 0;; waited += 10) {
+    DWORD available = 0;
+    if (console ? _kbhit() != 0 : !PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) || available > 0)
+      return true;
+    if (waitMs >= 0 && waited >= waitMs)
+      return false;
+    Sleep(10);
+  }
+}
+
+// One byte of the standard input; waitMs < 0 waits, 0 only looks. The
+// console is read key by key without echo.
+int readKey(int waitMs) {
+  zq_hConsoleFlush();
+  if (!inputReady(waitMs))
+    return -1;
+  if (consoleInput())
+    return _getch();
+  unsigned char byte;
+  return _read(0, &byte, 1) == 1 ? byte : -1;
+}
+
+// Waits up to waitMs (forever when negative) or until a key is pressed on
+// the console; the key stays for the next read. Redirected input is no
+// keyboard: an endless wait ends at once.
+void waitForKey(int waitMs) {
+  zq_hConsoleFlush();
+  if (!consoleInput()) {
+    if (waitMs > 0)
+      Sleep((DWORD)waitMs);
+    return;
+  }
+  inputReady(waitMs);
+}
+#else
+void sleepMs(int milliseconds) { poll(nullptr, 0, milliseconds); }
 
 // One byte of the standard input; waitMs < 0 waits, 0 only looks. A terminal
 // is read key by key without echo.
@@ -92,6 +150,8 @@ void waitForKey(int waitMs) {
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
+#endif
+
 }  // namespace
 
 extern "C" {
@@ -109,7 +169,7 @@ int32_t zq_SleepEx(int32_t milliseconds, int32_t deep) {
     waitForKey(milliseconds < 0 ? -1 : milliseconds);
   } else if (milliseconds > 0) {
     zq_hConsoleFlush();
-    poll(nullptr, 0, milliseconds);
+    sleepMs(milliseconds);
   }
   return 0;
 }

@@ -11,7 +11,6 @@ namespace {
 // A power-of-two size keeps the descriptor test (every string argument
 // takes it) free of divisions.
 struct alignas(64) TempNode {
-  RtPoolNode link;
   ZQSTRING str;
   // The buffer of the last temporary released through this node, kept for
   // the next one: a MID or CHR result per loop turn then costs no malloc.
@@ -24,7 +23,10 @@ constexpr intptr_t SPARE_MAX = 4096;
 
 TempNode tempNodes[ZQ_TEMPSTR_POOLSIZE];
 bool tempInUse[ZQ_TEMPSTR_POOLSIZE]; // guards against releasing one twice
-RtNodePool tempPool;
+// The free nodes as a stack of indices: the node released last is taken
+// first, while its spare buffer is still in the cache.
+int32_t tempFree[ZQ_TEMPSTR_POOLSIZE];
+int32_t tempFreeCount = -1; // -1: not filled yet
 
 constexpr intptr_t STR_GRANULE = 32;
 
@@ -261,15 +263,20 @@ void zq_hPoolGiveBack(RtNodePool* pool, void* item) {
 
 bool zq_hStrIsPoolDesc(const ZQSTRING* str) { return tempIndex(str) >= 0; }
 
-int32_t zq_hStrTempInUse(void) { return tempPool.count; }
+int32_t zq_hStrTempInUse(void) { return tempFreeCount < 0 ? 0 : ZQ_TEMPSTR_POOLSIZE - tempFreeCount; }
 
 ZQSTRING* zq_hStrAllocTempDesc(void) {
   ZQ_RT_LOCK();
-  if (!tempPool.freeHead && !tempPool.first)
-    zq_hPoolInit(&tempPool, tempNodes, sizeof(TempNode), ZQ_TEMPSTR_POOLSIZE);
-  TempNode* node = (TempNode*)zq_hPoolTake(&tempPool);
-  if (node) {
-    tempInUse[node - tempNodes] = true;
+  if (tempFreeCount < 0) {
+    for (int32_t i = 0; i < ZQ_TEMPSTR_POOLSIZE; i++)
+      tempFree[i] = ZQ_TEMPSTR_POOLSIZE - 1 - i;
+    tempFreeCount = ZQ_TEMPSTR_POOLSIZE;
+  }
+  TempNode* node = nullptr;
+  if (tempFreeCount > 0) {
+    int32_t i = tempFree[--tempFreeCount];
+    node = &tempNodes[i];
+    tempInUse[i] = true;
     node->str = ZQSTRING{nullptr, 0, 0};
   }
   ZQ_RT_UNLOCK();
@@ -284,7 +291,7 @@ int32_t zq_hStrFreeTempDesc(ZQSTRING* str) {
   if (tempInUse[i]) {
     *str = ZQSTRING{nullptr, 0, 0};
     tempInUse[i] = false;
-    zq_hPoolGiveBack(&tempPool, &tempNodes[i]);
+    tempFree[tempFreeCount++] = (int32_t)i;
   }
   ZQ_RT_UNLOCK();
   return 0;

@@ -286,6 +286,53 @@ TEST_F(DriverPipeline, ModulesWithModuleLevelCodeLinkUnderEveryBackEnd) {
   }
 }
 
+// Files beside a source that zqc did not make (a C file that binds C, say)
+// survive a build that would make and delete intermediates of those names;
+// the intermediates go to the run's private directory instead.
+TEST_F(DriverPipeline, IntermediatesNeverReplaceTheUsersFiles) {
+  const Files theirs = {{"x.c", "int mine;\n"}, {"x.asm", "# mine\n"}, {"x.o", "not an object\n"},
+                        {"x.ll", "; mine\n"}};
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Files sources;
+    std::string program;
+    std::string programOut;
+  };
+  const Case cases[] = {
+      {"gcc", {"-gen", "gcc", "x.bas"}, {{"x.bas", "PRINT \"x\"\n"}}, "x", "x\n"},
+      {"llvm", {"-gen", "llvm", "x.bas"}, {{"x.bas", "PRINT \"x\"\n"}}, "x", "x\n"},
+      {"gas64", {"-gen", "gas64", "x.bas"}, {{"x.bas", "PRINT \"x\"\n"}}, "x", "x\n"},
+      // Two modules of one base name: each gets its own intermediates.
+      {"twice", {"x.bas", "sub/x.bas", "-x", "both"}, {{"x.bas", "PRINT \"x\"\n"}, {"sub/x.bas", "PRINT \"sub\"\n"}},
+       "both", "sub\nx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = root / c.name;
+    fs::create_directories(dir / "sub");
+    if (std::string(c.name) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) continue;
+    Files all = theirs;
+    for (const auto& [file, text] : theirs) all.emplace_back("sub/" + file, text);
+    for (const auto& [file, text] : all) std::ofstream(dir / file, std::ios::binary) << text;
+    for (const auto& [file, text] : c.sources) std::ofstream(dir / file) << text;
+    RunResult r = runIn(kZqc, c.args, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    for (const auto& [file, text] : all) EXPECT_EQ(readFile(dir / file), text) << file << " changed";
+    EXPECT_EQ(runIn(dir / c.program, {}, dir).out, c.programOut);
+  }
+}
+
+// A #cmdline that turns keeping on restarts the module: the C file is then
+// kept beside the source, not deleted with the first pass's temporaries.
+TEST_F(DriverPipeline, KeepingTurnedOnByCmdlineKeepsTheFile) {
+  fs::path dir = sources("cmdline-keep", {{"k.bas", "#cmdline \"-R\"\nPRINT \"k\"\n"}});
+  RunResult r = runIn(kZqc, {"k.bas"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(readFile(dir / "k.c").find("zq_Init"), std::string::npos);
+  EXPECT_EQ(runIn(dir / "k", {}, dir).out, "k\n");
+}
+
 TEST_F(DriverPipeline, SameSourceGivesIdenticalC) {
   const Files program = {{"p.bas", "DIM a(3) AS INTEGER\nDIM s AS STRING = \"x\"\nFOR i AS INTEGER = 0 TO 3\n"
                                    "\ta(i) = i * i\nNEXT\nPRINT a(3); s + \"y\"\n"}};

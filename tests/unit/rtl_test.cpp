@@ -964,7 +964,7 @@ std::string runModule(void (*body)(Symbol* s), int exitCode = 0, void (*options)
   std::string text = readFile(base + ".c");
 
   std::ofstream harness(base + "_main.c");
-  harness << "extern int ARGC; extern char** ARGV;\n"
+  harness << "extern int ARGC __asm__(\"ARGC$\"); extern char** ARGV __asm__(\"ARGV$\");\n"
              "void MODMAIN(void);\n"
              "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MODMAIN(); return 3; }\n";
   harness.close();
