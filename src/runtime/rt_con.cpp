@@ -175,6 +175,26 @@ int32_t zq_hPrintRaw(RtFileHandle* handle, const void* bytes, size_t count) {
   return zq_hFilePutCore(handle, 0, bytes, count, true, true);
 }
 
+// A line end. Windows files get CR LF; the console and the standard streams
+// are in the C library's text mode there, which makes the CR itself (for C
+// code that shares them too).
+bool zq_hNewlineIsLF(RtFileHandle* handle) {
+#ifdef _WIN32
+  RtFileHandle* last = handle;
+  while (last && last->redirect)
+    last = last->redirect;
+  return !last || last == zq_hConsoleHandle() || last->stream == stdin || last->stream == stdout ||
+         last->stream == stderr;
+#else
+  (void)handle;
+  return true;
+#endif
+}
+
+int32_t zq_hPrintNewline(RtFileHandle* handle) {
+  return zq_hNewlineIsLF(handle) ? zq_hPrintRaw(handle, "\n", 1) : zq_hPrintRaw(handle, "\r\n", 2);
+}
+
 int32_t zq_hPrintNextZone(RtFileHandle* handle) {
   zq_hConsoleDevSetWrite();
   if (!handle)
@@ -187,7 +207,7 @@ int32_t zq_hPrintNextZone(RtFileHandle* handle) {
   if (last->width != 0 && next > (int32_t)last->width)
     next = 1;
   if (next <= column + 1)
-    return zq_hPrintRaw(handle, "\n", 1);
+    return zq_hPrintNewline(handle);
   char blanks[kZoneWidth];
   memset(blanks, ' ', sizeof blanks);
   return zq_hPrintRaw(handle, blanks, (size_t)(next - column - 1));
@@ -195,7 +215,7 @@ int32_t zq_hPrintNextZone(RtFileHandle* handle) {
 
 void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask) {
   if (mask & (ZQ_PRINT_NEWLINE | ZQ_PRINT_NEWLINE2))
-    zq_hPrintRaw(handle, "\n", 1);
+    zq_hPrintNewline(handle);
   else if (mask & ZQ_PRINT_ZONE)
     zq_hPrintNextZone(handle);
 }

@@ -740,7 +740,7 @@ extern "C" int32_t zq_rename(const char* oldName, const char* newName) {
 }
 
 extern "C" int64_t zq_hFileLenByName(const char* name) {
-  FILE* stream = name ? fopen(name, "rbe") : nullptr;
+  FILE* stream = name ? fopen(name, "rb" ZQ_NOINHERIT) : nullptr;
   if (!stream) {
     fail(1);
     return 0;

@@ -10,12 +10,22 @@
 
 #include "rt.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
 
 RtContext zq_hContext;
-#if defined(ZQ_MT) && ZQ_MT
+#if defined(ZQ_MT) && ZQ_MT && defined(_WIN32)
+namespace {
+SRWLOCK rtLock = SRWLOCK_INIT;
+}
+void zq_hRtLockAcquire(void) { AcquireSRWLockExclusive(&rtLock); }
+void zq_hRtLockRelease(void) { ReleaseSRWLockExclusive(&rtLock); }
+#elif defined(ZQ_MT) && ZQ_MT
 pthread_mutex_t zq_hRtLock = PTHREAD_MUTEX_INITIALIZER;
 #endif
 
@@ -38,7 +48,9 @@ struct SignalRow {
 constexpr SignalRow signalRows[] = {
     {SIGINT, RtErrSigInterrupt},     {SIGILL, RtErrSigIllegalInstruction}, {SIGFPE, RtErrSigFloatingPoint},
     {SIGSEGV, RtErrSigSegmentation}, {SIGTERM, RtErrSigTermination},       {SIGABRT, RtErrSigAbnormal},
+#ifdef SIGQUIT
     {SIGQUIT, RtErrSigQuit},
+#endif
 };
 
 void signalHandler(int sig) {

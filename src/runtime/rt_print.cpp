@@ -34,7 +34,7 @@ void printItem(int32_t fnum, char* text, size_t length, int32_t mask) {
     zq_ErrorSetNum(1);
     return;
   }
-  if (endsLine(mask)) {
+  if (endsLine(mask) && zq_hNewlineIsLF(handle)) {
     text[length++] = '\n';
     zq_hPrintRaw(handle, text, length);
     return;
@@ -102,12 +102,19 @@ void writeItem(int32_t fnum, char* text, size_t length, int32_t mask) {
     zq_ErrorSetNum(1);
     return;
   }
+  bool separateLineEnd = false;  // CR LF does not fit the one byte of room
   if (mask & ZQ_PRINT_ZONE)
     text[length++] = ',';
-  else if (endsLine(mask))
-    text[length++] = '\n';
+  else if (endsLine(mask)) {
+    if (zq_hNewlineIsLF(handle))
+      text[length++] = '\n';
+    else
+      separateLineEnd = true;
+  }
   if (length)
     zq_hPrintRaw(handle, text, length);
+  if (separateLineEnd)
+    zq_hPrintNewline(handle);
 }
 
 void writeSigned(int32_t fnum, int64_t value, int32_t mask) {
@@ -215,7 +222,7 @@ void zq_PrintTab(int32_t fnum, int32_t column) {
     column = (column - 1) % last->width + 1;
   int32_t current = last->column;
   if (column - 1 < current) {
-    if (zq_hPrintRaw(handle, "\n", 1) != 0)
+    if (zq_hPrintNewline(handle) != 0)
       return;
     current = 0;
   }

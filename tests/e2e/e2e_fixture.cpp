@@ -54,7 +54,8 @@ std::vector<std::string> splitBlanks(const std::string& text) {
 // Runs argv in cwd with stdin from stdinPath (or /dev/null), collecting both
 // output streams, and kills the child when the time limit passes.
 ChildResult runChild(const std::vector<std::string>& args, const std::string& cwd,
-                     const std::string& stdinPath, int timeoutSeconds) {
+                     const std::string& stdinPath, int timeoutSeconds,
+                     const std::vector<std::string>& extraEnv = {}) {
   ChildResult result;
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0) return result;
@@ -76,8 +77,13 @@ ChildResult runChild(const std::vector<std::string>& args, const std::string& cw
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; e++) envp.push_back(*e);
+  for (const auto& e : extraEnv) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
@@ -258,7 +264,7 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
     case Kind::Missing: break;
   }
 
-  ChildResult compiled = runChild(args, tmp.path.string(), "", config.timeoutSeconds);
+  ChildResult compiled = runChild(args, tmp.path.string(), "", config.timeoutSeconds, config.compilerEnv);
   if (!compiled.started || compiled.timedOut) return fail("compiler: " + describe(compiled));
 
   if (fixture.kind == Kind::Diag) {
@@ -282,11 +288,21 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
 
   std::string input = base.string() + ".in";
   if (!fs::exists(input)) input.clear();
-  std::vector<std::string> program{(tmp.path / fixture.name).string()};
+  std::vector<std::string> program = config.launcher;
+  program.push_back((tmp.path / fixture.name).string());
   if (readFile(base.string() + ".run-args", text))
     for (auto& a : splitBlanks(text)) program.push_back(a);
   ChildResult ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
   if (!ran.started || ran.timedOut || ran.exitCode != 0) return fail("program: " + describe(ran));
+  if (config.crlf) {
+    std::string lf;
+    for (size_t i = 0; i < ran.out.size(); ++i) {
+      if (ran.out[i] == '\n' && (i == 0 || ran.out[i - 1] != '\r'))
+        return fail("program output has a line end without CR at byte " + std::to_string(i));
+      if (ran.out[i] != '\r' || i + 1 >= ran.out.size() || ran.out[i + 1] != '\n') lf += ran.out[i];
+    }
+    ran.out = lf;
+  }
   bool own = !config.backend.empty() && readFile(base.string() + "." + config.backend + ".out", text);
   if (!own && (config.target.empty() || !readFile(base.string() + "." + config.target + ".out", text)))
     readFile(base.string() + ".out", text);

@@ -44,6 +44,9 @@ struct Config {
   std::string backend = {};  // names the NAME.B.out that overrides NAME.out
   std::string target = {};   // names the NAME.T.out that overrides NAME.out where NAME.B.out is missing
   bool generatesC = false;   // a gcc warning about the generated C fails the fixture
+  std::vector<std::string> launcher = {};  // runs the program (an emulator), given its path
+  bool crlf = false;  // the program ends its lines with CR LF: required, then read as LF
+  std::vector<std::string> compilerEnv = {};  // NAME=VALUE added to the compiler's environment
 };
 
 // Every NAME.bas below root (recursively), sorted by path.

@@ -36,6 +36,7 @@ TEST(FixtureRunner, JudgesEachFixture) {
       {"gcc_warning", e2e::Verdict::Pass, ""},
       {"backend_output", e2e::Verdict::Pass, ""},
       {"target_output", e2e::Verdict::Fail, "program output differs"},
+      {"crlf_output", e2e::Verdict::Fail, "program output differs"},
   };
   auto fixtures = e2e::findFixtures(E2E_SELFTEST_DIR);
   ASSERT_EQ(fixtures.size(), std::size(rows));
@@ -78,6 +79,32 @@ TEST(FixtureRunner, JudgesPerBackend) {
     config.backend = row.backend;
     config.target = row.target;
     config.generatesC = config.backend == "c";
+    auto outcome = e2e::runFixture(fixture, config);
+    EXPECT_STREQ(verdictText(outcome.verdict), verdictText(row.verdict)) << outcome.message;
+    EXPECT_NE(outcome.message.find(row.messagePart), std::string::npos) << outcome.message;
+  }
+}
+
+// A program run through a launcher, with CR LF line ends required and read
+// as LF before the comparison.
+TEST(FixtureRunner, RunsThroughALauncherWithCrLf) {
+  struct Row {
+    const char* name;
+    bool crlf;
+    e2e::Verdict verdict;
+    const char* messagePart;
+  };
+  const Row rows[] = {
+      {"crlf_output", true, e2e::Verdict::Pass, ""},
+      {"pass", true, e2e::Verdict::Fail, "line end without CR at byte"},
+      {"pass", false, e2e::Verdict::Pass, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + (row.crlf ? " with CR LF" : ""));
+    e2e::Fixture fixture{E2E_SELFTEST_DIR, row.name, e2e::Kind::Run};
+    e2e::Config config{E2E_STUB_COMPILER, 5};
+    config.launcher = {"/bin/sh"};
+    config.crlf = row.crlf;
     auto outcome = e2e::runFixture(fixture, config);
     EXPECT_STREQ(verdictText(outcome.verdict), verdictText(row.verdict)) << outcome.message;
     EXPECT_NE(outcome.message.find(row.messagePart), std::string::npos) << outcome.message;

@@ -1,6 +1,7 @@
 // A stand-in compiler for the fixture runner's own tests. It reads directives
 // from comment lines of NAME.bas:
 //   'say: TEXT    the program prints TEXT and a line end
+//   'crlf: TEXT   the same with a CR LF line end
 //   'exit: N      the program exits with N
 //   'cat          the program copies its standard input
 //   'diag: TEXT   the compiler prints TEXT and fails
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.starts_with("'say: ")) script += "printf '%s\\n' " + quoted(line.substr(6)) + "\n";
+    else if (line.starts_with("'crlf: ")) script += "printf '%s\\r\\n' " + quoted(line.substr(7)) + "\n";
     else if (line.starts_with("'exit: ")) script += "exit " + line.substr(7) + "\n";
     else if (line == "'cat") script += "cat\n";
     else if (line.starts_with("'diag: ")) {

@@ -1017,7 +1017,7 @@ TEST(AstCBackEnd, LoweredModuleCompiles) {
   int rc = runTool({"gcc", "-c", "-o", base + ".o", base + ".c"}, log);
   EXPECT_EQ(rc, 0) << readFile(log) << "\n" << readFile(base + ".c");
   std::string text = readFile(base + ".c");
-  EXPECT_NE(text.find("if( (X + 1ll) < 3ll ) goto TOP;"), std::string::npos) << text;
+  EXPECT_NE(text.find("if( (X$ + 1ll) < 3ll ) goto TOP;"), std::string::npos) << text;
   EXPECT_LT(text.find("void WORK("), text.find("void MODMAIN(")) << text;
   for (const char* ext : {".c", ".o", ".log"}) std::remove((base + ext).c_str());
   endCModule();

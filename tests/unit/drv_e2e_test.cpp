@@ -151,6 +151,49 @@ TEST_F(DriverPipeline, VerboseShowsOneLinePerStep) {
   }
 }
 
+// The graphics library and the X libraries are linked only when a program
+// uses graphics (a graphics call, or #inclib "zqgfx?"), in the variant of the
+// run's runtime; the programs then link and run without a display.
+TEST_F(DriverPipeline, GraphicsLibrariesOnlyWhenUsed) {
+  struct GfxCase {
+    const char* name;
+    const char* source;
+    std::vector<std::string> args;
+    const char* gfxLib;  // null: no graphics library at all
+    const char* output;  // of the program, null when none runs
+  };
+  const GfxCase cases[] = {
+      {"plain", "print 1\n", {}, nullptr, " 1\n"},
+      {"inclib", "#inclib \"zqgfx?\"\nprint 2\n", {}, " -lzqgfx ", " 2\n"},
+      {"pset", "screenres 8, 8\npset (1, 1), 3\nprint point(1, 1)\n", {"-mt"}, " -lzqgfxmt ", " 3\n"},
+      {"dll", "sub dot ()\n  pset (1, 1)\nend sub\n", {"-dll"}, " -lzqgfxpic ", nullptr},
+  };
+  for (const GfxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = sources(c.name, {{"m.bas", c.source}});
+    std::vector<std::string> args = {"-v"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("m.bas");
+    RunResult r = runIn(kZqc, args, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    size_t at = r.out.find("linking:");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string link = r.out.substr(at, r.out.find('\n', at) - at);
+    if (c.gfxLib) {
+      EXPECT_NE(link.find(std::string(c.gfxLib) + "-lX11 -lXext -lXpm -lXrandr -lXrender "), std::string::npos)
+          << link;
+    } else {
+      EXPECT_EQ(link.find("zqgfx"), std::string::npos) << link;
+      EXPECT_EQ(link.find("-lX"), std::string::npos) << link;
+    }
+    if (c.output) {
+      RunResult p = runIn(dir / "m", {}, dir, {"DISPLAY="});
+      EXPECT_EQ(p.exitCode, 0);
+      EXPECT_EQ(p.out, c.output);
+    }
+  }
+}
+
 // Under LLVM, -O 1 and above put LLVM's optimiser before llc as a step of its
 // own; -O 0 runs llc alone. The program prints the same at every level.
 TEST_F(DriverPipeline, LlvmOptimiserRunsAboveLevelZero) {
@@ -241,6 +284,53 @@ TEST_F(DriverPipeline, ModulesWithModuleLevelCodeLinkUnderEveryBackEnd) {
     EXPECT_EQ(p.exitCode, 0);
     EXPECT_EQ(sortedLines(p.out), expected) << p.out;
   }
+}
+
+// Files beside a source that zqc did not make (a C file that binds C, say)
+// survive a build that would make and delete intermediates of those names;
+// the intermediates go to the run's private directory instead.
+TEST_F(DriverPipeline, IntermediatesNeverReplaceTheUsersFiles) {
+  const Files theirs = {{"x.c", "int mine;\n"}, {"x.asm", "# mine\n"}, {"x.o", "not an object\n"},
+                        {"x.ll", "; mine\n"}};
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Files sources;
+    std::string program;
+    std::string programOut;
+  };
+  const Case cases[] = {
+      {"gcc", {"-gen", "gcc", "x.bas"}, {{"x.bas", "PRINT \"x\"\n"}}, "x", "x\n"},
+      {"llvm", {"-gen", "llvm", "x.bas"}, {{"x.bas", "PRINT \"x\"\n"}}, "x", "x\n"},
+      {"gas64", {"-gen", "gas64", "x.bas"}, {{"x.bas", "PRINT \"x\"\n"}}, "x", "x\n"},
+      // Two modules of one base name: each gets its own intermediates.
+      {"twice", {"x.bas", "sub/x.bas", "-x", "both"}, {{"x.bas", "PRINT \"x\"\n"}, {"sub/x.bas", "PRINT \"sub\"\n"}},
+       "both", "sub\nx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = root / c.name;
+    fs::create_directories(dir / "sub");
+    if (std::string(c.name) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) continue;
+    Files all = theirs;
+    for (const auto& [file, text] : theirs) all.emplace_back("sub/" + file, text);
+    for (const auto& [file, text] : all) std::ofstream(dir / file, std::ios::binary) << text;
+    for (const auto& [file, text] : c.sources) std::ofstream(dir / file) << text;
+    RunResult r = runIn(kZqc, c.args, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    for (const auto& [file, text] : all) EXPECT_EQ(readFile(dir / file), text) << file << " changed";
+    EXPECT_EQ(runIn(dir / c.program, {}, dir).out, c.programOut);
+  }
+}
+
+// A #cmdline that turns keeping on restarts the module: the C file is then
+// kept beside the source, not deleted with the first pass's temporaries.
+TEST_F(DriverPipeline, KeepingTurnedOnByCmdlineKeepsTheFile) {
+  fs::path dir = sources("cmdline-keep", {{"k.bas", "#cmdline \"-R\"\nPRINT \"k\"\n"}});
+  RunResult r = runIn(kZqc, {"k.bas"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(readFile(dir / "k.c").find("zq_Init"), std::string::npos);
+  EXPECT_EQ(runIn(dir / "k", {}, dir).out, "k\n");
 }
 
 TEST_F(DriverPipeline, SameSourceGivesIdenticalC) {

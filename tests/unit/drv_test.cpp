@@ -1113,20 +1113,29 @@ TEST_F(ModuleLoop, VerboseToolchainLines) {
 
 namespace {
 
-TEST_F(ModuleLoop, AnIntermediateNamedLikeAnInputIsRefused) {
-  write("hello.bas", "\n");
-  write("hello.asm", "mine\n");
-  std::vector<std::string> args = {"zqc", "-c", "-a", (dir / "hello.asm").string(),
-                                   (dir / "hello.bas").string()};
-  EXPECT_EXIT(
-      {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        drvMain(static_cast<int>(args.size()), argv.data());
-      },
-      ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(readLines(dir / "hello.asm"), (std::vector<std::string>{"mine"}));
+// An input never becomes an intermediate: a passing one is made elsewhere,
+// and one the user asked to keep under that name is refused.
+TEST_F(ModuleLoop, AnIntermediateNamedLikeAnInputIsNeverWritten) {
+  struct Case {
+    const char* keep;
+    int exitCode;
+  };
+  for (const Case& c : {Case{"-c", 0}, Case{"-RR", 1}}) {
+    SCOPED_TRACE(c.keep);
+    write("hello.bas", "\n");
+    write("hello.asm", "mine\n");
+    std::vector<std::string> args = {"zqc", "-gen", "gas64", c.keep, "-a", (dir / "hello.asm").string(),
+                                     (dir / "hello.bas").string()};
+    EXPECT_EXIT(
+        {
+          std::vector<char*> argv;
+          for (std::string& a : args) argv.push_back(a.data());
+          argv.push_back(nullptr);
+          drvMain(static_cast<int>(args.size()), argv.data());
+        },
+        ::testing::ExitedWithCode(c.exitCode), "");
+    EXPECT_EQ(readLines(dir / "hello.asm"), (std::vector<std::string>{"mine"}));
+  }
 }
 
 }  // namespace

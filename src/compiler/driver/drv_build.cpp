@@ -163,6 +163,7 @@ DrvArgs drvAssembleArgs(const ModuleEntry& entry) {
 
 bool drvAssembleModule(const ModuleEntry& entry) {
   if (cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS) return true;
+  *entry.objectItem = drvGetModuleObjectName(entry);
   if (!drvCheckNotInput(*entry.objectItem)) return false;
   if (!drvRunTool("assembling", DRV_TOOL_AS, drvAssembleArgs(entry))) return false;
   if (!drvCtx.keepObjects) drvAddTempFile(*entry.objectItem);

@@ -99,10 +99,11 @@ void llvmEmitVariable(Symbol* sym) {
   std::string line = std::string(llvmEmitBackendName(sym)) + " = " +
                      (global ? llvmEmitGlobalLinkage(sym) + "global" : std::string("alloca")) + " " +
                      llvmEmitGlobalTypeText(sym);
+  std::string align = (sym->attrib & SYM_ATTRIB_REF) ? "" : llvmEmitAlignText(sym->dtype, sym->subtype);
   if (global)
-    llvmEmitWriteLine(line + " zeroinitializer");
+    llvmEmitWriteLine(line + " zeroinitializer" + align);
   else
-    writeAlloca(line);
+    writeAlloca(line + align);
 }
 
 namespace {
@@ -123,7 +124,8 @@ void allocModuleLocal(Symbol* sym) {
   if (sym->var.initTree != nullptr) {
     // Storage first; the initialiser's values are not static data here.
     if (allocated.insert(sym).second)
-      writeAlloca(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym));
+      writeAlloca(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym) +
+                  llvmEmitAlignText(sym->dtype, sym->subtype));
     return;
   }
   llvmEmitVariable(sym);
@@ -217,7 +219,7 @@ void llvmEmitProcBegin(Symbol* proc, Symbol*) {
     line += "dllexport ";
   else if (proc->attrib & SYM_ATTRIB_PRIVATE)
     line += "private ";
-  llvmEmitWriteLine(line + llvmEmitProcHeader(proc, false, false));
+  llvmEmitWriteLine(line + llvmEmitProcHeader(proc, false, false) + llvmDebugProcBegin());
   llvmEmitWriteLine("{");
   llvmCtx.indent++;
   frameText.clear();
@@ -245,6 +247,7 @@ void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   std::string marker = LLVM_INDIRECT_DESTS;
   for (size_t at = body.find(marker, procTextStart); at != std::string::npos; at = body.find(marker, at))
     body.replace(at, marker.size(), dests);
+  llvmDebugProcEnd(proc, body, procTextStart);
   addressedLabels.clear();
   openProc = nullptr;
   allocated.clear();
@@ -260,7 +263,7 @@ void llvmEmitProcAllocArg(Symbol*, Symbol* paramVar) {
   symGetStorageType(paramVar, &dtype, &subtype);
   std::string name = llvmEmitBackendName(paramVar);
   std::string type = llvmEmitTypeName(dtype, subtype);
-  writeAlloca(name + " = alloca " + type);
+  writeAlloca(name + " = alloca " + type + llvmEmitAlignText(dtype, subtype));
   llvmEmitWriteLine("store " + type + " " + llvmEmitParamName(paramVar) + ", " +
                     llvmEmitTypeName(dtypeAddrOf(dtype), subtype) + " " + name);
 }
