@@ -86,6 +86,12 @@ const std::vector<Backend>& backends() {
        .args = {"-target", "linux-x86", "-gen", "gas"},
        .leftOut = {{"threads/threadcall", "the 32-bit runtime's THREADCALL does not pass the arguments yet"}},
        .target = "linux-x86"},
+      // SSE arithmetic and comparisons must print what the x87 prints.
+      {.name = "gassse",
+       .args = {"-target", "linux-x86", "-gen", "gas", "-fpu", "sse"},
+       .leftOut = {{"threads/threadcall", "the 32-bit runtime's THREADCALL does not pass the arguments yet"}},
+       .target = "linux-x86",
+       .outName = "gas"},
   };
   return table;
 }
