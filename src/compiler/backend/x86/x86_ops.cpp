@@ -892,6 +892,13 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
       storeFloat(dst);
       return;
     }
+    if (op == AST_OP_SQRT && sseMode()) {
+      bool single = isSingle(a->dtype) && (!isFloat(dst->dtype) || isSingle(dst->dtype));
+      loadXmm("xmm0", a, single);
+      insn(single ? "sqrtss xmm0, xmm0" : "sqrtsd xmm0, xmm0");
+      storeXmm0(dst, single);
+      return;
+    }
     if (op == AST_OP_SGN) {
       loadFloat(a);
       insn("fldz");
