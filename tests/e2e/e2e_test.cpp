@@ -59,17 +59,21 @@ struct Backend {
 };
 
 const std::vector<Backend>& backends() {
+  const LeftOut asm32Only = {"asm32/", "32-bit x86 inline assembly"};
+  const LeftOut cRecordResult = {"calls/c_interop", "a record that a C function returns comes back wrong"};
+  const LeftOut x64EdgeOps = {"types/edge_ops",
+                              "NaN comparisons and ULONGINT to floating-point conversions are not right yet"};
   static const std::vector<Backend> table = {
       {.name = "c", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}}, .generatesC = true},
-      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}}},
-      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}}},
-      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32Only, cRecordResult}},
+      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32Only, cRecordResult}},
+      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32Only, x64EdgeOps}},
       // With debug information every module still assembles, links and runs.
-      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}, .outName = "gas64"},
+      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32Only, x64EdgeOps}, .outName = "gas64"},
       // The same code with the peephole optimiser off must print the same.
       {.name = "gas64nopeep",
        .args = {"-gen", "gas64"},
-       .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}},
+       .leftOut = {asm32Only, x64EdgeOps},
        .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"},
        .outName = "gas64"},
       {.name = "c32",
@@ -80,7 +84,7 @@ const std::vector<Backend>& backends() {
       {.name = "llvm32",
        .args = {"-target", "linux-x86", "-gen", "llvm"},
        .tool = "llc",
-       .leftOut = {{"asm32/", "writes no operand-referencing 32-bit inline assembly yet"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}},
+       .leftOut = {{"asm32/", "writes no operand-referencing 32-bit inline assembly yet"}, cRecordResult},
        .target = "linux-x86",
        .cpu = "x86"},
       {.name = "win64",
@@ -88,7 +92,7 @@ const std::vector<Backend>& backends() {
        .leftOut = {{"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
                    {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
                    {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
-                   {"asm32/", "32-bit x86 inline assembly"}},
+                   asm32Only},
        .target = "win64",
        .generatesC = true,
        .wine = ZQC_WINE64},
@@ -111,8 +115,8 @@ const std::vector<Backend>& backends() {
        .args = {"-target", "linux-x86", "-gen", "gas", "-fpu", "sse"},
        .leftOut = {{"threads/threadcall", "the 32-bit runtime's THREADCALL does not pass the arguments yet"}},
        .target = "linux-x86",
-       .outName = "gas",
-       .cpu = "x86"},
+       .cpu = "x86",
+       .outName = "gas"},
   };
   return table;
 }
