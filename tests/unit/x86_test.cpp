@@ -123,6 +123,16 @@ const Program programs[] = {
      {"fstp st(0)"},
      {},
      " 2.5 3 2 4-2-3-2\n"},
+    // Unwind information (-e) around a frame, in the order the assembler
+    // needs it.
+    {"unwind",
+     "SUB hi(BYVAL n AS LONG)\n  PRINT n\nEND SUB\nhi 3\n",
+     {"HI:\n.type HI, @function\n.cfi_startproc\npush ebp\n.cfi_def_cfa_offset 8\n.cfi_offset 5, -8\n"
+      "mov ebp, esp\n.cfi_def_cfa_register 5\n",
+      "mov esp, ebp\npop ebp\n.cfi_restore 5\n.cfi_def_cfa 4, 4\nret\n.size HI, .-HI\n.cfi_endproc\n"},
+     {},
+     " 3\n",
+     {"-e"}},
     // SSE mode: arithmetic in the operands' precision, results still
     // arrive on the x87 stack from calls.
     {"sse",
