@@ -208,6 +208,7 @@ enum DrvTool : int32_t {
   DRV_TOOL_EMCC_LINK,
   DRV_TOOL_EMCC_CC,
   DRV_TOOL_OPT,
+  DRV_TOOL_WINDRES,
   DRV_TOOLS,
 };
 
