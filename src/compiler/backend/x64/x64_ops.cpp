@@ -1267,12 +1267,8 @@ void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
   }
 }
 
-void x64EmitComment(const char* text) {
-  std::string line = "# ";
-  for (const char* c = text; *c != 0; c++)
-    line += (*c == '\n' || *c == '\r') ? ' ' : *c;
-  x64EmitLine(line, 1);
-}
+// The assembly carries no source comments.
+void x64EmitComment(const char*) {}
 
 // A line of inline assembly with the program's names replaced by where
 // they live. No value waits in a register across it, and it is written with
