@@ -29,6 +29,9 @@ void zq_hRtLockRelease(void) { ReleaseSRWLockExclusive(&rtLock); }
 pthread_mutex_t zq_hRtLock = PTHREAD_MUTEX_INITIALIZER;
 #endif
 
+// The file layer's, when a program links it.
+__attribute__((weak)) void zq_hFileFlushAll(void) {}
+
 namespace {
 
 int32_t startCount;     // start-routine calls minus stop-routine calls
@@ -52,6 +55,41 @@ constexpr SignalRow signalRows[] = {
     {SIGQUIT, RtErrSigQuit},
 #endif
 };
+
+// Fatal signals of a program built without error checking: what it printed
+// and wrote so far is flushed, then it dies of the same signal, quietly. The
+// handlers run on a stack of their own, so a stack overflow is covered too.
+alignas(16) char altStack[64 * 1024];
+
+void useAltStack() {
+  stack_t current;
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+    return;
+  stack_t stack = {};
+  stack.ss_sp = altStack;
+  stack.ss_size = sizeof altStack;
+  sigaltstack(&stack, nullptr);
+}
+
+void installHandler(int sig, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_ONSTACK | flags;
+  sigaction(sig, &action, nullptr);
+}
+
+#ifndef ZQ_HOST_COPY
+constexpr int quietSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void quietFatalHandler(int sig) {
+  // SA_RESETHAND made the action the default one again: a fault while
+  // flushing, and the raise below, end the process with this signal.
+  zq_hFileFlushAll();
+  fflush(nullptr);
+  raise(sig);
+}
+#endif
 
 void signalHandler(int sig) {
   for (const SignalRow& row : signalRows) {
@@ -152,6 +190,12 @@ void zq_hRtlibInit(void) {
   zq_hFpuInit();
   zq_hCtxSlot5Init();
   setlocale(LC_CTYPE, "");
+#ifndef ZQ_HOST_COPY
+  // Not in the compiler's own copy: its sanitizer builds keep their handlers.
+  useAltStack();
+  for (int sig : quietSignals)
+    installHandler(sig, quietFatalHandler, SA_RESETHAND | SA_NODEFER);
+#endif
 }
 
 void zq_hRtlibExit(void) {
@@ -220,8 +264,9 @@ ZQSTRING* zq_Command(int32_t n) {
 }
 
 void zq_InitSignals(void) {
+  useAltStack();
   for (const SignalRow& row : signalRows)
-    signal(row.signal, signalHandler);
+    installHandler(row.signal, signalHandler, 0);
 }
 
 uint32_t zq_CpuDetect(void) {
