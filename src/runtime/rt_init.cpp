@@ -152,6 +152,14 @@ void zq_hRtlibInit(void) {
   zq_hFpuInit();
   zq_hCtxSlot5Init();
   setlocale(LC_CTYPE, "");
+#ifdef _WIN32
+  // LOCATE, COLOR and CLS write terminal sequences, which a Windows console
+  // interprets once asked to.
+  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode;
+  if (GetConsoleMode(console, &mode))
+    SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT | 0x0004 /* ENABLE_VIRTUAL_TERMINAL_PROCESSING */);
+#endif
 }
 
 void zq_hRtlibExit(void) {

@@ -37,8 +37,8 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
 // Every run fixture under every back end, against the same expected output
 // (or NAME.B.out where a back end differs by design, else NAME.T.out where
-// its target or processor T does, as NAME.x86.out for INTEGER's width on
-// 32-bit x86). A back end leaves a
+// its target, system or processor T does, as NAME.windows.out for CR LF in
+// files and NAME.x86.out for INTEGER's width on 32-bit x86). A back end leaves a
 // fixture out only with the reason beside it.
 struct LeftOut {
   const char* path;    // below run/: a folder ("asm/") or one fixture ("asm/va_sum")
@@ -51,7 +51,8 @@ struct Backend {
   const char* tool = nullptr;  // an outside tool it needs on PATH
   std::vector<LeftOut> leftOut = {};
   const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
-  const char* cpu = nullptr;     // NAME.<cpu>.out where NAME.<target>.out is missing
+  const char* system = nullptr;  // NAME.<system>.out where NAME.<target>.out is missing
+  const char* cpu = nullptr;     // NAME.<cpu>.out where both are missing
   bool generatesC = false;       // gcc must not warn about the generated C
   const char* wine = nullptr;    // a Windows program: the Wine loader that runs it ("" when missing)
   std::vector<std::string> compilerEnv = {};  // a test hook of the compiler, NAME=VALUE
@@ -88,6 +89,7 @@ const std::vector<Backend>& backends() {
                    {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
                    {"gfx/", "the graphics library draws through X11 and is built for Linux only"}},
        .target = "win64",
+       .system = "windows",
        .generatesC = true,
        .wine = ZQC_WINE64},
       {.name = "win32c",
@@ -96,6 +98,7 @@ const std::vector<Backend>& backends() {
                    {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
                    {"gfx/", "the graphics library draws through X11 and is built for Linux only"}},
        .target = "win32",
+       .system = "windows",
        .cpu = "x86",
        .generatesC = true,
        .wine = ZQC_WINE32},
@@ -169,7 +172,7 @@ TEST_P(BackendFixture, Matches) {
   config.extraArgs = run.backend->args;
   config.backend = run.backend->outName != nullptr ? run.backend->outName : run.backend->name;
   config.compilerEnv = run.backend->compilerEnv;
-  for (const char* t : {run.backend->target, run.backend->cpu})
+  for (const char* t : {run.backend->target, run.backend->system, run.backend->cpu})
     if (t != nullptr) config.targets.push_back(t);
   config.generatesC = run.backend->generatesC;
   if (run.backend->wine != nullptr) {
