@@ -18,6 +18,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "drv.h"
+#include "util.h"
 #include "zq.h"
 
 namespace {
@@ -62,13 +63,7 @@ bool writeSource(const uint8_t* data, size_t size) {
   return fclose(file) == 0 && ok;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = setUp();
-  (void)ready;
-  if (!writeSource(data, size)) return 0;
-
+void compileInput(void*) {
   drvCtxDestroy();
   drvCtxInit();
   drvInit();
@@ -91,6 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!again || cfgCheckRestart()) break;
   }
   diagClearAbort();
+}
+
+}  // namespace
+
+// The compile runs on a large stack, as zqc runs it.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = setUp();
+  (void)ready;
+  if (!writeSource(data, size)) return 0;
+  if (!utilRunOnLargeStack(compileInput, nullptr, UTIL_LARGE_STACK)) compileInput(nullptr);
   unlink(outputPath.c_str());
   return 0;
 }

@@ -3,7 +3,8 @@
 # they are missing. Idempotent; runs as root (CI) or through sudo.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev python3)
+packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev python3
+          libclang-rt-14-dev)  # libFuzzer and the sanitizer runtimes of clang, for scripts/fuzz.sh
 # The graphics library links the X libraries; its window tests run under a
 # virtual X server with a window dump and a key sender.
 packages+=(libx11-dev libxext-dev libxpm-dev libxrandr-dev libxrender-dev xvfb x11-apps xdotool)

@@ -10,6 +10,7 @@
 #include "rt_io.h"
 #include "platform/zq_plat.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -84,18 +85,30 @@ int32_t devEof(RtFileHandle* handle) {
   return 0;
 }
 
+// The final flush happens here: a lost write must not pass as a clean close.
 int32_t devClose(RtFileHandle* handle) {
-  if (handle->stream)
-    fclose(streamOf(handle));
+  int32_t result = 0;
+  if (handle->stream) {
+    FILE* stream = streamOf(handle);
+    bool failed = ferror(stream) != 0;
+    if (fclose(stream) != 0)
+      failed = true;
+    result = failed ? 3 : 0;
+  }
   handle->stream = nullptr;
-  return 0;
+  return result;
 }
 
 int32_t pipeClose(RtFileHandle* handle) {
-  if (handle->stream)
-    zq_hPlatPipeClose(streamOf(handle));
+  int32_t result = 0;
+  if (handle->stream) {
+    FILE* stream = streamOf(handle);
+    if (fflush(stream) != 0 || ferror(stream))
+      result = 3;
+    zq_hPlatPipeClose(stream);
+  }
   handle->stream = nullptr;
-  return 0;
+  return result;
 }
 
 int32_t devSeek(RtFileHandle* handle, int64_t offset, int32_t origin) {
@@ -163,7 +176,9 @@ int32_t devWrite(RtFileHandle* handle, const void* src, size_t count) {
       return 3;
   }
   done += fwrite(in + done, 1, count - done, stream);
-  return done == count ? 0 : 3;
+  // The error flag stays set once a buffered write failed (full device, a
+  // closed pipe): every later write reports it too, as the data is gone.
+  return done == count && !ferror(stream) ? 0 : 3;
 }
 
 int32_t devWriteWstr(RtFileHandle* handle, const wchar_t* src, size_t count) {
@@ -254,7 +269,8 @@ int32_t devReadLineWstr(RtFileHandle* handle, wchar_t* dst, intptr_t chars) {
 int32_t devFlush(RtFileHandle* handle) {
   if (!handle->stream)
     return 1;
-  return fflush(streamOf(handle)) == 0 ? 0 : 3;
+  FILE* stream = streamOf(handle);
+  return fflush(stream) == 0 && !ferror(stream) ? 0 : 3;
 }
 
 constexpr RtFileHooks kDiskHooks = {
@@ -293,10 +309,11 @@ constexpr RtFileHooks kPipeHooks = {
 
 // The standard streams bound to a file number stay open when it closes.
 int32_t stdClose(RtFileHandle* handle) {
-  if (handle->stream)
-    fflush(streamOf(handle));
+  int32_t result = 0;
+  if (handle->stream && (fflush(streamOf(handle)) != 0 || ferror(streamOf(handle))))
+    result = 3;
   handle->stream = nullptr;
-  return 0;
+  return result;
 }
 
 // The error stream is unbuffered; what the console holds goes out first.
@@ -358,6 +375,17 @@ FILE* openFlags(const char* name, int flags, const char* mode) {
   return stream;
 }
 
+// An open that failed, by the errno table that KILL uses where it names the
+// cause better than "file not found".
+int32_t openFailure(int code) {
+  switch (code) {
+    case EPERM: return 8;
+    case EACCES: return 3;
+    case EISDIR: return 1;
+    default: return 2;
+  }
+}
+
 }  // namespace
 
 int32_t zq_hFileOpenDisk(RtFileHandle* handle, const char* name, size_t length) {
@@ -395,12 +423,12 @@ int32_t zq_hFileOpenDisk(RtFileHandle* handle, const char* name, size_t length) 
       break;
   }
   if (!stream)
-    return 2;
+    return openFailure(errno);
   // A directory opens as a stream here but is not a file.
   struct stat info;
   if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
     fclose(stream);
-    return 2;
+    return openFailure(EISDIR);
   }
   setvbuf(stream, nullptr, _IOFBF, kBufferSize);
   if (mode == RtFileModeInput) {

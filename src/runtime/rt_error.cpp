@@ -85,9 +85,10 @@ void zq_hErrorAbort(uint32_t errNum, int32_t line, const char* module, const cha
     msg[ABORT_BUFFER_SIZE - 1] = '\0';
   }
   zq_hContext.abortMessage = msg;
-  // The exit status keeps only 8 bits; an error must never read as success.
+  // The exit status keeps only 8 bits; an abort must never read as success,
+  // ERROR 0 included.
   int32_t code = (int32_t)errNum;
-  if (code != 0 && (code & 0xFF) == 0)
+  if ((code & 0xFF) == 0)
     code = 1;
   zq_End(code);
 }

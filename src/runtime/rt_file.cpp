@@ -13,6 +13,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -40,6 +43,78 @@ size_t takePutBack(RtFileHandle* handle, uint8_t* dst, size_t count) {
   handle->putBackLength -= used;
   return k;
 }
+
+// The file table in the multithreaded library: OPEN, CLOSE and FREEFILE
+// hold the lock, and a number that FREEFILE handed to a thread stays that
+// thread's until it opens it, so two threads never get the same number.
+// The same thread asking again gets the same number, as without threads.
+#if defined(ZQ_MT) && ZQ_MT && defined(_WIN32)
+// A recursive lock with no constructor: a slim lock, its owner and depth.
+SRWLOCK tableSrw = SRWLOCK_INIT;
+DWORD tableOwner;  // read by other threads only to see it is not theirs
+int tableDepth;
+typedef DWORD ThreadId;
+ThreadId selfId() { return GetCurrentThreadId(); }
+bool sameThread(ThreadId a, ThreadId b) { return a == b; }
+void lockTable() {
+  DWORD me = GetCurrentThreadId();
+  if (__atomic_load_n(&tableOwner, __ATOMIC_RELAXED) == me) {
+    ++tableDepth;
+    return;
+  }
+  AcquireSRWLockExclusive(&tableSrw);
+  __atomic_store_n(&tableOwner, me, __ATOMIC_RELAXED);
+  tableDepth = 1;
+}
+void unlockTable() {
+  if (--tableDepth > 0)
+    return;
+  __atomic_store_n(&tableOwner, 0, __ATOMIC_RELAXED);
+  ReleaseSRWLockExclusive(&tableSrw);
+}
+#elif defined(ZQ_MT) && ZQ_MT
+pthread_mutex_t tableLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+typedef pthread_t ThreadId;
+ThreadId selfId() { return pthread_self(); }
+bool sameThread(ThreadId a, ThreadId b) { return pthread_equal(a, b) != 0; }
+void lockTable() { pthread_mutex_lock(&tableLock); }
+void unlockTable() { pthread_mutex_unlock(&tableLock); }
+#endif
+
+#if defined(ZQ_MT) && ZQ_MT
+struct Reservation {
+  bool taken;
+  ThreadId owner;
+};
+Reservation reservations[kFileCount];
+
+struct TableLock {
+  TableLock() { lockTable(); }
+  ~TableLock() { unlockTable(); }
+  TableLock(const TableLock&) = delete;
+  TableLock& operator=(const TableLock&) = delete;
+};
+
+bool reservedElsewhere(int index) {
+  const Reservation& r = reservations[index];
+  return r.taken && !sameThread(r.owner, selfId());
+}
+
+void reserve(int index) { reservations[index] = {true, selfId()}; }
+
+void release(const RtFileHandle* handle) {
+  ptrdiff_t index = handle - zq_hContext.fileHandles;
+  if (index >= 0 && index < kFileCount)
+    reservations[index].taken = false;
+}
+#else
+struct TableLock {
+  TableLock() {}
+};
+bool reservedElsewhere(int) { return false; }
+void reserve(int) {}
+void release(const RtFileHandle*) {}
+#endif
 
 }  // namespace
 
@@ -72,6 +147,7 @@ const char* zq_hStrArgText(const void* s, intptr_t size, size_t* length) {
 
 int32_t zq_hFileOpenCore(RtFileHandle* handle, const char* name, size_t length, uint32_t mode, uint32_t access,
                          uint32_t lock, int32_t recordLength, uint32_t encoding, RtDevOpenFn open) {
+  TableLock table;
   if (!handle || zq_hFileIsOpen(handle))
     return fail(1);
   zq_hContext.anyFileOpened = 1;
@@ -107,6 +183,7 @@ int32_t zq_hFileOpenCore(RtFileHandle* handle, const char* name, size_t length, 
     }
     handle->sizeAtOpen = size;
   }
+  release(handle);
   return fail(0);
 }
 
@@ -261,15 +338,13 @@ extern "C" int32_t zq_FileOpenShort(ZQSTRING* mode, int32_t fnum, ZQSTRING* name
 }
 
 int32_t zq_hFileCloseHandle(RtFileHandle* handle) {
+  TableLock table;
   if (!zq_hFileIsOpen(handle))
     return fail(1);
-  if (handle->hooks->close) {
-    int32_t result = handle->hooks->close(handle);
-    if (result != 0)
-      return fail(result);
-  }
+  // The number is free again even when the final flush failed.
+  int32_t result = handle->hooks->close ? handle->hooks->close(handle) : 0;
   *handle = RtFileHandle{};
-  return fail(0);
+  return fail(result);
 }
 
 extern "C" int32_t zq_FileClose(int32_t fnum) {
@@ -279,6 +354,7 @@ extern "C" int32_t zq_FileClose(int32_t fnum) {
 }
 
 extern "C" void zq_hFileCloseAllHandles(void) {
+  TableLock table;
   if (!zq_hContext.anyFileOpened)
     return;
   // Closing a pipe waits for its command: what we printed comes first.
@@ -317,9 +393,12 @@ extern "C" void zq_FileResetEx(int32_t streamno) {
 }
 
 extern "C" int32_t zq_FileFree(void) {
+  TableLock table;
   for (int i = 0; i < kFileCount; ++i)
-    if (!zq_hContext.fileHandles[i].hooks)
+    if (!zq_hContext.fileHandles[i].hooks && !reservedElsewhere(i)) {
+      reserve(i);
       return i + 1;
+    }
   return 0;
 }
 

@@ -29,6 +29,9 @@ void zq_hRtLockRelease(void) { ReleaseSRWLockExclusive(&rtLock); }
 pthread_mutex_t zq_hRtLock = PTHREAD_MUTEX_INITIALIZER;
 #endif
 
+// The file layer's, when a program links it.
+__attribute__((weak)) void zq_hFileFlushAll(void) {}
+
 namespace {
 
 int32_t startCount;     // start-routine calls minus stop-routine calls
@@ -52,6 +55,58 @@ constexpr SignalRow signalRows[] = {
     {SIGQUIT, RtErrSigQuit},
 #endif
 };
+
+// Fatal signals of a program built without error checking: what it printed
+// and wrote so far is flushed, then it dies of the same signal, quietly. The
+// handlers run on a stack of their own, so a stack overflow is covered too.
+#ifdef _WIN32
+// The C library's signals only: a handler stays until its signal arrives
+// (SA_RESETHAND is what it always does), and there is no stack of its own.
+constexpr int SA_RESETHAND = 0, SA_NODEFER = 0;
+
+void useAltStack() {}
+
+void installHandler(int sig, void (*handler)(int), int flags) {
+  (void)flags;
+  signal(sig, handler);
+}
+#else
+alignas(16) char altStack[64 * 1024];
+
+void useAltStack() {
+  stack_t current;
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+    return;
+  stack_t stack = {};
+  stack.ss_sp = altStack;
+  stack.ss_size = sizeof altStack;
+  sigaltstack(&stack, nullptr);
+}
+
+void installHandler(int sig, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_ONSTACK | flags;
+  sigaction(sig, &action, nullptr);
+}
+#endif
+
+#ifndef ZQ_HOST_COPY
+constexpr int quietSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT,
+#ifdef SIGBUS
+                                 SIGBUS
+#endif
+};
+
+void quietFatalHandler(int sig) {
+  // SA_RESETHAND made the action the default one again: a fault while
+  // flushing, and the raise below, end the process with this signal.
+  zq_hFileFlushAll();
+  fflush(nullptr);
+  raise(sig);
+}
+#endif
 
 void signalHandler(int sig) {
   for (const SignalRow& row : signalRows) {
@@ -160,6 +215,12 @@ void zq_hRtlibInit(void) {
   if (GetConsoleMode(console, &mode))
     SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT | 0x0004 /* ENABLE_VIRTUAL_TERMINAL_PROCESSING */);
 #endif
+#ifndef ZQ_HOST_COPY
+  // Not in the compiler's own copy: its sanitizer builds keep their handlers.
+  useAltStack();
+  for (int sig : quietSignals)
+    installHandler(sig, quietFatalHandler, SA_RESETHAND | SA_NODEFER);
+#endif
 }
 
 void zq_hRtlibExit(void) {
@@ -228,8 +289,9 @@ ZQSTRING* zq_Command(int32_t n) {
 }
 
 void zq_InitSignals(void) {
+  useAltStack();
   for (const SignalRow& row : signalRows)
-    signal(row.signal, signalHandler);
+    installHandler(row.signal, signalHandler, 0);
 }
 
 uint32_t zq_CpuDetect(void) {

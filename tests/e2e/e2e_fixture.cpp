@@ -293,7 +293,13 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
   if (readFile(base.string() + ".run-args", text))
     for (auto& a : splitBlanks(text)) program.push_back(a);
   ChildResult ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
-  if (!ran.started || ran.timedOut || ran.exitCode != 0) return fail("program: " + describe(ran));
+  // NAME.status gives how the program must end when not with exit code 0:
+  // "exit N" or "signal N".
+  std::string wanted = "exit 0";
+  if (readFile(base.string() + ".status", text)) wanted = text.substr(0, text.find('\n'));
+  std::string ended = ran.signal ? "signal " + std::to_string(ran.signal) : "exit " + std::to_string(ran.exitCode);
+  if (!ran.started || ran.timedOut || ended != wanted)
+    return fail("program should end with " + wanted + ": " + describe(ran));
   if (config.crlf) {
     std::string lf;
     for (size_t i = 0; i < ran.out.size(); ++i) {

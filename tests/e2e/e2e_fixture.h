@@ -2,6 +2,7 @@
 // and, for run fixtures, executed and compared.
 //
 //   NAME.out     expected standard output of the program (exit code 0)
+//   NAME.status  how the program must end instead: "exit N" or "signal N"
 //   NAME.B.out   the same for back end B alone, where its output differs by design
 //   NAME.T.out   the same for a target or processor T (win64, x86, ...), where
 //                NAME.B.out is missing

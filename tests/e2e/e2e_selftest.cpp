@@ -32,6 +32,7 @@ TEST(FixtureRunner, JudgesEachFixture) {
       {"pp_match", e2e::Verdict::Pass, ""},
       {"needs_tool", e2e::Verdict::Skip, "needs zqc-no-such-tool"},
       {"stdin_copy", e2e::Verdict::Pass, ""},
+      {"run_args", e2e::Verdict::Pass, ""},
       {"extra_args", e2e::Verdict::Pass, ""},
       {"gcc_warning", e2e::Verdict::Pass, ""},
       {"backend_output", e2e::Verdict::Pass, ""},

@@ -846,7 +846,7 @@ TEST_F(AstCallTest, ArraySizeOverflowIsDetected) {
 // argument, an expression passed BYREF through a temporary, a result
 // assigned with a conversion, and a call through a procedure pointer.
 TEST(AstCallCBackEnd, CallsAndAssignmentsCompileAndRun) {
-  std::string base = std::string("/tmp/zqc_call_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_call", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c"));
 
@@ -969,7 +969,7 @@ TEST_F(AstCallTest, NewArrayCountIsCheckedAndEvaluatedOnce) {
 // whose byte size wraps around gives null without an allocation; DELETE[]
 // releases each string and frees from the header.
 TEST(AstCallCBackEnd, NewAndDeleteRun) {
-  std::string base = std::string("/tmp/zqc_new_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_new", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
 
@@ -1084,7 +1084,7 @@ TEST_F(AstCallTest, RuntimeProcedureGetsATemporaryDescriptorAndNoCopyBack) {
 // "a" and "b": string assignments and runtime calls of the PRINT family,
 // linked with the runtime library.
 TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
-  std::string base = std::string("/tmp/zqc_print_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_print", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
   Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
@@ -1168,7 +1168,7 @@ TEST_F(AstCallTest, UdtResultsTravelAsTheTargetsAbiSays) {
 // and DELETE construct and destroy one object. The constructor and the
 // destructor are C functions that record their calls.
 TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
-  std::string base = std::string("/tmp/zqc_obj_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_obj", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
 
@@ -1356,7 +1356,7 @@ TEST_F(AstCallTest, ByvalUdtIsCopiedToATemporaryOrPushedWhole) {
 // variable moves there and is not destroyed with the statement; a
 // condition's temporaries are released before its jump.
 TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
-  std::string base = std::string("/tmp/zqc_temps_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_temps", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
 
@@ -1497,7 +1497,7 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
 // N = A.Y reads a field at a non-zero offset of a global; NEW P(N, 2)
 // fills the new block from the list.
 TEST(AstCallCBackEnd, InitialiserListsAssignFieldByField) {
-  std::string base = std::string("/tmp/zqc_tini_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_tini", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
   Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "P", nullptr, false, 0, false, 0, 0);
@@ -1565,7 +1565,7 @@ TEST(AstCallCBackEnd, InitialiserListsAssignFieldByField) {
 // descriptor of its own, filled from the field's address and bounds; a
 // dynamic field passes the descriptor it holds.
 TEST(AstCallCBackEnd, ArrayFieldsPassByDescriptor) {
-  std::string base = std::string("/tmp/zqc_fdesc_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_fdesc", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
   Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "R", nullptr, false, 0, false, 0, 0);

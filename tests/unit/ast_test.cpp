@@ -989,7 +989,7 @@ TEST_F(AstProcTest, InsertedStatementsKeepTheirOrderAfterTheHead) {
 // ---- through the C back end -----------------------------------------
 
 TEST(AstCBackEnd, LoweredModuleCompiles) {
-  std::string base = std::string("/tmp/zqc_ast_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_ast", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c"));
 

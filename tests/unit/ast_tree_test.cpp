@@ -1098,7 +1098,7 @@ namespace {
 // Joins, appends and aliased joins of module strings, run against the
 // runtime library: every statement must leave the text its source says.
 TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
-  std::string base = std::string("/tmp/zqc_tree_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_tree", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c"));
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
@@ -1189,7 +1189,7 @@ namespace {
 // and result variables, the result load and the result's declaration reach
 // the C back end, and the program computes with it.
 TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
-  std::string base = std::string("/tmp/zqc_tree_fn_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_tree_fn", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c"));
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
@@ -1455,7 +1455,7 @@ TracedType tracedType() {
 // object of a procedure is constructed on its first run and destroyed at
 // exit by the hidden procedure registered for it.
 TEST(AstTreeCBackEnd, GlobalAndStaticObjectsLiveAsLongAsTheProgram) {
-  std::string base = std::string("/tmp/zqc_tree_obj_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_tree_obj", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
   TracedType t = tracedType();
@@ -1542,7 +1542,7 @@ AstNode* fieldIni(Symbol* field, AstNode* value) {
 // D(1 TO 3) AS LONGINT (dynamic); its constructor starts with BASE(42),
 // its destructor ends with its fields and its base.
 TEST(AstTreeCBackEnd, ConstructorsAndDestructorsLookAfterBaseAndFields) {
-  std::string base = std::string("/tmp/zqc_tree_ctor_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_tree_ctor", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
   TracedType t = tracedType();
@@ -1638,7 +1638,7 @@ namespace {
 // the result temporary, the converting constructor in place, the copy after
 // the default constructor; the temporary is destroyed after the statement.
 TEST(AstTreeCBackEnd, ConditionalObjectsAreConstructedByTheSideTaken) {
-  std::string base = std::string("/tmp/zqc_tree_iif_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_tree_iif", "");
   if (!haveGcc()) GTEST_SKIP() << "gcc not found";
   ASSERT_TRUE(startCModule(base + ".c", true));
   TracedType t = tracedType();

@@ -38,8 +38,10 @@ RunResult runIn(const std::string& exe, const std::vector<std::string>& args, co
   options.env = settings;
   options.started = &started;
   int rc = runTool(argv, outFile, options);
+  std::string out = readFile(outFile);
+  fs::remove(outFile);
   if (!started) return {-1, "cannot start " + exe};
-  return {rc, readFile(outFile)};
+  return {rc, out};
 }
 
 const std::string kZqc = std::string(ZQC_BINARY_DIR) + "/zqc";

@@ -34,7 +34,7 @@ class FlowTest : public ::testing::Test {
 
   void start(const std::string& source, bool emit, int32_t lang = CFG_LANG_ZQ) {
     stop();
-    base_ = std::string("/tmp/zqc_flow_") + std::to_string(getpid());
+    base_ = testTempPath("zqc_flow", "");
     setParseTestOptions(lang);
     cfgEnv.optionExplicit = 0;
     parseExprInstallHandlers();

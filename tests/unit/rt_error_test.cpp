@@ -53,7 +53,7 @@ TEST(RtError, AbortMessage) {
   };
   const Row rows[] = {
       {6, 12, "m", "p", "\nAborting due to runtime error 6 (out of bounds array access) at line 12 of m::p()\n\n", 6},
-      {0, 0, nullptr, nullptr, "\nAborting due to runtime error 0 ()\n\n", 0},
+      {0, 0, nullptr, nullptr, "\nAborting due to runtime error 0 ()\n\n", 1},  // an abort is never success
       {99, -1, "mod", nullptr, "\nAborting due to runtime error 99 in mod()\n\n", 99},
       {4, 10, "list", nullptr, "\nAborting due to runtime error 4 (out of memory) at line 10 of list()\n\n", 4},
       {12, 0, nullptr, nullptr, "\nAborting due to runtime error 12 (\"segmentation violation\" signal)\n\n", 12},
@@ -152,7 +152,8 @@ TEST(RtError, ContextRecords) {
 // C++ runtime is needed, and it prints, aborts and exits as a program would.
 TEST(RtLink, CProgramAgainstLibrary) {
   const std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
-  char dir[] = "/tmp/zqrt_linkXXXXXX";
+  std::string dirText = ::testing::TempDir() + "zqrt_linkXXXXXX";
+  char* dir = dirText.data();
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string src = std::string(dir) + "/prog.c", exe = std::string(dir) + "/prog";
   std::ofstream(src) << R"(#include <stdio.h>
@@ -197,7 +198,8 @@ int main(int argc, char** argv) {
 // The multithreaded library shares its temporary pool between threads.
 TEST(RtLink, ThreadsShareThePoolInTheMultithreadedLibrary) {
   const std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;
-  char dir[] = "/tmp/zqrt_linkXXXXXX";
+  std::string dirText = ::testing::TempDir() + "zqrt_linkXXXXXX";
+  char* dir = dirText.data();
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string src = std::string(dir) + "/mt.c", exe = std::string(dir) + "/mt";
   std::ofstream(src) << R"(#include <pthread.h>

@@ -54,7 +54,8 @@ void writeFile(const std::string& path, const std::string& text) {
 // What the console writes while fn runs, the standard output sent to a file.
 // The console starts each capture on a fresh line.
 std::string captureConsole(const std::function<void()>& fn) {
-  char path[] = "/tmp/zq_rtio_outXXXXXX";
+  std::string pathText = ::testing::TempDir() + "zq_rtio_outXXXXXX";
+  char* path = pathText.data();
   int fd = mkstemp(path);
   fflush(stdout);
   int saved = dup(1);
@@ -74,7 +75,8 @@ std::string captureConsole(const std::function<void()>& fn) {
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zq_rtio_XXXXXX";
+    std::string patternText = ::testing::TempDir() + "zq_rtio_XXXXXX";
+  char* pattern = patternText.data();
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
   }
@@ -232,7 +234,11 @@ TEST_F(TempDir, OpenModesAndAccess) {
   EXPECT_EQ(zq_FileOpen(tmp(path("missing")), RtFileModeBinary, RtFileAccessRead, 0, 3, 0), 2);
   EXPECT_EQ(zq_FileFree(), 1);
   EXPECT_EQ(zq_FileOpen(tmp(path("missing")), RtFileModeInput, 0, 0, 3, 0), 2);
-  EXPECT_EQ(zq_FileOpen(tmp(dir), RtFileModeInput, 0, 0, 3, 0), 2);  // a directory is not a file
+  // A directory is not a file, and a file without permission is not missing:
+  // both by the errno table of KILL (EISDIR 1, EACCES 3).
+  EXPECT_EQ(zq_FileOpen(tmp(dir), RtFileModeInput, 0, 0, 3, 0), 1);
+  EXPECT_EQ(zq_FileOpen(tmp(dir), RtFileModeOutput, 0, 0, 3, 0), 1);
+  EXPECT_EQ(zq_FileFree(), 1);
 
   // A read-only file opens read-only when no ACCESS is given.
   writeFile(path("ro"), "xyz");
@@ -240,6 +246,7 @@ TEST_F(TempDir, OpenModesAndAccess) {
   if (geteuid() != 0) {
     ASSERT_EQ(zq_FileOpen(tmp(path("ro")), RtFileModeBinary, 0, 0, 4, 0), 0);
     EXPECT_EQ(zq_hFileHandle(4)->access, RtFileAccessRead);
+    EXPECT_EQ(zq_FileOpen(tmp(path("ro")), RtFileModeOutput, 0, 0, 7, 0), 3);
   }
 
   // RANDOM without LEN has 128-byte records; BINARY has none.

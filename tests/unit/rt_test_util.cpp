@@ -1,5 +1,7 @@
 #include "rt_test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -22,7 +24,8 @@ int decodeStatus(int status) {
 }
 
 std::string tempFile() {
-  char name[] = "/tmp/zqrt_testXXXXXX";
+  std::string nameText = ::testing::TempDir() + "zqrt_testXXXXXX";
+  char* name = nameText.data();
   int fd = mkstemp(name);
   if (fd >= 0)
     close(fd);

@@ -675,7 +675,7 @@ TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
   std::set<std::string> exports;
   for (const char* name : {"libzq.a", "libzqgfx.a"}) {
     std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/" + name;
-    std::string out = std::string("/tmp/zqc_rtl_nm_") + std::to_string(getpid());
+    std::string out = testTempPath("zqc_rtl_nm", name);
     if (runTool({"nm", "-g", "--defined-only", lib}, out, ownFiles()) != 0) GTEST_SKIP() << "nm not found";
     std::ifstream in(out);
     for (std::string line; std::getline(in, line);) {
@@ -928,7 +928,7 @@ std::string lastErrorText;  // standard error of the last program run
 // call), writes it with the C back end, links it with the runtime library
 // and runs it; the program's standard output, or "" with a failure recorded.
 std::string runModule(void (*body)(Symbol* s), int exitCode = 0, void (*options)() = nullptr) {
-  std::string base = std::string("/tmp/zqc_rtl_") + std::to_string(getpid());
+  std::string base = testTempPath("zqc_rtl", "");
   cfgSetDefaults();
   cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
   cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);

@@ -728,7 +728,8 @@ TEST_F(SymProcTest, LayoutAgreesWithGcc) {
                 c += "_Static_assert(offsetof(struct " + tn + ", f" + std::to_string(f) + ") == " +
                      std::to_string(fields[f]->offset) + ", \"offset " + tn + ".f" + std::to_string(f) + "\");\n";
         }
-        char dir[] = "/tmp/zqlayoutXXXXXX";
+        std::string dirText = ::testing::TempDir() + "zqlayoutXXXXXX";
+  char* dir = dirText.data();
         ASSERT_NE(mkdtemp(dir), nullptr);
         std::string src = std::string(dir) + "/layout.c";
         FILE* out = std::fopen(src.c_str(), "w");

@@ -108,7 +108,8 @@ TEST(PathHelpers, SmallRules) {
 class FileTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zqc_util_XXXXXX";
+    std::string patternText = ::testing::TempDir() + "zqc_util_XXXXXX";
+  char* pattern = patternText.data();
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
   }

@@ -101,6 +101,12 @@ Symbol* astDataStmtLabelSym(Symbol* label, int64_t count) {
     dim.ubound = count - 1;
   }
   Symbol* table = symLookupByNameAndClass(symGlobalNamespace(), name, SYM_VAR, true, false);
+  // A second label of the same name (in another procedure) must not take a
+  // table that already holds DATA: it would be chained to itself.
+  if (table && !label && table->var.initTree) {
+    name = symNewLabelName();
+    table = nullptr;
+  }
   if (!table) {
     table = symAddVariable(name, symNewLabelName(), DT_STRUCT, type, 0, 1, &dim,
                            SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC, SYM_VAR_KEEPCASE | SYM_VAR_GLOBALNS);

@@ -74,3 +74,12 @@ SourceEncoding utilDetectBom(int32_t fileNumber);
 const char* utilCurDir();
 // The rest after "<current dir>/" when the path starts with it, else the path.
 std::string_view utilPathRelativeToCurDir(std::string_view path);
+
+// ---- util_stack.cpp ------------------------------------------------------
+
+// Runs fn(arg) to its end on a thread of its own with a stack of the given
+// size (reserved, touched only as deep as the work goes) while the caller
+// waits: the compiler's recursive passes over deep trees need more than a
+// main thread's stack. False, and nothing run, when no such thread can start.
+bool utilRunOnLargeStack(void (*fn)(void*), void* arg, size_t stackBytes);
+inline constexpr size_t UTIL_LARGE_STACK = size_t(512) << 20;

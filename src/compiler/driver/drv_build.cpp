@@ -198,6 +198,7 @@ bool drvCompileResource(ModuleEntry& entry) {
   if (!gorc || !*gorc) return compileResourceWithWindres(entry);
   const DriverContext& d = drvCtx;
   std::string& object = *entry.objectItem;
+  if (!entry.explicitObjectName) object = drvIntermediateName(object, d.keepObjects != 0, entry.sourceName);
   bool rename = std::string_view(utilGetExt(object)) != "obj";
   if (rename) object += ".obj";
 

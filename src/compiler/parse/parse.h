@@ -58,7 +58,17 @@ struct ParserContext {
   Dtype expectedDtype;        // type the expression should have; DT_NOTYPE for none
   Symbol* expectedSubtype;
   int64_t eqAtTopLevel;       // -1 after '=' parsed as a comparison at depth 0
+  int32_t exprDepth;          // nested expressions being parsed (see PARSE_MAX_EXPR_DEPTH)
+  int64_t exprOps;            // binary operators read since the line or outermost expression began
 };
+
+// Limits of one expression, far above what written code needs: the depth of
+// nested sub-expressions (parentheses, arguments, indexes, unary operators),
+// and the operators of one line's expressions, which bounds the depth of a
+// left-leaning chain (a + b + c ...). Past either: error 27 and the rest of
+// the statement is skipped, so no recursion over the tree can run out of stack.
+inline constexpr int32_t PARSE_MAX_EXPR_DEPTH = 1000;
+inline constexpr int64_t PARSE_MAX_EXPR_OPS = 10000;
 extern ParserContext parser;
 
 // Module frame: parseInit before the symbol table exists; the block stack is

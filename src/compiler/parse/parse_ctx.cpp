@@ -112,6 +112,7 @@ void parseSourceFile() {
     } else {
       if (cfgCheckRestart() || !cfgMayContinue()) return;
       parser.codeSeen = 1;
+      parser.exprOps = 0;
       astAppendStatement(astNewDbg(AST_OP_DBG_LINEINI, lexContext()->lineNum,
                                    reinterpret_cast<intptr_t>(cfgEnv.sourceNameInterned)));
       parseLabel();

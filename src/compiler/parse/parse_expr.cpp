@@ -51,6 +51,9 @@ AstNode* doubleZero() { return astNewConstFloat(0.0, DT_DOUBLE); }
 
 // left {op right}, left-associative; an operator followed by '=' or '=>'
 // belongs to a self-assignment (x AND= y) and ends the level unconsumed.
+AstNode* tooDeep();
+bool countOperator();
+
 template <int N>
 AstNode* binaryLevel(const OpRow (&rows)[N], const Level& level) {
   AstNode* tree = level.operand();
@@ -59,6 +62,10 @@ AstNode* binaryLevel(const OpRow (&rows)[N], const Level& level) {
     int64_t op = findOp(rows, N, lexPeekTokenId(0));
     if (op < 0) return tree;
     if (parseIsAssignToken(lexLookAheadId(1, 0))) return tree;
+    if (!countOperator()) {
+      astDeleteTree(tree);
+      return tooDeep();
+    }
     lexAdvance(level.consumeFlags);
     AstNode* right = level.operand();
     if (!right) {
@@ -76,9 +83,39 @@ AstNode* binaryLevel(const OpRow (&rows)[N], const Level& level) {
 
 constexpr int64_t kValue = AST_OPOPT_ALLOCRES;
 
+// Error 27 once, and the statement's rest is skipped so the levels unwind.
+AstNode* tooDeep() {
+  diagError(27);
+  parseSkipUntil(TK_EOL, false, 0, false);
+  return intZero();
+}
+
+// One more operator in a chain; false when the line has too many.
+bool countOperator() { return ++parser.exprOps <= PARSE_MAX_EXPR_OPS; }
+
+// Holds one level of expression nesting for its lifetime.
+class DepthScope {
+ public:
+  DepthScope() : ok_(parser.exprDepth < PARSE_MAX_EXPR_DEPTH) {
+    if (ok_) parser.exprDepth++;
+  }
+  ~DepthScope() {
+    if (ok_) parser.exprDepth--;
+  }
+  bool ok() const { return ok_; }
+  DepthScope(const DepthScope&) = delete;
+  DepthScope& operator=(const DepthScope&) = delete;
+
+ private:
+  bool ok_;
+};
+
 }  // namespace
 
 AstNode* parseExpression() {
+  if (parser.exprDepth == 0) parser.exprOps = 0;
+  DepthScope depth;
+  if (!depth.ok()) return tooDeep();
   FlagScope inExpr(PCTX_IN_EXPR, true);
   return parseShortCircuitExpr();
 }
@@ -107,6 +144,10 @@ AstNode* parseShortCircuitExpr() {
     TokenId id = lexPeekTokenId(0);
     if (id != TK_ANDALSO && id != TK_ORELSE) return tree;
     if (parseIsAssignToken(lexLookAheadId(1, 0))) return tree;
+    if (!countOperator()) {
+      astDeleteTree(tree);
+      return tooDeep();
+    }
     lexAdvance(LEXCHECK_SUFFIXWARN);
     astDtorListMarkPush(0);
     AstNode* right = parseXorEqvImpExpr();
@@ -268,6 +309,8 @@ AstNode* parseUnaryExpr() {
   } else {
     return parseAtom(nullptr, nullptr);
   }
+  DepthScope depth;
+  if (!depth.ok()) return tooDeep();
   AstNode* value = operand();
   if (!value) {
     diagError(9);

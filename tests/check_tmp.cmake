@@ -1,0 +1,14 @@
+# The tests' private temporary directory: MODE=prepare empties it before the
+# tests start, MODE=check fails when any test left something in it.
+if(MODE STREQUAL "prepare")
+  file(REMOVE_RECURSE "${DIR}")
+  file(MAKE_DIRECTORY "${DIR}")
+  return()
+endif()
+file(GLOB left LIST_DIRECTORIES true RELATIVE "${DIR}" "${DIR}/*" "${DIR}/.*")
+if(left)
+  list(JOIN left "\n  " text)
+  file(REMOVE_RECURSE "${DIR}")
+  file(MAKE_DIRECTORY "${DIR}")
+  message(FATAL_ERROR "tests left these in their temporary directory (TMPDIR):\n  ${text}")
+endif()
