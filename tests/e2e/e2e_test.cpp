@@ -1,5 +1,6 @@
 // Every fixture under tests/e2e/{run,diag,pp}, compiled with the built zqc.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -221,7 +222,11 @@ TEST_P(BackendFixture, Matches) {
     // Headless, quiet, in the build tree's own prefix.
     ::setenv("WINEPREFIX", ZQC_WINEPREFIX, 1);
     ::setenv("WINEDEBUG", "-all", 1);
-    config.launcher = {run.backend->wine};
+    // Wine keeps its server's files in a TMPDIR of the prefix's own, not in
+    // the tests' one, which must be empty after the run.
+    std::string wineTmp = std::string(ZQC_WINEPREFIX) + "/tmp";
+    ::mkdir(wineTmp.c_str(), 0700);
+    config.launcher = {"/usr/bin/env", "TMPDIR=" + wineTmp, run.backend->wine};
     config.crlf = true;
   }
   expectMatch(run.fixture, config);
