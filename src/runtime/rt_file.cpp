@@ -13,7 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#ifdef _WIN32
+#if defined(ZQ_MT) && ZQ_MT && defined(_WIN32)
 #include <windows.h>
 #endif
 
@@ -48,40 +48,30 @@ size_t takePutBack(RtFileHandle* handle, uint8_t* dst, size_t count) {
 // hold the lock, and a number that FREEFILE handed to a thread stays that
 // thread's until it opens it, so two threads never get the same number.
 // The same thread asking again gets the same number, as without threads.
-#if defined(ZQ_MT) && ZQ_MT && defined(_WIN32)
-// A recursive lock with no constructor: a slim lock, its owner and depth.
-SRWLOCK tableSrw = SRWLOCK_INIT;
-DWORD tableOwner;  // read by other threads only to see it is not theirs
-int tableDepth;
-typedef DWORD ThreadId;
-ThreadId selfId() { return GetCurrentThreadId(); }
-bool sameThread(ThreadId a, ThreadId b) { return a == b; }
+#if defined(ZQ_MT) && ZQ_MT
+#ifdef _WIN32
+// A critical section is recursive, as the lock must be; made on first use.
+CRITICAL_SECTION tableSection;
+INIT_ONCE tableOnce = INIT_ONCE_STATIC_INIT;
+BOOL CALLBACK makeTableSection(PINIT_ONCE, PVOID, PVOID*) {
+  InitializeCriticalSection(&tableSection);
+  return TRUE;
+}
 void lockTable() {
-  DWORD me = GetCurrentThreadId();
-  if (__atomic_load_n(&tableOwner, __ATOMIC_RELAXED) == me) {
-    ++tableDepth;
-    return;
-  }
-  AcquireSRWLockExclusive(&tableSrw);
-  __atomic_store_n(&tableOwner, me, __ATOMIC_RELAXED);
-  tableDepth = 1;
+  InitOnceExecuteOnce(&tableOnce, makeTableSection, nullptr, nullptr);
+  EnterCriticalSection(&tableSection);
 }
-void unlockTable() {
-  if (--tableDepth > 0)
-    return;
-  __atomic_store_n(&tableOwner, 0, __ATOMIC_RELAXED);
-  ReleaseSRWLockExclusive(&tableSrw);
-}
-#elif defined(ZQ_MT) && ZQ_MT
+void unlockTable() { LeaveCriticalSection(&tableSection); }
+using ThreadId = DWORD;
+ThreadId thisThread() { return GetCurrentThreadId(); }
+#else
 pthread_mutex_t tableLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
-typedef pthread_t ThreadId;
-ThreadId selfId() { return pthread_self(); }
-bool sameThread(ThreadId a, ThreadId b) { return pthread_equal(a, b) != 0; }
 void lockTable() { pthread_mutex_lock(&tableLock); }
 void unlockTable() { pthread_mutex_unlock(&tableLock); }
+using ThreadId = pthread_t;
+ThreadId thisThread() { return pthread_self(); }
 #endif
 
-#if defined(ZQ_MT) && ZQ_MT
 struct Reservation {
   bool taken;
   ThreadId owner;
@@ -97,10 +87,14 @@ struct TableLock {
 
 bool reservedElsewhere(int index) {
   const Reservation& r = reservations[index];
-  return r.taken && !sameThread(r.owner, selfId());
+#ifdef _WIN32
+  return r.taken && r.owner != thisThread();
+#else
+  return r.taken && !pthread_equal(r.owner, thisThread());
+#endif
 }
 
-void reserve(int index) { reservations[index] = {true, selfId()}; }
+void reserve(int index) { reservations[index] = {true, thisThread()}; }
 
 void release(const RtFileHandle* handle) {
   ptrdiff_t index = handle - zq_hContext.fileHandles;

@@ -59,18 +59,7 @@ constexpr SignalRow signalRows[] = {
 // Fatal signals of a program built without error checking: what it printed
 // and wrote so far is flushed, then it dies of the same signal, quietly. The
 // handlers run on a stack of their own, so a stack overflow is covered too.
-#ifdef _WIN32
-// The C library's signals only: a handler stays until its signal arrives
-// (SA_RESETHAND is what it always does), and there is no stack of its own.
-constexpr int SA_RESETHAND = 0, SA_NODEFER = 0;
-
-void useAltStack() {}
-
-void installHandler(int sig, void (*handler)(int), int flags) {
-  (void)flags;
-  signal(sig, handler);
-}
-#else
+#ifndef _WIN32
 alignas(16) char altStack[64 * 1024];
 
 void useAltStack() {
@@ -90,12 +79,20 @@ void installHandler(int sig, void (*handler)(int), int flags) {
   action.sa_flags = SA_ONSTACK | flags;
   sigaction(sig, &action, nullptr);
 }
+#else
+// The C library's signal() is what Windows has: no alternate stack, and the
+// handler is reset to the default one before it runs.
+void useAltStack() {}
+
+constexpr int SA_RESETHAND = 0, SA_NODEFER = 0;
+void installHandler(int sig, void (*handler)(int), int) { signal(sig, handler); }
 #endif
 
 #ifndef ZQ_HOST_COPY
-constexpr int quietSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT,
+constexpr int quietSignals[] = {
+    SIGSEGV, SIGFPE, SIGILL, SIGABRT,
 #ifdef SIGBUS
-                                 SIGBUS
+    SIGBUS,
 #endif
 };
 

@@ -77,12 +77,9 @@ class CrossTarget : public testing::TestWithParam<size_t> {
   // Runs the program, with LF line ends whatever the target writes.
   Outcome program(const std::string& name) {
     std::vector<std::string> args;
-    if (target->wine != nullptr) {
-      // Wine's server files go to a TMPDIR of the prefix's own.
-      std::string wineTmp = ZQC_WINEPREFIX "/tmp";
-      fs::create_directories(wineTmp);
-      args = {"/usr/bin/env", "TMPDIR=" + wineTmp, target->wine};
-    }
+    // Every Wine process shares the server's TMPDIR; zqc itself keeps the
+    // tests' checked one.
+    if (target->wine != nullptr) args = {"/usr/bin/env", "TMPDIR=" ZQC_WINEPREFIX "-tmp", target->wine};
     args.push_back((dir / name).string());
     Outcome r = run(args);
     std::string lf;

@@ -61,38 +61,59 @@ struct Backend {
 };
 
 const std::vector<Backend>& backends() {
+  const LeftOut asm32 = {"asm32/", "inline assembly written for 32-bit x86"};
+  const LeftOut cInterop = {"calls/c_interop", "not yet: a record that a C function returns comes back wrong"};
+  const LeftOut edgeOps = {"types/edge_ops", "not yet: NaN comparisons and ULONGINT to floating-point conversions"};
+  const LeftOut gMacros = {"pp/builtin_macros", "-g turns ASSERT on, and the fixture shows ASSERT off"};
+  const char* vaWin32 = "not yet (LLVM): variadic lists under the win32 convention read the wrong slots";
+  const char* stdcallPtr = "not yet (LLVM): a stdcall procedure pointer type carries x86_stdcallcc inside "
+                           "the type, which llc rejects";
+  const std::vector<LeftOut> windows = {
+      {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
+      {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
+      {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
+      {"crash/", "a Windows program that faults ends with an exception code, not a POSIX signal"},
+      {"io/write_full_device", "Windows has no /dev/full"},
+  };
+  auto plus = [](std::vector<LeftOut> list, std::initializer_list<LeftOut> more) {
+    list.insert(list.end(), more);
+    return list;
+  };
   static const std::vector<Backend> table = {
-      {.name = "c", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}}, .generatesC = true},
-      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}}},
-      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}}},
-      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}},
+      {.name = "c", .leftOut = {asm32}, .generatesC = true},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32, cInterop}},
+      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32, cInterop}},
+      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32, edgeOps}},
       // With debug information every module still assembles, links and runs.
-      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}, .outName = "gas64"},
+      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, edgeOps, gMacros}, .outName = "gas64"},
       // The same code with the peephole optimiser off must print the same.
       {.name = "gas64nopeep",
        .args = {"-gen", "gas64"},
-       .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}},
+       .leftOut = {asm32, edgeOps},
        .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"},
        .outName = "gas64"},
-      {.name = "c32",
-       .args = {"-target", "linux-x86", "-gen", "gcc"},
-       .target = "linux-x86",
-       .cpu = "x86",
-       .generatesC = true},
+      {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .cpu = "x86", .generatesC = true},
       {.name = "llvm32",
        .args = {"-target", "linux-x86", "-gen", "llvm"},
        .tool = "llc",
-       .leftOut = {{"asm32/", "writes no operand-referencing 32-bit inline assembly yet"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}},
+       .leftOut = {{"asm32/", "not yet: operand-referencing 32-bit inline assembly"}, cInterop},
        .target = "linux-x86",
        .cpu = "x86"},
+      {.name = "gas",
+       .args = {"-target", "linux-x86", "-gen", "gas"},
+       .leftOut = {{"threads/threadcall", "not yet: the 32-bit runtime's THREADCALL does not pass the arguments"}},
+       .target = "linux-x86",
+       .cpu = "x86"},
+      // SSE arithmetic and comparisons must print what the x87 prints.
+      {.name = "gassse",
+       .args = {"-target", "linux-x86", "-gen", "gas", "-fpu", "sse"},
+       .leftOut = {{"threads/threadcall", "not yet: the 32-bit runtime's THREADCALL does not pass the arguments"}},
+       .target = "linux-x86",
+       .cpu = "x86",
+       .outName = "gas"},
       {.name = "win64",
        .args = {"-target", "win64", "-gen", "gcc"},
-       .leftOut = {{"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
-                   {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
-                   {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
-                   {"asm32/", "32-bit x86 inline assembly"},
-                   {"crash/", "a fatal fault ends a Windows program with its exception code, not a POSIX signal"},
-                   {"io/write_full_device", "/dev/full is a Linux device"}},
+       .leftOut = plus(windows, {asm32}),
        .target = "win64",
        .system = "windows",
        .generatesC = true,
@@ -100,60 +121,41 @@ const std::vector<Backend>& backends() {
       {.name = "llvmwin64",
        .args = {"-target", "win64", "-gen", "llvm"},
        .tool = "llc",
-       .leftOut = {{"threads/threadcall", "not yet: the IR passes a 16-byte record by value, the Windows x64 "
-                                          "convention by reference"},
-                   {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
-                   {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
-                   {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
-                   {"asm32/", "32-bit x86 inline assembly"},
-                   {"crash/", "a fatal fault ends a Windows program with its exception code, not a POSIX signal"},
-                   {"io/write_full_device", "/dev/full is a Linux device"}},
+       .leftOut = plus(windows, {asm32,
+                                 {"threads/threadcall", "not yet: the IR passes a 16-byte record by value, the "
+                                                        "Windows x64 convention by reference"}}),
        .target = "win64",
        .system = "windows",
        .wine = ZQC_WINE64},
       {.name = "llvmwin32",
        .args = {"-target", "win32", "-gen", "llvm"},
        .tool = "llc",
-       .leftOut = {{"asm32/", "writes no operand-referencing 32-bit inline assembly yet"},
-                   {"asm/va_many", "not yet: variadic lists under the win32 convention read the wrong slots"},
-                   {"asm/va_print", "not yet: variadic lists under the win32 convention read the wrong slots"},
-                   {"asm/va_wide", "not yet: variadic lists under the win32 convention read the wrong slots"},
-                   {"blocks/addrof", "not yet: a stdcall procedure pointer type carries x86_stdcallcc inside the type, which llc rejects"},
-                   {"blocks/procptr_overload", "not yet: a stdcall procedure pointer type carries x86_stdcallcc inside the type, which llc rejects"},
-                   {"data/procptr_vars", "not yet: a stdcall procedure pointer type carries x86_stdcallcc inside the type, which llc rejects"},
-                   {"decl/procptr_params", "not yet: a stdcall procedure pointer type carries x86_stdcallcc inside the type, which llc rejects"},
-                   {"objects/override_levels", "not yet: a stdcall procedure pointer type carries x86_stdcallcc inside the type, which llc rejects"},
-                   {"objects/virtuals", "not yet: a stdcall procedure pointer type carries x86_stdcallcc inside the type, which llc rejects"},
-                   {"programs/geometry", "not yet: a stdcall procedure pointer type carries x86_stdcallcc inside the type, which llc rejects"},
-                   {"programs/payroll", "not yet: a stdcall procedure pointer type carries x86_stdcallcc inside the type, which llc rejects"},
-                   {"threads/freefile_open", "not yet: a stdcall procedure pointer type carries x86_stdcallcc inside the type, which llc rejects"},
-                   {"threads/threadcall", "not yet: a stdcall procedure pointer type carries x86_stdcallcc inside the type, which llc rejects"},
-                   {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
-                   {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
-                   {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
-                   {"crash/", "a fatal fault ends a Windows program with its exception code, not a POSIX signal"},
-                   {"io/write_full_device", "/dev/full is a Linux device"}},
+       .leftOut = plus(windows, {{"asm32/", "not yet: operand-referencing 32-bit inline assembly"},
+                                 {"asm/va_many", vaWin32},
+                                 {"asm/va_print", vaWin32},
+                                 {"asm/va_wide", vaWin32},
+                                 {"blocks/addrof", stdcallPtr},
+                                 {"blocks/procptr_overload", stdcallPtr},
+                                 {"data/procptr_vars", stdcallPtr},
+                                 {"decl/procptr_params", stdcallPtr},
+                                 {"objects/override_levels", stdcallPtr},
+                                 {"objects/virtuals", stdcallPtr},
+                                 {"programs/geometry", stdcallPtr},
+                                 {"programs/payroll", stdcallPtr},
+                                 {"threads/freefile_open", stdcallPtr},
+                                 {"threads/threadcall", stdcallPtr}}),
        .target = "win32",
        .system = "windows",
        .cpu = "x86",
        .wine = ZQC_WINE32},
       {.name = "win32c",
        .args = {"-target", "win32", "-gen", "gcc"},
-       .leftOut = {{"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
-                   {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
-                   {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
-                   {"crash/", "a fatal fault ends a Windows program with its exception code, not a POSIX signal"},
-                   {"io/write_full_device", "/dev/full is a Linux device"}},
+       .leftOut = windows,
        .target = "win32",
        .system = "windows",
        .cpu = "x86",
        .generatesC = true,
        .wine = ZQC_WINE32},
-      {.name = "gas",
-       .args = {"-target", "linux-x86", "-gen", "gas"},
-       .leftOut = {{"threads/threadcall", "the 32-bit runtime's THREADCALL does not pass the arguments yet"}},
-       .target = "linux-x86",
-       .cpu = "x86"},
   };
   return table;
 }
@@ -222,11 +224,9 @@ TEST_P(BackendFixture, Matches) {
     // Headless, quiet, in the build tree's own prefix.
     ::setenv("WINEPREFIX", ZQC_WINEPREFIX, 1);
     ::setenv("WINEDEBUG", "-all", 1);
-    // Wine keeps its server's files in a TMPDIR of the prefix's own, not in
-    // the tests' one, which must be empty after the run.
-    std::string wineTmp = std::string(ZQC_WINEPREFIX) + "/tmp";
-    ::mkdir(wineTmp.c_str(), 0700);
-    config.launcher = {"/usr/bin/env", "TMPDIR=" + wineTmp, run.backend->wine};
+    // Wine keeps its server's files in TMPDIR while the prefix is in use:
+    // a folder of the build tree's own, not the tests' checked one.
+    config.launcher = {"/usr/bin/env", "TMPDIR=" ZQC_WINEPREFIX "-tmp", run.backend->wine};
     config.crlf = true;
   }
   expectMatch(run.fixture, config);
