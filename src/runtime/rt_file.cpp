@@ -13,6 +13,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#if defined(ZQ_MT) && ZQ_MT && defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -46,26 +49,52 @@ size_t takePutBack(RtFileHandle* handle, uint8_t* dst, size_t count) {
 // thread's until it opens it, so two threads never get the same number.
 // The same thread asking again gets the same number, as without threads.
 #if defined(ZQ_MT) && ZQ_MT
+#ifdef _WIN32
+// A critical section is recursive, as the lock must be; made on first use.
+CRITICAL_SECTION tableSection;
+INIT_ONCE tableOnce = INIT_ONCE_STATIC_INIT;
+BOOL CALLBACK makeTableSection(PINIT_ONCE, PVOID, PVOID*) {
+  InitializeCriticalSection(&tableSection);
+  return TRUE;
+}
+void lockTable() {
+  InitOnceExecuteOnce(&tableOnce, makeTableSection, nullptr, nullptr);
+  EnterCriticalSection(&tableSection);
+}
+void unlockTable() { LeaveCriticalSection(&tableSection); }
+using ThreadId = DWORD;
+ThreadId thisThread() { return GetCurrentThreadId(); }
+#else
 pthread_mutex_t tableLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+void lockTable() { pthread_mutex_lock(&tableLock); }
+void unlockTable() { pthread_mutex_unlock(&tableLock); }
+using ThreadId = pthread_t;
+ThreadId thisThread() { return pthread_self(); }
+#endif
+
 struct Reservation {
   bool taken;
-  pthread_t owner;
+  ThreadId owner;
 };
 Reservation reservations[kFileCount];
 
 struct TableLock {
-  TableLock() { pthread_mutex_lock(&tableLock); }
-  ~TableLock() { pthread_mutex_unlock(&tableLock); }
+  TableLock() { lockTable(); }
+  ~TableLock() { unlockTable(); }
   TableLock(const TableLock&) = delete;
   TableLock& operator=(const TableLock&) = delete;
 };
 
 bool reservedElsewhere(int index) {
   const Reservation& r = reservations[index];
-  return r.taken && !pthread_equal(r.owner, pthread_self());
+#ifdef _WIN32
+  return r.taken && r.owner != thisThread();
+#else
+  return r.taken && !pthread_equal(r.owner, thisThread());
+#endif
 }
 
-void reserve(int index) { reservations[index] = {true, pthread_self()}; }
+void reserve(int index) { reservations[index] = {true, thisThread()}; }
 
 void release(const RtFileHandle* handle) {
   ptrdiff_t index = handle - zq_hContext.fileHandles;

@@ -62,7 +62,8 @@ class CrossTarget : public testing::TestWithParam<size_t> {
   Outcome run(const std::vector<std::string>& args) {
     ToolOptions options;
     options.dir = dir.string();
-    options.env = {"WINEPREFIX=" ZQC_WINEPREFIX, "WINEDEBUG=-all", "LD_LIBRARY_PATH=" + dir.string()};
+    options.env = {"WINEPREFIX=" ZQC_WINEPREFIX, "WINEDEBUG=-all", "TMPDIR=" ZQC_WINEPREFIX "-tmp",
+                   "LD_LIBRARY_PATH=" + dir.string()};
     std::string out = (dir / "run.out").string();
     int code = runTool(args, out, options);
     return {code, readFile(out)};

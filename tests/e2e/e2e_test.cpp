@@ -59,53 +59,65 @@ struct Backend {
 };
 
 const std::vector<Backend>& backends() {
+  const LeftOut asm32 = {"asm32/", "inline assembly written for 32-bit x86"};
+  const LeftOut cInterop = {"calls/c_interop", "not yet: a record that a C function returns comes back wrong"};
+  const LeftOut gMacros = {"pp/builtin_macros", "-g turns ASSERT on, and the fixture shows ASSERT off"};
+  const std::vector<LeftOut> windows = {
+      {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
+      {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
+      {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
+      {"crash/", "a Windows program that faults ends with an exception code, not a POSIX signal"},
+      {"io/write_full_device", "Windows has no /dev/full"},
+  };
+  auto plus = [](std::vector<LeftOut> list, std::initializer_list<LeftOut> more) {
+    list.insert(list.end(), more);
+    return list;
+  };
   static const std::vector<Backend> table = {
-      {.name = "c", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}}, .generatesC = true},
-      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}}},
-      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}}},
-      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}},
+      {.name = "c", .leftOut = {asm32}, .generatesC = true},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32, cInterop}},
+      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32, cInterop}},
+      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32}},
       // With debug information every module still assembles, links and runs.
-      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}}, .outName = "gas64"},
+      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, gMacros}, .outName = "gas64"},
       // The same code with the peephole optimiser off must print the same.
       {.name = "gas64nopeep",
        .args = {"-gen", "gas64"},
-       .leftOut = {{"asm32/", "32-bit x86 inline assembly"}, {"types/edge_ops", "NaN comparisons and ULONGINT to floating-point conversions are not right yet"}},
+       .leftOut = {asm32},
        .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"},
        .outName = "gas64"},
-      {.name = "c32",
-       .args = {"-target", "linux-x86", "-gen", "gcc"},
-       .target = "linux-x86",
-       .cpu = "x86",
-       .generatesC = true},
+      {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .cpu = "x86", .generatesC = true},
       {.name = "llvm32",
        .args = {"-target", "linux-x86", "-gen", "llvm"},
        .tool = "llc",
-       .leftOut = {{"asm32/", "writes no operand-referencing 32-bit inline assembly yet"}, {"calls/c_interop", "a record that a C function returns comes back wrong"}},
+       .leftOut = {{"asm32/", "not yet: operand-referencing 32-bit inline assembly"}, cInterop},
        .target = "linux-x86",
        .cpu = "x86"},
+      {.name = "gas",
+       .args = {"-target", "linux-x86", "-gen", "gas"},
+       .leftOut = {{"threads/threadcall", "not yet: the 32-bit runtime's THREADCALL does not pass the arguments"}},
+       .target = "linux-x86",
+       .cpu = "x86"},
+      // SSE arithmetic and comparisons must print what the x87 prints.
+      {.name = "gassse",
+       .args = {"-target", "linux-x86", "-gen", "gas", "-fpu", "sse"},
+       .leftOut = {{"threads/threadcall", "not yet: the 32-bit runtime's THREADCALL does not pass the arguments"}},
+       .target = "linux-x86",
+       .cpu = "x86",
+       .outName = "gas"},
       {.name = "win64",
        .args = {"-target", "win64", "-gen", "gcc"},
-       .leftOut = {{"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
-                   {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
-                   {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
-                   {"asm32/", "32-bit x86 inline assembly"}},
+       .leftOut = plus(windows, {asm32}),
        .target = "win64",
        .generatesC = true,
        .wine = ZQC_WINE64},
       {.name = "win32c",
        .args = {"-target", "win32", "-gen", "gcc"},
-       .leftOut = {{"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
-                   {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
-                   {"gfx/", "the graphics library draws through X11 and is built for Linux only"}},
+       .leftOut = windows,
        .target = "win32",
        .cpu = "x86",
        .generatesC = true,
        .wine = ZQC_WINE32},
-      {.name = "gas",
-       .args = {"-target", "linux-x86", "-gen", "gas"},
-       .leftOut = {{"threads/threadcall", "the 32-bit runtime's THREADCALL does not pass the arguments yet"}},
-       .target = "linux-x86",
-       .cpu = "x86"},
   };
   return table;
 }
@@ -174,7 +186,9 @@ TEST_P(BackendFixture, Matches) {
     // Headless, quiet, in the build tree's own prefix.
     ::setenv("WINEPREFIX", ZQC_WINEPREFIX, 1);
     ::setenv("WINEDEBUG", "-all", 1);
-    config.launcher = {run.backend->wine};
+    // Wine keeps its server's files in TMPDIR while the prefix is in use:
+    // a folder of the build tree's own, not the tests' checked one.
+    config.launcher = {"/usr/bin/env", "TMPDIR=" ZQC_WINEPREFIX "-tmp", run.backend->wine};
     config.crlf = true;
   }
   expectMatch(run.fixture, config);

@@ -37,8 +37,8 @@ constexpr RtlParamDef kRefS0 = rtlByrefOpt(DT_SINGLE, 0);
 constexpr int64_t kCdecl = CALLCONV_CDECL;
 constexpr int64_t kDef = CALLCONV_DEFAULT;
 
-int cbGfx(Symbol* proc) { return rtlCbGfxUsed(proc); }
-int cbPort(Symbol* proc) { return rtlCbPortIoLibs(proc); }
+constexpr RtlCallbackFn cbGfx = rtlCbGfxUsed;
+constexpr RtlCallbackFn cbPort = rtlCbPortIoLibs;
 
 // The blend helpers share one signature: source, destination, width, height,
 // source pitch, destination pitch, alpha, blender, parameter.
