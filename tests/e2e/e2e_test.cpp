@@ -95,6 +95,12 @@ const std::vector<Backend>& backends() {
        .target = "linux-x86",
        .cpu = "x86"},
       {.name = "gas", .args = {"-target", "linux-x86", "-gen", "gas"}, .target = "linux-x86", .cpu = "x86"},
+      {.name = "gasg",
+       .args = {"-target", "linux-x86", "-gen", "gas", "-g"},
+       .leftOut = {gMacros},
+       .target = "linux-x86",
+       .cpu = "x86",
+       .outName = "gas"},
       // SSE arithmetic and comparisons must print what the x87 prints.
       {.name = "gassse",
        .args = {"-target", "linux-x86", "-gen", "gas", "-fpu", "sse"},
