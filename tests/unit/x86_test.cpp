@@ -156,9 +156,13 @@ TEST(X86Stabs, GdbReadsLinesAndVariables) {
   if (!toolRuns("gdb"))
     GTEST_SKIP() << "gdb missing";
   std::string base = testTempPath("x86", "gdb");
-  RemovedAtEnd files{base, {".bas", ".asm", ".log", ".out", ""}};
+  RemovedAtEnd files{base, {".bas", ".bi", ".asm", ".log", ".out", ""}};
   {
-    std::ofstream(base + ".bas") << "TYPE Pt\n  x AS INTEGER\n  y AS DOUBLE\nEND TYPE\n"
+    // The include file's switches inside the main procedure follow a
+    // static's bss record: the procedure must still be text.
+    std::ofstream(base + ".bi") << "TYPE Pt\n  x AS INTEGER\n  y AS DOUBLE\nEND TYPE\n";
+    std::string bi = base.substr(base.rfind('/') + 1) + ".bi";
+    std::ofstream(base + ".bas") << "#INCLUDE \"" + bi + "\"\n"
                                     "DIM SHARED counter AS INTEGER\n"
                                     "FUNCTION addup(BYVAL a AS INTEGER, BYVAL b AS INTEGER) AS INTEGER\n"
                                     "  DIM total AS INTEGER\n"
@@ -166,7 +170,7 @@ TEST(X86Stabs, GdbReadsLinesAndVariables) {
                                     "  RETURN total\n"
                                     "END FUNCTION\n"
                                     "SUB show(BYREF p AS Pt)\n"
-                                    "  DIM k AS INTEGER = 7\n"
+                                    "  STATIC k AS INTEGER = 7\n"
                                     "  counter = addup(p.x, k)\n"
                                     "END SUB\n"
                                     "DIM q AS Pt\n"
@@ -184,8 +188,8 @@ TEST(X86Stabs, GdbReadsLinesAndVariables) {
   EXPECT_NE(text.find("\n\tpush ebp\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\t.stabs \"main\",42,0,1,main\n\t.stabd 68,0,1\n"), std::string::npos) << text;
   std::string file = base.substr(base.rfind('/') + 1) + ".bas";
-  ASSERT_EQ(runTool({"gdb", "-batch", "-nx", "-ex", "set language c", "-ex", "break " + file + ":9", "-ex", "run", "-ex",
-                     "info locals", "-ex", "print A", "-ex", "bt", "-ex", "break " + file + ":14", "-ex", "continue",
+  ASSERT_EQ(runTool({"gdb", "-batch", "-nx", "-ex", "set language c", "-ex", "break " + file + ":6", "-ex", "run", "-ex",
+                     "info locals", "-ex", "print A", "-ex", "bt", "-ex", "break " + file + ":11", "-ex", "continue",
                      "-ex", "print K", "-ex", "print P->Y", "-ex", "print COUNTER", base},
                     base + ".out"),
             0);
@@ -193,7 +197,7 @@ TEST(X86Stabs, GdbReadsLinesAndVariables) {
   for (const char* expected : {"ADDUP (A=35, B=7) at ", "TOTAL = ", "$1 = 35", "in SHOW (P=", "in main () at ",
                                "$2 = 7", "$3 = 1.5", "$4 = 42"})
     EXPECT_NE(out.find(expected), std::string::npos) << "missing: " << expected << "\n" << out;
-  EXPECT_NE(out.find(file + ":9"), std::string::npos) << out;
+  EXPECT_NE(out.find(file + ":6"), std::string::npos) << out;
 }
 
 }  // namespace

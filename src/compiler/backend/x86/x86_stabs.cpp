@@ -66,7 +66,10 @@ StabsTypeWriter types{&st.nextType, baseNumbers, defineType, debugName};
 void includeFile(const char* name) {
   if (name == nullptr || name == st.lastInclude)
     return;
-  x86SetSection(X86_SECT_TEXT, 0);
+  // A procedure body is text already, and switching there would leave the
+  // section cache out of step with the module text.
+  if (!x86State.inBody)
+    x86SetSection(X86_SECT_TEXT, 0);
   std::string label = x86NewLabel();
   writeStabs(name, N_SOL, 0, label);
   x86WriteLabel(label);
