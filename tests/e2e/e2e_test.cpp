@@ -61,7 +61,6 @@ struct Backend {
 const std::vector<Backend>& backends() {
   const LeftOut asm32 = {"asm32/", "inline assembly written for 32-bit x86"};
   const LeftOut cInterop = {"calls/c_interop", "not yet: a record that a C function returns comes back wrong"};
-  const LeftOut edgeOps = {"types/edge_ops", "not yet: NaN comparisons and ULONGINT to floating-point conversions"};
   const LeftOut gMacros = {"pp/builtin_macros", "-g turns ASSERT on, and the fixture shows ASSERT off"};
   const std::vector<LeftOut> windows = {
       {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
@@ -78,13 +77,13 @@ const std::vector<Backend>& backends() {
       {.name = "c", .leftOut = {asm32}, .generatesC = true},
       {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32, cInterop}},
       {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32, cInterop}},
-      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32, edgeOps}},
+      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32}},
       // With debug information every module still assembles, links and runs.
-      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, edgeOps, gMacros}, .outName = "gas64"},
+      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, gMacros}, .outName = "gas64"},
       // The same code with the peephole optimiser off must print the same.
       {.name = "gas64nopeep",
        .args = {"-gen", "gas64"},
-       .leftOut = {asm32, edgeOps},
+       .leftOut = {asm32},
        .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"},
        .outName = "gas64"},
       {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .cpu = "x86", .generatesC = true},
