@@ -72,24 +72,6 @@ bool haveRuntime(const char* target) {
   return std::ifstream(std::string(ZQC_BINARY_DIR) + "/lib/" + target + "/libzq.a").good();
 }
 
-// Removes a test's files base + ext when the test ends, passed or failed.
-struct RemovedAtEnd {
-  std::string base;
-  std::vector<const char*> exts;
-  ~RemovedAtEnd() {
-    for (const char* ext : exts)
-      std::remove((base + ext).c_str());
-  }
-};
-
-// True when the tool starts and exits 0; its output is not kept.
-bool toolRuns(const std::string& tool) {
-  std::string log = testTempPath("llvm", tool + "_version");
-  int code = runTool({tool, "--version"}, log);
-  std::remove(log.c_str());
-  return code == 0;
-}
-
 bool haveLlc() {
   static const bool found = toolRuns("llc");
   return found;

@@ -68,6 +68,18 @@ int runTool(const std::vector<std::string>& args, const std::string& outFile, co
   return WEXITSTATUS(status);
 }
 
+RemovedAtEnd::~RemovedAtEnd() {
+  for (const char* ext : exts)
+    std::remove((base + ext).c_str());
+}
+
+bool toolRuns(const std::string& tool) {
+  std::string log = testTempPath("tool", tool + "_version");
+  int code = runTool({tool, "--version"}, log);
+  std::remove(log.c_str());
+  return code == 0;
+}
+
 std::string testTempPath(const std::string& prefix, const std::string& name) {
   return ::testing::TempDir() + prefix + "_" + std::to_string(getpid()) + "_" + name;
 }

@@ -31,6 +31,16 @@ int runTool(const std::vector<std::string>& args, const std::string& outFile = "
 // <dir><prefix>_<pid>_<name>.
 std::string testTempPath(const std::string& prefix, const std::string& name);
 
+// Removes a test's files base + ext when the test ends, passed or failed.
+struct RemovedAtEnd {
+  std::string base;
+  std::vector<const char*> exts;
+  ~RemovedAtEnd();
+};
+
+// True when the tool starts and exits 0; its output is not kept.
+bool toolRuns(const std::string& tool);
+
 // True when gcc can be started (asked once per process).
 bool haveGcc();
 

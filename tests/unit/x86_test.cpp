@@ -147,4 +147,57 @@ const Program programs[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, X86Program, testing::ValuesIn(programs),
                          [](const testing::TestParamInfo<Program>& info) { return info.param.name; });
 
+// -g: stabs that gdb reads in a 32-bit program: a breakpoint at a source
+// line, the values of parameters, locals, a record field through a BYREF
+// parameter and a shared variable, and the procedures in the backtrace.
+TEST(X86Stabs, GdbReadsLinesAndVariables) {
+  if (!haveRuntime32())
+    GTEST_SKIP() << "32-bit runtime not built";
+  if (!toolRuns("gdb"))
+    GTEST_SKIP() << "gdb missing";
+  std::string base = testTempPath("x86", "gdb");
+  RemovedAtEnd files{base, {".bas", ".bi", ".asm", ".log", ".out", ""}};
+  {
+    // The include file's switches inside the main procedure follow a
+    // static's bss record: the procedure must still be text.
+    std::ofstream(base + ".bi") << "TYPE Pt\n  x AS INTEGER\n  y AS DOUBLE\nEND TYPE\n";
+    std::string bi = base.substr(base.rfind('/') + 1) + ".bi";
+    std::ofstream(base + ".bas") << "#INCLUDE \"" + bi + "\"\n"
+                                    "DIM SHARED counter AS INTEGER\n"
+                                    "FUNCTION addup(BYVAL a AS INTEGER, BYVAL b AS INTEGER) AS INTEGER\n"
+                                    "  DIM total AS INTEGER\n"
+                                    "  total = a + b\n"
+                                    "  RETURN total\n"
+                                    "END FUNCTION\n"
+                                    "SUB show(BYREF p AS Pt)\n"
+                                    "  STATIC k AS INTEGER = 7\n"
+                                    "  counter = addup(p.x, k)\n"
+                                    "END SUB\n"
+                                    "DIM q AS Pt\n"
+                                    "q.x = 35\n"
+                                    "q.y = 1.5\n"
+                                    "show q\n"
+                                    "PRINT counter\n";
+  }
+  std::string zqc = std::string(ZQC_BINARY_DIR) + "/zqc";
+  ASSERT_EQ(runTool({zqc, "-target", "linux-x86", "-gen", "gas", "-g", "-R", base + ".bas", "-x", base}, base + ".log"),
+            0)
+      << readFile(base + ".log");
+  std::string text = readFile(base + ".asm");
+  // The debug option that -g turns on indents every instruction.
+  EXPECT_NE(text.find("\n\tpush ebp\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\t.stabs \"main\",42,0,1,main\n\t.stabd 68,0,1\n"), std::string::npos) << text;
+  std::string file = base.substr(base.rfind('/') + 1) + ".bas";
+  ASSERT_EQ(runTool({"gdb", "-batch", "-nx", "-ex", "set language c", "-ex", "break " + file + ":6", "-ex", "run", "-ex",
+                     "info locals", "-ex", "print A", "-ex", "bt", "-ex", "break " + file + ":11", "-ex", "continue",
+                     "-ex", "print K", "-ex", "print P->Y", "-ex", "print COUNTER", base},
+                    base + ".out"),
+            0);
+  std::string out = readFile(base + ".out");
+  for (const char* expected : {"ADDUP (A=35, B=7) at ", "TOTAL = ", "$1 = 35", "in SHOW (P=", "in main () at ",
+                               "$2 = 7", "$3 = 1.5", "$4 = 42"})
+    EXPECT_NE(out.find(expected), std::string::npos) << "missing: " << expected << "\n" << out;
+  EXPECT_NE(out.find(file + ":6"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ast.h"
 #include "cfg.h"
 #include "diag.h"
+#include "stabs_types.h"
 #include "text.h"
 #include "util.h"
 #include "x64.h"
@@ -46,11 +47,7 @@ int64_t addString(const std::string& text, bool appendOnly) {
 }
 
 // The type number that stands for a data type needing no definition.
-int64_t baseTypeNumber(DataType base) {
-  static const int64_t numbers[] = {7, 16, 2, 3, 4, 5, 6, 6, 9, 10, 9, 1, 8, 9, 10, 11, 12, 13, 14, 17};
-  auto index = static_cast<size_t>(base);
-  return index < std::size(numbers) ? numbers[index] : 0;
-}
+const int64_t baseNumbers[DT_COUNT] = {7, 16, 2, 3, 4, 5, 6, 6, 9, 10, 9, 1, 8, 9, 10, 11, 12, 13, 14, 17};
 
 std::string plainName(const Symbol* sym) { return sym->name != nullptr ? sym->name : ""; }
 
@@ -64,14 +61,11 @@ std::string debugName(Symbol* sym) {
   return symGetDebugInfoName(sym);
 }
 
-std::string structType(Symbol* udt, int64_t dims);
-std::string enumType(Symbol* enm);
+void defineType(const std::string& text);
 
-}  // namespace
+StabsTypeWriter types{&x64Debug.nextTypeNumber, baseNumbers, defineType, debugName};
 
-std::string x64StabBaseText(Dtype dt, Symbol* sub, int64_t count, Symbol* self);
-
-namespace {
+void defineType(const std::string& text) { x64StabAdd(text, N_LSYM_STAB, 0, "0"); }
 
 }  // namespace
 
@@ -107,133 +101,15 @@ void x64StabBegin(const std::string& file) {
     x64StabAdd(std::string(utilCurDir()) + "\\", N_SO_STAB, 0, label);
   x64StabAdd(file, N_SO_STAB, 0, label);
   x64EmitLine(label + ":", 0);
-  static const char* const predefined[] = {
-      "integer:t1=-1",   "void:t7=-11",       "byte:t2=-6",     "ubyte:t3=-5",
-      "char:t4=-2",      "short:t5=-3",       "ushort:t6=-7",   "uinteger:t8=-8",
-      "longint:t9=-31",  "ulongint:t10=-32",  "single:t11=-12", "double:t12=-13",
-      "string:t13=s24data:*2,0,64;len:1,64,64;size:1,128,64;;",
-      "fixstr:t14=-2",   "pchar:t15=*4;",     "boolean:t16=@s8;-16", "va_list:t17=-11",
-  };
-  for (const char* text : predefined) {
+  for (const std::string& text : stabsPredefinedTypes(8)) {
     x64StabAdd(text, N_LSYM_STAB, 0, "0");
     x64Debug.nextTypeNumber++;
   }
 }
 
-std::string x64StabPointerText(Dtype& dt) {
-  std::string text;
-  while (dtypeIsPtr(dt)) {
-    dt = dtypeDeref(dt);
-    text += std::to_string(x64Debug.nextTypeNumber++) + "=*";
-  }
-  return text;
-}
+std::string x64StabPointerText(Dtype& dt) { return types.pointerText(dt); }
 
-std::string x64StabBaseText(Dtype dt, Symbol* sub, int64_t count, Symbol* self) {
-  std::string text;
-  if (dtypeIsPtr(dt))
-    text += x64StabPointerText(dt);
-  switch (dtypeBase(dt)) {
-    case DT_ENUM:
-      if (sub == nullptr || sub->symClass != SYM_ENUM) {
-        text += "9";
-        break;
-      }
-      if (sub->enm.debugTypeNo <= 0)
-        enumType(sub);
-      text += std::to_string(sub->enm.debugTypeNo);
-      break;
-    case DT_STRUCT: {
-      Symbol* udt = sub != nullptr ? sub : self;
-      if (udt == nullptr || udt->symClass != SYM_STRUCT) {
-        text += "7";
-        break;
-      }
-      if (udt->udt.debugTypeNo <= 0)
-        structType(udt, count);
-      text += std::to_string(udt->udt.debugTypeNo);
-      break;
-    }
-    case DT_FUNCTION:
-      text += std::to_string(x64Debug.nextTypeNumber++) + "=f" + x64StabTypeText(sub, 0);
-      break;
-    case DT_FWDREF:
-      text += "7";
-      break;
-    default:
-      text += std::to_string(baseTypeNumber(dtypeBase(dt)));
-      break;
-  }
-  return text;
-}
-
-std::string x64StabTypeText(Symbol* sym, int64_t dims) {
-  if (sym == nullptr)
-    return "7";
-  std::string text;
-  Dtype dt;
-  Symbol* sub;
-  int64_t count = 0;
-  if (sym->attrib & SYM_ATTRIB_PARAMVAR_BYDESC) {
-    dt = DT_STRUCT;
-    sub = sym->var.descType;
-    count = sym->var.dimCount;
-  } else {
-    dt = sym->dtype & 0x1FF;
-    sub = sym->subtype;
-    if (sym->symClass == SYM_VAR || sym->symClass == SYM_FIELD) {
-      if (sym->attrib & SYM_ATTRIB_REF)
-        dt = dtypeAddrOf(dt);
-      if (sym->var.dimCount >= 1) {
-        text += std::to_string(x64Debug.nextTypeNumber++) + "=";
-        if (dims < 1) {
-          for (int64_t d = 0; d < sym->var.dimCount && sym->var.dims != nullptr; d++)
-            text += "ar1;" + std::to_string(sym->var.dims[d].lbound) + ";" +
-                    std::to_string(sym->var.dims[d].ubound) + ";";
-        } else {
-          text += "ar1;0;" + std::to_string(dims - 1) + ";";
-        }
-      }
-      if ((sym->attrib & SYM_ATTRIB_DESCRIPTOR) && sym->var.describes != nullptr)
-        count = sym->var.describes->var.dimCount;
-    }
-  }
-  if (count < 0)
-    count = 1;
-  return text + x64StabBaseText(dt, sub, count, sym);
-  return text;
-}
-
-namespace {
-
-std::string structType(Symbol* udt, int64_t dims) {
-  udt->udt.debugTypeNo = x64Debug.nextTypeNumber++;
-  std::string text = debugName(udt) + ":Tt" + std::to_string(udt->udt.debugTypeNo) + "=s" +
-                     std::to_string(udt->length);
-  for (Symbol* field = symUdtFirstField(udt); field != nullptr; field = symUdtNextField(field)) {
-    if (field->attrib & SYM_ATTRIB_DYNAMIC)
-      continue;
-    int64_t bitOffset = 8 * field->offset + (field->var.bits != 0 ? field->var.bitPos : 0);
-    int64_t bitSize = field->var.bits != 0 ? field->var.bits : 8 * symGetVarTotalSize(field);
-    text += plainName(field) + ":" + x64StabTypeText(field, dims) + "," + std::to_string(bitOffset) + "," +
-            std::to_string(bitSize) + ";";
-  }
-  text += ";";
-  x64StabAdd(text, N_LSYM_STAB, 0, "0");
-  return text;
-}
-
-std::string enumType(Symbol* enm) {
-  enm->enm.debugTypeNo = x64Debug.nextTypeNumber++;
-  std::string text = debugName(enm) + ":T" + std::to_string(enm->enm.debugTypeNo) + "=e";
-  for (Symbol* c = symEnumFirstConst(enm); c != nullptr; c = symNextConst(c))
-    text += plainName(c) + ":" + std::to_string(c->con.value.i) + ",";
-  text += ";";
-  x64StabAdd(text, N_LSYM_STAB, 0, "0");
-  return text;
-}
-
-}  // namespace
+std::string x64StabTypeText(Symbol* sym, int64_t dims) { return types.typeText(sym, dims); }
 
 void x64StabProcBegin(Symbol* proc) {
   std::string file = cfgEnv.sourceName;
@@ -251,7 +127,7 @@ void x64StabProcBegin(Symbol* proc) {
   }
   x64Debug.currentProc = proc;
   name += (proc->attrib & SYM_ATTRIB_PUBLIC) ? ":F" : ":f";
-  name += x64StabBaseText(proc->dtype & 0x1FF, proc->subtype, 0, nullptr);
+  name += types.baseText(proc->dtype & 0x1FF, proc->subtype, 0, nullptr);
   x64StabAdd(name, N_FUN_STAB, firstLine, x64SymName(proc));
   x64StabAdd("", N_SLINE_STAB, 1, "0");
 }

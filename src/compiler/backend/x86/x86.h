@@ -144,3 +144,21 @@ void x86ResetCallState();
 // x86_table.cpp: the back end's instance of the back-end interface
 
 extern const BackendTable x86BackendTable;
+
+// ---------------------------------------------------------------------------
+// x86_stabs.cpp: stabs debug information (-g); every hook that writes does
+// nothing without debug information
+
+void x86StabsInit();
+void x86StabsModuleBegin(const std::string& path);
+void x86StabsModuleEnd();
+// kind 1: initialised data, 2: bss
+void x86StabsVariable(Symbol* var, int kind);
+void x86StabsProcBegin(Symbol* proc);
+void x86StabsProcLines(Symbol* proc, int64_t line, const std::string& label);
+void x86StabsProcEnd(Symbol* proc, const std::string& startLabel, const std::string& exitLabel);
+void x86StabsLineBegin(Symbol* proc, int64_t line, const char* file);
+void x86StabsLineEnd(Symbol* proc);
+void x86StabsScopeBegin(Symbol* scope);
+void x86StabsScopeEnd(Symbol* scope);
+void x86StabsScopeLabel(Symbol* label);

@@ -137,6 +137,7 @@ void x86Init() {
   irActive().capFlags |= IRCAP_INTCONDBRANCH | IRCAP_INTSELFOP | IRCAP_MULCONST;
   if (cfgGetOption(CFG_OPT_FPU) == 1)
     irActive().capFlags |= IRCAP_SSE;
+  x86StabsInit();
 }
 
 void x86End() {
@@ -215,11 +216,12 @@ int64_t x86FrameSize(Symbol* proc) {
   return f;
 }
 
-void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol*, Symbol*) {
+void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* exitLabel) {
   std::string body = resolveTemps(x86State.bodyText, localsSize(proc));
   x86State.bodyText.clear();
   x86State.inBody = false;
   x86SetSection(X86_SECT_TEXT, 0);
+  x86StabsProcBegin(proc);
   x86WriteBalign(16);
   std::string name = symGetBackendName(proc);
   if (proc->attrib & SYM_ATTRIB_PUBLIC)
@@ -231,10 +233,16 @@ void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol*, Symbol*) {
       x86WriteText(".cfi_startproc\n");
   }
   prologue(proc);
+  ProcExtension* ext = extOf(proc);
+  x86StabsProcLines(proc, ext != nullptr ? ext->startMark : 0, name);
   x86WriteText(body);
   epilogue(proc, calleePops);
+  std::string start = initLabel != nullptr ? symGetBackendName(initLabel) : name;
+  std::string exit = exitLabel != nullptr ? symGetBackendName(exitLabel) : name;
+  x86StabsProcLines(proc, ext != nullptr ? ext->endMark : 0, exit);
   if (unwindInfo())
     x86WriteText(".cfi_endproc\n");
+  x86StabsProcEnd(proc, start, exit);
   if (proc->stats & SYM_STATS_MODCTOR)
     x86State.ctors.push_back(proc);
   if (proc->stats & SYM_STATS_MODDTOR)

@@ -40,6 +40,7 @@ void emitBssVar(Symbol* sym) {
     x86WriteGlobl(name);
   }
   x86WriteBalign(symbolAlign(sym));
+  x86StabsVariable(sym, 2);
   int64_t size = symGetVarTotalSize(sym);
   out() += std::string("\t") + directive + "\t" + name + "," + std::to_string(size > 0 ? size : 1) + "\n";
 }
@@ -218,6 +219,7 @@ bool x86OpenOutput() {
   x86State.ctors.clear();
   x86State.dtors.clear();
   x86State.written.clear();
+  x86StabsModuleBegin(cfgEnv.sourceName);
   x86WriteText("\t.intel_syntax noprefix\n");
   return true;
 }
@@ -230,6 +232,7 @@ void x86CloseOutput() {
   emitCtorTable(x86State.dtors, X86_SECT_DTORS);
   if (cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_LINUX)
     x86WriteText("\n.section .note.GNU-stack,\"\",@progbits\n");
+  x86StabsModuleEnd();
   irWriteOutputFile(&x86State.fd, {x86State.moduleText});
   x86State.moduleText.clear();
   x86State.open = false;
@@ -261,6 +264,7 @@ void x86EmitVar(Symbol* sym) {
       emitBssVar(sym);
     } else if (sym->stats & (SYM_STATS_QUEUED) || (sym->attrib & SYM_ATTRIB_PUBLIC)) {
       x86SetSection(X86_SECT_DATA, 0);
+      x86StabsVariable(sym, 1);
       irEmitSymbolIni(sym);
     }
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ast.h"
 #include "diag.h"
 #include "text.h"
 #include "x86.h"
@@ -23,9 +24,15 @@ const char* frameRegName() { return "ebp"; }
 
 void scopeBoundary(Symbol*) { x86BlockEnd(); }
 
-void debugScope(Symbol*) {}
-
-void emitDbg(int32_t, Symbol*, int64_t, const char*) {}
+void emitDbg(int32_t op, Symbol* proc, int64_t value, const char* file) {
+  switch (op) {
+    case AST_OP_DBG_LINEINI: x86StabsLineBegin(proc, value, file); break;
+    case AST_OP_DBG_LINEEND: x86StabsLineEnd(proc); break;
+    case AST_OP_DBG_SCOPEINI: x86StabsScopeLabel(reinterpret_cast<Symbol*>(value)->scp.beginLabel); break;
+    case AST_OP_DBG_SCOPEEND: x86StabsScopeLabel(reinterpret_cast<Symbol*>(value)->scp.endLabel); break;
+    default: break;
+  }
+}
 
 void setVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
   if (vreg == nullptr)
@@ -170,8 +177,8 @@ constexpr BackendTable x86BackendTableData = {
     .irProcAllocArg = x86AllocParam,
     .irProcAllocLocal = x86AllocLocal,
     .irProcGetFrameRegName = frameRegName,
-    .irDebugScopeBegin = debugScope,
-    .irDebugScopeEnd = debugScope,
+    .irDebugScopeBegin = x86StabsScopeBegin,
+    .irDebugScopeEnd = x86StabsScopeEnd,
     .irEmitProcStatics = x86EmitProcStatics,
     .irEmitConvert = x86EmitConvert,
     .irEmitLabel = x86EmitLabel,
