@@ -1,9 +1,12 @@
-// Generates one large Zorquil module of ordinary statements (declarations,
-// arithmetic, IF, loops, SELECT CASE, PRINT and procedures), compiles it
-// with zqc up to the written .c (-r), and prints zqc's time and its speed
-// in source lines per second.
+// Compile speed on one large Zorquil module of ordinary statements
+// (declarations, arithmetic, IF, loops, SELECT CASE, PRINT and procedures).
+// For 10k, 50k and 100k lines it reports zqc's front end alone (-r, up to the
+// written .c) in lines per second, and the full build (to an executable)
+// beside gcc -O0 on a hand-written C file of the same number of lines.
 //
-//   zqc_bench_bigmodule [path/to/zqc] [lines] [procs]
+//   zqc_bench_bigmodule [path/to/zqc] [lines] [procs]   one size, front end only
+//   zqc_bench_bigmodule path/to/zqc all [runs]           the report
+//   zqc_bench_bigmodule path/to/zqc emit lines file.bas  writes the module only
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +82,47 @@ void block(std::string& out, int n, bool withProcedures, int64_t& lines) {
   lines += std::count(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\n');
 }
 
+// The same kind of statements written by hand in C, about as many lines.
+void cBlock(std::string& out, int n, int64_t& lines) {
+  size_t start = out.size();
+  std::string s = std::to_string(n);
+  out += "static void proc" + s + "(int a, double b) {\n";
+  out += "\tint i, total = a;\n";
+  out += "\tdouble f = b * 1.5;\n";
+  out += "\tfor (i = 1; i <= 10; i++) {\n";
+  out += "\t\ttotal += i * " + s + " % 7;\n";
+  out += "\t\tif (total > 100) {\n";
+  out += "\t\t\ttotal -= 50;\n";
+  out += "\t\t} else if (total < -100) {\n";
+  out += "\t\t\ttotal += 50;\n";
+  out += "\t\t} else {\n";
+  out += "\t\t\tf = f / 2 + total;\n";
+  out += "\t\t}\n";
+  out += "\t}\n";
+  out += "\tswitch (total) {\n";
+  out += "\tcase 0:\n";
+  out += "\t\tputs(\"zero\");\n";
+  out += "\t\tbreak;\n";
+  out += "\tcase 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9:\n";
+  out += "\t\tprintf(\"small %d\\n\", total);\n";
+  out += "\t\tbreak;\n";
+  out += "\tdefault:\n";
+  out += "\t\tprintf(\"other %d %g\\n\", total, f);\n";
+  out += "\t}\n";
+  out += "}\n\n";
+  out += "static long shared" + s + " = " + s + ";\n";
+  out += "static char text" + s + "[64] = \"item " + s + "\";\n";
+  out += "static void run" + s + "(void) {\n";
+  out += "\twhile (shared" + s + " > 0) shared" + s + " /= 2;\n";
+  out += "\tif (shared" + s + " == 0 && strlen(text" + s + ") > 3) strcat(text" + s + ", \"!\");\n";
+  out += "\tproc" + s + "(shared" + s + " + 1, " + s + ".25);\n";
+  out += "\tprintf(\"%s %ld\\n\", text" + s + ", shared" + s + ");\n";
+  out += "\twhile (shared" + s + " < 3) shared" + s + "++;\n";
+  out += "\tprintf(\"%ld %ld\\n\", shared" + s + " << 2, shared" + s + " ^ 5);\n";
+  out += "}\n\n";
+  lines += std::count(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\n');
+}
+
 int run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args)
@@ -93,20 +137,78 @@ int run(const std::vector<std::string>& args) {
   return WEXITSTATUS(status);
 }
 
+
+std::string moduleText(int64_t wanted, bool withProcedures, int64_t& lines) {
+  std::string text;
+  lines = 0;
+  for (int n = 0; lines < wanted; n++)
+    block(text, n, withProcedures, lines);
+  return text;
+}
+
+// Seconds of the fastest of runs runs; negative when one fails.
+double timed(const std::vector<std::string>& args, int runs) {
+  double best = -1;
+  for (int i = 0; i < runs; i++) {
+    auto start = std::chrono::steady_clock::now();
+    if (run(args) != 0) return -1;
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (best < 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
+
+std::string scratchBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/zqc_bench_" + std::to_string(getpid());
+}
+
+int report(const std::string& zqc, int runs) {
+  std::string base = scratchBase();
+  std::printf("%8s %10s %12s %10s %10s %8s\n", "lines", "front end", "lines/s", "full build", "gcc -O0", "ratio");
+  int rc = 0;
+  for (int64_t wanted : {10000, 50000, 100000}) {
+    int64_t lines = 0, cLines = 0;
+    std::string text = moduleText(wanted, true, lines);
+    std::ofstream(base + ".bas", std::ios::binary) << text;
+    std::string c = "#include <stdio.h>\n#include <string.h>\n";
+    for (int n = 0; cLines < lines; n++)
+      cBlock(c, n, cLines);
+    std::ofstream(base + "_twin.c", std::ios::binary) << c;
+    double front = timed({zqc, "-r", base + ".bas"}, runs);
+    double full = timed({zqc, base + ".bas", "-x", base + ".exe"}, 1);
+    double gcc = timed({"gcc", "-O0", "-c", base + "_twin.c", "-o", base + "_twin.o"}, 1);
+    for (const char* ext : {".bas", ".c", ".exe", "_twin.c", "_twin.o"})
+      std::remove((base + ext).c_str());
+    if (front < 0 || full < 0 || gcc < 0) {
+      std::printf("%8lld a build failed\n", static_cast<long long>(lines));
+      rc = 1;
+      continue;
+    }
+    std::printf("%8lld %9.3fs %12.0f %9.2fs %9.2fs %7.2fx\n", static_cast<long long>(lines), front,
+                static_cast<double>(lines) / front, full, gcc, full / gcc);
+    std::fflush(stdout);
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string zqc = argc > 1 ? argv[1] : "./zqc";
+  std::string mode = argc > 2 ? argv[2] : "";
+  if (mode == "all") return report(zqc, argc > 3 ? std::atoi(argv[3]) : 3);
+  if (mode == "emit" && argc > 4) {
+    int64_t lines = 0;
+    std::ofstream(argv[4], std::ios::binary) << moduleText(std::atoll(argv[3]), true, lines);
+    return 0;
+  }
   int64_t wanted = argc > 2 ? std::atoll(argv[2]) : 100000;
   bool withProcedures = argc > 3 && std::string(argv[3]) == "procs";
-  std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/zqc_bench_" +
-                    std::to_string(getpid());
+  std::string dir = scratchBase();
   std::string source = dir + ".bas";
-  std::string text;
   int64_t lines = 0;
-  for (int n = 0; lines < wanted; n++)
-    block(text, n, withProcedures, lines);
-  std::ofstream(source, std::ios::binary) << text;
+  std::ofstream(source, std::ios::binary) << moduleText(wanted, withProcedures, lines);
 
   auto start = std::chrono::steady_clock::now();
   int rc = run({zqc, "-r", source});

@@ -14,7 +14,14 @@
 
 // ---- Locking in the multithreaded library -------------------------------
 
-#if defined(ZQ_MT) && ZQ_MT
+#if defined(ZQ_MT) && ZQ_MT && defined(_WIN32)
+// Guards the temporary pool and the context slots (a slim lock, statically
+// initialised, in rt_init.cpp).
+void zq_hRtLockAcquire(void);
+void zq_hRtLockRelease(void);
+#define ZQ_RT_LOCK() zq_hRtLockAcquire()
+#define ZQ_RT_UNLOCK() zq_hRtLockRelease()
+#elif defined(ZQ_MT) && ZQ_MT
 #include <pthread.h>
 // Guards the temporary pool and the context slots; a static initialiser, so
 // no constructor runs for it.
@@ -24,6 +31,21 @@ extern pthread_mutex_t zq_hRtLock;
 #else
 #define ZQ_RT_LOCK() ((void)0)
 #define ZQ_RT_UNLOCK() ((void)0)
+#endif
+
+#ifdef _WIN32
+#include <stdlib.h>
+#include <string.h>
+// The MinGW C library has no strndup.
+static inline char* strndup(const char* text, size_t limit) {
+  size_t n = strnlen(text, limit);
+  char* copy = (char*)malloc(n + 1);
+  if (copy) {
+    memcpy(copy, text, n);
+    copy[n] = 0;
+  }
+  return copy;
+}
 #endif
 
 // ---- Context (rt_init.cpp) ------------------------------------------------

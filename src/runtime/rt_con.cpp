@@ -169,8 +169,30 @@ void zq_hViewGet(int32_t* first, int32_t* last) {
 }
 
 int32_t zq_hPrintRaw(RtFileHandle* handle, const void* bytes, size_t count) {
-  zq_hConsoleDevSetWrite();
+  // The console is set up on the first write only.
+  if (!consoleHooks.write || !zq_hContext.consoleHandle.hooks)
+    zq_hConsoleDevSetWrite();
   return zq_hFilePutCore(handle, 0, bytes, count, true, true);
+}
+
+// A line end. Windows files get CR LF; the console and the standard streams
+// are in the C library's text mode there, which makes the CR itself (for C
+// code that shares them too).
+bool zq_hNewlineIsLF(RtFileHandle* handle) {
+#ifdef _WIN32
+  RtFileHandle* last = handle;
+  while (last && last->redirect)
+    last = last->redirect;
+  return !last || last == zq_hConsoleHandle() || last->stream == stdin || last->stream == stdout ||
+         last->stream == stderr;
+#else
+  (void)handle;
+  return true;
+#endif
+}
+
+int32_t zq_hPrintNewline(RtFileHandle* handle) {
+  return zq_hNewlineIsLF(handle) ? zq_hPrintRaw(handle, "\n", 1) : zq_hPrintRaw(handle, "\r\n", 2);
 }
 
 int32_t zq_hPrintNextZone(RtFileHandle* handle) {
@@ -185,7 +207,7 @@ int32_t zq_hPrintNextZone(RtFileHandle* handle) {
   if (last->width != 0 && next > (int32_t)last->width)
     next = 1;
   if (next <= column + 1)
-    return zq_hPrintRaw(handle, "\n", 1);
+    return zq_hPrintNewline(handle);
   char blanks[kZoneWidth];
   memset(blanks, ' ', sizeof blanks);
   return zq_hPrintRaw(handle, blanks, (size_t)(next - column - 1));
@@ -193,16 +215,25 @@ int32_t zq_hPrintNextZone(RtFileHandle* handle) {
 
 void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask) {
   if (mask & (ZQ_PRINT_NEWLINE | ZQ_PRINT_NEWLINE2))
-    zq_hPrintRaw(handle, "\n", 1);
+    zq_hPrintNewline(handle);
   else if (mask & ZQ_PRINT_ZONE)
     zq_hPrintNextZone(handle);
 }
 
 void zq_hPrintStringCore(RtFileHandle* handle, ZQSTRING* text, int32_t mask) {
   size_t length = text && text->data ? zq_hStrLength(text) : 0;
-  if (length)
-    zq_hPrintRaw(handle, text->data, length);
-  zq_hPrintSeparator(handle, mask);
+  char line[256];
+  if ((mask & (ZQ_PRINT_NEWLINE | ZQ_PRINT_NEWLINE2)) && length < sizeof line) {
+    // A short line goes out with its line end in one write.
+    if (length)
+      memcpy(line, text->data, length);
+    line[length] = '\n';
+    zq_hPrintRaw(handle, line, length + 1);
+  } else {
+    if (length)
+      zq_hPrintRaw(handle, text->data, length);
+    zq_hPrintSeparator(handle, mask);
+  }
   zq_hStrDelTemp(text);
 }
 

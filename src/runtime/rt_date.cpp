@@ -3,8 +3,12 @@
 // that FORMAT needs. Every locale query falls back to fixed English texts, so
 // the answers never depend on the host's locale when the switch is off.
 #include <errno.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
 #include <langinfo.h>
+#endif
 #include <locale.h>
 #include <math.h>
 #include <stdio.h>
@@ -13,6 +17,16 @@
 #include <time.h>
 
 #include "rt.h"
+#include "platform/zq_plat.h"
+
+#ifdef _WIN32
+// The user's locale answers through GetLocaleInfo: the items keep the POSIX
+// names, and the date and time formats come as Windows pictures, which are
+// this runtime's own pattern form already.
+typedef int32_t nl_item;
+enum : nl_item { DAY_1 = 1, ABDAY_1 = 8, MON_1 = 15, ABMON_1 = 27, D_FMT = 39, T_FMT, RADIXCHAR, THOUSEP };
+typedef void* locale_t;
+#endif
 
 namespace {
 
@@ -24,6 +38,39 @@ struct DateState {
 };
 
 constinit DateState state = {1, nullptr, 0, {}};
+
+#ifdef _WIN32
+LCTYPE windowsItem(nl_item item) {
+  // Our day lists begin with Sunday, Windows' with Monday.
+  if (item >= DAY_1 && item < DAY_1 + 7)
+    return item == DAY_1 ? LOCALE_SDAYNAME7 : LOCALE_SDAYNAME1 + (item - DAY_1 - 1);
+  if (item >= ABDAY_1 && item < ABDAY_1 + 7)
+    return item == ABDAY_1 ? LOCALE_SABBREVDAYNAME7 : LOCALE_SABBREVDAYNAME1 + (item - ABDAY_1 - 1);
+  if (item >= MON_1 && item < MON_1 + 12)
+    return LOCALE_SMONTHNAME1 + (item - MON_1);
+  if (item >= ABMON_1 && item < ABMON_1 + 12)
+    return LOCALE_SABBREVMONTHNAME1 + (item - ABMON_1);
+  switch (item) {
+    case D_FMT: return LOCALE_SSHORTDATE;
+    case T_FMT: return LOCALE_STIMEFORMAT;
+    case RADIXCHAR: return LOCALE_SDECIMAL;
+    case THOUSEP: return LOCALE_STHOUSAND;
+    default: return 0;
+  }
+}
+
+// One locale text, malloc'ed, or null.
+char* windowsLocaleText(nl_item item) {
+  LCTYPE type = windowsItem(item);
+  int n = type ? GetLocaleInfoA(LOCALE_USER_DEFAULT, type, nullptr, 0) : 0;
+  char* text = n > 0 ? (char*)malloc((size_t)n) : nullptr;
+  if (text && GetLocaleInfoA(LOCALE_USER_DEFAULT, type, text, n) <= 0) {
+    free(text);
+    text = nullptr;
+  }
+  return text;
+}
+#endif
 
 constexpr int64_t kDaysIn400Years = 146097;
 // Serials beyond this keep every year inside 32 bits; a double has no day
@@ -57,6 +104,7 @@ int64_t daysBeforeYear(int64_t year) {
   return days;
 }
 
+#ifndef _WIN32
 locale_t userLocale() {
   if (!state.localeTried) {
     state.localeTried = 1;
@@ -64,6 +112,7 @@ locale_t userLocale() {
   }
   return state.userLocale;
 }
+#endif
 
 bool askLocale(int32_t defaultsOnly) { return state.useLocale && !defaultsOnly; }
 
@@ -79,11 +128,21 @@ bool append(char* out, intptr_t room, intptr_t* length, const char* text) {
 
 // The locale's date or time format as a pattern (at most 89 characters).
 bool localePattern(nl_item item, char* out, intptr_t room) {
+#ifdef _WIN32
+  char* picture = windowsLocaleText(item);
+  size_t n = picture ? strlen(picture) : 0;
+  bool fits = n > 0 && (intptr_t)n < (room < 90 ? room : 90);
+  if (fits)
+    memcpy(out, picture, n + 1);
+  free(picture);
+  return fits;
+#else
   locale_t loc = userLocale();
   if (!loc)
     return false;
   const char* fmt = nl_langinfo_l(item, loc);
   return fmt && *fmt && zq_hStrftimePattern(fmt, out, room < 90 ? room : 90);
+#endif
 }
 
 // The separator of a date or time pattern: the character after its first
@@ -115,9 +174,19 @@ ZQSTRING* localeName(nl_item item, int32_t defaultsOnly) {
 }
 
 bool localNow(struct tm* out, int64_t* nanoseconds) {
+#ifdef _WIN32
+  int64_t wholeSeconds;
+  int32_t nanos;
+  if (zq_hPlatRealtime(&wholeSeconds, &nanos) != 0)
+    return false;
+  struct timespec now = {};
+  now.tv_sec = (time_t)wholeSeconds;
+  now.tv_nsec = nanos;
+#else
   struct timespec now;
   if (clock_gettime(CLOCK_REALTIME, &now) != 0)
     return false;
+#endif
   time_t seconds = now.tv_sec;
   if (!localtime_r(&seconds, out))
     return false;
@@ -155,10 +224,15 @@ int32_t setClock(struct tm* when, int64_t nanoseconds) {
   time_t seconds = mktime(when);
   if (seconds == (time_t)-1)
     return zq_ErrorSetNum(RtErrIllegalFunctionCall);
+#ifdef _WIN32
+  // The system sets the local time itself, from the normalised fields.
+  if (zq_hPlatSetLocalTime(when, (int32_t)(nanoseconds / 1000000)) != 0)
+#else
   struct timespec ts = {};
   ts.tv_sec = seconds;
   ts.tv_nsec = nanoseconds;
   if (clock_settime(CLOCK_REALTIME, &ts) != 0)
+#endif
     return zq_ErrorSetNum(errno == EPERM ? RtErrNoPrivileges : RtErrIllegalFunctionCall);
   return zq_ErrorSetNum(RtErrOk);
 }
@@ -495,6 +569,24 @@ ZQSTRING* zq_hLocaleWeekdayName(int32_t weekday, int32_t abbreviated, int32_t de
 }
 
 char* zq_hLocaleInfo(int32_t locale, int32_t item, char* buffer, intptr_t size) {
+#ifdef _WIN32
+  // One user locale on Windows, whichever is asked for.
+  (void)locale;
+  char* text = windowsLocaleText(item);
+  if (!text || !*text || !buffer) {
+    if (text && !*text) {
+      free(text);
+      text = nullptr;
+    }
+    return text;
+  }
+  size_t n = strlen(text);
+  bool fits = size > 0 && n < (size_t)size;
+  if (fits)
+    memcpy(buffer, text, n + 1);
+  free(text);
+  return fits ? buffer : nullptr;
+#else
   locale_t loc = locale == 0 ? userLocale() : (locale_t)0;
   const char* text = loc ? nl_langinfo_l((nl_item)item, loc) : nl_langinfo((nl_item)item);
   if (!text || !*text)
@@ -510,6 +602,7 @@ char* zq_hLocaleInfo(int32_t locale, int32_t item, char* buffer, intptr_t size) 
   if (block)
     memcpy(block, text, n + 1);
   return block;
+#endif
 }
 
 ZQSTRING* zq_hStrConvertCodePage(ZQSTRING* text, int32_t fromCodePage, int32_t toCodePage) {
@@ -523,6 +616,25 @@ ZQSTRING* zq_hStrConvertCodePage(ZQSTRING* text, int32_t fromCodePage, int32_t t
   };
   ZQSTRING* result = zq_hEmptyStr();
   intptr_t length = text && text->data ? ZQ_STRLEN(text) : 0;
+#ifdef _WIN32
+  // Through UTF-16, as the system converts between code pages.
+  (void)charset;
+  int wide = length > 0 && length < 0x20000000
+                 ? MultiByteToWideChar((UINT)fromCodePage, 0, text->data, (int)length, nullptr, 0)
+                 : 0;
+  WCHAR* units = wide > 0 ? (WCHAR*)malloc((size_t)wide * sizeof(WCHAR)) : nullptr;
+  if (units && MultiByteToWideChar((UINT)fromCodePage, 0, text->data, (int)length, units, wide) == wide) {
+    int bytes = WideCharToMultiByte((UINT)toCodePage, 0, units, wide, nullptr, 0, nullptr, nullptr);
+    ZQSTRING* out = bytes > 0 ? zq_hStrAllocTemp(nullptr, bytes) : nullptr;
+    if (out && WideCharToMultiByte((UINT)toCodePage, 0, units, wide, out->data, bytes, nullptr, nullptr) == bytes) {
+      zq_hStrSetLen(out, bytes);
+      result = out;
+    } else if (out) {
+      zq_hStrDelTemp(out);
+    }
+  }
+  free(units);
+#else
   char from[16], to[16];
   charset(fromCodePage, from, sizeof from);
   charset(toCodePage, to, sizeof to);
@@ -546,6 +658,7 @@ ZQSTRING* zq_hStrConvertCodePage(ZQSTRING* text, int32_t fromCodePage, int32_t t
     }
     iconv_close(cd);
   }
+#endif
   zq_hStrDelTemp(text);
   return result;
 }

@@ -17,6 +17,10 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -198,6 +202,28 @@ int32_t devWriteWstr(RtFileHandle* handle, const wchar_t* src, size_t count) {
   return result;
 }
 
+#ifdef _WIN32
+enum : short { F_RDLCK, F_WRLCK, F_UNLCK };
+
+// Byte-range locks of the file's system handle; a shared lock for a file
+// open for reading only, as on POSIX.
+int32_t lockCommon(RtFileHandle* handle, int64_t offset, int64_t length, short type) {
+  if (length == 0 || !handle->stream)
+    return 1;
+  fflush(streamOf(handle));
+  HANDLE file = (HANDLE)_get_osfhandle(fileno(streamOf(handle)));
+  if (file == INVALID_HANDLE_VALUE)
+    return 3;
+  OVERLAPPED at = {};
+  at.Offset = (DWORD)((uint64_t)offset & 0xFFFFFFFFu);
+  at.OffsetHigh = (DWORD)((uint64_t)offset >> 32);
+  DWORD low = (DWORD)((uint64_t)length & 0xFFFFFFFFu), high = (DWORD)((uint64_t)length >> 32);
+  BOOL done = type == F_UNLCK ? UnlockFileEx(file, 0, low, high, &at)
+                              : LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY | (type == F_WRLCK ? LOCKFILE_EXCLUSIVE_LOCK : 0),
+                                           0, low, high, &at);
+  return done ? 0 : 3;
+}
+#else
 int32_t lockCommon(RtFileHandle* handle, int64_t offset, int64_t length, short type) {
   if (length == 0 || !handle->stream)
     return 1;
@@ -209,6 +235,7 @@ int32_t lockCommon(RtFileHandle* handle, int64_t offset, int64_t length, short t
   range.l_len = length;
   return fcntl(fileno(streamOf(handle)), F_SETLK, &range) == 0 ? 0 : 3;
 }
+#endif
 
 int32_t devLock(RtFileHandle* handle, int64_t offset, int64_t length) {
   // A write lock needs a descriptor open for writing.
@@ -330,9 +357,16 @@ int32_t openStd(RtFileHandle* handle, FILE* output) {
   return 0;
 }
 
-// fopen modes with "e": our streams are not inherited by child processes.
+// Our streams are not inherited by child processes (ZQ_NOINHERIT in fopen
+// modes).
+#ifdef _WIN32
+constexpr int kOpenNoInherit = O_NOINHERIT | O_BINARY;
+#else
+constexpr int kOpenNoInherit = O_CLOEXEC;
+#endif
+
 FILE* openFlags(const char* name, int flags, const char* mode) {
-  int fd = open(name, flags | O_CLOEXEC, 0666);
+  int fd = open(name, flags | kOpenNoInherit, 0666);
   if (fd < 0)
     return nullptr;
   FILE* stream = fdopen(fd, mode);
@@ -366,26 +400,26 @@ int32_t zq_hFileOpenDisk(RtFileHandle* handle, const char* name, size_t length) 
     case RtFileModeRandom:
       // Created when missing, never truncated when present.
       if (handle->access == RtFileAccessRead) {
-        stream = fopen(name, "rbe");
+        stream = fopen(name, "rb" ZQ_NOINHERIT);
       } else if (handle->access == RtFileAccessWrite) {
         stream = openFlags(name, O_WRONLY | O_CREAT, "wb");
       } else {
         stream = openFlags(name, O_RDWR | O_CREAT, "r+b");
         if (!stream && handle->access == RtFileAccessAny) {
-          stream = fopen(name, "rbe");
+          stream = fopen(name, "rb" ZQ_NOINHERIT);
           if (stream)
             handle->access = RtFileAccessRead;
         }
       }
       break;
     case RtFileModeInput:
-      stream = fopen(name, "rbe");
+      stream = fopen(name, "rb" ZQ_NOINHERIT);
       break;
     case RtFileModeOutput:
-      stream = fopen(name, "wbe");
+      stream = fopen(name, "wb" ZQ_NOINHERIT);
       break;
     case RtFileModeAppend:
-      stream = fopen(name, "abe");
+      stream = fopen(name, "ab" ZQ_NOINHERIT);
       break;
   }
   if (!stream)

@@ -13,6 +13,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#if defined(ZQ_MT) && ZQ_MT && defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -46,26 +49,41 @@ size_t takePutBack(RtFileHandle* handle, uint8_t* dst, size_t count) {
 // thread's until it opens it, so two threads never get the same number.
 // The same thread asking again gets the same number, as without threads.
 #if defined(ZQ_MT) && ZQ_MT
-pthread_mutex_t tableLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
-struct Reservation {
-  bool taken;
-  pthread_t owner;
+#ifdef _WIN32
+SRWLOCK tableLock = SRWLOCK_INIT;
+using ThreadId = DWORD;
+ThreadId currentThread() { return GetCurrentThreadId(); }
+bool sameThread(ThreadId a, ThreadId b) { return a == b; }
+struct TableLock {
+  TableLock() { AcquireSRWLockExclusive(&tableLock); }
+  ~TableLock() { ReleaseSRWLockExclusive(&tableLock); }
+  TableLock(const TableLock&) = delete;
+  TableLock& operator=(const TableLock&) = delete;
 };
-Reservation reservations[kFileCount];
-
+#else
+pthread_mutex_t tableLock = PTHREAD_MUTEX_INITIALIZER;
+using ThreadId = pthread_t;
+ThreadId currentThread() { return pthread_self(); }
+bool sameThread(ThreadId a, ThreadId b) { return pthread_equal(a, b) != 0; }
 struct TableLock {
   TableLock() { pthread_mutex_lock(&tableLock); }
   ~TableLock() { pthread_mutex_unlock(&tableLock); }
   TableLock(const TableLock&) = delete;
   TableLock& operator=(const TableLock&) = delete;
 };
+#endif
+struct Reservation {
+  bool taken;
+  ThreadId owner;
+};
+Reservation reservations[kFileCount];
 
 bool reservedElsewhere(int index) {
   const Reservation& r = reservations[index];
-  return r.taken && !pthread_equal(r.owner, pthread_self());
+  return r.taken && !sameThread(r.owner, currentThread());
 }
 
-void reserve(int index) { reservations[index] = {true, pthread_self()}; }
+void reserve(int index) { reservations[index] = {true, currentThread()}; }
 
 void release(const RtFileHandle* handle) {
   ptrdiff_t index = handle - zq_hContext.fileHandles;
@@ -784,7 +802,7 @@ extern "C" int32_t zq_rename(const char* oldName, const char* newName) {
 }
 
 extern "C" int64_t zq_hFileLenByName(const char* name) {
-  FILE* stream = name ? fopen(name, "rbe") : nullptr;
+  FILE* stream = name ? fopen(name, "rb" ZQ_NOINHERIT) : nullptr;
   if (!stream) {
     fail(1);
     return 0;

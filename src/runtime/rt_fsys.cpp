@@ -5,12 +5,17 @@
 #include "rt_io.h"
 #include "platform/zq_plat.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <direct.h>
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <fnmatch.h>
+#endif
 
 namespace {
 
@@ -46,6 +51,46 @@ int compareEntries(const void* a, const void* b) {
   return strcmp(((const RtDirEntry*)a)->name, ((const RtDirEntry*)b)->name);
 }
 
+#ifdef _WIN32
+bool addEntry(const char* name, int32_t attrs, size_t* room) {
+  if (dirState.count == *room) {
+    size_t grown = *room ? *room * 2 : 16;
+    RtDirEntry* entries = (RtDirEntry*)realloc(dirState.entries, grown * sizeof(RtDirEntry));
+    if (!entries)
+      return false;
+    dirState.entries = entries;
+    *room = grown;
+  }
+  char* copy = strdup(name);
+  if (!copy)
+    return false;
+  dirState.entries[dirState.count++] = RtDirEntry{copy, attrs};
+  return true;
+}
+
+// The system matches the pattern (without regard to case, as the file
+// system names) and reports the attributes, whose bits are the language's.
+void dirCollect(const char* pattern, int32_t mask) {
+  dirClear();
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern, &found);
+  size_t room = 0;
+  for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found)) {
+    const char* name = found.cFileName;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+      continue;
+    int32_t attrs = (int32_t)(found.dwFileAttributes & (kAttrReadOnly | kAttrHidden | 4 | kAttrDirectory | kAttrArchive));
+    if ((attrs & ~(mask | kAttrArchive | kAttrReadOnly)) != 0)
+      continue;
+    if (!addEntry(name, attrs, &room))
+      break;
+  }
+  if (search != INVALID_HANDLE_VALUE)
+    FindClose(search);
+  if (dirState.count > 1)
+    qsort(dirState.entries, dirState.count, sizeof(RtDirEntry), compareEntries);
+}
+#else
 int32_t attributesOf(const char* path, const char* name) {
   struct stat info;
   if (stat(path, &info) != 0)
@@ -110,6 +155,8 @@ void dirCollect(const char* pattern, int32_t mask) {
     qsort(dirState.entries, dirState.count, sizeof(RtDirEntry), compareEntries);
 }
 
+#endif
+
 ZQSTRING* dirNext(int64_t* outAttrs) {
   if (dirState.next >= dirState.count) {
     if (outAttrs)
@@ -153,7 +200,11 @@ int32_t pathCall(ZQSTRING* s, int (*call)(const char*)) {
 }
 
 int makeDirectory(const char* path) {
+#ifdef _WIN32
+  return _mkdir(path);
+#else
   return mkdir(path, 0777);
+#endif
 }
 
 }  // namespace

@@ -10,12 +10,22 @@
 
 #include "rt.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
 
 RtContext zq_hContext;
-#if defined(ZQ_MT) && ZQ_MT
+#if defined(ZQ_MT) && ZQ_MT && defined(_WIN32)
+namespace {
+SRWLOCK rtLock = SRWLOCK_INIT;
+}
+void zq_hRtLockAcquire(void) { AcquireSRWLockExclusive(&rtLock); }
+void zq_hRtLockRelease(void) { ReleaseSRWLockExclusive(&rtLock); }
+#elif defined(ZQ_MT) && ZQ_MT
 pthread_mutex_t zq_hRtLock = PTHREAD_MUTEX_INITIALIZER;
 #endif
 
@@ -41,12 +51,21 @@ struct SignalRow {
 constexpr SignalRow signalRows[] = {
     {SIGINT, RtErrSigInterrupt},     {SIGILL, RtErrSigIllegalInstruction}, {SIGFPE, RtErrSigFloatingPoint},
     {SIGSEGV, RtErrSigSegmentation}, {SIGTERM, RtErrSigTermination},       {SIGABRT, RtErrSigAbnormal},
+#ifdef SIGQUIT
     {SIGQUIT, RtErrSigQuit},
+#endif
 };
 
 // Fatal signals of a program built without error checking: what it printed
 // and wrote so far is flushed, then it dies of the same signal, quietly. The
 // handlers run on a stack of their own, so a stack overflow is covered too.
+#ifdef _WIN32
+// The C runtime resets a handler to the default one before it runs it.
+constexpr int kQuietFlags = 0;
+void useAltStack() {}
+void installHandler(int sig, void (*handler)(int), int) { signal(sig, handler); }
+#else
+constexpr int kQuietFlags = SA_RESETHAND | SA_NODEFER;
 alignas(16) char altStack[64 * 1024];
 
 void useAltStack() {
@@ -66,9 +85,15 @@ void installHandler(int sig, void (*handler)(int), int flags) {
   action.sa_flags = SA_ONSTACK | flags;
   sigaction(sig, &action, nullptr);
 }
+#endif
 
 #ifndef ZQ_HOST_COPY
-constexpr int quietSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int quietSignals[] = {
+    SIGSEGV, SIGFPE, SIGILL, SIGABRT,
+#ifdef SIGBUS
+    SIGBUS,
+#endif
+};
 
 void quietFatalHandler(int sig) {
   // SA_RESETHAND made the action the default one again: a fault while
@@ -182,7 +207,7 @@ void zq_hRtlibInit(void) {
   // Not in the compiler's own copy: its sanitizer builds keep their handlers.
   useAltStack();
   for (int sig : quietSignals)
-    installHandler(sig, quietFatalHandler, SA_RESETHAND | SA_NODEFER);
+    installHandler(sig, quietFatalHandler, kQuietFlags);
 #endif
 }
 

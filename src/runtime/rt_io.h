@@ -10,6 +10,13 @@
 #include <stdint.h>
 #include <stdio.h>
 
+// The fopen mode letter that keeps a stream from child processes.
+#ifdef _WIN32
+#define ZQ_NOINHERIT "N"
+#else
+#define ZQ_NOINHERIT "e"
+#endif
+
 enum RtFileMode : int32_t {
   RtFileModeBinary = 0,
   RtFileModeRandom = 1,
@@ -124,6 +131,8 @@ void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags);
 void zq_hConsoleFlush();
 void zq_hConsoleGetSize(int32_t* width, int32_t* height);
 int32_t zq_hPrintRaw(RtFileHandle* handle, const void* bytes, size_t count);
+bool zq_hNewlineIsLF(RtFileHandle* handle);  // a line end is the one byte "\n" there
+int32_t zq_hPrintNewline(RtFileHandle* handle);  // "\n", or CR LF in a Windows file
 int32_t zq_hPrintRawZ(int32_t fnum, const char* text);
 int32_t zq_hPrintNextZoneNum(int32_t fnum);
 void zq_hConsolePrintZ(const char* text, uint32_t flags);
@@ -143,5 +152,28 @@ void zq_hViewGet(int32_t* first, int32_t* last);
 void zq_hInputContextFree(void* record);
 int32_t zq_hInputNextItem(char* buffer, int32_t maximum, bool stringMode, bool* isFloat);
 int32_t zq_hFileLineInputCore(RtFileHandle* handle, void* dst, intptr_t dstSize, int32_t fillRest);
+
+// The graphics library's way into the console statements: while a graphics
+// screen is open, libzqgfx points zq_hGfxHooks at its table and the keyboard,
+// mouse, page, CLS, COLOR and port procedures of this library go through it.
+// Without it (no graphics linked, or no screen) they keep their console
+// behaviour; so do the keyboard and mouse ones while a screen has no window
+// (their slots are null then).
+struct RtGfxHooks {
+  int32_t (*pageCopy)(int32_t from, int32_t to);
+  int32_t (*pageSet)(int32_t active, int32_t visible);
+  void (*cls)(int32_t mode);
+  uint32_t (*color)(int32_t foreground, int32_t background, uint32_t flags);
+  // -1 when no key is waiting (wait 0) ; an extended key is scancode << 8 | 255.
+  int32_t (*readKey)(int32_t wait);
+  int32_t (*multikey)(int32_t scancode);
+  int32_t (*getMouse)(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clip);
+  int32_t (*setMouse)(int32_t x, int32_t y, int32_t visibility, int32_t clip);
+  // The classic palette and retrace ports; false for any other port.
+  bool (*portOut)(uint16_t port, uint8_t value);
+  bool (*portIn)(uint16_t port, int32_t* value);
+  bool (*portWait)(uint16_t port, int32_t andMask, int32_t xorMask);
+};
+extern "C" RtGfxHooks* zq_hGfxHooks;
 
 #endif

@@ -265,15 +265,46 @@ int zq_hFormatDouble(char* buf, size_t room, double x) { return formatFloat(buf,
 int zq_hFormatSingleQB(char* buf, size_t room, float x) { return formatFloat(buf, room, x, 7, true); }
 int zq_hFormatDoubleQB(char* buf, size_t room, double x) { return formatFloat(buf, room, x, 16, true); }
 
-int zq_hFormatLongint(char* buf, size_t room, int64_t n) {
-  int r = snprintf(buf, room, "%lld", (long long)n);
-  return r < 0 || (size_t)r >= room ? 0 : r;
+namespace {
+
+// Decimal digits two at a time from the right; the same text as "%llu",
+// without the format interpreter.
+int decimalText(char* buf, size_t room, uint64_t n, bool negative) {
+  static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
+  char digits[24];
+  char* p = digits + sizeof digits;
+  while (n >= 100) {
+    unsigned pair = (unsigned)(n % 100) * 2;
+    n /= 100;
+    *--p = pairs[pair + 1];
+    *--p = pairs[pair];
+  }
+  if (n >= 10) {
+    *--p = pairs[n * 2 + 1];
+    *--p = pairs[n * 2];
+  } else {
+    *--p = (char)('0' + n);
+  }
+  if (negative)
+    *--p = '-';
+  size_t length = (size_t)(digits + sizeof digits - p);
+  if (length >= room)
+    return 0;
+  memcpy(buf, p, length);
+  buf[length] = '\0';
+  return (int)length;
 }
 
-int zq_hFormatULongint(char* buf, size_t room, uint64_t n) {
-  int r = snprintf(buf, room, "%llu", (unsigned long long)n);
-  return r < 0 || (size_t)r >= room ? 0 : r;
+} // namespace
+
+int zq_hFormatLongint(char* buf, size_t room, int64_t n) {
+  uint64_t magnitude = n < 0 ? 0 - (uint64_t)n : (uint64_t)n;
+  return decimalText(buf, room, magnitude, n < 0);
 }
+
+int zq_hFormatULongint(char* buf, size_t room, uint64_t n) { return decimalText(buf, room, n, false); }
 
 int zq_hRadixDigits(char* buf, size_t room, uint64_t value, int bits, int32_t count) {
   static const char digits[] = "0123456789ABCDEF";

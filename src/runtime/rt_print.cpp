@@ -24,10 +24,19 @@ size_t floatText(char* out, double value, bool single, bool classic) {
   return (size_t)n;
 }
 
-void printText(int32_t fnum, const char* text, size_t length, int32_t mask) {
+bool endsLine(int32_t mask) { return (mask & (ZQ_PRINT_NEWLINE | ZQ_PRINT_NEWLINE2)) != 0; }
+
+// text has room for one more byte: an item that ends the line goes out with
+// its line end in one write.
+void printItem(int32_t fnum, char* text, size_t length, int32_t mask) {
   RtFileHandle* handle = zq_hFileHandle(fnum);
   if (!handle) {
     zq_ErrorSetNum(1);
+    return;
+  }
+  if (endsLine(mask) && zq_hNewlineIsLF(handle)) {
+    text[length++] = '\n';
+    zq_hPrintRaw(handle, text, length);
     return;
   }
   if (length)
@@ -35,69 +44,95 @@ void printText(int32_t fnum, const char* text, size_t length, int32_t mask) {
   zq_hPrintSeparator(handle, mask);
 }
 
-// A number's digits, framed by the blanks that PRINT puts around it.
-void printNumber(int32_t fnum, const char* digits, int32_t mask) {
-  char text[kNumberText + 2];
-  size_t n = 0;
-  if (digits[0] != '-')
-    text[n++] = ' ';
-  size_t length = strlen(digits);
-  memcpy(text + n, digits, length);
-  n += length;
-  if (mask & ZQ_PRINT_QB)
-    text[n++] = ' ';
-  printText(fnum, text, n, mask);
-}
-
-void printSigned(int32_t fnum, int64_t value, int32_t mask) {
-  char digits[kNumberText];
-  snprintf(digits, sizeof digits, "%lld", (long long)value);
-  printNumber(fnum, digits, mask);
-}
-
-void printUnsigned(int32_t fnum, uint64_t value, int32_t mask) {
-  char digits[kNumberText];
-  snprintf(digits, sizeof digits, "%llu", (unsigned long long)value);
-  printNumber(fnum, digits, mask);
-}
-
-void printFloat(int32_t fnum, double value, bool single, int32_t mask) {
-  char text[kNumberText];
-  floatText(text, value, single, (mask & ZQ_PRINT_QB) != 0);
-  printNumber(fnum, text, mask);
-}
-
-// WRITE ends an item with a comma before the next one, or the line.
-void writeText(int32_t fnum, const char* text, size_t length, int32_t mask) {
+void printText(int32_t fnum, const char* text, size_t length, int32_t mask) {
+  char line[kNumberText + 1];
+  if (length < sizeof line) {
+    if (length)
+      memcpy(line, text, length);
+    printItem(fnum, line, length, mask);
+    return;
+  }
   RtFileHandle* handle = zq_hFileHandle(fnum);
   if (!handle) {
     zq_ErrorSetNum(1);
     return;
   }
+  zq_hPrintRaw(handle, text, length);
+  zq_hPrintSeparator(handle, mask);
+}
+
+// A number's digits (length bytes at text + 1), framed by the blanks that
+// PRINT puts around it, then written with its separator.
+void printNumber(int32_t fnum, char* text, size_t length, int32_t mask) {
+  size_t from = 1;
+  if (text[1] != '-')
+    text[from = 0] = ' ';
+  size_t end = 1 + length;
+  if (mask & ZQ_PRINT_QB)
+    text[end++] = ' ';
+  printItem(fnum, text + from, end - from, mask);
+}
+
+// Room for the blank before, the digits, the blank after and a line end.
+constexpr size_t kItemText = kNumberText + 3;
+
+void printSigned(int32_t fnum, int64_t value, int32_t mask) {
+  char text[kItemText];
+  size_t n = (size_t)zq_hFormatLongint(text + 1, kNumberText, value);
+  printNumber(fnum, text, n, mask);
+}
+
+void printUnsigned(int32_t fnum, uint64_t value, int32_t mask) {
+  char text[kItemText];
+  size_t n = (size_t)zq_hFormatULongint(text + 1, kNumberText, value);
+  printNumber(fnum, text, n, mask);
+}
+
+void printFloat(int32_t fnum, double value, bool single, int32_t mask) {
+  char text[kItemText];
+  size_t n = floatText(text + 1, value, single, (mask & ZQ_PRINT_QB) != 0);
+  printNumber(fnum, text, n, mask);
+}
+
+// WRITE ends an item with a comma before the next one, or the line; text
+// has room for that one byte, so the item goes out in one write.
+void writeItem(int32_t fnum, char* text, size_t length, int32_t mask) {
+  RtFileHandle* handle = zq_hFileHandle(fnum);
+  if (!handle) {
+    zq_ErrorSetNum(1);
+    return;
+  }
+  bool separateLineEnd = false;  // CR LF does not fit the one byte of room
+  if (mask & ZQ_PRINT_ZONE)
+    text[length++] = ',';
+  else if (endsLine(mask)) {
+    if (zq_hNewlineIsLF(handle))
+      text[length++] = '\n';
+    else
+      separateLineEnd = true;
+  }
   if (length)
     zq_hPrintRaw(handle, text, length);
-  if (mask & ZQ_PRINT_ZONE)
-    zq_hPrintRaw(handle, ",", 1);
-  else if (mask & (ZQ_PRINT_NEWLINE | ZQ_PRINT_NEWLINE2))
-    zq_hPrintRaw(handle, "\n", 1);
+  if (separateLineEnd)
+    zq_hPrintNewline(handle);
 }
 
 void writeSigned(int32_t fnum, int64_t value, int32_t mask) {
-  char text[kNumberText];
-  int n = snprintf(text, sizeof text, "%lld", (long long)value);
-  writeText(fnum, text, (size_t)n, mask);
+  char text[kItemText];
+  size_t n = (size_t)zq_hFormatLongint(text, kNumberText, value);
+  writeItem(fnum, text, n, mask);
 }
 
 void writeUnsigned(int32_t fnum, uint64_t value, int32_t mask) {
-  char text[kNumberText];
-  int n = snprintf(text, sizeof text, "%llu", (unsigned long long)value);
-  writeText(fnum, text, (size_t)n, mask);
+  char text[kItemText];
+  size_t n = (size_t)zq_hFormatULongint(text, kNumberText, value);
+  writeItem(fnum, text, n, mask);
 }
 
 void writeFloat(int32_t fnum, double value, bool single, int32_t mask) {
-  char text[kNumberText];
+  char text[kItemText];
   size_t n = floatText(text, value, single, false);
-  writeText(fnum, text, n, mask);
+  writeItem(fnum, text, n, mask);
 }
 
 }  // namespace
@@ -187,7 +222,7 @@ void zq_PrintTab(int32_t fnum, int32_t column) {
     column = (column - 1) % last->width + 1;
   int32_t current = last->column;
   if (column - 1 < current) {
-    if (zq_hPrintRaw(handle, "\n", 1) != 0)
+    if (zq_hPrintNewline(handle) != 0)
       return;
     current = 0;
   }
@@ -195,12 +230,15 @@ void zq_PrintTab(int32_t fnum, int32_t column) {
 }
 
 void zq_WriteVoid(int32_t fnum, int32_t mask) {
-  writeText(fnum, nullptr, 0, mask);
+  char text[1];
+  writeItem(fnum, text, 0, mask);
 }
 
 void zq_WriteBool(int32_t fnum, uint8_t value, int32_t mask) {
-  const char* text = value ? "true" : "false";
-  writeText(fnum, text, strlen(text), mask);
+  char text[8];
+  size_t n = value ? 4 : 5;
+  memcpy(text, value ? "true" : "false", n);
+  writeItem(fnum, text, n, mask);
 }
 
 void zq_WriteByte(int32_t fnum, int8_t value, int32_t mask) {
@@ -244,7 +282,9 @@ void zq_WriteDouble(int32_t fnum, double value, int32_t mask) {
 }
 
 static void writeQuoted(int32_t fnum, const char* text, size_t length, int32_t mask) {
-  char* quoted = length < SIZE_MAX - 3 ? (char*)malloc(length + 3) : nullptr;
+  // The quotes, the text and the separator; short texts need no allocation.
+  char local[256];
+  char* quoted = length < sizeof local - 3 ? local : length < SIZE_MAX - 3 ? (char*)malloc(length + 3) : nullptr;
   if (!quoted) {
     zq_ErrorSetNum(4);
     return;
@@ -253,8 +293,9 @@ static void writeQuoted(int32_t fnum, const char* text, size_t length, int32_t m
   if (length)
     memcpy(quoted + 1, text, length);
   quoted[length + 1] = '"';
-  writeText(fnum, quoted, length + 2, mask);
-  free(quoted);
+  writeItem(fnum, quoted, length + 2, mask);
+  if (quoted != local)
+    free(quoted);
 }
 
 void zq_WriteString(int32_t fnum, ZQSTRING* text, int32_t mask) {

@@ -6,12 +6,18 @@
 #include "rt_io.h"
 #include "platform/zq_plat.h"
 
-#include <poll.h>
 #include <strings.h>
 #include <stdlib.h>
 #include <string.h>
-#include <termios.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <conio.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <poll.h>
+#include <termios.h>
+#endif
 
 namespace {
 
@@ -45,6 +51,58 @@ void illegalOnHost() {
   if (!ctx || !ctx->handler)
     zq_ErrorThrowEx(1, -1, nullptr, nullptr, nullptr);
 }
+
+#ifdef _WIN32
+void sleepMs(int milliseconds) { Sleep((DWORD)milliseconds); }
+
+bool consoleInput() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+// Whether a byte (or the end) can be read within waitMs (< 0: forever). The
+// console is asked for a key press, a pipe for bytes; a file always has one.
+bool inputReady(int waitMs) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  bool console = consoleInput();
+  if (!console && (waitMs < 0 || GetFileType(in) != FILE_TYPE_PIPE))
+    return true;
+  for (int waited = 0;; waited += 10) {
+    DWORD available = 0;
+    if (console ? _kbhit() != 0 : !PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) || available > 0)
+      return true;
+    if (waitMs >= 0 && waited >= waitMs)
+      return false;
+    Sleep(10);
+  }
+}
+
+// One byte of the standard input; waitMs < 0 waits, 0 only looks. The
+// console is read key by key without echo.
+int readKey(int waitMs) {
+  zq_hConsoleFlush();
+  if (!inputReady(waitMs))
+    return -1;
+  if (consoleInput())
+    return _getch();
+  unsigned char byte;
+  return _read(0, &byte, 1) == 1 ? byte : -1;
+}
+
+// Waits up to waitMs (forever when negative) or until a key is pressed on
+// the console; the key stays for the next read. Redirected input is no
+// keyboard: an endless wait ends at once.
+void waitForKey(int waitMs) {
+  zq_hConsoleFlush();
+  if (!consoleInput()) {
+    if (waitMs > 0)
+      Sleep((DWORD)waitMs);
+    return;
+  }
+  inputReady(waitMs);
+}
+#else
+void sleepMs(int milliseconds) { poll(nullptr, 0, milliseconds); }
 
 // One byte of the standard input; waitMs < 0 waits, 0 only looks. A terminal
 // is read key by key without echo.
@@ -92,6 +150,8 @@ void waitForKey(int waitMs) {
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
+#endif
+
 }  // namespace
 
 extern "C" {
@@ -109,7 +169,7 @@ int32_t zq_SleepEx(int32_t milliseconds, int32_t deep) {
     waitForKey(milliseconds < 0 ? -1 : milliseconds);
   } else if (milliseconds > 0) {
     zq_hConsoleFlush();
-    poll(nullptr, 0, milliseconds);
+    sleepMs(milliseconds);
   }
   return 0;
 }
@@ -222,7 +282,10 @@ int32_t zq_GetY(void) {
 }
 
 void zq_Cls(int32_t mode) {
-  (void)mode;
+  if (zq_hGfxHooks) {
+    zq_hGfxHooks->cls(mode);
+    return;
+  }
   zq_hConsoleDevSetWrite();
   if (onTerminal()) {
     int32_t first, last;
@@ -240,6 +303,8 @@ void zq_Cls(int32_t mode) {
 }
 
 uint32_t zq_Color(int32_t foreground, int32_t background, uint32_t flags) {
+  if (zq_hGfxHooks)
+    return zq_hGfxHooks->color(foreground, background, flags);
   uint32_t previous = (uint32_t)screenState.foreground | ((uint32_t)screenState.background << 16);
   if (!(flags & 1))
     screenState.foreground = foreground & 15;
@@ -254,10 +319,20 @@ uint32_t zq_Color(int32_t foreground, int32_t background, uint32_t flags) {
   return previous;
 }
 
+// A graphics window's keys; what was printed before shows first.
+static int32_t windowKey(int32_t wait) {
+  zq_hConsoleFlush();
+  return zq_hGfxHooks->readKey(wait);
+}
+
 ZQSTRING* zq_Inkey(void) {
-  int key = readKey(0);
+  int key = zq_hGfxHooks && zq_hGfxHooks->readKey ? windowKey(0) : readKey(0);
   if (key < 0)
     return zq_hEmptyStr();
+  if (key > 255) {
+    char pair[2] = {(char)255, (char)(key >> 8)};
+    return zq_hStrMakeTemp(pair, 2);
+  }
   char byte = (char)key;
   return zq_hStrMakeTemp(&byte, 1);
 }
@@ -267,16 +342,20 @@ ZQSTRING* zq_InkeyQB(void) {
 }
 
 int32_t zq_Getkey(void) {
-  return readKey(-1);
+  return zq_hGfxHooks && zq_hGfxHooks->readKey ? windowKey(-1) : readKey(-1);
 }
 
 int32_t zq_PageCopy(int32_t from, int32_t to) {
+  if (zq_hGfxHooks)
+    return zq_hGfxHooks->pageCopy(from, to);
   if ((from == -1 || from == 0) && (to == -1 || to == 0))
     return zq_ErrorSetNum(0);
   return zq_ErrorSetNum(1);
 }
 
 int32_t zq_PageSet(int32_t active, int32_t visible) {
+  if (zq_hGfxHooks)
+    return zq_hGfxHooks->pageSet(active, visible);
   if ((active == -1 || active == 0) && (visible == -1 || visible == 0))
     return 0;
   return zq_ErrorSetNum(1);
@@ -313,36 +392,41 @@ int32_t zq_LPos(int32_t printer) {
   return 0;
 }
 
-// Hardware ports and the keyboard matrix are out of a program's reach here.
+// Hardware ports are out of a program's reach here; a graphics screen serves
+// the classic palette and retrace ports, and the keyboard matrix and mouse.
 int32_t zq_Out(uint16_t port, uint8_t value) {
-  (void)port;
-  (void)value;
+  if (zq_hGfxHooks && zq_hGfxHooks->portOut(port, value))
+    return zq_ErrorSetNum(0);
   illegalOnHost();
   return 1;
 }
 
 int32_t zq_In(uint16_t port) {
-  (void)port;
+  int32_t value = 0;
+  if (zq_hGfxHooks && zq_hGfxHooks->portIn(port, &value))
+    return value;
   illegalOnHost();
   return 0;
 }
 
 int32_t zq_Wait(uint16_t port, int32_t andMask, int32_t xorMask) {
-  (void)port;
-  (void)andMask;
-  (void)xorMask;
+  if (zq_hGfxHooks && zq_hGfxHooks->portWait(port, andMask, xorMask))
+    return zq_ErrorSetNum(0);
   illegalOnHost();
   return 1;
 }
 
 int32_t zq_Multikey(int32_t scancode) {
-  (void)scancode;
+  if (zq_hGfxHooks && zq_hGfxHooks->multikey)
+    return zq_hGfxHooks->multikey(scancode);
   illegalOnHost();
   return 0;
 }
 
 // A text console has no mouse: the position reads -1 and the call fails.
 int32_t zq_GetMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clip) {
+  if (zq_hGfxHooks && zq_hGfxHooks->getMouse)
+    return zq_hGfxHooks->getMouse(x, y, wheel, buttons, clip);
   int32_t* outs[] = {x, y, wheel, buttons, clip};
   for (int32_t* out : outs)
     if (out)
@@ -351,19 +435,21 @@ int32_t zq_GetMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, in
 }
 
 int32_t zq_GetMouse64(int64_t* x, int64_t* y, int64_t* wheel, int64_t* buttons, int64_t* clip) {
+  int32_t values[5];
+  int32_t result = zq_GetMouse(&values[0], &values[1], &values[2], &values[3], &values[4]);
   int64_t* outs[] = {x, y, wheel, buttons, clip};
-  for (int64_t* out : outs)
-    if (out)
-      *out = -1;
-  return zq_ErrorSetNum(1);
+  for (int i = 0; i < 5; ++i)
+    if (outs[i])
+      *outs[i] = values[i];
+  return result;
 }
 
 int32_t zq_SetMouse(int32_t x, int32_t y, int32_t visibility, int32_t clip) {
-  (void)x;
-  (void)y;
-  (void)visibility;
-  (void)clip;
+  if (zq_hGfxHooks && zq_hGfxHooks->setMouse)
+    return zq_hGfxHooks->setMouse(x, y, visibility, clip);
   return zq_ErrorSetNum(1);
 }
+
+RtGfxHooks* zq_hGfxHooks = nullptr;
 
 }  // extern "C"

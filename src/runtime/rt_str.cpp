@@ -8,14 +8,25 @@
 
 namespace {
 
-struct TempNode {
-  RtPoolNode link;
+// A power-of-two size keeps the descriptor test (every string argument
+// takes it) free of divisions.
+struct alignas(64) TempNode {
   ZQSTRING str;
+  // The buffer of the last temporary released through this node, kept for
+  // the next one: a MID or CHR result per loop turn then costs no malloc.
+  char* spare;
+  intptr_t spareSize;
 };
+
+// Larger buffers go back to the allocator, so idle nodes hold little memory.
+constexpr intptr_t SPARE_MAX = 4096;
 
 TempNode tempNodes[ZQ_TEMPSTR_POOLSIZE];
 bool tempInUse[ZQ_TEMPSTR_POOLSIZE]; // guards against releasing one twice
-RtNodePool tempPool;
+// The free nodes as a stack of indices: the node released last is taken
+// first, while its spare buffer is still in the cache.
+int32_t tempFree[ZQ_TEMPSTR_POOLSIZE];
+int32_t tempFreeCount = -1; // -1: not filled yet
 
 constexpr intptr_t STR_GRANULE = 32;
 
@@ -252,15 +263,20 @@ void zq_hPoolGiveBack(RtNodePool* pool, void* item) {
 
 bool zq_hStrIsPoolDesc(const ZQSTRING* str) { return tempIndex(str) >= 0; }
 
-int32_t zq_hStrTempInUse(void) { return tempPool.count; }
+int32_t zq_hStrTempInUse(void) { return tempFreeCount < 0 ? 0 : ZQ_TEMPSTR_POOLSIZE - tempFreeCount; }
 
 ZQSTRING* zq_hStrAllocTempDesc(void) {
   ZQ_RT_LOCK();
-  if (!tempPool.freeHead && !tempPool.first)
-    zq_hPoolInit(&tempPool, tempNodes, sizeof(TempNode), ZQ_TEMPSTR_POOLSIZE);
-  TempNode* node = (TempNode*)zq_hPoolTake(&tempPool);
-  if (node) {
-    tempInUse[node - tempNodes] = true;
+  if (tempFreeCount < 0) {
+    for (int32_t i = 0; i < ZQ_TEMPSTR_POOLSIZE; i++)
+      tempFree[i] = ZQ_TEMPSTR_POOLSIZE - 1 - i;
+    tempFreeCount = ZQ_TEMPSTR_POOLSIZE;
+  }
+  TempNode* node = nullptr;
+  if (tempFreeCount > 0) {
+    int32_t i = tempFree[--tempFreeCount];
+    node = &tempNodes[i];
+    tempInUse[i] = true;
     node->str = ZQSTRING{nullptr, 0, 0};
   }
   ZQ_RT_UNLOCK();
@@ -275,7 +291,7 @@ int32_t zq_hStrFreeTempDesc(ZQSTRING* str) {
   if (tempInUse[i]) {
     *str = ZQSTRING{nullptr, 0, 0};
     tempInUse[i] = false;
-    zq_hPoolGiveBack(&tempPool, &tempNodes[i]);
+    tempFree[tempFreeCount++] = (int32_t)i;
   }
   ZQ_RT_UNLOCK();
   return 0;
@@ -284,8 +300,20 @@ int32_t zq_hStrFreeTempDesc(ZQSTRING* str) {
 int32_t zq_hStrDelTemp(ZQSTRING* str) {
   if (!str)
     return -1;
-  if (ZQ_STR_ISTEMP(str))
+  if (ZQ_STR_ISTEMP(str)) {
+    intptr_t i = tempIndex(str);
+    TempNode* node = i >= 0 ? &tempNodes[i] : nullptr;
+    if (node && str->data && str->size <= SPARE_MAX) {
+      ZQ_RT_LOCK();
+      if (tempInUse[i] && !node->spare) {
+        node->spare = str->data;
+        node->spareSize = str->size;
+        *str = ZQSTRING{nullptr, 0, 0};
+      }
+      ZQ_RT_UNLOCK();
+    }
     zq_StrDelete(str);
+  }
   return zq_hStrFreeTempDesc(str);
 }
 
@@ -296,6 +324,15 @@ ZQSTRING* zq_hStrAllocTemp(ZQSTRING* str, intptr_t length) {
     if (!str)
       return nullptr;
     taken = true;
+    // A kept buffer is taken over; the capacity rule below keeps or replaces it.
+    TempNode* node = &tempNodes[tempIndex(str)];
+    ZQ_RT_LOCK();
+    if (node->spare) {
+      str->data = node->spare;
+      str->size = node->spareSize;
+      node->spare = nullptr;
+    }
+    ZQ_RT_UNLOCK();
   }
   if (!zq_hStrRealloc(str, length, 0)) {
     if (taken)
@@ -374,7 +411,13 @@ ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intpt
       intptr_t old = d->data ? ZQ_STRLEN(d) : 0;
       intptr_t offset = overlaps(d, text) ? text - d->data : -1;
       intptr_t total = 0;
-      if (zq_hSizeAdd(old, length, &total) && zq_hStrRealloc(d, total, 1)) {
+      if (offset < 0 && d->data && length <= d->size - old) {
+        // Room left in the buffer: the usual turn of a loop that appends.
+        memcpy(d->data + old, text, (size_t)length);
+        old += length;
+        d->data[old] = '\0';
+        d->len = old | (d->len & ZQ_STR_TEMPFLAG);
+      } else if (zq_hSizeAdd(old, length, &total) && zq_hStrRealloc(d, total, 1)) {
         if (offset >= 0)
           text = d->data + offset;
         memmove(d->data + old, text, (size_t)length);

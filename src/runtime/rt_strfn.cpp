@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "rt.h"
+#include "rt_search.h"
 
 namespace {
 
@@ -60,13 +61,6 @@ intptr_t skippedFwd(const char* text, intptr_t length, int ch) {
 }
 
 bool inSet(Text set, char c) { return set.len > 0 && memchr(set.data, c, (size_t)set.len) != nullptr; }
-
-intptr_t naiveSearch(intptr_t start, const char* text, intptr_t length, const char* pattern, intptr_t m) {
-  for (intptr_t s = start; s <= length - m; s++)
-    if (memcmp(text + s, pattern, (size_t)m) == 0)
-      return s + 1;
-  return 0;
-}
 
 // Leading and trailing repetitions of a pattern (k > 0 bytes) inside t.
 intptr_t patternFwd(Text t, Text p) {
@@ -164,66 +158,11 @@ const char* zq_hSkipCharBack(const char* text, intptr_t length, int ch) {
 
 intptr_t zq_hStrSearchBM(intptr_t start, const char* text, intptr_t textLength, const char* pattern,
                          intptr_t patternLength) {
-  intptr_t m = patternLength;
-  if (m <= 0)
+  if (patternLength <= 0)
     return start + 1;
   if (start < 0)
     start = 0;
-  if (m > textLength)
-    return 0;
-  intptr_t* shift = nullptr;
-  intptr_t* border = nullptr;
-  if (m < INTPTR_MAX / (intptr_t)sizeof(intptr_t) - 1) {
-    shift = (intptr_t*)calloc((size_t)m + 1, sizeof(intptr_t));
-    border = (intptr_t*)calloc((size_t)m + 1, sizeof(intptr_t));
-  }
-  if (!shift || !border) {
-    // Without the tables a plain scan finds the same position.
-    free(shift);
-    free(border);
-    return naiveSearch(start, text, textLength, pattern, m);
-  }
-  intptr_t bad[256];
-  for (intptr_t& b : bad)
-    b = -1;
-  for (intptr_t j = 0; j < m; j++)
-    bad[(unsigned char)pattern[j]] = j;
-  const char* p = pattern - 1; // p[1..m]
-  intptr_t i = m, j = m + 1;
-  border[i] = j;
-  while (i > 0) {
-    while (j <= m && p[i] != p[j]) {
-      if (shift[j] == 0)
-        shift[j] = j - i;
-      j = border[j];
-    }
-    i--;
-    j--;
-    border[i] = j;
-  }
-  j = border[0];
-  for (i = 0; i <= m; i++) {
-    if (shift[i] == 0)
-      shift[i] = j;
-    if (i == j)
-      j = border[j];
-  }
-  intptr_t found = 0;
-  intptr_t s = start;
-  while (s <= textLength - m) {
-    intptr_t k = m;
-    while (k >= 1 && (unsigned char)text[s + k - 1] == (unsigned char)p[k])
-      k--;
-    if (k == 0) {
-      found = s + 1;
-      break;
-    }
-    intptr_t badShift = k - 1 - bad[(unsigned char)text[s + k - 1]];
-    s += shift[k] > badShift ? shift[k] : badShift;
-  }
-  free(shift);
-  free(border);
-  return found;
+  return rtsearch::find(text, textLength, pattern, patternLength, start) + 1;
 }
 
 uint32_t zq_ASC(ZQSTRING* s, intptr_t pos) {
@@ -313,12 +252,7 @@ intptr_t zq_StrInstr(intptr_t start, ZQSTRING* s, ZQSTRING* pattern) {
   Text p = textOf(pattern);
   intptr_t r = 0;
   if (t.len > 0 && p.len > 0 && start >= 1 && start <= t.len && t.len >= p.len) {
-    if (p.len == 1) {
-      const char* hit = (const char*)memchr(t.data + start - 1, p.data[0], (size_t)(t.len - start + 1));
-      r = hit ? hit - t.data + 1 : 0;
-    } else {
-      r = zq_hStrSearchBM(start - 1, t.data, t.len, p.data, p.len);
-    }
+    r = rtsearch::find(t.data, t.len, p.data, p.len, start - 1) + 1;
   }
   release(s);
   if (pattern != s)
@@ -348,14 +282,8 @@ intptr_t zq_StrInstrRev(ZQSTRING* s, ZQSTRING* pattern, intptr_t start) {
   intptr_t r = 0;
   if (start < 0)
     start = t.len;
-  if (p.len > 0 && start >= 1 && start <= t.len) {
-    intptr_t last = t.len - p.len + 1;
-    for (intptr_t pos = start < last ? start : last; pos >= 1; pos--)
-      if (memcmp(t.data + pos - 1, p.data, (size_t)p.len) == 0) {
-        r = pos;
-        break;
-      }
-  }
+  if (p.len > 0 && start >= 1 && start <= t.len)
+    r = rtsearch::findLast(t.data, t.len, p.data, p.len, start - 1) + 1;
   release(s);
   if (pattern != s)
     release(pattern);

@@ -1,6 +1,7 @@
 // Environment, current and program directory, and child processes. EXEC
 // starts a program directly from an argument vector, its argument text split
-// into words without any shell; SHELL hands its text to the system shell,
+// into words without any shell (on Windows, from the command line the system
+// hands over: the path and the argument text as written); SHELL hands its text to the system shell,
 // which is its job. Both first write out the console and the open files, so
 // that a child sees what we wrote, and return its decoded exit code or -1.
 #include "rt_io.h"
@@ -8,6 +9,9 @@
 
 #include <stdlib.h>
 #include <string.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -38,7 +42,7 @@ bool isBlank(char c) {
 // command line: blanks separate words, double quotes group blanks into one,
 // \" is a quote, and backslashes are literal unless they precede a quote.
 // Returns the word count; words points into text.
-size_t splitWords(char* text, char** words, size_t room) {
+[[maybe_unused]] size_t splitWords(char* text, char** words, size_t room) {
   size_t count = 0;
   char* in = text;
   char* out = text;
@@ -137,10 +141,16 @@ extern "C" int32_t zq_SetEnviron(ZQSTRING* text) {
   if (equals && equals != copy) {
     *equals = 0;
     // name= removes the variable, as the environment-put call does.
+#ifdef _WIN32
+    // "name=" removes the variable here too.
+    *equals = '=';
+    result = _putenv(copy) == 0 ? 0 : -1;
+#else
     if (equals[1])
       result = setenv(copy, equals + 1, 1) == 0 ? 0 : -1;
     else
       result = unsetenv(copy) == 0 ? 0 : -1;
+#endif
   }
   free(copy);
   return result;
@@ -167,6 +177,35 @@ extern "C" intptr_t zq_Exec(ZQSTRING* program, ZQSTRING* arguments) {
   zq_hStrDelTemp(program);
   zq_hStrDelTemp(arguments);
   intptr_t result = -1;
+#ifdef _WIN32
+  // The command line is the program's path, in its short form when it holds
+  // a blank, and the argument text as written.
+  char* line = nullptr;
+  if (path && tail) {
+    DWORD n = strchr(path, ' ') ? GetShortPathNameA(path, nullptr, 0) : 0;
+    char* shortPath = n ? (char*)malloc(n) : nullptr;
+    const char* name = shortPath && GetShortPathNameA(path, shortPath, n) == n - 1 ? shortPath : path;
+    size_t a = strlen(name), b = strlen(tail);
+    line = (char*)malloc(a + b + 2);
+    if (line) {
+      memcpy(line, name, a);
+      line[a] = ' ';
+      memcpy(line + a + 1, tail, b + 1);
+      if (!b)
+        line[a] = 0;
+    }
+    free(shortPath);
+  }
+  if (line) {
+    zq_hConsolePrintRaw(nullptr, 0, 8);
+    zq_hFileFlushAll();
+    result = zq_hPlatSpawnLine(path, line);
+  }
+  free(line);
+  free(tail);
+  free(path);
+  return result;
+#else
   size_t words = tail ? splitWords(tail, nullptr, 0) : 0;
   // splitWords rewrote the tail in place; count again over the packed words.
   char** argv = path && tail ? (char**)malloc((words + 2) * sizeof(char*)) : nullptr;
@@ -184,6 +223,7 @@ extern "C" intptr_t zq_Exec(ZQSTRING* program, ZQSTRING* arguments) {
   free(tail);
   free(path);
   return result;
+#endif
 }
 
 extern "C" int32_t zq_Shell(ZQSTRING* command) {

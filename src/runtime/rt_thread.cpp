@@ -1,27 +1,50 @@
-// Threads, mutexes and condition variables on POSIX threads, and dynamic
-// libraries on the dynamic loader. Handles are opaque blocks owned by the
-// runtime: a thread's is freed by THREADWAIT, the others by their destroy.
-#include <dlfcn.h>
+// Threads, mutexes and condition variables on POSIX threads (Windows: the
+// system's threads, critical sections and condition variables), and dynamic
+// libraries on the dynamic loader (Windows: LoadLibrary). Handles are opaque
+// blocks owned by the runtime: a thread's is freed by THREADWAIT, the others
+// by their destroy.
 #include <limits.h>
-#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <pthread.h>
+#endif
 
 #include "rt.h"
 
 namespace {
 
 struct RtThread {
+#ifdef _WIN32
+  HANDLE id;
+#else
   pthread_t id;
+#endif
   ZQ_THREADPROC proc;
   void* param;
 };
 
+#ifdef _WIN32
+unsigned __stdcall threadStart(void* arg) {
+  RtThread* t = (RtThread*)arg;
+  t->proc(t->param);
+  return 0;
+}
+
+struct RtMutex {
+  CRITICAL_SECTION section;
+};
+#else
 void* threadStart(void* arg) {
   RtThread* t = (RtThread*)arg;
   t->proc(t->param);
   return nullptr;
 }
+#endif
 
 // The name as a NUL-terminated copy (a descriptor's bytes need not end there).
 char* nameOf(ZQSTRING* s) {
@@ -38,6 +61,111 @@ char* nameOf(ZQSTRING* s) {
 }
 
 } // namespace
+
+#ifdef _WIN32
+
+void* zq_ThreadCreate(ZQ_THREADPROC proc, void* param, intptr_t stackSize) {
+  if (!proc)
+    return nullptr;
+  RtThread* t = (RtThread*)malloc(sizeof(RtThread));
+  if (!t)
+    return nullptr;
+  t->proc = proc;
+  t->param = param;
+  // The C library's own start routine, so its per-thread data is set up.
+  unsigned stack = stackSize > 0 && (uintmax_t)stackSize < UINT_MAX ? (unsigned)stackSize : 0;
+  t->id = (HANDLE)_beginthreadex(nullptr, stack, threadStart, t, 0, nullptr);
+  if (!t->id) {
+    free(t);
+    return nullptr;
+  }
+  return t;
+}
+
+void zq_ThreadWait(void* thread) {
+  RtThread* t = (RtThread*)thread;
+  if (!t)
+    return;
+  WaitForSingleObject(t->id, INFINITE);
+  CloseHandle(t->id);
+  free(t);
+}
+
+void* zq_MutexCreate(void) {
+  RtMutex* m = (RtMutex*)malloc(sizeof(RtMutex));
+  if (m)
+    InitializeCriticalSection(&m->section);
+  return m;
+}
+
+void zq_MutexDestroy(void* mutex) {
+  if (!mutex)
+    return;
+  DeleteCriticalSection(&((RtMutex*)mutex)->section);
+  free(mutex);
+}
+
+void zq_MutexLock(void* mutex) {
+  if (mutex)
+    EnterCriticalSection(&((RtMutex*)mutex)->section);
+}
+
+void zq_MutexUnlock(void* mutex) {
+  if (mutex)
+    LeaveCriticalSection(&((RtMutex*)mutex)->section);
+}
+
+void* zq_CondCreate(void) {
+  CONDITION_VARIABLE* c = (CONDITION_VARIABLE*)malloc(sizeof(CONDITION_VARIABLE));
+  if (c)
+    InitializeConditionVariable(c);
+  return c;
+}
+
+void zq_CondDestroy(void* cond) { free(cond); }
+
+void zq_CondSignal(void* cond) {
+  if (cond)
+    WakeConditionVariable((CONDITION_VARIABLE*)cond);
+}
+
+void zq_CondBroadcast(void* cond) {
+  if (cond)
+    WakeAllConditionVariable((CONDITION_VARIABLE*)cond);
+}
+
+void zq_CondWait(void* cond, void* mutex) {
+  if (cond && mutex)
+    SleepConditionVariableCS((CONDITION_VARIABLE*)cond, &((RtMutex*)mutex)->section, INFINITE);
+}
+
+// The system adds ".dll" to a name without an extension.
+void* zq_DylibLoad(ZQSTRING* name) {
+  char* file = nameOf(name);
+  HMODULE handle = file && *file ? LoadLibraryA(file) : nullptr;
+  free(file);
+  return (void*)handle;
+}
+
+void* zq_DylibSymbol(void* library, ZQSTRING* symbol) {
+  char* name = nameOf(symbol);
+  void* address = library && name && *name ? (void*)GetProcAddress((HMODULE)library, name) : nullptr;
+  free(name);
+  return address;
+}
+
+void* zq_DylibSymbolByOrd(void* library, int16_t ordinal) {
+  if (!library)
+    return nullptr;
+  return (void*)GetProcAddress((HMODULE)library, MAKEINTRESOURCEA((uint16_t)ordinal));
+}
+
+void zq_DylibFree(void* library) {
+  if (library)
+    FreeLibrary((HMODULE)library);
+}
+
+#else
 
 void* zq_ThreadCreate(ZQ_THREADPROC proc, void* param, intptr_t stackSize) {
   if (!proc)
@@ -169,3 +297,5 @@ void zq_DylibFree(void* library) {
   if (library)
     dlclose(library);
 }
+
+#endif

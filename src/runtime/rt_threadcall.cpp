@@ -35,6 +35,115 @@ constexpr intptr_t kConvCdecl = 1;
 
 } // namespace
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__linux__)
+
+namespace {
+
+constexpr int kMaxLeaves = 64;  // scalar members of one UDT argument
+#if defined(__i386__)
+constexpr size_t kMaxScalarAlign = 4;
+#else
+constexpr size_t kMaxScalarAlign = 8;
+#endif
+
+// One scalar of a UDT laid out in memory.
+struct Leaf {
+  size_t offset;
+  size_t size;
+  bool isFloat;
+};
+
+struct Layout {
+  Leaf leaves[kMaxLeaves];
+  int count;
+};
+
+// A string copied for the thread, freed when the call returns.
+struct OwnedStr {
+  ZQSTRING str;
+  OwnedStr* next;
+};
+
+// Copies of the caller's string temporaries: the temporary dies at the end
+// of its statement, which may come before the thread reads it.
+ZQSTRING* ownStrCopy(OwnedStr** owned, const void* at) {
+  ZQSTRING* src;
+  memcpy(&src, at, sizeof src);
+  OwnedStr* own = (OwnedStr*)calloc(1, sizeof(OwnedStr));
+  if (!own)
+    return nullptr;
+  own->next = *owned;
+  *owned = own;
+  if (src)
+    zq_StrInit(&own->str, -1, src, -1, 0);
+  return &own->str;
+}
+
+void freeOwnedStrs(OwnedStr** owned) {
+  while (OwnedStr* own = *owned) {
+    *owned = own->next;
+    zq_StrDelete(&own->str);
+    free(own);
+  }
+}
+
+bool scalarSize(intptr_t code, size_t* size) {
+  switch (code) {
+    case TC_BYTE:
+    case TC_UBYTE: *size = 1; return true;
+    case TC_SHORT:
+    case TC_USHORT: *size = 2; return true;
+    case TC_LONG:
+    case TC_ULONG:
+    case TC_SINGLE: *size = 4; return true;
+    case TC_LONGINT:
+    case TC_ULONGINT:
+    case TC_DOUBLE: *size = 8; return true;
+    case TC_POINTER:
+    case TC_STRCOPY: *size = sizeof(void*); return true;
+    default: return false;
+  }
+}
+
+size_t alignUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
+
+// Reads the field count and field codes of a UDT and lays the fields out
+// as the C compiler does for a type without packing; the i386 convention
+// aligns 8-byte members to 4 bytes only.
+bool readUdt(va_list* ap, Layout* out, size_t* size, size_t* align) {
+  intptr_t fields = va_arg(*ap, intptr_t);
+  if (fields < 1)
+    return false;
+  size_t offset = 0, maxAlign = 1;
+  for (intptr_t i = 0; i < fields; i++) {
+    intptr_t code = va_arg(*ap, intptr_t);
+    size_t fieldSize, fieldAlign;
+    int first = out->count;
+    if (code == TC_UDT) {
+      if (!readUdt(ap, out, &fieldSize, &fieldAlign))
+        return false;
+    } else {
+      if (code == TC_STRCOPY || !scalarSize(code, &fieldSize) || out->count == kMaxLeaves)
+        return false;
+      fieldAlign = fieldSize < kMaxScalarAlign ? fieldSize : kMaxScalarAlign;
+      out->leaves[out->count++] = {0, fieldSize, code == TC_SINGLE || code == TC_DOUBLE};
+    }
+    offset = alignUp(offset, fieldAlign);
+    for (int k = first; k < out->count; k++)
+      out->leaves[k].offset += offset;
+    offset += fieldSize;
+    if (fieldAlign > maxAlign)
+      maxAlign = fieldAlign;
+  }
+  *size = alignUp(offset, maxAlign);
+  *align = maxAlign;
+  return true;
+}
+
+} // namespace
+
+#endif
+
 #if defined(__x86_64__) && defined(__linux__)
 
 // zq_hThreadCallInvoke (fn, gpr[6], sse[8], stack, stackWords): loads rdi..r9
@@ -90,26 +199,6 @@ __asm__(".text\n"
 
 namespace {
 
-constexpr int kMaxLeaves = 64;  // scalar members of one UDT argument
-
-// One scalar of a UDT laid out in memory.
-struct Leaf {
-  size_t offset;
-  size_t size;
-  bool isFloat;
-};
-
-struct Layout {
-  Leaf leaves[kMaxLeaves];
-  int count;
-};
-
-// A string copied for the thread, freed when the call returns.
-struct OwnedStr {
-  ZQSTRING str;
-  OwnedStr* next;
-};
-
 // The argument frame as it is built, then handed to the new thread.
 struct Frame {
   OwnedStr* strings;
@@ -122,58 +211,6 @@ struct Frame {
   size_t stackWords;
   size_t stackCap;
 };
-
-bool scalarSize(intptr_t code, size_t* size) {
-  switch (code) {
-    case TC_BYTE:
-    case TC_UBYTE: *size = 1; return true;
-    case TC_SHORT:
-    case TC_USHORT: *size = 2; return true;
-    case TC_LONG:
-    case TC_ULONG:
-    case TC_SINGLE: *size = 4; return true;
-    case TC_LONGINT:
-    case TC_ULONGINT:
-    case TC_DOUBLE:
-    case TC_POINTER:
-    case TC_STRCOPY: *size = 8; return true;
-    default: return false;
-  }
-}
-
-size_t alignUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
-
-// Reads the field count and field codes of a UDT and lays the fields out
-// as the C compiler does for a type without packing.
-bool readUdt(va_list* ap, Layout* out, size_t* size, size_t* align) {
-  intptr_t fields = va_arg(*ap, intptr_t);
-  if (fields < 1)
-    return false;
-  size_t offset = 0, maxAlign = 1;
-  for (intptr_t i = 0; i < fields; i++) {
-    intptr_t code = va_arg(*ap, intptr_t);
-    size_t fieldSize, fieldAlign;
-    int first = out->count;
-    if (code == TC_UDT) {
-      if (!readUdt(ap, out, &fieldSize, &fieldAlign))
-        return false;
-    } else {
-      if (code == TC_STRCOPY || !scalarSize(code, &fieldSize) || out->count == kMaxLeaves)
-        return false;
-      fieldAlign = fieldSize;
-      out->leaves[out->count++] = {0, fieldSize, code == TC_SINGLE || code == TC_DOUBLE};
-    }
-    offset = alignUp(offset, fieldAlign);
-    for (int k = first; k < out->count; k++)
-      out->leaves[k].offset += offset;
-    offset += fieldSize;
-    if (fieldAlign > maxAlign)
-      maxAlign = fieldAlign;
-  }
-  *size = alignUp(offset, maxAlign);
-  *align = maxAlign;
-  return true;
-}
 
 bool pushStack(Frame* f, uint64_t word) {
   if (f->stackWords == f->stackCap) {
@@ -263,31 +300,130 @@ bool passUdt(Frame* f, const Layout* layout, size_t size, const void* at) {
   return true;
 }
 
-// The caller's temporary dies at the end of its statement, which may come
-// before the thread reads it: the thread gets a descriptor of its own.
+// The thread gets a string descriptor of its own.
 bool passStrCopy(Frame* f, const void* at) {
-  ZQSTRING* src;
-  memcpy(&src, at, sizeof src);
-  OwnedStr* own = (OwnedStr*)calloc(1, sizeof(OwnedStr));
-  if (!own)
-    return false;
-  own->next = f->strings;
-  f->strings = own;
-  if (src)
-    zq_StrInit(&own->str, -1, src, -1, 0);
-  ZQSTRING* copy = &own->str;
-  return passScalar(f, TC_POINTER, &copy);
+  ZQSTRING* copy = ownStrCopy(&f->strings, at);
+  return copy && passScalar(f, TC_POINTER, &copy);
 }
 
 void freeFrame(Frame* f) {
-  while (OwnedStr* own = f->strings) {
-    f->strings = own->next;
-    zq_StrDelete(&own->str);
-    free(own);
-  }
+  freeOwnedStrs(&f->strings);
   free(f->stack);
   free(f);
 }
+
+void invoke(Frame* f) { zq_hThreadCallInvoke(f->fn, f->gpr, f->sse, f->stack, f->stackWords); }
+
+} // namespace
+
+#elif defined(__i386__) && defined(__linux__)
+
+// zq_hThreadCallInvoke (fn, stack, stackWords): copies the stack words so
+// that the first lies at the stack pointer, 16-byte aligned at the call, and
+// calls fn; the stack pointer comes back from the frame, whoever pops.
+extern "C" void zq_hThreadCallInvoke(void* fn, const uint32_t* stack, size_t stackWords);
+__asm__(".text\n"
+        ".globl zq_hThreadCallInvoke\n"
+        ".hidden zq_hThreadCallInvoke\n"
+        ".type zq_hThreadCallInvoke, @function\n"
+        "zq_hThreadCallInvoke:\n"
+        "  pushl %ebp\n"
+        "  movl %esp, %ebp\n"
+        "  pushl %esi\n"
+        "  movl 12(%ebp), %edx\n"     // stack
+        "  movl 16(%ebp), %ecx\n"     // stackWords
+        "  leal 0(,%ecx,4), %eax\n"
+        "  subl %eax, %esp\n"
+        "  andl $-16, %esp\n"
+        "  xorl %eax, %eax\n"
+        "1:\n"
+        "  cmpl %ecx, %eax\n"
+        "  jae 2f\n"
+        "  movl (%edx,%eax,4), %esi\n"
+        "  movl %esi, (%esp,%eax,4)\n"
+        "  incl %eax\n"
+        "  jmp 1b\n"
+        "2:\n"
+        "  call *8(%ebp)\n"
+        "  leal -4(%ebp), %esp\n"
+        "  popl %esi\n"
+        "  popl %ebp\n"
+        "  ret\n"
+        ".size zq_hThreadCallInvoke, .-zq_hThreadCallInvoke\n");
+
+namespace {
+
+// The argument frame as it is built: every argument in stack words.
+struct Frame {
+  OwnedStr* strings;
+  void* fn;
+  uint32_t* stack;
+  size_t stackWords;
+  size_t stackCap;
+};
+
+// Appends size bytes as whole words, the last one padded with zeros.
+bool pushBytes(Frame* f, const void* at, size_t size) {
+  size_t words = alignUp(size, 4) / 4;
+  if (f->stackWords + words > f->stackCap) {
+    size_t cap = f->stackCap ? f->stackCap : 8;
+    while (cap < f->stackWords + words)
+      cap *= 2;
+    uint32_t* grown = (uint32_t*)realloc(f->stack, cap * sizeof(uint32_t));
+    if (!grown)
+      return false;
+    f->stack = grown;
+    f->stackCap = cap;
+  }
+  memset(f->stack + f->stackWords, 0, words * 4);
+  memcpy(f->stack + f->stackWords, at, size);
+  f->stackWords += words;
+  return true;
+}
+
+// Integers narrower than a word are widened with their sign; 8-byte values
+// take two words, low word first.
+bool passScalar(Frame* f, intptr_t code, const void* at) {
+  int32_t word;
+  switch (code) {
+    case TC_BYTE: word = *(const int8_t*)at; break;
+    case TC_UBYTE: word = *(const uint8_t*)at; break;
+    case TC_SHORT: word = *(const int16_t*)at; break;
+    case TC_USHORT: word = *(const uint16_t*)at; break;
+    default: {
+      size_t size;
+      return scalarSize(code, &size) && pushBytes(f, at, size);
+    }
+  }
+  return pushBytes(f, &word, 4);
+}
+
+// A UDT by value is copied onto the stack whole.
+bool passUdt(Frame* f, const Layout* layout, size_t size, const void* at) {
+  (void)layout;
+  return pushBytes(f, at, size);
+}
+
+bool passStrCopy(Frame* f, const void* at) {
+  ZQSTRING* copy = ownStrCopy(&f->strings, at);
+  return copy && pushBytes(f, &copy, sizeof copy);
+}
+
+void freeFrame(Frame* f) {
+  freeOwnedStrs(&f->strings);
+  free(f->stack);
+  free(f);
+}
+
+void invoke(Frame* f) { zq_hThreadCallInvoke(f->fn, f->stack, f->stackWords); }
+
+} // namespace
+
+#endif
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__linux__)
+
+namespace {
 
 bool buildFrame(Frame* f, intptr_t count, va_list* ap) {
   for (intptr_t i = 0; i < count; i++) {
@@ -315,7 +451,7 @@ bool buildFrame(Frame* f, intptr_t count, va_list* ap) {
 
 void threadCallStart(void* param) {
   Frame* f = (Frame*)param;
-  zq_hThreadCallInvoke(f->fn, f->gpr, f->sse, f->stack, f->stackWords);
+  invoke(f);
   freeFrame(f);
 }
 

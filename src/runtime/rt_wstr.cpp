@@ -8,6 +8,7 @@
 #include <wctype.h>
 
 #include "rt.h"
+#include "rt_search.h"
 
 namespace {
 
@@ -599,8 +600,7 @@ intptr_t zq_WstrInstr(intptr_t start, const wchar_t* s, const wchar_t* pattern) 
   intptr_t len = wlen(s);
   if (!s || !pattern || !*pattern || start < 1 || start > len)
     return 0;
-  const wchar_t* hit = wcsstr(s + start - 1, pattern);
-  return hit ? hit - s + 1 : 0;
+  return rtsearch::find(s, len, pattern, wlen(pattern), start - 1) + 1;
 }
 
 intptr_t zq_WstrInstrAny(intptr_t start, const wchar_t* s, const wchar_t* chars) {
@@ -619,10 +619,7 @@ intptr_t zq_WstrInstrRev(const wchar_t* s, const wchar_t* pattern, intptr_t star
     start = len;
   if (k == 0 || start < 1 || start > len)
     return 0;
-  for (intptr_t pos = start < len - k + 1 ? start : len - k + 1; pos >= 1; pos--)
-    if (wmemcmp(s + pos - 1, pattern, (size_t)k) == 0)
-      return pos;
-  return 0;
+  return rtsearch::findLast(s, len, pattern, k, start - 1) + 1;
 }
 
 intptr_t zq_WstrInstrRevAny(const wchar_t* s, const wchar_t* chars, intptr_t start) {

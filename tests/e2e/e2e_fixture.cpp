@@ -54,7 +54,8 @@ std::vector<std::string> splitBlanks(const std::string& text) {
 // Runs argv in cwd with stdin from stdinPath (or /dev/null), collecting both
 // output streams, and kills the child when the time limit passes.
 ChildResult runChild(const std::vector<std::string>& args, const std::string& cwd,
-                     const std::string& stdinPath, int timeoutSeconds) {
+                     const std::string& stdinPath, int timeoutSeconds,
+                     const std::vector<std::string>& extraEnv = {}) {
   ChildResult result;
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0) return result;
@@ -76,8 +77,13 @@ ChildResult runChild(const std::vector<std::string>& args, const std::string& cw
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; e++) envp.push_back(*e);
+  for (const auto& e : extraEnv) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
@@ -172,6 +178,21 @@ Outcome compare(const std::string& what, const std::string& expected, const std:
   return fail(what + " differs\n--- expected\n" + expected + "--- actual\n" + actual);
 }
 
+// The first line where gcc warns about the generated C ("x.c:12:5: warning: ..."),
+// or empty: generated declarations must compile cleanly.
+std::string gccWarning(const std::string& output) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    size_t at = line.find(": warning: ");
+    if (at == std::string::npos) continue;
+    std::string_view where(line.data(), at);  // "x.c:12:5"
+    size_t colon = where.find(".c:");
+    if (colon != std::string_view::npos && where.find_first_not_of("0123456789:", colon + 3) == std::string_view::npos)
+      return line;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<Fixture> findFixtures(const std::string& root) {
@@ -243,7 +264,7 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
     case Kind::Missing: break;
   }
 
-  ChildResult compiled = runChild(args, tmp.path.string(), "", config.timeoutSeconds);
+  ChildResult compiled = runChild(args, tmp.path.string(), "", config.timeoutSeconds, config.compilerEnv);
   if (!compiled.started || compiled.timedOut) return fail("compiler: " + describe(compiled));
 
   if (fixture.kind == Kind::Diag) {
@@ -252,6 +273,10 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
     return compare("compiler output", text, compiled.out);
   }
   if (compiled.exitCode != 0) return fail("compiler failed: " + describe(compiled));
+  if (config.generatesC) {
+    std::string warning = gccWarning(compiled.out + compiled.err);
+    if (!warning.empty()) return fail("gcc warns about the generated C: " + warning);
+  }
 
   if (fixture.kind == Kind::Pp) {
     std::string actual;
@@ -263,8 +288,11 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
 
   std::string input = base.string() + ".in";
   if (!fs::exists(input)) input.clear();
-  ChildResult ran = runChild({(tmp.path / fixture.name).string()}, tmp.path.string(), input,
-                             config.timeoutSeconds);
+  std::vector<std::string> program = config.launcher;
+  program.push_back((tmp.path / fixture.name).string());
+  if (readFile(base.string() + ".run-args", text))
+    for (auto& a : splitBlanks(text)) program.push_back(a);
+  ChildResult ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
   // NAME.status gives how the program must end when not with exit code 0:
   // "exit N" or "signal N".
   std::string wanted = "exit 0";
@@ -272,7 +300,17 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
   std::string ended = ran.signal ? "signal " + std::to_string(ran.signal) : "exit " + std::to_string(ran.exitCode);
   if (!ran.started || ran.timedOut || ended != wanted)
     return fail("program should end with " + wanted + ": " + describe(ran));
-  if (config.backend.empty() || !readFile(base.string() + "." + config.backend + ".out", text))
+  if (config.crlf) {
+    std::string lf;
+    for (size_t i = 0; i < ran.out.size(); ++i) {
+      if (ran.out[i] == '\n' && (i == 0 || ran.out[i - 1] != '\r'))
+        return fail("program output has a line end without CR at byte " + std::to_string(i));
+      if (ran.out[i] != '\r' || i + 1 >= ran.out.size() || ran.out[i + 1] != '\n') lf += ran.out[i];
+    }
+    ran.out = lf;
+  }
+  bool own = !config.backend.empty() && readFile(base.string() + "." + config.backend + ".out", text);
+  if (!own && (config.target.empty() || !readFile(base.string() + "." + config.target + ".out", text)))
     readFile(base.string() + ".out", text);
   return compare("program output", text, ran.out);
 }

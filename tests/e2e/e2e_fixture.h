@@ -4,10 +4,12 @@
 //   NAME.out     expected standard output of the program (exit code 0)
 //   NAME.status  how the program must end instead: "exit N" or "signal N"
 //   NAME.B.out   the same for back end B alone, where its output differs by design
+//   NAME.T.out   the same for target T (linux-x86, ...), where NAME.B.out is missing
 //   NAME.err     expected compiler output, exactly, with exit code 1
 //   NAME.pp.bas  expected -pp output
 //   NAME.args    extra compiler arguments, blank separated
 //   NAME.in      standard input of the program
+//   NAME.run-args  the program's own arguments, blank separated
 //   NAME.needs   outside tools the fixture needs, blank separated; a missing
 //                one skips the fixture with its name
 #pragma once
@@ -41,6 +43,11 @@ struct Config {
   int timeoutSeconds = 10;   // per child process
   std::vector<std::string> extraArgs = {};  // compiler arguments before the fixture's own
   std::string backend = {};  // names the NAME.B.out that overrides NAME.out
+  std::string target = {};   // names the NAME.T.out that overrides NAME.out where NAME.B.out is missing
+  bool generatesC = false;   // a gcc warning about the generated C fails the fixture
+  std::vector<std::string> launcher = {};  // runs the program (an emulator), given its path
+  bool crlf = false;  // the program ends its lines with CR LF: required, then read as LF
+  std::vector<std::string> compilerEnv = {};  // NAME=VALUE added to the compiler's environment
 };
 
 // Every NAME.bas below root (recursively), sorted by path.

@@ -33,6 +33,10 @@ TEST(FixtureRunner, JudgesEachFixture) {
       {"needs_tool", e2e::Verdict::Skip, "needs zqc-no-such-tool"},
       {"stdin_copy", e2e::Verdict::Pass, ""},
       {"extra_args", e2e::Verdict::Pass, ""},
+      {"gcc_warning", e2e::Verdict::Pass, ""},
+      {"backend_output", e2e::Verdict::Pass, ""},
+      {"target_output", e2e::Verdict::Fail, "program output differs"},
+      {"crlf_output", e2e::Verdict::Fail, "program output differs"},
   };
   auto fixtures = e2e::findFixtures(E2E_SELFTEST_DIR);
   ASSERT_EQ(fixtures.size(), std::size(rows));
@@ -43,6 +47,65 @@ TEST(FixtureRunner, JudgesEachFixture) {
                            [&](const e2e::Fixture& f) { return f.name == row.name; });
     ASSERT_NE(it, fixtures.end());
     auto outcome = e2e::runFixture(*it, config);
+    EXPECT_STREQ(verdictText(outcome.verdict), verdictText(row.verdict)) << outcome.message;
+    EXPECT_NE(outcome.message.find(row.messagePart), std::string::npos) << outcome.message;
+  }
+}
+
+// Run as a given back end: the C back ends' fixtures fail on a gcc warning
+// about the generated file; NAME.B.out replaces NAME.out for back end B, and
+// NAME.T.out for target T where the back end has no output of its own.
+TEST(FixtureRunner, JudgesPerBackend) {
+  struct Row {
+    const char* name;
+    const char* backend;
+    const char* target;
+    e2e::Verdict verdict;
+    const char* messagePart;
+  };
+  const Row rows[] = {
+      {"gcc_warning", "c", "", e2e::Verdict::Fail, "gcc warns about the generated C: m.c:3:7: warning:"},
+      {"gcc_warning", "llvm", "", e2e::Verdict::Pass, ""},
+      {"backend_output", "c", "", e2e::Verdict::Pass, ""},
+      {"backend_output", "other", "", e2e::Verdict::Fail, "program output differs"},
+      {"target_output", "c", "t32", e2e::Verdict::Pass, ""},
+      {"target_output", "own", "t32", e2e::Verdict::Fail, "program output differs"},
+      {"target_output", "c", "t64", e2e::Verdict::Fail, "program output differs"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " as " + row.backend + " for " + row.target);
+    e2e::Fixture fixture{E2E_SELFTEST_DIR, row.name, e2e::Kind::Run};
+    e2e::Config config{E2E_STUB_COMPILER, 5};
+    config.backend = row.backend;
+    config.target = row.target;
+    config.generatesC = config.backend == "c";
+    auto outcome = e2e::runFixture(fixture, config);
+    EXPECT_STREQ(verdictText(outcome.verdict), verdictText(row.verdict)) << outcome.message;
+    EXPECT_NE(outcome.message.find(row.messagePart), std::string::npos) << outcome.message;
+  }
+}
+
+// A program run through a launcher, with CR LF line ends required and read
+// as LF before the comparison.
+TEST(FixtureRunner, RunsThroughALauncherWithCrLf) {
+  struct Row {
+    const char* name;
+    bool crlf;
+    e2e::Verdict verdict;
+    const char* messagePart;
+  };
+  const Row rows[] = {
+      {"crlf_output", true, e2e::Verdict::Pass, ""},
+      {"pass", true, e2e::Verdict::Fail, "line end without CR at byte"},
+      {"pass", false, e2e::Verdict::Pass, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + (row.crlf ? " with CR LF" : ""));
+    e2e::Fixture fixture{E2E_SELFTEST_DIR, row.name, e2e::Kind::Run};
+    e2e::Config config{E2E_STUB_COMPILER, 5};
+    config.launcher = {"/bin/sh"};
+    config.crlf = row.crlf;
+    auto outcome = e2e::runFixture(fixture, config);
     EXPECT_STREQ(verdictText(outcome.verdict), verdictText(row.verdict)) << outcome.message;
     EXPECT_NE(outcome.message.find(row.messagePart), std::string::npos) << outcome.message;
   }

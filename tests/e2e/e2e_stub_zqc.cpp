@@ -1,9 +1,11 @@
 // A stand-in compiler for the fixture runner's own tests. It reads directives
 // from comment lines of NAME.bas:
 //   'say: TEXT    the program prints TEXT and a line end
+//   'crlf: TEXT   the same with a CR LF line end
 //   'exit: N      the program exits with N
 //   'cat          the program copies its standard input
 //   'diag: TEXT   the compiler prints TEXT and fails
+//   'warn: TEXT   the compiler prints TEXT on standard error and succeeds
 //   'needarg: A   the compiler fails unless argument A was given
 // With -x OUT it writes OUT as a shell script; with -pp it writes
 // NAME.pp.bas holding the lines that are not directives.
@@ -42,11 +44,14 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.starts_with("'say: ")) script += "printf '%s\\n' " + quoted(line.substr(6)) + "\n";
+    else if (line.starts_with("'crlf: ")) script += "printf '%s\\r\\n' " + quoted(line.substr(7)) + "\n";
     else if (line.starts_with("'exit: ")) script += "exit " + line.substr(7) + "\n";
     else if (line == "'cat") script += "cat\n";
     else if (line.starts_with("'diag: ")) {
       std::printf("%s\n", line.substr(7).c_str());
       failed = 1;
+    } else if (line.starts_with("'warn: ")) {
+      std::fprintf(stderr, "%s\n", line.substr(7).c_str());
     } else if (line.starts_with("'needarg: ")) {
       bool found = false;
       for (const auto& a : args) found |= a == line.substr(10);

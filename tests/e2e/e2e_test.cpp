@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(E2E, Fixture, testing::ValuesIn(allFixtures()),
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
 // Every run fixture under every back end, against the same expected output
-// (or NAME.B.out where a back end differs by design). A back end leaves a
+// (or NAME.B.out where a back end differs by design, else NAME.T.out where
+// its target T does, as INTEGER's width on linux-x86). A back end leaves a
 // fixture out only with the reason beside it.
 struct LeftOut {
   const char* path;    // below run/: a folder ("asm/") or one fixture ("asm/va_sum")
@@ -45,16 +46,54 @@ struct LeftOut {
 
 struct Backend {
   const char* name;  // test-name prefix and the B of NAME.B.out
-  std::vector<std::string> args;
-  const char* tool;  // an outside tool it needs on PATH, or nullptr
-  std::vector<LeftOut> leftOut;
+  std::vector<std::string> args = {};
+  const char* tool = nullptr;  // an outside tool it needs on PATH
+  std::vector<LeftOut> leftOut = {};
+  const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
+  bool generatesC = false;       // gcc must not warn about the generated C
+  bool underWine = false;        // a Windows program: run under Wine, CR LF line ends
+  std::vector<std::string> compilerEnv = {};  // a test hook of the compiler, NAME=VALUE
+  const char* outName = nullptr;              // the B of NAME.B.out when it differs from name
 };
 
 const std::vector<Backend>& backends() {
   static const std::vector<Backend> table = {
-      {"c", {}, nullptr, {}},
-      {"llvm", {"-gen", "llvm"}, "llc", {{"asm/", "writes no variadic lists or operand-referencing inline assembly yet"}}},
-      {"gas64", {"-gen", "gas64"}, nullptr, {{"asm/", "writes no variadic lists or inline assembly yet"}}},
+      {.name = "c", .generatesC = true},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc"},
+      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc"},
+      {.name = "gas64",
+       .args = {"-gen", "gas64"},
+       .leftOut = {{"asm/asm_labels", "not yet: inline-assembly memory operands carry no size keyword"}}},
+      // The same code with the peephole optimiser off must print the same.
+      {.name = "gas64nopeep",
+       .args = {"-gen", "gas64"},
+       .leftOut = {{"asm/asm_labels", "not yet: inline-assembly memory operands carry no size keyword"}},
+       .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"},
+       .outName = "gas64"},
+      {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .generatesC = true},
+      {.name = "llvm32", .args = {"-target", "linux-x86", "-gen", "llvm"}, .tool = "llc", .target = "linux-x86"},
+      {.name = "win64",
+       .args = {"-target", "win64", "-gen", "gcc"},
+       .leftOut = {{"threads/threadcall", "the runtime builds THREADCALL frames for the System V conventions only"},
+                   {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
+                   {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
+                   {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
+                   {"crash/", "a fault ends a Windows program with an exception code, not a POSIX signal"},
+                   {"io/write_full_device", "/dev/full is a Linux device"},
+                   {"threads/freefile_open", "not yet: appending threads under Wine leave the file empty"}},
+       .target = "win64",
+       .generatesC = true,
+       .underWine = true},
+      {.name = "gas",
+       .args = {"-target", "linux-x86", "-gen", "gas"},
+       .leftOut = {{"asm/", "the inline assembly is written for x86-64"},
+                   {"builtin/data_qb", "not yet: DATA tables define their labels twice"},
+                   {"builtin/data_read", "not yet: DATA tables define their labels twice"},
+                   {"programs/adventure_qb", "not yet: DATA tables define their labels twice"},
+                   {"programs/rpn_qb", "not yet: DATA tables define their labels twice"},
+                   {"programs/sales_report", "not yet: DATA tables define their labels twice"},
+                   {"data/label_in_two_procs", "not yet: DATA tables define their labels twice"}},
+       .target = "linux-x86"},
   };
   return table;
 }
@@ -70,6 +109,13 @@ bool onPath(const char* tool) {
     start = end + 1;
   }
   return false;
+}
+
+// The runtime of a cross target, beside the zqc under test.
+bool hasRuntime(const char* target) {
+  std::string compiler = ZQC_COMPILER;
+  std::string prefix = compiler.substr(0, compiler.rfind('/'));
+  return ::access((prefix + "/lib/" + target + "/libzq.a").c_str(), R_OK) == 0;
 }
 
 struct BackendRun {
@@ -102,9 +148,22 @@ TEST_P(BackendFixture, Matches) {
   const BackendRun& run = GetParam();
   if (run.backend->tool != nullptr && !onPath(run.backend->tool))
     GTEST_SKIP() << "needs " << run.backend->tool;
+  if (run.backend->target != nullptr && !hasRuntime(run.backend->target))
+    GTEST_SKIP() << "needs lib/" << run.backend->target << "/ (the build found no toolchain for it)";
   e2e::Config config{ZQC_COMPILER, 20};
   config.extraArgs = run.backend->args;
-  config.backend = run.backend->name;
+  config.backend = run.backend->outName != nullptr ? run.backend->outName : run.backend->name;
+  config.compilerEnv = run.backend->compilerEnv;
+  if (run.backend->target != nullptr) config.target = run.backend->target;
+  config.generatesC = run.backend->generatesC;
+  if (run.backend->underWine) {
+    if (std::strlen(ZQC_WINE) == 0) GTEST_SKIP() << "needs wine (wine64)";
+    // Headless, quiet, in the build tree's own prefix.
+    ::setenv("WINEPREFIX", ZQC_WINEPREFIX, 1);
+    ::setenv("WINEDEBUG", "-all", 1);
+    config.launcher = {ZQC_WINE};
+    config.crlf = true;
+  }
   expectMatch(run.fixture, config);
 }
 

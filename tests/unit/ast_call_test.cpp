@@ -902,7 +902,7 @@ TEST(AstCallCBackEnd, CallsAndAssignmentsCompileAndRun) {
   harness << "#include <stdio.h>\n"
              "int calls;\n"
              "int twice(int a, int* b) { calls++; *b = a * 3; return a * 2; }\n"
-             "extern int X, Z; extern double Y;\n"
+             "extern int X __asm__(\"X$\"), Z __asm__(\"Z$\"); extern double Y __asm__(\"Y$\");\n"
              "void MODMAIN(void);\n"
              "int main(void) { MODMAIN(); printf(\"%d %g %d %d\\n\", X, Y, Z, calls); return 0; }\n";
   harness.close();
@@ -1014,7 +1014,7 @@ TEST(AstCallCBackEnd, NewAndDeleteRun) {
 
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
-             "extern int64_t N, HUGE; extern int64_t* P; extern void *Q, *R;\n"
+             "extern int64_t N __asm__(\"N$\"), HUGE __asm__(\"HUGE$\"); extern int64_t* P __asm__(\"P$\"); extern void *Q __asm__(\"Q$\"), *R __asm__(\"R$\");\n"
              "void MODMAIN(void); void RELEASE(void);\n"
              "int main(void) {\n"
              "  N = 3; HUGE = INT64_C(0x0B00000000000000);\n"
@@ -1261,7 +1261,7 @@ TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
 
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
-             "extern int64_t N; extern char *ARR, *ONE, *SEVEN;\n"
+             "extern int64_t N __asm__(\"N$\"); extern char *ARR __asm__(\"ARR$\"), *ONE __asm__(\"ONE$\"), *SEVEN __asm__(\"SEVEN$\");\n"
              "void MODMAIN(void); void RELEASE(void);\n"
              "static char* base;\n"
              "static long at(void* p) { return p == (void*)ONE ? -1 : (long)(((char*)p - base) / 16); }\n"
@@ -1460,7 +1460,7 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
              "typedef struct { char* data; intptr_t len, size; } S;\n"
-             "extern int64_t V;\n"
+             "extern int64_t V __asm__(\"V$\");\n"
              "void zq_Init(int32_t, char**, int32_t); void zq_End(int32_t);\n"
              "void __real_zq_StrDelete(S*);\n"
              "void __wrap_zq_StrDelete(S* s) { if (s->data) printf(\"release %s\\n\", s->data);\n"
@@ -1548,7 +1548,7 @@ TEST(AstCallCBackEnd, InitialiserListsAssignFieldByField) {
 
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
-             "extern int64_t A[2], N, *Q;\n"
+             "extern int64_t A[2] __asm__(\"A$\"), N __asm__(\"N$\"), *Q __asm__(\"Q$\");\n"
              "void MODMAIN(void);\n"
              "int main(void) { N = 4; MODMAIN(); printf(\"%d %d %d %d\\n\", (int)A[0], (int)A[1], (int)Q[0], (int)Q[1]);\n"
              "  return 0; }\n";
@@ -1609,7 +1609,7 @@ TEST(AstCallCBackEnd, ArrayFieldsPassByDescriptor) {
   harness << "#include <stdio.h>\n#include <stdint.h>\n#include <stddef.h>\n"
              "typedef struct { intptr_t elements, lbound, ubound; } Row;\n"
              "typedef struct { char* data; void* ptr; size_t size, len, dims, flags; Row row[1]; } Desc;\n"
-             "extern struct { int64_t x; int32_t a[3]; } V;\n"
+             "extern struct { int64_t x; int32_t a[3]; } V __asm__(\"V$\");\n"
              "void MODMAIN(void);\n"
              "void show(Desc* d) {\n"
              "  if ((char*)d == (char*)&V + 24) { printf(\"held\\n\"); return; }\n"

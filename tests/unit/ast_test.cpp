@@ -545,9 +545,7 @@ TEST_F(AstTest, SquareBecomesAMultiplication) {
   EXPECT_EQ(sq->w1.i, AST_OP_MUL);
   EXPECT_EQ(sq->dtype, Dtype{DT_DOUBLE});
   EXPECT_TRUE(astIsTreeEqual(sq->left, sq->right));
-  AstNode* cube = astNewBop(AST_OP_POW, x.var(), constInt(3, DT_INTEGER), nullptr, AST_OPOPT_ALLOCRES);
-  EXPECT_EQ(cube->w1.i, AST_OP_POW);
-  for (AstNode* n : {sq, cube}) astDeleteTree(n);
+  astDeleteTree(sq);
 }
 
 TEST_F(AstTest, OperandChecksAndWarnings) {
@@ -1019,7 +1017,7 @@ TEST(AstCBackEnd, LoweredModuleCompiles) {
   int rc = runTool({"gcc", "-c", "-o", base + ".o", base + ".c"}, log);
   EXPECT_EQ(rc, 0) << readFile(log) << "\n" << readFile(base + ".c");
   std::string text = readFile(base + ".c");
-  EXPECT_NE(text.find("if( (X + 1ll) < 3ll ) goto TOP;"), std::string::npos) << text;
+  EXPECT_NE(text.find("if( (X$ + 1ll) < 3ll ) goto TOP;"), std::string::npos) << text;
   EXPECT_LT(text.find("void WORK("), text.find("void MODMAIN(")) << text;
   for (const char* ext : {".c", ".o", ".log"}) std::remove((base + ext).c_str());
   endCModule();

@@ -327,6 +327,23 @@ TEST_F(TreeTest, StringJoinsBecomeRuntimeConcatenations) {
   astDeleteTree(call);
 }
 
+// Every back end gets a power as the runtime's zq_Pow call, never as an operator.
+TEST_F(TreeTest, PowersBecomeRuntimeCalls) {
+  for (int32_t backend : {CFG_BACKEND_GCC, CFG_BACKEND_LLVM, CFG_BACKEND_GAS64, CFG_BACKEND_GAS}) {
+    SCOPED_TRACE(backend);
+    start({backend != CFG_BACKEND_GAS, backend});
+    FakeVar x(DT_INTEGER, "X"), d(DT_DOUBLE, "D");
+    for (AstNode* exponent : {astNewConstInt(3, DT_INTEGER, nullptr), d.var()}) {
+      AstNode* pow = astNewBop(AST_OP_POW, x.var(), exponent, nullptr, 0);
+      ASSERT_NE(pow, nullptr);
+      ASSERT_EQ(pow->cls, AST_NODECLASS_CALL);
+      EXPECT_EQ(pow->dtype, Dtype{DT_DOUBLE});
+      EXPECT_EQ(linkName(pow), "pow");
+      astDeleteTree(pow);
+    }
+  }
+}
+
 // ---- pointers ------------------------------------------------------------
 
 struct PtrCase {
@@ -1148,7 +1165,7 @@ TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
              "typedef struct { char* data; intptr_t len; intptr_t size; } S_;\n"
-             "extern S_ A, B, C, S, T, U, V, W, R, Q; extern double D; extern int E, F;\n"
+             "extern S_ A __asm__(\"A$\"), B __asm__(\"B$\"), C __asm__(\"C$\"), S __asm__(\"S$\"), T __asm__(\"T$\"), U __asm__(\"U$\"), V __asm__(\"V$\"), W __asm__(\"W$\"), R __asm__(\"R$\"), Q __asm__(\"Q$\"); extern double D __asm__(\"D$\"); extern int E __asm__(\"E$\"), F __asm__(\"F$\");\n"
              "void MODMAIN(void);\n"
              "static void show(S_* s) { printf(\"%.*s|\", (int)s->len, s->data ? s->data : \"\"); }\n"
              "int main(void) { MODMAIN(); show(&S); show(&T); show(&U); show(&V); show(&W); show(&R); show(&Q);"
@@ -1478,7 +1495,7 @@ TEST(AstTreeCBackEnd, GlobalAndStaticObjectsLiveAsLongAsTheProgram) {
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
              "typedef struct { int64_t x; } T_;\n"
-             "extern T_ G1, G2, G3;\n"
+             "extern T_ G1 __asm__(\"G1$\"), G2 __asm__(\"G2$\"), G3 __asm__(\"G3$\");\n"
              "void MODMAIN(void); void P(void);\n"
              "static const char* which(void* p) {\n"
              "  return p == &G1 ? \"G1\" : p == &G2 ? \"G2\" : p == &G3 ? \"G3\" : \"SV\"; }\n"
@@ -1671,7 +1688,7 @@ TEST(AstTreeCBackEnd, ConditionalObjectsAreConstructedByTheSideTaken) {
   std::ofstream harness(base + "_main.c");
   harness << "#include <stdio.h>\n#include <stdint.h>\n"
              "typedef struct { int64_t x; } T_;\n"
-             "extern T_ G, R;\n"
+             "extern T_ G __asm__(\"G$\"), R __asm__(\"R$\");\n"
              "void MODMAIN(void);\n"
              "static const char* which(void* p) { return p == &G ? \"G\" : p == &R ? \"R\" : \"tmp\"; }\n"
              "void t_ctor(void* p) { printf(\"ctor %s\\n\", which(p)); ((T_*)p)->x = 0; }\n"

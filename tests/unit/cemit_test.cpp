@@ -261,8 +261,9 @@ class CEmitTest : public ::testing::Test {
     taken = all.size();
     return out;
   }
+  // Named by an alias, so that the C texts below show the name as written.
   static Symbol* var(const char* name, Dtype dtype, uint64_t attrib = SYM_ATTRIB_SHARED) {
-    return symAddVariable(name, nullptr, dtype, nullptr, 0, 0, nullptr, attrib, 0);
+    return symAddVariable(name, name, dtype, nullptr, 0, 0, nullptr, attrib, 0);
   }
   static IrVreg* reg(Dtype dtype) { return irActive().irAllocVreg(dtype, nullptr); }
   static IrVreg* vvar(Symbol* sym, int64_t offset = 0) {
@@ -293,8 +294,9 @@ struct ProcMaker {
       param->param.paramMode = mode;
       param->length = 8;
       std::string pname = "P" + std::to_string(n++);
-      param->param.paramVar = symNew(0, nullptr, &proc->proc.localList, nullptr, SYM_VAR, pname, nullptr, dtype,
-                                     nullptr, 0, 0);
+      param->param.paramVar = symNew(0, nullptr, &proc->proc.localList, nullptr, SYM_VAR, pname, pname.c_str(),
+                                     dtype, nullptr, 0, 0);
+      param->param.paramVar->stats |= SYM_STATS_ALIASGIVEN;
       proc->proc.paramCount++;
     }
     return proc;
@@ -307,7 +309,7 @@ TEST_F(CEmitTest, VregsAsExpressions) {
   Symbol* x = var("X", DT_INTEGER);
   Symbol* s = var("S", DT_STRING);
   ArrayDimension dims[] = {{0, 9}};
-  Symbol* a = symAddVariable("A", nullptr, DT_DOUBLE, nullptr, 0, 1, dims, SYM_ATTRIB_SHARED, 0);
+  Symbol* a = symAddVariable("A", "A", DT_DOUBLE, nullptr, 0, 1, dims, SYM_ATTRIB_SHARED, 0);
   struct Case { IrVreg* v; bool asIs; const char* text; };
   IrVreg* r5 = reg(Dtype(DT_UBYTE) + DT_PTR_STEP);
   IrVreg* r6 = reg(Dtype(DT_LONG) + DT_PTR_STEP);
@@ -562,7 +564,7 @@ const std::vector<std::string> driverCFlags = {
     "-m64", "-march=x86-64", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused", "-Wno-main",
     "-Werror-implicit-function-declaration", "-O2", "-fno-strict-aliasing", "-frounding-math",
     "-fno-math-errno", "-fwrapv", "-fno-exceptions", "-fno-asynchronous-unwind-tables", "-funwind-tables",
-    "-Wno-format", "-masm=intel", "-Werror",
+    "-Wno-format", "-Wno-builtin-declaration-mismatch", "-masm=intel", "-Werror",
 };
 
 class CEmitModuleTest : public CEmitTest {
@@ -991,12 +993,12 @@ TEST_F(CEmitModuleTest, StaticDataAndCompileTimeInformation) {
         irActive().irEmitCtInfoString("3d\"q");
         irActive().irEmitCtInfoEnd();
       });
-  EXPECT_NE(text.find("static struct $S ARR[2] = { { 1, \"ab\", (boolean)1 }, { 2, \"toolo\", (boolean)1 } };"),
+  EXPECT_NE(text.find("static struct $S ARR$0[2] = { { 1, \"ab\", (boolean)1 }, { 2, \"toolo\", (boolean)1 } };"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("static struct $S EMPTY = {  };"), std::string::npos) << text;
-  EXPECT_NE(text.find("static float F = 0x1.8p+0f;"), std::string::npos) << text;
-  EXPECT_NE(text.find("static uint32 W[4] = { L'h', L'\\x000000E9', L'l' };"), std::string::npos) << text;
+  EXPECT_NE(text.find("static struct $S EMPTY$0 = {  };"), std::string::npos) << text;
+  EXPECT_NE(text.find("static float F$0 = 0x1.8p+0f;"), std::string::npos) << text;
+  EXPECT_NE(text.find("static uint32 W$0[4] = { L'h', L'\\x000000E9', L'l' };"), std::string::npos) << text;
   EXPECT_NE(text.find("__zqctinf[] = \"-l\\0003d\\\"q\";"), std::string::npos) << text;
   if (!haveGcc())
     GTEST_SKIP() << "gcc not found";
@@ -1017,7 +1019,9 @@ TEST(IrBackend, SelectionAndCapabilities) {
   diagInit();
   symInit(true);
   struct Case { int64_t option; bool available; BackendCapFlags flags; };
-  const Case cases[] = {{CFG_BACKEND_GCC, true, 0x20002}, {7, false, 0}, {-1, false, 0}, {CFG_BACKEND_GAS, false, 0}};
+  // An id out of range selects the 32-bit assembly back end.
+  constexpr BackendCapFlags gasFlags = 0x10300;
+  const Case cases[] = {{CFG_BACKEND_GCC, true, 0x20002}, {7, true, gasFlags}, {-1, true, gasFlags}, {CFG_BACKEND_GAS, true, gasFlags}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     cfgSetOption(CFG_OPT_BACKEND, c.option);
@@ -1167,14 +1171,19 @@ TEST_F(CEmitModuleTest, ModuleVariablesByStorageClass) {
     irActive().irEmitProcStatics(owner->proc.localList.head);
   });
   size_t body = text.find("int32 main( int32 P0");
-  EXPECT_NE(text.find("int32 PLAIN;"), std::string::npos) << text;
-  EXPECT_LT(text.find("extern int32 PUB;"), text.find("\nint32 PUB;"));
-  EXPECT_LT(text.find("extern double COM;"), text.find("double COM __attribute__((common));"));
+  // A SHARED variable is the module's own; PUBLIC and COMMON ones are the program's.
+  EXPECT_NE(text.find("static int32 PLAIN$;"), std::string::npos) << text;
+  EXPECT_LT(text.find("extern int32 PUB$;"), text.find("\nint32 PUB$;"));
+  EXPECT_LT(text.find("extern double COM$;"), text.find("\ndouble COM$ __attribute__((common));"));
   EXPECT_EQ(text.find("UNUSED"), std::string::npos);
-  EXPECT_NE(text.find("extern int32 USED;"), std::string::npos);
-  EXPECT_LT(text.find("static struct $OBJ KEPT;"), body) << text;
-  EXPECT_GT(text.find("\tstatic int32 LOC;"), body) << text;
-  EXPECT_EQ(text.find("KEPT", text.find("static struct $OBJ KEPT;") + 24), std::string::npos) << text;
+  EXPECT_NE(text.find("extern int32 USED$;"), std::string::npos);
+  // A static with a destructor goes by a temporary name, defined once before the body.
+  const std::string keptDef = "static struct $OBJ tmp$";
+  size_t kept = text.find(keptDef);
+  ASSERT_LT(kept, body) << text;
+  std::string keptName = text.substr(kept + keptDef.size() - 4, text.find(';', kept) - kept - keptDef.size() + 4);
+  EXPECT_GT(text.find("\tstatic int32 LOC$0;"), body) << text;
+  EXPECT_EQ(text.find(" " + keptName + ";", kept + keptDef.size()), std::string::npos) << keptName << "\n" << text;
 }
 
 TEST_F(CEmitModuleTest, ExportDirectivesOnWindowsTargetsOnly) {
@@ -1262,7 +1271,7 @@ TEST_F(CEmitModuleTest, ThirtyTwoBitModuleCompiles) {
   std::vector<std::string> cc = {"gcc", "-m32", "-march=i686", "-S", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused",
                                  "-Wno-main", "-Werror-implicit-function-declaration", "-O2", "-fno-strict-aliasing",
                                  "-frounding-math", "-fno-math-errno", "-fwrapv", "-fno-unwind-tables", "-Wno-format",
-                                 "-masm=intel", "-Werror", "-o", tempPath("m32.s"), cFile};
+                                 "-Wno-builtin-declaration-mismatch", "-masm=intel", "-Werror", "-o", tempPath("m32.s"), cFile};
   std::string log = tempPath("m32.log");
   EXPECT_EQ(runTool(cc, log), 0) << readFile(log) << text;
   std::remove(log.c_str());

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -150,6 +151,67 @@ TEST_F(DriverPipeline, VerboseShowsOneLinePerStep) {
   }
 }
 
+// The graphics library and the X libraries are linked only when a program
+// uses graphics (a graphics call, or #inclib "zqgfx?"), in the variant of the
+// run's runtime; the programs then link and run without a display.
+TEST_F(DriverPipeline, GraphicsLibrariesOnlyWhenUsed) {
+  struct GfxCase {
+    const char* name;
+    const char* source;
+    std::vector<std::string> args;
+    const char* gfxLib;  // null: no graphics library at all
+    const char* output;  // of the program, null when none runs
+  };
+  const GfxCase cases[] = {
+      {"plain", "print 1\n", {}, nullptr, " 1\n"},
+      {"inclib", "#inclib \"zqgfx?\"\nprint 2\n", {}, " -lzqgfx ", " 2\n"},
+      {"pset", "screenres 8, 8\npset (1, 1), 3\nprint point(1, 1)\n", {"-mt"}, " -lzqgfxmt ", " 3\n"},
+      {"dll", "sub dot ()\n  pset (1, 1)\nend sub\n", {"-dll"}, " -lzqgfxpic ", nullptr},
+  };
+  for (const GfxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = sources(c.name, {{"m.bas", c.source}});
+    std::vector<std::string> args = {"-v"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("m.bas");
+    RunResult r = runIn(kZqc, args, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    size_t at = r.out.find("linking:");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string link = r.out.substr(at, r.out.find('\n', at) - at);
+    if (c.gfxLib) {
+      EXPECT_NE(link.find(std::string(c.gfxLib) + "-lX11 -lXext -lXpm -lXrandr -lXrender "), std::string::npos)
+          << link;
+    } else {
+      EXPECT_EQ(link.find("zqgfx"), std::string::npos) << link;
+      EXPECT_EQ(link.find("-lX"), std::string::npos) << link;
+    }
+    if (c.output) {
+      RunResult p = runIn(dir / "m", {}, dir, {"DISPLAY="});
+      EXPECT_EQ(p.exitCode, 0);
+      EXPECT_EQ(p.out, c.output);
+    }
+  }
+}
+
+// Under LLVM, -O 1 and above put LLVM's optimiser before llc as a step of its
+// own; -O 0 runs llc alone. The program prints the same at every level.
+TEST_F(DriverPipeline, LlvmOptimiserRunsAboveLevelZero) {
+  const Files program = {{"sum.bas", "DIM t AS LONG\nFOR i AS LONG = 1 TO 100\n\tt += i * i\nNEXT\nPRINT t\n"}};
+  for (const char* level : {"0", "1", "2", "3"}) {
+    SCOPED_TRACE(level);
+    fs::path dir = sources(std::string("O") + level, program);
+    RunResult r = runIn(kZqc, {"-v", "-gen", "llvm", "-O", level, "sum.bas"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(countLinesStartingWith(r.out, "optimizing LLVM IR: "), std::string(level) == "0" ? 0 : 1) << r.out;
+    EXPECT_EQ(countLinesStartingWith(r.out, "compiling LLVM IR: "), 1) << r.out;
+    RunResult p = runIn(dir / "sum", {}, dir);
+    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_EQ(p.out, " 338350\n");
+    EXPECT_FALSE(fs::exists(dir / "sum.ll"));
+  }
+}
+
 // A -d given by #cmdline restarts the whole run once: both modules see the
 // symbol, the first is compiled again and the second only after the restart.
 TEST_F(DriverPipeline, CmdlineOptionRestartsTheRunOnce) {
@@ -178,6 +240,97 @@ TEST_F(DriverPipeline, SeparatelyCompiledModulesLink) {
   ASSERT_EQ(r.exitCode, 0) << r.out;
   RunResult p = runIn(dir / "prog", {}, dir);
   EXPECT_EQ(p.out, "lib\nmain\n");
+}
+
+// Module-level code with its own variables, initialisers and string
+// temporaries, in the main module and in two others, under every back end:
+// compiled in one run, and compiled apart with -c and then linked.
+TEST_F(DriverPipeline, ModulesWithModuleLevelCodeLinkUnderEveryBackEnd) {
+  const Files modules = {
+      {"main.bas", "DIM SHARED k AS INTEGER = 1\nDIM n AS INTEGER = 3\nDIM s AS STRING = \"main\" & STR(n)\n"
+                   "PRINT s; n * 2; k\n"},
+      {"a.bas", "DIM SHARED k AS INTEGER = 2\nSUB ShowA\n  PRINT \"a\"; k\nEND SUB\n"
+                "DIM g AS INTEGER = 5\nDIM t AS STRING\nt = \"a\" & STR(g)\nPRINT t\nShowA\n"},
+      {"b.bas", "DIM SHARED k AS STRING\nk = \"kb\"\nDIM d AS DOUBLE = 1.5\n"
+                "DIM w AS STRING = \"b\" & STR(d * 2)\nPRINT w; LEN(w); k\n"}};
+  // The other modules' bodies run as constructors, before main's.
+  auto sortedLines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const std::vector<std::string> expected = sortedLines("a5\na 2\nb3 2kb\nmain3 6 1\n");
+  for (const char* backend : {"gcc", "llvm", "gas64"}) {
+    SCOPED_TRACE(backend);
+    fs::path dir = sources(std::string("mods-") + backend, modules);
+    if (std::string(backend) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) continue;
+    RunResult r = runIn(kZqc, {"-gen", backend, "main.bas", "a.bas", "b.bas", "-x", "together"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    RunResult p = runIn(dir / "together", {}, dir);
+    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_EQ(sortedLines(p.out), expected) << p.out;
+
+    for (const char* module : {"a.bas", "b.bas"}) {
+      r = runIn(kZqc, {"-gen", backend, "-c", module}, dir);
+      ASSERT_EQ(r.exitCode, 0) << module << "\n" << r.out;
+    }
+    r = runIn(kZqc, {"-gen", backend, "-c", "-m", "main", "main.bas"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    r = runIn(kZqc, {"main.o", "a.o", "b.o", "-x", "apart"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    p = runIn(dir / "apart", {}, dir);
+    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_EQ(sortedLines(p.out), expected) << p.out;
+  }
+}
+
+// Files beside a source that zqc did not make (a C file that binds C, say)
+// survive a build that would make and delete intermediates of those names;
+// the intermediates go to the run's private directory instead.
+TEST_F(DriverPipeline, IntermediatesNeverReplaceTheUsersFiles) {
+  const Files theirs = {{"x.c", "int mine;\n"}, {"x.asm", "# mine\n"}, {"x.o", "not an object\n"},
+                        {"x.ll", "; mine\n"}};
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Files sources;
+    std::string program;
+    std::string programOut;
+  };
+  const Case cases[] = {
+      {"gcc", {"-gen", "gcc", "x.bas"}, {{"x.bas", "PRINT \"x\"\n"}}, "x", "x\n"},
+      {"llvm", {"-gen", "llvm", "x.bas"}, {{"x.bas", "PRINT \"x\"\n"}}, "x", "x\n"},
+      {"gas64", {"-gen", "gas64", "x.bas"}, {{"x.bas", "PRINT \"x\"\n"}}, "x", "x\n"},
+      // Two modules of one base name: each gets its own intermediates.
+      {"twice", {"x.bas", "sub/x.bas", "-x", "both"}, {{"x.bas", "PRINT \"x\"\n"}, {"sub/x.bas", "PRINT \"sub\"\n"}},
+       "both", "sub\nx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = root / c.name;
+    fs::create_directories(dir / "sub");
+    if (std::string(c.name) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) continue;
+    Files all = theirs;
+    for (const auto& [file, text] : theirs) all.emplace_back("sub/" + file, text);
+    for (const auto& [file, text] : all) std::ofstream(dir / file, std::ios::binary) << text;
+    for (const auto& [file, text] : c.sources) std::ofstream(dir / file) << text;
+    RunResult r = runIn(kZqc, c.args, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    for (const auto& [file, text] : all) EXPECT_EQ(readFile(dir / file), text) << file << " changed";
+    EXPECT_EQ(runIn(dir / c.program, {}, dir).out, c.programOut);
+  }
+}
+
+// A #cmdline that turns keeping on restarts the module: the C file is then
+// kept beside the source, not deleted with the first pass's temporaries.
+TEST_F(DriverPipeline, KeepingTurnedOnByCmdlineKeepsTheFile) {
+  fs::path dir = sources("cmdline-keep", {{"k.bas", "#cmdline \"-R\"\nPRINT \"k\"\n"}});
+  RunResult r = runIn(kZqc, {"k.bas"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(readFile(dir / "k.c").find("zq_Init"), std::string::npos);
+  EXPECT_EQ(runIn(dir / "k", {}, dir).out, "k\n");
 }
 
 TEST_F(DriverPipeline, SameSourceGivesIdenticalC) {

@@ -446,12 +446,14 @@ TEST_F(LibraryRun, BadIconFilesEndTheRun) {
     EXPECT_EQ(r.out.find("compiling:    icon.bas"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir / "prog"));
   }
-  // The generated module never replaces a source of the same name.
+  // The generated module never replaces a source of the same name: it is
+  // made in the private directory, and both modules take part.
   write("icon.xpm", kIcon);
   write("icon.bas", "print 2\n");
   RunResult r = zqc({"prog.bas", "icon.bas", "icon.xpm"});
-  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(readFile((dir / "icon.bas").string()), "print 2\n");
+  EXPECT_EQ(runIn((dir / "prog").string(), {}, dir).out, " 2\n 1\n");
 }
 
 TEST_F(LibraryRun, IconModuleIsCompiledAndExported) {

@@ -676,15 +676,15 @@ TEST(DriverBuildArgs, CompilerAndAssemblerLines) {
   };
   const Case cases[] = {
       {{"-O", "2", "src/a.bas"},
-       "-m64 -march=x86-64 -S -nostdlib -nostdinc -Wall -Wno-unused -Wno-main "
+       "-m64 -march=x86-64 -fno-pie -S -nostdlib -nostdinc -Wall -Wno-unused -Wno-misleading-indentation -Wno-main "
        "-Werror-implicit-function-declaration -O2 -fno-strict-aliasing -frounding-math -fno-math-errno "
-       "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -funwind-tables -Wno-format -masm=intel "
+       "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -funwind-tables -Wno-format -Wno-builtin-declaration-mismatch -masm=intel "
        "src/a.c -o src/a.asm",
        "--64 --strip-local-absolute src/a.asm -o src/a.o"},
       {{"-target", "linux-x86", "-gen", "gcc", "-g", "-asm", "att", "-Wc", "-DX,-DY", "a.bas"},
-       "-m32 -march=i686 -S -nostdlib -nostdinc -Wall -Wno-unused -Wno-main "
+       "-m32 -march=i686 -fno-pie -S -nostdlib -nostdinc -Wall -Wno-unused -Wno-misleading-indentation -Wno-main "
        "-Werror-implicit-function-declaration -O0 -fno-strict-aliasing -frounding-math -fno-math-errno "
-       "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -Wno-format -g "
+       "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -Wno-format -Wno-builtin-declaration-mismatch -g "
        "a.c -o a.asm -DX -DY",
        "--32 a.asm -o a.o"},
       {{"-gen", "llvm", "-dll", "-pic", "-O", "1", "a.bas"},
@@ -715,6 +715,9 @@ TEST(DriverTools, PathLookup) {
   setenv("GCC", "", 1);
   setenv("GORC", "/no/such/GoRC", 1);
   setenv("EMCC", "/opt/emcc", 1);
+  setenv("OPT", "/no/such/opt", 1);  // often set for other purposes: not LLVM's optimiser
+  setenv("LLVM_OPT", "/no/such/llvm-opt", 1);
+  EXPECT_EQ(drvGetToolPath(DRV_TOOL_OPT), "/no/such/llvm-opt");
   EXPECT_EQ(drvGetToolPath(DRV_TOOL_GORC), "/no/such/GoRC");
   EXPECT_EQ(drvGetToolPath(DRV_TOOL_EMCC_LINK), "/opt/emcc");
   EXPECT_EQ(drvGetToolPath(DRV_TOOL_EMCC_CC), "/opt/emcc");
@@ -723,6 +726,8 @@ TEST(DriverTools, PathLookup) {
   unsetenv("GCC");
   unsetenv("GORC");
   unsetenv("EMCC");
+  unsetenv("OPT");
+  unsetenv("LLVM_OPT");
   drvResetToolPaths();
 }
 
@@ -770,6 +775,11 @@ protected:
   }
   void TearDown() override {
     cfgModuleHooks = saved;
+    // The modules' outputs went to the driver's private directory, which a
+    // real run removes when it exits.
+    const std::string& temp = drvTempDir();
+    if (!temp.empty()) fs::remove_all(temp);
+    drvRemoveTempDir();
     DriverRun::TearDown();
   }
   // Applies the arguments with every .bas name made absolute in dir.
@@ -1108,20 +1118,29 @@ TEST_F(ModuleLoop, VerboseToolchainLines) {
 
 namespace {
 
-TEST_F(ModuleLoop, AnIntermediateNamedLikeAnInputIsRefused) {
-  write("hello.bas", "\n");
-  write("hello.asm", "mine\n");
-  std::vector<std::string> args = {"zqc", "-c", "-a", (dir / "hello.asm").string(),
-                                   (dir / "hello.bas").string()};
-  EXPECT_EXIT(
-      {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        drvMain(static_cast<int>(args.size()), argv.data());
-      },
-      ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(readLines(dir / "hello.asm"), (std::vector<std::string>{"mine"}));
+// An input never becomes an intermediate: a passing one is made elsewhere,
+// and one the user asked to keep under that name is refused.
+TEST_F(ModuleLoop, AnIntermediateNamedLikeAnInputIsNeverWritten) {
+  struct Case {
+    const char* keep;
+    int exitCode;
+  };
+  for (const Case& c : {Case{"-c", 0}, Case{"-RR", 1}}) {
+    SCOPED_TRACE(c.keep);
+    write("hello.bas", "\n");
+    write("hello.asm", "mine\n");
+    std::vector<std::string> args = {"zqc", "-gen", "gas64", c.keep, "-a", (dir / "hello.asm").string(),
+                                     (dir / "hello.bas").string()};
+    EXPECT_EXIT(
+        {
+          std::vector<char*> argv;
+          for (std::string& a : args) argv.push_back(a.data());
+          argv.push_back(nullptr);
+          drvMain(static_cast<int>(args.size()), argv.data());
+        },
+        ::testing::ExitedWithCode(c.exitCode), "");
+    EXPECT_EQ(readLines(dir / "hello.asm"), (std::vector<std::string>{"mine"}));
+  }
 }
 
 }  // namespace

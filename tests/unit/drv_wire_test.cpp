@@ -50,10 +50,10 @@ TEST_F(EntryProcs, EachModuleGetsItsImplicitProcedure) {
       // main starts and ends the runtime around the module's statements.
       {{"-m", "a", "a.bas"},
        "a.c",
-       {"int32 main( int32 __ZQ_ARGC__, char** __ZQ_ARGV__ )", "\tzq_Init( __ZQ_ARGC__, (uint8**)__ZQ_ARGV__, 0 );",
+       {"int32 main( int32 __ZQ_ARGC__$0, char** __ZQ_ARGV__$0 )", "\tzq_Init( __ZQ_ARGC__$0, (uint8**)__ZQ_ARGV__$0, 0 );",
         "\tzq_End( 0 );"},
        {"static int32 main"}},
-      {{"-m", "a", "-entry", "start", "a.bas"}, "a.c", {"int32 start( int32 __ZQ_ARGC__"}, {"int32 main("}},
+      {{"-m", "a", "-entry", "start", "a.bas"}, "a.c", {"int32 start( int32 __ZQ_ARGC__$0"}, {"int32 main("}},
       // A module without statements still gets its private constructor.
       {{"-m", "a", "a.bas", "a2.bas"},
        "a2.c",
@@ -67,8 +67,8 @@ TEST_F(EntryProcs, EachModuleGetsItsImplicitProcedure) {
        {"int32 main(", "zq_End("}},
       {{"-dll", "-target", "win64", "-m", "a", "a.bas"},
        "a.c",
-       {"DllMain( void* __ZQ_DLLINSTANCE__, uint64 __ZQ_DLLREASON__, void* __ZQ_DLLRESERVED__ )",
-        "zq$result = 1ll;", "if( __ZQ_DLLREASON__ != 1ull ) goto", "( 0, (uint8**)0ull );"},
+       {"DllMain( void* __ZQ_DLLINSTANCE__$1, uint64 __ZQ_DLLREASON__$1, void* __ZQ_DLLRESERVED__$1 )",
+        "zq$result$1 = 1ll;", "if( __ZQ_DLLREASON__$1 != 1ull ) goto", "( 0, (uint8**)0ull );"},
        {"int32 main(", "__zq_DllMain_ctor"}},
   };
   for (const Case& c : cases) {

@@ -42,6 +42,29 @@ TEST(HashTable, SharedBucketAndDuplicateKeys) {
   EXPECT_EQ(table.buckets, nullptr);
 }
 
+// A table that starts small grows as items come in: every key stays found,
+// duplicates keep their order and removal after growth still unlinks.
+TEST(HashTable, GrowsAndKeepsEveryKeyAndTheirOrder) {
+  HashTable table;
+  hashInit(&table, 2, false);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 5000; i++) keys.push_back("k" + std::to_string(i));
+  std::vector<int> values(keys.size());
+  int dup = -1;
+  HashItem* firstDup = hashAdd(&table, keys[7].c_str(), &values[7]);
+  for (size_t i = 0; i < keys.size(); i++) {
+    values[i] = static_cast<int>(i);
+    if (i != 7) hashAdd(&table, keys[i].c_str(), &values[i]);
+  }
+  hashAdd(&table, keys[7].c_str(), &dup);
+  EXPECT_GT(table.bucketCount, size_t{1000});
+  for (size_t i = 0; i < keys.size(); i++) ASSERT_EQ(hashFind(&table, keys[i]), &values[i]) << keys[i];
+  hashRemove(&table, firstDup, hashString(keys[7]));
+  EXPECT_EQ(hashFind(&table, keys[7]), &dup);
+  EXPECT_EQ(hashFind(&table, "k5000"), nullptr);
+  hashEnd(&table);
+}
+
 TEST(HashTable, EmptyKeyIsAKey) {
   HashTable table;
   hashInit(&table, 8, false);

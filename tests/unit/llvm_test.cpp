@@ -65,11 +65,34 @@ struct Program {
   const char* source;
   std::vector<std::string> irLines;  // each must appear in the .ll file
   const char* output;
+  const char* target = nullptr;  // -target, when its runtime is laid out
 };
 
-bool haveLlc() {
-  static const int code = runTool({"llc", "--version"}, "/dev/null");
+bool haveRuntime(const char* target) {
+  return std::ifstream(std::string(ZQC_BINARY_DIR) + "/lib/" + target + "/libzq.a").good();
+}
+
+// Removes a test's files base + ext when the test ends, passed or failed.
+struct RemovedAtEnd {
+  std::string base;
+  std::vector<const char*> exts;
+  ~RemovedAtEnd() {
+    for (const char* ext : exts)
+      std::remove((base + ext).c_str());
+  }
+};
+
+// True when the tool starts and exits 0; its output is not kept.
+bool toolRuns(const std::string& tool) {
+  std::string log = testTempPath("llvm", tool + "_version");
+  int code = runTool({tool, "--version"}, log);
+  std::remove(log.c_str());
   return code == 0;
+}
+
+bool haveLlc() {
+  static const bool found = toolRuns("llc");
+  return found;
 }
 
 class LlvmProgram : public testing::TestWithParam<Program> {};
@@ -78,20 +101,29 @@ TEST_P(LlvmProgram, IrPassesLlcAndRuns) {
   if (!haveLlc() || !haveGcc())
     GTEST_SKIP() << "llc or gcc missing";
   const Program& p = GetParam();
+  if (p.target != nullptr && !haveRuntime(p.target))
+    GTEST_SKIP() << "no runtime for " << p.target;
   std::string base = testTempPath("llvm", p.name);
+  RemovedAtEnd files{base, {".bas", ".ll", ".log", ".out", ".o", ""}};
   {
     std::ofstream(base + ".bas") << p.source;
   }
   std::string zqc = std::string(ZQC_BINARY_DIR) + "/zqc";
-  ASSERT_EQ(runTool({zqc, "-gen", "llvm", "-R", base + ".bas"}, base + ".log"), 0) << readFile(base + ".log");
+  std::vector<std::string> args = {zqc, "-gen", "llvm"};
+  if (p.target != nullptr)
+    args.insert(args.end(), {"-target", p.target});
+  auto with = [&](std::initializer_list<std::string> more) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), more);
+    return all;
+  };
+  ASSERT_EQ(runTool(with({"-R", base + ".bas"}), base + ".log"), 0) << readFile(base + ".log");
   std::string ir = readFile(base + ".ll");
   for (const std::string& line : p.irLines)
     EXPECT_NE(ir.find(line), std::string::npos) << "missing: " << line << "\n" << ir;
-  ASSERT_EQ(runTool({zqc, "-gen", "llvm", base + ".bas", "-x", base}, base + ".log"), 0) << readFile(base + ".log");
+  ASSERT_EQ(runTool(with({base + ".bas", "-x", base}), base + ".log"), 0) << readFile(base + ".log");
   ASSERT_EQ(runTool({base}, base + ".out"), 0);
   EXPECT_EQ(readFile(base + ".out"), p.output);
-  for (const char* ext : {".bas", ".ll", ".log", ".out", ".o", ""})
-    std::remove((base + ext).c_str());
 }
 
 const Program programs[] = {
@@ -103,7 +135,7 @@ const Program programs[] = {
      "TYPE HDR FIELD = 1\n  a AS BYTE\n  b AS LONG\nEND TYPE\n"
      "TYPE REC\n  n AS ZSTRING * 11\n  h AS HDR\nEND TYPE\n"
      "DIM r AS REC\nr.n = \"abc\"\nr.h.b = 70000\nPRINT r.n; r.h.b; LEN(HDR)\n",
-     {"%HDR = type <{ i8, i32 }>", "%REC = type { [11 x i8], %HDR }"},
+     {"%HDR = type <{ i8, i32 }>", "%REC = type { [11 x i8], [1 x i8], %HDR, [3 x i8] }"},
      "abc 70000 5\n"},
     {"static_array",
      "DIM SHARED a(1 TO 3) AS LONG = {1, 2, 3}\nDIM SHARED f AS SINGLE = 0.1\nPRINT a(1) + a(2) + a(3); f\n",
@@ -141,9 +173,101 @@ const Program programs[] = {
      "  PRINT n\nEND SUB\nwork\n",
      {},
      " 400000\n"},
+    // On 32-bit x86 the variadic arguments lie in memory after the last
+    // named one; VA_FIRST points at them through llvm.va_start.
+    {"va_first_32",
+     "FUNCTION total CDECL (count AS LONG, ...) AS LONG\n  DIM p AS LONG PTR = VA_FIRST()\n  DIM t AS LONG\n"
+     "  FOR i AS INTEGER = 0 TO count - 1\n    t += p[i]\n  NEXT\n  RETURN t\nEND FUNCTION\n"
+     "PRINT total(3, 10, 20, 30); total(0)\n",
+     {"target triple = \"i686-pc-linux-gnu\"", "call void @llvm.va_start("},
+     " 60 0\n",
+     "linux-x86"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LlvmProgram, testing::ValuesIn(programs),
                          [](const testing::TestParamInfo<Program>& info) { return info.param.name; });
+
+// -g: gdb stops at a line of the .bas and the backtrace names the procedures.
+TEST(LlvmDebugInfo, GdbBreaksAtSourceLine) {
+  if (!haveLlc() || !haveGcc())
+    GTEST_SKIP() << "llc or gcc missing";
+  if (!toolRuns("gdb"))
+    GTEST_SKIP() << "gdb missing";
+  std::string base = testTempPath("llvm", "gdb");
+  RemovedAtEnd files{base, {".bas", ".log", ".out", ""}};
+  {
+    std::ofstream(base + ".bas") << "FUNCTION add(a AS LONG, b AS LONG) AS LONG\n"
+                                    "  DIM r AS LONG\n"
+                                    "  r = a + b\n"
+                                    "  RETURN r\n"
+                                    "END FUNCTION\n"
+                                    "SUB report(n AS LONG)\n"
+                                    "  PRINT add(n, 2)\n"
+                                    "END SUB\n"
+                                    "report(40)\n";
+  }
+  std::string zqc = std::string(ZQC_BINARY_DIR) + "/zqc";
+  ASSERT_EQ(runTool({zqc, "-gen", "llvm", "-g", base + ".bas", "-x", base}, base + ".log"), 0)
+      << readFile(base + ".log");
+  ASSERT_EQ(runTool({"gdb", "-batch", "-nx", "-ex", "break " + base.substr(base.rfind('/') + 1) + ".bas:3", "-ex", "run", "-ex", "bt", base},
+                    base + ".out"),
+            0);
+  std::string out = readFile(base + ".out");
+  EXPECT_NE(out.find("#0  ADD () at " + base + ".bas:3"), std::string::npos) << out;
+  EXPECT_NE(out.find("in REPORT () at " + base + ".bas:7"), std::string::npos) << out;
+  EXPECT_NE(out.find("in main () at " + base + ".bas:9"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+std::string quotedAfter(const std::string& text, const std::string& head) {
+  size_t at = text.find(head + " = \"");
+  if (at == std::string::npos)
+    return "";
+  at += head.size() + 4;
+  return text.substr(at, text.find('"', at) - at);
+}
+
+// Every target's file names its triple with the data layout clang gives that
+// triple (which llc never checks), and llc turns it into an object.
+TEST(LlvmTarget, TripleAndLayoutOfEveryTarget) {
+  if (!haveLlc() || !toolRuns("clang"))
+    GTEST_SKIP() << "llc or clang missing";
+  struct Case {
+    const char* target;
+    const char* triple;
+  };
+  const Case cases[] = {
+      {"linux-x86_64", "x86_64-pc-linux-gnu"},     {"linux-x86", "i686-pc-linux-gnu"},
+      {"win64", "x86_64-pc-windows-gnu"},          {"win32", "i686-pc-windows-gnu"},
+      {"linux-aarch64", "aarch64-unknown-linux-gnu"}, {"linux-arm", "armv7a-unknown-linux-gnueabihf"},
+      {"darwin-x86_64", "x86_64-apple-macosx10.9.0"}, {"freebsd-x86_64", "x86_64-unknown-freebsd"},
+  };
+  std::string base = testTempPath("llvm", "targets");
+  RemovedAtEnd files{base, {".bas", ".ll", ".c.ll", ".log", ".o"}};
+  {
+    std::ofstream(base + ".bas") << "TYPE T FIELD = 2\n  a AS BYTE\n  b AS DOUBLE\nEND TYPE\n"
+                                    "FUNCTION f CDECL (n AS LONG, ...) AS LONG\n  DIM l AS CVA_LIST\n"
+                                    "  CVA_START(l, n)\n  f = CVA_ARG(l, LONG)\n  CVA_END(l)\nEND FUNCTION\n"
+                                    "DIM SHARED t AS T = (1, 2.5)\nPRINT f(1, 2); t.b\n";
+  }
+  std::string zqc = std::string(ZQC_BINARY_DIR) + "/zqc";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    ASSERT_EQ(runTool({zqc, "-gen", "llvm", "-target", c.target, "-r", base + ".bas"}, base + ".log"), 0)
+        << readFile(base + ".log");
+    std::string ir = readFile(base + ".ll");
+    EXPECT_EQ(quotedAfter(ir, "target triple"), c.triple);
+    ASSERT_EQ(runTool({"clang", "-target", c.triple, "-S", "-emit-llvm", "-x", "c", "/dev/null", "-o", base + ".c.ll"},
+                      base + ".log"),
+              0)
+        << readFile(base + ".log");
+    EXPECT_EQ(quotedAfter(ir, "target datalayout"), quotedAfter(readFile(base + ".c.ll"), "target datalayout"));
+    EXPECT_EQ(runTool({"llc", "-filetype=obj", base + ".ll", "-o", base + ".o"}, base + ".log"), 0)
+        << readFile(base + ".log");
+  }
+}
 
 }  // namespace

@@ -154,6 +154,9 @@ TEST_F(AsmTest, VariadicDiagnostics) {
     start(std::string(head) + c.source + "end sub\n");
     EXPECT_EQ(parse(), c.diagnostics);
   }
+  // Nor has LLVM on x86-64, where the arguments arrive in registers.
+  start(std::string(head) + "  dim p as any ptr = va_first()\nend sub\n", CFG_BACKEND_LLVM);
+  EXPECT_EQ(parse(), "t.bas(4) error 286: Unsupported statement in -gen gcc mode in 'dim p as any ptr = va_first()'\n");
   // Without a named parameter before "..." there is nothing to start from.
   SCOPED_TRACE("only ...");
   start("sub g cdecl (...)\n  dim l as cva_list\n  cva_start(l, a)\nend sub\n");

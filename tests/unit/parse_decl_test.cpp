@@ -607,7 +607,7 @@ class DeclRunTest : public DeclTest {
     EXPECT_EQ(astProcEnd(0), -1);
     irActive().irEmitEnd();
     std::string text = readFile(base + ".c");
-    std::ofstream(base + "_main.c") << "extern int ARGC; extern char** ARGV;\nvoid MAIN(void);\n"
+    std::ofstream(base + "_main.c") << "extern int ARGC __asm__(\"ARGC$\"); extern char** ARGV __asm__(\"ARGV$\");\nvoid MAIN(void);\n"
                                        "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MAIN(); return 3; }\n"
                                     << extraC;
     std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/" ZQC_HOST_TARGET;

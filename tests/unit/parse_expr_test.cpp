@@ -193,7 +193,7 @@ TEST_F(ExprTest, PrecedenceAcrossAllLevels) {
       {"a >= b", CFG_LANG_ZQ, "(>= A B)"},
       {"a <> b", CFG_LANG_ZQ, "(<> A B)"},
       {"a * NOT b + c", CFG_LANG_ZQ, "(* A (NOT (+ B C)))"},
-      {"-a ^ b", CFG_LANG_ZQ, "(NEG (^ A B))"},
+      {"-a ^ b", CFG_LANG_ZQ, "(NEG ZQ_POW(A,B))"},
       {"a SHR 1 + b", CFG_LANG_ZQ, "(+ (SHR A 1) B)"},
       {"a + b", CFG_LANG_QB, "(+ A B)"},
   };

@@ -117,9 +117,9 @@ class FlowTest : public ::testing::Test {
     irActive().irEmitEnd();
     std::ofstream harness(base_ + "_main.c");
     harness << "#include <stdio.h>\n"
-               "extern long long S, N;\n"
+               "extern long long S$, N$;\n"
                "void MODMAIN(void);\n"
-               "int main(void) { MODMAIN(); printf(\"%lld %lld\", S, N); return 0; }\n";
+               "int main(void) { MODMAIN(); printf(\"%lld %lld\", S$, N$); return 0; }\n";
     harness.close();
     int rc = runTool({"gcc", "-w", "-o", base_, base_ + ".c", base_ + "_main.c",
                       std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a", "-lm"}, base_ + ".log");

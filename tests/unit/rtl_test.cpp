@@ -671,16 +671,19 @@ void collectLink(Symbol* sym) {
 }
 
 TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
-  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/libzq.a";
-  std::string out = testTempPath("zqc_rtl_nm", "");
-  if (runTool({"nm", "-g", "--defined-only", lib}, out, ownFiles()) != 0) GTEST_SKIP() << "nm not found";
-  std::ifstream in(out);
+  // Graphics procedures live in the graphics library beside the runtime.
   std::set<std::string> exports;
-  for (std::string line; std::getline(in, line);) {
-    size_t at = line.rfind(' ');
-    if (at != std::string::npos) exports.insert(line.substr(at + 1));
+  for (const char* name : {"libzq.a", "libzqgfx.a"}) {
+    std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/" + name;
+    std::string out = testTempPath("zqc_rtl_nm", "");
+    if (runTool({"nm", "-g", "--defined-only", lib}, out, ownFiles()) != 0) GTEST_SKIP() << "nm not found";
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      size_t at = line.rfind(' ');
+      if (at != std::string::npos) exports.insert(line.substr(at + 1));
+    }
+    std::remove(out.c_str());
   }
-  std::remove(out.c_str());
   // Not in the library yet; each is a runtime procedure still to be written.
   const std::set<std::string> pending = {};
   std::vector<std::string> links;
@@ -692,7 +695,7 @@ TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
   ASSERT_GT(links.size(), 300u);
   for (const std::string& name : links) {
     if (exports.count(name) || rtlIsCLibraryName(name) || pending.count(name)) continue;
-    ADD_FAILURE() << name << " is not exported by libzq.a";
+    ADD_FAILURE() << name << " is not exported by libzq.a or libzqgfx.a";
   }
 }
 
@@ -961,7 +964,7 @@ std::string runModule(void (*body)(Symbol* s), int exitCode = 0, void (*options)
   std::string text = readFile(base + ".c");
 
   std::ofstream harness(base + "_main.c");
-  harness << "extern int ARGC; extern char** ARGV;\n"
+  harness << "extern int ARGC __asm__(\"ARGC$\"); extern char** ARGV __asm__(\"ARGV$\");\n"
              "void MODMAIN(void);\n"
              "int main(int argc, char** argv) { ARGC = argc; ARGV = argv; MODMAIN(); return 3; }\n";
   harness.close();

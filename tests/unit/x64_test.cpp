@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -116,6 +117,384 @@ TEST(X64Text, FloatConstantsAndPowersOfTwo) {
   const std::pair<int64_t, int64_t> pow2[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {6, 8}, {16, 16}, {17, 32}};
   for (auto [n, expected] : pow2)
     EXPECT_EQ(x64NextPow2(n), expected) << n;
+}
+
+// Calls between generated code and gcc-compiled C in both directions: many
+// integer and double arguments with a negative SINGLE on the stack, records
+// of 1 to 24 bytes by value and as results, procedure pointers, and a C
+// caller whose values in callee-saved registers survive a generated callee,
+// and variadic lists made on one side and read on the other.
+const char* const abiC = R"C(typedef struct { int a, b; } LL;
+typedef struct { double d; int l; } DL;
+typedef struct { float x, y, z; } S3;
+typedef struct { int v[5]; } L5;
+typedef struct { long long a; double b; long long c; } B24;
+typedef struct { signed char c; } B1;
+
+double c_many(long long a1, long long a2, long long a3, long long a4, long long a5, long long a6,
+              long long a7, long long a8, double d1, double d2, double d3, double d4, double d5,
+              double d6, double d7, double d8, double d9, double d10, float f) {
+  return a1 + 2 * a2 + 3 * a3 + 4 * a4 + 5 * a5 + 6 * a6 + 7 * a7 + 8 * a8 + d1 * 10 + d2 * 20 +
+         d3 * 30 + d4 * 40 + d5 * 50 + d6 * 60 + d7 * 70 + d8 * 80 + d9 * 90 + d10 * 100 + f * 1000;
+}
+LL c_ll(LL p) { LL r = {p.a + 1, p.b * 2}; return r; }
+DL c_dl(DL p) { DL r = {p.d * 2, p.l - 1}; return r; }
+S3 c_s3(S3 p) { S3 r = {p.z, p.x, p.y * 2}; return r; }
+L5 c_l5(L5 p) { L5 r; for (int i = 0; i < 5; i++) r.v[i] = p.v[4 - i] * 10; return r; }
+B24 c_b24(B24 p) { B24 r = {p.c + 1, p.b / 2, p.a - 1}; return r; }
+B1 c_b1(B1 p) { B1 r = {(signed char)(p.c - 3)}; return r; }
+
+typedef double (*ManyFn)(long long, long long, long long, long long, long long, long long, long long,
+                         long long, double, double, double, double, double, double, double, double,
+                         double, double, float);
+double c_call_many(ManyFn f) { return f(1, 2, 3, 4, 5, 6, 7, 8, 0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, -2.5f); }
+LL c_call_ll(LL (*f)(LL)) { LL p = {3, 4}; return f(p); }
+DL c_call_dl(DL (*f)(DL)) { DL p = {1.25, 9}; return f(p); }
+S3 c_call_s3(S3 (*f)(S3)) { S3 p = {1.5f, -2.5f, 3.5f}; return f(p); }
+L5 c_call_l5(L5 (*f)(L5)) { L5 p = {{1, 2, 3, 4, 5}}; return f(p); }
+B24 c_call_b24(B24 (*f)(B24)) { B24 p = {100, 7.5, -100}; return f(p); }
+B1 c_call_b1(B1 (*f)(B1)) { B1 p = {-7}; return f(p); }
+
+// Values the compiler keeps in callee-saved registers across the callback.
+long long c_keep_saved(long long (*cb)(long long), long long a) {
+  long long v1 = a * 3, v2 = a * 5 + 1, v3 = a * 7 + 2, v4 = a * 11 + 3, v5 = a * 13 + 4, v6 = a * 17 + 5;
+  long long r = cb(a);
+  return r + v1 + v2 * 10 + v3 * 100 + v4 * 1000 + v5 * 10000 + v6 * 100000;
+}
+
+// A list made by C read by a generated procedure.
+#include <stdarg.h>
+double B_VSUM(int n, va_list* ap);
+double c_vsum(int n, ...) {
+  va_list ap;
+  va_start(ap, n);
+  double r = B_VSUM(n, &ap);
+  va_end(ap);
+  return r;
+}
+
+// A list made by generated code handed to C's vsnprintf.
+#include <stdio.h>
+const char* c_vformat(const char* fmt, va_list* ap) {
+  static char buf[128];
+  vsnprintf(buf, sizeof buf, fmt, *ap);
+  return buf;
+}
+)C";
+
+const char* const abiBas = R"B(TYPE LL
+  a AS LONG
+  b AS LONG
+END TYPE
+TYPE DL
+  d AS DOUBLE
+  l AS LONG
+END TYPE
+TYPE S3
+  x AS SINGLE
+  y AS SINGLE
+  z AS SINGLE
+END TYPE
+TYPE L5
+  v(0 TO 4) AS LONG
+END TYPE
+TYPE B24
+  a AS LONGINT
+  b AS DOUBLE
+  c AS LONGINT
+END TYPE
+TYPE B1
+  c AS BYTE
+END TYPE
+
+TYPE ManyFn AS FUNCTION CDECL (BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS LONGINT, _
+  BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS DOUBLE, BYVAL AS DOUBLE, _
+  BYVAL AS DOUBLE, BYVAL AS DOUBLE, BYVAL AS DOUBLE, BYVAL AS DOUBLE, BYVAL AS DOUBLE, BYVAL AS DOUBLE, _
+  BYVAL AS DOUBLE, BYVAL AS DOUBLE, BYVAL AS SINGLE) AS DOUBLE
+
+DECLARE FUNCTION c_many CDECL ALIAS "c_many" (BYVAL a1 AS LONGINT, BYVAL a2 AS LONGINT, BYVAL a3 AS LONGINT, _
+  BYVAL a4 AS LONGINT, BYVAL a5 AS LONGINT, BYVAL a6 AS LONGINT, BYVAL a7 AS LONGINT, BYVAL a8 AS LONGINT, _
+  BYVAL d1 AS DOUBLE, BYVAL d2 AS DOUBLE, BYVAL d3 AS DOUBLE, BYVAL d4 AS DOUBLE, BYVAL d5 AS DOUBLE, _
+  BYVAL d6 AS DOUBLE, BYVAL d7 AS DOUBLE, BYVAL d8 AS DOUBLE, BYVAL d9 AS DOUBLE, BYVAL d10 AS DOUBLE, _
+  BYVAL f AS SINGLE) AS DOUBLE
+DECLARE FUNCTION c_ll CDECL ALIAS "c_ll" (BYVAL p AS LL) AS LL
+DECLARE FUNCTION c_dl CDECL ALIAS "c_dl" (BYVAL p AS DL) AS DL
+DECLARE FUNCTION c_s3 CDECL ALIAS "c_s3" (BYVAL p AS S3) AS S3
+DECLARE FUNCTION c_l5 CDECL ALIAS "c_l5" (BYVAL p AS L5) AS L5
+DECLARE FUNCTION c_b24 CDECL ALIAS "c_b24" (BYVAL p AS B24) AS B24
+DECLARE FUNCTION c_b1 CDECL ALIAS "c_b1" (BYVAL p AS B1) AS B1
+DECLARE FUNCTION c_call_many CDECL ALIAS "c_call_many" (BYVAL f AS ManyFn) AS DOUBLE
+DECLARE FUNCTION c_call_ll CDECL ALIAS "c_call_ll" (BYVAL f AS FUNCTION CDECL (BYVAL AS LL) AS LL) AS LL
+DECLARE FUNCTION c_call_dl CDECL ALIAS "c_call_dl" (BYVAL f AS FUNCTION CDECL (BYVAL AS DL) AS DL) AS DL
+DECLARE FUNCTION c_call_s3 CDECL ALIAS "c_call_s3" (BYVAL f AS FUNCTION CDECL (BYVAL AS S3) AS S3) AS S3
+DECLARE FUNCTION c_call_l5 CDECL ALIAS "c_call_l5" (BYVAL f AS FUNCTION CDECL (BYVAL AS L5) AS L5) AS L5
+DECLARE FUNCTION c_call_b24 CDECL ALIAS "c_call_b24" (BYVAL f AS FUNCTION CDECL (BYVAL AS B24) AS B24) AS B24
+DECLARE FUNCTION c_call_b1 CDECL ALIAS "c_call_b1" (BYVAL f AS FUNCTION CDECL (BYVAL AS B1) AS B1) AS B1
+DECLARE FUNCTION c_keep_saved CDECL ALIAS "c_keep_saved" (BYVAL cb AS FUNCTION CDECL (BYVAL AS LONGINT) AS LONGINT, _
+  BYVAL a AS LONGINT) AS LONGINT
+
+FUNCTION b_many CDECL (BYVAL a1 AS LONGINT, BYVAL a2 AS LONGINT, BYVAL a3 AS LONGINT, _
+  BYVAL a4 AS LONGINT, BYVAL a5 AS LONGINT, BYVAL a6 AS LONGINT, BYVAL a7 AS LONGINT, BYVAL a8 AS LONGINT, _
+  BYVAL d1 AS DOUBLE, BYVAL d2 AS DOUBLE, BYVAL d3 AS DOUBLE, BYVAL d4 AS DOUBLE, BYVAL d5 AS DOUBLE, _
+  BYVAL d6 AS DOUBLE, BYVAL d7 AS DOUBLE, BYVAL d8 AS DOUBLE, BYVAL d9 AS DOUBLE, BYVAL d10 AS DOUBLE, _
+  BYVAL f AS SINGLE) AS DOUBLE
+  RETURN a1 + 2 * a2 + 3 * a3 + 4 * a4 + 5 * a5 + 6 * a6 + 7 * a7 + 8 * a8 + d1 * 10 + d2 * 20 + _
+    d3 * 30 + d4 * 40 + d5 * 50 + d6 * 60 + d7 * 70 + d8 * 80 + d9 * 90 + d10 * 100 + f * 1000
+END FUNCTION
+FUNCTION b_ll CDECL (BYVAL p AS LL) AS LL
+  DIM r AS LL
+  r.a = p.a + 1 : r.b = p.b * 2
+  RETURN r
+END FUNCTION
+FUNCTION b_dl CDECL (BYVAL p AS DL) AS DL
+  DIM r AS DL
+  r.d = p.d * 2 : r.l = p.l - 1
+  RETURN r
+END FUNCTION
+FUNCTION b_s3 CDECL (BYVAL p AS S3) AS S3
+  DIM r AS S3
+  r.x = p.z : r.y = p.x : r.z = p.y * 2
+  RETURN r
+END FUNCTION
+FUNCTION b_l5 CDECL (BYVAL p AS L5) AS L5
+  DIM r AS L5
+  FOR i AS LONG = 0 TO 4
+    r.v(i) = p.v(4 - i) * 10
+  NEXT
+  RETURN r
+END FUNCTION
+FUNCTION b_b24 CDECL (BYVAL p AS B24) AS B24
+  DIM r AS B24
+  r.a = p.c + 1 : r.b = p.b / 2 : r.c = p.a - 1
+  RETURN r
+END FUNCTION
+FUNCTION b_b1 CDECL (BYVAL p AS B1) AS B1
+  DIM r AS B1
+  r.c = p.c - 3
+  RETURN r
+END FUNCTION
+' Nineteen computed arguments are live at once: the callee-saved registers
+' are taken too.
+FUNCTION b_busy CDECL (BYVAL a AS LONGINT) AS LONGINT
+  RETURN b_many(a + 1, a * 2, a - 3, a * 4, a + 5, a * 6, a - 7, a * 8, a * 0.5, a * 1.5, a + 2.5, _
+    a * 3.5, a - 4.5, a * 5.5, a + 6.5, a * 7.5, a * 8.5, a + 9.5, a * 0.25)
+END FUNCTION
+
+DIM ll AS LL, dl AS DL, s3 AS S3, l5 AS L5, b24 AS B24, b1 AS B1
+ll.a = 3 : ll.b = 4
+dl.d = 1.25 : dl.l = 9
+s3.x = 1.5 : s3.y = -2.5 : s3.z = 3.5
+FOR i AS LONG = 0 TO 4 : l5.v(i) = i + 1 : NEXT
+b24.a = 100 : b24.b = 7.5 : b24.c = -100
+b1.c = -7
+
+PRINT "many"; c_many(1, 2, 3, 4, 5, 6, 7, 8, 0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, -2.5); _
+  c_call_many(@b_many)
+DIM fp AS ManyFn = @c_many
+PRINT "many by pointer"; fp(1, 2, 3, 4, 5, 6, 7, 8, 0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, -2.5)
+DIM r1 AS LL = c_ll(ll), q1 AS LL = c_call_ll(@b_ll)
+PRINT "LL"; r1.a; r1.b; q1.a; q1.b
+DIM r2 AS DL = c_dl(dl), q2 AS DL = c_call_dl(@b_dl)
+PRINT "DL"; r2.d; r2.l; q2.d; q2.l
+DIM r3 AS S3 = c_s3(s3), q3 AS S3 = c_call_s3(@b_s3)
+PRINT "S3"; r3.x; r3.y; r3.z; q3.x; q3.y; q3.z
+DIM r4 AS L5 = c_l5(l5), q4 AS L5 = c_call_l5(@b_l5)
+PRINT "L5"; r4.v(0); r4.v(4); q4.v(0); q4.v(4)
+DIM r5 AS B24 = c_b24(b24), q5 AS B24 = c_call_b24(@b_b24)
+PRINT "B24"; r5.a; r5.b; r5.c; q5.a; q5.b; q5.c
+DIM r6 AS B1 = c_b1(b1), q6 AS B1 = c_call_b1(@b_b1)
+PRINT "B1"; r6.c; q6.c
+DIM lfp AS FUNCTION CDECL (BYVAL AS LL) AS LL = @c_ll
+DIM r7 AS LL = lfp(ll)
+PRINT "LL by pointer"; r7.a; r7.b
+PRINT "saved"; c_keep_saved(@b_busy, 5); b_busy(5)
+
+DECLARE FUNCTION c_vsum CDECL ALIAS "c_vsum" (BYVAL n AS LONG, ...) AS DOUBLE
+FUNCTION b_vsum CDECL (BYVAL n AS LONG, BYVAL ap AS CVA_LIST PTR) AS DOUBLE
+  DIM total AS DOUBLE
+  FOR i AS LONG = 1 TO n
+    total += CVA_ARG(*ap, LONGINT) * 10 + CVA_ARG(*ap, DOUBLE)
+  NEXT
+  RETURN total
+END FUNCTION
+PRINT "list from C"; c_vsum(9, 1ll, 0.5, 2ll, 0.5, 3ll, 0.5, 4ll, 0.5, 5ll, 0.5, 6ll, 0.5, 7ll, 0.5, 8ll, 0.5, 9ll, 0.5)
+
+DECLARE FUNCTION c_vformat CDECL ALIAS "c_vformat" (BYVAL fmt AS ZSTRING PTR, BYVAL ap AS CVA_LIST PTR) AS ZSTRING PTR
+SUB show CDECL (BYVAL fmt AS ZSTRING PTR, ...)
+  DIM args AS CVA_LIST
+  CVA_START(args, fmt)
+  PRINT "vsnprintf "; *c_vformat(fmt, @args)
+  CVA_END(args)
+END SUB
+show("%d %s %.2f %d %d %d %d %.1f %.3f %.1f %.1f %.1f %.1f %.1f %.1f", 1, "two", 3.0, 4, 5, 6, 7, 8.5, 0.125, _
+  1.0, 2.0, 3.0, 4.0, 5.0, 6.0)
+)B";
+
+const char* const abiExpected = R"O(many 1279 1279
+many by pointer 1279
+LL 4 8 4 8
+DL 2.5 8 2.5 8
+S3 3.5 1.5-5 3.5 1.5-5
+L5 50 10 50 10
+B24-99 3.75 99-99 3.75 99
+B1-10-10
+LL by pointer 4 8
+saved 9765728 13753
+list from C 454.5
+vsnprintf 1 two 3.00 4 5 6 7 8.5 0.125 1.0 2.0 3.0 4.0 5.0 6.0
+)O";
+
+TEST_F(X64Program, CallsToAndFromCFollowTheAbi) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc";
+  std::ofstream(dir / "abi.c") << abiC;
+  write(abiBas);
+  ASSERT_EQ(runTool({"gcc", "-O2", "-c", (dir / "abi.c").string(), "-o", (dir / "abi.o").string()}), 0);
+  for (const char* gen : {"gcc", "gas64"}) {
+    SCOPED_TRACE(gen);
+    Built built = buildAndRun(dir, std::string("abi_") + gen, {"-gen", gen, (dir / "abi.o").string()});
+    ASSERT_EQ(built.compileCode, 0) << built.log;
+    EXPECT_EQ(built.output, abiExpected);
+  }
+}
+
+// The line writer with a fresh body buffer and register state.
+class X64Lines : public ::testing::Test {
+protected:
+  void SetUp() override {
+    x64StateInit();
+    x64State.sysV = true;
+    x64State.buffer = X64_BUF_BODY;
+    x64State.indent = 1;
+    x64RegsModuleBegin();
+    x64PeepholeReset();
+  }
+  void TearDown() override { x64StateInit(); }
+};
+
+struct PeepholeCase {
+  const char* what;
+  std::vector<std::string> lines;  // "|" stands for an empty line (mode 1) between them
+  const char* body;
+};
+
+const PeepholeCase peepholeCases[] = {
+    {"rule 0: a move onto itself", {"mov rcx, rcx"}, "   #O0mov rcx, rcx\n"},
+    {"rule 1: the value moved back", {"mov rax, rbx", "mov rbx, rax"}, "   mov rax, rbx\n   #O1 mov rbx, rax\n"},
+    {"rule 2: the intermediate register bypassed",
+     {"mov rax, rbx", "mov rcx, rax"},
+     "#O2mov rax, rbx\n   #O2mov rcx, rax\n   mov rcx, rbx #Optim 2\n"},
+    {"rule 2: a store and its reload keep the store",
+     {"mov QWORD PTR -8[rbp], r11", "mov r10, QWORD PTR -8[rbp]"},
+     "   mov QWORD PTR -8[rbp], r11\n   #O2mov r10, QWORD PTR -8[rbp]\n   mov r10, r11 #Optim 2\n"},
+    {"rule 3: an xmm value moved on", {"movq rax, xmm0", "mov rcx, rax"},
+     "#O3movq rax, xmm0\n   #O3mov rcx, rax\n   movq rcx, xmm0 #Optim 3\n"},
+    {"rule 4: a store through a lea", {"lea rax, [rbp-8]", "mov QWORD PTR [rax], 5"},
+     "#O4lea rax, [rbp-8]\n   #O4mov QWORD PTR [rax], 5\n   mov QWORD PTR [rbp-8], 5 #Optim 4\n"},
+    {"rule 5: a lea moved on", {"lea rax, [rbp-8]", "mov rcx, rax"},
+     "#O5lea rax, [rbp-8]\n   #O5mov rcx, rax\n   lea rcx, [rbp-8] #Optim 5\n"},
+    {"rule 6: a load moved on", {"mov rax, QWORD PTR [rbp-8]", "mov rcx, rax"},
+     "#O6mov rax, QWORD PTR [rbp-8]\n   #O6mov rcx, rax\n   mov rcx, QWORD PTR [rbp-8] #Optim 6\n"},
+    {"rule 6 leaves movsd of memory alone", {"movsd xmm1, QWORD PTR [rbp-8]", "movq rcx, xmm1"},
+     "   movsd xmm1, QWORD PTR [rbp-8]\n   movq rcx, xmm1\n"},
+    {"rule 7: a load through a lea", {"lea rax, [rbp-8]", "mov rcx, [rax]"},
+     "#O7lea rax, [rbp-8]\n   #O7mov rcx, [rax]\n   mov rcx, [rbp-8] #Optim 7\n"},
+    {"rule 9: a jump to the next line", {"jmp .L1", ".L1:"}, "#O9jmp .L1\n   .L1:\n"},
+    {"rule 10: a jump through a loaded register", {"mov rax, rbx", "jmp rax"},
+     "#10mov rax, rbx\n   #10jmp rax\n   jmp rbx #Optim 10\n"},
+    {"rule 13: a compare of a copied register", {"mov rax, rbx", "cmp rax, 5"},
+     "#13mov rax, rbx\n   #13cmp rax, 5\n   cmp rbx, 5 #Optim 13\n"},
+    {"rule 14: a compare with a loaded value", {"mov rax, QWORD PTR [rbp-8]", "cmp rbx, rax"},
+     "#14mov rax, QWORD PTR [rbp-8]\n   #14cmp rbx, rax\n   cmp rbx, QWORD PTR [rbp-8] #Optim 14\n"},
+    {"rule 15: scalar arithmetic from memory", {"movsd xmm1, QWORD PTR [rbp-8]", "addsd xmm0, xmm1"},
+     "#15movsd xmm1, QWORD PTR [rbp-8]\n   #15addsd xmm0, xmm1\n   addsd xmm0, QWORD PTR [rbp-8] #Optim 15\n"},
+    {"rule 16: a 32-bit value into an xmm register", {"mov eax, ebx", "movd xmm0, eax"},
+     "#16mov eax, ebx\n   #16movd xmm0, eax\n   movd xmm0, ebx #Optim 16\n"},
+    {"chains: the rewritten line is held in turn", {"mov rax, rbx", "mov rcx, rax", "mov rdx, rcx"},
+     "#O2mov rax, rbx\n   #O2mov rcx, rax\n#O2mov rcx, rbx #Optim 2\n   #O2mov rdx, rcx\n   mov rdx, rbx #Optim 2\n"},
+    {"movzx is never rewritten", {"mov rax, rbx", "movzx ecx, al"}, "   mov rax, rbx\n   movzx ecx, al\n"},
+    {"an empty line between two moves", {"mov rax, rbx", "|", "mov rcx, rax"},
+     "   mov rax, rbx\n   \n   mov rcx, rax\n"},
+    {"a jump through a lea's register is not folded", {"lea rax, [rbp-8]", "jmp rax"},
+     "   lea rax, [rbp-8]\n   jmp rax\n"},
+};
+
+TEST_F(X64Lines, PeepholeRewritesAsItsRulesSay) {
+  if (!x64PeepholeEnabled())
+    GTEST_SKIP() << "peephole switched off";
+  for (const PeepholeCase& c : peepholeCases) {
+    SCOPED_TRACE(c.what);
+    x64State.bodyText.clear();
+    x64PeepholeReset();
+    for (const std::string& line : c.lines)
+      x64EmitLine(line == "|" ? "" : line, line == "|" ? 1 : 2);
+    EXPECT_EQ(x64State.bodyText, c.body);
+  }
+}
+
+struct TrackCase {
+  const char* what;
+  const char* line;
+  std::vector<X64Reg> taken;  // registers holding a value before the line
+  std::vector<X64Reg> freed;  // of these, the ones free afterwards
+};
+
+const TrackCase trackCases[] = {
+    {"a load keeps its destination and frees the base", "mov rcx, QWORD PTR [rbx]", {X64_RCX, X64_RBX}, {X64_RBX}},
+    {"a store frees both", "mov QWORD PTR [rbx], rcx", {X64_RCX, X64_RBX}, {X64_RBX, X64_RCX}},
+    {"an addition keeps its destination", "add rcx, rdx", {X64_RCX, X64_RDX}, {X64_RDX}},
+    {"a 32-bit clear keeps the register", "xor ecx, ecx", {X64_RCX}, {}},
+    {"a memory increment frees the base", "inc QWORD PTR [r12]", {X64_R12}, {X64_R12}},
+    {"a register increment is not examined", "inc r12", {X64_R12}, {}},
+    {"idiv does not free rdi", "idiv r8", {X64_RDI, X64_R8}, {X64_R8}},
+    {"cvtsi2sd does not free rsi", "cvtsi2sd xmm0, rax", {X64_RSI}, {}},
+    {"a register name inside a symbol does not count", "call label_rdi", {X64_RDI}, {}},
+    {"8-bit names count", "mov BYTE PTR [rbp-8], r9b", {X64_R9}, {X64_R9}},
+    {"a label changes nothing", ".Lrbx:", {X64_RBX}, {}},
+};
+
+TEST_F(X64Lines, TrackerFreesTheRegistersALineReads) {
+  for (const TrackCase& c : trackCases) {
+    SCOPED_TRACE(c.what);
+    x64RegsModuleBegin();
+    for (X64Reg r : c.taken)
+      x64RegState[r] = 100 + r;
+    x64TrackRegisters(c.line);
+    for (X64Reg r : c.taken) {
+      bool freed = std::find(c.freed.begin(), c.freed.end(), r) != c.freed.end();
+      EXPECT_EQ(x64RegState[r], freed ? X64_REG_FREE : 100 + r) << x64RegNames64[r];
+    }
+  }
+}
+
+TEST_F(X64Lines, TrackerNotesTheComparedRegister) {
+  x64RegState[X64_RBX] = 7;
+  x64TrackRegisters("cmp rbx, 5");
+  EXPECT_EQ(x64RegState[X64_RBX], X64_REG_FREE);
+  EXPECT_EQ(x64State.cmpReg, X64_RBX);
+  EXPECT_EQ(x64State.cmpVreg, 7);
+  EXPECT_EQ(x64State.cmpCountdown, 2);
+}
+
+TEST_F(X64Lines, AllocationOrderRoundRobinAndSpills) {
+  const X64Reg order[] = {X64_R11, X64_R10, X64_R8,  X64_R9,  X64_RDX, X64_RCX, X64_R12,
+                          X64_R13, X64_R14, X64_R15, X64_RBX, X64_RDI, X64_RSI};
+  for (int32_t i = 0; i < 13; i++)
+    EXPECT_EQ(x64AllocReg(i, -1), order[i]) << i;
+  EXPECT_EQ(x64State.usedRegs & (1u << X64_RAX), 0u);
+  // Full: the victim goes to a fresh slot and comes back on demand.
+  X64Reg victim = x64AllocReg(13, -1);
+  int32_t evicted = -1;
+  for (int32_t i = 0; i < 13; i++)
+    if (x64FindReg(i) == X64_KREG_XXX)
+      evicted = i;
+  ASSERT_GE(evicted, 0);
+  EXPECT_EQ(victim, order[evicted]);
+  EXPECT_NE(x64State.bodyText.find("mov QWORD PTR -8[rbp], " + std::string(x64RegNames64[victim])),
+            std::string::npos);
+  x64RegState[X64_R9] = X64_REG_FREE;
+  EXPECT_EQ(x64RegOfVreg(evicted), X64_R9);
+  EXPECT_NE(x64State.bodyText.find("mov r9, QWORD PTR -8[rbp]"), std::string::npos);
 }
 
 }  // namespace

@@ -399,9 +399,9 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
     return astNewIif(lt, rt, ex.i, fixed, 0);
   }
 
-  // ^, ATAN2 on high-level back ends and 64-bit \ and MOD become runtime
-  // calls through the runtime declarations; until those are part of the
-  // build they stay BOP nodes.
+  // No back end sees ^ as an operator: every power is the runtime's.
+  if (op == AST_OP_POW) return rtlCallPow(l, r);
+
   AstNode* n = astNewNode(AST_NODECLASS_BOP, dtype, subtype);
   n->left = l;
   n->right = r;

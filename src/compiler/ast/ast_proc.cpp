@@ -329,6 +329,11 @@ void astLoadProc(AstNode* node, int64_t emit) {
   if (emit) {
     proc->stats |= SYM_STATS_EMITTED;
     ir.irEmitProcBegin(proc, node->w4.sym);
+    // Module-level code keeps its variables in the global list, parameters
+    // too (main's argc and argv): they reach the back end from here.
+    if (moduleLevel && ir.irProcAllocArg)
+      for (Symbol* p = proc->proc.paramList.head; p; p = p->next)
+        if (p->symClass == SYM_PARAM && p->param.paramVar) ir.irProcAllocArg(proc, p->param.paramVar);
     astDeclareScopeLocals(proc->proc.localList.head);
   }
   for (AstNode* s = node->left; s;) {

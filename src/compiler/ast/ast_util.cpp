@@ -238,7 +238,14 @@ int astTreeMayAccessSymbol(Symbol* sym, AstNode* tree) {
   switch (tree->cls) {
     case AST_NODECLASS_DEREF:
       return -1;
-    case AST_NODECLASS_ADDROF: case AST_NODECLASS_VAR: case AST_NODECLASS_IDX:
+    case AST_NODECLASS_ADDROF:
+      // Taking the address of another plain variable or element reads nothing
+      // of sym; the operand itself is checked below like any other.
+      if (!tree->sym && tree->left && tree->left->sym &&
+          (tree->left->cls == AST_NODECLASS_VAR || tree->left->cls == AST_NODECLASS_IDX))
+        return astTreeMayAccessSymbol(sym, tree->left);
+      [[fallthrough]];
+    case AST_NODECLASS_VAR: case AST_NODECLASS_IDX:
     case AST_NODECLASS_FIELD: case AST_NODECLASS_OFFSET:
       if (!tree->sym || tree->sym == sym || isParamByRef(tree->sym)) return -1;
       break;

@@ -9,6 +9,7 @@
 #include "ir.h"
 #include "llvm.h"
 #include "x64.h"
+#include "x86.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ const BackendTable* irBackendInstance(int64_t backendId) {
       return &llvmEmitBackendTable;
     case IR_BACKEND_GAS64:
       return &x64BackendTable;
+    case IR_BACKEND_GAS:
+      return &x86BackendTable;
     default:
       return nullptr;  // not part of this build
   }

@@ -18,6 +18,7 @@ struct HashItem {
   void* value;
   HashItem* prev;   // chain within the bucket
   HashItem* next;
+  size_t hash;      // as added; the bucket moves with it when the table grows
 };
 
 struct HashBucket {
@@ -27,7 +28,8 @@ struct HashBucket {
 
 struct HashTable {
   HashBucket* buckets;
-  size_t bucketCount;
+  size_t bucketCount;  // grows with the items, so chains stay short
+  size_t itemCount;
   intptr_t ownsKeys;  // keys are released with free()
 };
 

@@ -37,12 +37,40 @@ void unlink(HashBucket* bucket, HashItem* item) {
   listDeleteNode(&state.itemPool, item);
 }
 
+// Twice the buckets; each old chain is walked head to tail and appended in
+// order, so equal keys keep their order.
+void grow(HashTable* table) {
+  size_t count = table->bucketCount * 2;
+  auto* buckets = static_cast<HashBucket*>(std::calloc(count, sizeof(HashBucket)));
+  if (!buckets) return;  // longer chains, still correct
+  for (size_t i = 0; i < table->bucketCount; i++) {
+    HashItem* item = table->buckets[i].head;
+    while (item) {
+      HashItem* next = item->next;
+      HashBucket* bucket = &buckets[item->hash % count];
+      item->prev = bucket->tail;
+      item->next = nullptr;
+      if (bucket->tail)
+        bucket->tail->next = item;
+      else
+        bucket->head = item;
+      bucket->tail = item;
+      item = next;
+    }
+  }
+  std::free(table->buckets);
+  table->buckets = buckets;
+  table->bucketCount = count;
+}
+
 }  // namespace
 
 void hashInit(HashTable* table, int32_t buckets, bool ownsKeys) {
   if (++state.tables == 1) listInit(&state.itemPool, 8096, sizeof(HashItem), LF_THREAD_FREE | LF_TRACK_USED);
+  if (buckets < 1) buckets = 1;
   table->buckets = static_cast<HashBucket*>(utilCheckedAllocZeroed(buckets * static_cast<int32_t>(sizeof(HashBucket))));
-  table->bucketCount = static_cast<size_t>(buckets);
+  table->bucketCount = static_cast<size_t>(buckets > 0 ? buckets : 1);
+  table->itemCount = 0;
   table->ownsKeys = ownsKeys ? -1 : 0;
 }
 
@@ -60,6 +88,7 @@ void hashEnd(HashTable* table) {
   }
   std::free(table->buckets);
   table->buckets = nullptr;
+  table->itemCount = 0;
   if (--state.tables == 0) listEnd(&state.itemPool);
 }
 
@@ -87,10 +116,12 @@ void* hashFind(const HashTable* table, std::string_view key) { return hashFindHa
 
 HashItem* hashAdd(HashTable* table, const char* key, void* value, size_t hash) {
   if (hash == HASH_COMPUTE) hash = hashString(key);
+  if (++table->itemCount > table->bucketCount * 2) grow(table);
   HashBucket* bucket = bucketOf(table, hash);
   auto* item = static_cast<HashItem*>(listNewNode(&state.itemPool));
   item->key = key;
   item->value = value;
+  item->hash = hash;
   item->prev = bucket->tail;
   item->next = nullptr;
   if (bucket->tail)
@@ -106,5 +137,7 @@ void hashRemove(HashTable* table, HashItem* item, size_t hash) {
   if (table->ownsKeys) std::free(const_cast<char*>(item->key));
   item->key = nullptr;
   item->value = nullptr;
-  unlink(bucketOf(table, hash), item);
+  (void)hash;  // the item keeps its own
+  unlink(bucketOf(table, item->hash), item);
+  table->itemCount--;
 }

@@ -37,10 +37,12 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 const char* utilHexPadded(uint64_t value) {
-  if (value <= 0xFFFF)
-    std::snprintf(state.hexPadded, sizeof state.hexPadded, "%04X", static_cast<unsigned>(value));
-  else
-    std::snprintf(state.hexPadded, sizeof state.hexPadded, "%08X", static_cast<unsigned>(value & 0xFFFFFFFFu));
+  // Every label of the assembly back ends is numbered here.
+  static const char digits[] = "0123456789ABCDEF";
+  int count = value <= 0xFFFF ? 4 : 8;
+  uint32_t v = static_cast<uint32_t>(value & 0xFFFFFFFFu);
+  for (int i = count - 1; i >= 0; i--, v >>= 4) state.hexPadded[i] = digits[v & 15];
+  state.hexPadded[count] = 0;
   return state.hexPadded;
 }
 

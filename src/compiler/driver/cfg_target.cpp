@@ -228,6 +228,16 @@ int32_t cfgGetVaListKind() {
   case CFG_BACKEND_GAS64:
     kind = win32 ? 2 : 3;
     break;
+  case CFG_BACKEND_LLVM:
+    // The ABI's own list, made and read by llvm.va_start and va_arg.
+    switch (cfgGetCpuFamily()) {
+    case CFG_FAMILY_X86_64: kind = win32 ? 2 : 3; break;
+    case CFG_FAMILY_X86: kind = 2; break;
+    case CFG_FAMILY_ARM: kind = 5; break;
+    case CFG_FAMILY_AARCH64: kind = 4; break;
+    default: kind = 1; break;
+    }
+    break;
   default:
     kind = 1;
     break;

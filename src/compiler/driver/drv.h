@@ -22,6 +22,7 @@ struct ModuleEntry {
   std::string sourceName;      // as given on the command line
   std::string* objectItem;     // its item in objectFiles, null when none
   int32_t explicitObjectName;  // the object name came from -o
+  std::string besideBase = {};  // the object name without extension, fixed when compiling starts
 };
 
 struct DriverContext {
@@ -179,6 +180,9 @@ void drvSetDefaultOutputName();
 void drvFinishOutputName();
 // kind 1: the back end's output; kind 2: the assembly file.
 std::string drvGetModuleOutputName(const ModuleEntry& entry, int32_t kind);
+// The module's object: its given name, or the private directory's copy of
+// that name when the object is not kept and the name is taken.
+std::string drvGetModuleObjectName(const ModuleEntry& entry);
 std::string drvGetPreprocessedName(const ModuleEntry& entry);
 
 // ---- drv_texts.cpp: usage, version and target lines ----------------------
@@ -203,6 +207,7 @@ enum DrvTool : int32_t {
   DRV_TOOL_DXE3GEN,
   DRV_TOOL_EMCC_LINK,
   DRV_TOOL_EMCC_CC,
+  DRV_TOOL_OPT,
   DRV_TOOLS,
 };
 
@@ -216,6 +221,7 @@ struct ToolEntry {
   const char* name;  // file name without extension
   uint32_t flags;    // DrvToolFlag bits
   std::string path;  // the resolved executable
+  const char* envName = nullptr;  // the override variable, when not the upper-cased name
 };
 
 // One child-process argument per element; never joined into a shell line.
@@ -274,6 +280,11 @@ void drvCompileResources();
 // The private directory for invented temporary files, made on first use
 // (exclusively, mode 0700); empty when it cannot be made.
 const std::string& drvTempDir();
+// Where an intermediate file named beside its source is made: there when
+// the user keeps it or the name is free (or already owner's in this run);
+// else in the private directory under the same file name, so that no run
+// replaces a file it did not make. Stable for the same name and owner.
+std::string drvIntermediateName(const std::string& beside, bool kept, const void* owner);
 // Removes the private directory (after its files were deleted).
 void drvRemoveTempDir();
 
@@ -288,8 +299,8 @@ void drvCompileModule(ModuleEntry& entry, bool isMain, bool isCtInfo, int32_t nu
 // made) archived with ar into outputName.
 [[nodiscard]] bool drvArchive();
 // Compiles an empty module into "__zq_ct.inf", whose object then carries the
-// run's compile-time information.
-[[nodiscard]] bool drvMakeCtInfoObject();
+// run's compile-time information; the object's path, empty on failure.
+[[nodiscard]] std::string drvMakeCtInfoObject();
 
 // ---- drv_cti.cpp: reading compile-time information back -----------------
 

@@ -34,13 +34,19 @@ void cArgs(DrvArgs& args, bool js) {
     const char* option = isPowerFamily(family) ? "-mcpu=" : "-march=";
     args.push_back(std::string(option) + (drvCtx.archNative ? "native" : cfgGetCpuMarchName()));
   }
+  // The link never makes a position-independent executable, so an
+  // executable's code needs no GOT register (which 32-bit x86 lacks to spare).
   if (cfgGetOption(CFG_OPT_PIC)) args.emplace_back("-fPIC");
+  else if (!js && cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_EXE) args.emplace_back("-fno-pie");
   if (js) {
     args.insert(args.end(), {"-c", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused-label",
                              "-Wno-unused-function", "-Wno-unused-variable", "-Wno-warn-absolute-paths",
                              "-s", "ASYNCIFY=1", "-s", "RETAIN_COMPILER_SETTINGS=1"});
   } else {
     args.insert(args.end(), {"-S", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused"});
+    // The misleading-indentation check re-reads source lines, which makes gcc
+    // slow down on big modules; warnings on generated C are not the user's.
+    args.emplace_back("-Wno-misleading-indentation");
   }
   args.insert(args.end(), {"-Wno-main", "-Werror-implicit-function-declaration"});
   if (!js) args.push_back("-O" + std::to_string(cfgGetOption(CFG_OPT_OPTLEVEL)));
@@ -51,6 +57,9 @@ void cArgs(DrvArgs& args, bool js) {
   bool unwind = cfgGetOption(CFG_OPT_UNWINDINFO) || is64BitFamily(family);
   args.emplace_back(unwind ? "-funwind-tables" : "-fno-unwind-tables");
   args.emplace_back("-Wno-format");
+  // A program's own EXTERN "C" declaration of printf or strlen uses the
+  // language's types, never the C headers' spelling: not the user's warning.
+  if (!js) args.emplace_back("-Wno-builtin-declaration-mismatch");
   if (cfgGetOption(CFG_OPT_DEBUGINFO)) args.emplace_back("-g");
   if (cfgGetOption(CFG_OPT_FPU) == 1) args.insert(args.end(), {"-mfpmath=sse", "-msse2"});
   if (isX86Family(family) && intelSyntax()) args.emplace_back("-masm=intel");
@@ -104,7 +113,28 @@ bool drvCompileGenerated(const ModuleEntry& entry) {
   int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
   if (backend != CFG_BACKEND_GCC && backend != CFG_BACKEND_LLVM) return false;
   DrvArgs args = drvCompileGeneratedArgs(entry);
-  if (backend == CFG_BACKEND_LLVM) return drvRunTool("compiling LLVM IR", DRV_TOOL_LLC, args);
+  if (backend == CFG_BACKEND_LLVM) {
+    int64_t level = cfgGetOption(CFG_OPT_OPTLEVEL);
+    if (level > 0) {
+      // The IR keeps every variable in memory; LLVM's optimiser promotes them
+      // before llc. Its output is a temporary of its own in the private
+      // directory, so a kept .ll stays what the front end wrote.
+      const std::string& dir = drvTempDir();
+      if (dir.empty()) return false;
+      static int serial = 0;
+      std::string optimized = dir + "/opt" + std::to_string(++serial) + ".bc";
+      drvAddTempFile(optimized);
+      std::string ir = drvGetModuleOutputName(entry, 1);
+      DrvArgs optArgs = {"-O" + std::to_string(level), ir, "-o", optimized};
+      if (!drvRunTool("optimizing LLVM IR", DRV_TOOL_OPT, optArgs)) return false;
+      for (std::string& arg : args)
+        if (arg == ir) {
+          arg = optimized;
+          break;
+        }
+    }
+    return drvRunTool("compiling LLVM IR", DRV_TOOL_LLC, args);
+  }
   return drvRunTool("compiling C", js ? DRV_TOOL_EMCC_CC : DRV_TOOL_GCC, args);
 }
 
@@ -133,6 +163,7 @@ DrvArgs drvAssembleArgs(const ModuleEntry& entry) {
 
 bool drvAssembleModule(const ModuleEntry& entry) {
   if (cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS) return true;
+  *entry.objectItem = drvGetModuleObjectName(entry);
   if (!drvCheckNotInput(*entry.objectItem)) return false;
   if (!drvRunTool("assembling", DRV_TOOL_AS, drvAssembleArgs(entry))) return false;
   if (!drvCtx.keepObjects) drvAddTempFile(*entry.objectItem);

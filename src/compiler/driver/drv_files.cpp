@@ -5,14 +5,46 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "diag.h"
 #include "drv.h"
+#include "util.h"
 
 namespace {
 
 std::string tempDir;  // the private directory, empty until made
+
+// Intermediate names beside the sources that this run has taken, with the
+// module (or step) that took each; where each name that was not free went;
+// the names used inside the private directory and the folders made there.
+std::map<std::string, const void*> takenBeside;
+std::map<std::pair<std::string, const void*>, std::string> placedInTemp;
+std::set<std::string> usedInTemp;
+std::vector<std::string> tempSubdirs;
+
+// A free name for file in the private directory: the directory itself, or
+// a numbered folder in it when another intermediate already has the name.
+std::string freeTempName(const std::string& file) {
+  const std::string& dir = drvTempDir();
+  if (dir.empty()) return {};
+  std::string place = dir + "/" + file;
+  for (int n = 2; usedInTemp.count(place) != 0; n++) {
+    std::string folder = dir + "/" + std::to_string(n);
+    if (std::find(tempSubdirs.begin(), tempSubdirs.end(), folder) == tempSubdirs.end()) {
+      if (mkdir(folder.c_str(), 0700) != 0) return {};
+      tempSubdirs.push_back(folder);
+    }
+    place = folder + "/" + file;
+  }
+  usedInTemp.insert(place);
+  return place;
+}
 
 bool sameFile(const struct stat& a, std::string_view path) {
   struct stat info;
@@ -62,8 +94,33 @@ const std::string& drvTempDir() {
   return tempDir;
 }
 
+std::string drvIntermediateName(const std::string& beside, bool kept, const void* owner) {
+  if (kept) return beside;
+  auto placed = placedInTemp.find({beside, owner});
+  if (placed != placedInTemp.end()) return placed->second;
+  auto taken = takenBeside.find(beside);
+  if (taken != takenBeside.end() && taken->second == owner) return beside;
+  struct stat info;
+  if (taken == takenBeside.end() && lstat(beside.c_str(), &info) != 0 && errno == ENOENT) {
+    takenBeside.emplace(beside, owner);
+    return beside;
+  }
+  // The name belongs to a file this run did not make, or to another module's
+  // intermediate: this one goes to the private directory under its own name.
+  std::string place = freeTempName(std::string(utilStripPath(beside)));
+  if (place.empty()) {
+    std::string text = "cannot create a temporary directory for " + beside;
+    diagErrorEx(-1, text.c_str(), -1, 0, nullptr);
+    drvExit(1);
+  }
+  placedInTemp.emplace(std::make_pair(beside, owner), place);
+  return place;
+}
+
 void drvRemoveTempDir() {
   if (tempDir.empty()) return;
+  for (auto it = tempSubdirs.rbegin(); it != tempSubdirs.rend(); ++it) rmdir(it->c_str());
+  tempSubdirs.clear();
   rmdir(tempDir.c_str());
   tempDir.clear();
 }

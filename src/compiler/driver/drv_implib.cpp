@@ -12,7 +12,9 @@
 bool drvCleanDefFile(const std::string& defFile) {
   std::ifstream in(defFile, std::ios::binary);
   if (!in) return false;
-  std::string cleanFile = std::string(utilStripExt(defFile)) + ".clean.def";
+  // Always renamed over defFile at the end, so never kept.
+  static int owner;
+  std::string cleanFile = drvIntermediateName(std::string(utilStripExt(defFile)) + ".clean.def", false, &owner);
   std::ofstream out(cleanFile, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   for (std::string line; std::getline(in, line);) {
@@ -23,7 +25,14 @@ bool drvCleanDefFile(const std::string& defFile) {
   out.close();
   if (!out) return false;
   std::remove(defFile.c_str());
-  return std::rename(cleanFile.c_str(), defFile.c_str()) == 0;
+  if (std::rename(cleanFile.c_str(), defFile.c_str()) == 0) return true;
+  // From the private directory to another file system: copied instead.
+  std::ifstream cleaned(cleanFile, std::ios::binary);
+  std::ofstream back(defFile, std::ios::binary | std::ios::trunc);
+  if (cleaned.peek() != std::ifstream::traits_type::eof()) back << cleaned.rdbuf();
+  back.close();
+  std::remove(cleanFile.c_str());
+  return static_cast<bool>(back);
 }
 
 bool drvMakeImportLib(const std::string& base, const std::string& defFile) {

@@ -14,20 +14,23 @@ constexpr const char* ctInfoObject = "__zq_ct.inf";
 
 }  // namespace
 
-bool drvMakeCtInfoObject() {
+std::string drvMakeCtInfoObject() {
   DriverContext& d = drvCtx;
-  std::string object = ctInfoObject;
-  ModuleEntry entry{ctInfoSource, &object, 0};
-  if (d.verbose) drvPrintLine(drvPadToZone("creating: ") + ctInfoSource);
-  if (!drvCheckNotInput(ctInfoSource)) return false;
+  static int owner;  // the member's intermediates belong to no module of the run
+  std::string object = drvIntermediateName(ctInfoObject, false, &owner);
+  std::string source = drvIntermediateName(ctInfoSource, d.keepIntermediates != 0, &owner);
+  ModuleEntry entry{source, &object, -1};
+  if (d.verbose) drvPrintLine(drvPadToZone("creating: ") + source);
+  if (!drvCheckNotInput(source)) return {};
   {
-    std::ofstream out(ctInfoSource, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    std::ofstream out(source, std::ios::binary | std::ios::trunc);
+    if (!out) return {};
   }
-  if (!d.keepIntermediates) drvAddTempFile(ctInfoSource);
+  if (!d.keepIntermediates) drvAddTempFile(source);
+  drvAddTempFile(object);
   drvCompileModule(entry, false, true, static_cast<int32_t>(d.modules.size()) + 1);
   if (cfgGetOption(CFG_OPT_BACKEND) != CFG_BACKEND_GAS) (void)drvCompileGenerated(entry);
-  return drvAssembleModule(entry);
+  return drvAssembleModule(entry) ? object : std::string();
 }
 
 bool drvArchive() {
@@ -39,8 +42,8 @@ bool drvArchive() {
   std::remove(d.outputName.c_str());
   DrvArgs args = {"-rsc", d.outputName};
   if (cfgGetOption(CFG_OPT_OBJINFO) && cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_WIN32) {
-    if (drvMakeCtInfoObject()) args.emplace_back(ctInfoObject);
-    drvAddTempFile(ctInfoObject);
+    std::string member = drvMakeCtInfoObject();
+    if (!member.empty()) args.push_back(member);
   }
   for (const std::string& object : d.objectFiles) args.push_back(object);
   return drvRunTool("archiving", DRV_TOOL_AR, args);

@@ -35,7 +35,11 @@ std::string dllBaseName() {
   return base;
 }
 
-std::string moduleDefinitionName() { return withoutExt(drvCtx.outputName) + ".def"; }
+// The linker writes it and dlltool reads it; a kept one sits beside the DLL.
+std::string moduleDefinitionName() {
+  static int owner;
+  return drvIntermediateName(withoutExt(drvCtx.outputName) + ".def", drvCtx.keepIntermediates != 0, &owner);
+}
 
 const char* emulation(int64_t system, int32_t family) {
   switch (system) {

@@ -20,8 +20,11 @@ void drvCompileModules() {
     return;
   }
   int32_t number = 1;
+  bool mainFound = false;
   for (ModuleEntry& entry : d.modules) {
-    bool isMain = detect && utilStripPath(utilStripExt(entry.sourceName)) == mainFile;
+    // Of two modules with the main name in different folders, the first is the main one.
+    bool isMain = detect && !mainFound && utilStripPath(utilStripExt(entry.sourceName)) == mainFile;
+    mainFound |= isMain;
     drvCompileModule(entry, isMain, false, number++);
     if (cfgCheckRestart()) return;
   }
@@ -29,6 +32,8 @@ void drvCompileModules() {
 
 void drvCompileModule(ModuleEntry& entry, bool isMain, bool isCtInfo, int32_t number) {
   DriverContext& d = drvCtx;
+  // Every intermediate is named after the object as the arguments left it.
+  if (entry.besideBase.empty()) entry.besideBase = std::string(utilStripExt(*entry.objectItem));
   std::string output = drvGetModuleOutputName(entry, 1);
   std::string preprocessed;
   if (cfgGetOption(CFG_OPT_PPONLY)) preprocessed = drvGetPreprocessedName(entry);

@@ -118,11 +118,22 @@ void drvFinishOutputName() {
 }
 
 std::string drvGetModuleOutputName(const ModuleEntry& entry, int32_t kind) {
-  std::string base = withoutExt(*entry.objectItem);
+  const DriverContext& d = drvCtx;
+  std::string base = entry.besideBase.empty() ? withoutExt(*entry.objectItem) : entry.besideBase;
   int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
-  if (kind == 1 && backend == CFG_BACKEND_GCC) return base + ".c";
-  if (kind == 1 && backend == CFG_BACKEND_LLVM) return base + ".ll";
-  return base + (cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS ? ".o" : ".asm");
+  bool gas = backend == CFG_BACKEND_GAS || backend == CFG_BACKEND_GAS64;
+  bool js = cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS;
+  if (kind == 1 && backend == CFG_BACKEND_GCC)
+    return drvIntermediateName(base + ".c", d.keepIntermediates != 0, &entry);
+  if (kind == 1 && backend == CFG_BACKEND_LLVM)
+    return drvIntermediateName(base + ".ll", d.keepIntermediates != 0, &entry);
+  bool kept = gas ? d.keepIntermediates || d.keepFinalAsm : d.keepFinalAsm || (js && d.keepObjects);
+  return drvIntermediateName(base + (js ? ".o" : ".asm"), kept, &entry);
+}
+
+std::string drvGetModuleObjectName(const ModuleEntry& entry) {
+  bool kept = drvCtx.keepObjects || entry.explicitObjectName || cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_OBJ;
+  return drvIntermediateName(*entry.objectItem, kept, &entry);
 }
 
 std::string drvGetPreprocessedName(const ModuleEntry& entry) {

@@ -35,6 +35,8 @@ std::array<ToolEntry, DRV_TOOLS> toolTable = {{
     {"dxe3gen", DRV_TOOL_ENVOVERRIDE, {}},
     {"emcc", DRV_TOOL_ENVOVERRIDE, {}},
     {"emcc", DRV_TOOL_ENVOVERRIDE, {}},
+    // OPT is too often set for other purposes in build environments.
+    {"opt", DRV_TOOL_ENVOVERRIDE, {}, "LLVM_OPT"},
 }};
 
 bool isExecutableFile(const std::string& path) {
@@ -84,7 +86,7 @@ const std::string& drvGetToolPath(int32_t row) {
   if (entry.flags & DRV_TOOL_PATHRESOLVED) return entry.path;
   std::string path;
   if (entry.flags & DRV_TOOL_ENVOVERRIDE) {
-    std::string variable = entry.name;
+    std::string variable = entry.envName ? entry.envName : entry.name;
     for (char& c : variable) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     const char* value = getenv(variable.c_str());
     if (value && *value) path = value;

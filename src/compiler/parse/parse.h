@@ -502,6 +502,9 @@ Symbol* parseAddImplicitVar(const char* name, Dtype suffixType);
 AstNode* parseStaticArrayIndex(Symbol* var);
 AstNode* parseDynArrayIndex(Symbol* var, AstNode* descriptor);
 AstNode* parseArrayFallbackIndex(Symbol* var);
+// The element at the first dimension's lower bound (the buffer an unindexed
+// array stands for).
+AstNode* parseArrayFirstElem(Symbol* var);
 AstNode* parseForCounterVar(SymbolChain* chain, int64_t arrayFlag);
 // The current token is the '.' of a WITH-relative member.
 AstNode* parseWithMember(int64_t arrayFlag);
@@ -853,6 +856,7 @@ void parseConvInstall();
 void parseConsoleInstall();
 void parseDataInstall();
 void parseInputInstall();
+void parseGfxInstall();
 
 // Jumps, GOSUB, RETURN, ON ... GOTO/GOSUB, ON ERROR, ERROR, ERR, RESUME.
 int parseGotoStmt(TokenId id);
@@ -980,3 +984,14 @@ void parseSkipEmptyParens();
 AstNode* parseNewExpr();
 // The current token is DELETE: DELETE p | DELETE[] p.
 int parseDeleteStmt();
+
+// ---------------------------------------------------------- parse_bi_gfx
+// The graphics statements and the functions POINT and IMAGECREATE.
+
+// The optional target buffer before the coordinates; null when there is none.
+AstNode* parseGfxTargetArg(int allowConst);
+// A buffer operand as a pointer; array receives the array it lies in (or null).
+AstNode* parseGfxBufferExpr(int allowConst, AstNode** array);
+AstNode* parseGfxBufferArg(AstNode* tree, int allowConst, AstNode** array);
+// -1 when a mode was read, 0 after a reported error.
+int parseGfxPutMode(int64_t* mode, AstNode** alpha, AstNode** blender, AstNode** param);

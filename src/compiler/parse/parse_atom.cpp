@@ -41,7 +41,8 @@ AstNode* oneStrLiteral() {
     } else if (warnEscape(token) && wstrHasEscapes(text)) {
       diagWarning(16);
     }
-    lit = symAllocWstrConst(std::u16string_view(text, static_cast<size_t>(length)), length);
+    // The symbol keeps the whole encoded text; length counts the characters it decodes to.
+    lit = symAllocWstrConst(std::u16string_view(text), length);
   } else {
     const char* text = lexTokenText();
     intptr_t length = static_cast<intptr_t>(std::strlen(text));
@@ -50,13 +51,13 @@ AstNode* oneStrLiteral() {
       text = zstrEncodeEscapes(text, &length, &needsWide);
       if (needsWide) {
         std::u16string wide;
-        for (intptr_t i = 0; i < length; i++) wide += static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+        for (const char* p = text; *p; p++) wide += static_cast<char16_t>(static_cast<unsigned char>(*p));
         lit = symAllocWstrConst(wide, length);
       }
     } else if (warnEscape(token) && zstrHasEscapes(text)) {
       diagWarning(16, text);
     }
-    if (!lit) lit = symAllocStrConst(std::string_view(text, static_cast<size_t>(length)), length);
+    if (!lit) lit = symAllocStrConst(std::string_view(text), length);
   }
   if (!lit) return astNewStrLiteral("");
   return astNewVar(lit, 0, DT_NOTYPE, nullptr);

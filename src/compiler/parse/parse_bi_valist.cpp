@@ -193,9 +193,19 @@ AstNode* parseVaFirstFunc() {
     diagError(7);
     skipPastParen();
   }
-  if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GCC) {
+  int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
+  if (backend == CFG_BACKEND_GCC || (backend == CFG_BACKEND_LLVM && cfgGetCpuFamily() != CFG_FAMILY_X86)) {
     diagError(286, true);
     return astNewConstInt(0, DT_INTEGER, nullptr);
+  }
+  if (backend == CFG_BACKEND_LLVM) {
+    // The named parameters are local copies under LLVM: the first variadic
+    // argument's address is what llvm.va_start gives.
+    Symbol* temp = symAddTempVar(dtypeAddrOf(DT_ANY), nullptr);
+    AstNode* lastVar = astNewVar(last.var, 0, last.var->dtype, last.var->subtype);
+    astAppendStatement(
+        astNewVaListOp(AST_OP_VA_START, astNewVar(temp, 0, temp->dtype, nullptr), lastVar, 0, nullptr));
+    return astNewVar(temp, 0, temp->dtype, nullptr);
   }
   return astNewBop(AST_OP_ADD, firstVarArgAddress(last), uintConst(last.param->length), nullptr,
                    AST_OPOPT_NOUDTCONV);

@@ -536,8 +536,10 @@ bool arraySizeFits(int64_t dimCount, int64_t elementLength, bool onStack) {
   if (elementLength > kMaxCount) return false;
   for (int64_t i = 0; i < dimCount; ++i) {
     if (bounds[i].ubound == SYM_ELLIPSIS_BOUND) continue;
-    __int128 span = __int128(bounds[i].ubound) - bounds[i].lbound + 1;
-    if (span > kMaxCount) return false;
+    // The span ubound - lbound + 1 exceeds the limit when the unsigned
+    // difference, exact for any ubound >= lbound, reaches it.
+    int64_t lbound = bounds[i].lbound, ubound = bounds[i].ubound;
+    if (ubound >= lbound && uint64_t(ubound) - uint64_t(lbound) >= uint64_t(kMaxCount)) return false;
   }
   return symCheckArraySize(dimCount, bounds, elementLength, onStack) != 0;
 }

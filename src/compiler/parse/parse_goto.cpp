@@ -329,4 +329,5 @@ void parseBuiltinInstall() {
   parseConsoleInstall();
   parseDataInstall();
   parseInputInstall();
+  parseGfxInstall();
 }

@@ -94,7 +94,8 @@ Symbol* parseAddImplicitVar(const char* name, Dtype suffixType) {
   const SymContext& ctx = symCtx();
   uint64_t attrib = 0;
   bool moduleLevel = !ctx.currentProc || ctx.currentProc == ctx.moduleProc;
-  if ((ctx.currentProc && (ctx.currentProc->attrib & SYM_ATTRIB_STATIC)) ||
+  // SUB ... STATIC sets the procedure attribute; the symbol's STATIC bit marks a static member.
+  if ((ctx.currentProc && (ctx.currentProc->pattrib & SYM_PATTRIB_STATIC)) ||
       (moduleLevel && symCurrentNamespace() != symGlobalNamespace()))
     attrib |= SYM_ATTRIB_STATIC;
   Dtype dtype = suffixType;
@@ -329,4 +330,28 @@ AstNode* parseThisField(Symbol* parent, SymbolChain*, int64_t arrayFlag, int64_t
   }
   Symbol* udt = parent ? parent : instance->subtype;
   return parseInstanceMember(instance, DT_STRUCT, udt, arrayFlag, -1, options);
+}
+
+// The element at the first dimension's lower bound, the others at index 0:
+// what an unindexed array names where a buffer is expected.
+AstNode* parseArrayFirstElem(Symbol* var) {
+  AstNode* index = nullptr;
+  if (usesDescriptor(var)) {
+    if (AstNode* desc = descriptorOf(var)) {
+      const SymArrayLayout& layout = symArrayLayout();
+      AstNode* lbound = descWord(astCloneTree(desc), layout.dimTbOffset + layout.rowLboundOffset);
+      index = astNewBop(AST_OP_ADD, timesElementLen(lbound, var), descWord(desc, layout.dataOffset),
+                        static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
+    }
+  }
+  if (!index) {
+    int64_t lbound = var->var.dimCount > 0 && var->var.dims ? var->var.dims[0].lbound : 0;
+    index = timesElementLen(astNewConstInt(lbound, DT_INTEGER, nullptr), var);
+  }
+  if (var->attrib & kThroughPointer) {
+    AstNode* tree = astNewVar(var, 0, dtypeAddrOf(var->dtype), var->subtype);
+    tree = astNewBop(AST_OP_ADD, tree, index, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
+    return astNewDeref(tree, var->dtype, var->subtype, 0);
+  }
+  return astNewIdx(astNewVar(var, 0, var->dtype, var->subtype), index);
 }

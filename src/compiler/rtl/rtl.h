@@ -582,3 +582,53 @@ AstNode* rtlCallFileGetArray(AstNode* fileNum, AstNode* position, AstNode* array
 AstNode* rtlCallFileStrInput(AstNode* count, AstNode* fileNum, int32_t keyword);
 int rtlCallFileLock(int isLock, AstNode* fileNum, AstNode* first, AstNode* last);
 AstNode* rtlCallFileRename(AstNode* newName, AstNode* oldName, int isFunction);
+
+// ---------------------------------------------------------------------------
+// rtl_gfx.cpp: the graphics library, its PUT blend helpers and port I/O
+
+inline constexpr int32_t RTL_PROC_GFXPSET = 301, RTL_PROC_GFXPOINT = 302, RTL_PROC_GFXLINE = 303,
+                         RTL_PROC_GFXELLIPSE = 304, RTL_PROC_GFXPAINT = 305, RTL_PROC_GFXDRAW = 306,
+                         RTL_PROC_GFXDRAWSTRING = 307, RTL_PROC_GFXVIEW = 308, RTL_PROC_GFXWINDOW = 309,
+                         RTL_PROC_GFXPALETTE = 310, RTL_PROC_GFXPALETTEUSING = 311,
+                         RTL_PROC_GFXPALETTEUSING64 = 312, RTL_PROC_GFXPALETTEGET = 313,
+                         RTL_PROC_GFXPALETTEGET64 = 314, RTL_PROC_GFXPALETTEGETUSING = 315,
+                         RTL_PROC_GFXPALETTEGETUSING64 = 316, RTL_PROC_GFXPUT = 317, RTL_PROC_GFXPUTTRANS = 318,
+                         RTL_PROC_GFXPUTPSET = 319, RTL_PROC_GFXPUTPRESET = 320, RTL_PROC_GFXPUTAND = 321,
+                         RTL_PROC_GFXPUTOR = 322, RTL_PROC_GFXPUTXOR = 323, RTL_PROC_GFXPUTALPHA = 324,
+                         RTL_PROC_GFXPUTBLEND = 325, RTL_PROC_GFXPUTADD = 326, RTL_PROC_GFXPUTCUSTOM = 327,
+                         RTL_PROC_GFXGET = 328, RTL_PROC_GFXGETQB = 329, RTL_PROC_GFXSCREEN = 330,
+                         RTL_PROC_GFXSCREENQB = 331, RTL_PROC_GFXIMAGECREATE = 332,
+                         RTL_PROC_GFXIMAGECREATEQB = 333;
+void rtlGfxModInit();
+void rtlGfxModEnd();
+int rtlCbGfxUsed(Symbol* proc);
+int rtlCbPortIoLibs(Symbol* proc);
+// The address of a PUT mode's blend helper (an unknown mode: the custom one).
+AstNode* rtlGfxPutHelper(int64_t mode);
+// Statement builders append their call and return -1, or 0 when an argument
+// is refused; a null operand takes the declared default. Flags as the
+// statement parsers compute them.
+int rtlCallGfxPset(AstNode* target, AstNode* x, AstNode* y, AstNode* color, int64_t flags, int isPreset);
+AstNode* rtlCallGfxPoint(AstNode* target, AstNode* x, AstNode* y);
+// mode: 0 a line, 1 a box, 2 a filled box.
+int rtlCallGfxLine(AstNode* target, AstNode* x1, AstNode* y1, AstNode* x2, AstNode* y2, AstNode* color,
+                   int64_t mode, AstNode* style, int64_t flags);
+int rtlCallGfxEllipse(AstNode* target, AstNode* x, AstNode* y, AstNode* radius, AstNode* color, AstNode* aspect,
+                      AstNode* start, AstNode* end, int fill, int64_t flags);
+// A paint operand of a string type is a tile pattern, else a colour.
+int rtlCallGfxPaint(AstNode* target, AstNode* x, AstNode* y, AstNode* paint, AstNode* border, int64_t flags);
+int rtlCallGfxDraw(AstNode* target, AstNode* commands);
+int rtlCallGfxDrawString(AstNode* target, AstNode* x, AstNode* y, AstNode* text, AstNode* color, AstNode* font,
+                         int64_t flags, int64_t mode, AstNode* alpha, AstNode* blender, AstNode* param);
+int rtlCallGfxView(AstNode* x1, AstNode* y1, AstNode* x2, AstNode* y2, AstNode* fill, AstNode* border,
+                   int64_t flags);
+int rtlCallGfxWindow(AstNode* x1, AstNode* y1, AstNode* x2, AstNode* y2, int64_t flags);
+int rtlCallGfxPalette(AstNode* index, AstNode* color, AstNode* green, AstNode* blue, int isGet);
+int rtlCallGfxPaletteUsing(AstNode* array, int isGet, int is64);
+int rtlCallGfxPut(AstNode* target, AstNode* x, AstNode* y, AstNode* source, AstNode* x1, AstNode* y1, AstNode* x2,
+                  AstNode* y2, int64_t mode, AstNode* alpha, AstNode* blender, AstNode* param, int64_t flags);
+int rtlCallGfxGet(AstNode* source, AstNode* x1, AstNode* y1, AstNode* x2, AstNode* y2, AstNode* dest,
+                  int64_t flags, AstNode* array);
+int rtlCallGfxScreen(AstNode* mode, AstNode* depth, AstNode* pages, AstNode* flags, AstNode* refresh);
+int rtlCallGfxScreenQB(AstNode* mode, AstNode* active, AstNode* visible);
+AstNode* rtlCallGfxImageCreate(AstNode* width, AstNode* height, AstNode* color, AstNode* depth, int64_t flags);

@@ -24,15 +24,15 @@ struct RtlFamily {
   void (*end)();
 };
 
-// In declaration order; the graphics and built-in macro families take their
-// slots when they are built.
+// In declaration order; the built-in macro family takes its slot when it
+// is built.
 constexpr std::array<RtlFamily, 15> families = {{
     {rtlArrayModInit, rtlArrayModEnd},
     {rtlConsoleModInit, rtlConsoleModEnd},
     {rtlDataModInit, rtlDataModEnd},
     {rtlErrorModInit, rtlErrorModEnd},
     {rtlFileModInit, rtlFileModEnd},
-    {nullptr, nullptr},  // graphics
+    {rtlGfxModInit, rtlGfxModEnd},
     {nullptr, nullptr},  // built-in macros
     {rtlMathModInit, rtlMathModEnd},
     {rtlMemModInit, rtlMemModEnd},

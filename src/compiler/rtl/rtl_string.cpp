@@ -638,7 +638,9 @@ AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide) {
   for (int64_t i = 0; i < count; i++) {
     AstNode* e = operands[i];
     Dtype d = dtypeBasePtr(e->dtype);
-    if (symTypeInfo(e->dtype).dclass != DATACLASS_INTEGER || d == DT_ZSTRING || d == DT_WSTRING) {
+    // Codes come as any number (classic programs pass SINGLEs); text and records do not.
+    int dclass = symTypeInfo(e->dtype).dclass;
+    if ((dclass != DATACLASS_INTEGER && dclass != DATACLASS_FLOAT) || d == DT_ZSTRING || d == DT_WSTRING) {
       std::string at = "at parameter: " + std::to_string(i + 1);
       diagErrorEx(58, at.c_str(), 0, DIAG_COMMA, nullptr);
       return nullptr;

@@ -4,6 +4,7 @@
 // callers copy them at once.
 #include "sym.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,8 +32,15 @@ bool isC() { return backend() == CFG_BACKEND_GCC; }
 bool isLlvm() { return backend() == CFG_BACKEND_LLVM; }
 bool isGas64() { return backend() == CFG_BACKEND_GAS64; }
 
+// A label or temporary is named for every branch of the program: plain
+// copies, no format interpreter.
 const char* named(const char* prefix, const char* number) {
-    std::snprintf(ns.buffer, sizeof ns.buffer, "%s%s", prefix, number);
+    size_t room = sizeof ns.buffer - 1;
+    size_t a = std::min(std::strlen(prefix), room);
+    size_t b = std::min(std::strlen(number), room - a);
+    std::memcpy(ns.buffer, prefix, a);
+    std::memcpy(ns.buffer + a, number, b);
+    ns.buffer[a + b] = 0;
     return ns.buffer;
 }
 

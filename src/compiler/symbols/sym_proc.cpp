@@ -133,10 +133,16 @@ Symbol* create(Symbol* header, SymbolList* list, ScopeHashNode* hash, std::strin
     return symNew(o, header, list, hash, SYM_PROC, name, alias, dtype, subtype, attrib, pattrib);
 }
 
-void findOverridden(Symbol* proc, Symbol* udt) {
+Symbol* baseOf(const Symbol* udt) {
     Symbol* base = udt->udt.baseField ? udt->udt.baseField->subtype : nullptr;
+    return base && base->symClass == SYM_STRUCT ? base : nullptr;
+}
+
+// The nearest base that declares the method is the one it overrides: a type
+// between them that adds only fields still carries the virtual table.
+void findOverridden(Symbol* proc, Symbol* udt) {
     Symbol* found = nullptr;
-    if (base && base->symClass == SYM_STRUCT) {
+    for (Symbol* base = baseOf(udt); base && !found; base = baseOf(base)) {
         if (proc->pattrib & SYM_PATTRIB_DESTRUCTOR)
             found = symUdtGetDtor(base);
         else if (proc->pattrib & SYM_PATTRIB_DESTRUCTOR0)
@@ -148,9 +154,12 @@ void findOverridden(Symbol* proc, Symbol* udt) {
             Symbol* named = symLookupByNameAndClass(base, proc->name, SYM_PROC, true, false);
             if (named) found = symFindOverloadBySig(named, proc, symProcIsGetter(proc));
         }
-        if (found && !(found->pattrib & SYM_PATTRIB_VIRTUAL)) found = nullptr;
     }
+    if (found && !(found->pattrib & SYM_PATTRIB_VIRTUAL)) found = nullptr;
     if (found) {
+        // An override is virtual itself: calls through its own type dispatch,
+        // and the types below it may override it again.
+        proc->pattrib |= SYM_PATTRIB_VIRTUAL;
         if (found->pattrib & SYM_PATTRIB_ABSTRACT) symUdtGetExtension(udt)->abstractCount--;
         ProcExtension* x = symProcGetExtension(proc);
         x->vtableIndex = symProcGetVtableIndex(found);

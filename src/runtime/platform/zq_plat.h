@@ -1,11 +1,13 @@
-/* The runtime's thin operating-system layer on POSIX: terminal queries, whole
+/* The runtime's thin operating-system layer (POSIX, Windows): terminal queries, whole
    writes, program and working directories, and child processes started from
    argument vectors. Texts returned as char* are malloc'ed; the caller frees. */
 #ifndef ZQ_PLAT_H
 #define ZQ_PLAT_H
 
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
+#include <time.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -27,6 +29,20 @@ char* zq_hPlatCurDir(void);
 /* Starts path with argv (argv[0] included, null-ended) and waits. Returns
    the decoded exit code, or -1 when the program could not be started. */
 int zq_hPlatSpawnWait(const char* path, char* const* argv);
+
+#ifdef _WIN32
+/* The system time (CLOCK_REALTIME): seconds and nanoseconds since 1970;
+   0 or -1. */
+int zq_hPlatRealtime(int64_t* seconds, int32_t* nanoseconds);
+
+/* Sets the local date and time of day; 0, or -1 with errno EPERM when the
+   right to set the clock is missing. */
+int zq_hPlatSetLocalTime(const struct tm* when, int32_t milliseconds);
+
+/* Starts path with one command line (the program's name first) and waits;
+   as above. */
+int zq_hPlatSpawnLine(const char* path, const char* commandLine);
+#endif
 
 /* Runs a command text through the system shell and waits; as above. */
 int zq_hPlatShell(const char* command);

@@ -175,9 +175,13 @@ void cEmitProcPrototype(Symbol* proc) {
 void cEmitVarDef(bool asExtern, Symbol* sym, const std::string* initText) {
   std::string text;
   uint64_t attrib = sym->attrib;
+  // A file-level variable that no other module names (module-level DIMs,
+  // SHARED ones, temporaries) is the module's own: two modules may both have one.
+  bool fileLevel = cEmitCtx.declPass != 0;
   if (asExtern)
     text = "extern ";
-  else if ((attrib & SYM_ATTRIB_STATIC) && !(attrib & (SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC)))
+  else if (((attrib & SYM_ATTRIB_STATIC) || fileLevel) &&
+           !(attrib & (SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC)))
     text = "static ";
   Dtype dtype;
   Symbol* subtype;

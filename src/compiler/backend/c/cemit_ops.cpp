@@ -91,12 +91,6 @@ void cEmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
       tree = cEmitExprNewBop(AST_OP_OR, notL, r);
       break;
     }
-    case AST_OP_POW: {
-      std::string text = "__builtin_pow( " + cEmitExprText(cEmitExprNewCast(DT_DOUBLE, nullptr, l), false) + ", " +
-                         cEmitExprText(cEmitExprNewCast(DT_DOUBLE, nullptr, r), false) + " )";
-      tree = cEmitExprNewText(DT_DOUBLE, nullptr, text);
-      break;
-    }
     case AST_OP_ANDALSO:
     case AST_OP_ORELSE:
       tree = logicalBop(op, l, r, boolDst);

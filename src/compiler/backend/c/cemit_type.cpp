@@ -92,10 +92,12 @@ void cEmitTypeNamesInit(bool is64Bit) {
 }
 
 const char* cEmitBackendName(Symbol* sym) {
-  // Until the symbol table names symbols for the back ends, a symbol goes
-  // by its cached back-end name, its alias or its own name.
   if (sym->backendName != nullptr)
     return sym->backendName;
+  // Variables go by the symbol table's names: those keep a% apart from a$,
+  // a local from a global, and one namespace's COUNT from another's.
+  if (sym->symClass == SYM_VAR)
+    return symGetBackendName(sym);
   // Overloads and members need the symbol table's mangled names.
   bool named = sym->alias == nullptr || (sym->stats & SYM_STATS_ALIASGIVEN);
   if (sym->symClass == SYM_PROC && named && symIsMangled(sym))

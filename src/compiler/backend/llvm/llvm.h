@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ir.h"
 #include "sym.h"
@@ -19,7 +20,7 @@ enum LlvmSection : int64_t {
   LLVM_SECT_TRAILER = 2,  // selected only for the final write-out
 };
 
-inline constexpr int LLVM_INTR_COUNT = 18;
+inline constexpr int LLVM_INTR_COUNT = 21;
 enum LlvmIntrinsicRow : int {
   LLVM_INTR_MEMSET = 0,
   LLVM_INTR_MEMMOVE = 1,
@@ -31,6 +32,9 @@ enum LlvmIntrinsicRow : int {
   LLVM_INTR_FLOOR = 12,
   LLVM_INTR_FABS = 14,
   LLVM_INTR_NEARBYINT = 16,
+  LLVM_INTR_VA_START = 18,
+  LLVM_INTR_VA_END = 19,
+  LLVM_INTR_VA_COPY = 20,
 };
 
 struct LlvmEmitCtx {
@@ -50,6 +54,7 @@ struct LlvmEmitCtx {
   std::string bodyText;
   std::string trailerText;
   bool intrinsicUsed[LLVM_INTR_COUNT];
+  bool vaListDefined;  // %struct.va_list is in the header
 };
 
 extern LlvmEmitCtx llvmCtx;
@@ -82,8 +87,27 @@ void llvmEmitTypeNamesReset();
 std::string llvmEmitTypeName(Dtype dtype, Symbol* subtype);
 void llvmEmitNamedType(Symbol* sym);
 void llvmEmitTypeDecl(Symbol* udt);
+// One member of a record's LLVM type: a field, or a byte filler (no field).
+struct LlvmMember {
+  int64_t offset;
+  int64_t size;
+  std::string type;
+  Symbol* field;
+};
+struct LlvmRecordLayout {
+  std::vector<LlvmMember> members;
+  bool packed;    // written <{ }>: LLVM's own layout would differ
+  int64_t align;  // LLVM's alignment of the type
+};
+const LlvmRecordLayout& llvmEmitRecordLayout(Symbol* udt);
+// ", align N" for storage of a record type that LLVM would align less than
+// the C back end does; empty otherwise.
+std::string llvmEmitAlignText(Dtype dtype, Symbol* subtype);
 std::string llvmEmitUdtNameText(Symbol* sym);
 std::string llvmEmitGlobalTypeText(Symbol* sym);
+// The storage type with the array dimensions from fromDim on: the element
+// type of dimension fromDim - 1.
+std::string llvmEmitStorageTypeText(Symbol* sym, int64_t fromDim);
 std::string llvmEmitArrayTypeText(int64_t count);
 std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly);
 std::string llvmEmitCallConvText(Symbol* proc);
@@ -109,6 +133,7 @@ void llvmEmitProcEnd(Symbol* proc, Symbol* initLabel, Symbol* exitLabel);
 void llvmEmitScopeBegin(Symbol* scope);
 void llvmEmitScopeEnd(Symbol* scope);
 void llvmEmitDecl(Symbol* var);
+std::string llvmEmitGlobalLinkage(const Symbol* sym);  // "internal " or ""
 void llvmEmitVariable(Symbol* sym);
 // Forgets the stack slots of the procedure that ended.
 void llvmEmitLocalsReset();
@@ -174,6 +199,8 @@ void llvmEmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t leve
 void llvmEmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level);
 void llvmEmitMem(int32_t op, IrVreg* dst, IrVreg* second, int64_t bytes);
 void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result);
+// Defines %struct.va_list, the target's variadic-list object, once.
+void llvmEmitDefineVaList();
 
 // ---------------------------------------------------------------------------
 // llvm_data.cpp: static initialisers, compile-time information, comments,
@@ -195,3 +222,14 @@ void llvmEmitCtInfoEnd();
 void llvmEmitComment(const char* text);
 void llvmEmitAsmLine(AstAsmItem* first);
 void llvmEmitDbg(int32_t op, Symbol* proc, int64_t ex, const char* file);
+
+// ---------------------------------------------------------------------------
+// llvm_debug.cpp: -g as debug metadata
+
+void llvmDebugReset();
+// " !dbg !N" for the define line of the procedure being opened, or empty.
+std::string llvmDebugProcBegin();
+// Gives each instruction of the procedure's text (from `from` on) its line.
+void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from);
+// Appends the metadata nodes.
+void llvmDebugFileEnd(std::string& out);

@@ -63,6 +63,12 @@ void writeLiteral(Symbol* sym) {
 
 }  // namespace
 
+// Only what other modules may name (PUBLIC, COMMON) is visible outside; two
+// modules may each have their own SHARED or STATIC variable of one name.
+std::string llvmEmitGlobalLinkage(const Symbol* sym) {
+  return (sym->attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN)) ? "" : "internal ";
+}
+
 void llvmEmitVariable(Symbol* sym) {
   uint64_t attrib = sym->attrib;
   if (attrib & SYM_ATTRIB_LITERAL) {
@@ -90,12 +96,14 @@ void llvmEmitVariable(Symbol* sym) {
   bool global = (attrib & GLOBAL_MASK) != 0;
   if (!global && !allocated.insert(sym).second)
     return;
-  std::string line = std::string(llvmEmitBackendName(sym)) + " = " + (global ? "global" : "alloca") + " " +
+  std::string line = std::string(llvmEmitBackendName(sym)) + " = " +
+                     (global ? llvmEmitGlobalLinkage(sym) + "global" : std::string("alloca")) + " " +
                      llvmEmitGlobalTypeText(sym);
+  std::string align = (sym->attrib & SYM_ATTRIB_REF) ? "" : llvmEmitAlignText(sym->dtype, sym->subtype);
   if (global)
-    llvmEmitWriteLine(line + " zeroinitializer");
+    llvmEmitWriteLine(line + " zeroinitializer" + align);
   else
-    writeAlloca(line);
+    writeAlloca(line + align);
 }
 
 namespace {
@@ -108,13 +116,16 @@ bool isFrameVar(Symbol* sym) {
 }
 
 void allocModuleLocal(Symbol* sym) {
-  if (symIsDataDescType(sym) || !isFrameVar(sym))
+  // Parameters (main's argc and argv) get their slots with their stores.
+  constexpr uint64_t param = SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_PARAMVAR_BYVAL | SYM_ATTRIB_PARAMVAR_BYREF;
+  if (symIsDataDescType(sym) || !isFrameVar(sym) || (sym->attrib & param))
     return;
   llvmEmitEchoOp("localvar " + llvmEmitSymbolText(sym));
   if (sym->var.initTree != nullptr) {
     // Storage first; the initialiser's values are not static data here.
     if (allocated.insert(sym).second)
-      writeAlloca(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym));
+      writeAlloca(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym) +
+                  llvmEmitAlignText(sym->dtype, sym->subtype));
     return;
   }
   llvmEmitVariable(sym);
@@ -208,12 +219,13 @@ void llvmEmitProcBegin(Symbol* proc, Symbol*) {
     line += "dllexport ";
   else if (proc->attrib & SYM_ATTRIB_PRIVATE)
     line += "private ";
-  llvmEmitWriteLine(line + llvmEmitProcHeader(proc, false, false));
+  llvmEmitWriteLine(line + llvmEmitProcHeader(proc, false, false) + llvmDebugProcBegin());
   llvmEmitWriteLine("{");
   llvmCtx.indent++;
   frameText.clear();
   entryPos = llvmCtx.bodyText.size();
-  if (proc->stats & SYM_STATS_MAINPROC)
+  // Module-level code, of the main module or another, has its frame here.
+  if (proc->stats & (SYM_STATS_MAINPROC | SYM_STATS_MODLEVELPROC))
     symForEachGlobal(SYM_VAR, allocModuleLocal);
 }
 
@@ -235,6 +247,7 @@ void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   std::string marker = LLVM_INDIRECT_DESTS;
   for (size_t at = body.find(marker, procTextStart); at != std::string::npos; at = body.find(marker, at))
     body.replace(at, marker.size(), dests);
+  llvmDebugProcEnd(proc, body, procTextStart);
   addressedLabels.clear();
   openProc = nullptr;
   allocated.clear();
@@ -250,7 +263,7 @@ void llvmEmitProcAllocArg(Symbol*, Symbol* paramVar) {
   symGetStorageType(paramVar, &dtype, &subtype);
   std::string name = llvmEmitBackendName(paramVar);
   std::string type = llvmEmitTypeName(dtype, subtype);
-  writeAlloca(name + " = alloca " + type);
+  writeAlloca(name + " = alloca " + type + llvmEmitAlignText(dtype, subtype));
   llvmEmitWriteLine("store " + type + " " + llvmEmitParamName(paramVar) + ", " +
                     llvmEmitTypeName(dtypeAddrOf(dtype), subtype) + " " + name);
 }

@@ -2,6 +2,7 @@
 // arguments of their level, and block clear and move through the memset and
 // memmove intrinsics.
 #include "ast.h"
+#include "diag.h"
 #include "llvm.h"
 
 void llvmEmitLabel(Symbol* label) {
@@ -129,8 +130,12 @@ void llvmEmitMem(int32_t op, IrVreg* dst, IrVreg* second, int64_t bytes) {
     llvmEmitEchoOp("memclear " + llvmEmitVregText(dst));
   else if (op == AST_OP_MEMMOVE)
     llvmEmitEchoOp("memmove " + llvmEmitVregText(dst) + " <= " + llvmEmitVregText(second));
-  else
+  else {
+    // Swaps and stack clears are built only for the assembly back ends.
+    diagErrorEx(21, op == AST_OP_MEMSWAP ? "MEMSWAP" : op == AST_OP_STKCLEAR ? "STKCLEAR" : "MEM", 0, DIAG_COMMA,
+                nullptr);
     return;
+  }
   llvmEmitLoadVreg(dst);
   llvmEmitLoadVreg(second);
   Dtype bytePtr = dtypeAddrOf(DT_BYTE);
@@ -149,4 +154,55 @@ void llvmEmitMem(int32_t op, IrVreg* dst, IrVreg* second, int64_t bytes) {
   llvmEmitWriteLine(text + "i32 1, i1 false )");
 }
 
-void llvmEmitVarArgOp(int32_t, IrVreg*, IrVreg*, IrVreg*) {}
+namespace {
+
+// The list object's address as the i8* the intrinsics and va_arg take.
+std::string listAddress(IrVreg* list) {
+  if (list->kind != IR_VREGTYPE_REG && list->kind != IR_VREGTYPE_IMM)
+    llvmEmitVregForAccess(list);
+  llvmEmitSetVregDataType(list, dtypeAddrOf(DT_BYTE), nullptr);
+  return "i8* " + llvmEmitOperandText(list);
+}
+
+}  // namespace
+
+void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
+  if (list == nullptr)
+    return;
+  switch (op) {
+    case AST_OP_VA_START:
+      llvmEmitEchoOp("va_start " + llvmEmitVregText(list));
+      llvmEmitUseIntrinsic(LLVM_INTR_VA_START);
+      llvmEmitWriteLine("call void @llvm.va_start( " + listAddress(list) + " )");
+      break;
+    case AST_OP_VA_END:
+      llvmEmitEchoOp("va_end " + llvmEmitVregText(list));
+      llvmEmitUseIntrinsic(LLVM_INTR_VA_END);
+      llvmEmitWriteLine("call void @llvm.va_end( " + listAddress(list) + " )");
+      break;
+    case AST_OP_VA_COPY: {
+      if (second == nullptr)
+        return;
+      llvmEmitEchoOp("va_copy " + llvmEmitVregText(list) + " <= " + llvmEmitVregText(second));
+      llvmEmitUseIntrinsic(LLVM_INTR_VA_COPY);
+      std::string dst = listAddress(list);
+      std::string src = listAddress(second);
+      llvmEmitWriteLine("call void @llvm.va_copy( " + dst + ", " + src + " )");
+      break;
+    }
+    case AST_OP_VA_ARG: {
+      if (result == nullptr)
+        return;
+      llvmEmitEchoOp("va_arg " + llvmEmitVregText(list));
+      std::string from = listAddress(list);
+      IrVreg* t = result->kind == IR_VREGTYPE_REG ? result : irSharedAllocVreg(result->dtype, result->subtype);
+      llvmEmitWriteLine(llvmEmitOperandText(t) + " = va_arg " + from + ", " +
+                        llvmEmitTypeName(t->dtype, t->subtype));
+      if (t != result)
+        llvmEmitStoreInstr(result, t);
+      break;
+    }
+    default:
+      break;
+  }
+}

@@ -34,6 +34,9 @@ constexpr const char* intrinsicDecls[LLVM_INTR_COUNT] = {
     "declare double @llvm.fabs.f64(double) nounwind",
     "declare float  @llvm.nearbyint.f32(float ) nounwind",
     "declare double @llvm.nearbyint.f64(double) nounwind",
+    "declare void @llvm.va_start(i8*) nounwind",
+    "declare void @llvm.va_end(i8*) nounwind",
+    "declare void @llvm.va_copy(i8*, i8*) nounwind",
 };
 
 int outFd = -1;
@@ -69,6 +72,7 @@ void llvmEmitCtxInit() {
   llvmCtx.trailerText.clear();
   for (bool& used : llvmCtx.intrinsicUsed)
     used = false;
+  llvmCtx.vaListDefined = false;
 }
 
 // Lines end with LF: the host's line end, which llc reads either way.
@@ -129,6 +133,66 @@ void llvmEmitEnd() {
   irSharedEnd();
 }
 
+namespace {
+
+struct TargetText {
+  std::string triple;
+  const char* layout;
+};
+
+// The triple and data layout LLVM knows the target by; llc's -march only
+// overrides the processor, so the system and its ABI come from here.
+TargetText targetText() {
+  int32_t family = cfgGetCpuFamily();
+  int64_t sys = cfgGetOption(CFG_OPT_TARGET);
+  bool windows = sys == CFG_SYS_WIN32 || sys == CFG_SYS_CYGWIN || sys == CFG_SYS_XBOX;
+  bool darwin = sys == CFG_SYS_DARWIN;
+  std::string os;
+  switch (sys) {
+    case CFG_SYS_WIN32:
+    case CFG_SYS_XBOX: os = "pc-windows-gnu"; break;
+    case CFG_SYS_CYGWIN: os = "pc-windows-cygnus"; break;
+    case CFG_SYS_DOS: os = "pc-msdosdjgpp"; break;
+    case CFG_SYS_FREEBSD: os = "unknown-freebsd"; break;
+    case CFG_SYS_DRAGONFLY: os = "unknown-dragonfly"; break;
+    case CFG_SYS_SOLARIS: os = "pc-solaris2.11"; break;
+    case CFG_SYS_OPENBSD: os = "unknown-openbsd"; break;
+    case CFG_SYS_DARWIN: os = "apple-macosx10.9.0"; break;
+    case CFG_SYS_NETBSD: os = "unknown-netbsd"; break;
+    case CFG_SYS_JS: os = "unknown-emscripten"; break;
+    default:
+      os = family == CFG_FAMILY_ARM                                  ? "unknown-linux-gnueabihf"
+           : family == CFG_FAMILY_X86 || family == CFG_FAMILY_X86_64 ? "pc-linux-gnu"
+                                                                     : "unknown-linux-gnu";
+      break;
+  }
+  switch (family) {
+    case CFG_FAMILY_X86:
+      return {"i686-" + os, windows ? "e-m:x-p:32:32-p270:32:32-p271:32:32-p272:64:64-i64:64-f80:32-n8:16:32-a:0:32-S32"
+                            : darwin ? "e-m:o-p:32:32-p270:32:32-p271:32:32-p272:64:64-f64:32:64-f80:128-n8:16:32-S128"
+                                     : "e-m:e-p:32:32-p270:32:32-p271:32:32-p272:64:64-f64:32:64-f80:32-n8:16:32-S128"};
+    case CFG_FAMILY_X86_64:
+      return {"x86_64-" + os, windows  ? "e-m:w-p270:32:32-p271:32:32-p272:64:64-i64:64-f80:128-n8:16:32:64-S128"
+                              : darwin ? "e-m:o-p270:32:32-p271:32:32-p272:64:64-i64:64-f80:128-n8:16:32:64-S128"
+                                       : "e-m:e-p270:32:32-p271:32:32-p272:64:64-i64:64-f80:128-n8:16:32:64-S128"};
+    case CFG_FAMILY_ARM:
+      return {"armv7a-" + os, "e-m:e-p:32:32-Fi8-i64:64-v128:64:128-a:0:32-n32-S64"};
+    case CFG_FAMILY_AARCH64:
+      return {(darwin ? "arm64-" : "aarch64-") + os,
+              darwin ? "e-m:o-i64:64-i128:128-n32:64-S128" : "e-m:e-i8:8:32-i16:16:32-i64:64-i128:128-n32:64-S128"};
+    case CFG_FAMILY_POWERPC:
+      return {"powerpc-" + os, "E-m:e-p:32:32-i64:64-n32"};
+    case CFG_FAMILY_POWERPC64:
+      return {"powerpc64-" + os, "E-m:e-i64:64-n32:64-S128-v256:256:256-v512:512:512"};
+    case CFG_FAMILY_POWERPC64LE:
+      return {"powerpc64le-" + os, "e-m:e-i64:64-n32:64-S128-v256:256:256-v512:512:512"};
+    default:
+      return {"wasm32-" + os, "e-m:e-p:32:32-i64:64-n32:64-S128"};
+  }
+}
+
+}  // namespace
+
 bool llvmEmitFileBegin() {
   const std::string& name = cfgEnv.backendOutputName;
   // An old file is removed rather than written through, so a link that
@@ -141,6 +205,10 @@ bool llvmEmitFileBegin() {
   llvmEmitCtxInit();
   llvmEmitTypeNamesReset();
   llvmEmitLocalsReset();
+  llvmDebugReset();
+  TargetText target = targetText();
+  llvmEmitWriteLine(std::string("target datalayout = \"") + target.layout + "\"");
+  llvmEmitWriteLine("target triple = \"" + target.triple + "\"");
   if (cfgGetOption(CFG_OPT_DEBUGINFO))
     llvmEmitDbg(AST_OP_DBG_LINEINI, nullptr, 0, nullptr);
   llvmEmitWriteLine(cfgIs64Bit() ? "%ZQSTRING = type { i8*, i64, i64 }" : "%ZQSTRING = type { i8*, i32, i32 }");
@@ -172,6 +240,7 @@ void llvmEmitFileEnd() {
   symForEachGlobal(SYM_PROC, llvmEmitAddCtorDtor);
   writeCtorArray("@llvm.global_ctors", llvmCtx.ctorCount, llvmCtx.ctorText);
   writeCtorArray("@llvm.global_dtors", llvmCtx.dtorCount, llvmCtx.dtorText);
+  llvmDebugFileEnd(llvmCtx.bodyText);
   llvmCtx.section = LLVM_SECT_TRAILER;
   irWriteOutputFile(&outFd, {llvmCtx.headerText, llvmCtx.bodyText, llvmCtx.trailerText});
   cfgEnv.outFileNum = 0;

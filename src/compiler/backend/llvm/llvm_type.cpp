@@ -2,6 +2,7 @@
 // the header the first time they are named), full storage types with array
 // dimensions, and procedure headers for definitions, declarations and
 // procedure-pointer types.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -70,6 +71,10 @@ std::string llvmEmitTypeName(Dtype dtype, Symbol* subtype) {
         text = "i8";
       }
       break;
+    case DT_VALIST:
+      llvmEmitDefineVaList();
+      text = typeNames[DT_VALIST];
+      break;
     case DT_FUNCTION:
       if (subtype != nullptr) {
         text = llvmEmitProcHeader(subtype, true, true) + "*";
@@ -107,6 +112,115 @@ void llvmEmitNamedType(Symbol* sym) {
   llvmCtx.section = saved;
 }
 
+namespace {
+
+std::map<const Symbol*, LlvmRecordLayout> layouts;
+
+int64_t alignUp(int64_t n, int64_t a) { return a > 1 ? (n + a - 1) / a * a : n; }
+
+// LLVM's own alignment of a field's storage type under the data layout the
+// file declares: what a struct without explicit padding would follow.
+int64_t naturalAlignOf(Symbol* f) {
+  int64_t ptr = symPointerSize();
+  Dtype bp = dtypeBasePtr(f->dtype);
+  if (f->attrib & SYM_ATTRIB_REF)
+    return ptr;
+  if (dtypeIsPtr(f->dtype))
+    return ptr;
+  switch (dtypeBase(f->dtype)) {
+    case DT_FIXSTR:
+    case DT_ZSTRING:
+    case DT_WSTRING:
+      return bp == dtypeBase(f->dtype) ? 1 : ptr;
+    case DT_STRING:
+      return ptr;
+    case DT_STRUCT:
+      return f->subtype != nullptr ? llvmEmitRecordLayout(f->subtype).align : 1;
+    default:
+      // The data layouts of the targets align scalars as the C ABI does
+      // (i64 and double to 4 bytes on 32-bit x86 outside Windows).
+      return symCalcTypeAlign(f->dtype, nullptr);
+  }
+}
+
+int64_t storageSize(Symbol* f) {
+  if (f->attrib & SYM_ATTRIB_REF)
+    return symPointerSize();
+  return f->length * (f->var.elements > 0 ? f->var.elements : 1);
+}
+
+void addFiller(LlvmRecordLayout& layout, int64_t from, int64_t to) {
+  if (to > from)
+    layout.members.push_back({from, to - from, llvmEmitArrayTypeText(to - from), nullptr});
+}
+
+}  // namespace
+
+// The members of a record's LLVM type at the offsets the symbol table gave
+// its fields: fields that share storage (union members, bitfields of one
+// unit) are represented by the first of them, gaps and the tail by byte
+// fillers; the struct is packed where LLVM's own layout would place a member
+// elsewhere, so every back end agrees on offsets, size and initialisers.
+namespace {
+
+const LlvmRecordLayout& buildLayout(Symbol* udt) {
+  LlvmRecordLayout& layout = layouts[udt];
+  layout.align = 1;
+  int64_t cursor = 0, end = 0;
+  for (Symbol* f = symUdtFirstField(udt); f != nullptr; f = symUdtNextField(f)) {
+    if (f->attrib & SYM_ATTRIB_DYNAMIC)
+      continue;
+    int64_t size = storageSize(f);
+    if (f->offset < end || (size == 0 && f->offset < cursor)) {
+      end = std::max(end, f->offset + size);
+      continue;
+    }
+    addFiller(layout, cursor, f->offset);
+    layout.members.push_back({f->offset, size, llvmEmitGlobalTypeText(f), f});
+    cursor = end = f->offset + size;
+  }
+  addFiller(layout, cursor, std::max(end, udt->length));
+  int64_t at = 0, maxAlign = 1;
+  bool natural = true;
+  for (const LlvmMember& m : layout.members) {
+    int64_t a = m.field != nullptr ? naturalAlignOf(m.field) : 1;
+    maxAlign = std::max(maxAlign, a);
+    at = alignUp(at, a);
+    if (at != m.offset)
+      natural = false;
+    at += m.size;
+  }
+  if (alignUp(at, maxAlign) != udt->length)
+    natural = false;
+  layout.packed = !natural || udt->udt.packing == 1;
+  layout.align = layout.packed ? 1 : maxAlign;
+  return layout;
+}
+
+}  // namespace
+
+// Laid out while its type is defined, so that a field pointing back to the
+// record meets the definition under way and not a half-built layout.
+const LlvmRecordLayout& llvmEmitRecordLayout(Symbol* udt) {
+  auto known = layouts.find(udt);
+  if (known == layouts.end()) {
+    llvmEmitNamedType(udt);
+    known = layouts.find(udt);
+  }
+  return known != layouts.end() ? known->second : buildLayout(udt);
+}
+
+std::string llvmEmitAlignText(Dtype dtype, Symbol* subtype) {
+  if (dtypeBase(dtype) != DT_STRUCT || dtypeIsPtr(dtype) || subtype == nullptr || subtype->symClass != SYM_STRUCT)
+    return "";
+  int64_t want = subtype->udt.naturalAlign;
+  if (subtype->udt.packing > 0 && subtype->udt.packing < want)
+    want = subtype->udt.packing;
+  if (want <= llvmEmitRecordLayout(subtype).align)
+    return "";
+  return ", align " + std::to_string(want);
+}
+
 void llvmEmitTypeDecl(Symbol* udt) {
   if (udt->stats & LLVM_STATS_TYPEEMITTING)
     return;
@@ -119,39 +233,17 @@ void llvmEmitTypeDecl(Symbol* udt) {
     return;
   }
   udt->stats |= LLVM_STATS_TYPEEMITTED;
-  bool packed = udt->udt.packing == 1;
-  std::string line = llvmEmitUdtNameText(udt) + " = type ";
-  if (packed)
-    line += "<";
-  line += "{ ";
-  bool any = false;
-  if (udt->udt.udtFlags & UDT_UNION) {
-    // A union is storage of its size and alignment; members reach it
-    // through casts of its address.
-    int64_t size = udt->length > 0 ? udt->length : 1;
-    int64_t align = udt->udt.naturalAlign;
-    if (udt->udt.packing == 1 || (align != 2 && align != 4 && align != 8))
-      align = 1;
-    line += "[" + std::to_string((size + align - 1) / align) + " x i" + std::to_string(align * 8) + "]";
-    any = true;
-  } else {
-    for (Symbol* f = symUdtFirstField(udt); f != nullptr; f = symUdtNextField(f)) {
-      if (f->attrib & SYM_ATTRIB_DYNAMIC)
-        continue;
-      if (any)
-        line += ", ";
-      line += llvmEmitGlobalTypeText(f);
-      any = true;
-    }
-  }
-  line += " }";
-  if (packed)
-    line += ">";
+  const LlvmRecordLayout& layout = buildLayout(udt);
+  std::string line = llvmEmitUdtNameText(udt) + " = type " + (layout.packed ? "<{ " : "{ ");
+  for (size_t i = 0; i < layout.members.size(); i++)
+    line += (i > 0 ? ", " : "") + layout.members[i].type;
+  line += layout.packed ? " }>" : " }";
   llvmEmitWriteLine(line);
   udt->stats &= ~uint64_t(LLVM_STATS_TYPEEMITTING);
 }
 
 void llvmEmitTypeNamesReset() {
+  layouts.clear();
   typeNameOf.clear();
   typeNamesTaken.clear();
 }
@@ -185,7 +277,9 @@ std::string llvmEmitUdtNameText(Symbol* sym) {
   return unique;
 }
 
-std::string llvmEmitGlobalTypeText(Symbol* sym) {
+std::string llvmEmitGlobalTypeText(Symbol* sym) { return llvmEmitStorageTypeText(sym, 0); }
+
+std::string llvmEmitStorageTypeText(Symbol* sym, int64_t fromDim) {
   std::string text;
   Dtype bp = dtypeBasePtr(sym->dtype);
   if (sym->attrib & SYM_ATTRIB_REF)
@@ -196,7 +290,7 @@ std::string llvmEmitGlobalTypeText(Symbol* sym) {
     text = llvmEmitTypeName(sym->dtype, sym->subtype);
   if (!(sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC)) &&
       (sym->symClass == SYM_VAR || sym->symClass == SYM_FIELD))
-    for (int64_t i = sym->var.dimCount - 1; i >= 0; i--) {
+    for (int64_t i = sym->var.dimCount - 1; i >= fromDim; i--) {
       const ArrayDimension& d = sym->var.dims[i];
       int64_t n = d.ubound - d.lbound + 1;
       text = "[" + std::to_string(n > 0 ? n : 0) + " x " + text + "]";
@@ -279,6 +373,33 @@ std::string llvmEmitCallConvText(Symbol* proc) {
     default:
       return "";
   }
+}
+
+void llvmEmitDefineVaList() {
+  if (llvmCtx.vaListDefined)
+    return;
+  llvmCtx.vaListDefined = true;
+  const char* body = "i8*";
+  switch (cfgGetVaListKind()) {
+    case VALIST_X86_64_SYSV:
+      body = "{ i32, i32, i8*, i8* }";
+      break;
+    case VALIST_AARCH64:
+      body = "{ i8*, i8*, i8*, i32, i32 }";
+      break;
+    case VALIST_ARM:
+      body = "{ i8* }";
+      break;
+    default:
+      break;
+  }
+  int64_t saved = llvmCtx.section;
+  int64_t savedIndent = llvmCtx.indent;
+  llvmCtx.section = LLVM_SECT_HEADER;
+  llvmCtx.indent = 0;
+  llvmEmitWriteLine(std::string("%struct.va_list = type ") + body);
+  llvmCtx.section = saved;
+  llvmCtx.indent = savedIndent;
 }
 
 std::string llvmEmitParamName(Symbol* sym) { return std::string(llvmEmitBackendName(sym)) + "$"; }

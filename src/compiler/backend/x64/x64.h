@@ -1,14 +1,15 @@
 // The 64-bit x86 back end: GNU assembler text in Intel syntax for the
 // System V AMD64 convention. Lines collect in in-memory buffers (header,
 // procedures, data, and the current procedure's prologue, body, epilogue);
-// nothing reaches the file before the module ends. Every vreg value lives
-// between operations in an 8-byte frame slot; rax, rcx, rdx, r10, r11 and
-// xmm0/xmm1 are the scratch registers of one operation.
+// nothing reaches the file before the module ends. Values of REG vregs live
+// in the general registers (x64_regs.cpp); rax, xmm0 and xmm1 are the
+// scratch registers of every operation and are never handed out.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ir.h"
 #include "sym.h"
@@ -39,6 +40,14 @@ struct X64State {
   int64_t paramSseRegs;      // xmm argument registers taken by parameters
   int64_t paramStackOffset;  // offset above rbp of the next stack parameter
   int64_t frameSize;         // bytes of frame below rbp allocated so far
+  int64_t spillLimit;        // frame size at which spills would meet a call's temporaries
+  uint32_t usedRegs;         // bit per register handed out in the procedure
+  int32_t cmpReg;            // register the last "cmp" line freed
+  int32_t cmpVreg;           // vreg it held, -2 when none
+  int32_t cmpCountdown;      // lines before cmpVreg expires
+  int32_t spillCount;        // spill slots of the procedure
+  bool inCallSetup;          // a call's arguments are being loaded
+  bool variadic;             // the procedure's last parameter is ...
   int64_t resultSlot;        // frame offset of the function result, 0 when none
   int64_t ctorCount;         // module constructors written
   int64_t dtorCount;         // module destructors written
@@ -47,6 +56,7 @@ struct X64State {
   bool sysV;                 // System V argument passing
   bool inProc;               // a procedure is being generated
   int fileFd;                // the open output file, -1 when closed
+  std::string firstError;    // the first case the back end could not generate
 };
 
 extern X64State x64State;
@@ -61,6 +71,63 @@ std::string x64FloatText(double value, Dtype dtype, bool withDirective);
 // The three lines that mark a case the back end cannot generate; the
 // assembler then rejects the file.
 void x64EmitError(std::string_view what);
+
+// ---------------------------------------------------------------------------
+// x64_regs.cpp: registers, spill slots and the register-use tracker
+
+enum X64Reg : int32_t {
+  X64_RAX, X64_RBX, X64_RCX, X64_RDX, X64_RSI, X64_RDI, X64_RBP, X64_RSP,
+  X64_R8, X64_R9, X64_R10, X64_R11, X64_R12, X64_R13, X64_R14, X64_R15,
+  X64_RIP, X64_KREG_XXX,
+};
+extern const char* const x64RegNames64[18];
+extern const char* const x64RegNames32[18];
+extern const char* const x64RegNames16[18];
+extern const char* const x64RegNames8[18];
+
+// X64RegState: a vreg id (0 or more) or one of these.
+inline constexpr int32_t X64_REG_FREE = -2;
+inline constexpr int32_t X64_REG_RESERVED = -3;  // rbp, rsp
+inline constexpr int32_t X64_REG_LOCKED = -4;    // an argument register during call setup
+extern int32_t x64RegState[16];
+// Registers that the operation being written still reads: no allocation
+// takes them as its victim.
+extern uint32_t x64Pinned;
+
+struct X64SpillSlot {
+  int32_t id;      // 1-based, in order of creation
+  int32_t vreg;    // the vreg the slot belongs to for the whole procedure
+  int32_t offset;  // rbp offset, negative
+  bool holds;      // the value is there, not in a register
+};
+
+void x64RegsModuleBegin();
+void x64RegsProcBegin();
+const std::vector<X64Reg>& x64Volatiles();
+X64Reg x64AllocReg(int32_t vreg, int64_t requested);
+X64Reg x64FindReg(int32_t vreg);
+X64Reg x64RegOfVreg(int32_t vreg);
+int32_t x64NewTempVreg();
+std::string x64NewTempReg();
+X64SpillSlot* x64SlotOf(int32_t vreg);
+X64SpillSlot* x64SpillSlotFor(X64Reg reg);
+void x64SpillReg(X64Reg reg);
+void x64SpillVolatiles();
+// Every register value to its slot: the state every branch and label meets.
+void x64SpillAll();
+void x64LockArgRegs(int flag);
+// Forgets where a vreg was: it is about to receive a new value.
+void x64DropVreg(int32_t vreg);
+void x64EmitHelperCall(const std::string& name, IrVreg* result, X64Reg reg);
+void x64TrackRegisters(const std::string& line);
+
+// ---------------------------------------------------------------------------
+// x64_peep.cpp: the peephole optimiser over the body's lines
+
+void check_optim(std::string& line);
+void x64PeepholeReset();
+// The optimiser is on unless the environment says otherwise (a test hook).
+bool x64PeepholeEnabled();
 
 // ---------------------------------------------------------------------------
 // x64_frame.cpp: module begin and end, procedures, variables and data

@@ -121,6 +121,14 @@ void writeLiterals() {
   }
 }
 
+// The callee-saved registers with their save slots below rbp.
+std::vector<std::pair<X64Reg, int64_t>> calleeSaved() {
+  if (x64State.target == CFG_SYS_WIN32)
+    return {{X64_RBX, -8}, {X64_RDI, -16}, {X64_RSI, -24}, {X64_R12, -32},
+            {X64_R13, -40}, {X64_R14, -48}, {X64_R15, -56}};
+  return {{X64_RBX, -8}, {X64_R12, -16}, {X64_R13, -24}, {X64_R14, -32}, {X64_R15, -40}};
+}
+
 Dtype resultType(Symbol* proc) {
   Dtype result = proc->proc.realDtype;
   return result == DT_NOTYPE ? proc->dtype : result;
@@ -210,6 +218,8 @@ bool x64EmitBegin() {
   x64State.fileFd = fd;
   x64State.target = cfgGetOption(CFG_OPT_TARGET);
   x64State.sysV = x64State.target == CFG_SYS_LINUX || x64State.target == CFG_SYS_FREEBSD;
+  x64RegsModuleBegin();
+  x64PeepholeReset();
   x64State.buffer = X64_BUF_HEADER;
   x64EmitLine(".intel_syntax noprefix", 1);
   x64SetSection(".text");
@@ -224,6 +234,9 @@ void x64EmitEnd() {
   x64EmitLine(".section .note.GNU-stack,\"\",@progbits", 1);
   irWriteOutputFile(&x64State.fileFd, {x64State.headerText, x64State.procsText, x64State.dataText});
   cfgEnv.outFileNum = 0;
+  // With -r no assembler would reject the marked file: report it here.
+  if (!x64State.firstError.empty())
+    diagErrorEx(21, nullptr, 0, DIAG_COMMA, ("64-bit back end: " + x64State.firstError).c_str());
 }
 
 int64_t x64GetOptionValue(int64_t option) {
@@ -325,8 +338,18 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
   x64State.paramIntRegs = 0;
   x64State.paramSseRegs = 0;
   x64State.paramStackOffset = 16;
-  x64State.frameSize = 0;
+  // Below rbp: the save slots of the callee-saved registers, then locals.
+  x64State.frameSize = x64State.sysV ? 40 : 56;
   x64State.resultSlot = 0;
+  x64State.spillLimit = 0;
+  x64State.cmpVreg = X64_REG_FREE;
+  x64State.cmpCountdown = 0;
+  x64State.inCallSetup = false;
+  x64RegsProcBegin();
+  x64State.variadic = proc->proc.paramList.tail != nullptr && proc->proc.paramList.tail->param.paramMode == PARAM_VARARG;
+  // The register save area of a variadic procedure: rbp-216 to rbp-41.
+  if (x64State.variadic && x64State.sysV)
+    x64State.frameSize += 176;
   x64State.inProc = true;
   x64State.indent = 1;
   Dtype result = resultType(proc);
@@ -351,8 +374,12 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   x64State.indent = 1;
   x64EmitLine("push rbp", 1);
   x64EmitLine("mov rbp, rsp", 1);
+  bool saveArea = x64State.variadic && x64State.sysV;
   if (frame > 0) {
     x64EmitLine("sub rsp, " + std::to_string(frame), 1);
+    // al counts the xmm arguments of a variadic call; the clear needs rax.
+    if (saveArea)
+      x64EmitLine("mov r10d, eax", 1);
     x64EmitLine("xor eax, eax", 1);
     x64EmitLine("mov r11, -" + std::to_string(frame), 1);
     x64EmitLine("1:", 1);
@@ -360,8 +387,28 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     x64EmitLine("add r11, 8", 1);
     x64EmitLine("jnz 1b", 1);
   }
+  std::string restores;
+  for (auto [reg, offset] : calleeSaved()) {
+    if (!(x64State.usedRegs & (1u << reg)))
+      continue;
+    std::string slot = "QWORD PTR " + std::to_string(offset) + "[rbp]";
+    x64EmitLine(std::string("mov ") + slot + ", " + x64RegNames64[reg], 1);
+    restores += std::string("   mov  ") + x64RegNames64[reg] + ", " + slot + "\n";
+  }
   x64State.indent = 0;
   x64EmitLine(fs.paramStores.empty() ? "" : fs.paramStores.substr(0, fs.paramStores.size() - 1), 1);
+  x64State.indent = 1;
+  if (saveArea) {
+    for (int64_t k = x64State.paramIntRegs; k < 6; k++)
+      x64EmitLine("mov QWORD PTR [rbp" + std::to_string(-216 + 8 * k) + "], " + intArgRegs[k], 1);
+    std::string skip = ".Lzqsave" + std::to_string(++fs.labelCount);
+    x64EmitLine("test r10b, r10b", 1);
+    x64EmitLine("jz " + skip, 1);
+    for (int64_t k = x64State.paramSseRegs; k < 8; k++)
+      x64EmitLine("movq QWORD PTR [rbp" + std::to_string(-168 + 16 * k) + "], xmm" + std::to_string(k), 1);
+    x64EmitLine(skip + ":", 1);
+  }
+  x64State.indent = 0;
 
   x64State.buffer = X64_BUF_EPILOGUE;
   x64State.indent = 1;
@@ -380,6 +427,11 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
       x64EmitLine("movq xmm0, rax", 1);
     else if (result == DT_SINGLE)
       x64EmitLine("movd xmm0, eax", 1);
+  }
+  if (!restores.empty()) {
+    x64State.indent = 0;
+    x64EmitLine(restores.substr(0, restores.size() - 1), 1);
+    x64State.indent = 1;
   }
   x64EmitLine("leave", 1);
   x64EmitLine("ret", 1);

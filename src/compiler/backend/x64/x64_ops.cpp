@@ -1,8 +1,9 @@
-// 64-bit back end instruction selection. Every operation loads its operands
-// from their homes into rax and rcx (xmm0 and xmm1 for floating point),
-// computes, and stores the result to the result's home; r10 and r11 hold
-// addresses of indexed and pointer operands. So no value lives in a register
-// across two operations and nothing needs spilling.
+// 64-bit back end instruction selection. An operation finds its operands in
+// the registers of their vregs, in memory or as immediates, computes in rax
+// (xmm0 and xmm1 for floating point) and binds the result to a register.
+// The registers an operation reads stay pinned until it is written, so no
+// allocation inside it evicts them; each line that reads a register frees it
+// through the tracker.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -13,38 +14,39 @@
 
 namespace {
 
-struct RegNames {
-  const char* q;
-  const char* d;
-  const char* w;
-  const char* b;
+void insn(const std::string& text) { x64EmitInsn(text); }
+
+// Restores the pinned set when an operation is written.
+struct PinScope {
+  uint32_t saved = x64Pinned;
+  PinScope() = default;
+  PinScope(const PinScope&) = delete;
+  PinScope& operator=(const PinScope&) = delete;
+  ~PinScope() { x64Pinned = saved; }
 };
 
-constexpr RegNames regNames[] = {
-    {"rax", "eax", "ax", "al"},     {"rcx", "ecx", "cx", "cl"},     {"rdx", "edx", "dx", "dl"},
-    {"rdi", "edi", "di", "dil"},    {"rsi", "esi", "si", "sil"},    {"r8", "r8d", "r8w", "r8b"},
-    {"r9", "r9d", "r9w", "r9b"},    {"r10", "r10d", "r10w", "r10b"}, {"r11", "r11d", "r11w", "r11b"},
-};
+void pin(X64Reg r) {
+  if (r < 16)
+    x64Pinned |= 1u << r;
+}
 
-const RegNames& namesOf(const char* reg) {
-  for (const RegNames& r : regNames)
-    if (std::strcmp(r.q, reg) == 0)
+int64_t regIndex(const char* name) {
+  for (int r = 0; r < 16; r++)
+    if (std::strcmp(x64RegNames64[r], name) == 0)
       return r;
-  return regNames[0];
+  return X64_KREG_XXX;
 }
 
 const char* subReg(const char* reg, int64_t size) {
-  const RegNames& r = namesOf(reg);
-  return size == 1 ? r.b : size == 2 ? r.w : size == 4 ? r.d : r.q;
+  int64_t r = regIndex(reg);
+  if (r == X64_KREG_XXX)
+    return reg;
+  return size == 1 ? x64RegNames8[r] : size == 2 ? x64RegNames16[r] : size == 4 ? x64RegNames32[r] : x64RegNames64[r];
 }
 
 const char* ptrWord(int64_t size) {
-  return size == 1 ? "byte ptr " : size == 2 ? "word ptr " : size == 4 ? "dword ptr " : "qword ptr ";
+  return size == 1 ? "BYTE PTR " : size == 2 ? "WORD PTR " : size == 4 ? "DWORD PTR " : "QWORD PTR ";
 }
-
-void insn(const std::string& text) { x64EmitInsn(text); }
-
-IrVreg* inPlace(IrVreg* a);
 
 std::string offsetText(int64_t offset) {
   if (offset == 0)
@@ -63,6 +65,33 @@ int64_t sizeOf(Dtype dtype) {
   return size == 1 || size == 2 || size == 4 ? size : 8;
 }
 
+// A REG vreg whose value lives in a register; a structure in a REG vreg
+// stays in its frame home.
+bool inRegister(const IrVreg* v) { return v->kind == IR_VREGTYPE_REG && !isStruct(v->dtype); }
+
+int32_t idOf(const IrVreg* v) { return static_cast<int32_t>(v->regNum); }
+
+X64Reg regOf(IrVreg* v) {
+  X64Reg r = x64RegOfVreg(idOf(v));
+  pin(r);
+  return r;
+}
+
+const char* nameOf(X64Reg r) { return x64RegNames64[r]; }
+
+// A scratch register for the rest of the operation.
+X64Reg scratchReg() {
+  X64Reg r = x64AllocReg(x64NewTempVreg(), -1);
+  pin(r);
+  return r;
+}
+
+// Makes a register free for an operation that needs it by name.
+void claim(X64Reg r) {
+  if (x64RegState[r] >= 0)
+    x64SpillReg(r);
+}
+
 // The address of a symbol plus an offset, as the inside of a memory operand.
 std::string symAddress(Symbol* sym, int64_t offset) {
   if (sym->attrib & SYM_ATTRIB_LITERAL)
@@ -72,30 +101,54 @@ std::string symAddress(Symbol* sym, int64_t offset) {
   return "rip+" + x64SymName(sym) + offsetText(offset);
 }
 
-// The memory operand of a vreg held in memory; may load r10 and r11.
+// The memory operand of a vreg held in memory. Index and pointer registers
+// stay pinned; the line that uses the operand frees them.
 std::string memOf(IrVreg* v) {
   switch (v->kind) {
     case IR_VREGTYPE_VAR:
       return "[" + symAddress(v->sym, v->offset) + "]";
     case IR_VREGTYPE_IDX: {
-      x64LoadReg("r11", v->indexVreg);
+      std::string index;
+      if (inRegister(v->indexVreg)) {
+        index = nameOf(regOf(v->indexVreg));
+      } else {
+        X64Reg t = scratchReg();
+        x64LoadReg(nameOf(t), v->indexVreg);
+        index = nameOf(t);
+      }
       std::string scale = v->multiplier > 1 ? "*" + std::to_string(v->multiplier) : "";
       if (v->sym == nullptr)
-        return "[r11" + scale + offsetText(v->offset) + "]";
+        return "[" + index + scale + offsetText(v->offset) + "]";
       if (v->sym->symClass == SYM_VAR && x64IsFrameVar(v->sym) && !(v->sym->attrib & SYM_ATTRIB_LITERAL))
-        return "[rbp+r11" + scale + offsetText(x64VarHome(v->sym) + v->offset) + "]";
-      insn("lea r10, [" + symAddress(v->sym, 0) + "]");
-      return "[r10+r11" + scale + offsetText(v->offset) + "]";
+        return "[rbp+" + index + scale + offsetText(x64VarHome(v->sym) + v->offset) + "]";
+      X64Reg base = scratchReg();
+      insn(std::string("lea ") + nameOf(base) + ", [" + symAddress(v->sym, 0) + "]");
+      return std::string("[") + nameOf(base) + "+" + index + scale + offsetText(v->offset) + "]";
     }
-    case IR_VREGTYPE_PTR:
-      x64LoadReg("r11", v->indexVreg);
-      return "[r11" + offsetText(v->offset) + "]";
+    case IR_VREGTYPE_PTR: {
+      if (inRegister(v->indexVreg))
+        return std::string("[") + nameOf(regOf(v->indexVreg)) + offsetText(v->offset) + "]";
+      X64Reg t = scratchReg();
+      x64LoadReg(nameOf(t), v->indexVreg);
+      return std::string("[") + nameOf(t) + offsetText(v->offset) + "]";
+    }
     case IR_VREGTYPE_REG:
       return "[rbp" + offsetText(x64RegHome(v->regNum)) + "]";
     default:
       return "";
   }
 }
+
+// The bits of an immediate as the vreg's type stores them.
+int64_t immBits(const IrVreg* v) {
+  if (isSingle(v->dtype))
+    return std::bit_cast<uint32_t>(static_cast<float>(irVregImmF(v)));
+  if (isBool(v->dtype))
+    return v->value != 0 ? 1 : 0;  // booleans hold 0 or 1
+  return v->value;
+}
+
+bool fitsImm32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
 // Narrows a 64-bit register to the value range of a type, in place.
 void normalise(const char* reg, Dtype dtype) {
@@ -107,9 +160,31 @@ void normalise(const char* reg, Dtype dtype) {
   bool sign = isSignedType(dtype) && !isFloat(dtype);
   if (size == 4)
     insn(sign ? std::string("movsxd ") + reg + ", " + subReg(reg, 4)
-              : std::string("mov ") + subReg(reg, 4) + ", " + subReg(reg, 4));
+              : std::string("mov ") + subReg(reg, 4) + ", " + subReg(reg, 4) + " #NO");
   else
     insn(std::string(sign ? "movsx " : "movzx ") + reg + ", " + subReg(reg, size));
+}
+
+// Binds a fresh register to a REG vreg that receives a value.
+X64Reg bindResult(IrVreg* v) {
+  x64DropVreg(idOf(v));
+  X64Reg r = x64AllocReg(idOf(v), -1);
+  pin(r);
+  return r;
+}
+
+// A second operand: a register, an immediate that fits the instruction, or
+// a full 64-bit memory operand; anything narrower is loaded first.
+std::string operandOf(IrVreg* v) {
+  if (inRegister(v))
+    return nameOf(regOf(v));
+  if (v->kind == IR_VREGTYPE_IMM && fitsImm32(immBits(v)))
+    return std::to_string(immBits(v));
+  if (v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && !isStruct(v->dtype) && sizeOf(v->dtype) == 8)
+    return "QWORD PTR " + memOf(v);
+  X64Reg t = scratchReg();
+  x64LoadReg(nameOf(t), v);
+  return nameOf(t);
 }
 
 void toXmm(const char* xmm, const char* reg, Dtype dtype) {
@@ -126,6 +201,38 @@ void fromXmm(const char* reg, const char* xmm, Dtype dtype) {
     insn(std::string("movq ") + reg + ", " + xmm);
 }
 
+// Loads a floating-point vreg of the given type into an xmm register.
+void loadXmm(const char* xmm, IrVreg* v, Dtype type) {
+  if (inRegister(v)) {
+    toXmm(xmm, nameOf(regOf(v)), type);
+    return;
+  }
+  if (v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && !isStruct(v->dtype) && isFloat(v->dtype) &&
+      isSingle(v->dtype) == isSingle(type)) {
+    std::string mem = memOf(v);
+    insn(std::string(isSingle(type) ? "movss " : "movsd ") + xmm + ", " + ptrWord(isSingle(type) ? 4 : 8) + mem);
+    return;
+  }
+  x64LoadReg("rax", v);
+  toXmm(xmm, "rax", type);
+}
+
+// The value in an xmm register becomes the destination's value.
+void storeXmm(IrVreg* dst, const char* xmm) {
+  Dtype type = dst->dtype;
+  if (inRegister(dst)) {
+    fromXmm(nameOf(bindResult(dst)), xmm, type);
+    return;
+  }
+  if (isFloat(type) && dst->kind != IR_VREGTYPE_IMM && dst->kind != IR_VREGTYPE_OFS) {
+    std::string mem = memOf(dst);
+    insn(std::string(isSingle(type) ? "movss " : "movsd ") + ptrWord(isSingle(type) ? 4 : 8) + mem + ", " + xmm);
+    return;
+  }
+  fromXmm("rax", xmm, type);
+  x64StoreReg(dst, "rax");
+}
+
 // The condition code of a compare, by operator and signedness.
 const char* condOf(int32_t op, bool sign) {
   switch (op) {
@@ -140,48 +247,26 @@ const char* condOf(int32_t op, bool sign) {
 }
 
 // A truth value from the flags: 0/1 for a boolean destination, -1/0 otherwise.
-void setTruth(const char* cc, Dtype dst) {
+void setTruth(const char* cc, IrVreg* dst) {
   insn(std::string("set") + cc + " al");
   insn("movzx eax, al");
-  if (!isBool(dst))
+  if (!isBool(dst->dtype))
     insn("neg rax");
-}
-
-void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
-  Dtype type = isFloat(a->dtype) ? a->dtype : b->dtype;
-  x64LoadReg("rax", a);
-  x64LoadReg("rcx", b);
-  if (dst == a && label == nullptr)
-    inPlace(a);
-  toXmm("xmm0", "rax", type);
-  toXmm("xmm1", "rcx", type);
-  const char* sfx = isSingle(type) ? "ss" : "sd";
-  if (const char* cc = condOf(op, false)) {
-    insn(std::string(isSingle(type) ? "ucomiss" : "ucomisd") + " xmm0, xmm1");
-    if (label != nullptr)
-      insn(std::string("j") + cc + " " + x64SymName(label));
-    else
-      setTruth(cc, dst->dtype);
-    if (label == nullptr)
-      x64StoreReg(dst, "rax");
-    return;
-  }
-  switch (op) {
-    case AST_OP_ADD: insn(std::string("add") + sfx + " xmm0, xmm1"); break;
-    case AST_OP_SUB: insn(std::string("sub") + sfx + " xmm0, xmm1"); break;
-    case AST_OP_MUL: insn(std::string("mul") + sfx + " xmm0, xmm1"); break;
-    case AST_OP_DIV: insn(std::string("div") + sfx + " xmm0, xmm1"); break;
-    case AST_OP_POW: insn(isSingle(type) ? "call powf" : "call pow"); break;
-    case AST_OP_ATAN2: insn(isSingle(type) ? "call atan2f" : "call atan2"); break;
-    default: x64EmitError("floating-point operation"); return;
-  }
-  fromXmm("rax", "xmm0", dst->dtype);
   x64StoreReg(dst, "rax");
 }
 
-// An operation without a result vreg leaves its value in the left operand,
-// which from then on is a register value: the operand's memory is not
-// written. Called after the operands are loaded.
+// The register that the last compare of a REG vreg read: a jump through
+// that vreg right after the branch still finds its value there.
+int32_t comparedVreg = X64_REG_FREE;
+X64Reg comparedReg = X64_KREG_XXX;
+
+void condJump(const char* cc, Symbol* label) {
+  // Every path into the label finds all values in their slots (mov leaves
+  // the flags alone).
+  x64SpillAll();
+  insn(std::string("j") + cc + " " + x64SymName(label));
+}
+
 IrVreg* inPlace(IrVreg* a) {
   if (a->kind != IR_VREGTYPE_REG) {
     IrVreg* fresh = irSharedAllocVreg(a->dtype, a->subtype);
@@ -192,6 +277,34 @@ IrVreg* inPlace(IrVreg* a) {
     a->indexVreg = nullptr;
   }
   return a;
+}
+
+void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+  PinScope pins;
+  Dtype type = isFloat(a->dtype) ? a->dtype : b->dtype;
+  loadXmm("xmm1", b, type);
+  loadXmm("xmm0", a, type);
+  if (dst == a && label == nullptr)
+    inPlace(a);
+  const char* sfx = isSingle(type) ? "ss" : "sd";
+  if (const char* cc = condOf(op, false)) {
+    insn(std::string(isSingle(type) ? "ucomiss" : "ucomisd") + " xmm0, xmm1");
+    if (label != nullptr)
+      condJump(cc, label);
+    else
+      setTruth(cc, dst);
+    return;
+  }
+  switch (op) {
+    case AST_OP_ADD: insn(std::string("add") + sfx + " xmm0, xmm1"); break;
+    case AST_OP_SUB: insn(std::string("sub") + sfx + " xmm0, xmm1"); break;
+    case AST_OP_MUL: insn(std::string("mul") + sfx + " xmm0, xmm1"); break;
+    case AST_OP_DIV: insn(std::string("div") + sfx + " xmm0, xmm1"); break;
+    case AST_OP_POW: x64EmitHelperCall(isSingle(type) ? "powf" : "pow", nullptr, X64_RAX); break;
+    case AST_OP_ATAN2: x64EmitHelperCall(isSingle(type) ? "atan2f" : "atan2", nullptr, X64_RAX); break;
+    default: x64EmitError("floating-point operation"); return;
+  }
+  storeXmm(dst, "xmm0");
 }
 
 }  // namespace
@@ -255,9 +368,9 @@ void pairMove(int64_t pair, const std::string& mem, bool toMemory) {
   auto move = [&](const char* reg, const std::string& at) {
     bool sse = reg[0] == 'x';
     if (toMemory)
-      insn(std::string(sse ? "movq" : "mov") + " qword ptr " + at + ", " + reg);
+      insn(std::string(sse ? "movq" : "mov") + " QWORD PTR " + at + ", " + reg + " #NO");
     else
-      insn(std::string(sse ? "movq " : "mov ") + reg + ", qword ptr " + at);
+      insn(std::string(sse ? "movq " : "mov ") + reg + ", QWORD PTR " + at + " #NO");
   };
   move(first, mem);
   move(second, upper(mem));
@@ -268,49 +381,62 @@ void pairMove(int64_t pair, const std::string& mem, bool toMemory) {
 // ---- loads and stores ----------------------------------------------------------
 
 void x64LoadReg(const char* reg, IrVreg* v) {
+  PinScope pins;
   switch (v->kind) {
     case IR_VREGTYPE_IMM: {
-      int64_t value = v->value;
-      if (isSingle(v->dtype))
-        value = std::bit_cast<uint32_t>(static_cast<float>(irVregImmF(v)));
-      else if (isBool(v->dtype))
-        value = value != 0 ? 1 : 0;  // booleans hold 0 or 1
-      insn(std::string("mov ") + reg + ", " + std::to_string(value));
+      int64_t value = immBits(v);
+      if (value == 0)
+        insn(std::string("xor ") + subReg(reg, 4) + ", " + subReg(reg, 4));
+      else
+        insn(std::string("mov ") + reg + ", " + std::to_string(value));
       return;
     }
     case IR_VREGTYPE_OFS:
       insn(std::string("lea ") + reg + ", [" + symAddress(v->sym, v->offset) + "]");
       return;
     case IR_VREGTYPE_REG:
-      insn(std::string("mov ") + reg + ", qword ptr " + memOf(v));
+      if (inRegister(v)) {
+        const char* from = nameOf(regOf(v));
+        if (std::strcmp(from, reg) != 0)
+          insn(std::string("mov ") + reg + ", " + from);
+        return;
+      }
+      insn(std::string("mov ") + reg + ", QWORD PTR " + memOf(v));
       return;
     default:
       break;
   }
   std::string mem = memOf(v);
   if (isStruct(v->dtype)) {
-    insn(std::string("mov ") + reg + ", qword ptr " + mem);
+    insn(std::string("mov ") + reg + ", QWORD PTR " + mem);
     return;
   }
   int64_t size = sizeOf(v->dtype);
   bool sign = isSignedType(v->dtype) && !isFloat(v->dtype);
   if (size == 8)
-    insn(std::string("mov ") + reg + ", qword ptr " + mem);
+    insn(std::string("mov ") + reg + ", QWORD PTR " + mem);
   else if (size == 4)
-    insn(sign ? std::string("movsxd ") + reg + ", dword ptr " + mem
-              : std::string("mov ") + subReg(reg, 4) + ", dword ptr " + mem);
+    insn(sign ? std::string("movsxd ") + reg + ", DWORD PTR " + mem
+              : std::string("mov ") + subReg(reg, 4) + ", DWORD PTR " + mem);
   else
     insn(std::string(sign ? "movsx " : "movzx ") + reg + ", " + ptrWord(size) + mem);
 }
 
 void x64StoreReg(IrVreg* v, const char* reg) {
+  PinScope pins;
   if (v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS) {
     x64EmitError("store to a constant");
     return;
   }
-  if (v->kind == IR_VREGTYPE_REG) {
+  if (inRegister(v)) {
     normalise(reg, v->dtype);
-    insn("mov qword ptr " + memOf(v) + ", " + reg);
+    int64_t from = regIndex(reg);
+    pin(static_cast<X64Reg>(from));
+    insn(std::string("mov ") + nameOf(bindResult(v)) + ", " + reg);
+    return;
+  }
+  if (v->kind == IR_VREGTYPE_REG) {
+    insn("mov QWORD PTR " + memOf(v) + ", " + reg);
     return;
   }
   int64_t size = isStruct(v->dtype) ? 8 : sizeOf(v->dtype);
@@ -326,19 +452,32 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
     floatBop(op, a, b, dst, label);
     return;
   }
-  x64LoadReg("rax", a);
-  x64LoadReg("rcx", b);
-  if (dst == a && label == nullptr)
-    inPlace(a);
+  PinScope pins;
   bool sign = isSignedType(a->dtype);
   if (const char* cc = condOf(op, sign)) {
-    insn("cmp rax, rcx");
+    std::string right = operandOf(b);
+    std::string left;
+    comparedVreg = X64_REG_FREE;
+    if (inRegister(a)) {
+      X64Reg r = regOf(a);
+      left = nameOf(r);
+      comparedVreg = idOf(a);
+      comparedReg = r;
+    } else {
+      x64LoadReg("rax", a);
+      left = "rax";
+    }
+    // A pointer compared before a branch may be jumped through next: its
+    // register must still hold it.
+    bool keepLeft = label != nullptr && inRegister(a) && dtypeIsPtr(a->dtype);
+    insn("cmp " + left + ", " + right + (keepLeft ? " #NO" : ""));
     if (label != nullptr) {
-      insn(std::string("j") + cc + " " + x64SymName(label));
+      condJump(cc, label);
       return;
     }
-    setTruth(cc, dst->dtype);
-    x64StoreReg(dst, "rax");
+    if (dst == a)
+      inPlace(a);
+    setTruth(cc, dst);
     return;
   }
   if (label != nullptr) {
@@ -346,44 +485,84 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
     return;
   }
   int64_t bits = 8 * sizeOf(a->dtype);
+  bool shift = op == AST_OP_SHL || op == AST_OP_SHR;
+  bool divide = op == AST_OP_INTDIV || op == AST_OP_MOD;
+  std::string right;
+  if (shift && b->kind == IR_VREGTYPE_IMM) {
+    right = std::to_string(b->value & (bits - 1));
+  } else if (shift || divide || op == AST_OP_DIV) {
+    // These need the operand in a register of their own.
+    if (inRegister(b)) {
+      right = nameOf(regOf(b));
+    } else {
+      X64Reg t = scratchReg();
+      x64LoadReg(nameOf(t), b);
+      right = nameOf(t);
+    }
+  } else {
+    right = operandOf(b);
+  }
+  x64LoadReg("rax", a);
+  if (dst == a)
+    inPlace(a);
   switch (op) {
-    case AST_OP_ADD: insn("add rax, rcx"); break;
-    case AST_OP_SUB: insn("sub rax, rcx"); break;
-    case AST_OP_MUL: insn("imul rax, rcx"); break;
-    case AST_OP_AND: case AST_OP_ANDALSO: insn("and rax, rcx"); break;
-    case AST_OP_OR: case AST_OP_ORELSE: insn("or rax, rcx"); break;
-    case AST_OP_XOR: insn("xor rax, rcx"); break;
+    case AST_OP_ADD: insn("add rax, " + right); break;
+    case AST_OP_SUB: insn("sub rax, " + right); break;
+    case AST_OP_MUL: insn("imul rax, " + right); break;
+    case AST_OP_AND: case AST_OP_ANDALSO: insn("and rax, " + right); break;
+    case AST_OP_OR: case AST_OP_ORELSE: insn("or rax, " + right); break;
+    case AST_OP_XOR: insn("xor rax, " + right); break;
     case AST_OP_EQV:
-      insn("xor rax, rcx");
+      insn("xor rax, " + right);
       insn(isBool(dst->dtype) ? "xor rax, 1" : "not rax");
       break;
     case AST_OP_IMP:
       insn(isBool(dst->dtype) ? "xor rax, 1" : "not rax");
-      insn("or rax, rcx");
+      insn("or rax, " + right);
       break;
     case AST_OP_SHL:
-    case AST_OP_SHR:
+    case AST_OP_SHR: {
+      const char* mnemonic = op == AST_OP_SHL ? "shl" : sign ? "sar" : "shr";
+      if (b->kind == IR_VREGTYPE_IMM) {
+        insn(std::string(mnemonic) + " rax, " + right);
+        break;
+      }
+      if (right != "rcx") {
+        claim(X64_RCX);
+        insn("mov rcx, " + right);
+      }
       insn("and ecx, " + std::to_string(bits - 1));
-      insn(op == AST_OP_SHL ? "shl rax, cl" : sign ? "sar rax, cl" : "shr rax, cl");
+      insn(std::string(mnemonic) + " rax, cl");
       break;
+    }
     case AST_OP_INTDIV:
     case AST_OP_MOD:
+      if (right == "rdx") {
+        X64Reg t = scratchReg();
+        insn(std::string("mov ") + nameOf(t) + ", rdx");
+        right = nameOf(t);
+      }
+      claim(X64_RDX);
       if (sign) {
         insn("cqo");
-        insn("idiv rcx");
+        insn("idiv " + right);
       } else {
         insn("xor edx, edx");
-        insn("div rcx");
+        insn("div " + right);
       }
       if (op == AST_OP_MOD)
         insn("mov rax, rdx");
       break;
     case AST_OP_DIV:
+      // The conversions write only the low lanes: clearing first breaks the
+      // dependency on the registers' earlier values.
+      insn("xorps xmm0, xmm0");
+      insn("xorps xmm1, xmm1");
       insn("cvtsi2sd xmm0, rax");
-      insn("cvtsi2sd xmm1, rcx");
+      insn("cvtsi2sd xmm1, " + right);
       insn("divsd xmm0, xmm1");
-      fromXmm("rax", "xmm0", isFloat(dst->dtype) ? dst->dtype : Dtype(DT_DOUBLE));
-      break;
+      storeXmm(dst, "xmm0");
+      return;
     default:
       x64EmitError("integer operation");
       return;
@@ -392,6 +571,7 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
 }
 
 void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
+  PinScope pins;
   IrVreg* dst = result != nullptr ? result : a;
   x64LoadReg("rax", a);
   if (dst == a)
@@ -431,9 +611,9 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
         insn("push rax");
         insn("push rax");
         toXmm("xmm0", "rax", a->dtype);
-        insn(single ? "call truncf" : "call trunc");
+        x64EmitHelperCall(single ? "truncf" : "trunc", nullptr, X64_RAX);
         insn("pop rax");
-        insn("pop rcx");
+        insn("add rsp, 8");
         toXmm("xmm1", "rax", a->dtype);
         insn(single ? "subss xmm1, xmm0" : "subsd xmm1, xmm0");
         fromXmm("rax", "xmm1", a->dtype);
@@ -453,10 +633,11 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
         insn("xorps xmm1, xmm1");
         insn(single ? "ucomiss xmm0, xmm1" : "ucomisd xmm0, xmm1");
         insn("seta al");
-        insn("setb cl");
-        insn("sub al, cl");
+        insn("setb ah");
+        insn("sub al, ah");
         insn("movsx rax, al");
         if (isFloat(dst->dtype)) {
+          insn("xorps xmm0, xmm0");
           insn(std::string(isSingle(dst->dtype) ? "cvtsi2ss" : "cvtsi2sd") + " xmm0, rax");
           fromXmm("rax", "xmm0", dst->dtype);
         }
@@ -465,7 +646,7 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
     }
     if (fn != nullptr) {
       toXmm("xmm0", "rax", a->dtype);
-      insn(std::string("call ") + fn + (single ? "f" : ""));
+      x64EmitHelperCall(std::string(fn) + (single ? "f" : ""), nullptr, X64_RAX);
       fromXmm("rax", "xmm0", a->dtype);
     }
     x64StoreReg(dst, "rax");
@@ -475,24 +656,32 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
     case AST_OP_NEG: insn("neg rax"); break;
     case AST_OP_NOT: insn(isBool(a->dtype) ? "xor rax, 1" : "not rax"); break;
     case AST_OP_PLUS: break;
-    case AST_OP_ABS:
-      insn("mov rcx, rax");
-      insn("neg rax");
-      insn("cmovl rax, rcx");
+    case AST_OP_ABS: {
+      X64Reg t = scratchReg();
+      std::string tn = nameOf(t);
+      insn("mov " + tn + ", rax #NO");
+      insn("neg " + tn);
+      insn("cmovs " + tn + ", rax");
+      insn("mov rax, " + tn);
       break;
-    case AST_OP_SGN:
-      insn("xor ecx, ecx");
+    }
+    case AST_OP_SGN: {
+      X64Reg t = scratchReg();
+      std::string tn = nameOf(t);
+      insn("xor " + std::string(x64RegNames32[t]) + ", " + x64RegNames32[t]);
       insn("test rax, rax");
-      insn("setg cl");
+      insn("setg " + std::string(x64RegNames8[t]));
       insn("sar rax, 63");
-      insn("or rax, rcx");
+      insn("or rax, " + tn);
       break;
+    }
     default: x64EmitError("integer unary operation"); return;
   }
   x64StoreReg(dst, "rax");
 }
 
 void x64EmitConvert(IrVreg* dst, IrVreg* src) {
+  PinScope pins;
   bool fromFloat = isFloat(src->dtype);
   bool toFloat = isFloat(dst->dtype);
   x64LoadReg("rax", src);
@@ -511,33 +700,87 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
   } else if (!fromFloat && toFloat) {
     if (isBool(src->dtype))
       insn("neg rax");
+    insn("xorps xmm0, xmm0");
     insn(std::string(isSingle(dst->dtype) ? "cvtsi2ss" : "cvtsi2sd") + " xmm0, rax");
-    fromXmm("rax", "xmm0", dst->dtype);
+    storeXmm(dst, "xmm0");
+    return;
   } else if (fromFloat && toFloat && isSingle(src->dtype) != isSingle(dst->dtype)) {
     toXmm("xmm0", "rax", src->dtype);
     insn(isSingle(src->dtype) ? "cvtss2sd xmm0, xmm0" : "cvtsd2ss xmm0, xmm0");
-    fromXmm("rax", "xmm0", dst->dtype);
+    storeXmm(dst, "xmm0");
+    return;
   }
   x64StoreReg(dst, "rax");
 }
 
+namespace {
+
+// Copies bytes from one address to another with rep movsb.
+void blockCopy(const std::string& srcAddr, const std::string& dstAddr, int64_t bytes) {
+  insn("lea rsi, " + srcAddr);
+  insn("lea rdi, " + dstAddr);
+  insn("mov ecx, " + std::to_string(bytes));
+  insn("rep movsb");
+}
+
+// rdi, rsi and rcx free and held for a string instruction.
+void claimStringRegs() {
+  for (X64Reg r : {X64_RDI, X64_RSI, X64_RCX}) {
+    claim(r);
+    pin(r);
+  }
+}
+
+}  // namespace
+
 void x64EmitStore(IrVreg* dst, IrVreg* src) {
+  PinScope pins;
   if (isStruct(dst->dtype) && src->kind != IR_VREGTYPE_IMM && src->kind != IR_VREGTYPE_OFS) {
-    insn("lea rsi, " + memOf(src));
-    insn("lea rdi, " + memOf(dst));
-    insn("mov ecx, " + std::to_string(symCalcLen(dst->dtype, dst->subtype)));
-    insn("rep movsb");
+    claimStringRegs();
+    std::string from = memOf(src);
+    std::string to = memOf(dst);
+    blockCopy(from, to, symCalcLen(dst->dtype, dst->subtype));
     return;
+  }
+  if (inRegister(dst)) {
+    if (inRegister(src) && idOf(src) == idOf(dst)) {
+      normalise(nameOf(regOf(src)), dst->dtype);
+      return;
+    }
+    if (inRegister(src)) {
+      X64Reg from = regOf(src);
+      X64Reg to = bindResult(dst);
+      insn(std::string("mov ") + nameOf(to) + ", " + nameOf(from));
+      normalise(nameOf(to), dst->dtype);
+      return;
+    }
+    x64LoadReg("rax", src);
+    x64StoreReg(dst, "rax");
+    return;
+  }
+  if (dst->kind == IR_VREGTYPE_VAR || dst->kind == IR_VREGTYPE_IDX || dst->kind == IR_VREGTYPE_PTR) {
+    int64_t size = isStruct(dst->dtype) ? 8 : sizeOf(dst->dtype);
+    std::string value;
+    if (inRegister(src))
+      value = subReg(nameOf(regOf(src)), size);
+    else if (src->kind == IR_VREGTYPE_IMM && fitsImm32(immBits(src)))
+      value = std::to_string(size == 8 || size == 4 ? immBits(src) : immBits(src) & ((1 << (8 * size)) - 1));
+    if (!value.empty()) {
+      std::string mem = memOf(dst);
+      insn(std::string("mov ") + ptrWord(size) + mem + ", " + value);
+      return;
+    }
   }
   x64LoadReg("rax", src);
   x64StoreReg(dst, "rax");
 }
 
-void x64EmitSpillRegs() {}
+void x64EmitSpillRegs() { x64SpillAll(); }
 
 void x64EmitLoad(IrVreg*) {}
 
 void x64EmitLoadRes(IrVreg* value, IrVreg* result) {
+  PinScope pins;
   if (int64_t pair = x64PairOf(value->dtype, value->subtype); pair != 0 && value->kind != IR_VREGTYPE_IMM) {
     pairMove(pair, memOf(value), false);
     if (x64State.resultSlot != 0)
@@ -546,12 +789,13 @@ void x64EmitLoadRes(IrVreg* value, IrVreg* result) {
     return;
   }
   x64LoadReg("rax", value);
-  x64StoreReg(result, "rax");
   if (x64State.resultSlot != 0)
-    insn("mov qword ptr [rbp" + offsetText(x64State.resultSlot) + "], rax");
+    insn("mov QWORD PTR [rbp" + offsetText(x64State.resultSlot) + "], rax #NO");
+  x64StoreReg(result, "rax");
 }
 
 void x64EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
+  PinScope pins;
   if (op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM && a->kind != IR_VREGTYPE_OFS) {
     if (a->kind == IR_VREGTYPE_VAR && a->sym != nullptr && a->sym->symClass != SYM_VAR)
       insn("lea rax, [rip+" + x64SymName(a->sym) + "]");
@@ -582,10 +826,11 @@ std::string withOffset(const std::string& mem, int64_t offset) {
 }
 
 void loadPart(const char* reg, const ArgPart& part) {
+  PinScope pins;
   if (part.offset < 0)
     x64LoadReg(reg, part.vreg);
   else
-    insn(std::string("mov ") + reg + ", qword ptr " + withOffset(memOf(part.vreg), part.offset));
+    insn(std::string("mov ") + reg + ", QWORD PTR " + withOffset(memOf(part.vreg), part.offset));
 }
 
 void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_t level) {
@@ -603,52 +848,68 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
     for (int64_t k = 0; k < cls.count; k++)
       parts.push_back({v, isStruct(v->dtype) ? 8 * k : -1, cls.where[k], cls.index[k]});
   }
+  // Values in the registers that the call clobbers go to their slots first;
+  // from then on the argument registers are locked while the arguments are
+  // loaded, so no value is placed where an argument is about to go.
+  x64SpillVolatiles();
+  x64State.inCallSetup = true;
+  x64LockArgRegs(0);
   // The outgoing area is made below whatever GOSUB has pushed, in 16-byte
   // steps so the callee finds the stack aligned.
   int64_t area = (8 * counts.stack + 15) / 16 * 16;
   if (area > 0)
     insn("sub rsp, " + std::to_string(area));
-  // Stack and xmm arguments first: loading them uses rax, rcx, rsi and rdi,
-  // which the integer registers are loaded after.
   for (auto [v, base] : copies) {
-    insn("lea rsi, " + memOf(v));
-    insn("lea rdi, [rsp+" + std::to_string(8 * base) + "]");
-    insn("mov rcx, " + std::to_string(symCalcLen(v->dtype, v->subtype)));
-    insn("rep movsb");
+    PinScope pins;
+    std::string from = memOf(v);
+    blockCopy(from, "[rsp+" + std::to_string(8 * base) + "]", symCalcLen(v->dtype, v->subtype));
   }
   for (const ArgPart& part : parts)
     if (part.where == X64ArgWhere::Stack) {
       loadPart("rax", part);
-      insn("mov qword ptr [rsp+" + std::to_string(8 * part.index) + "], rax");
+      insn("mov QWORD PTR [rsp+" + std::to_string(8 * part.index) + "], rax");
     }
   for (const ArgPart& part : parts)
     if (part.where == X64ArgWhere::Sse) {
-      loadPart("rax", part);
       std::string xmm = "xmm" + std::to_string(part.index);
-      if (part.offset < 0)
-        toXmm(xmm.c_str(), "rax", part.vreg->dtype);
-      else
+      if (part.offset < 0) {
+        PinScope pins;
+        loadXmm(xmm.c_str(), part.vreg, part.vreg->dtype);
+      } else {
+        loadPart("rax", part);
         insn("movq " + xmm + ", rax");
+      }
     }
   for (const ArgPart& part : parts)
     if (part.where == X64ArgWhere::Int)
       loadPart(intArgRegs[part.index], part);
   for (PendingArg* arg : args)
     irPendingRemove(arg);
-  if (pointer != nullptr)
-    x64LoadReg("r10", pointer);
+  std::string callee = target;
+  if (pointer != nullptr) {
+    claim(X64_R11);
+    x64LoadReg("r11", pointer);
+    callee = "r11";
+  }
   insn("mov eax, " + std::to_string(counts.sse));
-  insn(pointer != nullptr ? std::string("call r10") : "call " + target);
+  insn("call " + callee);
   if (area > 0)
     insn("add rsp, " + std::to_string(area));
+  x64LockArgRegs(1);
+  x64State.inCallSetup = false;
+  for (X64Reg r : x64Volatiles())
+    x64RegState[r] = X64_REG_FREE;
   if (result == nullptr)
     return;
+  PinScope pins;
   if (int64_t pair = x64PairOf(result->dtype, result->subtype); pair != 0) {
     pairMove(pair, memOf(result), true);
     return;
   }
-  if (isFloat(result->dtype))
-    fromXmm("rax", "xmm0", result->dtype);
+  if (isFloat(result->dtype)) {
+    storeXmm(result, "xmm0");
+    return;
+  }
   x64StoreReg(result, "rax");
 }
 
@@ -667,18 +928,29 @@ void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t l
 void x64EmitLabelText(const std::string& name) {
   int64_t indent = x64State.indent;
   x64State.indent = 0;
-  x64EmitLine(name + ":", 1);
+  x64EmitLine(name + ":", 0);
   x64State.indent = indent;
 }
 
-void x64EmitLabel(Symbol* label) { x64EmitLabelText(x64SymName(label)); }
+void x64EmitLabel(Symbol* label) {
+  x64SpillAll();
+  comparedVreg = X64_REG_FREE;
+  x64EmitLabelText(x64SymName(label));
+}
 
 void x64EmitJumpPtr(IrVreg* target) {
-  x64LoadReg("rax", target);
+  PinScope pins;
+  // Right after a compare of the same vreg its register still holds it.
+  if (inRegister(target) && x64FindReg(idOf(target)) == X64_KREG_XXX && comparedVreg == idOf(target))
+    insn(std::string("mov rax, ") + nameOf(comparedReg));
+  else
+    x64LoadReg("rax", target);
+  x64SpillAll();
   insn("jmp rax");
 }
 
 void x64EmitBranch(int32_t op, Symbol* label) {
+  x64SpillAll();
   if (op == AST_OP_CALL) {
     // A GOSUB: its return point goes on the stack as PUSH puts it there.
     std::string back = ".Lzqret" + std::to_string(++x64State.localLabels);
@@ -700,26 +972,36 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
                   Symbol* defLabel, int64_t bias, int64_t span) {
   std::string def = x64SymName(defLabel);
   if (count <= 0) {
+    x64SpillAll();
     insn("jmp " + def);
     return;
   }
   std::string table = ".Lzqjt" + std::to_string(++x64State.localLabels);
   x64LoadReg("rax", selector);
+  x64SpillAll();
   if (bias != 0) {
-    insn("mov rcx, " + std::to_string(bias));
-    insn("sub rax, rcx");
+    if (fitsImm32(bias)) {
+      insn("sub rax, " + std::to_string(bias));
+    } else {
+      insn("mov r11, " + std::to_string(bias));
+      insn("sub rax, r11");
+    }
   }
-  insn("mov rcx, " + std::to_string(span));
-  insn("cmp rax, rcx");
+  if (fitsImm32(span)) {
+    insn("cmp rax, " + std::to_string(span));
+  } else {
+    insn("mov r11, " + std::to_string(span));
+    insn("cmp rax, r11");
+  }
   insn("ja " + def);
   insn("lea r11, [rip+" + table + "]");
-  insn("movsxd rax, dword ptr [r11+rax*4]");
+  insn("movsxd rax, DWORD PTR [r11+rax*4]");
   insn("add rax, r11");
   insn("jmp rax");
   // Entries relative to the table keep the text free of absolute relocations.
   int64_t saved = x64State.indent;
   x64State.indent = 0;
-  insn(".balign 4");
+  x64EmitLine(".balign 4", 1);
   x64EmitLine(table + ":", 1);
   x64State.indent = saved;
   int64_t i = 0;
@@ -732,6 +1014,8 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
 }
 
 void x64EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
+  PinScope pins;
+  claimStringRegs();
   if (op == AST_OP_MEMCLEAR) {
     x64LoadReg("rdi", dst);
     x64LoadReg("rcx", src);
@@ -750,6 +1034,7 @@ void x64EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
 // GOSUB return points live on the machine stack in 16-byte units (the value
 // twice), which keeps the stack aligned for calls made inside the routine.
 void x64EmitStack(int32_t op, IrVreg* v, int64_t) {
+  PinScope pins;
   if (op == AST_OP_PUSH) {
     x64LoadReg("rax", v);
     insn("push rax");
@@ -758,7 +1043,7 @@ void x64EmitStack(int32_t op, IrVreg* v, int64_t) {
     insn("add rsp, " + std::to_string(2 * v->value));
   } else if (op == AST_OP_POP) {
     insn("pop rax");
-    insn("pop rcx");
+    insn("add rsp, 8");
     x64StoreReg(v, "rax");
   } else {
     x64EmitError("stack operation");
@@ -766,12 +1051,101 @@ void x64EmitStack(int32_t op, IrVreg* v, int64_t) {
 }
 
 void x64EmitReturn(int64_t) {
+  x64SpillAll();
   insn("pop rax");
-  insn("pop rcx");
+  insn("add rsp, 8");
   insn("jmp rax");
 }
 
-void x64EmitVarArgOp(int32_t, IrVreg*, IrVreg*, IrVreg*) { x64EmitError("variadic list operation"); }
+// ---- variadic lists ------------------------------------------------------------------
+
+namespace {
+
+// A register holding the address of a memory operand.
+X64Reg addressOf(IrVreg* v) {
+  X64Reg t = scratchReg();
+  if (inRegister(v) || v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
+    x64LoadReg(nameOf(t), v);
+  else
+    insn(std::string("lea ") + nameOf(t) + ", " + memOf(v));
+  return t;
+}
+
+std::string localLabel(const char* what) { return ".Lzq" + std::string(what) + std::to_string(++x64State.localLabels); }
+
+}  // namespace
+
+// System V lists are the ABI's record over the register save area that the
+// prologue of a variadic procedure fills (176 bytes at rbp-216: six integer
+// registers, then eight xmm registers 16 bytes apart), so a list can be
+// handed to C and back. Other targets step a plain pointer over the stack.
+void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
+  PinScope pins;
+  if (!x64State.sysV) {
+    switch (op) {
+      case AST_OP_VA_START: {
+        insn("lea rax, [rbp+" + std::to_string(8 * x64State.paramIntRegs + 16) + "]");
+        x64StoreReg(list, "rax");
+        return;
+      }
+      case AST_OP_VA_COPY:
+        x64LoadReg("rax", second);
+        x64StoreReg(list, "rax");
+        return;
+      case AST_OP_VA_ARG: {
+        X64Reg at = addressOf(list);
+        std::string a = nameOf(at);
+        insn("mov rax, QWORD PTR [" + a + "] #NO");
+        insn("add QWORD PTR [" + a + "], 8");
+        insn(std::string("mov ") + nameOf(bindResult(result)) + ", QWORD PTR [rax]");
+        return;
+      }
+      default:
+        return;
+    }
+  }
+  switch (op) {
+    case AST_OP_VA_START: {
+      std::string r = nameOf(addressOf(list));
+      insn("mov DWORD PTR [" + r + "], " + std::to_string(8 * x64State.paramIntRegs) + " #NO");
+      insn("mov DWORD PTR [" + r + "+4], " + std::to_string(48 + 16 * x64State.paramSseRegs) + " #NO");
+      insn("lea rax, [rbp+" + std::to_string(x64State.paramStackOffset) + "]");
+      insn("mov QWORD PTR [" + r + "+8], rax #NO");
+      insn("lea rax, [rbp-216]");
+      insn("mov QWORD PTR [" + r + "+16], rax #NO");
+      return;
+    }
+    case AST_OP_VA_COPY: {
+      claimStringRegs();
+      std::string from = memOf(second);
+      std::string to = memOf(list);
+      blockCopy(from, to, 24);
+      return;
+    }
+    case AST_OP_VA_ARG: {
+      X64Reg v = bindResult(result);
+      std::string r = nameOf(addressOf(list));
+      bool sse = isFloat(result->dtype);
+      std::string field = sse ? "DWORD PTR [" + r + "+4]" : "DWORD PTR [" + r + "]";
+      std::string onStack = localLabel("va");
+      std::string done = localLabel("va");
+      insn("cmp " + field + ", " + (sse ? "160" : "40") + " #NO");
+      insn("ja " + onStack);
+      insn("mov eax, " + field + " #NO");
+      insn("add " + field + ", " + (sse ? "16" : "8"));
+      insn("add rax, QWORD PTR [" + r + "+16] #NO");
+      insn("jmp " + done);
+      x64EmitLabelText(onStack);
+      insn("mov rax, QWORD PTR [" + r + "+8] #NO");
+      insn("add QWORD PTR [" + r + "+8], 8");
+      x64EmitLabelText(done);
+      insn(std::string("mov ") + nameOf(v) + ", QWORD PTR [rax]");
+      return;
+    }
+    default:
+      return;
+  }
+}
 
 void x64EmitComment(const char* text) {
   std::string line = "# ";
@@ -780,4 +1154,29 @@ void x64EmitComment(const char* text) {
   x64EmitLine(line, 1);
 }
 
-void x64EmitAsmLine(AstAsmItem*) { x64EmitError("inline assembly"); }
+// A line of inline assembly with the program's names replaced by where
+// they live. No value waits in a register across it, and it is written with
+// the tracker and the optimiser off: its registers are the user's.
+void x64EmitAsmLine(AstAsmItem* first) {
+  x64SpillAll();
+  std::string line;
+  for (AstAsmItem* item = first; item != nullptr; item = item->next) {
+    if (item->kind == 0) {
+      if (item->text != nullptr)
+        line += item->text;
+      continue;
+    }
+    Symbol* sym = item->kind == 1 ? item->sym : nullptr;
+    if (sym == nullptr) {
+      x64EmitError("in emitasm token unknown");
+      continue;
+    }
+    if (sym->symClass == SYM_VAR && x64IsFrameVar(sym))
+      line += std::to_string(x64VarHome(sym)) + "[rbp]";
+    else if (sym->symClass == SYM_VAR)
+      line += x64SymName(sym) + "[rip]";
+    else
+      line += x64SymName(sym);
+  }
+  x64EmitLine(line, 1);
+}

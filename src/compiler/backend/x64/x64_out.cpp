@@ -30,7 +30,17 @@ std::string& selectedBuffer() {
 
 }  // namespace
 
-void x64EmitLine(std::string_view line, int) {
+void x64EmitLine(std::string_view text, int mode) {
+  std::string line(text);
+  if (x64State.cmpCountdown != 0 && --x64State.cmpCountdown == 0)
+    x64State.cmpVreg = X64_REG_FREE;
+  if (mode != 1 && mode != 2)
+    x64TrackRegisters(line);
+  std::string none;
+  if (mode == 1 || mode == 3 || !x64PeepholeEnabled())
+    check_optim(none);
+  else
+    check_optim(line);
   std::string& out = selectedBuffer();
   out.append(static_cast<size_t>(x64State.indent * 3), ' ');
   out += line;
@@ -74,4 +84,6 @@ void x64EmitError(std::string_view what) {
   x64EmitLine("", 1);
   x64EmitLine(std::string("FOUND AN ERROR : ") + std::string(what), 1);
   x64EmitLine("", 1);
+  if (x64State.firstError.empty())
+    x64State.firstError = what;
 }

@@ -33,8 +33,8 @@ dim total as integer = 0
 for a as integer = 1 to 3
   for b as integer = 1 to 3
     total += a * b
-    if a * b = 4 then goto out
+    if a * b = 4 then goto leave
   next
 next
-out:
+leave:
 print "total"; total

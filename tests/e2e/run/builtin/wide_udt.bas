@@ -15,6 +15,6 @@ swap u, v
 print u.n; v.n; u.z; v.z; len(u); sizeof(v)
 dim p as any ptr = allocate(sizeof(T))
 dim a as integer = cast(integer, p)
-poke integer, a + 32, 77
+poke integer, a + (cast(integer, @u.n) - cast(integer, @u)), 77
 print peek(T, a).n
 deallocate p

@@ -1,0 +1,323 @@
+// 64-bit back end register allocation. Values of REG vregs live in sixteen
+// general registers, looked up by vreg id; when none is free a victim goes
+// to its spill slot and comes back on demand. A register is not told when
+// its value is used for the last time: the tracker reads every emitted line
+// and frees the registers the line reads (each vreg is read once).
+//
+// At every branch and label all values go to their slots, one slot per vreg
+// for the whole procedure, so every path that meets at a label leaves each
+// value in the same place.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "cfg.h"
+#include "x64.h"
+
+const char* const x64RegNames64[18] = {"rax", "rbx", "rcx", "rdx", "rsi", "rdi", "rbp", "rsp", "r8",
+                                       "r9",  "r10", "r11", "r12", "r13", "r14", "r15", "rip", "* X_Q"};
+const char* const x64RegNames32[18] = {"eax", "ebx", "ecx",  "edx",  "esi",  "edi",  "ebp", "esp", "r8d",
+                                       "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d", "",   "* X_D"};
+const char* const x64RegNames16[18] = {"ax",  "bx",   "cx",   "dx",   "si",   "di",   "bp", "sp",   "r8w",
+                                       "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w", "", "* X_W"};
+const char* const x64RegNames8[18] = {"al",  "bl",   "cl",   "dl",   "sil",  "dil",  "bpl", "spl", "r8b",
+                                      "r9b", "r10b", "r11b", "r12b", "r13b", "r14b", "r15b", "",   "* X_B"};
+
+int32_t x64RegState[16];
+uint32_t x64Pinned;
+
+namespace {
+
+constexpr X64Reg allocOrder[] = {X64_R11, X64_R10, X64_R8,  X64_R9,  X64_RDX, X64_RCX, X64_R12,
+                                 X64_R13, X64_R14, X64_R15, X64_RBX, X64_RDI, X64_RSI};
+constexpr int roundRobinSpan = 6;
+
+int32_t cursor = -1;
+int32_t tempCounter = 9'999'999;
+
+std::vector<X64Reg> volatiles;   // argument registers in order, then r10, r11
+std::vector<X64SpillSlot> slots; // one per vreg that was ever spilled
+
+bool isArgReg(X64Reg r) {
+  size_t args = volatiles.size() - 2;
+  return std::find(volatiles.begin(), volatiles.begin() + static_cast<long>(args), r) !=
+         volatiles.begin() + static_cast<long>(args);
+}
+
+// A register that an allocation may not take or evict.
+bool blocked(X64Reg r) {
+  if (x64RegState[r] == X64_REG_LOCKED || x64RegState[r] == X64_REG_RESERVED)
+    return true;
+  if (x64Pinned & (1u << r))
+    return true;
+  return x64State.inCallSetup && isArgReg(r);
+}
+
+std::string offsetText(int32_t offset) { return std::to_string(offset); }
+
+}  // namespace
+
+void x64RegsModuleBegin() {
+  std::fill(std::begin(x64RegState), std::end(x64RegState), X64_REG_FREE);
+  x64RegState[X64_RBP] = X64_REG_RESERVED;
+  x64RegState[X64_RSP] = X64_REG_RESERVED;
+  x64Pinned = 0;
+  if (x64State.sysV)
+    volatiles = {X64_RDI, X64_RSI, X64_RDX, X64_RCX, X64_R8, X64_R9, X64_R10, X64_R11};
+  else
+    volatiles = {X64_RCX, X64_RDX, X64_R8, X64_R9, X64_R10, X64_R11};
+  slots.clear();
+}
+
+void x64RegsProcBegin() {
+  for (int r = 0; r < 16; r++)
+    if (x64RegState[r] != X64_REG_RESERVED)
+      x64RegState[r] = X64_REG_FREE;
+  x64Pinned = 0;
+  slots.clear();
+  x64State.usedRegs = 0;
+}
+
+const std::vector<X64Reg>& x64Volatiles() { return volatiles; }
+
+X64Reg x64AllocReg(int32_t vreg, int64_t requested) {
+  X64Reg result = X64_KREG_XXX;
+  if (requested < 0) {
+    for (X64Reg r : allocOrder)
+      if (x64RegState[r] == X64_REG_FREE && !blocked(r)) {
+        result = r;
+        break;
+      }
+    if (result == X64_KREG_XXX) {
+      for (int tries = 0; tries < roundRobinSpan && result == X64_KREG_XXX; tries++) {
+        cursor = (cursor + 1) % roundRobinSpan;
+        if (!blocked(allocOrder[cursor]))
+          result = allocOrder[cursor];
+      }
+      // Every round-robin candidate is in use by this operation or a call:
+      // any other register will do.
+      for (size_t i = roundRobinSpan; result == X64_KREG_XXX && i < std::size(allocOrder); i++)
+        if (!blocked(allocOrder[i]))
+          result = allocOrder[i];
+      if (result == X64_KREG_XXX) {
+        x64EmitError("no register left to allocate");
+        return X64_KREG_XXX;
+      }
+      x64SpillReg(result);
+    }
+  } else {
+    result = static_cast<X64Reg>(requested);
+    if (x64RegState[result] >= 0)
+      x64SpillReg(result);
+  }
+  x64RegState[result] = vreg;
+  x64State.usedRegs |= 1u << result;
+  return result;
+}
+
+X64SpillSlot* x64SlotOf(int32_t vreg) {
+  for (X64SpillSlot& s : slots)
+    if (s.vreg == vreg)
+      return &s;
+  return nullptr;
+}
+
+X64Reg x64FindReg(int32_t vreg) {
+  for (int r = 0; r < 16; r++)
+    if (x64RegState[r] == vreg)
+      return static_cast<X64Reg>(r);
+  return X64_KREG_XXX;
+}
+
+X64Reg x64RegOfVreg(int32_t vreg) {
+  X64Reg r = x64FindReg(vreg);
+  if (r != X64_KREG_XXX)
+    return r;
+  // A slot that this path did not fill can still hold the value that
+  // another path into the label brought: every path fills the same slot.
+  if (X64SpillSlot* s = x64SlotOf(vreg)) {
+    int32_t offset = s->offset;
+    s->holds = false;
+    r = x64AllocReg(vreg, -1);
+    x64EmitLine(std::string("mov ") + x64RegNames64[r] + ", QWORD PTR " + offsetText(offset) + "[rbp]", 0);
+    return r;
+  }
+  x64EmitError("virtual register=" + std::to_string(vreg) + " no real register corresponding, using KREG_XXX");
+  return X64_KREG_XXX;
+}
+
+int32_t x64NewTempVreg() { return ++tempCounter; }
+
+std::string x64NewTempReg() { return x64RegNames64[x64AllocReg(x64NewTempVreg(), -1)]; }
+
+X64SpillSlot* x64SpillSlotFor(X64Reg reg) {
+  int32_t vreg = x64RegState[reg];
+  if (X64SpillSlot* s = x64SlotOf(vreg))
+    return s;
+  x64State.frameSize += 8;
+  if (x64State.spillLimit != 0 && x64State.frameSize == x64State.spillLimit)
+    x64EmitError("Spilling overflow when proc calling");
+  slots.push_back({static_cast<int32_t>(slots.size() + 1), vreg, static_cast<int32_t>(-x64State.frameSize), false});
+  x64State.spillCount = static_cast<int32_t>(slots.size());
+  return &slots.back();
+}
+
+void x64SpillReg(X64Reg reg) {
+  if (x64RegState[reg] < 0)
+    return;
+  X64SpillSlot* s = x64SpillSlotFor(reg);
+  x64EmitLine("mov QWORD PTR " + offsetText(s->offset) + "[rbp], " + x64RegNames64[reg], 0);
+  s->holds = true;
+  x64RegState[reg] = X64_REG_FREE;
+}
+
+void x64SpillVolatiles() {
+  for (X64Reg r : volatiles)
+    if (x64RegState[r] >= 0)
+      x64SpillReg(r);
+}
+
+void x64SpillAll() {
+  for (int r = 1; r < 16; r++)
+    if (x64RegState[r] >= 0 && !(x64Pinned & (1u << r)))
+      x64SpillReg(static_cast<X64Reg>(r));
+}
+
+void x64LockArgRegs(int flag) {
+  for (size_t i = 0; i + 2 < volatiles.size(); i++) {
+    int32_t& state = x64RegState[volatiles[i]];
+    if (flag == 0 && state == X64_REG_FREE)
+      state = X64_REG_LOCKED;
+    else if (flag != 0 && state == X64_REG_LOCKED)
+      state = X64_REG_FREE;
+  }
+}
+
+void x64DropVreg(int32_t vreg) {
+  for (int r = 0; r < 16; r++)
+    if (x64RegState[r] == vreg)
+      x64RegState[r] = X64_REG_FREE;
+  if (X64SpillSlot* s = x64SlotOf(vreg))
+    s->holds = false;
+}
+
+void x64EmitHelperCall(const std::string& name, IrVreg* result, X64Reg reg) {
+  if (result != nullptr)
+    x64RegState[reg] = X64_REG_FREE;
+  x64SpillVolatiles();
+  if (x64State.callArgSlots == 0)
+    x64State.callArgSlots = 1;
+  std::string target = name;
+  if (x64State.sysV && cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_DYNAMICLIB)
+    target += "@PLT";
+  x64EmitLine("call " + target, 0);
+  if (result != nullptr)
+    x64RegState[reg] = static_cast<int32_t>(result->regNum);
+}
+
+// ---- the register-use tracker --------------------------------------------------
+
+namespace {
+
+bool tokenChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
+
+// Where a register name stands in the line as a word of its own; npos when
+// it does not. Symbol names that contain the name ("idiv", "cvtsi2sd",
+// "label_rdi") do not count.
+size_t findToken(const std::string& line, const char* name, size_t from = 0) {
+  size_t n = std::char_traits<char>::length(name);
+  if (n == 0)
+    return std::string::npos;
+  for (size_t at = line.find(name, from); at != std::string::npos; at = line.find(name, at + 1)) {
+    bool startOk = at == 0 || !tokenChar(line[at - 1]);
+    bool endOk = at + n >= line.size() || !tokenChar(line[at + n]);
+    if (startOk && endOk)
+      return at;
+  }
+  return std::string::npos;
+}
+
+// The operand text without a trailing comment.
+std::string codePart(const std::string& line) {
+  size_t hash = line.find('#');
+  return hash == std::string::npos ? line : line.substr(0, hash);
+}
+
+// The register name stands as the first operand: followed by a comma.
+bool isDestination(const std::string& line, const char* name) {
+  for (size_t at = findToken(line, name); at != std::string::npos; at = findToken(line, name, at + 1)) {
+    size_t after = at + std::char_traits<char>::length(name);
+    while (after < line.size() && line[after] == ' ')
+      after++;
+    if (after < line.size() && line[after] == ',')
+      return true;
+  }
+  return false;
+}
+
+const char* const* nameTables[] = {x64RegNames64, x64RegNames32, x64RegNames16, x64RegNames8};
+
+}  // namespace
+
+void x64TrackRegisters(const std::string& raw) {
+  std::string line = codePart(raw);
+  size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos)
+    return;
+  line = line.substr(first);
+  while (!line.empty() && line.back() == ' ')
+    line.pop_back();
+  std::string m = line.substr(0, 3);
+  std::string mnemonic = line.substr(0, line.find(' '));
+  if (m == "inc" || m == "dec" || m == "not" || m == "neg") {
+    if (line.find('[') == std::string::npos)
+      return;
+  } else {
+    static const char* const examined[] = {"mov", "lea", "cmp", "add", "sub", "imu", "idi", "div", "shl",
+                                           "shr", "sar", "and", "xor", "or",  "cal", "jmp", "pus", "tes",
+                                           "cvt"};
+    bool found = false;
+    for (const char* e : examined)
+      if (mnemonic.compare(0, std::char_traits<char>::length(e), e) == 0)
+        found = true;
+    if (!found)
+      return;
+  }
+  for (int r = 1; r < 16; r++) {
+    if (x64RegState[r] == X64_REG_RESERVED)
+      continue;
+    bool dest = false;
+    for (const char* const* table : nameTables)
+      if (isDestination(line, table[r])) {
+        dest = true;
+        break;
+      }
+    if (dest) {
+      if (m == "add" || m == "sub" || m == "imu")
+        continue;
+      if (m == "cmp") {
+        x64State.cmpReg = r;
+        x64State.cmpVreg = x64RegState[r];
+        x64State.cmpCountdown = 2;
+        if (x64RegState[r] != X64_REG_LOCKED)
+          x64RegState[r] = X64_REG_FREE;
+        continue;
+      }
+      std::string self = std::string(x64RegNames64[r]) + ", " + x64RegNames64[r];
+      if (line.find(self) != std::string::npos) {
+        if (x64RegState[r] != X64_REG_LOCKED)
+          x64RegState[r] = X64_REG_FREE;
+        return;
+      }
+      continue;
+    }
+    for (const char* const* table : nameTables)
+      if (findToken(line, table[r]) != std::string::npos) {
+        // An argument register being loaded for a call stays locked.
+        if (x64RegState[r] != X64_REG_LOCKED)
+          x64RegState[r] = X64_REG_FREE;
+        break;
+      }
+  }
+}

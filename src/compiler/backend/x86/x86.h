@@ -1,0 +1,142 @@
+// The 32-bit x86 back end ("gas"): GNU assembler text in Intel syntax for
+// the i386 calling conventions, floating point on the x87 stack. Operations
+// are written as they arrive: every REG vreg lives in a frame slot of its
+// own between operations, eax, ecx and edx are the scratch registers of one
+// operation (ebx is saved around the few that need a fourth), and the x87
+// stack is empty between operations. Procedure text collects in memory and
+// the module file is written once, at module end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ir.h"
+#include "sym.h"
+
+// ---------------------------------------------------------------------------
+// x86_out.cpp: module state, line writers, sections and data
+
+enum X86SectionKind : int64_t {
+  X86_SECT_CONST = 0,
+  X86_SECT_DATA = 1,
+  X86_SECT_BSS = 2,
+  X86_SECT_TEXT = 3,
+  X86_SECT_DIRECTIVES = 4,
+  X86_SECT_CTORS = 5,
+  X86_SECT_DTORS = 6,
+  X86_SECT_CTINFO = 7,
+};
+
+struct X86State {
+  std::string moduleText;   // everything written outside procedure bodies
+  std::string bodyText;     // the current procedure's body
+  bool inBody;              // lines go to bodyText
+  int64_t sectKind;         // section cache, -1 none
+  int64_t sectPriority;
+  int64_t localLabels;      // labels the back end makes itself
+  int64_t tempBytes;        // temp area of the current block
+  int64_t tempMax;          // largest temp area of the procedure
+  std::vector<int64_t> regSlots;  // temp offset per REG number, -1 none
+  std::vector<Symbol*> ctors;
+  std::vector<Symbol*> dtors;
+  IrVreg* lastResult;       // value the next JEQ/JNE tests
+  Symbol* proc;             // the procedure being written
+  bool open;
+  int fd;
+};
+
+extern X86State x86State;
+
+bool x86IsLinux();
+bool x86Debug();
+// One instruction line (a tab in front in debug mode); directives, labels
+// and literal lines go through x86WriteText as they stand.
+void x86WriteInsn(std::string_view text);
+void x86WriteText(std::string_view text);
+void x86WriteLabel(std::string_view name);
+void x86WriteBalign(int64_t n);
+void x86WriteGlobl(std::string_view name);
+void x86SetSection(int64_t kind, int64_t priority);
+const char* x86SectionDirective(int64_t kind, int64_t priority);
+const char* x86DataDirective(Dtype dtype);
+std::string x86NewLabel();
+// A case the back end cannot generate: a numbered compile error, never a
+// line the assembler would reject on its own.
+void x86Unsupported(std::string_view what);
+
+bool x86OpenOutput();
+void x86CloseOutput();
+int64_t x86GetOptionValue(int64_t option);
+void x86EmitProcStatics(Symbol* first);
+void x86EmitVar(Symbol* sym);
+
+void x86DataBegin(Symbol* sym);
+void x86DataInt(Dtype dtype, int64_t value);
+void x86DataFloat(Dtype dtype, double value);
+void x86DataAddress(std::string_view name, int64_t offset);
+void x86DataZString(std::string_view text);
+void x86DataWString(std::string_view text);
+void x86DataSkip(int64_t bytes);
+void x86InfoBegin();
+void x86InfoString(const char* text);
+void x86InfoEnd();
+
+// ---------------------------------------------------------------------------
+// x86_frame.cpp: frame layout, prologue, epilogue, procedure writer
+
+void x86Init();
+void x86End();
+void x86ProcBodyBegin(Symbol* proc);
+void x86ProcBodyEnd(Symbol* proc);
+void x86AllocParam(Symbol* proc, Symbol* var);
+void x86AllocLocal(Symbol* proc, Symbol* var);
+void x86ProcBegin(Symbol* proc, Symbol* initLabel);
+// A variable declared where it is dimensioned: frame variables get their slot.
+void x86EmitDecl(Symbol* var);
+bool x86IsFrameVar(Symbol* sym);
+void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* exitLabel);
+int64_t x86FrameSize(Symbol* proc);
+// Zeroes the frame bytes from ebp-(base + bytes) up to ebp-base.
+void x86ClearFrame(int64_t bytes, int64_t base);
+// The end of a basic block: REG vregs die here, their slots are reused.
+void x86BlockEnd();
+// The frame-slot text of a temporary, resolved when the procedure ends.
+std::string x86TempSlot(int64_t offset);
+int64_t x86RegSlot(const IrVreg* v);
+int64_t x86NewTemp(int64_t bytes);
+
+// ---------------------------------------------------------------------------
+// x86_ops.cpp: operations
+
+void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label);
+void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result);
+void x86EmitConvert(IrVreg* dst, IrVreg* src);
+void x86EmitStore(IrVreg* dst, IrVreg* src);
+void x86EmitSpillRegs();
+void x86EmitLoad(IrVreg* v);
+void x86EmitLoadRes(IrVreg* value, IrVreg* result);
+void x86EmitStack(int32_t op, IrVreg* v, int64_t unused);
+void x86EmitAddr(int32_t op, IrVreg* a, IrVreg* result);
+void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg);
+void x86EmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level);
+void x86EmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level);
+void x86EmitStackAlign(int64_t bytes);
+void x86EmitJumpPtr(IrVreg* target);
+void x86EmitBranch(int32_t op, Symbol* label);
+void x86EmitJmpTb(IrVreg* selector, Symbol* tableSym, const int64_t* values, Symbol* const* labels,
+                  int64_t count, Symbol* defLabel, int64_t bias, int64_t span);
+void x86EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes);
+void x86EmitLabel(Symbol* label);
+void x86EmitLabelNoFlush(Symbol* label);
+void x86EmitReturn(int64_t bytesToPop);
+void x86EmitComment(const char* text);
+void x86EmitAsmLine(AstAsmItem* first);
+void x86EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result);
+void x86ResetCallState();
+
+// ---------------------------------------------------------------------------
+// x86_table.cpp: the back end's instance of the back-end interface
+
+extern const BackendTable x86BackendTable;

@@ -1,0 +1,1339 @@
+// 32-bit back end operations. Each operation loads its operands from their
+// homes (memory, or a REG vreg's frame slot) into eax/edx (first operand)
+// and ecx/ebx (second), computes, and stores the result to its home;
+// floating point goes through the x87 stack, which is empty between
+// operations except for a function result on its way out. Address
+// registers of indexed and pointer operands are the scratch registers
+// that the value being moved does not occupy.
+#include <cstring>
+#include <vector>
+
+#include "ast.h"
+#include "cfg.h"
+#include "x86.h"
+
+namespace {
+
+// ---- types ------------------------------------------------------------------------
+
+bool isPtr(Dtype d) { return dtypeIsPtr(d); }
+bool isFloat(Dtype d) { return !isPtr(d) && symTypeInfo(d).dclass == DATACLASS_FLOAT; }
+bool isSingle(Dtype d) { return !isPtr(d) && dtypeBase(d) == DT_SINGLE; }
+bool isBool(Dtype d) { return !isPtr(d) && dtypeBase(d) == DT_BOOLEAN; }
+bool isStruct(Dtype d) { return !isPtr(d) && dtypeBase(d) == DT_STRUCT; }
+bool is64(Dtype d) { return !isPtr(d) && (dtypeBase(d) == DT_LONGINT || dtypeBase(d) == DT_ULONGINT); }
+bool isSigned(Dtype d) { return !isPtr(d) && symTypeInfo(d).isSigned != 0; }
+// Values moved as two dwords: 64-bit integers and doubles.
+bool isWide(Dtype d) { return is64(d) || (!isPtr(d) && dtypeBase(d) == DT_DOUBLE); }
+
+int64_t sizeOf(const IrVreg* v) {
+  if (isPtr(v->dtype))
+    return 4;
+  if (isStruct(v->dtype))
+    return symCalcLen(v->dtype, v->subtype);
+  int64_t size = symTypeInfo(v->dtype).size;
+  return size <= 0 ? 4 : size;
+}
+
+const char* ptrWord(int64_t size) {
+  switch (size) {
+    case 1: return "byte ptr ";
+    case 2: return "word ptr ";
+    case 8: return "qword ptr ";
+    default: return "dword ptr ";
+  }
+}
+
+const char* low8(const std::string& reg) {
+  if (reg == "eax") return "al";
+  if (reg == "ecx") return "cl";
+  if (reg == "edx") return "dl";
+  return "bl";
+}
+
+const char* low16(const std::string& reg) {
+  if (reg == "eax") return "ax";
+  if (reg == "ecx") return "cx";
+  if (reg == "edx") return "dx";
+  return "bx";
+}
+
+void insn(const std::string& text) { x86WriteInsn(text); }
+
+std::string disp(int64_t n) {
+  if (n == 0)
+    return "";
+  return (n > 0 ? "+" : "") + std::to_string(n);
+}
+
+bool isFrameSym(Symbol* sym) { return x86IsFrameVar(sym); }
+
+std::string nameOf(Symbol* sym) {
+  const char* name = symGetBackendName(sym);
+  return name != nullptr ? name : "";
+}
+
+bool isMemory(const IrVreg* v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS; }
+
+void load32(const std::string& reg, IrVreg* v);
+
+// The memory operand (without size keyword) of a vreg held in memory, extra
+// bytes above its address; an index or pointer is loaded into addrReg.
+std::string mem(IrVreg* v, const std::string& addrReg, int64_t extra = 0) {
+  switch (v->kind) {
+    case IR_VREGTYPE_REG:
+      return "[ebp" + x86TempSlot(x86RegSlot(v) - extra) + "]";
+    case IR_VREGTYPE_VAR:
+      if (v->sym == nullptr)
+        return "[" + std::to_string(v->offset + extra) + "]";
+      if (isFrameSym(v->sym))
+        return "[ebp" + disp(v->offset + extra) + "]";
+      return "[" + nameOf(v->sym) + disp(v->offset + extra) + "]";
+    case IR_VREGTYPE_IDX: {
+      load32(addrReg, v->indexVreg);
+      int64_t m = v->multiplier;
+      std::string index = addrReg;
+      if (m == 2 || m == 4 || m == 8)
+        index += "*" + std::to_string(m);
+      else if (m == 3 || m == 5 || m == 9)
+        index += "+" + addrReg + "*" + std::to_string(m - 1);
+      if (v->sym == nullptr)
+        return "[" + index + disp(v->offset + extra) + "]";
+      if (isFrameSym(v->sym))
+        return "[ebp+" + index + disp(v->offset + extra) + "]";
+      return "[" + nameOf(v->sym) + disp(v->offset + extra) + "+" + index + "]";
+    }
+    case IR_VREGTYPE_PTR:
+      load32(addrReg, v->indexVreg);
+      return "[" + addrReg + disp(v->offset + extra) + "]";
+    default:
+      x86Unsupported("a memory operand of a constant");
+      return "[0]";
+  }
+}
+
+// The address of an OFS vreg (or of a memory vreg) into reg.
+void loadAddress(const std::string& reg, IrVreg* v) {
+  if (v->kind == IR_VREGTYPE_OFS || (v->kind == IR_VREGTYPE_VAR && v->sym != nullptr && !isFrameSym(v->sym))) {
+    if (v->sym != nullptr && isFrameSym(v->sym)) {
+      insn("lea " + reg + ", [ebp" + disp(v->offset) + "]");
+      return;
+    }
+    std::string text = v->sym != nullptr ? nameOf(v->sym) + disp(v->offset) : std::to_string(v->offset);
+    insn("mov " + reg + ", offset " + text);
+    return;
+  }
+  insn("lea " + reg + ", " + mem(v, reg));
+}
+
+// A vreg's value (its low dword for 64-bit types) extended to 32 bits.
+void load32(const std::string& reg, IrVreg* v) {
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM: {
+      int64_t value = v->value;
+      if (isBool(v->dtype))
+        value = value != 0 ? 1 : 0;
+      insn("mov " + reg + ", " + std::to_string(static_cast<int32_t>(value)));
+      return;
+    }
+    case IR_VREGTYPE_OFS:
+      loadAddress(reg, v);
+      return;
+    case IR_VREGTYPE_REG:
+      insn("mov " + reg + ", dword ptr " + mem(v, reg));
+      return;
+    default:
+      break;
+  }
+  int64_t size = isStruct(v->dtype) ? 4 : sizeOf(v);
+  std::string m = mem(v, reg);
+  if (size == 1 || size == 2)
+    insn(std::string(isSigned(v->dtype) ? "movsx " : "movzx ") + reg + ", " + ptrWord(size) + m);
+  else
+    insn("mov " + reg + ", dword ptr " + m);
+}
+
+// A vreg's value as 64 bits in lo:hi, extended by its own type.
+void load64(const std::string& lo, const std::string& hi, IrVreg* v) {
+  if (!isWide(v->dtype)) {
+    load32(lo, v);
+    if (isSigned(v->dtype) || isBool(v->dtype)) {
+      insn("mov " + hi + ", " + lo);
+      insn("sar " + hi + ", 31");
+    } else {
+      insn("xor " + hi + ", " + hi);
+    }
+    return;
+  }
+  if (v->kind == IR_VREGTYPE_IMM) {
+    insn("mov " + lo + ", " + std::to_string(static_cast<int32_t>(v->value)));
+    insn("mov " + hi + ", " + std::to_string(static_cast<int32_t>(v->value >> 32)));
+    return;
+  }
+  std::string base = mem(v, hi);
+  std::string high = base.substr(0, base.size() - 1) + "+4]";
+  if (v->kind == IR_VREGTYPE_REG)
+    high = mem(v, hi, 4);
+  insn("mov " + lo + ", dword ptr " + base);
+  insn("mov " + hi + ", dword ptr " + high);
+}
+
+// Normalises a 32-bit register to the value range of a narrow type.
+void narrow(const std::string& reg, Dtype d) {
+  if (isPtr(d) || isStruct(d))
+    return;
+  int64_t size = symTypeInfo(d).size;
+  if (isBool(d)) {
+    insn(std::string("movzx ") + reg + ", " + low8(reg));
+    return;
+  }
+  if (size == 1)
+    insn(std::string(isSigned(d) ? "movsx " : "movzx ") + reg + ", " + low8(reg));
+  else if (size == 2)
+    insn(std::string(isSigned(d) ? "movsx " : "movzx ") + reg + ", " + low16(reg));
+}
+
+// Stores a 32-bit register into a vreg of at most 4 bytes.
+void store32(IrVreg* v, const std::string& reg, const std::string& addrReg) {
+  if (!isMemory(v)) {
+    x86Unsupported("a store to a constant");
+    return;
+  }
+  if (v->kind == IR_VREGTYPE_REG) {
+    narrow(reg, v->dtype);
+    insn("mov dword ptr " + mem(v, addrReg) + ", " + reg);
+    return;
+  }
+  int64_t size = sizeOf(v);
+  std::string m = mem(v, addrReg);
+  if (size == 1)
+    insn("mov byte ptr " + m + ", " + low8(reg));
+  else if (size == 2)
+    insn("mov word ptr " + m + ", " + low16(reg));
+  else
+    insn("mov dword ptr " + m + ", " + reg);
+}
+
+void store64(IrVreg* v, const std::string& lo, const std::string& hi, const std::string& addrReg) {
+  if (!isWide(v->dtype)) {
+    store32(v, lo, addrReg);
+    return;
+  }
+  if (!isMemory(v)) {
+    x86Unsupported("a store to a constant");
+    return;
+  }
+  std::string base = mem(v, addrReg);
+  std::string high = v->kind == IR_VREGTYPE_REG ? mem(v, addrReg, 4) : base.substr(0, base.size() - 1) + "+4]";
+  insn("mov dword ptr " + base + ", " + lo);
+  insn("mov dword ptr " + high + ", " + hi);
+}
+
+// Stores eax (a 32-bit value of the given signedness) into any integer or
+// float destination; edx and ecx may be used.
+void storeEax(IrVreg* dst, bool sign) {
+  if (isFloat(dst->dtype)) {
+    insn("push eax");
+    insn("fild dword ptr [esp]");
+    insn("add esp, 4");
+    insn(std::string("fstp ") + ptrWord(sizeOf(dst)) + mem(dst, "ecx"));
+    return;
+  }
+  if (is64(dst->dtype)) {
+    if (sign) {
+      insn("mov edx, eax");
+      insn("sar edx, 31");
+    } else {
+      insn("xor edx, edx");
+    }
+    store64(dst, "eax", "edx", "ecx");
+    return;
+  }
+  store32(dst, "eax", "edx");
+}
+
+// ---- the x87 stack ------------------------------------------------------------------
+
+std::string& constName(double value, Dtype dtype) {
+  static std::string text;
+  Symbol* lit = symAllocFloatConst(value, dtype);
+  text = lit != nullptr ? nameOf(lit) : "0";
+  return text;
+}
+
+// Pushes a vreg's value onto the x87 stack, converting integers.
+void loadFloat(IrVreg* v) {
+  if (isFloat(v->dtype)) {
+    if (v->kind == IR_VREGTYPE_IMM) {
+      double value = irVregImmF(v);
+      insn(std::string("fld ") + (isSingle(v->dtype) ? "dword ptr [" : "qword ptr [") + constName(value, v->dtype) + "]");
+      return;
+    }
+    insn(std::string("fld ") + ptrWord(sizeOf(v)) + mem(v, "ecx"));
+    return;
+  }
+  if (is64(v->dtype)) {
+    if (isMemory(v) && v->kind != IR_VREGTYPE_IMM) {
+      insn("fild qword ptr " + mem(v, "ecx"));
+    } else {
+      load64("eax", "edx", v);
+      insn("push edx");
+      insn("push eax");
+      insn("fild qword ptr [esp]");
+      insn("add esp, 8");
+    }
+    if (!isSigned(v->dtype)) {
+      // Above 2^63 the signed load is 2^64 too small.
+      std::string done = x86NewLabel();
+      insn("ftst");
+      insn("fnstsw ax");
+      insn("sahf");
+      insn("jae " + done);
+      insn("fadd qword ptr [" + constName(18446744073709551616.0, DT_DOUBLE) + "]");
+      x86WriteLabel(done);
+    }
+    return;
+  }
+  load32("eax", v);
+  if (isBool(v->dtype))
+    insn("neg eax");
+  if (!isSigned(v->dtype) && !isBool(v->dtype) && sizeOf(v) == 4) {
+    insn("push 0");
+    insn("push eax");
+    insn("fild qword ptr [esp]");
+    insn("add esp, 8");
+    return;
+  }
+  insn("push eax");
+  insn("fild dword ptr [esp]");
+  insn("add esp, 4");
+}
+
+// Stores and pops st(0) into a destination of any numeric type; integers
+// are rounded by the current rounding mode.
+void storeFloat(IrVreg* dst) {
+  if (isFloat(dst->dtype)) {
+    insn(std::string("fstp ") + ptrWord(sizeOf(dst)) + mem(dst, "ecx"));
+    return;
+  }
+  if (isBool(dst->dtype)) {
+    insn("fldz");
+    insn("fucompp");
+    insn("fnstsw ax");
+    insn("sahf");
+    insn("setne al");
+    insn("setp cl");
+    insn("or al, cl");
+    insn("movzx eax, al");
+    store32(dst, "eax", "edx");
+    return;
+  }
+  if (is64(dst->dtype) && !isSigned(dst->dtype)) {
+    // Values from 2^63 on are stored less 2^63 with the top bit set.
+    std::string small = x86NewLabel();
+    std::string done = x86NewLabel();
+    insn("sub esp, 8");
+    insn("fld qword ptr [" + constName(9223372036854775808.0, DT_DOUBLE) + "]");
+    insn("fxch st(1)");
+    insn("fucom st(1)");
+    insn("fnstsw ax");
+    insn("sahf");
+    insn("jb " + small);
+    insn("fsub st, st(1)");
+    insn("fstp st(1)");
+    insn("fistp qword ptr [esp]");
+    insn("pop eax");
+    insn("pop edx");
+    insn("xor edx, 0x80000000");
+    insn("jmp " + done);
+    x86WriteLabel(small);
+    insn("fstp st(1)");
+    insn("fistp qword ptr [esp]");
+    insn("pop eax");
+    insn("pop edx");
+    x86WriteLabel(done);
+    store64(dst, "eax", "edx", "ecx");
+    return;
+  }
+  if (is64(dst->dtype) || (sizeOf(dst) == 4 && !isSigned(dst->dtype))) {
+    insn("sub esp, 8");
+    insn("fistp qword ptr [esp]");
+    insn("pop eax");
+    insn("pop edx");
+    store64(dst, "eax", "edx", "ecx");
+    return;
+  }
+  insn("sub esp, 4");
+  insn("fistp dword ptr [esp]");
+  insn("pop eax");
+  store32(dst, "eax", "edx");
+}
+
+// A second float operand as a memory operand text in its own type; other
+// operands are converted into a temporary double first.
+std::string floatOperand(IrVreg* v) {
+  if (isFloat(v->dtype) && v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_IDX && v->kind != IR_VREGTYPE_PTR)
+    return std::string(ptrWord(sizeOf(v))) + mem(v, "ecx");
+  loadFloat(v);
+  int64_t slot = x86NewTemp(8);
+  std::string m = "qword ptr [ebp" + x86TempSlot(slot) + "]";
+  insn("fstp " + m);
+  return m;
+}
+
+// Replaces st(0) by the rounding of it in the control word's mode bits.
+void roundWith(int64_t modeBits) {
+  insn("sub esp, 4");
+  insn("fnstcw word ptr [esp]");
+  insn("mov ax, word ptr [esp]");
+  insn("and ax, 0xF3FF");
+  if (modeBits != 0)
+    insn("or ax, " + std::to_string(modeBits));
+  insn("mov word ptr [esp+2], ax");
+  insn("fldcw word ptr [esp+2]");
+  insn("frndint");
+  insn("fldcw word ptr [esp]");
+  insn("add esp, 4");
+}
+
+// ---- comparisons ---------------------------------------------------------------------
+
+bool isCompare(int32_t op) { return op >= AST_OP_EQ && op <= AST_OP_LE; }
+
+const char* condOf(int32_t op, bool sign) {
+  switch (op) {
+    case AST_OP_EQ: return "e";
+    case AST_OP_NE: return "ne";
+    case AST_OP_GT: return sign ? "g" : "a";
+    case AST_OP_GE: return sign ? "ge" : "ae";
+    case AST_OP_LT: return sign ? "l" : "b";
+    case AST_OP_LE: return sign ? "le" : "be";
+    default: return "e";
+  }
+}
+
+// al = 1 or 0 from the truth of the flags, then the result or a branch.
+void truthResult(IrVreg* dst, Symbol* label) {
+  if (label != nullptr) {
+    insn("test al, al");
+    insn("jnz " + nameOf(label));
+    return;
+  }
+  insn("movzx eax, al");
+  if (!isBool(dst->dtype))
+    insn("neg eax");
+  storeEax(dst, true);
+}
+
+void floatCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+  // Unordered operands set ZF, PF and CF: "above" forms are false for them.
+  bool swap = op == AST_OP_LT || op == AST_OP_LE;
+  IrVreg* first = swap ? a : b;
+  IrVreg* second = swap ? b : a;
+  loadFloat(first);
+  loadFloat(second);
+  insn("fucompp");
+  insn("fnstsw ax");
+  insn("sahf");
+  switch (op) {
+    case AST_OP_EQ:
+      insn("sete al");
+      insn("setnp cl");
+      insn("and al, cl");
+      break;
+    case AST_OP_NE:
+      insn("setne al");
+      insn("setp cl");
+      insn("or al, cl");
+      break;
+    case AST_OP_GT:
+    case AST_OP_LT:
+      insn("seta al");
+      break;
+    default:
+      insn("setae al");
+      break;
+  }
+  truthResult(dst, label);
+}
+
+void int64Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+  insn("push ebx");
+  load64("ecx", "ebx", b);
+  load64("eax", "edx", a);
+  bool sign = isSigned(a->dtype);
+  if (op == AST_OP_EQ || op == AST_OP_NE) {
+    insn("xor eax, ecx");
+    insn("xor edx, ebx");
+    insn("or eax, edx");
+    insn(std::string("set") + condOf(op, false) + " al");
+  } else {
+    std::string high = x86NewLabel();
+    std::string done = x86NewLabel();
+    insn("cmp edx, ebx");
+    insn("jne " + high);
+    insn("cmp eax, ecx");
+    insn(std::string("set") + condOf(op, false) + " al");
+    insn("jmp " + done);
+    x86WriteLabel(high);
+    insn(std::string("set") + condOf(op, sign) + " al");
+    x86WriteLabel(done);
+  }
+  insn("pop ebx");
+  truthResult(dst, label);
+}
+
+void intCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+  bool sign = isSigned(a->dtype) && (isSigned(b->dtype) || b->kind == IR_VREGTYPE_IMM);
+  if (b->kind == IR_VREGTYPE_IMM) {
+    load32("eax", a);
+    insn("cmp eax, " + std::to_string(static_cast<int32_t>(b->value)));
+  } else {
+    load32("ecx", b);
+    load32("eax", a);
+    insn("cmp eax, ecx");
+  }
+  if (label != nullptr) {
+    insn(std::string("j") + condOf(op, sign) + " " + nameOf(label));
+    return;
+  }
+  insn(std::string("set") + condOf(op, sign) + " al");
+  truthResult(dst, nullptr);
+}
+
+// ---- arithmetic ------------------------------------------------------------------------
+
+void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
+  if (op == AST_OP_POW || op == AST_OP_ATAN2) {
+    loadFloat(a);
+    loadFloat(b);
+    if (op == AST_OP_ATAN2) {
+      insn("fpatan");
+    } else {
+      insn("sub esp, 16");
+      insn("fstp qword ptr [esp+8]");
+      insn("fstp qword ptr [esp]");
+      insn("call pow");
+      insn("add esp, 16");
+    }
+    storeFloat(dst);
+    return;
+  }
+  const char* mnemonic = nullptr;
+  switch (op) {
+    case AST_OP_ADD: mnemonic = "fadd "; break;
+    case AST_OP_SUB: mnemonic = "fsub "; break;
+    case AST_OP_MUL: mnemonic = "fmul "; break;
+    case AST_OP_DIV: mnemonic = "fdiv "; break;
+    default:
+      x86Unsupported("floating-point operation " + std::to_string(op));
+      return;
+  }
+  std::string second = floatOperand(b);
+  loadFloat(a);
+  insn(mnemonic + second);
+  storeFloat(dst);
+}
+
+void int64Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
+  insn("push ebx");
+  load64("ecx", "ebx", b);
+  load64("eax", "edx", a);
+  bool sign = isSigned(a->dtype);
+  switch (op) {
+    case AST_OP_ADD: insn("add eax, ecx"); insn("adc edx, ebx"); break;
+    case AST_OP_SUB: insn("sub eax, ecx"); insn("sbb edx, ebx"); break;
+    case AST_OP_AND: case AST_OP_ANDALSO: insn("and eax, ecx"); insn("and edx, ebx"); break;
+    case AST_OP_OR: case AST_OP_ORELSE: insn("or eax, ecx"); insn("or edx, ebx"); break;
+    case AST_OP_XOR: insn("xor eax, ecx"); insn("xor edx, ebx"); break;
+    case AST_OP_EQV:
+      insn("xor eax, ecx"); insn("xor edx, ebx"); insn("not eax"); insn("not edx");
+      break;
+    case AST_OP_IMP:
+      insn("not eax"); insn("not edx"); insn("or eax, ecx"); insn("or edx, ebx");
+      break;
+    case AST_OP_MUL:
+      insn("imul edx, ecx");
+      insn("imul ebx, eax");
+      insn("add ebx, edx");
+      insn("mul ecx");
+      insn("add edx, ebx");
+      break;
+    case AST_OP_SHL:
+    case AST_OP_SHR: {
+      std::string done = x86NewLabel();
+      if (op == AST_OP_SHL) {
+        insn("shld edx, eax, cl");
+        insn("shl eax, cl");
+        insn("test cl, 32");
+        insn("jz " + done);
+        insn("mov edx, eax");
+        insn("xor eax, eax");
+      } else {
+        insn("shrd eax, edx, cl");
+        insn(sign ? "sar edx, cl" : "shr edx, cl");
+        insn("test cl, 32");
+        insn("jz " + done);
+        insn("mov eax, edx");
+        insn(sign ? "sar edx, 31" : "xor edx, edx");
+      }
+      x86WriteLabel(done);
+      break;
+    }
+    case AST_OP_INTDIV:
+    case AST_OP_MOD:
+      insn("push ebx");
+      insn("push ecx");
+      insn("push edx");
+      insn("push eax");
+      insn(std::string("call ") + (op == AST_OP_INTDIV ? (sign ? "__divdi3" : "__udivdi3") : (sign ? "__moddi3" : "__umoddi3")));
+      insn("add esp, 16");
+      break;
+    default:
+      insn("pop ebx");
+      x86Unsupported("64-bit operation " + std::to_string(op));
+      return;
+  }
+  insn("pop ebx");
+  if (isFloat(dst->dtype)) {
+    insn("push edx");
+    insn("push eax");
+    insn("fild qword ptr [esp]");
+    insn("add esp, 8");
+    storeFloat(dst);
+    return;
+  }
+  store64(dst, "eax", "edx", "ecx");
+}
+
+void int32Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
+  bool sign = isSigned(a->dtype);
+  load32("ecx", b);
+  load32("eax", a);
+  switch (op) {
+    case AST_OP_ADD: insn("add eax, ecx"); break;
+    case AST_OP_SUB: insn("sub eax, ecx"); break;
+    case AST_OP_MUL: insn("imul eax, ecx"); break;
+    case AST_OP_AND: case AST_OP_ANDALSO: insn("and eax, ecx"); break;
+    case AST_OP_OR: case AST_OP_ORELSE: insn("or eax, ecx"); break;
+    case AST_OP_XOR: insn("xor eax, ecx"); break;
+    case AST_OP_EQV:
+      insn("xor eax, ecx");
+      insn(isBool(dst->dtype) ? "xor eax, 1" : "not eax");
+      break;
+    case AST_OP_IMP:
+      insn(isBool(dst->dtype) ? "xor eax, 1" : "not eax");
+      insn("or eax, ecx");
+      break;
+    case AST_OP_SHL: insn("shl eax, cl"); break;
+    case AST_OP_SHR: insn(sign ? "sar eax, cl" : "shr eax, cl"); break;
+    case AST_OP_INTDIV:
+    case AST_OP_MOD:
+      if (sign) {
+        insn("cdq");
+        insn("idiv ecx");
+      } else {
+        insn("xor edx, edx");
+        insn("div ecx");
+      }
+      if (op == AST_OP_MOD)
+        insn("mov eax, edx");
+      break;
+    default:
+      x86Unsupported("integer operation " + std::to_string(op));
+      return;
+  }
+  storeEax(dst, sign);
+}
+
+// ---- calls ---------------------------------------------------------------------------------
+
+struct RegArg {
+  int64_t slot;   // temporary holding the value
+  const char* reg;
+  int64_t level;
+};
+
+std::vector<RegArg> regArgs;
+
+void loadRegArgs(int64_t level) {
+  for (size_t i = 0; i < regArgs.size();) {
+    if (regArgs[i].level == level) {
+      insn(std::string("mov ") + regArgs[i].reg + ", dword ptr [ebp" + x86TempSlot(regArgs[i].slot) + "]");
+      regArgs.erase(regArgs.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      i++;
+    }
+  }
+}
+
+Dtype resultDtypeOf(Symbol* proc) {
+  if (proc == nullptr)
+    return DT_NOTYPE;
+  Dtype real = proc->proc.realDtype;
+  return real != 0 && real != DT_NOTYPE ? real : proc->dtype;
+}
+
+void callResult(Symbol* proc, IrVreg* result) {
+  Dtype type = resultDtypeOf(proc);
+  bool floatResult = proc != nullptr && type != DT_NOTYPE && isFloat(type);
+  if (result == nullptr) {
+    if (floatResult)
+      insn("fstp st(0)");
+    return;
+  }
+  if (isFloat(result->dtype) || floatResult) {
+    if (!floatResult) {
+      storeEax(result, true);
+      return;
+    }
+    storeFloat(result);
+    return;
+  }
+  if (isStruct(result->dtype)) {
+    int64_t size = sizeOf(result);
+    insn("mov dword ptr " + mem(result, "ecx") + ", eax");
+    if (size > 4)
+      insn("mov dword ptr " + mem(result, "ecx", 4) + ", edx");
+    return;
+  }
+  if (is64(result->dtype)) {
+    store64(result, "eax", "edx", "ecx");
+    return;
+  }
+  store32(result, "eax", "ecx");
+}
+
+// Copies bytes from the address in ecx to the address in edx through eax.
+void copyBlock(int64_t bytes) {
+  int64_t k = 0;
+  for (; k + 4 <= bytes; k += 4) {
+    insn("mov eax, dword ptr [ecx" + disp(k) + "]");
+    insn("mov dword ptr [edx" + disp(k) + "], eax");
+  }
+  for (; k < bytes; k++) {
+    insn("mov al, byte ptr [ecx" + disp(k) + "]");
+    insn("mov byte ptr [edx" + disp(k) + "], al");
+  }
+}
+
+void copyBlockLong(int64_t bytes) {
+  if (bytes <= 64) {
+    copyBlock(bytes);
+    return;
+  }
+  insn("push esi");
+  insn("push edi");
+  insn("mov esi, ecx");
+  insn("mov edi, edx");
+  insn("mov ecx, " + std::to_string(bytes));
+  insn("rep movsb");
+  insn("pop edi");
+  insn("pop esi");
+}
+
+}  // namespace
+
+void x86ResetCallState() { regArgs.clear(); }
+
+// ---- operations -------------------------------------------------------------------------
+
+namespace {
+
+// An operation without a result vreg whose value is not an assignment to
+// its first operand (only integer arithmetic is): the operand becomes a
+// register value, its memory is left alone.
+IrVreg* freshDst(IrVreg* a) {
+  IrVreg* fresh = irSharedAllocVreg(a->dtype, a->subtype);
+  return fresh;
+}
+
+void becomeReg(IrVreg* a, const IrVreg* fresh) {
+  a->kind = IR_VREGTYPE_REG;
+  a->regNum = fresh->regNum;
+  a->sym = nullptr;
+  a->offset = 0;
+  a->multiplier = 0;
+  a->indexVreg = nullptr;
+}
+
+}  // namespace
+
+void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
+  bool floating = isFloat(a->dtype) || isFloat(b->dtype) || (op == AST_OP_DIV);
+  if (result == nullptr && label == nullptr && a->kind != IR_VREGTYPE_REG && (floating || isCompare(op))) {
+    IrVreg* fresh = freshDst(a);
+    x86EmitBop(op, a, b, fresh, nullptr);
+    becomeReg(a, fresh);
+    return;
+  }
+  IrVreg* dst = result != nullptr ? result : a;
+  x86State.lastResult = nullptr;
+  if (isCompare(op)) {
+    if (floating)
+      floatCompare(op, a, b, dst, label);
+    else if (is64(a->dtype) || is64(b->dtype))
+      int64Compare(op, a, b, dst, label);
+    else
+      intCompare(op, a, b, dst, label);
+    if (label == nullptr)
+      x86State.lastResult = dst;
+    return;
+  }
+  if (label != nullptr) {
+    x86Unsupported("a branch on operation " + std::to_string(op));
+    return;
+  }
+  if (floating)
+    floatBop(op, a, b, dst);
+  else if (is64(a->dtype) || is64(dst->dtype))
+    int64Bop(op, a, b, dst);
+  else
+    int32Bop(op, a, b, dst);
+  x86State.lastResult = dst;
+}
+
+void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
+  if (result == nullptr && a->kind != IR_VREGTYPE_REG && isFloat(a->dtype)) {
+    IrVreg* fresh = freshDst(a);
+    x86EmitUop(op, a, fresh);
+    becomeReg(a, fresh);
+    return;
+  }
+  IrVreg* dst = result != nullptr ? result : a;
+  x86State.lastResult = nullptr;
+  if (isFloat(a->dtype)) {
+    if (op == AST_OP_CONVFD2FS) {
+      loadFloat(a);
+      if (!isSingle(a->dtype)) {
+        insn("sub esp, 4");
+        insn("fstp dword ptr [esp]");
+        insn("fld dword ptr [esp]");
+        insn("add esp, 4");
+      }
+      storeFloat(dst);
+      return;
+    }
+    if (op == AST_OP_SGN) {
+      loadFloat(a);
+      insn("fldz");
+      insn("fucompp");
+      insn("fnstsw ax");
+      insn("sahf");
+      insn("setb al");
+      insn("seta cl");
+      insn("sub al, cl");
+      insn("movsx eax, al");
+      storeEax(dst, true);
+      return;
+    }
+    loadFloat(a);
+    switch (op) {
+      case AST_OP_NEG: insn("fchs"); break;
+      case AST_OP_ABS: insn("fabs"); break;
+      case AST_OP_PLUS: break;
+      case AST_OP_SIN: insn("fsin"); break;
+      case AST_OP_COS: insn("fcos"); break;
+      case AST_OP_TAN: insn("fptan"); insn("fstp st(0)"); break;
+      case AST_OP_ATAN: insn("fld1"); insn("fpatan"); break;
+      case AST_OP_SQRT: insn("fsqrt"); break;
+      case AST_OP_LOG: insn("fldln2"); insn("fxch st(1)"); insn("fyl2x"); break;
+      case AST_OP_EXP:
+        insn("fldl2e");
+        insn("fmulp st(1), st");
+        insn("fld st(0)");
+        insn("frndint");
+        insn("fxch st(1)");
+        insn("fsub st, st(1)");
+        insn("f2xm1");
+        insn("fld1");
+        insn("faddp st(1), st");
+        insn("fscale");
+        insn("fstp st(1)");
+        break;
+      case AST_OP_ASIN:
+      case AST_OP_ACOS:
+        insn("fld st(0)");
+        insn("fmul st, st(0)");
+        insn("fld1");
+        insn("fsub st, st(1)");
+        insn("fstp st(1)");
+        insn("fsqrt");
+        if (op == AST_OP_ACOS)
+          insn("fxch st(1)");
+        insn("fpatan");
+        break;
+      case AST_OP_FLOOR: roundWith(0x0400); break;
+      case AST_OP_FIX: roundWith(0x0C00); break;
+      case AST_OP_FRAC:
+        insn("fld st(0)");
+        roundWith(0x0C00);
+        insn("fsub st, st(1)");
+        insn("fchs");
+        insn("fstp st(1)");
+        break;
+      case AST_OP_RSQRT: insn("fsqrt"); [[fallthrough]];
+      case AST_OP_RCP:
+        insn("fld1");
+        insn("fdiv st, st(1)");
+        insn("fstp st(1)");
+        break;
+      default:
+        insn("fstp st(0)");
+        x86Unsupported("floating-point operation " + std::to_string(op));
+        return;
+    }
+    storeFloat(dst);
+    return;
+  }
+  bool sign = isSigned(a->dtype);
+  if (is64(a->dtype)) {
+    load64("eax", "edx", a);
+    switch (op) {
+      case AST_OP_NEG: insn("neg eax"); insn("adc edx, 0"); insn("neg edx"); break;
+      case AST_OP_NOT: insn("not eax"); insn("not edx"); break;
+      case AST_OP_PLUS: break;
+      case AST_OP_ABS: {
+        if (!sign)
+          break;
+        std::string done = x86NewLabel();
+        insn("test edx, edx");
+        insn("jns " + done);
+        insn("neg eax");
+        insn("adc edx, 0");
+        insn("neg edx");
+        x86WriteLabel(done);
+        break;
+      }
+      case AST_OP_SGN: {
+        std::string done = x86NewLabel();
+        insn("mov ecx, eax");
+        insn("or ecx, edx");
+        insn("jz " + done);
+        insn(sign ? "sar edx, 31" : "xor edx, edx");
+        insn("mov eax, edx");
+        insn("or eax, 1");
+        insn("mov edx, eax");
+        insn("sar edx, 31");
+        x86WriteLabel(done);
+        break;
+      }
+      default:
+        x86Unsupported("64-bit operation " + std::to_string(op));
+        return;
+    }
+    if (isFloat(dst->dtype)) {
+      insn("push edx");
+      insn("push eax");
+      insn("fild qword ptr [esp]");
+      insn("add esp, 8");
+      storeFloat(dst);
+    } else {
+      store64(dst, "eax", "edx", "ecx");
+    }
+    x86State.lastResult = dst;
+    return;
+  }
+  load32("eax", a);
+  switch (op) {
+    case AST_OP_NEG: insn("neg eax"); break;
+    case AST_OP_NOT: insn(isBool(a->dtype) ? "xor eax, 1" : "not eax"); break;
+    case AST_OP_PLUS: break;
+    case AST_OP_ABS:
+      if (sign) {
+        insn("cdq");
+        insn("xor eax, edx");
+        insn("sub eax, edx");
+      }
+      break;
+    case AST_OP_SGN:
+      insn("xor ecx, ecx");
+      insn("test eax, eax");
+      insn("setg cl");
+      if (sign)
+        insn("sar eax, 31");
+      else
+        insn("xor eax, eax");
+      insn("or eax, ecx");
+      break;
+    default:
+      x86Unsupported("integer operation " + std::to_string(op));
+      return;
+  }
+  storeEax(dst, sign || op == AST_OP_SGN);
+  x86State.lastResult = dst;
+}
+
+namespace {
+
+// Moves a value between any two numeric homes; a conversion turns
+// booleans into -1 and 0, a plain store copies them.
+void moveValue(IrVreg* dst, IrVreg* src, bool convert) {
+  if (isFloat(dst->dtype) || isFloat(src->dtype)) {
+    if (isFloat(dst->dtype) && isFloat(src->dtype) && sizeOf(dst) == sizeOf(src) && src->kind != IR_VREGTYPE_IMM) {
+      // Same format: the bits are copied.
+      if (sizeOf(src) == 8) {
+        load64("eax", "edx", src);
+        store64(dst, "eax", "edx", "ecx");
+      } else {
+        insn("mov eax, dword ptr " + mem(src, "eax"));
+        insn("mov dword ptr " + mem(dst, "ecx") + ", eax");
+      }
+      return;
+    }
+    if (isBool(src->dtype) && !convert) {
+      load32("eax", src);
+      insn("push eax");
+      insn("fild dword ptr [esp]");
+      insn("add esp, 4");
+    } else {
+      loadFloat(src);
+    }
+    storeFloat(dst);
+    return;
+  }
+  if (isBool(dst->dtype) && !isBool(src->dtype)) {
+    if (is64(src->dtype)) {
+      load64("eax", "edx", src);
+      insn("or eax, edx");
+    } else {
+      load32("eax", src);
+      insn("test eax, eax");
+    }
+    insn("setne al");
+    insn("movzx eax, al");
+    store32(dst, "eax", "edx");
+    return;
+  }
+  if (isBool(src->dtype) && !isBool(dst->dtype) && convert) {
+    load32("eax", src);
+    insn("neg eax");
+    storeEax(dst, true);
+    return;
+  }
+  if (is64(dst->dtype)) {
+    load64("eax", "edx", src);
+    store64(dst, "eax", "edx", "ecx");
+    return;
+  }
+  load32("eax", src);
+  store32(dst, "eax", "edx");
+}
+
+}  // namespace
+
+void x86EmitConvert(IrVreg* dst, IrVreg* src) {
+  x86State.lastResult = nullptr;
+  moveValue(dst, src, true);
+}
+
+void x86EmitStore(IrVreg* dst, IrVreg* src) {
+  x86State.lastResult = nullptr;
+  if (isStruct(dst->dtype) && isMemory(src)) {
+    int64_t bytes = sizeOf(dst);
+    loadAddress("ecx", src);
+    insn("push ecx");
+    loadAddress("edx", dst);
+    insn("pop ecx");
+    copyBlockLong(bytes);
+    return;
+  }
+  moveValue(dst, src, false);
+}
+
+void x86EmitSpillRegs() {}
+
+void x86EmitLoad(IrVreg*) {}
+
+void x86EmitLoadRes(IrVreg* value, IrVreg*) {
+  x86State.lastResult = nullptr;
+  if (isFloat(value->dtype)) {
+    loadFloat(value);
+    return;
+  }
+  if (isStruct(value->dtype)) {
+    int64_t size = sizeOf(value);
+    std::string base = mem(value, "ecx");
+    insn("mov eax, dword ptr " + base);
+    if (size > 4)
+      insn("mov edx, dword ptr " + base.substr(0, base.size() - 1) + "+4]");
+    return;
+  }
+  if (is64(value->dtype))
+    load64("eax", "edx", value);
+  else
+    load32("eax", value);
+}
+
+void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
+  x86State.lastResult = nullptr;
+  if (op == AST_OP_PUSH) {
+    if (v->kind == IR_VREGTYPE_IMM && !is64(v->dtype) && !isFloat(v->dtype)) {
+      insn("push " + std::to_string(static_cast<int32_t>(isBool(v->dtype) ? (v->value != 0) : v->value)));
+      return;
+    }
+    int64_t size = isStruct(v->dtype) ? 4 : sizeOf(v);
+    if (size == 8) {
+      load64("eax", "edx", v);
+      insn("push edx");
+      insn("push eax");
+    } else {
+      load32("eax", v);
+      insn("push eax");
+    }
+    return;
+  }
+  if (op == AST_OP_POP) {
+    if (v->kind == IR_VREGTYPE_IMM) {
+      insn("add esp, " + std::to_string(v->value));
+      return;
+    }
+    if (sizeOf(v) == 8) {
+      insn("pop eax");
+      insn("pop edx");
+      if (isFloat(v->dtype)) {
+        insn("mov dword ptr " + mem(v, "ecx") + ", eax");
+        std::string m = mem(v, "ecx", 4);
+        if (v->kind != IR_VREGTYPE_REG)
+          m = mem(v, "ecx").substr(0, mem(v, "ecx").size() - 1) + "+4]";
+        insn("mov dword ptr " + m + ", edx");
+      } else {
+        store64(v, "eax", "edx", "ecx");
+      }
+      return;
+    }
+    insn("pop eax");
+    if (isFloat(v->dtype))
+      insn("mov dword ptr " + mem(v, "ecx") + ", eax");
+    else
+      store32(v, "eax", "ecx");
+    return;
+  }
+  x86Unsupported("stack operation " + std::to_string(op));
+}
+
+void x86EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
+  x86State.lastResult = nullptr;
+  if (op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM)
+    loadAddress("eax", a);
+  else
+    load32("eax", a);
+  if (result != nullptr)
+    store32(result, "eax", "ecx");
+}
+
+void x86EmitPushArg(Symbol*, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg) {
+  x86State.lastResult = nullptr;
+  if (regVreg != nullptr) {
+    // Loaded into its register only at the call: the other arguments'
+    // code uses every scratch register.
+    int64_t slot = x86NewTemp(8);
+    load32("eax", arg);
+    insn("mov dword ptr [ebp" + x86TempSlot(slot) + "], eax");
+    const char* reg = "ecx";
+    if (regVreg->kind == IR_VREGTYPE_REG) {
+      // The tree layer numbers its register parameters 1 (ecx) and 2 (edx)
+      // by their position among the register-passed ones.
+      size_t before = 0;
+      for (const RegArg& r : regArgs)
+        if (r.level == level)
+          before++;
+      reg = before == 0 ? "ecx" : "edx";
+    }
+    regArgs.push_back({slot, reg, level});
+    return;
+  }
+  if (udtLength > 0) {
+    int64_t room = (udtLength + 3) & ~int64_t{3};
+    loadAddress("ecx", arg);
+    insn("sub esp, " + std::to_string(room));
+    insn("mov edx, esp");
+    copyBlockLong(udtLength);
+    return;
+  }
+  if (isStruct(arg->dtype)) {
+    x86Unsupported("a record argument without its length");
+    return;
+  }
+  int64_t size = sizeOf(arg);
+  if (isFloat(arg->dtype) && arg->kind == IR_VREGTYPE_IMM) {
+    loadFloat(arg);
+    insn("sub esp, " + std::to_string(size));
+    insn(std::string("fstp ") + ptrWord(size) + "[esp]");
+    return;
+  }
+  if (size == 8) {
+    load64("eax", "edx", arg);
+    insn("push edx");
+    insn("push eax");
+    return;
+  }
+  if (arg->kind == IR_VREGTYPE_IMM) {
+    insn("push " + std::to_string(static_cast<int32_t>(isBool(arg->dtype) ? (arg->value != 0) : arg->value)));
+    return;
+  }
+  load32("eax", arg);
+  insn("push eax");
+}
+
+void x86EmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level) {
+  x86State.lastResult = nullptr;
+  loadRegArgs(level);
+  insn("call " + nameOf(proc));
+  if (bytesToPop > 0)
+    insn("add esp, " + std::to_string(bytesToPop));
+  callResult(proc, result);
+}
+
+void x86EmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level) {
+  x86State.lastResult = nullptr;
+  load32("eax", pointer);
+  loadRegArgs(level);
+  insn("call eax");
+  if (bytesToPop > 0)
+    insn("add esp, " + std::to_string(bytesToPop));
+  callResult(proto, result);
+}
+
+void x86EmitStackAlign(int64_t bytes) {
+  if (bytes > 0)
+    insn("sub esp, " + std::to_string(bytes));
+}
+
+void x86EmitJumpPtr(IrVreg* target) {
+  load32("eax", target);
+  insn("jmp eax");
+}
+
+void x86EmitBranch(int32_t op, Symbol* label) {
+  switch (op) {
+    case AST_OP_JMP: insn("jmp " + nameOf(label)); return;
+    case AST_OP_CALL: insn("call " + nameOf(label)); return;
+    case AST_OP_JEQ:
+    case AST_OP_JNE: {
+      IrVreg* v = x86State.lastResult;
+      if (v == nullptr) {
+        x86Unsupported("a branch without a value");
+        return;
+      }
+      if (is64(v->dtype)) {
+        load64("eax", "edx", v);
+        insn("or eax, edx");
+      } else if (isFloat(v->dtype)) {
+        loadFloat(v);
+        insn("fldz");
+        insn("fucompp");
+        insn("fnstsw ax");
+        insn("sahf");
+      } else {
+        load32("eax", v);
+        insn("test eax, eax");
+      }
+      insn(std::string(op == AST_OP_JEQ ? "je " : "jne ") + nameOf(label));
+      return;
+    }
+    default:
+      x86Unsupported("branch " + std::to_string(op));
+  }
+}
+
+void x86EmitJmpTb(IrVreg*, Symbol* tableSym, const int64_t* values, Symbol* const* labels, int64_t count,
+                  Symbol* defLabel, int64_t, int64_t span) {
+  x86BlockEnd();
+  if (tableSym == nullptr)
+    return;
+  x86WriteLabel(nameOf(tableSym));
+  int64_t i = 0;
+  for (int64_t j = 0; j <= span; j++) {
+    Symbol* target = defLabel;
+    if (i < count && values[i] == j)
+      target = labels[i++];
+    insn(std::string(x86DataDirective(DT_UINTEGER)) + " " + nameOf(target));
+  }
+}
+
+void x86EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
+  x86State.lastResult = nullptr;
+  if (op == AST_OP_MEMMOVE) {
+    bool direct = bytes <= 16;
+    if (direct) {
+      loadAddress("ecx", src);
+      insn("push ecx");
+      loadAddress("edx", dst);
+      insn("pop ecx");
+    } else {
+      load32("ecx", src);
+      insn("push ecx");
+      load32("edx", dst);
+      insn("pop ecx");
+    }
+    copyBlockLong(bytes);
+    return;
+  }
+  if (op == AST_OP_MEMCLEAR) {
+    if (src != nullptr && src->kind == IR_VREGTYPE_IMM && src->value <= 16) {
+      loadAddress("edx", dst);
+      int64_t n = src->value;
+      int64_t k = 0;
+      for (; k + 4 <= n; k += 4)
+        insn("mov dword ptr [edx" + disp(k) + "], 0");
+      for (; k < n; k++)
+        insn("mov byte ptr [edx" + disp(k) + "], 0");
+      return;
+    }
+    if (src == nullptr) {
+      x86Unsupported("a block clear without a size");
+      return;
+    }
+    load32("ecx", src);
+    insn("push ecx");
+    load32("edx", dst);
+    insn("pop ecx");
+    insn("push edi");
+    insn("mov edi, edx");
+    insn("xor eax, eax");
+    insn("rep stosb");
+    insn("pop edi");
+    return;
+  }
+  x86Unsupported(op == AST_OP_MEMSWAP ? "a block swap" : "block operation " + std::to_string(op));
+}
+
+void x86EmitLabel(Symbol* label) {
+  x86BlockEnd();
+  x86WriteLabel(nameOf(label));
+}
+
+void x86EmitLabelNoFlush(Symbol* label) {
+  x86State.lastResult = nullptr;
+  x86WriteLabel(nameOf(label));
+}
+
+void x86EmitReturn(int64_t bytesToPop) {
+  x86BlockEnd();
+  insn("ret " + std::to_string(bytesToPop > 0 ? bytesToPop : 0));
+}
+
+void x86EmitComment(const char* text) {
+  std::string line = "##";
+  for (const char* c = text; *c != 0; c++)
+    line += (*c == '\n' || *c == '\r') ? ' ' : *c;
+  x86WriteText(line + "\n");
+}
+
+void x86EmitAsmLine(AstAsmItem* first) {
+  x86State.lastResult = nullptr;
+  std::string line;
+  for (AstAsmItem* item = first; item != nullptr; item = item->next) {
+    if (item->kind == 0 && item->text != nullptr) {
+      line += item->text;
+    } else if (item->kind == 1 && item->sym != nullptr) {
+      line += nameOf(item->sym);
+      if (item->sym->offset != 0)
+        line += disp(item->sym->offset);
+    }
+  }
+  x86WriteText(line + "\n");
+}
+
+void x86EmitVarArgOp(int32_t, IrVreg*, IrVreg*, IrVreg*) {}

@@ -1,0 +1,233 @@
+// The 32-bit back end's instance of the back-end interface. Operations that
+// produce code write it at once; the ones that produce none forward to the
+// frame and data writers.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "diag.h"
+#include "text.h"
+#include "x86.h"
+
+namespace {
+
+bool emitBegin() { return x86OpenOutput(); }
+
+void procBegin(Symbol* proc, Symbol* initLabel) { x86ProcBegin(proc, initLabel); }
+
+void procEnd(Symbol* proc, Symbol* initLabel, Symbol* exitLabel) {
+  x86WriteProc(proc, symCalcProcCalleePopLen(proc), initLabel, exitLabel);
+}
+
+const char* frameRegName() { return "ebp"; }
+
+void scopeBoundary(Symbol*) { x86BlockEnd(); }
+
+void debugScope(Symbol*) {}
+
+void emitDbg(int32_t, Symbol*, int64_t, const char*) {}
+
+void setVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
+  if (vreg == nullptr)
+    return;
+  vreg->dtype = dtype;
+  vreg->subtype = subtype;
+}
+
+// A frame variable that nothing declared (temporaries made at the module
+// level) gets its slot when it is first named; the tree layer has added its
+// offset, 0 so far, to the vreg's.
+int64_t placed(Symbol* sym, int64_t offset) {
+  if (sym == nullptr || sym->offset != 0 || x86State.proc == nullptr || !x86IsFrameVar(sym))
+    return offset;
+  x86EmitDecl(sym);
+  return offset + sym->offset;
+}
+
+IrVreg* allocVregVar(Dtype dtype, Symbol* subtype, Symbol* sym, int64_t offset) {
+  return irSharedAllocVregVar(dtype, subtype, sym, placed(sym, offset));
+}
+
+IrVreg* allocVregOfs(Dtype dtype, Symbol* subtype, Symbol* sym, int64_t offset) {
+  return irSharedAllocVregOfs(dtype, subtype, sym, placed(sym, offset));
+}
+
+IrVreg* allocVregImmF(Dtype dtype, Symbol* subtype, double value) {
+  // Floating-point constants are static literals: the x87 loads no immediates.
+  Symbol* lit = symAllocFloatConst(value, dtype);
+  if (lit == nullptr)
+    return irSharedAllocVregImmF(dtype, subtype, value);
+  return irSharedAllocVregVar(dtype, subtype, lit, lit->offset);
+}
+
+IrVreg* allocVregIdx(Dtype dtype, Symbol* subtype, Symbol* sym, int64_t offset, int64_t multiplier, IrVreg* index) {
+  IrVreg* vreg = irSharedAllocVregIdx(dtype, subtype, sym, placed(sym, offset), multiplier, index);
+  vreg->multiplier = multiplier;
+  return vreg;
+}
+
+void varIniBegin(Symbol* var) { x86DataBegin(var); }
+
+void varIniEnd(Symbol*) {}
+
+Dtype storageType(Symbol* target) {
+  Dtype dtype = target->dtype;
+  Symbol* subtype = nullptr;
+  symGetStorageType(target, &dtype, &subtype);
+  return dtypeBasePtr(dtype) == dtype ? dtype : dtypeBasePtr(dtype);
+}
+
+void varIniI(Symbol* target, int64_t value) { x86DataInt(storageType(target), value); }
+
+void varIniF(Symbol* target, double value) { x86DataFloat(storageType(target), value); }
+
+void varIniOfs(Symbol*, Symbol* addressed, int64_t offset) { x86DataAddress(symGetBackendName(addressed), offset); }
+
+void varIniStr(int64_t room, const char* literal, int64_t length) {
+  if (room == 0) {
+    x86DataInt(DT_BYTE, 0);
+    return;
+  }
+  std::string text = literal != nullptr ? literal : "";
+  if (length > room) {
+    diagWarning(9);
+    // Cut in the decoded text, so that an escape sequence is never split.
+    intptr_t decoded = 0;
+    const char* bytes = zstrUnescapeLiteral(text.c_str(), &decoded);
+    std::string cut(bytes, static_cast<size_t>(std::min<intptr_t>(decoded, room)));
+    std::string escaped;
+    for (unsigned char c : cut) {
+      if (c == '\\' || c == '"') {
+        escaped += '\\';
+        escaped += static_cast<char>(c);
+      } else if (c < 32 || c >= 128) {
+        char oct[8];
+        std::snprintf(oct, sizeof oct, "\\%03o", c);
+        escaped += oct;
+      } else {
+        escaped += static_cast<char>(c);
+      }
+    }
+    x86DataZString(escaped);
+    return;
+  }
+  const char* escaped = zstrEscapeForOutput(text.c_str());
+  x86DataZString(escaped != nullptr ? escaped : "");
+  if (length < room)
+    x86DataSkip(room - length);
+}
+
+void varIniWstr(int64_t room, const char16_t* literal, int64_t length) {
+  if (room == 0) {
+    x86DataInt(symWcharSize() == 2 ? DT_USHORT : DT_ULONG, 0);
+    return;
+  }
+  std::u16string text = literal != nullptr ? literal : u"";
+  if (length > room) {
+    diagWarning(9);
+    intptr_t decoded = 0;
+    const char16_t* chars = wstrUnescapeLiteral(text.c_str(), &decoded);
+    std::u16string cut(chars, static_cast<size_t>(std::min<intptr_t>(decoded, room)));
+    std::string escaped;
+    for (char16_t c : cut)
+      for (int64_t b = 0; b < symWcharSize(); b++) {
+        char oct[8];
+        std::snprintf(oct, sizeof oct, "\\%03o", b < 2 ? (static_cast<unsigned>(c) >> (8 * b)) & 0xFF : 0u);
+        escaped += oct;
+      }
+    x86DataWString(escaped);
+    return;
+  }
+  const char* escaped = wstrEscapeForOutput(text.c_str(), static_cast<int32_t>(symWcharSize()));
+  x86DataWString(escaped != nullptr ? escaped : "");
+  if (length < room)
+    x86DataSkip((room - length) * symWcharSize());
+}
+
+void varIniPad(int64_t bytes) { x86DataSkip(bytes); }
+
+void varIniScopeBegin(Symbol*, int64_t) {}
+
+void varIniScopeEnd() {}
+
+void ctInfoBegin() { x86InfoBegin(); }
+
+void ctInfoString(const char* text) { x86InfoString(text); }
+
+void ctInfoEnd() { x86InfoEnd(); }
+
+}  // namespace
+
+constexpr BackendTable x86BackendTableData = {
+    .irInit = x86Init,
+    .irEnd = x86End,
+    .irEmitBegin = emitBegin,
+    .irEmitEnd = x86CloseOutput,
+    .irGetOptionValue = x86GetOptionValue,
+    .irSupportsOp = nullptr,
+    .irSetProcBeginLine = x86ProcBodyBegin,
+    .irSetProcEndLine = x86ProcBodyEnd,
+    .irProcAllocArg = x86AllocParam,
+    .irProcAllocLocal = x86AllocLocal,
+    .irProcGetFrameRegName = frameRegName,
+    .irDebugScopeBegin = debugScope,
+    .irDebugScopeEnd = debugScope,
+    .irEmitProcStatics = x86EmitProcStatics,
+    .irEmitConvert = x86EmitConvert,
+    .irEmitLabel = x86EmitLabel,
+    .irEmitLabelNoFlush = x86EmitLabelNoFlush,
+    .irEmitReturn = x86EmitReturn,
+    .irEmitProcBegin = procBegin,
+    .irEmitProcEnd = procEnd,
+    .irEmitPushArg = x86EmitPushArg,
+    .irEmitAsmLine = x86EmitAsmLine,
+    .irEmitComment = x86EmitComment,
+    .irEmitBop = x86EmitBop,
+    .irEmitUop = x86EmitUop,
+    .irEmitStore = x86EmitStore,
+    .irEmitSpillRegs = x86EmitSpillRegs,
+    .irEmitLoad = x86EmitLoad,
+    .irEmitLoadRes = x86EmitLoadRes,
+    .irEmitStack = x86EmitStack,
+    .irEmitAddr = x86EmitAddr,
+    .irEmitCall = x86EmitCall,
+    .irEmitCallPtr = x86EmitCallPtr,
+    .irEmitStackAlign = x86EmitStackAlign,
+    .irEmitJumpPtr = x86EmitJumpPtr,
+    .irEmitBranch = x86EmitBranch,
+    .irEmitJmpTb = x86EmitJmpTb,
+    .irEmitMem = x86EmitMem,
+    .irEmitVarArgOp = x86EmitVarArgOp,
+    .irEmitScopeBegin = scopeBoundary,
+    .irEmitScopeEnd = scopeBoundary,
+    .irEmitDecl = x86EmitDecl,
+    .irEmitDbg = emitDbg,
+    .irEmitVarIniBegin = varIniBegin,
+    .irEmitVarIniEnd = varIniEnd,
+    .irEmitVarIniI = varIniI,
+    .irEmitVarIniF = varIniF,
+    .irEmitVarIniOfs = varIniOfs,
+    .irEmitVarIniStr = varIniStr,
+    .irEmitVarIniWstr = varIniWstr,
+    .irEmitVarIniPad = varIniPad,
+    .irEmitVarIniScopeBegin = varIniScopeBegin,
+    .irEmitVarIniScopeEnd = varIniScopeEnd,
+    .irEmitCtInfoBegin = ctInfoBegin,
+    .irEmitCtInfoString = ctInfoString,
+    .irEmitCtInfoEnd = ctInfoEnd,
+    .irAllocVreg = irSharedAllocVreg,
+    .irAllocVregImm = irSharedAllocVregImm,
+    .irAllocVregImmF = allocVregImmF,
+    .irAllocVregVar = allocVregVar,
+    .irAllocVregIdx = allocVregIdx,
+    .irAllocVregPtr = irSharedAllocVregPtr,
+    .irAllocVregOfs = allocVregOfs,
+    .irSetVregDataType = setVregDataType,
+    .irGetDistance = nullptr,
+    .irLoadVr = nullptr,
+    .irStoreVr = nullptr,
+    .irXchgTos = nullptr,
+    .capFlags = 0,
+};
+
+const BackendTable x86BackendTable = x86BackendTableData;

@@ -1,0 +1,107 @@
+// Substring search shared by the byte and the wide string functions. Short
+// patterns go through the C library's scanners (memchr-class, vectorised);
+// long ones use a Horspool skip table kept on the stack, so no call
+// allocates. Positions are 0-based; -1 means no match.
+#ifndef ZQ_RT_SEARCH_H
+#define ZQ_RT_SEARCH_H
+
+#include <stdint.h>
+#include <string.h>
+#include <wchar.h>
+
+namespace rtsearch {
+
+// Up to this length, scanning for the first unit and comparing the rest
+// beats setting up a table.
+constexpr intptr_t SHORT_PATTERN = 16;
+
+inline const char* findUnit(const char* s, char c, intptr_t n) { return (const char*)memchr(s, c, (size_t)n); }
+inline const wchar_t* findUnit(const wchar_t* s, wchar_t c, intptr_t n) { return wmemchr(s, c, (size_t)n); }
+inline bool same(const char* a, const char* b, intptr_t n) { return memcmp(a, b, (size_t)n) == 0; }
+inline bool same(const wchar_t* a, const wchar_t* b, intptr_t n) { return wmemcmp(a, b, (size_t)n) == 0; }
+// A wide unit shares its table slot with every unit of the same low byte;
+// the slot keeps the smallest shift, which stays safe.
+inline unsigned slot(char c) { return (unsigned char)c; }
+inline unsigned slot(wchar_t c) { return (unsigned)c & 0xFFu; }
+
+// The first match starting at or after from.
+template <class C>
+intptr_t find(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
+  if (m <= 0 || from < 0 || from > n || m > n - from)
+    return -1;
+  intptr_t last = n - m; // last possible start
+  if (m <= SHORT_PATTERN) {
+#if defined(__GLIBC__)
+    if constexpr (sizeof(C) == 1) {
+      const void* hit = memmem(t + from, (size_t)(n - from), p, (size_t)m);
+      return hit ? (const C*)hit - t : -1;
+    }
+#endif
+    intptr_t i = from;
+    while (i <= last) {
+      const C* hit = findUnit(t + i, p[0], last - i + 1);
+      if (!hit)
+        return -1;
+      i = hit - t;
+      if (same(t + i + 1, p + 1, m - 1))
+        return i;
+      i++;
+    }
+    return -1;
+  }
+  intptr_t skip[256];
+  for (intptr_t& s : skip)
+    s = m;
+  for (intptr_t j = 0; j < m - 1; j++)
+    skip[slot(p[j])] = m - 1 - j;
+  const C end = p[m - 1];
+  for (intptr_t i = from; i <= last;) {
+    C c = t[i + m - 1];
+    if (c == end && same(t + i, p, m - 1))
+      return i;
+    i += skip[slot(c)];
+  }
+  return -1;
+}
+
+// The last match starting at or before upto.
+template <class C>
+intptr_t findLast(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t upto) {
+  if (m <= 0 || m > n || upto < 0)
+    return -1;
+  intptr_t i = upto < n - m ? upto : n - m;
+  if (m <= SHORT_PATTERN) {
+    for (; i >= 0; i--) {
+#if defined(__GLIBC__)
+      if constexpr (sizeof(C) == 1) {
+        const void* hit = memrchr(t, p[0], (size_t)i + 1);
+        if (!hit)
+          return -1;
+        i = (const C*)hit - t;
+      }
+#endif
+      if (t[i] == p[0] && same(t + i + 1, p + 1, m - 1))
+        return i;
+    }
+    return -1;
+  }
+  // Mirror of the forward table: how far the window may move left so that
+  // its first unit meets the nearest equal unit further into the pattern.
+  intptr_t skip[256];
+  for (intptr_t& s : skip)
+    s = m;
+  for (intptr_t j = m - 1; j >= 1; j--)
+    skip[slot(p[j])] = j;
+  const C first = p[0];
+  while (i >= 0) {
+    C c = t[i];
+    if (c == first && same(t + i + 1, p + 1, m - 1))
+      return i;
+    i -= skip[slot(c)];
+  }
+  return -1;
+}
+
+} // namespace rtsearch
+
+#endif

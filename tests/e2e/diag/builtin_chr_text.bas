@@ -1,0 +1,4 @@
+DIM s AS STRING = "A"
+DIM d AS DOUBLE = 66
+PRINT CHR("a")
+PRINT CHR(d, 67, s)

@@ -1,0 +1,2 @@
+'crlf: one
+'crlf: two
