@@ -60,12 +60,9 @@ constexpr SignalRow signalRows[] = {
 // and wrote so far is flushed, then it dies of the same signal, quietly. The
 // handlers run on a stack of their own, so a stack overflow is covered too.
 #ifdef _WIN32
-// The C runtime resets a handler to the default one before it runs it.
-constexpr int kQuietFlags = 0;
 void useAltStack() {}
 void installHandler(int sig, void (*handler)(int), int) { signal(sig, handler); }
 #else
-constexpr int kQuietFlags = SA_RESETHAND | SA_NODEFER;
 alignas(16) char altStack[64 * 1024];
 
 void useAltStack() {
@@ -88,6 +85,12 @@ void installHandler(int sig, void (*handler)(int), int flags) {
 #endif
 
 #ifndef ZQ_HOST_COPY
+#ifdef _WIN32
+// The C runtime resets a handler to the default one before it runs it.
+constexpr int kQuietFlags = 0;
+#else
+constexpr int kQuietFlags = SA_RESETHAND | SA_NODEFER;
+#endif
 constexpr int quietSignals[] = {
     SIGSEGV, SIGFPE, SIGILL, SIGABRT,
 #ifdef SIGBUS
