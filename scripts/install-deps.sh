@@ -3,9 +3,8 @@
 # they are missing. Idempotent; runs as root (CI) or through sudo.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev python3)
-# libFuzzer and the sanitizer runtimes of clang (only recommended by clang), for scripts/fuzz.sh.
-packages+=(libclang-rt-14-dev)
+packages=(cmake ninja-build g++ gcc binutils libgtest-dev libgmock-dev llvm clang libncurses-dev python3
+          libclang-rt-14-dev)  # libFuzzer and the sanitizer runtimes of clang, for scripts/fuzz.sh
 # The graphics library links the X libraries; its window tests run under a
 # virtual X server with a window dump and a key sender.
 packages+=(libx11-dev libxext-dev libxpm-dev libxrandr-dev libxrender-dev xvfb x11-apps xdotool)
@@ -17,6 +16,8 @@ packages+=(libx11-dev:i386 libxext-dev:i386 libxpm-dev:i386 libxrandr-dev:i386 l
 # The win64 and win32 targets: the MinGW-w64 cross toolchains build the
 # Windows runtimes and link Windows programs; Wine runs them in the tests.
 packages+=(mingw-w64 wine wine64)
+# Wine runs 32-bit Windows programs with its i386 half.
+packages+=(wine32:i386)
 # gdb reads the line information of -g programs in the debug-information tests.
 packages+=(gdb)
 

@@ -11,7 +11,7 @@ for preset in ci asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
-scripts/quickstart-check.sh
 # The in-process fuzz target for a fixed minute under ASan and UBSan; any
 # finding fails the run (scripts/fuzz.sh leaves the input in build-fuzz/findings/).
 scripts/fuzz.sh 60
+scripts/quickstart-check.sh

@@ -50,40 +50,51 @@ size_t takePutBack(RtFileHandle* handle, uint8_t* dst, size_t count) {
 // The same thread asking again gets the same number, as without threads.
 #if defined(ZQ_MT) && ZQ_MT
 #ifdef _WIN32
-SRWLOCK tableLock = SRWLOCK_INIT;
+// A critical section is recursive, as the lock must be; made on first use.
+CRITICAL_SECTION tableSection;
+INIT_ONCE tableOnce = INIT_ONCE_STATIC_INIT;
+BOOL CALLBACK makeTableSection(PINIT_ONCE, PVOID, PVOID*) {
+  InitializeCriticalSection(&tableSection);
+  return TRUE;
+}
+void lockTable() {
+  InitOnceExecuteOnce(&tableOnce, makeTableSection, nullptr, nullptr);
+  EnterCriticalSection(&tableSection);
+}
+void unlockTable() { LeaveCriticalSection(&tableSection); }
 using ThreadId = DWORD;
-ThreadId currentThread() { return GetCurrentThreadId(); }
-bool sameThread(ThreadId a, ThreadId b) { return a == b; }
-struct TableLock {
-  TableLock() { AcquireSRWLockExclusive(&tableLock); }
-  ~TableLock() { ReleaseSRWLockExclusive(&tableLock); }
-  TableLock(const TableLock&) = delete;
-  TableLock& operator=(const TableLock&) = delete;
-};
+ThreadId thisThread() { return GetCurrentThreadId(); }
 #else
-pthread_mutex_t tableLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t tableLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+void lockTable() { pthread_mutex_lock(&tableLock); }
+void unlockTable() { pthread_mutex_unlock(&tableLock); }
 using ThreadId = pthread_t;
-ThreadId currentThread() { return pthread_self(); }
-bool sameThread(ThreadId a, ThreadId b) { return pthread_equal(a, b) != 0; }
-struct TableLock {
-  TableLock() { pthread_mutex_lock(&tableLock); }
-  ~TableLock() { pthread_mutex_unlock(&tableLock); }
-  TableLock(const TableLock&) = delete;
-  TableLock& operator=(const TableLock&) = delete;
-};
+ThreadId thisThread() { return pthread_self(); }
 #endif
+
 struct Reservation {
   bool taken;
   ThreadId owner;
 };
 Reservation reservations[kFileCount];
 
+struct TableLock {
+  TableLock() { lockTable(); }
+  ~TableLock() { unlockTable(); }
+  TableLock(const TableLock&) = delete;
+  TableLock& operator=(const TableLock&) = delete;
+};
+
 bool reservedElsewhere(int index) {
   const Reservation& r = reservations[index];
-  return r.taken && !sameThread(r.owner, currentThread());
+#ifdef _WIN32
+  return r.taken && r.owner != thisThread();
+#else
+  return r.taken && !pthread_equal(r.owner, thisThread());
+#endif
 }
 
-void reserve(int index) { reservations[index] = {true, currentThread()}; }
+void reserve(int index) { reservations[index] = {true, thisThread()}; }
 
 void release(const RtFileHandle* handle) {
   ptrdiff_t index = handle - zq_hContext.fileHandles;

@@ -59,10 +59,7 @@ constexpr SignalRow signalRows[] = {
 // Fatal signals of a program built without error checking: what it printed
 // and wrote so far is flushed, then it dies of the same signal, quietly. The
 // handlers run on a stack of their own, so a stack overflow is covered too.
-#ifdef _WIN32
-void useAltStack() {}
-void installHandler(int sig, void (*handler)(int), int) { signal(sig, handler); }
-#else
+#ifndef _WIN32
 alignas(16) char altStack[64 * 1024];
 
 void useAltStack() {
@@ -82,15 +79,16 @@ void installHandler(int sig, void (*handler)(int), int flags) {
   action.sa_flags = SA_ONSTACK | flags;
   sigaction(sig, &action, nullptr);
 }
+#else
+// The C library's signal() is what Windows has: no alternate stack, and the
+// handler is reset to the default one before it runs.
+void useAltStack() {}
+
+constexpr int SA_RESETHAND = 0, SA_NODEFER = 0;
+void installHandler(int sig, void (*handler)(int), int) { signal(sig, handler); }
 #endif
 
 #ifndef ZQ_HOST_COPY
-#ifdef _WIN32
-// The C runtime resets a handler to the default one before it runs it.
-constexpr int kQuietFlags = 0;
-#else
-constexpr int kQuietFlags = SA_RESETHAND | SA_NODEFER;
-#endif
 constexpr int quietSignals[] = {
     SIGSEGV, SIGFPE, SIGILL, SIGABRT,
 #ifdef SIGBUS
@@ -206,11 +204,19 @@ void zq_hRtlibInit(void) {
   zq_hFpuInit();
   zq_hCtxSlot5Init();
   setlocale(LC_CTYPE, "");
+#ifdef _WIN32
+  // LOCATE, COLOR and CLS write terminal sequences, which a Windows console
+  // interprets once asked to.
+  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode;
+  if (GetConsoleMode(console, &mode))
+    SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT | 0x0004 /* ENABLE_VIRTUAL_TERMINAL_PROCESSING */);
+#endif
 #ifndef ZQ_HOST_COPY
   // Not in the compiler's own copy: its sanitizer builds keep their handlers.
   useAltStack();
   for (int sig : quietSignals)
-    installHandler(sig, quietFatalHandler, kQuietFlags);
+    installHandler(sig, quietFatalHandler, SA_RESETHAND | SA_NODEFER);
 #endif
 }
 

@@ -157,7 +157,7 @@ int32_t zq_hFileLineInputCore(RtFileHandle* handle, void* dst, intptr_t dstSize,
 // screen is open, libzqgfx points zq_hGfxHooks at its table and the keyboard,
 // mouse, page, CLS, COLOR and port procedures of this library go through it.
 // Without it (no graphics linked, or no screen) they keep their console
-// behaviour; so do the keyboard and mouse ones while a screen has no window
+// behaviour; so do INKEY, GETKEY and the mouse while a screen has no window
 // (their slots are null then).
 struct RtGfxHooks {
   int32_t (*pageCopy)(int32_t from, int32_t to);

@@ -135,10 +135,74 @@ int classicForm(char* buf, int length, char exponent) {
   return length;
 }
 
+// The "%.*g" text of x when x is exactly a short decimal (an integer over a
+// power of ten) of at most `digits` significant digits in fixed notation,
+// which the format would print unrounded; 0 for every other value, which the
+// format then works out. With x = m * 2^e (m odd), x * 10^k = m * 5^k *
+// 2^(e+k) is an integer exactly when k >= -e: integer arithmetic decides.
+int exactDecimalText(char* buf, size_t room, double x, int digits) {
+  double a = __builtin_fabs(x);
+  if (!(a >= 1e-4) || !(a < 1e15))
+    return 0;
+  uint64_t bits;
+  memcpy(&bits, &a, sizeof bits);
+  uint64_t m = (bits & ((1ull << 52) - 1)) | (1ull << 52); // normal: a >= 1e-4
+  int e = (int)((bits >> 52) & 0x7FF) - 1075;
+  int zeros = __builtin_ctzll(m);
+  m >>= zeros;
+  e += zeros;
+  int k = e >= 0 ? 0 : -e;
+  if (k > 22)
+    return 0;
+  uint64_t scaled = m;
+  if (e >= 0) {
+    scaled = m << e; // below 1e15: no bits lost
+  } else {
+    for (int i = 0; i < k; i++)
+      if (__builtin_mul_overflow(scaled, (uint64_t)5, &scaled))
+        return 0;
+  }
+  char num[24];
+  int d = zq_hFormatULongint(num, sizeof num, scaled);
+  int significant = d;
+  while (significant > 1 && num[significant - 1] == '0')
+    significant--;
+  int exponent = d - 1 - k; // of the leading digit
+  if (significant > digits || exponent >= digits || exponent < -4)
+    return 0;
+  char text[48];
+  int n = 0;
+  if (x < 0)
+    text[n++] = '-';
+  if (d > k) {
+    memcpy(text + n, num, (size_t)(d - k));
+    n += d - k;
+    if (k > 0) {
+      text[n++] = '.';
+      memcpy(text + n, num + d - k, (size_t)k);
+      n += k;
+    }
+  } else {
+    text[n++] = '0';
+    text[n++] = '.';
+    for (int i = d; i < k; i++)
+      text[n++] = '0';
+    memcpy(text + n, num, (size_t)d);
+    n += d;
+  }
+  if ((size_t)n >= room)
+    return 0;
+  memcpy(buf, text, (size_t)n);
+  buf[n] = '\0';
+  return n;
+}
+
 int formatFloat(char* buf, size_t room, double x, int digits, bool classic) {
   if (classic && x == 0)
     x = 0; // no "-0"
-  int n = snprintf(buf, room, "%.*g", digits, x);
+  int n = exactDecimalText(buf, room, x, digits);
+  if (n == 0)
+    n = snprintf(buf, room, "%.*g", digits, x);
   if (n < 0 || (size_t)n >= room)
     return 0;
   n = dropPoint(buf, n);

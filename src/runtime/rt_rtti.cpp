@@ -27,8 +27,13 @@ int32_t zq_IsTypeOf(const void* object, const void* rtti) {
 // constructor then writes its own table over it.
 static void* const objectVtable[2] = {nullptr, (void*)&__zq_ZTS6Object};
 
-extern "C" void zq_ObjectCtor(void* self) __asm__("_ZN10zq_Object$C1Ev");
-extern "C" void zq_ObjectCopyCtor(void* self, const void* rhs) __asm__("_ZN10zq_Object$C1ERKS_");
+// The names are the C names of generated code: with the target's symbol
+// prefix ("_" on 32-bit Windows).
+#define ZQ_LABEL_TEXT(prefix) #prefix
+#define ZQ_LABEL(prefix, name) ZQ_LABEL_TEXT(prefix) name
+extern "C" void zq_ObjectCtor(void* self) __asm__(ZQ_LABEL(__USER_LABEL_PREFIX__, "_ZN10zq_Object$C1Ev"));
+extern "C" void zq_ObjectCopyCtor(void* self, const void* rhs)
+    __asm__(ZQ_LABEL(__USER_LABEL_PREFIX__, "_ZN10zq_Object$C1ERKS_"));
 
 void zq_ObjectCtor(void* self) { *(void* const**)self = objectVtable + 2; }
 

@@ -6,6 +6,7 @@
 // is then rebuilt on the new thread by a small routine that loads the
 // argument registers and the stack words of the host's C convention.
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -31,16 +32,51 @@ enum : intptr_t {
   TC_STRCOPY = 14,  // a string temporary: the thread gets its own copy
 };
 
+constexpr intptr_t kConvStdcall = 0;  // Windows only; on x64 the one convention
 constexpr intptr_t kConvCdecl = 1;
+
+bool knownConv(int32_t conv) {
+#ifdef _WIN32
+  // The invoke routines restore the stack pointer, so a callee that pops
+  // its arguments is as welcome as one that does not.
+  return conv == kConvCdecl || conv == kConvStdcall;
+#else
+  return conv == kConvCdecl;
+#endif
+}
 
 } // namespace
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__linux__)
+// The conventions with a frame builder: x86-64 System V (Linux), Windows
+// x64, and i386 cdecl (Linux and Windows).
+#if defined(__x86_64__) && defined(__linux__)
+#define TC_SYSV64 1
+#elif defined(__x86_64__) && defined(_WIN32)
+#define TC_WIN64 1
+#elif defined(__i386__) && (defined(__linux__) || defined(_WIN32))
+#define TC_I386 1
+#endif
+
+// The invoke routine's name and head in the assembler's object format.
+#if defined(_WIN32) && defined(__i386__)
+#define TC_INVOKE_HEAD ".globl _zq_hThreadCallInvoke\n_zq_hThreadCallInvoke:\n"
+#define TC_INVOKE_TAIL ""
+#elif defined(_WIN32)
+#define TC_INVOKE_HEAD ".globl zq_hThreadCallInvoke\nzq_hThreadCallInvoke:\n"
+#define TC_INVOKE_TAIL ""
+#else
+#define TC_INVOKE_HEAD                                                                                     \
+  ".globl zq_hThreadCallInvoke\n.hidden zq_hThreadCallInvoke\n.type zq_hThreadCallInvoke, @function\n"      \
+  "zq_hThreadCallInvoke:\n"
+#define TC_INVOKE_TAIL ".size zq_hThreadCallInvoke, .-zq_hThreadCallInvoke\n"
+#endif
+
+#if defined(TC_SYSV64) || defined(TC_WIN64) || defined(TC_I386)
 
 namespace {
 
 constexpr int kMaxLeaves = 64;  // scalar members of one UDT argument
-#if defined(__i386__)
+#if defined(__i386__) && !defined(_WIN32)
 constexpr size_t kMaxScalarAlign = 4;
 #else
 constexpr size_t kMaxScalarAlign = 8;
@@ -108,8 +144,8 @@ bool scalarSize(intptr_t code, size_t* size) {
 size_t alignUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
 
 // Reads the field count and field codes of a UDT and lays the fields out
-// as the C compiler does for a type without packing; the i386 convention
-// aligns 8-byte members to 4 bytes only.
+// as the C compiler does for a type without packing; the i386 System V
+// convention aligns 8-byte members to 4 bytes only.
 bool readUdt(va_list* ap, Layout* out, size_t* size, size_t* align) {
   intptr_t fields = va_arg(*ap, intptr_t);
   if (fields < 1)
@@ -144,7 +180,7 @@ bool readUdt(va_list* ap, Layout* out, size_t* size, size_t* align) {
 
 #endif
 
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(TC_SYSV64)
 
 // zq_hThreadCallInvoke (fn, gpr[6], sse[8], stack, stackWords): loads rdi..r9
 // from gpr and xmm0..7 from sse, copies the stack words so that the first
@@ -152,11 +188,7 @@ bool readUdt(va_list* ap, Layout* out, size_t* size, size_t* align) {
 // fn. al holds the count of vector registers for a variadic callee.
 extern "C" void zq_hThreadCallInvoke(void* fn, const uint64_t* gpr, const uint64_t* sse, const uint64_t* stack,
                                      size_t stackWords);
-__asm__(".text\n"
-        ".globl zq_hThreadCallInvoke\n"
-        ".hidden zq_hThreadCallInvoke\n"
-        ".type zq_hThreadCallInvoke, @function\n"
-        "zq_hThreadCallInvoke:\n"
+__asm__(".text\n" TC_INVOKE_HEAD
         "  pushq %rbp\n"
         "  movq %rsp, %rbp\n"
         "  pushq %rbx\n"
@@ -195,7 +227,7 @@ __asm__(".text\n"
         "  popq %rbx\n"
         "  popq %rbp\n"
         "  ret\n"
-        ".size zq_hThreadCallInvoke, .-zq_hThreadCallInvoke\n");
+        TC_INVOKE_TAIL);
 
 namespace {
 
@@ -316,17 +348,143 @@ void invoke(Frame* f) { zq_hThreadCallInvoke(f->fn, f->gpr, f->sse, f->stack, f-
 
 } // namespace
 
-#elif defined(__i386__) && defined(__linux__)
+#elif defined(TC_WIN64)
+
+// zq_hThreadCallInvoke (fn, regs[4], stack, stackWords): copies the stack
+// words above the 32-byte home area at the 16-byte aligned stack pointer,
+// loads rcx, rdx, r8, r9 and the same bits into xmm0..3 (each argument has
+// its position's register, whatever its class), and calls fn.
+extern "C" void zq_hThreadCallInvoke(void* fn, const uint64_t* regs, const uint64_t* stack, size_t stackWords);
+__asm__(".text\n" TC_INVOKE_HEAD
+        "  pushq %rbp\n"
+        "  movq %rsp, %rbp\n"
+        "  pushq %rsi\n"
+        "  pushq %rdi\n"
+        "  movq %rcx, %r10\n"        // fn
+        "  movq %rdx, %r11\n"        // regs
+        "  leaq 32(,%r9,8), %rax\n"
+        "  subq %rax, %rsp\n"
+        "  andq $-16, %rsp\n"
+        "  movq %r8, %rsi\n"
+        "  leaq 32(%rsp), %rdi\n"
+        "  movq %r9, %rcx\n"
+        "  cld\n"
+        "  rep movsq\n"
+        "  movq 0(%r11), %rcx\n"
+        "  movq 8(%r11), %rdx\n"
+        "  movq 16(%r11), %r8\n"
+        "  movq 24(%r11), %r9\n"
+        "  movq %rcx, %xmm0\n"
+        "  movq %rdx, %xmm1\n"
+        "  movq %r8, %xmm2\n"
+        "  movq %r9, %xmm3\n"
+        "  call *%r10\n"
+        "  leaq -16(%rbp), %rsp\n"
+        "  popq %rdi\n"
+        "  popq %rsi\n"
+        "  popq %rbp\n"
+        "  ret\n" TC_INVOKE_TAIL);
+
+namespace {
+
+// A UDT copied for a by-reference argument, freed when the call returns.
+struct OwnedCopy {
+  OwnedCopy* next;
+  alignas(16) unsigned char bytes[1];
+};
+
+// The argument frame as it is built: one word per argument, the first four
+// in registers.
+struct Frame {
+  OwnedStr* strings;
+  OwnedCopy* copies;
+  void* fn;
+  uint64_t regs[4];
+  size_t used;  // arguments placed so far
+  uint64_t* stack;
+  size_t stackWords;
+  size_t stackCap;
+};
+
+bool passWord(Frame* f, uint64_t word) {
+  if (f->used < 4) {
+    f->regs[f->used++] = word;
+    return true;
+  }
+  f->used++;
+  if (f->stackWords == f->stackCap) {
+    size_t cap = f->stackCap ? f->stackCap * 2 : 8;
+    uint64_t* grown = (uint64_t*)realloc(f->stack, cap * sizeof(uint64_t));
+    if (!grown)
+      return false;
+    f->stack = grown;
+    f->stackCap = cap;
+  }
+  f->stack[f->stackWords++] = word;
+  return true;
+}
+
+// Integers widened with their sign, SINGLE in the low half of its word.
+bool passScalar(Frame* f, intptr_t code, const void* at) {
+  uint64_t word = 0;
+  switch (code) {
+    case TC_BYTE: word = (uint64_t)(int64_t) * (const int8_t*)at; break;
+    case TC_UBYTE: word = *(const uint8_t*)at; break;
+    case TC_SHORT: word = (uint64_t)(int64_t) * (const int16_t*)at; break;
+    case TC_USHORT: word = *(const uint16_t*)at; break;
+    case TC_LONG: word = (uint64_t)(int64_t) * (const int32_t*)at; break;
+    case TC_ULONG:
+    case TC_SINGLE: word = *(const uint32_t*)at; break;
+    default: memcpy(&word, at, 8); break;
+  }
+  return passWord(f, word);
+}
+
+// A UDT of 1, 2, 4 or 8 bytes travels as its word; any other goes by
+// reference to a copy of the caller's.
+bool passUdt(Frame* f, const Layout* layout, size_t size, const void* at) {
+  (void)layout;
+  if (size == 1 || size == 2 || size == 4 || size == 8) {
+    uint64_t word = 0;
+    memcpy(&word, at, size);
+    return passWord(f, word);
+  }
+  // The system's malloc aligns to 16 bytes on x64, so the bytes are too.
+  OwnedCopy* copy = (OwnedCopy*)malloc(offsetof(OwnedCopy, bytes) + size);
+  if (!copy)
+    return false;
+  copy->next = f->copies;
+  f->copies = copy;
+  memcpy(copy->bytes, at, size);
+  return passWord(f, (uint64_t)(uintptr_t)copy->bytes);
+}
+
+bool passStrCopy(Frame* f, const void* at) {
+  ZQSTRING* copy = ownStrCopy(&f->strings, at);
+  return copy && passWord(f, (uint64_t)(uintptr_t)copy);
+}
+
+void freeFrame(Frame* f) {
+  freeOwnedStrs(&f->strings);
+  while (OwnedCopy* copy = f->copies) {
+    f->copies = copy->next;
+    free(copy);
+  }
+  free(f->stack);
+  free(f);
+}
+
+void invoke(Frame* f) { zq_hThreadCallInvoke(f->fn, f->regs, f->stack, f->stackWords); }
+
+} // namespace
+
+#elif defined(TC_I386)
 
 // zq_hThreadCallInvoke (fn, stack, stackWords): copies the stack words so
 // that the first lies at the stack pointer, 16-byte aligned at the call, and
 // calls fn; the stack pointer comes back from the frame, whoever pops.
 extern "C" void zq_hThreadCallInvoke(void* fn, const uint32_t* stack, size_t stackWords);
-__asm__(".text\n"
-        ".globl zq_hThreadCallInvoke\n"
-        ".hidden zq_hThreadCallInvoke\n"
-        ".type zq_hThreadCallInvoke, @function\n"
-        "zq_hThreadCallInvoke:\n"
+__asm__(".text\n" TC_INVOKE_HEAD
         "  pushl %ebp\n"
         "  movl %esp, %ebp\n"
         "  pushl %esi\n"
@@ -349,7 +507,7 @@ __asm__(".text\n"
         "  popl %esi\n"
         "  popl %ebp\n"
         "  ret\n"
-        ".size zq_hThreadCallInvoke, .-zq_hThreadCallInvoke\n");
+        TC_INVOKE_TAIL);
 
 namespace {
 
@@ -421,7 +579,7 @@ void invoke(Frame* f) { zq_hThreadCallInvoke(f->fn, f->stack, f->stackWords); }
 
 #endif
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__linux__)
+#if defined(TC_SYSV64) || defined(TC_WIN64) || defined(TC_I386)
 
 namespace {
 
@@ -449,7 +607,7 @@ bool buildFrame(Frame* f, intptr_t count, va_list* ap) {
   return true;
 }
 
-void threadCallStart(void* param) {
+void ZQ_API threadCallStart(void* param) {
   Frame* f = (Frame*)param;
   invoke(f);
   freeFrame(f);
@@ -458,7 +616,7 @@ void threadCallStart(void* param) {
 } // namespace
 
 void* zq_ThreadCall(void* proc, int32_t conv, intptr_t stackSize, int32_t count, ...) {
-  if (!proc || conv != kConvCdecl || count < 0) {
+  if (!proc || !knownConv(conv) || count < 0) {
     zq_ErrorSetNum(RtErrIllegalFunctionCall);
     return nullptr;
   }
@@ -488,7 +646,7 @@ void* zq_ThreadCall(void* proc, int32_t conv, intptr_t stackSize, int32_t count,
   (void)conv;
   (void)stackSize;
   (void)count;
-  (void)kConvCdecl;
+  (void)knownConv;
   zq_ErrorSetNum(RtErrIllegalFunctionCall);
   return nullptr;
 }

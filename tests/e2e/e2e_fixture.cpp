@@ -181,13 +181,21 @@ Outcome compare(const std::string& what, const std::string& expected, const std:
 // The first line where gcc warns about the generated C ("x.c:12:5: warning: ..."),
 // or empty: generated declarations must compile cleanly.
 std::string gccWarning(const std::string& output) {
+  // Warnings about what the program itself does are gcc's to give.
+  static const char* const programLogic[] = {
+      "[-Winfinite-recursion]", "[-Wdiv-by-zero]", "[-Woverflow]", "[-Warray-bounds",
+      "[-Wstringop-overflow", "[-Wuninitialized]", "[-Wmaybe-uninitialized]", "[-Wnonnull]",
+  };
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
     size_t at = line.find(": warning: ");
     if (at == std::string::npos) continue;
     std::string_view where(line.data(), at);  // "x.c:12:5"
     size_t colon = where.find(".c:");
-    if (colon != std::string_view::npos && where.find_first_not_of("0123456789:", colon + 3) == std::string_view::npos)
+    if (colon == std::string_view::npos || where.find_first_not_of("0123456789:", colon + 3) != std::string_view::npos)
+      continue;
+    if (std::none_of(std::begin(programLogic), std::end(programLogic),
+                     [&](const char* option) { return line.find(option) != std::string::npos; }))
       return line;
   }
   return {};
@@ -310,8 +318,9 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
     ran.out = lf;
   }
   bool own = !config.backend.empty() && readFile(base.string() + "." + config.backend + ".out", text);
-  if (!own && (config.target.empty() || !readFile(base.string() + "." + config.target + ".out", text)))
-    readFile(base.string() + ".out", text);
+  for (const std::string& target : config.targets)
+    own = own || readFile(base.string() + "." + target + ".out", text);
+  if (!own) readFile(base.string() + ".out", text);
   return compare("program output", text, ran.out);
 }
 

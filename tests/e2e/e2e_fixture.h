@@ -4,7 +4,8 @@
 //   NAME.out     expected standard output of the program (exit code 0)
 //   NAME.status  how the program must end instead: "exit N" or "signal N"
 //   NAME.B.out   the same for back end B alone, where its output differs by design
-//   NAME.T.out   the same for target T (linux-x86, ...), where NAME.B.out is missing
+//   NAME.T.out   the same for a target or processor T (win64, x86, ...), where
+//                NAME.B.out is missing
 //   NAME.err     expected compiler output, exactly, with exit code 1
 //   NAME.pp.bas  expected -pp output
 //   NAME.args    extra compiler arguments, blank separated
@@ -43,7 +44,7 @@ struct Config {
   int timeoutSeconds = 10;   // per child process
   std::vector<std::string> extraArgs = {};  // compiler arguments before the fixture's own
   std::string backend = {};  // names the NAME.B.out that overrides NAME.out
-  std::string target = {};   // names the NAME.T.out that overrides NAME.out where NAME.B.out is missing
+  std::vector<std::string> targets = {};  // the NAME.T.out tried in order where NAME.B.out is missing
   bool generatesC = false;   // a gcc warning about the generated C fails the fixture
   std::vector<std::string> launcher = {};  // runs the program (an emulator), given its path
   bool crlf = false;  // the program ends its lines with CR LF: required, then read as LF

@@ -32,6 +32,7 @@ TEST(FixtureRunner, JudgesEachFixture) {
       {"pp_match", e2e::Verdict::Pass, ""},
       {"needs_tool", e2e::Verdict::Skip, "needs zqc-no-such-tool"},
       {"stdin_copy", e2e::Verdict::Pass, ""},
+      {"run_args", e2e::Verdict::Pass, ""},
       {"extra_args", e2e::Verdict::Pass, ""},
       {"gcc_warning", e2e::Verdict::Pass, ""},
       {"backend_output", e2e::Verdict::Pass, ""},
@@ -54,7 +55,8 @@ TEST(FixtureRunner, JudgesEachFixture) {
 
 // Run as a given back end: the C back ends' fixtures fail on a gcc warning
 // about the generated file; NAME.B.out replaces NAME.out for back end B, and
-// NAME.T.out for target T where the back end has no output of its own.
+// the first NAME.T.out of the run's targets where the back end has no
+// output of its own.
 TEST(FixtureRunner, JudgesPerBackend) {
   struct Row {
     const char* name;
@@ -69,6 +71,7 @@ TEST(FixtureRunner, JudgesPerBackend) {
       {"backend_output", "c", "", e2e::Verdict::Pass, ""},
       {"backend_output", "other", "", e2e::Verdict::Fail, "program output differs"},
       {"target_output", "c", "t32", e2e::Verdict::Pass, ""},
+      {"target_output", "c", "other t32", e2e::Verdict::Pass, ""},
       {"target_output", "own", "t32", e2e::Verdict::Fail, "program output differs"},
       {"target_output", "c", "t64", e2e::Verdict::Fail, "program output differs"},
   };
@@ -77,7 +80,8 @@ TEST(FixtureRunner, JudgesPerBackend) {
     e2e::Fixture fixture{E2E_SELFTEST_DIR, row.name, e2e::Kind::Run};
     e2e::Config config{E2E_STUB_COMPILER, 5};
     config.backend = row.backend;
-    config.target = row.target;
+    std::istringstream targets(row.target);
+    for (std::string t; targets >> t;) config.targets.push_back(t);
     config.generatesC = config.backend == "c";
     auto outcome = e2e::runFixture(fixture, config);
     EXPECT_STREQ(verdictText(outcome.verdict), verdictText(row.verdict)) << outcome.message;

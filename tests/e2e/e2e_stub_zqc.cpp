@@ -4,6 +4,7 @@
 //   'crlf: TEXT   the same with a CR LF line end
 //   'exit: N      the program exits with N
 //   'cat          the program copies its standard input
+//   'argv         the program prints each of its arguments on a line
 //   'diag: TEXT   the compiler prints TEXT and fails
 //   'warn: TEXT   the compiler prints TEXT on standard error and succeeds
 //   'needarg: A   the compiler fails unless argument A was given
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     else if (line.starts_with("'crlf: ")) script += "printf '%s\\r\\n' " + quoted(line.substr(7)) + "\n";
     else if (line.starts_with("'exit: ")) script += "exit " + line.substr(7) + "\n";
     else if (line == "'cat") script += "cat\n";
+    else if (line == "'argv") script += "for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n";
     else if (line.starts_with("'diag: ")) {
       std::printf("%s\n", line.substr(7).c_str());
       failed = 1;

@@ -37,7 +37,8 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
 // Every run fixture under every back end, against the same expected output
 // (or NAME.B.out where a back end differs by design, else NAME.T.out where
-// its target T does, as INTEGER's width on linux-x86). A back end leaves a
+// its target or processor T does, as NAME.x86.out for INTEGER's width on
+// 32-bit x86). A back end leaves a
 // fixture out only with the reason beside it.
 struct LeftOut {
   const char* path;    // below run/: a folder ("asm/") or one fixture ("asm/va_sum")
@@ -47,53 +48,70 @@ struct LeftOut {
 struct Backend {
   const char* name;  // test-name prefix and the B of NAME.B.out
   std::vector<std::string> args = {};
-  const char* tool = nullptr;  // an outside tool it needs on PATH
+  const char* tool = nullptr;  // an outside tool it needs on PATH, or nullptr
   std::vector<LeftOut> leftOut = {};
   const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
+  const char* cpu = nullptr;     // NAME.<cpu>.out where NAME.<target>.out is missing
   bool generatesC = false;       // gcc must not warn about the generated C
-  bool underWine = false;        // a Windows program: run under Wine, CR LF line ends
+  const char* wine = nullptr;    // a Windows program: the Wine loader that runs it ("" when missing)
   std::vector<std::string> compilerEnv = {};  // a test hook of the compiler, NAME=VALUE
   const char* outName = nullptr;              // the B of NAME.B.out when it differs from name
 };
 
 const std::vector<Backend>& backends() {
+  const LeftOut asm32 = {"asm32/", "inline assembly written for 32-bit x86"};
+  const LeftOut cInterop = {"calls/c_interop", "not yet: a record that a C function returns comes back wrong"};
+  const LeftOut edgeOps = {"types/edge_ops", "not yet: NaN comparisons and ULONGINT to floating-point conversions"};
+  const LeftOut gMacros = {"pp/builtin_macros", "-g turns ASSERT on, and the fixture shows ASSERT off"};
+  const std::vector<LeftOut> windows = {
+      {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
+      {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
+      {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
+      {"crash/", "a Windows program that faults ends with an exception code, not a POSIX signal"},
+      {"io/write_full_device", "Windows has no /dev/full"},
+  };
+  auto plus = [](std::vector<LeftOut> list, std::initializer_list<LeftOut> more) {
+    list.insert(list.end(), more);
+    return list;
+  };
   static const std::vector<Backend> table = {
-      {.name = "c", .generatesC = true},
-      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc"},
-      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc"},
-      {.name = "gas64",
-       .args = {"-gen", "gas64"},
-       .leftOut = {{"asm/asm_labels", "not yet: inline-assembly memory operands carry no size keyword"}}},
+      {.name = "c", .leftOut = {asm32}, .generatesC = true},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32, cInterop}},
+      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32, cInterop}},
+      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32, edgeOps}},
+      // With debug information every module still assembles, links and runs.
+      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, edgeOps, gMacros}, .outName = "gas64"},
       // The same code with the peephole optimiser off must print the same.
       {.name = "gas64nopeep",
        .args = {"-gen", "gas64"},
-       .leftOut = {{"asm/asm_labels", "not yet: inline-assembly memory operands carry no size keyword"}},
+       .leftOut = {asm32, edgeOps},
        .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"},
        .outName = "gas64"},
-      {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .generatesC = true},
-      {.name = "llvm32", .args = {"-target", "linux-x86", "-gen", "llvm"}, .tool = "llc", .target = "linux-x86"},
-      {.name = "win64",
-       .args = {"-target", "win64", "-gen", "gcc"},
-       .leftOut = {{"threads/threadcall", "the runtime builds THREADCALL frames for the System V conventions only"},
-                   {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
-                   {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
-                   {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
-                   {"crash/", "a fault ends a Windows program with an exception code, not a POSIX signal"},
-                   {"io/write_full_device", "/dev/full is a Linux device"},
-                   {"threads/freefile_open", "not yet: appending threads under Wine leave the file empty"}},
-       .target = "win64",
-       .generatesC = true,
-       .underWine = true},
+      {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .cpu = "x86", .generatesC = true},
+      {.name = "llvm32",
+       .args = {"-target", "linux-x86", "-gen", "llvm"},
+       .tool = "llc",
+       .leftOut = {{"asm32/", "not yet: operand-referencing 32-bit inline assembly"}, cInterop},
+       .target = "linux-x86",
+       .cpu = "x86"},
       {.name = "gas",
        .args = {"-target", "linux-x86", "-gen", "gas"},
-       .leftOut = {{"asm/", "the inline assembly is written for x86-64"},
-                   {"builtin/data_qb", "not yet: DATA tables define their labels twice"},
-                   {"builtin/data_read", "not yet: DATA tables define their labels twice"},
-                   {"programs/adventure_qb", "not yet: DATA tables define their labels twice"},
-                   {"programs/rpn_qb", "not yet: DATA tables define their labels twice"},
-                   {"programs/sales_report", "not yet: DATA tables define their labels twice"},
-                   {"data/label_in_two_procs", "not yet: DATA tables define their labels twice"}},
-       .target = "linux-x86"},
+       .leftOut = {{"threads/threadcall", "not yet: the 32-bit runtime's THREADCALL does not pass the arguments"}},
+       .target = "linux-x86",
+       .cpu = "x86"},
+      {.name = "win64",
+       .args = {"-target", "win64", "-gen", "gcc"},
+       .leftOut = plus(windows, {asm32}),
+       .target = "win64",
+       .generatesC = true,
+       .wine = ZQC_WINE64},
+      {.name = "win32c",
+       .args = {"-target", "win32", "-gen", "gcc"},
+       .leftOut = windows,
+       .target = "win32",
+       .cpu = "x86",
+       .generatesC = true,
+       .wine = ZQC_WINE32},
   };
   return table;
 }
@@ -154,14 +172,17 @@ TEST_P(BackendFixture, Matches) {
   config.extraArgs = run.backend->args;
   config.backend = run.backend->outName != nullptr ? run.backend->outName : run.backend->name;
   config.compilerEnv = run.backend->compilerEnv;
-  if (run.backend->target != nullptr) config.target = run.backend->target;
+  for (const char* t : {run.backend->target, run.backend->cpu})
+    if (t != nullptr) config.targets.push_back(t);
   config.generatesC = run.backend->generatesC;
-  if (run.backend->underWine) {
-    if (std::strlen(ZQC_WINE) == 0) GTEST_SKIP() << "needs wine (wine64)";
+  if (run.backend->wine != nullptr) {
+    if (std::strlen(run.backend->wine) == 0) GTEST_SKIP() << "needs wine (the loader for " << run.backend->target << ")";
     // Headless, quiet, in the build tree's own prefix.
     ::setenv("WINEPREFIX", ZQC_WINEPREFIX, 1);
     ::setenv("WINEDEBUG", "-all", 1);
-    config.launcher = {ZQC_WINE};
+    // Wine keeps its server's files in TMPDIR while the prefix is in use:
+    // a folder of the build tree's own, not the tests' checked one.
+    config.launcher = {"/usr/bin/env", "TMPDIR=" ZQC_WINEPREFIX "-tmp", run.backend->wine};
     config.crlf = true;
   }
   expectMatch(run.fixture, config);

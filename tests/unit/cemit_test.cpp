@@ -1019,9 +1019,11 @@ TEST(IrBackend, SelectionAndCapabilities) {
   diagInit();
   symInit(true);
   struct Case { int64_t option; bool available; BackendCapFlags flags; };
-  // An id out of range selects the 32-bit assembly back end.
-  constexpr BackendCapFlags gasFlags = 0x10300;
-  const Case cases[] = {{CFG_BACKEND_GCC, true, 0x20002}, {7, true, gasFlags}, {-1, true, gasFlags}, {CFG_BACKEND_GAS, true, gasFlags}};
+  // An option outside 0..3 selects the 32-bit back end.
+  const Case cases[] = {{CFG_BACKEND_GCC, true, 0x20002},
+                        {7, true, 0x10300},
+                        {-1, true, 0x10300},
+                        {CFG_BACKEND_GAS, true, 0x10300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     cfgSetOption(CFG_OPT_BACKEND, c.option);

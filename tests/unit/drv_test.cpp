@@ -1193,6 +1193,10 @@ TEST_F(ModuleLoop, VerboseModuleLines) {
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     EXPECT_EQ(lines, c.lines);
+    // The recording parser leaves the C files behind; the next run would
+    // rightly take them for the user's own.
+    fs::remove(dir / "a.c");
+    fs::remove(dir / "b.c");
   }
 }
 

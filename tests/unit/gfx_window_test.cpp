@@ -1,5 +1,6 @@
 // The graphics window under a virtual X server: a program's window shows the
-// pixels of its page (as BSAVE wrote them) and a key sent to it reaches INKEY.
+// pixels of its page (as BSAVE wrote them), a key sent to it reaches INKEY and
+// the pointer moved into it GETMOUSE.
 // Skipped where Xvfb, xdotool or xwd is missing.
 #include <gtest/gtest.h>
 
@@ -168,7 +169,14 @@ TEST(GfxWindow, ShowsThePageAndTakesKeys) {
                                     << "print \"ready\"\n"
                                     << "dim k as string\n"
                                     << "do\n  k = inkey\n  sleep 10\nloop until len(k)\n"
-                                    << "print \"key\"; asc(k)\n";
+                                    << "print \"key\"; asc(k)\n"
+                                    << "dim as long mx, my\n"
+                                    << "for i as integer = 1 to 2000\n"
+                                    << "  getmouse mx, my\n"
+                                    << "  if mx = 30 and my = 40 then exit for\n"
+                                    << "  sleep 5\n"
+                                    << "next\n"
+                                    << "print \"mouse\"; mx; my\n";
   ToolOptions build;
   build.dir = dir;
   ASSERT_EQ(runTool({std::string(ZQC_BINARY_DIR) + "/zqc", "w.bas"}, dir + "/build.log", build), 0)
@@ -211,7 +219,12 @@ TEST(GfxWindow, ShowsThePageAndTakesKeys) {
   EXPECT_EQ(bmpPixel(bmp, 319, 199), 0x0000FFu);
 
   ASSERT_EQ(runTool({"xdotool", "key", "--window", window, "a"}, dir + "/key.log", x), 0) << readFile(dir + "/key.log");
-  EXPECT_TRUE(program.readUntil("key 97\n", 20)) << program.got;
+  ASSERT_TRUE(program.readUntil("key 97\n", 20)) << program.got;
+
+  // The pointer moved into the window is where GETMOUSE reads it.
+  ASSERT_EQ(runTool({"xdotool", "mousemove", "--window", window, "30", "40"}, dir + "/mouse.log", x), 0)
+      << readFile(dir + "/mouse.log");
+  EXPECT_TRUE(program.readUntil("mouse 30 40\n", 20)) << program.got;
 }
 
 }  // namespace

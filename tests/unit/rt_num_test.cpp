@@ -2,6 +2,9 @@
 #include <math.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "rt_test_util.h"
 
 namespace {
@@ -125,6 +128,37 @@ TEST_F(RtNum, FloatTextsNeverEndWithPoint) {
     ASSERT_FALSE(t.empty());
     EXPECT_NE(t.back(), '.') << x;
     EXPECT_EQ(strtof(t.c_str(), nullptr), x) << t;
+  }
+}
+
+// Number texts come from the runtime's own digits where the value is a short
+// exact decimal, from the C library's "%.*g" otherwise: the texts must be the
+// same either way, at both precisions, on both sides of every boundary.
+TEST_F(RtNum, FloatTextsAgreeWithTheCLibrary) {
+  std::vector<double> values = {0.0, 1.0, 0.5, 0.25, 0.125, 1e-4, 1.5e-4, 9.999e-5, 1e-5, 0.1, 0.2, 0.3,
+                                3.0, 1234.5, 1e15, 1e15 - 1, 999999999999999.9, 9007199254740991.0,
+                                9007199254740992.0, 1e16, 123456789012345.6, 1e7, 9999999.0, 10000000.0,
+                                1234567.0, 12345678.0, 0.1234567, 0.12345678, 1e22, 1.0 / 3, 2.0 / 3,
+                                4503599627370496.5, 1e-300, 1e300, HUGE_VAL, -HUGE_VAL, NAN};
+  for (int i = 1; i <= 2000; i++) {
+    values.push_back(i * 0.25);
+    values.push_back(-i / 8.0);
+    values.push_back(i * 0.1);
+    values.push_back(i * 1.0e-3);
+    values.push_back(static_cast<double>(i) * i * i * 1021.0);
+    values.push_back(ldexp(static_cast<double>(i), -(i % 40)));
+  }
+  for (double v : values) {
+    for (double x : {v, -v}) {
+      char mine[64], libc[64];
+      int n = zq_hFormatDouble(mine, sizeof mine, x);
+      int m = snprintf(libc, sizeof libc, "%.16g", x);
+      ASSERT_EQ(std::string(mine, static_cast<size_t>(n)), std::string(libc, static_cast<size_t>(m))) << x;
+      float f = static_cast<float>(x);
+      n = zq_hFormatSingle(mine, sizeof mine, f);
+      m = snprintf(libc, sizeof libc, "%.7g", static_cast<double>(f));
+      ASSERT_EQ(std::string(mine, static_cast<size_t>(n)), std::string(libc, static_cast<size_t>(m))) << f;
+    }
   }
 }
 

@@ -675,7 +675,7 @@ TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
   std::set<std::string> exports;
   for (const char* name : {"libzq.a", "libzqgfx.a"}) {
     std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/" + name;
-    std::string out = testTempPath("zqc_rtl_nm", "");
+    std::string out = testTempPath("zqc_rtl_nm", name);
     if (runTool({"nm", "-g", "--defined-only", lib}, out, ownFiles()) != 0) GTEST_SKIP() << "nm not found";
     std::ifstream in(out);
     for (std::string line; std::getline(in, line);) {

@@ -1,6 +1,10 @@
 // Support shared by the unit tests; see test_support.h.
 #include "test_support.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,7 +36,16 @@ int runTool(const std::vector<std::string>& args, const std::string& outFile, co
   std::vector<std::string> settings = options.env;
   std::vector<char*> env;
   for (std::string& e : settings) env.push_back(e.data());
-  for (char** e = environ; *e; ++e) env.push_back(*e);
+  // A setting replaces the inherited variable of its name (a second entry of
+  // one name is read differently by different programs).
+  auto overridden = [&](const char* entry) {
+    std::string_view name(entry, std::strcspn(entry, "="));
+    return std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
+      return s.size() > name.size() && s.compare(0, name.size(), name) == 0 && s[name.size()] == '=';
+    });
+  };
+  for (char** e = environ; *e; ++e)
+    if (!overridden(*e)) env.push_back(*e);
   env.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

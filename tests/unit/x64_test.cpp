@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "cfg.h"
 #include "test_support.h"
 #include "x64.h"
 
@@ -358,6 +360,165 @@ TEST_F(X64Program, CallsToAndFromCFollowTheAbi) {
   }
 }
 
+// A shared library written by the 64-bit back end (GOT slots for its COMMON
+// variable and procedure address, PLT calls, a constructor) and a program
+// that links and runs against it.
+TEST_F(X64Program, SharedLibraryLinksAndRuns) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc";
+  std::ofstream(dir / "shlib.bas") << "common shared hits as long\ndim shared seen as string\n"
+                                      "sub setup() constructor\n  hits = 100\nend sub\n"
+                                      "function twice(byval x as long) as long\n  return x * 2\nend function\n"
+                                      "function apply(byval x as long) as long export\n"
+                                      "  dim f as function(byval as long) as long = @twice\n  hits += 1\n"
+                                      "  return f(x) + hits\nend function\n"
+                                      "function tag(byref who as string) as string export\n"
+                                      "  seen = seen + who + \";\"\n  return ucase(seen)\nend function\n";
+  write("#inclib \"shlib\"\ndeclare function apply(byval x as long) as long\n"
+        "declare function tag(byref who as string) as string\n"
+        "print apply(1); apply(20)\nprint tag(\"a\"); \" \"; tag(\"bc\")\n");
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "lib.log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-dll", (dir / "shlib.bas").string()}, log, options), 0)
+      << readFile(log);
+  std::string asmText;
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-dll", "-R", (dir / "shlib.bas").string()}, log, options), 0);
+  asmText = readFile((dir / "shlib.asm").string());
+  auto lineWith = [&](const std::string& name) {
+    for (size_t at = asmText.find("@GOTPCREL[rip]"); at != std::string::npos;
+         at = asmText.find("@GOTPCREL[rip]", at + 1)) {
+      size_t start = asmText.rfind('\n', at);
+      if (asmText.substr(start + 1, at - start).find(name) != std::string::npos)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(lineWith("HITS"));
+  EXPECT_TRUE(lineWith("TWICE"));
+  EXPECT_NE(asmText.find("@PLT"), std::string::npos);
+  Built built = buildAndRun(dir, "shmain", {"-gen", "gas64", "-p", dir.string()});
+  ASSERT_EQ(built.compileCode, 0) << built.log;
+  std::string out = (dir / "run.out").string();
+  options.env = {"LD_LIBRARY_PATH=" + dir.string()};
+  ASSERT_EQ(runTool({(dir / "shmain").string()}, out, options), 0);
+  EXPECT_EQ(readFile(out), " 103 142\nA; A;BC;\n");
+}
+
+// Stabs: the .dbgdat entries of a small module, assembled and decoded.
+struct Stab {
+  int type;
+  int desc;
+  std::string name;
+};
+
+TEST_F(X64Program, DebugEntriesDecode) {
+  write("type Pt\n  x as long\n  y as double\nend type\ndim shared total as longint\n"
+        "function addp(byval p as Pt, byval k as long) as double\n  dim s as double\n"
+        "  s = p.x + p.y * k\n  return s\nend function\n"
+        "dim q as Pt\nq.x = 2 : q.y = 1.5\ntotal = addp(q, 3)\nprint total\n");
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-g", "-r", (dir / "prog.bas").string()}, log, options), 0)
+      << readFile(log);
+  ASSERT_EQ(runTool({"as", (dir / "prog.asm").string(), "-o", (dir / "prog.o").string()}, log, options), 0)
+      << readFile(log);
+  for (const char* section : {"dbgdat", "dbgstr"})
+    ASSERT_EQ(runTool({"objcopy", "-O", "binary", std::string("--only-section=.") + section,
+                       (dir / "prog.o").string(), (dir / section).string()},
+                      log, options),
+              0);
+  std::string dat = readFile((dir / "dbgdat").string());
+  std::string str = readFile((dir / "dbgstr").string());
+  ASSERT_EQ(dat.size() % 16, 0u);
+  std::vector<Stab> stabs;
+  for (size_t at = 0; at + 16 <= dat.size(); at += 16) {
+    uint32_t strx;
+    uint16_t desc;
+    std::memcpy(&strx, dat.data() + at, 4);
+    std::memcpy(&desc, dat.data() + at + 6, 2);
+    std::string name = strx != 0 && strx < str.size() ? std::string(str.c_str() + strx) : "";
+    stabs.push_back({static_cast<unsigned char>(dat[at + 4]), desc, name});
+  }
+  // In this order, with other entries between them.
+  const Stab expected[] = {
+      {0, 0, "DUMMY"},
+      {255, 0, "Zorquil " + std::string(CFG_VERSION_TEXT)},
+      {100, 0, (dir / "prog.bas").string()},
+      {128, 0, "integer:t1=-1"},
+      {128, 0, "va_list:t17=-11"},
+      {36, 0, "ADDP:F12"},
+      {68, 1, ""},
+      {128, 0, "PT:Tt18=s16X:1,0,32;Y:12,64,64;;"},
+      {160, 0, "P:p18"},
+      {160, 0, "K:p1"},
+      {128, 0, "S:12"},
+      {68, 8, ""},
+      {68, 9, ""},
+      {224, 0, ""},
+      {36, 0, ""},
+      {68, 13, ""},
+      {40, 0, "TOTAL:S9"},
+      {100, 0, ""},
+  };
+  size_t next = 0;
+  for (const Stab& s : stabs)
+    if (next < std::size(expected) && s.type == expected[next].type && s.desc == expected[next].desc &&
+        s.name == expected[next].name)
+      next++;
+  EXPECT_EQ(next, std::size(expected)) << "first missing: " << expected[std::min(next, std::size(expected) - 1)].name
+                                       << " (type " << expected[std::min(next, std::size(expected) - 1)].type << ")";
+  Built built = buildAndRun(dir, "prog", {"-gen", "gas64", "-g"});
+  ASSERT_EQ(built.compileCode, 0) << built.log;
+  EXPECT_EQ(built.output, " 6\n");
+}
+
+// The Windows x64 convention, checked as text and, where the MinGW assembler
+// is installed, assembled (the host's ELF assembler rejects .seh_ lines).
+TEST_F(X64Program, WindowsConventionText) {
+  write("type Pair\n  a as long\n  b as long\nend type\ntype Big\n  v(0 to 4) as longint\nend type\n"
+        "function f(byval a as long, byval b as double, byval c as longint, byval d as single, _\n"
+        "    byval e as long, byval p as Pair, byval q as Big) as double\n"
+        "  return a + b + c + d + e + p.a + q.v(4)\nend function\n"
+        "function vsum cdecl (n as long, ...) as longint\n  dim args as cva_list\n  cva_start(args, n)\n"
+        "  dim t as longint\n  for i as long = 1 to n\n    t += cva_arg(args, longint)\n  next\n"
+        "  cva_end(args)\n  return t\nend function\n"
+        "dim p as Pair, q as Big\np.a = 1 : q.v(4) = 9\n"
+        "print f(1, 2.5, 3, 4.5, 5, p, q); vsum(3, 1ll, 2ll, 3ll)\n");
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-target", "win64", "-gen", "gas64", "-e", "-r", (dir / "prog.bas").string()},
+                    log, options),
+            0)
+      << readFile(log);
+  std::string text = readFile((dir / "prog.asm").string());
+  const char* const expected[] = {
+      ".seh_proc F", ".seh_pushreg rbp", ".seh_setframe rbp, 0", ".seh_endprologue", ".seh_endproc",
+      // parameters by position: rcx, xmm1, r8, xmm3, then the caller's slots
+      "mov QWORD PTR [rbp+16], rcx", "movq QWORD PTR [rbp+24], xmm1", "mov QWORD PTR [rbp+32], r8",
+      "movq QWORD PTR [rbp+40], xmm3",
+      // the 40-byte record comes by reference and is copied in
+      "mov r10, QWORD PTR [rbp+64]",
+      // the caller: shadow area and stack slots above it
+      "sub rsp, 64", "mov QWORD PTR [rsp+32], rax", "mov QWORD PTR [rsp+48], rax",
+      // the variadic callee stores the registers no named parameter took
+      "mov QWORD PTR [rbp+24], rdx", "mov QWORD PTR [rbp+40], r9", "lea rax, [rbp+24]",
+  };
+  for (const char* line : expected)
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  const std::string save = "mov QWORD PTR -16[rbp], ";
+  EXPECT_EQ(text.find("rdi"), text.find(save + "rdi") + save.size()) << "rdi is saved before any use";
+  EXPECT_EQ(text.find(".type "), std::string::npos);
+  if (runTool({"x86_64-w64-mingw32-as", "--version"}, log, options) != 0)
+    GTEST_SKIP() << "x86_64-w64-mingw32-as is not installed: the text is not assembled";
+  EXPECT_EQ(runTool({"x86_64-w64-mingw32-as", (dir / "prog.asm").string(), "-o", (dir / "prog.obj").string()},
+                    log, options),
+            0)
+      << readFile(log);
+}
+
 // The line writer with a fresh body buffer and register state.
 class X64Lines : public ::testing::Test {
 protected:
@@ -451,6 +612,8 @@ const TrackCase trackCases[] = {
     {"a register name inside a symbol does not count", "call label_rdi", {X64_RDI}, {}},
     {"8-bit names count", "mov BYTE PTR [rbp-8], r9b", {X64_R9}, {X64_R9}},
     {"a label changes nothing", ".Lrbx:", {X64_RBX}, {}},
+    {"a move onto itself frees", "mov r11, r11", {X64_R11}, {X64_R11}},
+    {"a sign extension in place keeps", "movsxd r11, r11d", {X64_R11}, {}},
 };
 
 TEST_F(X64Lines, TrackerFreesTheRegistersALineReads) {

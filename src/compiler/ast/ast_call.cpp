@@ -101,6 +101,11 @@ IrVreg* astLoadCall(AstNode* node) {
     }
   }
   int64_t bytesToPop = pad;
+  // THISCALL and FASTCALL procedures remove their stack arguments only on
+  // 32-bit Windows, as symCalcProcCalleePopLen has it.
+  bool calleePops = conv == CALLCONV_THISCALL || conv == CALLCONV_FASTCALL
+                        ? !cfgIs64Bit() && cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_WIN32
+                        : conv != CALLCONV_CDECL;
 
   for (AstNode* a = node->right; a;) {
     AstNode* next = a->right;
@@ -109,7 +114,7 @@ IrVreg* astLoadCall(AstNode* node) {
     bool inReg = paramInRegister(param);
     int64_t len = 0;
     if (!inReg && expr) len = symCalcParamLen(expr->dtype, expr->subtype, int(astArgPassMode(a)));
-    if (conv == CALLCONV_CDECL) bytesToPop += len;
+    if (!calleePops) bytesToPop += len;
     if (expr && expr->cls == AST_NODECLASS_CONV) astConvUpdateFD2FS(expr, a->dtype, 0);
     Dtype exprType = expr ? expr->dtype : 0;
     Symbol* exprSub = expr ? expr->subtype : nullptr;

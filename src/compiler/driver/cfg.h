@@ -181,7 +181,10 @@ extern CompilerEnv cfgEnv;
 void cfgSetDefaults();
 // Ids of 44 and above are ignored by the setter and read as 0.
 void cfgSetOption(int32_t id, int64_t value);
-int64_t cfgGetOption(int32_t id);
+// Read for nearly every node the compiler makes: inline.
+inline int64_t cfgGetOption(int32_t id) {
+  return id >= 0 && id < CFG_OPTIONS ? cfgEnv.options[id] : 0;
+}
 // The guarded setter of source directives (#lang, #pragma msbitfields).
 void cfgSetOptionFromSource(int32_t id, int64_t value);
 void cfgAddDefine(std::string_view text);

@@ -109,11 +109,6 @@ void cfgSetOption(int32_t id, int64_t value) {
   }
 }
 
-int64_t cfgGetOption(int32_t id) {
-  if (id < 0 || id >= CFG_OPTIONS) return 0;
-  return cfgEnv.options[id];
-}
-
 void cfgAddDefine(std::string_view text) { cfgEnv.cmdLineDefines.emplace_back(text); }
 void cfgAddPreInclude(std::string_view text) { cfgEnv.preIncludes.emplace_back(text); }
 void cfgAddIncludeDir(std::string_view text) { cfgEnv.includeDirs.emplace_back(text); }

@@ -208,6 +208,7 @@ enum DrvTool : int32_t {
   DRV_TOOL_EMCC_LINK,
   DRV_TOOL_EMCC_CC,
   DRV_TOOL_OPT,
+  DRV_TOOL_WINDRES,
   DRV_TOOLS,
 };
 
@@ -283,8 +284,11 @@ const std::string& drvTempDir();
 // Where an intermediate file named beside its source is made: there when
 // the user keeps it or the name is free (or already owner's in this run);
 // else in the private directory under the same file name, so that no run
-// replaces a file it did not make. Stable for the same name and owner.
-std::string drvIntermediateName(const std::string& beside, bool kept, const void* owner);
+// replaces a file it did not make. Stable for the same name and owner (the
+// module's source, or the step that makes the file).
+std::string drvIntermediateName(const std::string& beside, bool kept, const std::string& owner);
+// Forgets the names taken so far (a new run of the driver).
+void drvResetIntermediates();
 // Removes the private directory (after its files were deleted).
 void drvRemoveTempDir();
 

@@ -175,9 +175,30 @@ void drvAssembleModules() {
     if (!drvAssembleModule(entry)) drvExit(1);
 }
 
+namespace {
+
+// windres writes the COFF object itself, under the name the run chose.
+bool compileResourceWithWindres(ModuleEntry& entry) {
+  const DriverContext& d = drvCtx;
+  const std::string& object = *entry.objectItem;
+  DrvArgs args = {"-I", d.incDir + "/win/rc", "-i", entry.sourceName, "-O", "coff", "-F",
+                  cfgGetCpuFamily() == CFG_FAMILY_X86_64 ? "pe-x86-64" : "pe-i386", "-o", object};
+  if (!drvCheckNotInput(object) || !drvRunTool("compiling rc", DRV_TOOL_WINDRES, args)) return false;
+  if (!d.keepObjects) drvAddTempFile(object);
+  return true;
+}
+
+}  // namespace
+
 bool drvCompileResource(ModuleEntry& entry) {
+  // The resource compiler of the tool rules is not packaged for this host:
+  // windres, from the target's binutils, takes its place unless GORC names
+  // a tool.
+  const char* gorc = getenv("GORC");
+  if (!gorc || !*gorc) return compileResourceWithWindres(entry);
   const DriverContext& d = drvCtx;
   std::string& object = *entry.objectItem;
+  if (!entry.explicitObjectName) object = drvIntermediateName(object, d.keepObjects != 0, entry.sourceName);
   bool rename = std::string_view(utilGetExt(object)) != "obj";
   if (rename) object += ".obj";
 

@@ -23,8 +23,8 @@ std::string tempDir;  // the private directory, empty until made
 // Intermediate names beside the sources that this run has taken, with the
 // module (or step) that took each; where each name that was not free went;
 // the names used inside the private directory and the folders made there.
-std::map<std::string, const void*> takenBeside;
-std::map<std::pair<std::string, const void*>, std::string> placedInTemp;
+std::map<std::string, std::string> takenBeside;
+std::map<std::pair<std::string, std::string>, std::string> placedInTemp;
 std::set<std::string> usedInTemp;
 std::vector<std::string> tempSubdirs;
 
@@ -94,7 +94,7 @@ const std::string& drvTempDir() {
   return tempDir;
 }
 
-std::string drvIntermediateName(const std::string& beside, bool kept, const void* owner) {
+std::string drvIntermediateName(const std::string& beside, bool kept, const std::string& owner) {
   if (kept) return beside;
   auto placed = placedInTemp.find({beside, owner});
   if (placed != placedInTemp.end()) return placed->second;
@@ -115,6 +115,12 @@ std::string drvIntermediateName(const std::string& beside, bool kept, const void
   }
   placedInTemp.emplace(std::make_pair(beside, owner), place);
   return place;
+}
+
+void drvResetIntermediates() {
+  takenBeside.clear();
+  placedInTemp.clear();
+  usedInTemp.clear();
 }
 
 void drvRemoveTempDir() {

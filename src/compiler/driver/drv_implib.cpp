@@ -13,8 +13,8 @@ bool drvCleanDefFile(const std::string& defFile) {
   std::ifstream in(defFile, std::ios::binary);
   if (!in) return false;
   // Always renamed over defFile at the end, so never kept.
-  static int owner;
-  std::string cleanFile = drvIntermediateName(std::string(utilStripExt(defFile)) + ".clean.def", false, &owner);
+  std::string cleanFile =
+      drvIntermediateName(std::string(utilStripExt(defFile)) + ".clean.def", false, "module definition");
   std::ofstream out(cleanFile, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   for (std::string line; std::getline(in, line);) {

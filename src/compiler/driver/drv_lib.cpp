@@ -16,9 +16,8 @@ constexpr const char* ctInfoObject = "__zq_ct.inf";
 
 std::string drvMakeCtInfoObject() {
   DriverContext& d = drvCtx;
-  static int owner;  // the member's intermediates belong to no module of the run
-  std::string object = drvIntermediateName(ctInfoObject, false, &owner);
-  std::string source = drvIntermediateName(ctInfoSource, d.keepIntermediates != 0, &owner);
+  std::string object = drvIntermediateName(ctInfoObject, false, ctInfoSource);
+  std::string source = drvIntermediateName(ctInfoSource, d.keepIntermediates != 0, ctInfoSource);
   ModuleEntry entry{source, &object, -1};
   if (d.verbose) drvPrintLine(drvPadToZone("creating: ") + source);
   if (!drvCheckNotInput(source)) return {};

@@ -37,8 +37,8 @@ std::string dllBaseName() {
 
 // The linker writes it and dlltool reads it; a kept one sits beside the DLL.
 std::string moduleDefinitionName() {
-  static int owner;
-  return drvIntermediateName(withoutExt(drvCtx.outputName) + ".def", drvCtx.keepIntermediates != 0, &owner);
+  return drvIntermediateName(withoutExt(drvCtx.outputName) + ".def", drvCtx.keepIntermediates != 0,
+                             "module definition");
 }
 
 const char* emulation(int64_t system, int32_t family) {

@@ -86,7 +86,10 @@ void runModules() {
 
 }  // namespace
 
-void drvCtxInit() { drvCtx = DriverContext{}; }
+void drvCtxInit() {
+  drvCtx = DriverContext{};
+  drvResetIntermediates();
+}
 
 void drvCtxDestroy() {
   DriverContext& d = drvCtx;

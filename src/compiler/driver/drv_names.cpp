@@ -124,16 +124,16 @@ std::string drvGetModuleOutputName(const ModuleEntry& entry, int32_t kind) {
   bool gas = backend == CFG_BACKEND_GAS || backend == CFG_BACKEND_GAS64;
   bool js = cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS;
   if (kind == 1 && backend == CFG_BACKEND_GCC)
-    return drvIntermediateName(base + ".c", d.keepIntermediates != 0, &entry);
+    return drvIntermediateName(base + ".c", d.keepIntermediates != 0, entry.sourceName);
   if (kind == 1 && backend == CFG_BACKEND_LLVM)
-    return drvIntermediateName(base + ".ll", d.keepIntermediates != 0, &entry);
+    return drvIntermediateName(base + ".ll", d.keepIntermediates != 0, entry.sourceName);
   bool kept = gas ? d.keepIntermediates || d.keepFinalAsm : d.keepFinalAsm || (js && d.keepObjects);
-  return drvIntermediateName(base + (js ? ".o" : ".asm"), kept, &entry);
+  return drvIntermediateName(base + (js ? ".o" : ".asm"), kept, entry.sourceName);
 }
 
 std::string drvGetModuleObjectName(const ModuleEntry& entry) {
   bool kept = drvCtx.keepObjects || entry.explicitObjectName || cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_OBJ;
-  return drvIntermediateName(*entry.objectItem, kept, &entry);
+  return drvIntermediateName(*entry.objectItem, kept, entry.sourceName);
 }
 
 std::string drvGetPreprocessedName(const ModuleEntry& entry) {

@@ -37,6 +37,7 @@ std::array<ToolEntry, DRV_TOOLS> toolTable = {{
     {"emcc", DRV_TOOL_ENVOVERRIDE, {}},
     // OPT is too often set for other purposes in build environments.
     {"opt", DRV_TOOL_ENVOVERRIDE, {}, "LLVM_OPT"},
+    {"windres", DRV_TOOL_ENVOVERRIDE, {}},
 }};
 
 bool isExecutableFile(const std::string& path) {

@@ -54,7 +54,8 @@ bool drvCompileXpm() {
   ModuleEntry& entry = d.xpmEntry;
   if (entry.sourceName.empty()) return true;
   std::string xpmFile = entry.sourceName;
-  std::string moduleName = drvIntermediateName(generatedModuleName(entry), d.keepIntermediates != 0, &entry);
+  std::string moduleName =
+      drvIntermediateName(generatedModuleName(entry), d.keepIntermediates != 0, entry.sourceName);
   // The generated module must never replace a file the user gave.
   if (!drvCheckNotInput(moduleName)) return false;
   entry.sourceName = moduleName;

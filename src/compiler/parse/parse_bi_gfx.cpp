@@ -130,13 +130,13 @@ bool isBlender(const AstNode* tree) {
          dtypeIsPtr(params[2]->dtype);
 }
 
-// [target ,] [STEP] ; the flag of STEP
+// What comes before a statement's first point: [target ,] [STEP].
 struct Lead {
   AstNode* target = nullptr;
   bool step = false;
 };
 
-// Reads the target (allowConst 0) and STEP; false after a reported error.
+// The target is written to (allowConst 0).
 Lead readLead() {
   Lead lead;
   lead.target = parseGfxTargetArg(0);

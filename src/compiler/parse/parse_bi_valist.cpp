@@ -239,12 +239,16 @@ AstNode* parseCvaArgFunc(TokenId) {
   AstNode* prefix = nullptr;
   if (astTreeHasCall(list) && astIsAddressable(list)) prefix = astMakeRefViaPtr(&list);
   int64_t ptrSize = symPointerSize();
-  int64_t size = (symCalcLen(dtype, subtype) + ptrSize - 1) / ptrSize * ptrSize;
+  // A SINGLE travels through "..." promoted to DOUBLE, as in C.
+  bool promoted = dtype == DT_SINGLE;
+  Dtype slotType = promoted ? Dtype(DT_DOUBLE) : dtype;
+  int64_t size = (symCalcLen(slotType, subtype) + ptrSize - 1) / ptrSize * ptrSize;
   AstNode* advance = astNewAssign(
       astCloneTree(list), astNewBop(AST_OP_ADD, astCloneTree(list), uintConst(size), nullptr, AST_OPOPT_ALLOCRES),
       AST_ASSIGN_NOCHECK);
-  AstNode* value = astNewDeref(astNewBop(AST_OP_SUB, list, uintConst(size), nullptr, AST_OPOPT_ALLOCRES), dtype,
+  AstNode* value = astNewDeref(astNewBop(AST_OP_SUB, list, uintConst(size), nullptr, AST_OPOPT_ALLOCRES), slotType,
                                subtype, 0);
+  if (promoted) value = astNewConv(DT_SINGLE, nullptr, value, 0, nullptr);
   return astNewLink(astNewLink(prefix, advance, 0), value, 2);
 }
 

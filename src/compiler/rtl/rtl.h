@@ -336,6 +336,8 @@ void rtlArrayModInit();
 void rtlArrayModEnd();
 void rtlErrorModInit();
 void rtlErrorModEnd();
+void rtlMacroModInit();  // the built-in function-like macros
+void rtlMacroModEnd();
 void rtlMathModInit();
 void rtlMathModEnd();
 void rtlMemModInit();

@@ -24,8 +24,7 @@ struct RtlFamily {
   void (*end)();
 };
 
-// In declaration order; the built-in macro family takes its slot when it
-// is built.
+// In declaration order.
 constexpr std::array<RtlFamily, 15> families = {{
     {rtlArrayModInit, rtlArrayModEnd},
     {rtlConsoleModInit, rtlConsoleModEnd},
@@ -33,7 +32,7 @@ constexpr std::array<RtlFamily, 15> families = {{
     {rtlErrorModInit, rtlErrorModEnd},
     {rtlFileModInit, rtlFileModEnd},
     {rtlGfxModInit, rtlGfxModEnd},
-    {nullptr, nullptr},  // built-in macros
+    {rtlMacroModInit, rtlMacroModEnd},
     {rtlMathModInit, rtlMathModEnd},
     {rtlMemModInit, rtlMemModEnd},
     {rtlPrintModInit, rtlPrintModEnd},

@@ -37,8 +37,8 @@ constexpr RtlParamDef kRefS0 = rtlByrefOpt(DT_SINGLE, 0);
 constexpr int64_t kCdecl = CALLCONV_CDECL;
 constexpr int64_t kDef = CALLCONV_DEFAULT;
 
-int cbGfx(Symbol* proc) { return rtlCbGfxUsed(proc); }
-int cbPort(Symbol* proc) { return rtlCbPortIoLibs(proc); }
+constexpr RtlCallbackFn cbGfx = rtlCbGfxUsed;
+constexpr RtlCallbackFn cbPort = rtlCbPortIoLibs;
 
 // The blend helpers share one signature: source, destination, width, height,
 // source pitch, destination pitch, alpha, blender, parameter.
@@ -125,8 +125,8 @@ constexpr std::array<RtlProcDef, 71> gfxTable = {{
     {"screenevent", "zq_GfxEvent", DT_LONG, kDef, cbGfx, RTL_QBUNDERSCORE, 1, {kP0}},
     {"screencontrol", "zq_GfxControl_s", 0, kDef, cbGfx, RTL_OVERLOADED | RTL_QBUNDERSCORE, 2, {kL, rtlByref(DT_STRING)}},
     {"screencontrol", "zq_GfxControl_i32", 0, kDef, cbGfx, RTL_OVERLOADED | RTL_QBUNDERSCORE, 5,
-     {kL, rtlByref(DT_LONG), rtlByrefOpt(DT_LONG, int64_t(INT32_MIN)), rtlByrefOpt(DT_LONG, int64_t(INT32_MIN)),
-      rtlByrefOpt(DT_LONG, int64_t(INT32_MIN))}},
+     {kL, rtlByrefOpt(DT_LONG, int64_t(INT32_MIN)), rtlByrefOpt(DT_LONG, int64_t(INT32_MIN)),
+      rtlByrefOpt(DT_LONG, int64_t(INT32_MIN)), rtlByrefOpt(DT_LONG, int64_t(INT32_MIN))}},
     {"screencontrol", "zq_GfxControl_i64", 0, kDef, cbGfx, RTL_OVERLOADED | RTL_QBUNDERSCORE, 5,
      {kL, rtlByref(DT_LONGINT), rtlByrefOpt(DT_LONGINT, 0x80000000), rtlByrefOpt(DT_LONGINT, 0x80000000),
       rtlByrefOpt(DT_LONGINT, 0x80000000)}},

@@ -83,6 +83,24 @@ struct GfxState {
 
 extern GfxState gfx;
 
+// In the multithreaded variants one drawing call at a time works on the
+// screen state: every entry takes this lock (recursive, as entries call each
+// other). The window thread never takes it.
+#if defined(ZQ_MT) && ZQ_MT
+extern pthread_mutex_t zq_hGfxDrawLock;
+struct GfxGuard {
+  GfxGuard() { pthread_mutex_lock(&zq_hGfxDrawLock); }
+  ~GfxGuard() { pthread_mutex_unlock(&zq_hGfxDrawLock); }
+  GfxGuard(const GfxGuard&) = delete;
+  GfxGuard& operator=(const GfxGuard&) = delete;
+};
+#define GFX_GUARD GfxGuard gfxGuard
+#else
+#define GFX_GUARD \
+  do {            \
+  } while (0)
+#endif
+
 extern "C" {
 // The classic palettes and colour conversion.
 void zq_hGfxDefaultPalette(void);

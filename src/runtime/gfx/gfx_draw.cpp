@@ -1,10 +1,11 @@
-// DRAW's macro language (U D L R E F G H M B N A TA C P S) and DRAW STRING
+// DRAW's macro language (U D L R E F G H M B N A TA C P S X) and DRAW STRING
 // with the built-in fonts or a font image.
 #include "gfx.h"
 #include "gfx_font.h"
 
 #include <ctype.h>
 #include <math.h>
+#include <string.h>
 
 namespace {
 
@@ -46,14 +47,21 @@ struct Reader {
   }
 };
 
-void lineTo(DrawPen& pen, double nx, double ny, bool draw) {
+// Far-off pen positions stay within what a pixel coordinate holds.
+double clampPos(double v) { return v > 1e9 ? 1e9 : v < -1e9 ? -1e9 : v; }
+
+void lineTo(DrawPen& pen, double& nx, double& ny, bool draw) {
+  nx = clampPos(nx);
+  ny = clampPos(ny);
   if (draw)
     zq_hGfxLineRaw(pen.s, int32_t(lround(pen.x)), int32_t(lround(pen.y)), int32_t(lround(nx)), int32_t(lround(ny)),
                    pen.pixel, 0xFFFF);
 }
 
-// Runs the commands; false on a malformed one.
-bool runDraw(DrawPen& pen, Reader r) {
+// Runs the commands; false on a malformed one. X runs the commands of
+// another string, named by the address of its descriptor in the pointer's
+// bytes, low byte first (what MKL or MKLONGINT of the address gives).
+bool runDraw(DrawPen& pen, Reader r, int depth) {
   bool penUp = false, returnAfter = false;
   while (!r.atEnd()) {
     char c = char(toupper((unsigned char)*r.p++));
@@ -113,6 +121,17 @@ bool runDraw(DrawPen& pen, Reader r) {
         pen.angle = n;
         continue;
       }
+      case 'X': {
+        ZQSTRING* sub = nullptr;
+        if (r.end - r.p < intptr_t(sizeof sub) || depth >= 16) return false;
+        memcpy(&sub, r.p, sizeof sub);
+        r.p += sizeof sub;
+        if (!sub) return false;
+        Reader inner = {zq_hStrArgData(sub, -1), nullptr};
+        inner.end = inner.p + zq_hStrArgLen(sub, -1);
+        if (!runDraw(pen, inner, depth + 1)) return false;
+        continue;
+      }
       case 'P': {
         double fill, border;
         if (!r.number(&fill)) return false;
@@ -145,6 +164,7 @@ int32_t builtinHeight() { return gfx.open && gfx.height >= 400 ? 16 : 8; }
 extern "C" {
 
 void zq_GfxDraw(void* target, ZQSTRING* commands) {
+  GFX_GUARD;
   GfxSurface s;
   Reader r = {zq_hStrArgData(commands, -1), nullptr};
   r.end = r.p + zq_hStrArgLen(commands, -1);
@@ -155,7 +175,7 @@ void zq_GfxDraw(void* target, ZQSTRING* commands) {
   int32_t px, py;
   zq_hGfxMap(&s, gfx.lastX, gfx.lastY, &px, &py);
   DrawPen pen = {&s, double(px), double(py), zq_hGfxPixelOf(&s, gfx.foreground), 4.0, 0.0};
-  if (!runDraw(pen, r)) zq_ErrorSetNum(1);
+  if (!runDraw(pen, r, 0)) zq_ErrorSetNum(1);
   float lx, ly;
   zq_hGfxUnmap(&s, float(pen.x), float(pen.y), &lx, &ly);
   gfx.lastX = lx;
@@ -166,6 +186,7 @@ void zq_GfxDraw(void* target, ZQSTRING* commands) {
 
 intptr_t zq_GfxDrawString(void* target, float x, float y, int32_t flags, ZQSTRING* text, uint32_t color,
                           const void* font, int32_t mode, void* helper, void* blender, void* param) {
+  GFX_GUARD;
   (void)helper;
   intptr_t len = zq_hStrArgLen(text, -1);
   const unsigned char* chars = (const unsigned char*)zq_hStrArgData(text, -1);

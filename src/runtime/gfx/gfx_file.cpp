@@ -291,18 +291,22 @@ int32_t bload(ZQSTRING* file, void* dest, void* palette, bool old) {
 extern "C" {
 
 int32_t zq_GfxBsave(ZQSTRING* file, const void* source, uint32_t size, const void* palette) {
+  GFX_GUARD;
   return zq_ErrorSetNum(bsave(file, source, size, palette, 0));
 }
 
 int32_t zq_GfxBsaveEx(ZQSTRING* file, const void* source, uint32_t size, const void* palette, int32_t bits) {
+  GFX_GUARD;
   return zq_ErrorSetNum(bsave(file, source, size, palette, bits));
 }
 
 int32_t zq_GfxBload(ZQSTRING* file, void* dest, void* palette) {
+  GFX_GUARD;
   return zq_ErrorSetNum(bload(file, dest, palette, false));
 }
 
 int32_t zq_GfxBloadQB(ZQSTRING* file, void* dest, void* palette) {
+  GFX_GUARD;
   return zq_ErrorSetNum(bload(file, dest, palette, true));
 }
 

@@ -106,13 +106,17 @@ void blendRect(int32_t mode, const uint8_t* src, uint8_t* dst, int32_t w, int32_
 // The pixel size the blend helpers work with, set by the blit that calls them.
 int32_t helperBpp = 4;
 
-int32_t sortedArea(int32_t* a, int32_t* b) {
+void sortPair(int32_t* a, int32_t* b) {
   if (*a > *b) {
     int32_t t = *a;
     *a = *b;
     *b = t;
   }
-  return *b - *a + 1;
+}
+
+int64_t clampSum(int32_t a, int32_t b) {
+  int64_t sum = int64_t(a) + b;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum;
 }
 
 void* imageCreate(int32_t width, int32_t height, uint32_t color, int32_t depth, int32_t flags, bool old) {
@@ -167,8 +171,10 @@ int32_t gfxGet(const void* source, float x1, float y1, float x2, float y2, void*
   int32_t ax, ay, bx, by;
   zq_hGfxMap(&s, x1, y1, &ax, &ay);
   zq_hGfxMap(&s, x2, y2, &bx, &by);
-  int32_t w = sortedArea(&ax, &bx), h = sortedArea(&ay, &by);
+  sortPair(&ax, &bx);
+  sortPair(&ay, &by);
   if (ax < 0 || ay < 0 || bx >= s.width || by >= s.height) return 1;
+  int32_t w = bx - ax + 1, h = by - ay + 1;
   if (old && w > 8191) return 1;
   uint32_t pitch = old ? uint32_t(w * s.bpp) : pitchOf(w, s.bpp);
   size_t header = old ? sizeof(GfxOldImage) : sizeof(GfxImage);
@@ -230,10 +236,12 @@ void zq_hGfxBlit(const GfxSurface* dst, int32_t dx, int32_t dy, const GfxSurface
 }
 
 void* zq_GfxImageCreate(int32_t width, int32_t height, uint32_t color, int32_t depth, int32_t flags) {
+  GFX_GUARD;
   return imageCreate(width, height, color, depth, flags, false);
 }
 
 void* zq_GfxImageCreateQB(int32_t width, int32_t height, uint32_t color, int32_t depth, int32_t flags) {
+  GFX_GUARD;
   return imageCreate(width, height, color, depth, flags, true);
 }
 
@@ -241,6 +249,7 @@ void zq_GfxImageDestroy(const void* image) { free((void*)image); }
 
 int32_t zq_GfxImageInfo32(const void* image, int32_t* width, int32_t* height, int32_t* bypp, int32_t* pitch,
                           void** pixels, int32_t* size) {
+  GFX_GUARD;
   GfxSurface s;
   if (!zq_hGfxImageSurface(image, &s)) return 1;
   size_t header = ((const GfxImage*)image)->type == GFX_IMAGE_TYPE ? sizeof(GfxImage) : sizeof(GfxOldImage);
@@ -255,6 +264,7 @@ int32_t zq_GfxImageInfo32(const void* image, int32_t* width, int32_t* height, in
 
 int32_t zq_GfxImageInfo64(const void* image, int64_t* width, int64_t* height, int64_t* bypp, int64_t* pitch,
                           void** pixels, int64_t* size) {
+  GFX_GUARD;
   int32_t v[5];
   int32_t r = zq_GfxImageInfo32(image, &v[0], &v[1], &v[2], &v[3], pixels, &v[4]);
   if (r) return r;
@@ -268,6 +278,7 @@ int32_t zq_GfxImageInfo64(const void* image, int64_t* width, int64_t* height, in
 // isRgb 0 swaps red and blue of the source.
 void zq_GfxImageConvertRow(const void* src, int32_t srcBits, void* dst, int32_t dstBits, int32_t width,
                            int32_t isRgb) {
+  GFX_GUARD;
   if (!src || !dst || width <= 0 || (dstBits != 16 && dstBits != 32) ||
       (srcBits != 8 && srcBits != 16 && srcBits != 24 && srcBits != 32)) {
     zq_ErrorSetNum(1);
@@ -291,16 +302,19 @@ void zq_GfxImageConvertRow(const void* src, int32_t srcBits, void* dst, int32_t 
 
 int32_t zq_GfxGet(const void* source, float x1, float y1, float x2, float y2, void* dest, int32_t flags,
                   ZQARRAY* array) {
+  GFX_GUARD;
   return zq_ErrorSetNum(gfxGet(source, x1, y1, x2, y2, dest, flags, array, false));
 }
 
 int32_t zq_GfxGetQB(const void* source, float x1, float y1, float x2, float y2, void* dest, int32_t flags,
                     ZQARRAY* array) {
+  GFX_GUARD;
   return zq_ErrorSetNum(gfxGet(source, x1, y1, x2, y2, dest, flags, array, true));
 }
 
 int32_t zq_GfxPut(void* target, float x, float y, const void* source, int32_t x1, int32_t y1, int32_t x2,
                   int32_t y2, int32_t flags, int32_t mode, void* helper, int32_t alpha, void* blender, void* param) {
+  GFX_GUARD;
   (void)helper;
   GfxSurface dst, src;
   if (!zq_hGfxSurface(target, &dst)) return zq_ErrorSetNum(1);
@@ -309,11 +323,11 @@ int32_t zq_GfxPut(void* target, float x, float y, const void* source, int32_t x1
   int32_t sx = 0, sy = 0, w = src.width, h = src.height;
   if (x1 != kAreaUnset || y1 != kAreaUnset || x2 != kAreaUnset || y2 != kAreaUnset) {
     if (flags & 1) {
-      x2 += x1;
-      y2 += y1;
+      x2 = int32_t(clampSum(x2, x1));
+      y2 = int32_t(clampSum(y2, y1));
     }
-    sortedArea(&x1, &x2);
-    sortedArea(&y1, &y2);
+    sortPair(&x1, &x2);
+    sortPair(&y1, &y2);
     if (x1 < 0) x1 = 0;
     if (y1 < 0) y1 = 0;
     if (x2 >= src.width) x2 = src.width - 1;

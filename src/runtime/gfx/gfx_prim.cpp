@@ -310,6 +310,7 @@ void zq_hGfxFlood(const GfxSurface* s, int32_t x, int32_t y, uint32_t pixel, uin
 }
 
 void zq_GfxPset(void* target, float x, float y, uint32_t color, int32_t flags, int32_t isPreset) {
+  GFX_GUARD;
   GfxSurface s;
   if (!zq_hGfxSurface(target, &s)) return;
   applyStep(flags, &x, &y);
@@ -322,6 +323,7 @@ void zq_GfxPset(void* target, float x, float y, uint32_t color, int32_t flags, i
 }
 
 float zq_GfxCursor(int32_t what) {
+  GFX_GUARD;
   if (!gfx.open) return 0.0f;
   switch (what) {
     case 0: return float(toPixel(physX(gfx.lastX)));
@@ -333,6 +335,7 @@ float zq_GfxCursor(int32_t what) {
 }
 
 uint32_t zq_GfxPoint(void* target, float x, float y) {
+  GFX_GUARD;
   if (y == kPointCursor) return uint32_t(int32_t(zq_GfxCursor(int32_t(x))));
   GfxSurface s;
   if (!zq_hGfxSurface(target, &s)) return 0xFFFFFFFFu;
@@ -344,6 +347,7 @@ uint32_t zq_GfxPoint(void* target, float x, float y) {
 
 void zq_GfxLine(void* target, float x1, float y1, float x2, float y2, uint32_t color, int32_t mode, uint32_t style,
                 int32_t flags) {
+  GFX_GUARD;
   GfxSurface s;
   if (!zq_hGfxSurface(target, &s)) return;
   if (flags & 2) {
@@ -376,6 +380,7 @@ void zq_GfxLine(void* target, float x1, float y1, float x2, float y2, uint32_t c
 
 void zq_GfxEllipse(void* target, float x, float y, float radius, uint32_t color, float aspect, float start, float end,
                    int32_t fill, int32_t flags) {
+  GFX_GUARD;
   GfxSurface s;
   if (!zq_hGfxSurface(target, &s)) return;
   applyStep(flags, &x, &y);
@@ -439,6 +444,7 @@ void zq_GfxEllipse(void* target, float x, float y, float radius, uint32_t color,
 
 void zq_GfxPaint(void* target, float x, float y, uint32_t color, uint32_t border, ZQSTRING* pattern,
                  int32_t isPattern, int32_t flags) {
+  GFX_GUARD;
   GfxSurface s;
   intptr_t len = zq_hStrArgLen(pattern, -1);
   const uint8_t* tile = (const uint8_t*)zq_hStrArgData(pattern, -1);
@@ -467,6 +473,7 @@ void zq_GfxPaint(void* target, float x, float y, uint32_t color, uint32_t border
 }
 
 void zq_GfxView(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill, uint32_t border, int32_t flags) {
+  GFX_GUARD;
   if (!gfx.open) {
     zq_ErrorSetNum(1);
     return;
@@ -518,6 +525,7 @@ void zq_GfxView(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill, u
 }
 
 void zq_GfxWindow(float x1, float y1, float x2, float y2, int32_t flags) {
+  GFX_GUARD;
   if (!gfx.open) {
     zq_ErrorSetNum(1);
     return;
@@ -541,6 +549,7 @@ void zq_GfxWindow(float x1, float y1, float x2, float y2, int32_t flags) {
 }
 
 float zq_GfxPMap(float coord, int32_t func) {
+  GFX_GUARD;
   if (!gfx.open) {
     zq_ErrorSetNum(1);
     return 0.0f;

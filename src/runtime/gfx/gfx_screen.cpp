@@ -9,6 +9,9 @@
 #include <time.h>
 
 GfxState gfx = {};
+#if defined(ZQ_MT) && ZQ_MT
+pthread_mutex_t zq_hGfxDrawLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+#endif
 
 namespace {
 
@@ -175,10 +178,17 @@ int32_t setPages(int32_t active, int32_t visible) {
   return 0;
 }
 
-int32_t hookPageCopy(int32_t from, int32_t to) { return zq_ErrorSetNum(copyPage(from, to)); }
-int32_t hookPageSet(int32_t active, int32_t visible) { return zq_ErrorSetNum(setPages(active, visible)); }
+int32_t hookPageCopy(int32_t from, int32_t to) {
+  GFX_GUARD;
+  return zq_ErrorSetNum(copyPage(from, to));
+}
+int32_t hookPageSet(int32_t active, int32_t visible) {
+  GFX_GUARD;
+  return zq_ErrorSetNum(setPages(active, visible));
+}
 
 void hookCls(int32_t mode) {
+  GFX_GUARD;
   GfxSurface s;
   if (!zq_hGfxSurface(nullptr, &s)) return;
   uint32_t pixel = zq_hGfxToPixel(gfx.background, s.bpp);
@@ -192,6 +202,7 @@ void hookCls(int32_t mode) {
 }
 
 uint32_t hookColor(int32_t foreground, int32_t background, uint32_t flags) {
+  GFX_GUARD;
   uint32_t previous = gfx.bpp == 1 ? (gfx.foreground | gfx.background << 16) : gfx.foreground;
   if (!(flags & 1)) gfx.foreground = uint32_t(foreground);
   if (!(flags & 2)) gfx.background = uint32_t(background);
@@ -215,6 +226,7 @@ bool setPaletteEntry(int32_t index, uint32_t rgb) {
 }
 
 bool hookPortOut(uint16_t port, uint8_t value) {
+  GFX_GUARD;
   switch (port) {
     case 0x3C7: gfx.dacReadIndex = value; gfx.dacComponent = 0; return true;
     case 0x3C8: gfx.dacWriteIndex = value; gfx.dacComponent = 0; return true;
@@ -327,12 +339,14 @@ void zq_hGfxTouched(const GfxSurface* s) {
 }
 
 int32_t zq_GfxScreen(int32_t mode, int32_t depth, int32_t pages, int32_t flags, int32_t refresh) {
+  GFX_GUARD;
   (void)flags;
   (void)refresh;
   return zq_ErrorSetNum(screenMode(mode, depth, pages));
 }
 
 int32_t zq_GfxScreenQB(int32_t mode, int32_t active, int32_t visible) {
+  GFX_GUARD;
   if (!gfx.open || gfx.mode != mode) {
     int32_t err = screenMode(mode, 8, 0);
     if (err) return zq_ErrorSetNum(err);
@@ -343,6 +357,7 @@ int32_t zq_GfxScreenQB(int32_t mode, int32_t active, int32_t visible) {
 
 int32_t zq_GfxScreenRes(int32_t width, int32_t height, int32_t depth, int32_t pages, int32_t flags,
                         int32_t refresh) {
+  GFX_GUARD;
   (void)flags;
   (void)refresh;
   int32_t colors;
@@ -356,6 +371,7 @@ int32_t zq_GfxScreenRes(int32_t width, int32_t height, int32_t depth, int32_t pa
 }
 
 int32_t zq_GfxPageSet(int32_t active, int32_t visible) {
+  GFX_GUARD;
   int32_t previous = gfx.open ? gfx.work | gfx.visible << 8 : 0;
   if (setPages(active, visible)) zq_ErrorSetNum(1);
   return previous;
@@ -369,10 +385,12 @@ int32_t zq_GfxWaitVSync(void) {
 }
 
 void zq_GfxLock(void) {
+  GFX_GUARD;
   if (gfx.open) gfx.lockCount++;
 }
 
 void zq_GfxUnlock(int32_t first, int32_t last) {
+  GFX_GUARD;
   (void)first;
   (void)last;
   if (gfx.lockCount > 0) gfx.lockCount--;
@@ -382,6 +400,7 @@ void zq_GfxUnlock(int32_t first, int32_t last) {
 void* zq_GfxScreenPtr(void) { return gfx.open ? gfx.pages[gfx.work] : nullptr; }
 
 void zq_GfxSetWindowTitle(ZQSTRING* title) {
+  GFX_GUARD;
   intptr_t len = zq_hStrArgLen(title, -1);
   const char* text = zq_hStrArgData(title, -1);
   char* copy = (char*)malloc(size_t(len) + 1);
@@ -397,6 +416,7 @@ void zq_GfxSetWindowTitle(ZQSTRING* title) {
 
 void zq_GfxScreenInfo32(int32_t* w, int32_t* h, int32_t* depth, int32_t* bpp, int32_t* pitch, int32_t* rate,
                         ZQSTRING* driver) {
+  GFX_GUARD;
   int32_t dw = 0, dh = 0;
   if (!gfx.open) zq_hGfxWindowDesktop(&dw, &dh);
   if (w) *w = gfx.open ? gfx.width : dw;
@@ -416,6 +436,7 @@ void zq_GfxScreenInfo32(int32_t* w, int32_t* h, int32_t* depth, int32_t* bpp, in
 
 void zq_GfxScreenInfo64(int64_t* w, int64_t* h, int64_t* depth, int64_t* bpp, int64_t* pitch, int64_t* rate,
                         ZQSTRING* driver) {
+  GFX_GUARD;
   int32_t v[6];
   zq_GfxScreenInfo32(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], driver);
   int64_t* outs[6] = {w, h, depth, bpp, pitch, rate};
@@ -425,6 +446,7 @@ void zq_GfxScreenInfo64(int64_t* w, int64_t* h, int64_t* depth, int64_t* bpp, in
 
 // The sizes SCREENRES offers; a depth starts the list, 0 gives the next size.
 int32_t zq_GfxScreenList(int32_t depth) {
+  GFX_GUARD;
   static const int32_t sizes[][2] = {{320, 200}, {320, 240}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
   static int32_t next = -1;
   if (depth != 0) {
@@ -437,6 +459,7 @@ int32_t zq_GfxScreenList(int32_t depth) {
 }
 
 void zq_GfxPalette(int32_t index, int32_t color, int32_t green, int32_t blue) {
+  GFX_GUARD;
   if (!gfx.open) {
     zq_ErrorSetNum(1);
     return;
@@ -477,6 +500,7 @@ int32_t paletteCount() { return gfx.bpp == 1 ? gfx.colorMask + 1 : 256; }
 }  // namespace
 
 void zq_GfxPaletteUsing(const int32_t* values) {
+  GFX_GUARD;
   if (!gfx.open || !values) {
     zq_ErrorSetNum(1);
     return;
@@ -486,6 +510,7 @@ void zq_GfxPaletteUsing(const int32_t* values) {
 }
 
 void zq_GfxPaletteUsing64(const int64_t* values) {
+  GFX_GUARD;
   if (!gfx.open || !values) {
     zq_ErrorSetNum(1);
     return;
@@ -495,6 +520,7 @@ void zq_GfxPaletteUsing64(const int64_t* values) {
 }
 
 void zq_GfxPaletteGet(int32_t index, int32_t* color, int32_t* green, int32_t* blue) {
+  GFX_GUARD;
   if (!gfx.open || index < 0 || index > 255) {
     zq_ErrorSetNum(1);
     return;
@@ -510,6 +536,7 @@ void zq_GfxPaletteGet(int32_t index, int32_t* color, int32_t* green, int32_t* bl
 }
 
 void zq_GfxPaletteGet64(int32_t index, int64_t* color, int64_t* green, int64_t* blue) {
+  GFX_GUARD;
   int32_t c = 0, g = 0, b = 0;
   zq_GfxPaletteGet(index, &c, green ? &g : nullptr, blue ? &b : nullptr);
   if (color) *color = c;
@@ -518,6 +545,7 @@ void zq_GfxPaletteGet64(int32_t index, int64_t* color, int64_t* green, int64_t* 
 }
 
 void zq_GfxPaletteGetUsing(int32_t* values) {
+  GFX_GUARD;
   if (!gfx.open || !values) {
     zq_ErrorSetNum(1);
     return;
@@ -526,6 +554,7 @@ void zq_GfxPaletteGetUsing(int32_t* values) {
 }
 
 void zq_GfxPaletteGetUsing64(int64_t* values) {
+  GFX_GUARD;
   if (!gfx.open || !values) {
     zq_ErrorSetNum(1);
     return;
@@ -536,6 +565,7 @@ void zq_GfxPaletteGetUsing64(int64_t* values) {
 // There is no joystick here: every query reports none.
 int32_t zq_GfxGetJoystick(int32_t id, intptr_t* buttons, float* a1, float* a2, float* a3, float* a4, float* a5,
                           float* a6, float* a7, float* a8) {
+  GFX_GUARD;
   (void)id;
   if (buttons) *buttons = -1;
   float* axes[8] = {a1, a2, a3, a4, a5, a6, a7, a8};
@@ -545,17 +575,20 @@ int32_t zq_GfxGetJoystick(int32_t id, intptr_t* buttons, float* a1, float* a2, f
 }
 
 int32_t zq_GfxStickQB(int32_t axis) {
+  GFX_GUARD;
   (void)axis;
   return 0;
 }
 
 int32_t zq_GfxStrigQB(int32_t button) {
+  GFX_GUARD;
   (void)button;
   return 0;
 }
 
 // No event queue is kept: programs poll INKEY, MULTIKEY and GETMOUSE.
 int32_t zq_GfxEvent(void* event) {
+  GFX_GUARD;
   (void)event;
   return 0;
 }
@@ -577,6 +610,7 @@ enum : int32_t {
 }  // namespace
 
 void zq_GfxControl_s(int32_t what, ZQSTRING* text) {
+  GFX_GUARD;
   if (!text) return;
   switch (what) {
     case GetWindowTitle: zq_StrAssign(text, -1, gfx.title ? gfx.title : "", 0, 0); break;
@@ -593,6 +627,7 @@ void zq_GfxControl_s(int32_t what, ZQSTRING* text) {
 }
 
 void zq_GfxControl_i32(int32_t what, int32_t* p1, int32_t* p2, int32_t* p3, int32_t* p4) {
+  GFX_GUARD;
   (void)p3;
   (void)p4;
   int32_t a = 0, b = 0;
@@ -610,6 +645,7 @@ void zq_GfxControl_i32(int32_t what, int32_t* p1, int32_t* p2, int32_t* p3, int3
 }
 
 void zq_GfxControl_i64(int32_t what, int64_t* p1, int64_t* p2, int64_t* p3, int64_t* p4) {
+  GFX_GUARD;
   int32_t v[4] = {p1 ? int32_t(*p1) : 0, p2 ? int32_t(*p2) : 0, 0, 0};
   zq_GfxControl_i32(what, &v[0], &v[1], &v[2], &v[3]);
   if (p1) *p1 = v[0];
@@ -620,6 +656,7 @@ void zq_GfxControl_i64(int32_t what, int64_t* p1, int64_t* p2, int64_t* p3, int6
 
 // No OpenGL modes here.
 void* zq_GfxGetGLProcAddress(const char* name) {
+  GFX_GUARD;
   (void)name;
   return nullptr;
 }

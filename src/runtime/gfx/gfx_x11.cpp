@@ -336,7 +336,8 @@ void zq_hGfxWindowTitle(void) {
 void zq_hGfxWindowHooks(RtGfxHooks* hooks) {
   bool on = gfx.win != nullptr;
   hooks->readKey = on ? readKey : nullptr;
-  hooks->multikey = on ? multikey : nullptr;
+  // A screen without a window has a keyboard on which no key is down.
+  hooks->multikey = multikey;
   hooks->getMouse = on ? getMouse : nullptr;
   hooks->setMouse = on ? setMouse : nullptr;
 }

@@ -1,7 +1,8 @@
 // -g under LLVM: line information as debug metadata. The statements' line
 // comments ("; #line N") mark where each source line's code begins; when a
-// procedure ends, its instructions get the location of the line above them,
-// and the procedure its subprogram. The nodes are written after the code.
+// procedure ends, its instructions get the location of the line above them
+// in place of the comments, and the procedure its subprogram. The nodes are
+// written after the code.
 #include <unistd.h>
 
 #include <map>
@@ -168,7 +169,8 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
   nodes[static_cast<size_t>(sp)] = text;
 
   // Every instruction carries the location of the line comment above it.
-  std::string out = body.substr(0, from);
+  std::string out;
+  out.reserve(body.size() - from + body.size() / 8);
   int64_t curLine = line;
   std::string curFile = file;
   bool inSwitch = false;
@@ -179,21 +181,26 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
       end = body.size();
     std::string_view whole(body.data() + at, end - at);
     size_t tabs = whole.find_first_not_of('\t');
-    std::string_view text_ = tabs == std::string_view::npos ? std::string_view() : whole.substr(tabs);
+    std::string_view code = tabs == std::string_view::npos ? std::string_view() : whole.substr(tabs);
     bool annotate = false;
-    if (tabs != 0 && !text_.empty() && text_[0] != ';' && text_ != "{" && text_ != "}") {
+    if (tabs != 0 && !code.empty() && code[0] != ';' && code != "{" && code != "}") {
       if (inSwitch) {
-        annotate = text_ == "]";
+        annotate = code == "]";
         inSwitch = !annotate;
-      } else if (text_.substr(0, 7) == "switch ") {
+      } else if (code.substr(0, 7) == "switch ") {
         inSwitch = true;
       } else {
-        annotate = text_.find(" = alloca ") == std::string_view::npos;
+        annotate = code.find(" = alloca ") == std::string_view::npos;
       }
-    } else if (!text_.empty() && text_[0] == ';') {
+    } else if (!code.empty() && code[0] == ';') {
       int64_t n;
-      if (parseLineComment(text_, &n, &curFile) && n > 0)
-        curLine = n;
+      if (parseLineComment(code, &n, &curFile)) {
+        // The metadata takes the line comment's place.
+        if (n > 0)
+          curLine = n;
+        at = end + 1;
+        continue;
+      }
     }
     out.append(whole);
     if (annotate)
@@ -202,7 +209,8 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
       out += '\n';
     at = end + 1;
   }
-  body = std::move(out);
+  body.resize(from);
+  body += out;
 }
 
 void llvmDebugFileEnd(std::string& out) {

@@ -2,6 +2,7 @@
 // arguments of their level, and block clear and move through the memset and
 // memmove intrinsics.
 #include "ast.h"
+#include "cfg.h"
 #include "diag.h"
 #include "llvm.h"
 
@@ -164,6 +165,63 @@ std::string listAddress(IrVreg* list) {
   return "i8* " + llvmEmitOperandText(list);
 }
 
+std::string reg(IrVreg* v) { return llvmEmitOperandText(v); }
+
+IrVreg* newTemp(Dtype dtype) { return irSharedAllocVreg(dtype, nullptr); }
+
+// The x86-64 System V read of the next argument, written out as the ABI
+// describes it (from the register save area while the offset is below its
+// limit, else from the overflow area) rather than as a va_arg instruction,
+// whose lowering at -O0 loses the list's address when it is not a local.
+void sysvVaArg(const std::string& list, IrVreg* t) {
+  bool sse = symTypeInfo(t->dtype).dclass == DATACLASS_FLOAT && !dtypeIsPtr(t->dtype);
+  std::string tag = "%struct.va_list";
+  llvmEmitDefineVaList();
+  IrVreg* ap = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* offsetPtr = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* offset = newTemp(DT_LONG);
+  IrVreg* fits = newTemp(DT_BYTE);
+  llvmEmitWriteLine(reg(ap) + " = bitcast " + list + " to " + tag + "*");
+  llvmEmitWriteLine(reg(offsetPtr) + " = getelementptr " + tag + ", " + tag + "* " + reg(ap) + ", i32 0, i32 " +
+                    (sse ? "1" : "0"));
+  llvmEmitWriteLine(reg(offset) + " = load i32, i32* " + reg(offsetPtr));
+  // 6 general registers of 8 bytes, then 8 vector registers of 16.
+  llvmEmitWriteLine(reg(fits) + " = icmp ule i32 " + reg(offset) + ", " + (sse ? "160" : "40"));
+  std::string inRegs = symNewLabelName(), inMemory = symNewLabelName(), done = symNewLabelName();
+  llvmEmitWriteLine("br i1 " + reg(fits) + ", label %" + inRegs + ", label %" + inMemory);
+
+  llvmEmitWriteLabelLine(inRegs);
+  IrVreg* saveAreaPtr = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* saveArea = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* regAddr = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* nextOffset = newTemp(DT_LONG);
+  llvmEmitWriteLine(reg(saveAreaPtr) + " = getelementptr " + tag + ", " + tag + "* " + reg(ap) + ", i32 0, i32 3");
+  llvmEmitWriteLine(reg(saveArea) + " = load i8*, i8** " + reg(saveAreaPtr));
+  llvmEmitWriteLine(reg(regAddr) + " = getelementptr i8, i8* " + reg(saveArea) + ", i32 " + reg(offset));
+  llvmEmitWriteLine(reg(nextOffset) + " = add i32 " + reg(offset) + ", " + (sse ? "16" : "8"));
+  llvmEmitWriteLine("store i32 " + reg(nextOffset) + ", i32* " + reg(offsetPtr));
+  llvmEmitWriteLine("br label %" + done);
+
+  llvmEmitWriteLabelLine(inMemory);
+  IrVreg* areaPtr = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* memAddr = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* nextArea = newTemp(dtypeAddrOf(DT_BYTE));
+  llvmEmitWriteLine(reg(areaPtr) + " = getelementptr " + tag + ", " + tag + "* " + reg(ap) + ", i32 0, i32 2");
+  llvmEmitWriteLine(reg(memAddr) + " = load i8*, i8** " + reg(areaPtr));
+  llvmEmitWriteLine(reg(nextArea) + " = getelementptr i8, i8* " + reg(memAddr) + ", i32 8");
+  llvmEmitWriteLine("store i8* " + reg(nextArea) + ", i8** " + reg(areaPtr));
+  llvmEmitWriteLine("br label %" + done);
+
+  llvmEmitWriteLabelLine(done);
+  IrVreg* addr = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* typed = newTemp(dtypeAddrOf(t->dtype));
+  std::string type = llvmEmitTypeName(t->dtype, t->subtype);
+  llvmEmitWriteLine(reg(addr) + " = phi i8* [ " + reg(regAddr) + ", %" + inRegs + " ], [ " + reg(memAddr) + ", %" +
+                    inMemory + " ]");
+  llvmEmitWriteLine(reg(typed) + " = bitcast i8* " + reg(addr) + " to " + type + "*");
+  llvmEmitWriteLine(reg(t) + " = load " + type + ", " + type + "* " + reg(typed));
+}
+
 }  // namespace
 
 void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
@@ -196,8 +254,12 @@ void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) 
       llvmEmitEchoOp("va_arg " + llvmEmitVregText(list));
       std::string from = listAddress(list);
       IrVreg* t = result->kind == IR_VREGTYPE_REG ? result : irSharedAllocVreg(result->dtype, result->subtype);
-      llvmEmitWriteLine(llvmEmitOperandText(t) + " = va_arg " + from + ", " +
-                        llvmEmitTypeName(t->dtype, t->subtype));
+      if (cfgGetVaListKind() == VALIST_X86_64_SYSV && symCalcLen(t->dtype, t->subtype) <= 8 &&
+          dtypeBasePtr(t->dtype) != DT_STRUCT)
+        sysvVaArg(from, t);
+      else
+        llvmEmitWriteLine(llvmEmitOperandText(t) + " = va_arg " + from + ", " +
+                          llvmEmitTypeName(t->dtype, t->subtype));
       if (t != result)
         llvmEmitStoreInstr(result, t);
       break;

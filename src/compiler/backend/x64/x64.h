@@ -130,6 +130,39 @@ void x64PeepholeReset();
 bool x64PeepholeEnabled();
 
 // ---------------------------------------------------------------------------
+// x64_stabs.cpp: stabs debug information (-g)
+
+inline constexpr int64_t N_FUN_STAB = 36;
+inline constexpr int64_t N_SLINE_STAB = 68;
+inline constexpr int64_t N_SO_STAB = 100;
+inline constexpr int64_t N_LSYM_STAB = 128;
+inline constexpr int64_t N_SOL_STAB = 132;
+
+struct X64DebugState {
+  int64_t nextTypeNumber;    // next free stabs type number
+  int64_t pendingLine;       // source line of the next instruction line, -1 none
+  std::string lastFile;      // file of the last N_SOL entry
+  std::string currentFile;   // file that goes with pendingLine
+  Symbol* currentProc;       // base of the procedure-relative values
+  int64_t nextStringOffset;  // offset of the next new string in .dbgstr
+};
+extern X64DebugState x64Debug;
+
+void x64StabReset();
+void x64StabBegin(const std::string& file);
+void x64StabAdd(const std::string& name, int64_t type, int64_t desc, const std::string& value);
+void x64StabNoteSourceFile(const std::string& file);
+std::string x64StabPointerText(Dtype& dt);
+std::string x64StabTypeText(Symbol* sym, int64_t dims);
+void x64StabProcBegin(Symbol* proc);
+void x64StabProcEnd(bool afterRet);
+void x64StabGlobalVar(Symbol* sym, int kind);
+void x64StabLocalVar(Symbol* sym, bool isStatic, int64_t frameOffset);
+void x64StabParam(Symbol* sym, int64_t frameOffset);
+void x64StabLineBefore();
+void x64StabModuleEnd();
+
+// ---------------------------------------------------------------------------
 // x64_frame.cpp: module begin and end, procedures, variables and data
 
 void x64Init();
@@ -170,6 +203,8 @@ std::string x64SymName(Symbol* sym);
 // slot; made on first use.
 int64_t x64VarHome(Symbol* var);
 int64_t x64RegHome(int64_t regNum);
+// A frame area of the procedure for a temporary of the given size.
+int64_t x64FrameTemp(int64_t bytes);
 bool x64IsFrameVar(const Symbol* var);
 // The data label of a string literal, written out at module end.
 std::string x64LiteralName(Symbol* lit);
@@ -189,11 +224,18 @@ struct X64ArgCounts {
 struct X64ArgClass {
   int64_t count;       // eightbytes in registers or scalar slots
   bool inMemory;       // a structure passed in the stack area
+  bool byReference;    // Windows: a structure passed as the address of a copy
   int64_t stackBase;   // its first stack slot
   X64ArgWhere where[X64_MAX_ARG_PARTS];
   int64_t index[X64_MAX_ARG_PARTS];
 };
-// Classifies the next argument and counts what it takes.
+// The integer argument registers of the target's convention, in order.
+const std::vector<const char*>& x64IntArgRegs();
+// Classifies the next argument and counts what it takes. On Windows every
+// argument takes one position: the first four travel in rcx, rdx, r8, r9
+// or xmm0-xmm3 by position, the rest in the stack slots above the 32-byte
+// shadow area; a structure of other than 1, 2, 4 or 8 bytes goes by
+// reference.
 X64ArgClass x64ClassifyArg(Dtype dtype, const Symbol* subtype, X64ArgCounts& counts);
 
 // How a structure of at most 16 bytes comes back in registers: 2 rax:rdx,

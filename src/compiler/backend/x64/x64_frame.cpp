@@ -36,7 +36,8 @@ struct FrameState {
 
 FrameState fs;
 
-const char* const intArgRegs[] = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
+
+bool debugInfo() { return cfgGetOption(CFG_OPT_DEBUGINFO) != 0; }
 
 int64_t allocFrame(int64_t bytes) {
   int64_t align = bytes >= 16 ? 16 : 8;
@@ -67,6 +68,12 @@ void defineVar(Symbol* var) {
     return;
   if (!fs.defined.insert(var).second)
     return;
+  if (debugInfo()) {
+    if (var->scope > 0)
+      x64StabLocalVar(var, true, 0);
+    else
+      x64StabGlobalVar(var, var->var.initTree != nullptr ? 1 : 2);
+  }
   if (var->var.initTree != nullptr) {
     irEmitSymbolIni(var);
     return;
@@ -103,7 +110,7 @@ void defineStatics(Symbol* sym) {
 void writeLiterals() {
   x64State.buffer = X64_BUF_DATA;
   for (Symbol* lit : fs.literalOrder) {
-    x64SetSection(".rodata");
+    x64SetSection(x64State.sysV ? ".rodata" : ".rdata,\"dr\"");
     x64EmitLine(".balign 8", 1);
     x64EmitLine(fs.literals[lit] + ":", 1);
     intptr_t count = 0;
@@ -223,6 +230,9 @@ bool x64EmitBegin() {
   x64State.buffer = X64_BUF_HEADER;
   x64EmitLine(".intel_syntax noprefix", 1);
   x64SetSection(".text");
+  x64StabReset();
+  if (debugInfo())
+    x64StabBegin(cfgEnv.sourceName);
   return true;
 }
 
@@ -231,7 +241,10 @@ void x64EmitEnd() {
   irForEachGlobalSym(defineVar);
   writeLiterals();
   x64State.buffer = X64_BUF_DATA;
-  x64EmitLine(".section .note.GNU-stack,\"\",@progbits", 1);
+  if (debugInfo())
+    x64StabModuleEnd();
+  if (x64State.sysV)
+    x64EmitLine(".section .note.GNU-stack,\"\",@progbits", 1);
   irWriteOutputFile(&x64State.fileFd, {x64State.headerText, x64State.procsText, x64State.dataText});
   cfgEnv.outFileNum = 0;
   // With -r no assembler would reject the marked file: report it here.
@@ -259,7 +272,6 @@ void x64DebugScope(Symbol*) {}
 
 void x64EmitScope(Symbol*) {}
 
-void x64EmitDbg(int32_t, Symbol*, int64_t, const char*) {}
 
 void x64SetVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
   if (vreg == nullptr)
@@ -270,6 +282,40 @@ void x64SetVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
 
 // ---- procedures ------------------------------------------------------------------
 
+namespace {
+
+// Windows: parameter k lives in its home slot at rbp+16+8k, where the caller
+// left it or the prologue stores its register; a structure passed by
+// reference is copied from the address into a frame home of its own.
+void windowsParam(Symbol* paramVar, Dtype type, const X64ArgClass& cls) {
+  int64_t k = cls.index[0];
+  int64_t slot = 16 + 8 * k;
+  std::string home = "QWORD PTR [rbp+" + std::to_string(slot) + "]";
+  if (k < 4) {
+    if (cls.where[0] == X64ArgWhere::Sse)
+      fs.paramStores += "   movq " + home + ", xmm" + std::to_string(k) + "\n";
+    else
+      fs.paramStores += "   mov " + home + ", " + x64IntArgRegs()[k] + "\n";
+  }
+  if (!cls.byReference) {
+    fs.varHomes[paramVar] = slot;
+    if (debugInfo())
+      x64StabParam(paramVar, slot);
+    return;
+  }
+  int64_t length = symCalcLen(type, paramVar->subtype);
+  int64_t copy = x64VarHome(paramVar);
+  if (debugInfo())
+    x64StabParam(paramVar, copy);
+  fs.paramStores += "   mov r10, " + home + "\n";
+  for (int64_t at = 0; at < length; at += 8) {
+    fs.paramStores += "   mov rax, QWORD PTR [r10+" + std::to_string(at) + "]\n";
+    fs.paramStores += "   mov QWORD PTR [rbp" + std::to_string(copy + at) + "], rax\n";
+  }
+}
+
+}  // namespace
+
 // A parameter's home: register parts are saved into a frame slot by the
 // prologue; a structure passed in memory stays where the caller put it.
 void x64ProcAllocArg(Symbol*, Symbol* paramVar) {
@@ -277,20 +323,29 @@ void x64ProcAllocArg(Symbol*, Symbol* paramVar) {
   Dtype type = byValue ? paramVar->dtype : dtypeAddrOf(DT_ANY);
   X64ArgCounts counts{x64State.paramIntRegs, x64State.paramSseRegs, (x64State.paramStackOffset - 16) / 8};
   X64ArgClass cls = x64ClassifyArg(type, paramVar->subtype, counts);
+  if (!x64State.sysV) {
+    windowsParam(paramVar, type, cls);
+    x64State.paramIntRegs = counts.ints;
+    return;
+  }
   x64State.paramIntRegs = counts.ints;
   x64State.paramSseRegs = counts.sse;
   x64State.paramStackOffset = 16 + 8 * counts.stack;
   if (cls.inMemory) {
     fs.varHomes[paramVar] = 16 + 8 * cls.stackBase;
+    if (debugInfo())
+      x64StabParam(paramVar, 16 + 8 * cls.stackBase);
     return;
   }
   int64_t home = x64VarHome(paramVar);
+  if (debugInfo())
+    x64StabParam(paramVar, home);
   bool structure = dtypeBasePtr(type) == DT_STRUCT;
   for (int64_t k = 0; k < cls.count; k++) {
     std::string slot = "[rbp" + std::to_string(home + 8 * k) + "]";
     switch (cls.where[k]) {
       case X64ArgWhere::Int:
-        fs.paramStores += std::string("   mov qword ptr ") + slot + ", " + intArgRegs[cls.index[k]] + "\n";
+        fs.paramStores += std::string("   mov qword ptr ") + slot + ", " + x64IntArgRegs()[cls.index[k]] + "\n";
         break;
       case X64ArgWhere::Sse: {
         std::string xmm = "xmm" + std::to_string(cls.index[k]);
@@ -306,7 +361,13 @@ void x64ProcAllocArg(Symbol*, Symbol* paramVar) {
   }
 }
 
-void x64ProcAllocLocal(Symbol*, Symbol* var) { x64VarHome(var); }
+int64_t x64FrameTemp(int64_t bytes) { return allocFrame(std::max<int64_t>((bytes + 7) / 8 * 8, 8)); }
+
+void x64ProcAllocLocal(Symbol*, Symbol* var) {
+  int64_t home = x64VarHome(var);
+  if (debugInfo())
+    x64StabLocalVar(var, false, home);
+}
 
 void x64EmitDecl(Symbol* var) {
   if (x64State.inProc && !(var->attrib & (SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED))) {
@@ -355,12 +416,19 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
   Dtype result = resultType(proc);
   if (dtypeBasePtr(result) != DT_ANY && result != DT_NOTYPE)
     x64State.resultSlot = allocFrame(16);
+  x64Debug.pendingLine = -1;
+  if (debugInfo())
+    x64StabProcBegin(proc);
   x64State.buffer = X64_BUF_BODY;
 }
 
 void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   std::string name = x64SymName(proc);
+  // Windows callees may use the 32-byte shadow area above the return address.
+  if (!x64State.sysV && x64State.callArgSlots > 0)
+    x64State.callArgSlots = std::max<int64_t>(x64State.callArgSlots, 4);
   int64_t frame = (x64State.frameSize + 8 * x64State.callArgSlots + 15) / 16 * 16;
+  bool seh = !x64State.sysV && x64State.target == CFG_SYS_WIN32 && cfgGetOption(CFG_OPT_UNWINDINFO) != 0;
   x64State.buffer = X64_BUF_PROLOGUE;
   x64State.indent = 0;
   x64EmitLine("", 1);
@@ -369,14 +437,25 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   x64EmitLine(".balign 16", 1);
   if (!(proc->attrib & SYM_ATTRIB_PRIVATE))
     x64EmitLine(".globl " + name, 1);
-  x64EmitLine(".type " + name + ", @function", 1);
+  if (x64State.sysV)
+    x64EmitLine(".type " + name + ", @function", 1);
+  if (seh)
+    x64EmitLine(".seh_proc " + name, 1);
   x64EmitLine(name + ":", 1);
   x64State.indent = 1;
   x64EmitLine("push rbp", 1);
+  if (seh)
+    x64EmitLine(".seh_pushreg rbp", 1);
   x64EmitLine("mov rbp, rsp", 1);
+  if (seh)
+    x64EmitLine(".seh_setframe rbp, 0", 1);
   bool saveArea = x64State.variadic && x64State.sysV;
   if (frame > 0) {
     x64EmitLine("sub rsp, " + std::to_string(frame), 1);
+    if (seh) {
+      x64EmitLine(".seh_stackalloc " + std::to_string(frame), 1);
+      x64EmitLine(".seh_endprologue", 1);
+    }
     // al counts the xmm arguments of a variadic call; the clear needs rax.
     if (saveArea)
       x64EmitLine("mov r10d, eax", 1);
@@ -398,9 +477,12 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   x64State.indent = 0;
   x64EmitLine(fs.paramStores.empty() ? "" : fs.paramStores.substr(0, fs.paramStores.size() - 1), 1);
   x64State.indent = 1;
+  if (x64State.variadic && !x64State.sysV)
+    for (int64_t k = x64State.paramIntRegs; k < 4; k++)
+      x64EmitLine("mov QWORD PTR [rbp+" + std::to_string(16 + 8 * k) + "], " + x64IntArgRegs()[k], 1);
   if (saveArea) {
     for (int64_t k = x64State.paramIntRegs; k < 6; k++)
-      x64EmitLine("mov QWORD PTR [rbp" + std::to_string(-216 + 8 * k) + "], " + intArgRegs[k], 1);
+      x64EmitLine("mov QWORD PTR [rbp" + std::to_string(-216 + 8 * k) + "], " + x64IntArgRegs()[k], 1);
     std::string skip = ".Lzqsave" + std::to_string(++fs.labelCount);
     x64EmitLine("test r10b, r10b", 1);
     x64EmitLine("jz " + skip, 1);
@@ -412,6 +494,8 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
 
   x64State.buffer = X64_BUF_EPILOGUE;
   x64State.indent = 1;
+  if (debugInfo())
+    x64StabProcEnd(false);
   int64_t pair = x64PairOf(resultType(proc), proc->subtype);
   if (x64State.resultSlot != 0 && pair != 0) {
     std::string lo = "qword ptr [rbp" + std::to_string(x64State.resultSlot) + "]";
@@ -435,8 +519,13 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   }
   x64EmitLine("leave", 1);
   x64EmitLine("ret", 1);
+  if (seh)
+    x64EmitLine(".seh_endproc", 1);
+  if (debugInfo())
+    x64StabProcEnd(true);
   x64State.indent = 0;
-  x64EmitLine(".size " + name + ", .-" + name, 1);
+  if (x64State.sysV)
+    x64EmitLine(".size " + name + ", .-" + name, 1);
 
   x64State.procsText += x64State.prologueText;
   x64State.procsText += x64State.bodyText;
@@ -450,7 +539,7 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     x64State.buffer = X64_BUF_DATA;
     // The linker orders the numbered sections by priority, before the plain one.
     int64_t priority = proc->proc.procExt != nullptr ? proc->proc.procExt->ctorPriority : 0;
-    std::string section = ctor ? ".init_array" : ".fini_array";
+    std::string section = x64State.sysV ? (ctor ? ".init_array" : ".fini_array") : (ctor ? ".ctors" : ".dtors");
     if (priority != 0) {
       char digits[16];
       std::snprintf(digits, sizeof digits, ".%05d", static_cast<int>(priority));

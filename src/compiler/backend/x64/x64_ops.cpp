@@ -6,10 +6,12 @@
 // through the tracker.
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
 #include "ast.h"
+#include "cfg.h"
 #include "x64.h"
 
 namespace {
@@ -93,7 +95,23 @@ void claim(X64Reg r) {
 }
 
 // The address of a symbol plus an offset, as the inside of a memory operand.
+// A shared object reaches a symbol that may be interposed (or lives in
+// another object) through its global offset table slot.
+bool throughGot(const Symbol* sym) {
+  if (!x64State.sysV || cfgGetOption(CFG_OPT_OUTTYPE) != CFG_OUT_DYNAMICLIB)
+    return false;
+  if (sym->symClass == SYM_PROC)
+    return true;
+  return sym->symClass == SYM_VAR && !(sym->attrib & SYM_ATTRIB_LITERAL) &&
+         (sym->attrib & (SYM_ATTRIB_COMMON | SYM_ATTRIB_PUBLIC | SYM_ATTRIB_EXTERN)) != 0 && !x64IsFrameVar(sym);
+}
+
 std::string symAddress(Symbol* sym, int64_t offset) {
+  if (throughGot(sym)) {
+    X64Reg g = scratchReg();
+    insn(std::string("mov ") + nameOf(g) + ", QWORD PTR " + x64SymName(sym) + "@GOTPCREL[rip]");
+    return nameOf(g) + offsetText(offset);
+  }
   if (sym->attrib & SYM_ATTRIB_LITERAL)
     return "rip+" + x64LiteralName(sym) + offsetText(offset);
   if (sym->symClass == SYM_VAR && x64IsFrameVar(sym))
@@ -309,9 +327,32 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
 
 }  // namespace
 
+const std::vector<const char*>& x64IntArgRegs() {
+  static const std::vector<const char*> sysV = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
+  static const std::vector<const char*> win = {"rcx", "rdx", "r8", "r9"};
+  return x64State.sysV ? sysV : win;
+}
+
 X64ArgClass x64ClassifyArg(Dtype dtype, const Symbol* subtype, X64ArgCounts& counts) {
   X64ArgClass cls{};
   bool structure = !dtypeIsPtr(dtype) && dtypeBase(dtype) == DT_STRUCT && subtype != nullptr;
+  if (!x64State.sysV) {
+    int64_t position = counts.ints++;
+    cls.count = 1;
+    if (structure) {
+      int64_t length = symCalcLen(dtype, subtype);
+      cls.byReference = length != 1 && length != 2 && length != 4 && length != 8;
+    }
+    bool sse = !structure && isFloat(dtype);
+    if (position < 4) {
+      cls.where[0] = sse ? X64ArgWhere::Sse : X64ArgWhere::Int;
+      cls.index[0] = position;
+    } else {
+      cls.where[0] = X64ArgWhere::Stack;
+      cls.index[0] = position;
+    }
+    return cls;
+  }
   if (!structure) {
     cls.count = 1;
     bool sse = isFloat(dtype);
@@ -502,6 +543,24 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
   } else {
     right = operandOf(b);
   }
+  // The simple operations compute in the left operand's register, which then
+  // holds the result: the operand is read here for the last time.
+  bool simple = op == AST_OP_ADD || op == AST_OP_SUB || op == AST_OP_MUL || op == AST_OP_AND ||
+                op == AST_OP_ANDALSO || op == AST_OP_OR || op == AST_OP_ORELSE || op == AST_OP_XOR;
+  if (simple && inRegister(a) && inRegister(dst) && !isFloat(dst->dtype)) {
+    X64Reg r = regOf(a);
+    const char* name = nameOf(r);
+    const char* mnemonic = op == AST_OP_ADD ? "add " : op == AST_OP_SUB ? "sub " : op == AST_OP_MUL ? "imul "
+                           : op == AST_OP_XOR                             ? "xor "
+                           : op == AST_OP_AND || op == AST_OP_ANDALSO     ? "and "
+                                                                          : "or ";
+    insn(mnemonic + std::string(name) + ", " + right);
+    if (idOf(dst) != idOf(a))
+      x64DropVreg(idOf(dst));
+    x64RegState[r] = idOf(dst);
+    normalise(name, dst->dtype);
+    return;
+  }
   x64LoadReg("rax", a);
   if (dst == a)
     inPlace(a);
@@ -684,6 +743,24 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
   PinScope pins;
   bool fromFloat = isFloat(src->dtype);
   bool toFloat = isFloat(dst->dtype);
+  // Integer to integer into a register: extend by the source's type as it is
+  // loaded, narrow by the destination's in place.
+  if (!fromFloat && !toFloat && !isBool(src->dtype) && !isBool(dst->dtype) && inRegister(dst) &&
+      !isStruct(src->dtype)) {
+    X64Reg r;
+    if (inRegister(src)) {
+      r = regOf(src);
+      if (idOf(dst) != idOf(src))
+        x64DropVreg(idOf(dst));
+      x64RegState[r] = idOf(dst);
+    } else {
+      std::string text;
+      r = bindResult(dst);
+      x64LoadReg(nameOf(r), src);
+    }
+    normalise(nameOf(r), dst->dtype);
+    return;
+  }
   x64LoadReg("rax", src);
   if (isBool(dst->dtype) && !isBool(src->dtype)) {
     if (fromFloat)
@@ -729,6 +806,8 @@ void claimStringRegs() {
     claim(r);
     pin(r);
   }
+  // Callee-saved on Windows: the procedure saves them.
+  x64State.usedRegs |= (1u << X64_RDI) | (1u << X64_RSI);
 }
 
 }  // namespace
@@ -798,7 +877,7 @@ void x64EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
   PinScope pins;
   if (op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM && a->kind != IR_VREGTYPE_OFS) {
     if (a->kind == IR_VREGTYPE_VAR && a->sym != nullptr && a->sym->symClass != SYM_VAR)
-      insn("lea rax, [rip+" + x64SymName(a->sym) + "]");
+      insn("lea rax, [" + symAddress(a->sym, 0) + "]");
     else
       insn("lea rax, " + memOf(a));
   } else {
@@ -811,12 +890,10 @@ void x64EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
 
 namespace {
 
-const char* const intArgRegs[] = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
-
 // One eightbyte of an argument and where it travels.
 struct ArgPart {
   IrVreg* vreg;
-  int64_t offset;   // structures: byte offset of the eightbyte, else -1
+  int64_t offset;   // structures: byte offset of the eightbyte, else -1; -2 the address of a copy
   X64ArgWhere where;
   int64_t index;    // register number or stack slot
 };
@@ -827,6 +904,23 @@ std::string withOffset(const std::string& mem, int64_t offset) {
 
 void loadPart(const char* reg, const ArgPart& part) {
   PinScope pins;
+  if (part.offset == -2) {
+    // The copy made for a structure passed by reference.
+    insn(std::string("lea ") + reg + ", [rbp" + offsetText(part.vreg->offset) + "]");
+    return;
+  }
+  if (part.offset == -3) {
+    // A small structure travels as an integer of its size.
+    int64_t size = symCalcLen(part.vreg->dtype, part.vreg->subtype);
+    std::string mem = memOf(part.vreg);
+    if (size == 8)
+      insn(std::string("mov ") + reg + ", QWORD PTR " + mem);
+    else if (size == 4)
+      insn(std::string("mov ") + subReg(reg, 4) + ", DWORD PTR " + mem);
+    else
+      insn(std::string("movzx ") + subReg(reg, 4) + ", " + ptrWord(size) + mem);
+    return;
+  }
   if (part.offset < 0)
     x64LoadReg(reg, part.vreg);
   else
@@ -840,13 +934,33 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
   X64ArgCounts counts{};
   std::vector<ArgPart> parts;
   std::vector<std::pair<IrVreg*, int64_t>> copies;  // structures copied to a stack slot
+  std::vector<IrVreg> refCopies;                     // Windows: structures copied to the frame
+  refCopies.reserve(args.size());
+  bool variadic = false;
   for (PendingArg* arg : args) {
     IrVreg* v = arg->vreg;
+    if (arg->param != nullptr && arg->param->param.paramMode == PARAM_VARARG)
+      variadic = true;
     X64ArgClass cls = x64ClassifyArg(v->dtype, v->subtype, counts);
     if (cls.inMemory)
       copies.emplace_back(v, cls.stackBase);
+    if (cls.byReference) {
+      IrVreg copy = *v;
+      copy.offset = x64FrameTemp(symCalcLen(v->dtype, v->subtype));
+      refCopies.push_back(copy);
+      parts.push_back({&refCopies.back(), -2, cls.where[0], cls.index[0]});
+      // Copied now: the callee may change its copy.
+      PinScope pins;
+      claimStringRegs();
+      std::string from = memOf(v);
+      blockCopy(from, "[rbp" + offsetText(copy.offset) + "]", symCalcLen(v->dtype, v->subtype));
+      for (X64Reg r : {X64_RDI, X64_RSI, X64_RCX})
+        x64RegState[r] = X64_REG_FREE;
+      continue;
+    }
+    bool small = !x64State.sysV && isStruct(v->dtype);
     for (int64_t k = 0; k < cls.count; k++)
-      parts.push_back({v, isStruct(v->dtype) ? 8 * k : -1, cls.where[k], cls.index[k]});
+      parts.push_back({v, small ? -3 : isStruct(v->dtype) ? 8 * k : -1, cls.where[k], cls.index[k]});
   }
   // Values in the registers that the call clobbers go to their slots first;
   // from then on the argument registers are locked while the arguments are
@@ -856,7 +970,8 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
   x64LockArgRegs(0);
   // The outgoing area is made below whatever GOSUB has pushed, in 16-byte
   // steps so the callee finds the stack aligned.
-  int64_t area = (8 * counts.stack + 15) / 16 * 16;
+  int64_t slots = x64State.sysV ? counts.stack : std::max<int64_t>(counts.ints, 4);
+  int64_t area = (8 * slots + 15) / 16 * 16;
   if (area > 0)
     insn("sub rsp, " + std::to_string(area));
   for (auto [v, base] : copies) {
@@ -879,10 +994,14 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
         loadPart("rax", part);
         insn("movq " + xmm + ", rax");
       }
+      // A variadic callee on Windows reads every argument from the
+      // integer registers' home slots.
+      if (!x64State.sysV && variadic)
+        insn(std::string("movq ") + x64IntArgRegs()[part.index] + ", " + xmm);
     }
   for (const ArgPart& part : parts)
     if (part.where == X64ArgWhere::Int)
-      loadPart(intArgRegs[part.index], part);
+      loadPart(x64IntArgRegs()[part.index], part);
   for (PendingArg* arg : args)
     irPendingRemove(arg);
   std::string callee = target;
@@ -916,7 +1035,8 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
 }  // namespace
 
 void x64EmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
-  callWith(x64SymName(proc), nullptr, result, level);
+  bool shared = x64State.sysV && cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_DYNAMICLIB;
+  callWith(x64SymName(proc) + (shared ? "@PLT" : ""), nullptr, result, level);
 }
 
 void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t level) {
@@ -1171,10 +1291,19 @@ void x64EmitAsmLine(AstAsmItem* first) {
       x64EmitError("in emitasm token unknown");
       continue;
     }
-    if (sym->symClass == SYM_VAR && x64IsFrameVar(sym))
-      line += std::to_string(x64VarHome(sym)) + "[rbp]";
-    else if (sym->symClass == SYM_VAR)
-      line += x64SymName(sym) + "[rip]";
+    if (sym->symClass == SYM_VAR) {
+      // A variable without a size keyword before it is used at its own size.
+      std::string lower;
+      for (char c : line.substr(line.size() >= 4 ? line.size() - 4 : 0))
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      int64_t size = symGetVarTotalSize(sym);
+      if (lower != "ptr " && (size == 1 || size == 2 || size == 4 || size == 8))
+        line += ptrWord(size);
+      if (x64IsFrameVar(sym))
+        line += std::to_string(x64VarHome(sym)) + "[rbp]";
+      else
+        line += x64SymName(sym) + "[rip]";
+    }
     else
       line += x64SymName(sym);
   }

@@ -32,6 +32,8 @@ std::string& selectedBuffer() {
 
 void x64EmitLine(std::string_view text, int mode) {
   std::string line(text);
+  if (x64Debug.pendingLine >= 0 && mode != 1 && !line.empty() && x64State.buffer == X64_BUF_BODY)
+    x64StabLineBefore();
   if (x64State.cmpCountdown != 0 && --x64State.cmpCountdown == 0)
     x64State.cmpVreg = X64_REG_FREE;
   if (mode != 1 && mode != 2)

@@ -304,8 +304,9 @@ void x64TrackRegisters(const std::string& raw) {
           x64RegState[r] = X64_REG_FREE;
         continue;
       }
+      // A move onto itself ("r11, r11", not "r11, r11d").
       std::string self = std::string(x64RegNames64[r]) + ", " + x64RegNames64[r];
-      if (line.find(self) != std::string::npos) {
+      if (findToken(line, self.c_str()) != std::string::npos) {
         if (x64RegState[r] != X64_REG_LOCKED)
           x64RegState[r] = X64_REG_FREE;
         return;

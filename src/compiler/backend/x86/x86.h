@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ir.h"
@@ -39,9 +40,12 @@ struct X86State {
   int64_t tempBytes;        // temp area of the current block
   int64_t tempMax;          // largest temp area of the procedure
   std::vector<int64_t> regSlots;  // temp offset per REG number, -1 none
+  std::unordered_set<const Symbol*> written;  // module variables already written
   std::vector<Symbol*> ctors;
   std::vector<Symbol*> dtors;
   IrVreg* lastResult;       // value the next JEQ/JNE tests
+  std::string lastInsn;     // the body's last instruction line
+  size_t lastInsnEnd;       // the body's size right after it
   Symbol* proc;             // the procedure being written
   bool open;
   int fd;

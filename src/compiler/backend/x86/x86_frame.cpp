@@ -190,6 +190,7 @@ void x86ProcBegin(Symbol* proc, Symbol*) {
   x86State.proc = proc;
   irResetRegNumbers();
   x86State.bodyText.clear();
+  x86State.lastInsn.clear();
   x86State.inBody = true;
   x86State.regSlots.clear();
   x86State.tempBytes = 0;

@@ -5,6 +5,8 @@
 // operations except for a function result on its way out. Address
 // registers of indexed and pointer operands are the scratch registers
 // that the value being moved does not occupy.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -536,10 +538,18 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
 }
 
 void int64Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
+  bool sign = isSigned(a->dtype);
+  bool shiftSign = is64(dst->dtype) ? isSigned(dst->dtype) : sign;
+  if ((op == AST_OP_SHL || op == AST_OP_SHR) && b->kind == IR_VREGTYPE_IMM && b->value >= 64) {
+    // Every bit is shifted out.
+    insn("xor eax, eax");
+    insn("xor edx, edx");
+    store64(dst, "eax", "edx", "ecx");
+    return;
+  }
   insn("push ebx");
   load64("ecx", "ebx", b);
   load64("eax", "edx", a);
-  bool sign = isSigned(a->dtype);
   switch (op) {
     case AST_OP_ADD: insn("add eax, ecx"); insn("adc edx, ebx"); break;
     case AST_OP_SUB: insn("sub eax, ecx"); insn("sbb edx, ebx"); break;
@@ -571,11 +581,11 @@ void int64Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
         insn("xor eax, eax");
       } else {
         insn("shrd eax, edx, cl");
-        insn(sign ? "sar edx, cl" : "shr edx, cl");
+        insn(shiftSign ? "sar edx, cl" : "shr edx, cl");
         insn("test cl, 32");
         insn("jz " + done);
         insn("mov eax, edx");
-        insn(sign ? "sar edx, 31" : "xor edx, edx");
+        insn(shiftSign ? "sar edx, 31" : "xor edx, edx");
       }
       x86WriteLabel(done);
       break;
@@ -608,6 +618,8 @@ void int64Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
 
 void int32Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
   bool sign = isSigned(a->dtype);
+  // A shift is arithmetic by the signedness of its destination.
+  bool shiftSign = isPtr(dst->dtype) ? false : isSigned(dst->dtype);
   load32("ecx", b);
   load32("eax", a);
   switch (op) {
@@ -626,7 +638,7 @@ void int32Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
       insn("or eax, ecx");
       break;
     case AST_OP_SHL: insn("shl eax, cl"); break;
-    case AST_OP_SHR: insn(sign ? "sar eax, cl" : "shr eax, cl"); break;
+    case AST_OP_SHR: insn(shiftSign ? "sar eax, cl" : "shr eax, cl"); break;
     case AST_OP_INTDIV:
     case AST_OP_MOD:
       if (sign) {
@@ -949,7 +961,7 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
     case AST_OP_SGN:
       insn("xor ecx, ecx");
       insn("test eax, eax");
-      insn("setg cl");
+      insn(sign ? "setg cl" : "setne cl");
       if (sign)
         insn("sar eax, 31");
       else
@@ -1122,25 +1134,15 @@ void x86EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
     store32(result, "eax", "ecx");
 }
 
-void x86EmitPushArg(Symbol*, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg) {
+void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg) {
   x86State.lastResult = nullptr;
-  if (regVreg != nullptr) {
+  if (regVreg != nullptr && param != nullptr && (param->param.paramReg == 1 || param->param.paramReg == 2)) {
     // Loaded into its register only at the call: the other arguments'
     // code uses every scratch register.
     int64_t slot = x86NewTemp(8);
     load32("eax", arg);
     insn("mov dword ptr [ebp" + x86TempSlot(slot) + "], eax");
-    const char* reg = "ecx";
-    if (regVreg->kind == IR_VREGTYPE_REG) {
-      // The tree layer numbers its register parameters 1 (ecx) and 2 (edx)
-      // by their position among the register-passed ones.
-      size_t before = 0;
-      for (const RegArg& r : regArgs)
-        if (r.level == level)
-          before++;
-      reg = before == 0 ? "ecx" : "edx";
-    }
-    regArgs.push_back({slot, reg, level});
+    regArgs.push_back({slot, param->param.paramReg == 1 ? "ecx" : "edx", level});
     return;
   }
   if (udtLength > 0) {
@@ -1328,9 +1330,28 @@ void x86EmitAsmLine(AstAsmItem* first) {
     if (item->kind == 0 && item->text != nullptr) {
       line += item->text;
     } else if (item->kind == 1 && item->sym != nullptr) {
+      // "ebp-8" alone is no operand: outside brackets a frame variable
+      // gets them, so that both "[n]" and "n" name its memory.
+      bool bracket = isFrameSym(item->sym) && std::count(line.begin(), line.end(), '[') <=
+                                                  std::count(line.begin(), line.end(), ']');
+      if (bracket) {
+        // Without a size keyword the variable's own size is meant.
+        size_t end = line.find_last_not_of(" \t");
+        std::string tail = end == std::string::npos || end < 2 ? "" : line.substr(end - 2, 3);
+        for (char& c : tail)
+          c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        Dtype type = item->sym->dtype;
+        int64_t size = isPtr(type) ? 4 : isStruct(type) ? 0 : symTypeInfo(type).size;
+        if (tail != "ptr" && (size == 1 || size == 2 || size == 4 || size == 8) &&
+            (isPtr(type) || symTypeInfo(type).dclass <= DATACLASS_FLOAT))
+          line += ptrWord(size);
+        line += '[';
+      }
       line += nameOf(item->sym);
       if (item->sym->offset != 0)
         line += disp(item->sym->offset);
+      if (bracket)
+        line += ']';
     }
   }
   x86WriteText(line + "\n");

@@ -84,12 +84,37 @@ bool x86IsLinux() { return cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_LINUX; }
 
 bool x86Debug() { return cfgGetOption(CFG_OPT_DEBUG) != 0; }
 
+namespace {
+
+// "mov M, R" then "mov R, M": the load gives R what it already holds.
+bool reloadsLastStore(std::string_view last, std::string_view text) {
+  if (last.substr(0, 4) != "mov " || text.substr(0, 4) != "mov ")
+    return false;
+  size_t comma = last.rfind(", ");
+  if (comma == std::string_view::npos)
+    return false;
+  std::string_view memory = last.substr(4, comma - 4);
+  std::string_view reg = last.substr(comma + 2);
+  if (memory.find('[') == std::string_view::npos || reg.find('[') != std::string_view::npos)
+    return false;
+  return text.size() == 4 + reg.size() + 2 + memory.size() && text.substr(4, reg.size()) == reg &&
+         text.substr(4 + reg.size(), 2) == ", " && text.substr(6 + reg.size()) == memory;
+}
+
+}  // namespace
+
 void x86WriteInsn(std::string_view text) {
   std::string& o = out();
+  // Only straight after the store: a label line in between ends the match.
+  if (x86State.inBody && !x86State.lastInsn.empty() && o.size() == x86State.lastInsnEnd &&
+      reloadsLastStore(x86State.lastInsn, text))
+    return;
   if (x86Debug())
     o += '\t';
   o += text;
   o += '\n';
+  x86State.lastInsn.assign(text);
+  x86State.lastInsnEnd = o.size();
 }
 
 void x86WriteText(std::string_view text) { out() += text; }
@@ -192,6 +217,7 @@ bool x86OpenOutput() {
   x86State.sectPriority = -1;
   x86State.ctors.clear();
   x86State.dtors.clear();
+  x86State.written.clear();
   x86WriteText("\t.intel_syntax noprefix\n");
   return true;
 }
@@ -220,6 +246,9 @@ int64_t x86GetOptionValue(int64_t option) {
 // ---- variables ----------------------------------------------------------------------
 
 void x86EmitVar(Symbol* sym) {
+  // The global list and the DATA tables can both name a variable.
+  if (!x86State.written.insert(sym).second)
+    return;
   bool saved = x86State.inBody;
   x86State.inBody = false;
   if (isLiteral(sym)) {
@@ -242,8 +271,11 @@ void x86EmitProcStatics(Symbol* first) {
   for (Symbol* sym = first; sym != nullptr; sym = sym->next) {
     if (sym->symClass == SYM_SCOPE)
       x86EmitProcStatics(sym->scp.memberList.head);
-    else if (sym->symClass == SYM_VAR && (sym->attrib & SYM_ATTRIB_STATIC))
+    else if (sym->symClass == SYM_VAR && (sym->attrib & SYM_ATTRIB_STATIC)) {
       x86EmitVar(sym);
+      // The symbol dies with its procedure and its record is reused.
+      x86State.written.erase(sym);
+    }
   }
 }
 

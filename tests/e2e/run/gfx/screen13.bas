@@ -52,3 +52,37 @@ view (200, 100)-(209, 109), 7, 12
 print point(5, 5); point(-1, 5); point(-2, 5)
 view
 print point(205, 105); point(199, 105); point(198, 105)
+
+' PALETTE GET into 64-bit variables and arrays.
+dim as longint wide, table(255)
+palette 4, &h2A
+palette get 4, wide
+palette get using table
+print wide; table(4); table(15)
+
+' An 8-bit BMP file keeps the page and its palette.
+dim as any ptr screenPage
+palette 9, 1, 2, 3
+pset (300, 190), 9
+bsave "p8.bmp", screenPage
+palette 9, 0, 0, 0
+cls
+print point(300, 190);
+bload "p8.bmp"
+palette get 9, r, g, b
+print point(300, 190); r; g; b
+kill "p8.bmp"
+
+' PAINT with a tile: rows of eight pixels, repeated across the area.
+line (100, 100)-(109, 109), 15, b
+paint (105, 105), chr(1, 1, 1, 1, 2, 2, 2, 2) & chr(3, 3, 3, 3, 3, 3, 3, 3), 15
+print point(104, 104); point(108, 104); point(104, 105); point(101, 101); point(100, 100)
+
+' X runs the commands of another string, named by its address.
+dim as string square = "C9 R4 D4 L4 U4"
+#ifdef __ZQ_64BIT__
+draw "BM200,10 X" & mklongint(cast(longint, @square)) & " BM210,10 X" & mklongint(cast(longint, @square))
+#else
+draw "BM200,10 X" & mkl(cast(long, @square)) & " BM210,10 X" & mkl(cast(long, @square))
+#endif
+print point(202, 10); point(204, 12); point(202, 14); point(212, 14); point(202, 12)

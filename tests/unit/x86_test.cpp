@@ -1,0 +1,130 @@
+// The 32-bit x86 back end: the frame clearing forms by processor level
+// directly, and small programs compiled with -target linux-x86 whose
+// assembly must hold the expected lines, pass the assembler and, where
+// the 32-bit runtime is built, run with the expected output.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "cfg.h"
+#include "test_support.h"
+#include "x86.h"
+
+namespace {
+
+std::string clearText(int64_t cpu, int64_t bytes, int64_t base) {
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_CPU, cpu);
+  x86State = X86State{};
+  x86State.inBody = true;
+  x86ClearFrame(bytes, base);
+  std::string text = x86State.bodyText;
+  x86State = X86State{};
+  return text;
+}
+
+TEST(X86Frame, ClearFrameByProcessor) {
+  struct Case {
+    int64_t cpu, bytes, base;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1, 0, 4, ""},
+      {1, 20, 4,
+       "mov dword ptr [ebp-24], 0\nmov dword ptr [ebp-20], 0\nmov dword ptr [ebp-16], 0\n"
+       "mov dword ptr [ebp-12], 0\nmov dword ptr [ebp-8], 0\n"},
+      {1, 28, 0, "push edi\nlea edi, [ebp-28]\nmov ecx,7\nxor eax, eax\nrep stosd\npop edi\n"},
+      {3, 12, 8, "pxor mm0, mm0\nmovq [ebp-16], mm0\nemms\nmov dword ptr [ebp-20], 0\n"},
+      {3, 64, 0,
+       "push edi\nlea edi, [ebp-64]\nmov ecx,8\npxor mm0, mm0\n.Lzx1:\nmovq [edi], mm0\nadd edi, 8\n"
+       "dec ecx\njnz .Lzx1\nemms\npop edi\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cpu) + "/" + std::to_string(c.bytes));
+    EXPECT_EQ(clearText(c.cpu, c.bytes, c.base), c.expected);
+  }
+}
+
+struct Program {
+  const char* name;
+  const char* source;
+  std::vector<std::string> asmLines;   // each must appear in the .asm file
+  std::vector<std::string> absent;     // none may appear in it
+  const char* output;
+};
+
+bool haveRuntime32() {
+  std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86/libzq.a";
+  return ::access(lib.c_str(), R_OK) == 0;
+}
+
+class X86Program : public testing::TestWithParam<Program> {};
+
+TEST_P(X86Program, AssemblesAndRuns) {
+  const Program& p = GetParam();
+  std::string base = testTempPath("x86", p.name);
+  {
+    std::ofstream(base + ".bas") << p.source;
+  }
+  std::string zqc = std::string(ZQC_BINARY_DIR) + "/zqc";
+  // -R keeps the assembly; the object is made by the assembler.
+  std::string module = base.substr(base.rfind('/') + 1);
+  ASSERT_EQ(runTool({zqc, "-target", "linux-x86", "-gen", "gas", "-R", "-c", base + ".bas", "-m", module, "-o",
+                     base + ".o"},
+                    base + ".log"),
+            0)
+      << readFile(base + ".log");
+  std::string text = readFile(base + ".asm");
+  for (const std::string& line : p.asmLines)
+    EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\n" << text;
+  for (const std::string& line : p.absent)
+    EXPECT_EQ(text.find(line), std::string::npos) << "unexpected: " << line << "\n" << text;
+  if (haveRuntime32()) {
+    EXPECT_EQ(runTool({zqc, "-target", "linux-x86", base + ".bas", "-x", base}, base + ".log"), 0)
+        << readFile(base + ".log");
+    EXPECT_EQ(runTool({base}, base + ".out"), 0);
+    EXPECT_EQ(readFile(base + ".out"), p.output);
+  }
+  for (const char* ext : {".bas", ".asm", ".log", ".out", ".o", ""})
+    std::remove((base + ext).c_str());
+}
+
+const Program programs[] = {
+    // On linux even a procedure without locals keeps the stack aligned to 16.
+    {"frames",
+     "SUB quiet()\nEND SUB\n"
+     "SUB pair STDCALL (BYVAL a AS LONG, BYVAL b AS LONG)\n  PRINT a + b\nEND SUB\n"
+     "quiet\npair 40, 2\n",
+     {"QUIET:\n.type QUIET, @function\npush ebp\nmov ebp, esp\nsub esp, 8\n", "ret\n.size QUIET, .-QUIET\n",
+      "ret 8\n.size PAIR",
+      "main:\n.type main, @function\npush ebp\nmov ebp, esp\nand esp, 0xFFFFFFF0\nsub esp, ",
+      "mov esp, ebp\npop ebp\nret\n.size main, .-main\n", "\t.intel_syntax noprefix\n"},
+     {},
+     " 42\n"},
+    {"data",
+     "DIM SHARED s AS STRING * 10 = \"abc\"\nDIM SHARED q AS LONGINT = -1\nDIM SHARED b AS BOOLEAN = TRUE\n"
+     "DIM SHARED d AS DOUBLE\nDIM SHARED n AS LONG = -5\n"
+     "SUB hello() CONSTRUCTOR\n  PRINT \"ctor\"\nEND SUB\n"
+     "PRINT LEFT(s, 3); q; b; d; n\n",
+     {".ascii \"abc\\0\"\n.skip 7,0\n", ".quad 0xFFFFFFFFFFFFFFFF\n", ".byte 1\n", ".long -5\n",
+      ".balign 8\n\t.lcomm\tD,8\n", "\n.section .ctors, \"aw\", @progbits\n.int HELLO\n",
+      "\n.section .rodata\n"},
+     {},
+     "ctor\nabc-1true 0-5\n"},
+    // The x87 stack is empty between statements: a call whose floating-point
+    // result is dropped pops it.
+    {"floats",
+     "FUNCTION half(BYVAL x AS DOUBLE) AS DOUBLE\n  RETURN x / 2\nEND FUNCTION\n"
+     "DIM i AS LONG\nFOR i = 1 TO 20\n  half(i)\nNEXT\n"
+     "DIM s AS SINGLE = 1.5\nPRINT half(5); s * 2; CLNG(2.5); CLNG(3.5); CLNG(-2.5); INT(-2.5); FIX(-2.5)\n",
+     {"fstp st(0)"},
+     {},
+     " 2.5 3 2 4-2-3-2\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, X86Program, testing::ValuesIn(programs),
+                         [](const testing::TestParamInfo<Program>& info) { return info.param.name; });
+
+}  // namespace
