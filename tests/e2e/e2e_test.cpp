@@ -99,6 +99,13 @@ const std::vector<Backend>& backends() {
        .leftOut = {{"threads/threadcall", "not yet: the 32-bit runtime's THREADCALL does not pass the arguments"}},
        .target = "linux-x86",
        .cpu = "x86"},
+      // SSE arithmetic and comparisons must print what the x87 prints.
+      {.name = "gassse",
+       .args = {"-target", "linux-x86", "-gen", "gas", "-fpu", "sse"},
+       .leftOut = {{"threads/threadcall", "not yet: the 32-bit runtime's THREADCALL does not pass the arguments"}},
+       .target = "linux-x86",
+       .cpu = "x86",
+       .outName = "gas"},
       {.name = "win64",
        .args = {"-target", "win64", "-gen", "gcc"},
        .leftOut = plus(windows, {asm32}),

@@ -20,6 +20,7 @@ cases=(
   "modules|modules|\$zqc main.bas stats.bas -x stats_demo|./stats_demo"
   "modules_objects|modules|\$zqc -c stats.bas;\$zqc main.bas stats.o -x stats_objects|./stats_objects"
   "library|library|\$zqc -lib mathlib.bas;\$zqc useit.bas -p .|./useit"
+  "graphics|.|\$zqc graphics.bas|./graphics"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name dir build program <<<"$row"
@@ -32,7 +33,8 @@ for row in "${cases[@]}"; do
     fi
   done
   if [ $ok = 1 ]; then
-    actual=$(cd "$work/$dir" && "$program" 2>&1)
+    # Without a display the graphics example draws off-screen and does not wait.
+    actual=$(cd "$work/$dir" && env -u DISPLAY "$program" 2>&1)
     if [ "$actual" != "$(cat "$expected/$name.out")" ]; then
       echo "FAIL $name: output differs"; diff <(echo "$actual") "$expected/$name.out"; ok=0
     fi

@@ -114,6 +114,11 @@ TEST_F(CfgTest, VaListKind) {
       {CFG_SYS_LINUX, CFG_CPU_ARMV7A, CFG_BACKEND_GCC, false, 5},
       {CFG_SYS_LINUX, CFG_CPU_X86_64, CFG_BACKEND_GAS64, false, 3},
       {CFG_SYS_LINUX, CFG_CPU_686, CFG_BACKEND_GAS, false, 1},
+      // LLVM makes the ABI's own list with llvm.va_start: never the pointer walk.
+      {CFG_SYS_LINUX, CFG_CPU_X86_64, CFG_BACKEND_LLVM, false, 3},
+      {CFG_SYS_WIN32, CFG_CPU_X86_64, CFG_BACKEND_LLVM, true, 2},
+      {CFG_SYS_LINUX, CFG_CPU_686, CFG_BACKEND_LLVM, true, 2},
+      {CFG_SYS_LINUX, CFG_CPU_AARCH64, CFG_BACKEND_LLVM, false, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.system << "/" << c.cpu << "/" << c.backend);

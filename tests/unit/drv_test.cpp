@@ -62,12 +62,23 @@ protected:
           ("zqc-drv-" + std::to_string(getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
+    // The driver's private directory goes inside dir, so that it goes with it
+    // even where a test never reaches the driver's own clean-up.
+    const char* tmp = getenv("TMPDIR");
+    savedTmp = tmp ? tmp : "";
+    setenv("TMPDIR", dir.c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    drvRemoveTempDir();
+    if (savedTmp.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", savedTmp.c_str(), 1);
+    fs::remove_all(dir);
+  }
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
   }
   fs::path dir;
+  std::string savedTmp;
 };
 
 struct CommandCase {

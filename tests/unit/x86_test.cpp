@@ -53,6 +53,7 @@ struct Program {
   std::vector<std::string> asmLines;   // each must appear in the .asm file
   std::vector<std::string> absent;     // none may appear in it
   const char* output;
+  std::vector<std::string> options = {};  // more compiler options
 };
 
 bool haveRuntime32() {
@@ -71,19 +72,19 @@ TEST_P(X86Program, AssemblesAndRuns) {
   std::string zqc = std::string(ZQC_BINARY_DIR) + "/zqc";
   // -R keeps the assembly; the object is made by the assembler.
   std::string module = base.substr(base.rfind('/') + 1);
-  ASSERT_EQ(runTool({zqc, "-target", "linux-x86", "-gen", "gas", "-R", "-c", base + ".bas", "-m", module, "-o",
-                     base + ".o"},
-                    base + ".log"),
-            0)
-      << readFile(base + ".log");
+  std::vector<std::string> args = {zqc, "-target", "linux-x86", "-gen", "gas", "-R", "-c", base + ".bas", "-m", module,
+                                   "-o", base + ".o"};
+  args.insert(args.end(), p.options.begin(), p.options.end());
+  ASSERT_EQ(runTool(args, base + ".log"), 0) << readFile(base + ".log");
   std::string text = readFile(base + ".asm");
   for (const std::string& line : p.asmLines)
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\n" << text;
   for (const std::string& line : p.absent)
     EXPECT_EQ(text.find(line), std::string::npos) << "unexpected: " << line << "\n" << text;
   if (haveRuntime32()) {
-    EXPECT_EQ(runTool({zqc, "-target", "linux-x86", base + ".bas", "-x", base}, base + ".log"), 0)
-        << readFile(base + ".log");
+    std::vector<std::string> link = {zqc, "-target", "linux-x86", base + ".bas", "-x", base};
+    link.insert(link.end(), p.options.begin(), p.options.end());
+    EXPECT_EQ(runTool(link, base + ".log"), 0) << readFile(base + ".log");
     EXPECT_EQ(runTool({base}, base + ".out"), 0);
     EXPECT_EQ(readFile(base + ".out"), p.output);
   }
@@ -122,6 +123,25 @@ const Program programs[] = {
      {"fstp st(0)"},
      {},
      " 2.5 3 2 4-2-3-2\n"},
+    // Unwind information (-e) around a frame, in the order the assembler
+    // needs it.
+    {"unwind",
+     "SUB hi(BYVAL n AS LONG)\n  PRINT n\nEND SUB\nhi 3\n",
+     {"HI:\n.type HI, @function\n.cfi_startproc\npush ebp\n.cfi_def_cfa_offset 8\n.cfi_offset 5, -8\n"
+      "mov ebp, esp\n.cfi_def_cfa_register 5\n",
+      "mov esp, ebp\npop ebp\n.cfi_restore 5\n.cfi_def_cfa 4, 4\nret\n.size HI, .-HI\n.cfi_endproc\n"},
+     {},
+     " 3\n",
+     {"-e"}},
+    // SSE mode: arithmetic in the operands' precision, results still
+    // arrive on the x87 stack from calls.
+    {"sse",
+     "DIM a AS SINGLE = 1.5, b AS SINGLE = 0.25\nDIM d AS DOUBLE = 2\n"
+     "PRINT a + b; a * b > b; d / 4; SQR(d) < 1.5; SQR(a * 6)\n",
+     {"addss xmm0, xmm1", "mulss xmm0, xmm1", "ucomiss xmm0, xmm1", "divsd xmm0, xmm1", "sqrtsd xmm0, xmm0"},
+     {"fadd", "fmul", "fdiv"},
+     " 1.75-1 0.5-1 3\n",
+     {"-fpu", "sse"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, X86Program, testing::ValuesIn(programs),

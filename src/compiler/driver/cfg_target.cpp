@@ -242,7 +242,10 @@ int32_t cfgGetVaListKind() {
     kind = 1;
     break;
   }
-  if (kind == 2 && cfgEnv.options[CFG_OPT_VALISTASPTR]) kind = 1;
+  // Under LLVM the named parameters are local copies: a list walked from
+  // the last one's address would read the copy's neighbours.
+  if (kind == 2 && cfgEnv.options[CFG_OPT_VALISTASPTR] && cfgEnv.options[CFG_OPT_BACKEND] != CFG_BACKEND_LLVM)
+    kind = 1;
   return kind;
 }
 

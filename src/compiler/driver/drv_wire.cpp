@@ -121,6 +121,12 @@ void drvInstallSubsystems() {
   ppInstallHooks();
   symHooks.resolveFwdRefInTree = astResolveFwdRefInTree;
   symHooks.buildImplicitBody = astBuildImplicitBody;
+  // An integer argument matches a pointer parameter (with the lowest score)
+  // where an assignment would take it without a diagnostic: 0, or an integer
+  // of pointer size.
+  symHooks.intAsPointerOk = [](Dtype param, const Symbol*, const AstNode* arg) {
+    return astConvPtrDiagnostic(param, arg->dtype, const_cast<AstNode*>(arg), 0) == 0;
+  };
   astInstallVtableBuilders();
   cfgEntryHooks.declare = declareEntryProc;
 }

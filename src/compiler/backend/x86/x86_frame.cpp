@@ -135,6 +135,8 @@ void x86Init() {
   x86State.sectPriority = -1;
   irSharedInit();
   irActive().capFlags |= IRCAP_INTCONDBRANCH | IRCAP_INTSELFOP | IRCAP_MULCONST;
+  if (cfgGetOption(CFG_OPT_FPU) == 1)
+    irActive().capFlags |= IRCAP_SSE;
 }
 
 void x86End() {

@@ -398,6 +398,51 @@ void roundWith(int64_t modeBits) {
   insn("add esp, 4");
 }
 
+// ---- SSE mode ---------------------------------------------------------------------------
+
+// Arithmetic and comparisons run on xmm0 and xmm1 in SSE mode, in the
+// precision of their operands; conversions and functions stay on the x87.
+bool sseMode() { return cfgGetOption(CFG_OPT_FPU) == 1; }
+
+void loadXmm(const char* xmm, IrVreg* v, bool single) {
+  std::string x = xmm;
+  if (isFloat(v->dtype) && v->kind != IR_VREGTYPE_IMM) {
+    std::string m = std::string(ptrWord(sizeOf(v))) + mem(v, "ecx");
+    if (isSingle(v->dtype) == single)
+      insn(std::string(single ? "movss " : "movsd ") + x + ", " + m);
+    else
+      insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + x + ", " + m);
+    return;
+  }
+  loadFloat(v);
+  insn("sub esp, 8");
+  insn("fstp qword ptr [esp]");
+  insn(std::string(single ? "cvtsd2ss " : "movsd ") + x + ", qword ptr [esp]");
+  insn("add esp, 8");
+}
+
+void storeXmm0(IrVreg* dst, bool single) {
+  if (isFloat(dst->dtype)) {
+    std::string m = std::string(ptrWord(sizeOf(dst))) + mem(dst, "ecx");
+    if (isSingle(dst->dtype) != single)
+      insn(single ? "cvtss2sd xmm0, xmm0" : "cvtsd2ss xmm0, xmm0");
+    insn(std::string(isSingle(dst->dtype) ? "movss " : "movsd ") + m + ", xmm0");
+    return;
+  }
+  if (single)
+    insn("cvtss2sd xmm0, xmm0");
+  insn("sub esp, 8");
+  insn("movsd qword ptr [esp], xmm0");
+  insn("fld qword ptr [esp]");
+  insn("add esp, 8");
+  storeFloat(dst);
+}
+
+bool bothSingle(IrVreg* a, IrVreg* b) {
+  auto single = [](IrVreg* v) { return isSingle(v->dtype) || !isFloat(v->dtype); };
+  return single(a) && single(b) && (isSingle(a->dtype) || isSingle(b->dtype));
+}
+
 // ---- comparisons ---------------------------------------------------------------------
 
 bool isCompare(int32_t op) { return op >= AST_OP_EQ && op <= AST_OP_LE; }
@@ -432,11 +477,18 @@ void floatCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) 
   bool swap = op == AST_OP_LT || op == AST_OP_LE;
   IrVreg* first = swap ? a : b;
   IrVreg* second = swap ? b : a;
-  loadFloat(first);
-  loadFloat(second);
-  insn("fucompp");
-  insn("fnstsw ax");
-  insn("sahf");
+  if (sseMode()) {
+    bool single = bothSingle(a, b);
+    loadXmm("xmm0", second, single);
+    loadXmm("xmm1", first, single);
+    insn(single ? "ucomiss xmm0, xmm1" : "ucomisd xmm0, xmm1");
+  } else {
+    loadFloat(first);
+    loadFloat(second);
+    insn("fucompp");
+    insn("fnstsw ax");
+    insn("sahf");
+  }
   switch (op) {
     case AST_OP_EQ:
       insn("sete al");
@@ -530,6 +582,16 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
     default:
       x86Unsupported("floating-point operation " + std::to_string(op));
       return;
+  }
+  if (sseMode()) {
+    bool single = bothSingle(a, b) && (!isFloat(dst->dtype) || isSingle(dst->dtype));
+    std::string m = mnemonic;
+    m = m.substr(1, 3) + (single ? "ss" : "sd");
+    loadXmm("xmm0", a, single);
+    loadXmm("xmm1", b, single);
+    insn(m + " xmm0, xmm1");
+    storeXmm0(dst, single);
+    return;
   }
   std::string second = floatOperand(b);
   loadFloat(a);
@@ -772,6 +834,10 @@ void becomeReg(IrVreg* a, const IrVreg* fresh) {
 }  // namespace
 
 void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
+  if (a->vectorWidth > 0 || b->vectorWidth > 0) {
+    x86Unsupported("vector operations");
+    return;
+  }
   bool floating = isFloat(a->dtype) || isFloat(b->dtype) || (op == AST_OP_DIV);
   if (result == nullptr && label == nullptr && a->kind != IR_VREGTYPE_REG && (floating || isCompare(op))) {
     IrVreg* fresh = freshDst(a);
@@ -824,6 +890,13 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
         insn("add esp, 4");
       }
       storeFloat(dst);
+      return;
+    }
+    if (op == AST_OP_SQRT && sseMode()) {
+      bool single = isSingle(a->dtype) && (!isFloat(dst->dtype) || isSingle(dst->dtype));
+      loadXmm("xmm0", a, single);
+      insn(single ? "sqrtss xmm0, xmm0" : "sqrtsd xmm0, xmm0");
+      storeXmm0(dst, single);
       return;
     }
     if (op == AST_OP_SGN) {

@@ -69,13 +69,14 @@ DIM SHARED gm AS Mixed = (1, "abc", 2, (4, 5.5), {6, 7}, 8)
 DIM SHARED gp AS Packed = (1, (2, 3.5), {(4, 4.5), (5, 5.5)}, 6)
 DIM SHARED ga(0 TO 2) AS F2 = {(1, 2, 3, 4), (5, 6, 7, 8)}
 
+' The distance of a member from its record, for the members OFFSETOF cannot name
 #define OFS(v, f) (CAST(INTEGER, @v.f) - CAST(INTEGER, @v))
 
 PRINT SIZEOF(F1); SIZEOF(F2); SIZEOF(F4); SIZEOF(F8); SIZEOF(FD)
-PRINT OFS(g1, b); OFS(g1, c); OFS(g1, d)
-PRINT OFS(g2, b); OFS(g2, c); OFS(g2, d)
-PRINT OFS(g4, b); OFS(g4, c); OFS(g4, d)
-PRINT OFS(g8, b); OFS(g8, c); OFS(g8, d)
+PRINT OFFSETOF(F1, b); OFFSETOF(F1, c); OFFSETOF(F1, d)
+PRINT OFFSETOF(F2, b); OFFSETOF(F2, c); OFFSETOF(F2, d)
+PRINT OFFSETOF(F4, b); OFFSETOF(F4, c); OFFSETOF(F4, d)
+PRINT OFFSETOF(F8, b); OFFSETOF(F8, c); OFFSETOF(F8, d)
 PRINT OFS(gd, b); OFS(gd, c); OFS(gd, d)
 PRINT g1.a; g1.b; g1.c; g1.d
 PRINT g2.a; g2.b; g2.c; g2.d
@@ -83,7 +84,8 @@ PRINT g4.a; g4.b; g4.c; g4.d
 PRINT g8.a; g8.b; g8.c; g8.d
 PRINT gd.a; gd.b; gd.c; gd.d
 
-PRINT SIZEOF(Mixed); OFS(gm, s); OFS(gm, n); OFS(gm, i); OFS(gm, f); OFS(gm, inner); OFS(gm, v(1)); OFS(gm, k)
+PRINT SIZEOF(Mixed); OFFSETOF(Mixed, s); OFFSETOF(Mixed, n); OFFSETOF(Mixed, i); OFFSETOF(Mixed, f); _
+  OFFSETOF(Mixed, inner); OFS(gm, v(1)); OFFSETOF(Mixed, k)
 PRINT gm.a; " "; gm.s; gm.n; gm.i; gm.inner.x; gm.inner.y; gm.v(1); gm.v(2); gm.v(3); gm.k
 PRINT SIZEOF(Packed); OFS(gp, inner); OFS(gp, arr(0)); OFS(gp, arr(1)); OFS(gp, z)
 PRINT gp.a; gp.inner.x; gp.inner.y; gp.arr(0).x; gp.arr(0).y; gp.arr(1).x; gp.arr(1).y; gp.z
@@ -95,7 +97,7 @@ b.lo = 5
 b.mid = 300
 b.hi = 1000000
 b.tail = -2
-PRINT SIZEOF(Bits); OFS(b, tail); b.tag; b.lo; b.mid; b.hi; b.tail
+PRINT SIZEOF(Bits); OFFSETOF(Bits, tail); b.tag; b.lo; b.mid; b.hi; b.tail
 
 SUB dump(BYVAL p AS UBYTE PTR, BYVAL n AS INTEGER)
   DIM i AS INTEGER
