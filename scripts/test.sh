@@ -9,7 +9,7 @@ scripts/install-deps.sh
 for preset in ci asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  ctest --preset "$preset" -j "$(nproc)"
 done
 # The in-process fuzz target for a fixed minute under ASan and UBSan; any
 # finding fails the run (scripts/fuzz.sh leaves the input in build-fuzz/findings/).

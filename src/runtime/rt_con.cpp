@@ -223,10 +223,13 @@ void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask) {
 void zq_hPrintStringCore(RtFileHandle* handle, ZQSTRING* text, int32_t mask) {
   size_t length = text && text->data ? zq_hStrLength(text) : 0;
   char line[256];
-  if ((mask & (ZQ_PRINT_NEWLINE | ZQ_PRINT_NEWLINE2)) && length < sizeof line) {
+  bool lf = zq_hNewlineIsLF(handle);
+  if ((mask & (ZQ_PRINT_NEWLINE | ZQ_PRINT_NEWLINE2)) && length + 1 < sizeof line) {
     // A short line goes out with its line end in one write.
     if (length)
       memcpy(line, text->data, length);
+    if (!lf)
+      line[length++] = '\r';
     line[length] = '\n';
     zq_hPrintRaw(handle, line, length + 1);
   } else {

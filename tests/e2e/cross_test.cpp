@@ -62,8 +62,7 @@ class CrossTarget : public testing::TestWithParam<size_t> {
   Outcome run(const std::vector<std::string>& args) {
     ToolOptions options;
     options.dir = dir.string();
-    options.env = {"WINEPREFIX=" ZQC_WINEPREFIX, "WINEDEBUG=-all", "TMPDIR=" ZQC_WINEPREFIX "-tmp",
-                   "LD_LIBRARY_PATH=" + dir.string()};
+    options.env = {"WINEPREFIX=" ZQC_WINEPREFIX, "WINEDEBUG=-all", "LD_LIBRARY_PATH=" + dir.string()};
     std::string out = (dir / "run.out").string();
     int code = runTool(args, out, options);
     return {code, readFile(out)};
@@ -78,7 +77,9 @@ class CrossTarget : public testing::TestWithParam<size_t> {
   // Runs the program, with LF line ends whatever the target writes.
   Outcome program(const std::string& name) {
     std::vector<std::string> args;
-    if (target->wine != nullptr) args.push_back(target->wine);
+    // Every Wine process shares the server's TMPDIR; zqc itself keeps the
+    // tests' checked one.
+    if (target->wine != nullptr) args = {"/usr/bin/env", "TMPDIR=" ZQC_WINEPREFIX "-tmp", target->wine};
     args.push_back((dir / name).string());
     Outcome r = run(args);
     std::string lf;

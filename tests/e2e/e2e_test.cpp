@@ -1,5 +1,6 @@
 // Every fixture under tests/e2e/{run,diag,pp}, compiled with the built zqc.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,8 +38,8 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
 // Every run fixture under every back end, against the same expected output
 // (or NAME.B.out where a back end differs by design, else NAME.T.out where
-// its target or processor T does, as NAME.x86.out for INTEGER's width on
-// 32-bit x86). A back end leaves a
+// its target, system or processor T does, as NAME.windows.out for CR LF in
+// files and NAME.x86.out for INTEGER's width on 32-bit x86). A back end leaves a
 // fixture out only with the reason beside it.
 struct LeftOut {
   const char* path;    // below run/: a folder ("asm/") or one fixture ("asm/va_sum")
@@ -51,7 +52,8 @@ struct Backend {
   const char* tool = nullptr;  // an outside tool it needs on PATH, or nullptr
   std::vector<LeftOut> leftOut = {};
   const char* target = nullptr;  // a cross target: its lib/<target>/ must exist; NAME.<target>.out
-  const char* cpu = nullptr;     // NAME.<cpu>.out where NAME.<target>.out is missing
+  const char* system = nullptr;  // NAME.<system>.out where NAME.<target>.out is missing
+  const char* cpu = nullptr;     // NAME.<cpu>.out where both are missing
   bool generatesC = false;       // gcc must not warn about the generated C
   const char* wine = nullptr;    // a Windows program: the Wine loader that runs it ("" when missing)
   std::vector<std::string> compilerEnv = {};  // a test hook of the compiler, NAME=VALUE
@@ -61,8 +63,10 @@ struct Backend {
 const std::vector<Backend>& backends() {
   const LeftOut asm32 = {"asm32/", "inline assembly written for 32-bit x86"};
   const LeftOut cInterop = {"calls/c_interop", "not yet: a record that a C function returns comes back wrong"};
-  const LeftOut edgeOps = {"types/edge_ops", "not yet: NaN comparisons and ULONGINT to floating-point conversions"};
   const LeftOut gMacros = {"pp/builtin_macros", "-g turns ASSERT on, and the fixture shows ASSERT off"};
+  const char* vaWin32 = "not yet (LLVM): variadic lists under the win32 convention read the wrong slots";
+  const char* stdcallPtr = "not yet (LLVM): a stdcall procedure pointer type carries x86_stdcallcc inside "
+                           "the type, which llc rejects";
   const std::vector<LeftOut> windows = {
       {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
       {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
@@ -78,13 +82,13 @@ const std::vector<Backend>& backends() {
       {.name = "c", .leftOut = {asm32}, .generatesC = true},
       {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32, cInterop}},
       {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32, cInterop}},
-      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32, edgeOps}},
+      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32}},
       // With debug information every module still assembles, links and runs.
-      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, edgeOps, gMacros}, .outName = "gas64"},
+      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, gMacros}, .outName = "gas64"},
       // The same code with the peephole optimiser off must print the same.
       {.name = "gas64nopeep",
        .args = {"-gen", "gas64"},
-       .leftOut = {asm32, edgeOps},
+       .leftOut = {asm32},
        .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"},
        .outName = "gas64"},
       {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .cpu = "x86", .generatesC = true},
@@ -110,12 +114,44 @@ const std::vector<Backend>& backends() {
        .args = {"-target", "win64", "-gen", "gcc"},
        .leftOut = plus(windows, {asm32}),
        .target = "win64",
+       .system = "windows",
        .generatesC = true,
        .wine = ZQC_WINE64},
+      {.name = "llvmwin64",
+       .args = {"-target", "win64", "-gen", "llvm"},
+       .tool = "llc",
+       .leftOut = plus(windows, {asm32,
+                                 {"threads/threadcall", "not yet: the IR passes a 16-byte record by value, the "
+                                                        "Windows x64 convention by reference"}}),
+       .target = "win64",
+       .system = "windows",
+       .wine = ZQC_WINE64},
+      {.name = "llvmwin32",
+       .args = {"-target", "win32", "-gen", "llvm"},
+       .tool = "llc",
+       .leftOut = plus(windows, {{"asm32/", "not yet: operand-referencing 32-bit inline assembly"},
+                                 {"asm/va_many", vaWin32},
+                                 {"asm/va_print", vaWin32},
+                                 {"asm/va_wide", vaWin32},
+                                 {"blocks/addrof", stdcallPtr},
+                                 {"blocks/procptr_overload", stdcallPtr},
+                                 {"data/procptr_vars", stdcallPtr},
+                                 {"decl/procptr_params", stdcallPtr},
+                                 {"objects/override_levels", stdcallPtr},
+                                 {"objects/virtuals", stdcallPtr},
+                                 {"programs/geometry", stdcallPtr},
+                                 {"programs/payroll", stdcallPtr},
+                                 {"threads/freefile_open", stdcallPtr},
+                                 {"threads/threadcall", stdcallPtr}}),
+       .target = "win32",
+       .system = "windows",
+       .cpu = "x86",
+       .wine = ZQC_WINE32},
       {.name = "win32c",
        .args = {"-target", "win32", "-gen", "gcc"},
        .leftOut = windows,
        .target = "win32",
+       .system = "windows",
        .cpu = "x86",
        .generatesC = true,
        .wine = ZQC_WINE32},
@@ -179,7 +215,7 @@ TEST_P(BackendFixture, Matches) {
   config.extraArgs = run.backend->args;
   config.backend = run.backend->outName != nullptr ? run.backend->outName : run.backend->name;
   config.compilerEnv = run.backend->compilerEnv;
-  for (const char* t : {run.backend->target, run.backend->cpu})
+  for (const char* t : {run.backend->target, run.backend->system, run.backend->cpu})
     if (t != nullptr) config.targets.push_back(t);
   config.generatesC = run.backend->generatesC;
   if (run.backend->wine != nullptr) {

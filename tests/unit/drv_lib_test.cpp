@@ -372,6 +372,7 @@ TEST(ImportLibrary, DlltoolArguments) {
   setenv("DLLTOOL", tool.c_str(), 1);
   drvResetToolPaths();
   bool made = drvMakeImportLib("foo", def);
+  drvRemoveTempDir();  // as the run's exit does: dlltool's scratch lives there
   unsetenv("DLLTOOL");
   drvResetToolPaths();
   EXPECT_TRUE(made);

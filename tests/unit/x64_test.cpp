@@ -519,6 +519,27 @@ TEST_F(X64Program, WindowsConventionText) {
       << readFile(log);
 }
 
+// With -exx every frame adds its size to a running total; a frame that takes
+// it to 8 MiB prints the message and ends the program with code 4 (run with
+// a larger real stack, so the check and not the system stops it).
+TEST_F(X64Program, StackCheckStopsDeepRecursion) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc";
+  write("function deep(byval n as long) as long\n  dim pad(0 to 1000) as longint\n  pad(n mod 1000) = n\n"
+        "  if n = 0 then return 0\n  return deep(n - 1) + 1\nend function\n"
+        "print deep(100)\nprint deep(10000000)\n");
+  Built built = buildAndRun(dir, "deep", {"-gen", "gas64", "-exx"});
+  ASSERT_EQ(built.compileCode, 0) << built.log;
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string out = (dir / "deep.run").string();
+  int code = runTool({"prlimit", "--stack=33554432", (dir / "deep").string()}, out, options);
+  if (code < 0)
+    GTEST_SKIP() << "prlimit";
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(readFile(out), " 100\nAborting : stack overflow " + (dir / "prog.bas").string() + " DEEP\n");
+}
+
 // The line writer with a fresh body buffer and register state.
 class X64Lines : public ::testing::Test {
 protected:

@@ -1,13 +1,44 @@
 // Import libraries of Windows DLLs: the module-definition file the linker
 // wrote is cleaned into the form dlltool reads, and dlltool makes
 // lib<base>.dll.a beside the DLL.
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 #include "drv.h"
 #include "util.h"
+
+namespace {
+
+// dlltool leaves scratch files of its assembler runs in TMPDIR: it runs with
+// a directory of the run's own as TMPDIR, emptied and removed afterwards.
+bool runDlltool(DrvArgs& args) {
+  const std::string& base = drvTempDir();
+  std::string scratch = base.empty() ? std::string() : base + "/dlltool";
+  if (scratch.empty() || mkdir(scratch.c_str(), 0700) != 0)
+    return drvRunTool("creating import library", DRV_TOOL_DLLTOOL, args);
+  const char* previous = getenv("TMPDIR");
+  std::string saved = previous ? previous : "";
+  setenv("TMPDIR", scratch.c_str(), 1);
+  bool done = drvRunTool("creating import library", DRV_TOOL_DLLTOOL, args);
+  if (previous) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  if (DIR* dir = opendir(scratch.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (std::string_view name = entry->d_name; name != "." && name != "..")
+        unlink((scratch + "/" + std::string(name)).c_str());
+    closedir(dir);
+  }
+  rmdir(scratch.c_str());
+  return done;
+}
+
+}  // namespace
 
 bool drvCleanDefFile(const std::string& defFile) {
   std::ifstream in(defFile, std::ios::binary);
@@ -51,7 +82,7 @@ bool drvMakeImportLib(const std::string& base, const std::string& defFile) {
   DrvArgs args = {"--def",        defFile,
                   "--dllname",    std::string(utilStripPath(d.outputName)),
                   "--output-lib", std::string(utilGetPath(d.outputName)) + "lib" + base + ".dll.a"};
-  if (!drvRunTool("creating import library", DRV_TOOL_DLLTOOL, args)) return false;
+  if (!runDlltool(args)) return false;
   if (!d.keepIntermediates) drvAddTempFile(defFile);
   return true;
 }

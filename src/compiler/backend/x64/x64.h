@@ -48,6 +48,7 @@ struct X64State {
   int32_t spillCount;        // spill slots of the procedure
   bool inCallSetup;          // a call's arguments are being loaded
   bool variadic;             // the procedure's last parameter is ...
+  bool stackCheckUsed;       // a procedure checks the running stack total
   int64_t resultSlot;        // frame offset of the function result, 0 when none
   int64_t ctorCount;         // module constructors written
   int64_t dtorCount;         // module destructors written

@@ -39,6 +39,10 @@ FrameState fs;
 
 bool debugInfo() { return cfgGetOption(CFG_OPT_DEBUGINFO) != 0; }
 
+// The first three argument registers, for the stack-overflow message.
+const char* const sysVRegs[] = {"rdi", "rsi", "rdx"};
+const char* const winRegs[] = {"rcx", "rdx", "r8"};
+
 int64_t allocFrame(int64_t bytes) {
   int64_t align = bytes >= 16 ? 16 : 8;
   x64State.frameSize = (x64State.frameSize + bytes + align - 1) / align * align;
@@ -243,6 +247,10 @@ void x64EmitEnd() {
   x64State.buffer = X64_BUF_DATA;
   if (debugInfo())
     x64StabModuleEnd();
+  if (x64State.stackCheckUsed) {
+    // One running total for the whole program.
+    x64EmitLine(".comm $totalstacksize,8,8", 1);
+  }
   if (x64State.sysV)
     x64EmitLine(".section .note.GNU-stack,\"\",@progbits", 1);
   irWriteOutputFile(&x64State.fileFd, {x64State.headerText, x64State.procsText, x64State.dataText});
@@ -450,6 +458,38 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   if (seh)
     x64EmitLine(".seh_setframe rbp, 0", 1);
   bool saveArea = x64State.variadic && x64State.sysV;
+  bool stackCheck = cfgGetOption(CFG_OPT_NULLPTRCHECK) != 0;
+  int64_t stackLimit = x64State.sysV ? 8388608 : cfgGetOption(CFG_OPT_STACKSIZE);
+  if (stackCheck) {
+    // A running total of live frame bytes: a frame that takes it to the
+    // limit prints the message and ends the program with code 4.
+    x64State.stackCheckUsed = true;
+    x64EmitLine("add qword ptr $totalstacksize[rip], " + std::to_string(frame), 1);
+    x64EmitLine("cmp qword ptr $totalstacksize[rip], " + std::to_string(stackLimit), 1);
+    std::string message = ".Lzqstk" + std::to_string(++fs.labelCount);
+    std::string fine = ".Lzqstk" + std::to_string(++fs.labelCount);
+    x64EmitLine(".section .data", 1);
+    x64EmitLine(".align 8", 1);
+    x64EmitLine(message + ":", 1);
+    x64EmitLine(std::string(".ascii \"Aborting : stack overflow ") + zstrEscapeForOutput(cfgEnv.sourceName.c_str()) +
+                    " " + name + "\\0\"",
+                1);
+    x64EmitLine(".text", 1);
+    x64EmitLine("jl " + fine, 1);
+    const char* const* regs = x64State.sysV ? sysVRegs : winRegs;
+    x64EmitLine(std::string("lea ") + regs[0] + ", " + message + "[rip]", 1);
+    x64EmitLine("call zq_StrAllocTempDescZ", 1);
+    x64EmitLine(std::string("xor ") + (x64State.sysV ? "edi, edi" : "ecx, ecx"), 1);
+    x64EmitLine(std::string("mov ") + regs[1] + ", rax", 1);
+    x64EmitLine(std::string("mov ") + regs[2] + ", 1", 1);
+    x64EmitLine("call zq_PrintString", 1);
+    x64EmitLine(std::string("mov ") + regs[0] + ", 4", 1);
+    x64EmitLine("call zq_End", 1);
+    x64EmitLine(fine + ":", 1);
+  }
+  if (frame >= stackLimit && stackLimit > 0)
+    diagWarningEx(24, nullptr, 0, DIAG_COMMA,
+                  (" proc=" + name + " STACK OVERFLOW, review array size, use redim/shared or increase stack size").c_str());
   if (frame > 0) {
     x64EmitLine("sub rsp, " + std::to_string(frame), 1);
     if (seh) {
@@ -494,6 +534,8 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
 
   x64State.buffer = X64_BUF_EPILOGUE;
   x64State.indent = 1;
+  if (stackCheck)
+    x64EmitLine("sub qword ptr $totalstacksize[rip], " + std::to_string(frame), 1);
   if (debugInfo())
     x64StabProcEnd(false);
   int64_t pair = x64PairOf(resultType(proc), proc->subtype);

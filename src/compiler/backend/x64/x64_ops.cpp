@@ -305,12 +305,42 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
   if (dst == a && label == nullptr)
     inPlace(a);
   const char* sfx = isSingle(type) ? "ss" : "sd";
-  if (const char* cc = condOf(op, false)) {
-    insn(std::string(isSingle(type) ? "ucomiss" : "ucomisd") + " xmm0, xmm1");
-    if (label != nullptr)
-      condJump(cc, label);
-    else
-      setTruth(cc, dst);
+  if (condOf(op, false) != nullptr) {
+    // An unordered compare (a NaN operand) sets ZF, PF and CF: every
+    // comparison but <> is false. a < b is tested as b > a, which CF=1 fails.
+    bool swap = op == AST_OP_LT || op == AST_OP_LE;
+    insn(std::string(isSingle(type) ? "ucomiss" : "ucomisd") + (swap ? " xmm1, xmm0" : " xmm0, xmm1"));
+    bool equality = op == AST_OP_EQ || op == AST_OP_NE;
+    const char* cc = op == AST_OP_GT || op == AST_OP_LT ? "a" : op == AST_OP_GE || op == AST_OP_LE ? "ae" : nullptr;
+    if (!equality) {
+      if (label != nullptr)
+        condJump(cc, label);
+      else
+        setTruth(cc, dst);
+      return;
+    }
+    bool eq = op == AST_OP_EQ;
+    if (label != nullptr) {
+      x64SpillAll();
+      std::string target = x64SymName(label);
+      if (eq) {
+        std::string skip = ".Lzqnan" + std::to_string(++x64State.localLabels);
+        insn("jp " + skip);
+        insn("je " + target);
+        x64EmitLabelText(skip);
+      } else {
+        insn("jp " + target);
+        insn("jne " + target);
+      }
+      return;
+    }
+    insn(eq ? "sete al" : "setne al");
+    insn(eq ? "setnp ah" : "setp ah");
+    insn(eq ? "and al, ah" : "or al, ah");
+    insn("movzx eax, al");
+    if (!isBool(dst->dtype))
+      insn("neg rax");
+    x64StoreReg(dst, "rax");
     return;
   }
   switch (op) {
@@ -777,8 +807,30 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
   } else if (!fromFloat && toFloat) {
     if (isBool(src->dtype))
       insn("neg rax");
+    const char* cvt = isSingle(dst->dtype) ? "cvtsi2ss xmm0, " : "cvtsi2sd xmm0, ";
     insn("xorps xmm0, xmm0");
-    insn(std::string(isSingle(dst->dtype) ? "cvtsi2ss" : "cvtsi2sd") + " xmm0, rax");
+    if (sizeOf(src->dtype) == 8 && !isSignedType(src->dtype) && !dtypeIsPtr(src->dtype)) {
+      // Unsigned 64-bit: from 2^63 on, halve (keeping the low bit for the
+      // rounding), convert and double.
+      std::string big = ".Lzqu2f" + std::to_string(++x64State.localLabels);
+      std::string done = ".Lzqu2f" + std::to_string(++x64State.localLabels);
+      X64Reg t = scratchReg();
+      std::string tn = nameOf(t);
+      insn("test rax, rax");
+      insn("js " + big);
+      insn(std::string(cvt) + "rax");
+      insn("jmp " + done);
+      x64EmitLabelText(big);
+      insn("mov " + tn + ", rax #NO");
+      insn("shr " + tn + ", 1");
+      insn("and eax, 1");
+      insn("or " + tn + ", rax");
+      insn(std::string(cvt) + tn);
+      insn(isSingle(dst->dtype) ? "addss xmm0, xmm0" : "addsd xmm0, xmm0");
+      x64EmitLabelText(done);
+    } else {
+      insn(std::string(cvt) + "rax");
+    }
     storeXmm(dst, "xmm0");
     return;
   } else if (fromFloat && toFloat && isSingle(src->dtype) != isSingle(dst->dtype)) {
@@ -1267,12 +1319,8 @@ void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
   }
 }
 
-void x64EmitComment(const char* text) {
-  std::string line = "# ";
-  for (const char* c = text; *c != 0; c++)
-    line += (*c == '\n' || *c == '\r') ? ' ' : *c;
-  x64EmitLine(line, 1);
-}
+// The assembly carries no source comments.
+void x64EmitComment(const char*) {}
 
 // A line of inline assembly with the program's names replaced by where
 // they live. No value waits in a register across it, and it is written with
