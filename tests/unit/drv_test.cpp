@@ -794,7 +794,13 @@ protected:
     DriverRun::TearDown();
   }
   // Applies the arguments with every .bas name made absolute in dir.
+  // The C files an earlier run left (the loop never reaches drvExit) are
+  // removed first: the next run would rightly take them for the user's own
+  // and write its own into a private directory nothing removes here.
   void run(std::vector<std::string> args) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+      if (entry.path().extension() == ".c") fs::remove(entry.path(), ec);
     for (std::string& a : args)
       if (a.size() > 4 && a.compare(a.size() - 4, 4, ".bas") == 0) a = (dir / a).string();
     settle(args);

@@ -280,7 +280,11 @@ DrvArgs drvLinkArgs() {
   if (system == CFG_SYS_WIN32 || system == CFG_SYS_CYGWIN) {
     std::string size = std::to_string(cfgGetOption(CFG_OPT_STACKSIZE));
     args.insert(args.end(), {"--stack", size + "," + size});
-    if (dll) args.insert(args.end(), {"--output-def", moduleDefinitionName()});
+    if (dll) {
+      // Deleted even when a later step fails, unless kept.
+      if (!drvCtx.keepIntermediates) drvAddTempFile(moduleDefinitionName());
+      args.insert(args.end(), {"--output-def", moduleDefinitionName()});
+    }
   } else if (system == CFG_SYS_XBOX) {
     args.insert(args.end(), {"-e", "_WinMainCRTStartup"});
   }

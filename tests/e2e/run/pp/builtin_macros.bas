@@ -1,6 +1,5 @@
 ' The built-in function-like macros: field offsets, colours, words and bytes
-' of a number, single bits, the version test, and assertions, which expand
-' to nothing (their operands unevaluated) without -eassert.
+' of a number, single bits and the version test.
 TYPE Rec
   a AS LONG
   b AS BYTE
@@ -16,10 +15,4 @@ DIM b AS UBYTE = &h80
 PRINT BIT(n, 0); BIT(n, 1); BIT(n, 2); BIT(b, 7); BITSET(n, 1); BITRESET(n, 2); BITSET(b, 0); BITRESET(b, 7)
 PRINT __ZQ_MIN_VERSION__(0, 9, 0); __ZQ_MIN_VERSION__(__ZQ_VER_MAJOR__, __ZQ_VER_MINOR__, __ZQ_VER_PATCH__); _
   __ZQ_MIN_VERSION__(__ZQ_VER_MAJOR__ + 1, 0, 0)
-FUNCTION Noisy() AS INTEGER
-  PRINT "evaluated"
-  RETURN 0
-END FUNCTION
-ASSERT(Noisy())
-ASSERTWARN(Noisy() = 1)
 PRINT "done"

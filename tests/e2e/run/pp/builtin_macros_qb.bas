@@ -11,5 +11,4 @@ PRINT HEX$(__LOWORD(w&)); " "; HEX$(__HIWORD(w&)); " "; HEX$(__LOBYTE(w&)); " ";
 n% = 5
 PRINT __BIT(n%, 2); __BIT(n%, 1); __BITSET(n%, 1); __BITRESET(n%, 0)
 PRINT __ZQ_MIN_VERSION__(0, 1, 0)
-__ASSERT(n% = 4)
 PRINT "qb"

@@ -1,0 +1,4 @@
+DIM AS INTEGER n = 5
+
+
+PRINT n
