@@ -6,6 +6,8 @@ if(MODE STREQUAL "prepare")
   return()
 endif()
 file(GLOB left LIST_DIRECTORIES true RELATIVE "${DIR}" "${DIR}/*" "${DIR}/.*")
+# Wine keeps a directory of its own while its server lingers after a program.
+list(FILTER left EXCLUDE REGEX "^wine-")
 if(left)
   list(JOIN left "\n  " text)
   file(REMOVE_RECURSE "${DIR}")

@@ -786,6 +786,11 @@ protected:
   }
   void TearDown() override {
     cfgModuleHooks = saved;
+    // The modules' outputs went to the driver's private directory, which a
+    // real run removes when it exits.
+    const std::string& temp = drvTempDir();
+    if (!temp.empty()) fs::remove_all(temp);
+    drvRemoveTempDir();
     DriverRun::TearDown();
   }
   // Applies the arguments with every .bas name made absolute in dir.

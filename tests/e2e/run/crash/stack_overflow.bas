@@ -3,6 +3,7 @@
 function deeper(byval n as integer) as integer
   dim pad(63) as integer
   pad(n and 63) = n
+  if n < 0 then return 0
   return deeper(n + 1) + pad(0)
 end function
 print "one"
