@@ -25,6 +25,16 @@ bool keyEquals(const char* key, std::string_view text) {
   return key[i] == '\0';
 }
 
+void append(HashBucket* bucket, HashItem* item) {
+  item->prev = bucket->tail;
+  item->next = nullptr;
+  if (bucket->tail)
+    bucket->tail->next = item;
+  else
+    bucket->head = item;
+  bucket->tail = item;
+}
+
 void unlink(HashBucket* bucket, HashItem* item) {
   if (item->prev)
     item->prev->next = item->next;
@@ -47,14 +57,7 @@ void grow(HashTable* table) {
     HashItem* item = table->buckets[i].head;
     while (item) {
       HashItem* next = item->next;
-      HashBucket* bucket = &buckets[item->hash % count];
-      item->prev = bucket->tail;
-      item->next = nullptr;
-      if (bucket->tail)
-        bucket->tail->next = item;
-      else
-        bucket->head = item;
-      bucket->tail = item;
+      append(&buckets[item->hash % count], item);
       item = next;
     }
   }
@@ -122,13 +125,7 @@ HashItem* hashAdd(HashTable* table, const char* key, void* value, size_t hash) {
   item->key = key;
   item->value = value;
   item->hash = hash;
-  item->prev = bucket->tail;
-  item->next = nullptr;
-  if (bucket->tail)
-    bucket->tail->next = item;
-  else
-    bucket->head = item;
-  bucket->tail = item;
+  append(bucket, item);
   return item;
 }
 
