@@ -32,7 +32,9 @@ enum : intptr_t {
   TC_STRCOPY = 14,  // a string temporary: the thread gets its own copy
 };
 
-constexpr intptr_t kConvStdcall = 0;  // Windows only; on x64 the one convention
+#ifdef _WIN32
+constexpr intptr_t kConvStdcall = 0;  // on x64 the one convention
+#endif
 constexpr intptr_t kConvCdecl = 1;
 
 bool knownConv(int32_t conv) {
