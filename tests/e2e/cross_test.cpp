@@ -82,6 +82,9 @@ class CrossTarget : public testing::TestWithParam<size_t> {
     if (target->wine != nullptr) args = {"/usr/bin/env", "TMPDIR=" ZQC_WINEPREFIX "-tmp", target->wine};
     args.push_back((dir / name).string());
     Outcome r = run(args);
+    // Wine's own failure to reach its server is not the program's.
+    for (int retry = 0; retry < 2 && windows() && r.out.find("wine client error") != std::string::npos; ++retry)
+      r = run(args);
     std::string lf;
     for (char c : r.out)
       if (c != '\r') lf += c;

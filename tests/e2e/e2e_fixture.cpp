@@ -301,6 +301,10 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
   if (readFile(base.string() + ".run-args", text))
     for (auto& a : splitBlanks(text)) program.push_back(a);
   ChildResult ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
+  for (int retry = 0; retry < 2 && !config.launcherFault.empty() &&
+                      ran.err.find(config.launcherFault) != std::string::npos;
+       ++retry)
+    ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
   // NAME.status gives how the program must end when not with exit code 0:
   // "exit N" or "signal N".
   std::string wanted = "exit 0";
