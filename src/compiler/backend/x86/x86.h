@@ -140,6 +140,19 @@ void x86EmitAsmLine(AstAsmItem* first);
 void x86EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result);
 void x86ResetCallState();
 
+// Operand services the SSE forms share with the scalar operations.
+std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra);
+void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single);
+void x86StoreXmm0Scalar(IrVreg* dst, bool single);
+
+// ---------------------------------------------------------------------------
+// x86_sse.cpp: vector values in SSE mode
+
+bool x86SseIsVector(const IrVreg* a, const IrVreg* b);
+void x86SseVectorBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result);
+void x86SseVectorUop(int32_t op, IrVreg* a, IrVreg* result);
+void x86SseVectorMove(IrVreg* dst, IrVreg* src);
+
 // ---------------------------------------------------------------------------
 // x86_table.cpp: the back end's instance of the back-end interface
 

@@ -326,6 +326,9 @@ int64_t x86RegSlot(const IrVreg* v) {
     x86State.regSlots.resize(n + 1, -1);
   if (x86State.regSlots[n] < 0) {
     int64_t bytes = 8;
+    // SSE mode may hold a whole xmm register in a float's slot.
+    if (cfgGetOption(CFG_OPT_FPU) == 1 && !dtypeIsPtr(v->dtype) && symTypeInfo(v->dtype).dclass == DATACLASS_FLOAT)
+      bytes = 16;
     if (!dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_STRUCT)
       bytes = std::max<int64_t>(symCalcLen(v->dtype, v->subtype), 8);
     x86State.regSlots[n] = x86NewTemp(bytes);

@@ -833,9 +833,16 @@ void becomeReg(IrVreg* a, const IrVreg* fresh) {
 
 }  // namespace
 
+std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra) { return mem(v, addrReg, extra); }
+
+void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single) { loadXmm(xmm, v, single); }
+
+void x86StoreXmm0Scalar(IrVreg* dst, bool single) { storeXmm0(dst, single); }
+
 void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
-  if (a->vectorWidth > 0 || b->vectorWidth > 0) {
-    x86Unsupported("vector operations");
+  if (x86SseIsVector(a, b)) {
+    x86State.lastResult = nullptr;
+    x86SseVectorBop(op, a, b, result);
     return;
   }
   bool floating = isFloat(a->dtype) || isFloat(b->dtype) || (op == AST_OP_DIV);
@@ -872,6 +879,11 @@ void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
 }
 
 void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
+  if (x86SseIsVector(a, nullptr)) {
+    x86State.lastResult = nullptr;
+    x86SseVectorUop(op, a, result);
+    return;
+  }
   if (result == nullptr && a->kind != IR_VREGTYPE_REG && isFloat(a->dtype)) {
     IrVreg* fresh = freshDst(a);
     x86EmitUop(op, a, fresh);
@@ -1109,11 +1121,19 @@ void moveValue(IrVreg* dst, IrVreg* src, bool convert) {
 
 void x86EmitConvert(IrVreg* dst, IrVreg* src) {
   x86State.lastResult = nullptr;
+  if (x86SseIsVector(dst, src)) {
+    x86SseVectorMove(dst, src);
+    return;
+  }
   moveValue(dst, src, true);
 }
 
 void x86EmitStore(IrVreg* dst, IrVreg* src) {
   x86State.lastResult = nullptr;
+  if (x86SseIsVector(dst, src)) {
+    x86SseVectorMove(dst, src);
+    return;
+  }
   if (isStruct(dst->dtype) && isMemory(src)) {
     int64_t bytes = sizeOf(dst);
     loadAddress("ecx", src);
