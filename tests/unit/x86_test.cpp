@@ -142,6 +142,20 @@ const Program programs[] = {
      {"fadd", "fmul", "fdiv"},
      " 1.75-1 0.5-1 3\n",
      {"-fpu", "sse"}},
+    // -vec 2: four SINGLE fields added pairwise in one packed add, a sum of
+    // products as one packed multiply and a horizontal add, and -fpmode fast
+    // sine and reciprocal by their SSE approximations.
+    {"vector",
+     "TYPE V4\n  x AS SINGLE\n  y AS SINGLE\n  z AS SINGLE\n  w AS SINGLE\nEND TYPE\n"
+     "DIM AS V4 a, b, c\nb.x = 1 : b.y = 2 : b.z = 3 : b.w = 4\nc.x = 0.5 : c.y = 0.25 : c.z = 2 : c.w = 8\n"
+     "a.x = b.x + c.x\na.y = b.y + c.y\na.z = b.z + c.z\na.w = b.w + c.w\n"
+     "DIM d AS SINGLE = b.x * c.x + b.y * c.y + b.z * c.z\nCONST one AS SINGLE = 1\n"
+     "PRINT a.x; a.y; a.z; a.w; d; CINT(SIN(d) * 100); CINT(one / d * 100)\n",
+     {"movups xmm0, xmmword ptr [", "addps xmm0, xmm1", "mulps xmm0, xmm1", "shufps xmm1, xmm1, 0x55",
+      "movlhps xmm0, xmm7", "cvttss2si ecx, xmm0", "rcpss xmm0, xmm0"},
+     {"fsin", "fld1"},
+     " 1.5 2.25 5 12 7 66 14\n",
+     {"-fpu", "sse", "-vec", "2", "-fpmode", "fast"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, X86Program, testing::ValuesIn(programs),

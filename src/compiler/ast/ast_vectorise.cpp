@@ -216,7 +216,9 @@ bool merge(AstNode* a, AstNode* b, bool doIt) {
       return true;
     }
     case AST_NODECLASS_VAR:
-      if (!doIt && !isCompatible(a, b)) return false;
+      // The same variable at another offset is another value, which a
+      // replication would lose.
+      if (!doIt && (a->w1.i != b->w1.i || !isCompatible(a, b))) return false;
       if (doIt && vec.curWidth == 0) replicate(a);
       return true;
     case AST_NODECLASS_CONST:

@@ -144,6 +144,7 @@ void x86ResetCallState();
 std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra);
 void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single);
 void x86StoreXmm0Scalar(IrVreg* dst, bool single);
+std::string x86FloatConstText(double value, Dtype dtype);
 
 // ---------------------------------------------------------------------------
 // x86_sse.cpp: vector values in SSE mode
@@ -152,6 +153,10 @@ bool x86SseIsVector(const IrVreg* a, const IrVreg* b);
 void x86SseVectorBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result);
 void x86SseVectorUop(int32_t op, IrVreg* a, IrVreg* result);
 void x86SseVectorMove(IrVreg* dst, IrVreg* src);
+// Fast mode: sine and cosine of a single by the inline approximation.
+bool x86SseFastSinCos(int32_t op, const IrVreg* a);
+void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst);
+void x86SseRecip(int32_t op, IrVreg* a, IrVreg* dst);
 
 // ---------------------------------------------------------------------------
 // x86_table.cpp: the back end's instance of the back-end interface

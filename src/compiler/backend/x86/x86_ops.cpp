@@ -839,6 +839,8 @@ void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single) { loadXmm(xmm, v,
 
 void x86StoreXmm0Scalar(IrVreg* dst, bool single) { storeXmm0(dst, single); }
 
+std::string x86FloatConstText(double value, Dtype dtype) { return constName(value, dtype); }
+
 void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
   if (x86SseIsVector(a, b)) {
     x86State.lastResult = nullptr;
@@ -902,6 +904,14 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
         insn("add esp, 4");
       }
       storeFloat(dst);
+      return;
+    }
+    if (x86SseFastSinCos(op, a)) {
+      x86SseSinCos(op, a, dst);
+      return;
+    }
+    if ((op == AST_OP_RSQRT || op == AST_OP_RCP) && sseMode() && isSingle(a->dtype)) {
+      x86SseRecip(op, a, dst);
       return;
     }
     if (op == AST_OP_SQRT && sseMode()) {

@@ -2,6 +2,8 @@
 // (2 for double) are moved whole between memory and xmm0/xmm1, computed
 // with the packed instructions and stored lane by lane where a store must
 // not touch the bytes after the last lane. xmm7 is the scratch register.
+#include <bit>
+
 #include "ast.h"
 #include "cfg.h"
 #include "x86.h"
@@ -173,4 +175,86 @@ void x86SseVectorMove(IrVreg* dst, IrVreg* src) {
   bool single = isSingle(dst->dtype);
   loadVec("xmm0", src, width, single);
   storeVec(dst, "xmm0", width, single);
+}
+
+namespace {
+
+// A single-precision constant by its bit pattern, as a memory operand.
+std::string bitsConst(uint32_t bits) {
+  return "dword ptr [" + x86FloatConstText(std::bit_cast<float>(bits), DT_SINGLE) + "]";
+}
+
+}  // namespace
+
+bool x86SseFastSinCos(int32_t op, const IrVreg* a) {
+  return (op == AST_OP_SIN || op == AST_OP_COS) && cfgGetOption(CFG_OPT_FPU) == 1 &&
+         cfgGetOption(CFG_OPT_FPMODE) == 1 && isSingle(a->dtype);
+}
+
+// Fast sine and cosine of a single, without a branch: the argument in
+// quarter periods t, q its integer part and f = t - q; the reduced u is f
+// for an even q and 1 - f for an odd one, the sign bit 1 of q (and x's own
+// sign for the sine), and the result u times the Taylor polynomial of
+// sin(pi/2 u) to the 7th power in u. xmm0 holds the value, xmm1 and xmm7
+// and ecx and edx are free between operations here, so nothing is saved.
+// The absolute-value mask is built in xmm7 rather than read as a 16-byte
+// literal.
+void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst) {
+  bool sine = op == AST_OP_SIN;
+  const std::string halfPi = bitsConst(0x3FC90FDB);
+  const std::string twoByPi = bitsConst(0x3F22F983);
+  x86LoadXmmScalar("xmm0", a, true);
+  insn("sub esp, 4");
+  if (sine) {
+    insn("movss dword ptr [esp], xmm0");
+    insn("mulss xmm0, " + twoByPi);
+    insn("and dword ptr [esp], 0x80000000");
+  }
+  insn("mov ecx, 0x7FFFFFFF");
+  insn("movd xmm7, ecx");
+  insn("andps xmm0, xmm7");
+  if (!sine) {
+    insn("addss xmm0, " + halfPi);
+    insn("mulss xmm0, " + twoByPi);
+  }
+  insn("cvttss2si ecx, xmm0");
+  insn("movss xmm7, " + bitsConst(0x3F800000));
+  insn("mov edx, ecx");
+  insn("cvtsi2ss xmm1, ecx");
+  insn("shl edx, 30");
+  insn("not ecx");
+  insn("and edx, 0x80000000");
+  insn("and ecx, 1");
+  insn("subss xmm0, xmm1");
+  insn("dec ecx");
+  insn("minss xmm0, xmm7");
+  insn("movd xmm1, ecx");
+  insn("subss xmm7, xmm0");
+  insn("andps xmm7, xmm1");
+  insn("andnps xmm1, xmm0");
+  insn("orps xmm7, xmm1");
+  if (sine)
+    insn("xor edx, dword ptr [esp]");
+  insn("movd ecx, xmm7");
+  insn("mulss xmm7, xmm7");
+  insn("or edx, ecx");
+  insn("movss xmm1, xmm7");
+  insn("mulss xmm7, " + bitsConst(0xBB996966));
+  insn("addss xmm7, " + bitsConst(0x3DA335E3));
+  insn("mulss xmm7, xmm1");
+  insn("movd xmm0, edx");
+  insn("addss xmm7, " + bitsConst(0xBF255DE7));
+  insn("mulss xmm7, xmm1");
+  insn("addss xmm7, " + halfPi);
+  insn("mulss xmm0, xmm7");
+  insn("add esp, 4");
+  x86StoreXmm0Scalar(dst, true);
+}
+
+// Reciprocal and reciprocal square root of a single, the approximations
+// that fast mode asks for.
+void x86SseRecip(int32_t op, IrVreg* a, IrVreg* dst) {
+  x86LoadXmmScalar("xmm0", a, true);
+  insn(op == AST_OP_RSQRT ? "rsqrtss xmm0, xmm0" : "rcpss xmm0, xmm0");
+  x86StoreXmm0Scalar(dst, true);
 }
