@@ -11,6 +11,7 @@
 #include "cfg.h"
 #include "test_support.h"
 #include "x86.h"
+#include "x86_regs.h"
 
 namespace {
 
@@ -45,6 +46,144 @@ TEST(X86Frame, ClearFrameByProcessor) {
     SCOPED_TRACE(std::to_string(c.cpu) + "/" + std::to_string(c.bytes));
     EXPECT_EQ(clearText(c.cpu, c.bytes, c.base), c.expected);
   }
+}
+
+// ---- register classes, driven through a stand-in of the back-end table ----
+
+struct RegCallLog {
+  std::string text;
+  std::vector<std::pair<IrVreg*, int64_t>> distances;
+  RegClass* cls = nullptr;
+};
+RegCallLog regLog;
+
+int64_t logDistance(IrVreg* v) {
+  for (auto& [vreg, d] : regLog.distances)
+    if (vreg == v)
+      return d;
+  return 0x7FFFFFFF;
+}
+void logLoad(int64_t r, IrVreg* v, bool) {
+  v->regNum = r;
+  regLog.text += "load" + std::to_string(r) + " ";
+}
+void logStore(IrVreg* v, IrVreg*) {
+  regLog.text += "spill" + std::to_string(v->regNum) + " ";
+  regLog.cls->ops.free(regLog.cls, v->regNum);
+  v->regNum = -1;
+}
+void logXchg(int64_t r) { regLog.text += "fxch" + std::to_string(r) + " "; }
+
+IrVreg freshReg() {
+  IrVreg v{};
+  v.kind = IR_VREGTYPE_REG;
+  v.regNum = -1;
+  return v;
+}
+
+class RegClassTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved = irActive();
+    irActive().irGetDistance = logDistance;
+    irActive().irLoadVr = logLoad;
+    irActive().irStoreVr = logStore;
+    irActive().irXchgTos = logXchg;
+    regLog = RegCallLog{};
+    for (IrVreg& v : vregs)
+      v = freshReg();
+  }
+  void TearDown() override {
+    irActive() = saved;
+    regDeleteClass(cls);
+  }
+  RegClass* make(bool stack) {
+    static const int64_t masks[] = {7, 6, 6, 7, 7, 7, 12, 12};
+    static const int64_t floatMasks[] = {12, 12, 12, 12, 12, 12, 12, 12};
+    cls = stack ? regNewClass(1, 7, floatMasks, true) : regNewClass(0, 6, masks, false);
+    regLog.cls = cls;
+    return cls;
+  }
+  int64_t ensure(int i, int64_t size = 4) { return cls->ops.ensure(cls, &vregs[i], nullptr, size); }
+  BackendTable saved{};
+  RegClass* cls = nullptr;
+  IrVreg vregs[12]{};
+};
+
+TEST_F(RegClassTest, OrdinaryOrderAndSizes) {
+  struct Case {
+    int64_t size;
+    std::vector<int64_t> expected;  // eax 5, ebx 4, ecx 3, esi 2, edi 1, edx 0
+  };
+  const Case cases[] = {{4, {5, 4, 3, 2, 1, 0}}, {1, {5, 4, 3, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    SetUp();
+    make(false);
+    std::vector<int64_t> got;
+    for (size_t i = 0; i < c.expected.size(); i++)
+      got.push_back(cls->ops.allocate(cls, &vregs[i], nullptr, c.size));
+    EXPECT_EQ(got, c.expected);
+    regDeleteClass(cls);
+    cls = nullptr;
+  }
+}
+
+TEST_F(RegClassTest, OrdinaryFreeReuseAndVictims) {
+  make(false);
+  for (int i = 0; i < 6; i++)
+    ensure(i);
+  cls->ops.free(cls, 3);
+  cls->ops.free(cls, 3);  // already free: nothing
+  EXPECT_EQ(ensure(6), 3);
+  EXPECT_EQ(cls->ops.getNext(cls, 5), -1);
+  // Equal distances: the higher index (eax) goes first.
+  regLog.text.clear();
+  EXPECT_EQ(ensure(7), 5);
+  EXPECT_EQ(regLog.text, "spill5 load5 ");
+  // The largest distance goes; a pinned operand never does, nor the
+  // register of the requesting vreg's own high part.
+  for (int64_t r = 0; r < 6; r++)
+    cls->cost[r] = r;
+  cls->cost[4] = 100;
+  cls->pinned = uint64_t{1} << 4;
+  EXPECT_EQ(ensure(8), 5);
+  cls->cost[5] = 200;
+  vregs[11].regNum = 5;
+  vregs[10].auxVreg = &vregs[11];
+  regLog.text.clear();
+  EXPECT_EQ(ensure(10), 3);
+  EXPECT_EQ(regLog.text, "spill3 load3 ");
+  // assign on a taken register changes its owner without a spill.
+  regLog.text.clear();
+  cls->ops.assign(cls, 4, &vregs[9], nullptr);
+  EXPECT_EQ(regLog.text, "");
+  EXPECT_EQ(cls->owner[4], &vregs[9]);
+}
+
+TEST_F(RegClassTest, X87Stack) {
+  make(true);
+  int64_t a = ensure(0), b = ensure(1), c = ensure(2);
+  EXPECT_EQ(cls->ops.getRealReg(cls, a), 2);
+  EXPECT_EQ(cls->ops.getRealReg(cls, b), 1);
+  EXPECT_EQ(cls->ops.getRealReg(cls, c), 0);
+  regLog.text.clear();
+  ensure(0);
+  EXPECT_EQ(regLog.text, "fxch" + std::to_string(a) + " ");
+  EXPECT_EQ(cls->stackPos[a], 0);
+  EXPECT_EQ(cls->stackPos[c], 2);
+  cls->ops.free(cls, b);  // position 1: the value at 2 moves to 1
+  EXPECT_EQ(cls->stackPos[c], 1);
+  // A full stack spills its top for an eighth value.
+  for (int i = 3; i < 8; i++)
+    ensure(i);
+  int64_t top = cls->ops.getFirst(cls);
+  regLog.text.clear();
+  ensure(8);
+  EXPECT_EQ(regLog.text, "spill" + std::to_string(top) + " load" + std::to_string(top) + " ");
+  // assign with any index pushes a new top.
+  int64_t r = cls->ops.assign(cls, 6, &vregs[9], nullptr);
+  EXPECT_EQ(cls->stackPos[r], 0);
 }
 
 struct Program {
