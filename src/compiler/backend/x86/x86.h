@@ -145,6 +145,8 @@ std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra);
 void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single);
 void x86StoreXmm0Scalar(IrVreg* dst, bool single);
 std::string x86FloatConstText(double value, Dtype dtype);
+void x86Load32(const std::string& reg, IrVreg* v);
+void x86Store32(IrVreg* v, const std::string& reg);
 
 // ---------------------------------------------------------------------------
 // x86_sse.cpp: vector values in SSE mode
@@ -157,6 +159,12 @@ void x86SseVectorMove(IrVreg* dst, IrVreg* src);
 bool x86SseFastSinCos(int32_t op, const IrVreg* a);
 void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst);
 void x86SseRecip(int32_t op, IrVreg* a, IrVreg* dst);
+// Negation, ABS, SGN, FLOOR, FIX and FRAC in xmm registers; false for the
+// operations that stay on the x87.
+bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst);
+// Conversions between floats and 32-bit integers; false for the ones that
+// go through the x87 (64-bit and unsigned 32-bit destinations, booleans).
+bool x86SseConvert(IrVreg* dst, IrVreg* src);
 
 // ---------------------------------------------------------------------------
 // x86_table.cpp: the back end's instance of the back-end interface

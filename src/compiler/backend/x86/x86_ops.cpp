@@ -841,6 +841,10 @@ void x86StoreXmm0Scalar(IrVreg* dst, bool single) { storeXmm0(dst, single); }
 
 std::string x86FloatConstText(double value, Dtype dtype) { return constName(value, dtype); }
 
+void x86Load32(const std::string& reg, IrVreg* v) { load32(reg, v); }
+
+void x86Store32(IrVreg* v, const std::string& reg) { store32(v, reg, "edx"); }
+
 void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
   if (x86SseIsVector(a, b)) {
     x86State.lastResult = nullptr;
@@ -906,6 +910,8 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
       storeFloat(dst);
       return;
     }
+    if (sseMode() && x86SseUop(op, a, dst))
+      return;
     if (x86SseFastSinCos(op, a)) {
       x86SseSinCos(op, a, dst);
       return;
@@ -1077,6 +1083,8 @@ namespace {
 // booleans into -1 and 0, a plain store copies them.
 void moveValue(IrVreg* dst, IrVreg* src, bool convert) {
   if (isFloat(dst->dtype) || isFloat(src->dtype)) {
+    if (convert && sseMode() && x86SseConvert(dst, src))
+      return;
     if (isFloat(dst->dtype) && isFloat(src->dtype) && sizeOf(dst) == sizeOf(src) && src->kind != IR_VREGTYPE_IMM) {
       // Same format: the bits are copied.
       if (sizeOf(src) == 8) {

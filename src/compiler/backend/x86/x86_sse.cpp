@@ -258,3 +258,186 @@ void x86SseRecip(int32_t op, IrVreg* a, IrVreg* dst) {
   insn(op == AST_OP_RSQRT ? "rsqrtss xmm0, xmm0" : "rcpss xmm0, xmm0");
   x86StoreXmm0Scalar(dst, true);
 }
+
+// ---- scalar forms ------------------------------------------------------------------
+
+namespace {
+
+const char* sfx(bool single) { return single ? "s" : "d"; }
+
+// Masks are built in a register, so that no packed operation reads 16
+// bytes of a 4- or 8-byte literal.
+void signMask(const std::string& xmm, bool single) {
+  insn("pcmpeqd " + xmm + ", " + xmm);
+  insn(single ? "pslld " + xmm + ", 31" : "psllq " + xmm + ", 63");
+}
+
+void absMask(const std::string& xmm, bool single) {
+  insn("pcmpeqd " + xmm + ", " + xmm);
+  insn(single ? "psrld " + xmm + ", 1" : "psrlq " + xmm + ", 1");
+}
+
+void minusOne(const std::string& xmm, bool single) {
+  insn(single ? "mov eax, 0xBF800000" : "mov eax, 0xBFF00000");
+  insn("movd " + xmm + ", eax");
+  if (!single)
+    insn("psllq " + xmm + ", 32");
+}
+
+// x in xmm0 onto the x87 stack through [esp], rounded there to an integral
+// value in the current (nearest) mode and stored back at [esp]. frndint
+// keeps values beyond the 64-bit integer range, which are integral anyway.
+void roundAtEsp(bool single) {
+  const char* w = single ? "dword ptr [esp]" : "qword ptr [esp]";
+  insn(std::string(single ? "movss " : "movsd ") + w + ", xmm0");
+  insn(std::string("fld ") + w);
+  insn("frndint");
+  insn(std::string("fstp ") + w);
+}
+
+// xmm0 = x truncated toward zero, from r (nearest) at [esp] and 0.0 at
+// [esp+8]: r moves one step toward zero where it lies beyond x.
+void truncateXmm0(bool single) {
+  std::string p = sfx(single);
+  const char* w = single ? "dword ptr [esp]" : "qword ptr [esp]";
+  const char* zero = single ? "dword ptr [esp+8]" : "qword ptr [esp+8]";
+  insn("xorp" + p + " xmm7, xmm7");
+  insn("movs" + p + " " + zero + ", xmm7");
+  roundAtEsp(single);
+  insn("cmpnles" + p + " xmm7, xmm0");
+  signMask("xmm1", single);
+  insn("andp" + p + " xmm7, xmm1");
+  insn("subs" + p + " xmm0, " + w);
+  insn("xorp" + p + " xmm0, xmm7");
+  minusOne("xmm2", single);
+  insn("xorp" + p + " xmm7, xmm2");
+  insn("cmplts" + p + " xmm0, " + zero);
+  insn("andp" + p + " xmm0, xmm7");
+  insn("adds" + p + " xmm0, " + w);
+}
+
+}  // namespace
+
+bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst) {
+  bool single = isSingle(a->dtype);
+  std::string p = sfx(single);
+  switch (op) {
+    case AST_OP_NEG:
+    case AST_OP_ABS:
+      x86LoadXmmScalar("xmm0", a, single);
+      if (op == AST_OP_NEG) {
+        signMask("xmm7", single);
+        insn("xorp" + p + " xmm0, xmm7");
+      } else {
+        absMask("xmm7", single);
+        insn("andp" + p + " xmm0, xmm7");
+      }
+      break;
+    case AST_OP_SGN:
+      // All ones for a non-zero x picks -1.0's bits, and x with every bit
+      // but its sign set turns them into +-1.0; zero stays +0.0.
+      x86LoadXmmScalar("xmm0", a, single);
+      insn("xorp" + p + " xmm7, xmm7");
+      insn("cmpneqs" + p + " xmm7, xmm0");
+      absMask("xmm1", single);
+      insn("orp" + p + " xmm0, xmm1");
+      minusOne("xmm2", single);
+      insn("andp" + p + " xmm7, xmm2");
+      insn("andp" + p + " xmm0, xmm7");
+      break;
+    case AST_OP_FLOOR: {
+      // r - 1 where r, x rounded to nearest, lies above x.
+      const char* w = single ? "dword ptr [esp]" : "qword ptr [esp]";
+      x86LoadXmmScalar("xmm0", a, single);
+      insn("sub esp, 8");
+      insn("movap" + p + " xmm7, xmm0");
+      roundAtEsp(single);
+      insn("xorp" + p + " xmm0, xmm0");
+      insn("subs" + p + " xmm7, " + w);
+      insn("cmpnles" + p + " xmm0, xmm7");
+      minusOne("xmm1", single);
+      insn("andp" + p + " xmm0, xmm1");
+      insn("adds" + p + " xmm0, " + w);
+      insn("add esp, 8");
+      break;
+    }
+    case AST_OP_FIX:
+    case AST_OP_FRAC: {
+      std::string frame = std::to_string(single ? 12 : 16);
+      x86LoadXmmScalar("xmm0", a, single);
+      if (op == AST_OP_FRAC)
+        insn("movap" + p + " xmm3, xmm0");
+      insn("sub esp, " + frame);
+      truncateXmm0(single);
+      insn("add esp, " + frame);
+      if (op == AST_OP_FRAC) {
+        insn("subs" + p + " xmm3, xmm0");
+        insn("movap" + p + " xmm0, xmm3");
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  x86StoreXmm0Scalar(dst, single);
+  return true;
+}
+
+bool x86SseConvert(IrVreg* dst, IrVreg* src) {
+  bool floatDst = isFloat(dst->dtype);
+  bool floatSrc = isFloat(src->dtype);
+  auto plainInt32 = [](const IrVreg* v) {
+    if (dtypeIsPtr(v->dtype))
+      return false;
+    DataType b = dtypeBase(v->dtype);
+    const DataTypeInfo& info = symTypeInfo(v->dtype);
+    if (b == DT_BOOLEAN || info.dclass != DATACLASS_INTEGER || info.size > 4 || info.size <= 0)
+      return false;
+    return true;
+  };
+  auto unsigned32 = [](const IrVreg* v) { return symTypeInfo(v->dtype).size == 4 && !symTypeInfo(v->dtype).isSigned; };
+  if (floatDst && floatSrc) {
+    bool single = isSingle(dst->dtype);
+    x86LoadXmmScalar("xmm0", src, single);
+    x86StoreXmm0Scalar(dst, single);
+    return true;
+  }
+  if (floatDst && plainInt32(src)) {
+    bool single = isSingle(dst->dtype);
+    std::string cvt = std::string("cvtsi2s") + sfx(single);
+    if (unsigned32(src)) {
+      // The low and the high 16 bits apart: both convert exactly, and
+      // one rounding puts them together.
+      x86Load32("eax", src);
+      insn("mov ecx, eax");
+      insn("and eax, 0xFFFF");
+      insn(cvt + " xmm0, eax");
+      insn("shr ecx, 16");
+      insn(cvt + " xmm7, ecx");
+      std::string k = x86FloatConstText(65536.0, single ? DT_SINGLE : DT_DOUBLE);
+      insn(std::string("muls") + sfx(single) + " xmm7, " + (single ? "dword ptr [" : "qword ptr [") + k + "]");
+      insn(std::string("adds") + sfx(single) + " xmm0, xmm7");
+    } else {
+      x86Load32("eax", src);
+      insn(cvt + " xmm0, eax");
+    }
+    x86StoreXmm0Scalar(dst, single);
+    return true;
+  }
+  if (floatSrc && plainInt32(dst) && !unsigned32(dst)) {
+    bool single = isSingle(src->dtype);
+    x86LoadXmmScalar("xmm0", src, single);
+    const DataTypeInfo& info = symTypeInfo(dst->dtype);
+    if (info.size == 2 && info.isSigned) {
+      // A SHORT saturates to -32768..32767.
+      insn(single ? "cvtps2dq xmm7, xmm0" : "cvtpd2dq xmm7, xmm0");
+      insn("packssdw xmm7, xmm7");
+      insn("movd eax, xmm7");
+    } else {
+      insn(std::string("cvts") + sfx(single) + "2si eax, xmm0");
+    }
+    x86Store32(dst, "eax");
+    return true;
+  }
+  return false;
+}
