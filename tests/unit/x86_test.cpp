@@ -281,6 +281,16 @@ const Program programs[] = {
      {"fadd", "fmul", "fdiv"},
      " 1.75-1 0.5-1 3\n",
      {"-fpu", "sse"}},
+    // A SHORT from a float out of its range saturates in SSE mode (the
+    // other back ends leave that conversion undefined); rounding goes to
+    // the nearest even integer as on the x87.
+    {"sse_short",
+     "DIM s AS SINGLE = 40000.7\nDIM h AS SHORT = s\nDIM u AS USHORT = s\nDIM d AS DOUBLE = -40000.2\n"
+     "DIM g AS SHORT = d\nDIM i AS LONG = d\nPRINT h; u; g; i; CSHORT(s / 2); CINT(2.5!); FIX(-2.5)\n",
+     {"packssdw xmm7, xmm7", "cvtss2si eax, xmm0", "cvtsd2si eax, xmm0"},
+     {"fistp dword ptr"},
+     " 32767 40001-32768-40000 20000 2-2\n",
+     {"-fpu", "sse"}},
     // -vec 2: four SINGLE fields added pairwise in one packed add, a sum of
     // products as one packed multiply and a horizontal add, and -fpmode fast
     // sine and reciprocal by their SSE approximations.

@@ -414,6 +414,13 @@ void loadXmm(const char* xmm, IrVreg* v, bool single) {
       insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + x + ", " + m);
     return;
   }
+  if (!isPtr(v->dtype) && !isBool(v->dtype) && !isStruct(v->dtype) && !is64(v->dtype) &&
+      (sizeOf(v) < 4 || isSigned(v->dtype))) {
+    // An integer that fits a signed dword converts directly.
+    load32("eax", v);
+    insn(std::string(single ? "cvtsi2ss " : "cvtsi2sd ") + x + ", eax");
+    return;
+  }
   loadFloat(v);
   insn("sub esp, 8");
   insn("fstp qword ptr [esp]");

@@ -1,16 +1,15 @@
 ' Conversions at the edges and the rounding functions, which SSE mode
-' computes in xmm registers; a SHORT saturates there (NAME.gassse.out).
+' computes in xmm registers.
 dim as single s
 dim as double d, z
-dim as short sh
 dim as ushort us
 dim as uinteger ui
 dim as long i
 dim as ulongint ul
 dim as byte b
 
-s = 40000.7 : sh = s : us = s
-print sh; us
+s = 40000.7 : us = s
+print us
 
 ui = 4294967295
 s = ui : d = ui
