@@ -817,14 +817,12 @@ namespace {
 // An operation without a result vreg whose value is not an assignment to
 // its first operand (only integer arithmetic is): the operand becomes a
 // register value, its memory is left alone.
-IrVreg* freshDst(IrVreg* a) {
-  IrVreg* fresh = irSharedAllocVreg(a->dtype, a->subtype);
-  return fresh;
-}
+IrVreg* freshDst(IrVreg* a) { return tacAllocVreg(a->dtype, a->subtype); }
 
 void becomeReg(IrVreg* a, const IrVreg* fresh) {
+  x86State.regSlots[a] = x86RegSlot(fresh);
   a->kind = IR_VREGTYPE_REG;
-  a->regNum = fresh->regNum;
+  a->regNum = -1;
   a->sym = nullptr;
   a->offset = 0;
   a->multiplier = 0;
@@ -1126,10 +1124,6 @@ void x86EmitStore(IrVreg* dst, IrVreg* src) {
   moveValue(dst, src, false);
 }
 
-void x86EmitSpillRegs() {}
-
-void x86EmitLoad(IrVreg*) {}
-
 void x86EmitLoadRes(IrVreg* value, IrVreg*) {
   x86State.lastResult = nullptr;
   if (isFloat(value->dtype)) {
@@ -1251,24 +1245,24 @@ void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level
   insn("push eax");
 }
 
-void x86EmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level) {
+void x86EmitCallInsn(IrVreg* pointer, Symbol* proc, int64_t bytesToPop, int64_t level) {
   x86State.lastResult = nullptr;
+  if (pointer != nullptr)
+    load32("eax", pointer);
   loadRegArgs(level);
-  insn("call " + nameOf(proc));
+  insn(pointer != nullptr ? std::string("call eax") : "call " + nameOf(proc));
   if (bytesToPop > 0)
     insn("add esp, " + std::to_string(bytesToPop));
-  callResult(proc, result);
 }
 
-void x86EmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level) {
-  x86State.lastResult = nullptr;
-  load32("eax", pointer);
-  loadRegArgs(level);
-  insn("call eax");
-  if (bytesToPop > 0)
-    insn("add esp, " + std::to_string(bytesToPop));
-  callResult(proto, result);
+void x86EmitCallResult(Symbol* proc, IrVreg* result) { callResult(proc, result); }
+
+bool x86CallReturnsFloat(Symbol* proc) {
+  Dtype type = resultDtypeOf(proc);
+  return proc != nullptr && type != DT_NOTYPE && isFloat(type);
 }
+
+void x86SetLastResult(IrVreg* v) { x86State.lastResult = v; }
 
 void x86EmitStackAlign(int64_t bytes) {
   if (bytes > 0)
@@ -1396,8 +1390,7 @@ void x86EmitComment(const char* text) {
   x86WriteText(line + "\n");
 }
 
-void x86EmitAsmLine(AstAsmItem* first) {
-  x86State.lastResult = nullptr;
+std::string x86AsmLineText(AstAsmItem* first) {
   std::string line;
   for (AstAsmItem* item = first; item != nullptr; item = item->next) {
     if (item->kind == 0 && item->text != nullptr) {
@@ -1427,7 +1420,7 @@ void x86EmitAsmLine(AstAsmItem* first) {
         line += ']';
     }
   }
-  x86WriteText(line + "\n");
+  return line;
 }
 
 void x86EmitVarArgOp(int32_t, IrVreg*, IrVreg*, IrVreg*) {}
