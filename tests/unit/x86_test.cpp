@@ -7,8 +7,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
+#include "ast.h"
 #include "cfg.h"
+#include "diag.h"
+#include "ir.h"
+#include "sym.h"
 #include "test_support.h"
 #include "x86.h"
 #include "x86_regs.h"
@@ -184,6 +189,152 @@ TEST_F(RegClassTest, X87Stack) {
   // assign with any index pushes a new top.
   int64_t r = cls->ops.assign(cls, 6, &vregs[9], nullptr);
   EXPECT_EQ(cls->stackPos[r], 0);
+}
+
+// ---- the back end driven through its table, no parser ---------------------
+
+// Procedures built directly from the table's operations, written as one
+// module, assembled with as --32 and called from a small C program.
+class X86Harness : public testing::Test {
+ protected:
+  void SetUp() override {
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+    cfgSetOption(CFG_OPT_CPU, CFG_CPU_686);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GAS);
+    cfgRefreshTarget();
+    diagInit();
+    symInit(true);
+    ASSERT_TRUE(irSelectBackend());
+    base = testTempPath("x86h", testing::UnitTest::GetInstance()->current_test_info()->name());
+    cfgEnv.backendOutputName = base + ".asm";
+    ASSERT_TRUE(irActive().irEmitBegin());
+  }
+  void TearDown() override {
+    irReleaseBackend();
+    symEnd();
+    diagEnd();
+    for (const char* ext : {".asm", ".o", "_main.c", "", ".log", ".out"})
+      std::remove((base + ext).c_str());
+  }
+  static Symbol* proc(const char* name, Dtype result) {
+    Symbol* p = symNew(SYM_NEW_KEEPCASE, nullptr, symGlobalList(), nullptr, SYM_PROC, name, nullptr, result,
+                       nullptr, 0, 0);
+    p->proc.realDtype = result;
+    p->proc.callConv = CALLCONV_CDECL;
+    p->proc.paramList.owner = p;
+    p->proc.localList.owner = p;
+    p->attrib |= SYM_ATTRIB_PUBLIC;
+    return p;
+  }
+  static IrVreg* reg() { return irActive().irAllocVreg(DT_LONG, nullptr); }
+  static IrVreg* imm(int64_t value) { return irActive().irAllocVregImm(DT_LONG, nullptr, value); }
+  static IrVreg* set(int64_t value) {
+    IrVreg* v = reg();
+    irActive().irEmitStore(v, imm(value));
+    return v;
+  }
+  static IrVreg* add(IrVreg* a, IrVreg* b) {
+    IrVreg* r = reg();
+    irActive().irEmitBop(AST_OP_ADD, a, b, r, nullptr);
+    return r;
+  }
+  // A LONG function without parameters whose body returns what body() gives.
+  std::string define(const char* name, const std::function<IrVreg*()>& body) {
+    BackendTable& ir = irActive();
+    Symbol* p = proc(name, DT_LONG);
+    Symbol* init = symAddLabelAnon();
+    Symbol* exit = symAddLabelAnon();
+    ir.irSetProcBeginLine(p);
+    ir.irEmitProcBegin(p, init);
+    IrVreg* value = body();
+    ir.irEmitLoadRes(value, reg());
+    ir.irEmitLabel(exit);
+    ir.irEmitProcEnd(p, init, exit);
+    ir.irSetProcEndLine(p);
+    return symGetBackendName(p);
+  }
+  // The text of one procedure of the written module.
+  std::string procText(const std::string& asmText, const std::string& name) {
+    size_t at = asmText.find("\n" + name + ":\n");
+    size_t end = asmText.find(".size " + name, at);
+    return at == std::string::npos ? "" : asmText.substr(at, end - at);
+  }
+  // Writes the module, assembles it, and runs a C main that prints each
+  // function's result on a line; what the program printed.
+  std::string run(const std::vector<std::string>& names, const std::string& extraC = "") {
+    irActive().irEmitEnd();
+    asmText = readFile(base + ".asm");
+    EXPECT_EQ(runTool({"as", "--32", "-o", base + ".o", base + ".asm"}, base + ".log"), 0) << readFile(base + ".log");
+    std::string c = "#include <stdio.h>\n" + extraC;
+    for (const std::string& n : names)
+      c += "int " + n + "(void);\n";
+    c += "int main(void) {\n";
+    for (const std::string& n : names)
+      c += "  printf(\"%d\\n\", " + n + "());\n";
+    c += "  return 0;\n}\n";
+    std::ofstream(base + "_main.c") << c;
+    if (runTool({"gcc", "-m32", "-w", "-o", base, base + "_main.c", base + ".o"}, base + ".log") != 0) {
+      ADD_FAILURE() << readFile(base + ".log");
+      return "";
+    }
+    runTool({base}, base + ".out");
+    return readFile(base + ".out");
+  }
+  std::string base, asmText;
+};
+
+bool have32BitGcc() {
+  static const bool ok = [] {
+    std::string probe = testTempPath("x86h", "probe");
+    std::ofstream(probe + ".c") << "int main(void) { return 0; }\n";
+    bool built = runTool({"gcc", "-m32", "-o", probe, probe + ".c"}, probe + ".log") == 0;
+    for (const char* ext : {".c", "", ".log"})
+      std::remove((probe + ext).c_str());
+    return built;
+  }();
+  return ok;
+}
+
+TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
+  if (!have32BitGcc())
+    GTEST_SKIP() << "no 32-bit C toolchain";
+  // t = a + b with a dying: the add works in a's register, no move follows.
+  std::string reuse = define("REUSE", [] {
+    IrVreg* a = set(40);
+    IrVreg* b = set(2);
+    return add(a, b);
+  });
+  // A value live across a call moves to ebx, which the procedure saves.
+  Symbol* clobber = proc("clobber", DT_LONG);
+  std::string across = define("ACROSS", [&] {
+    IrVreg* a = set(1000);
+    IrVreg* r = reg();
+    irActive().irEmitCall(clobber, 0, r, 1);
+    return add(a, r);
+  });
+  // Seven live values in six registers: one is spilled and comes back.
+  std::string spill = define("SPILL", [] {
+    std::vector<IrVreg*> v;
+    for (int i = 1; i <= 7; i++)
+      v.push_back(set(i * 100 + i));
+    IrVreg* sum = v[6];
+    for (int i = 5; i >= 0; i--)
+      sum = add(v[static_cast<size_t>(i)], sum);
+    return sum;
+  });
+  std::string out = run({reuse, across, spill}, "int clobber(void) { return 7; }\n");
+  EXPECT_EQ(out, "42\n1007\n2828\n");
+  std::string r = procText(asmText, reuse);
+  EXPECT_NE(r.find("mov eax, 40\nmov ebx, 2\nadd eax, ebx\n"), std::string::npos) << r;
+  std::string c = procText(asmText, across);
+  EXPECT_NE(c.find("sub esp, 8\nmov dword ptr [ebp-4], ebx\nmov eax, 1000\nmov ebx, eax\ncall clobber\n"
+                   "add ebx, eax\nmov eax, ebx\n"),
+            std::string::npos)
+      << c;
+  EXPECT_NE(c.find("mov ebx, dword ptr [ebp-4]\nmov esp, ebp\n"), std::string::npos) << c;
+  std::string s = procText(asmText, spill);
+  EXPECT_NE(s.find("mov dword ptr [ebp-"), std::string::npos) << s;
 }
 
 struct Program {

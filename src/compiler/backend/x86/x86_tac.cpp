@@ -692,8 +692,27 @@ void callForm(const TacInstr& in) {
   markResult(r);
 }
 
+// The function result into eax.
+bool flushLoadRes(const TacInstr& in) {
+  IrVreg* a = in.a;
+  if (!wordOperand(a))
+    return false;
+  ensureIndex(a);
+  if (a->kind == IR_VREGTYPE_REG)
+    ensureReg(a);
+  RegClass* c = intClass();
+  IrVreg* owner = c->ops.getOwner(c, kEax, nullptr);
+  if (owner != nullptr && owner != a)
+    tacStoreVr(owner, nullptr);
+  std::string value = text(a);
+  if (value != "eax")
+    x86WriteInsn("mov eax, " + value);
+  return true;
+}
+
 bool registerForm(const TacInstr& in) {
   switch (in.kind) {
+    case TAC_LOADRES: return flushLoadRes(in);
     case TAC_BOP: return flushBop(in);
     case TAC_UOP: return flushUop(in);
     case TAC_CONVERT:
