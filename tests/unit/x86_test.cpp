@@ -346,6 +346,16 @@ struct Program {
   std::vector<std::string> options = {};  // more compiler options
 };
 
+const char* const kLevelSource =
+    "DIM AS DOUBLE z, n, one = 1\nn = z / z\n"
+    "PRINT n > one; n < one; n = n; n <> n; n >= one; n <= one\n"
+    "IF n < one THEN PRINT \"lt\" ELSE PRINT \"ge\"\n"
+    "DIM x AS DOUBLE = -2.5, s AS SINGLE = 2.5, big AS DOUBLE = 1e300\n"
+    "PRINT INT(x); FIX(x); FRAC(x); INT(s); FIX(-s); INT(0.5); INT(big) = big; FIX(0.0)\n"
+    "DIM AS LONG i = 3, j = 5\nPRINT i < j; i = j\n";
+const char* const kLevelBelow686 = " 0-1-1 0 0-1\nlt\n-3-2-0.5 2-2 0-1 0\n-1 0\n";
+const char* const kLevel686 = "-1 0-1 0-1 0\nge\n-3-2-0.5 2-2 0-1 0\n-1 0\n";
+
 bool haveRuntime32() {
   std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86/libzq.a";
   return ::access(lib.c_str(), R_OK) == 0;
@@ -432,6 +442,20 @@ const Program programs[] = {
      {"fadd", "fmul", "fdiv"},
      " 1.75-1 0.5-1 3\n",
      {"-fpu", "sse"}},
+    // The processor levels: the x87 compare and rounding forms and their
+    // outcomes for a NaN operand (from the 686 on greater, equal and
+    // greater-or-equal hold; below it less, equal and less-or-equal), and
+    // the compare-to-value forms (no set-byte instruction on the 386).
+    {"level386", kLevelSource, {"fcompp\n", "test ah, 0b01000001\n", "fldcw [esp]\n", "mov eax, -1\njl "},
+     {"fcomip", "fcmov", "setl"}, kLevelBelow686, {"-arch", "386"}},
+    {"level486", kLevelSource, {"fcompp\n", "test ah, 0b00000001\n", "sahf\n", "fldcw [esp]\n", "setl "},
+     {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "486"}},
+    {"level586", kLevelSource, {"fcompp\n", "test ah, 0b01000000\n", "fldcw [esp]\n", "setl "},
+     {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "586"}},
+    {"level686", kLevelSource, {"fcomip st, st(1)\nfstp st(0)\n", "fcmovb st(0), st(1)\n", "setl "},
+     {"fnstsw", "fcompp"}, kLevel686, {"-arch", "686"}},
+    {"levelAthlon", kLevelSource, {"fcomip st, st(1)\n", "fcmovbe st(0), st(1)\n"}, {"fnstsw"}, kLevel686,
+     {"-arch", "athlon"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, X86Program, testing::ValuesIn(programs),

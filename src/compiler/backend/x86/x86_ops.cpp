@@ -383,19 +383,83 @@ std::string floatOperand(IrVreg* v) {
   return m;
 }
 
-// Replaces st(0) by the rounding of it in the control word's mode bits.
-void roundWith(int64_t modeBits) {
+// The processor level: 0 the 386, 1 the 486, 2 the 586, 3 the 686; every
+// model after the 686 counts as 3.
+int64_t cpuLevel() { return cfgGetOption(CFG_OPT_CPU); }
+
+// Replaces st(0) by the rounding of it in the control word's mode bits
+// (01: toward minus infinity, 11: toward zero); eax is the scratch register.
+void roundWith(const char* mode) {
   insn("sub esp, 4");
-  insn("fnstcw word ptr [esp]");
-  insn("mov ax, word ptr [esp]");
-  insn("and ax, 0xF3FF");
-  if (modeBits != 0)
-    insn("or ax, " + std::to_string(modeBits));
-  insn("mov word ptr [esp+2], ax");
-  insn("fldcw word ptr [esp+2]");
-  insn("frndint");
-  insn("fldcw word ptr [esp]");
+  insn("fnstcw [esp]");
+  insn("mov eax, [esp]");
+  if (std::strcmp(mode, "11") != 0)
+    insn("and eax, 0b1111001111111111");
+  insn(std::string("or eax, 0b0000") + mode + "0000000000");
+  insn("push eax");
+  insn("fldcw [esp]");
   insn("add esp, 4");
+  insn("frndint");
+  insn("fldcw [esp]");
+  insn("add esp, 4");
+}
+
+// Values from 2^52 on, infinities and NaNs are their own floor and
+// truncation: the fast forms, which go through a 64-bit integer, skip them.
+std::string skipIntegral() {
+  std::string done = x86NewLabel();
+  insn("fld qword ptr [" + constName(4503599627370496.0, DT_DOUBLE) + "]");
+  insn("fld st(1)");
+  insn("fabs");
+  insn("fcomip st, st(1)");
+  insn("fstp st(0)");
+  insn("jp " + done);
+  insn("jae " + done);
+  return done;
+}
+
+// Floor and truncation on the 686 without touching the control word: the
+// nearest integer r, then r - 1 where x lies below r (fcmovb), and for the
+// truncation the sign of x given back.
+void floorFast() {
+  std::string done = skipIntegral();
+  insn("sub esp, 8");
+  insn("fld st(0)");
+  insn("fistp qword ptr [esp]");
+  insn("fild  qword ptr [esp]");
+  insn("fld1");
+  insn("fsubr st(0), st(1)");
+  insn("fxch st(2)");
+  insn("fcomip st, st(1)");
+  insn("fcmovb st(0), st(1)");
+  insn("fstp st(1)");
+  insn("add esp, 8");
+  x86WriteLabel(done);
+}
+
+void fixFast() {
+  std::string done = skipIntegral();
+  insn("sub esp, 8");
+  insn("fld st(0)");
+  insn("fabs");
+  insn("fld st(0)");
+  insn("fistp qword ptr [esp]");
+  insn("fild  qword ptr [esp]");
+  insn("fld1");
+  insn("fsubr st(0), st(1)");
+  insn("fxch st(2)");
+  insn("fcomip st, st(1)");
+  insn("fcmovb st(0), st(1)");
+  insn("fstp st(1)");
+  // t for x >= 0 (so that FIX(0) is +0), -t below.
+  insn("fldz");
+  insn("fcomip st, st(2)");
+  insn("fst st(1)");
+  insn("fchs");
+  insn("fcmovbe st(0), st(1)");
+  insn("fstp st(1)");
+  insn("add esp, 8");
+  x86WriteLabel(done);
 }
 
 // ---- SSE mode ---------------------------------------------------------------------------
@@ -459,6 +523,20 @@ const char* condOf(int32_t op, bool sign) {
   }
 }
 
+// reg8 = 1 or 0 from the flags: "set" cc from the 486 on; the 386 form
+// jumps around a move instead.
+void setByte(const std::string& cc, const char* reg8) {
+  if (cpuLevel() >= 1) {
+    insn("set" + cc + " " + reg8);
+    return;
+  }
+  std::string done = x86NewLabel();
+  insn(std::string("mov ") + reg8 + ", 1");
+  insn("j" + cc + " " + done);
+  insn(std::string("mov ") + reg8 + ", 0");
+  x86WriteLabel(done);
+}
+
 // al = 1 or 0 from the truth of the flags, then the result or a branch.
 void truthResult(IrVreg* dst, Symbol* label) {
   if (label != nullptr) {
@@ -472,23 +550,62 @@ void truthResult(IrVreg* dst, Symbol* label) {
   storeEax(dst, true);
 }
 
+// The x87 compare of a with b by processor level: from the 686 on fcomip,
+// whose flags see b against a (so the conditions are mirrored); below it
+// fcompp and the status word, C0 and C3 tested by mask or through sahf.
+// Unordered operands make greater, equal and greater-or-equal true from
+// the 686 on, and less, equal and less-or-equal true below it.
+void x87Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+  struct Form {
+    int32_t op;
+    const char* fast;
+    const char* slow;
+    const char* mask;
+  };
+  static const Form forms[] = {
+      {AST_OP_GT, "b", "z", "0b01000001"}, {AST_OP_LT, "a", "nz", "0b00000001"},
+      {AST_OP_EQ, "z", "nz", "0b01000000"}, {AST_OP_NE, "nz", "z", "0b01000000"},
+      {AST_OP_GE, "be", "ae", ""},          {AST_OP_LE, "ae", "nz", "0b01000001"},
+  };
+  const Form* form = &forms[0];
+  for (const Form& f : forms)
+    if (f.op == op)
+      form = &f;
+  loadFloat(a);
+  loadFloat(b);
+  std::string cc;
+  if (cpuLevel() >= 3) {
+    insn("fcomip st, st(1)");
+    insn("fstp st(0)");
+    cc = form->fast;
+  } else {
+    insn("fxch");
+    insn("fcompp");
+    insn("fnstsw ax");
+    insn(*form->mask != 0 ? std::string("test ah, ") + form->mask : std::string("sahf"));
+    cc = form->slow;
+  }
+  if (label != nullptr) {
+    insn("j" + cc + " " + nameOf(label));
+    return;
+  }
+  setByte(cc, "al");
+  truthResult(dst, nullptr);
+}
+
 void floatCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+  if (!sseMode()) {
+    x87Compare(op, a, b, dst, label);
+    return;
+  }
   // Unordered operands set ZF, PF and CF: "above" forms are false for them.
   bool swap = op == AST_OP_LT || op == AST_OP_LE;
   IrVreg* first = swap ? a : b;
   IrVreg* second = swap ? b : a;
-  if (sseMode()) {
-    bool single = bothSingle(a, b);
-    loadXmm("xmm0", second, single);
-    loadXmm("xmm1", first, single);
-    insn(single ? "ucomiss xmm0, xmm1" : "ucomisd xmm0, xmm1");
-  } else {
-    loadFloat(first);
-    loadFloat(second);
-    insn("fucompp");
-    insn("fnstsw ax");
-    insn("sahf");
-  }
+  bool single = bothSingle(a, b);
+  loadXmm("xmm0", second, single);
+  loadXmm("xmm1", first, single);
+  insn(single ? "ucomiss xmm0, xmm1" : "ucomisd xmm0, xmm1");
   switch (op) {
     case AST_OP_EQ:
       insn("sete al");
@@ -520,17 +637,17 @@ void int64Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) 
     insn("xor eax, ecx");
     insn("xor edx, ebx");
     insn("or eax, edx");
-    insn(std::string("set") + condOf(op, false) + " al");
+    setByte(condOf(op, false), "al");
   } else {
     std::string high = x86NewLabel();
     std::string done = x86NewLabel();
     insn("cmp edx, ebx");
     insn("jne " + high);
     insn("cmp eax, ecx");
-    insn(std::string("set") + condOf(op, false) + " al");
+    setByte(condOf(op, false), "al");
     insn("jmp " + done);
     x86WriteLabel(high);
-    insn(std::string("set") + condOf(op, sign) + " al");
+    setByte(condOf(op, sign), "al");
     x86WriteLabel(done);
   }
   insn("pop ebx");
@@ -551,7 +668,7 @@ void intCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
     insn(std::string("j") + condOf(op, sign) + " " + nameOf(label));
     return;
   }
-  insn(std::string("set") + condOf(op, sign) + " al");
+  setByte(condOf(op, sign), "al");
   truthResult(dst, nullptr);
 }
 
@@ -946,13 +1063,23 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
           insn("fxch st(1)");
         insn("fpatan");
         break;
-      case AST_OP_FLOOR: roundWith(0x0400); break;
-      case AST_OP_FIX: roundWith(0x0C00); break;
+      case AST_OP_FLOOR:
+        if (cpuLevel() >= 3)
+          floorFast();
+        else
+          roundWith("01");
+        break;
+      case AST_OP_FIX:
+        if (cpuLevel() >= 3)
+          fixFast();
+        else
+          roundWith("11");
+        break;
       case AST_OP_FRAC:
+        // x - FIX(x): +0 for an integral x.
         insn("fld st(0)");
-        roundWith(0x0C00);
-        insn("fsub st, st(1)");
-        insn("fchs");
+        roundWith("11");
+        insn("fsubr st(0), st(1)");
         insn("fstp st(1)");
         break;
       case AST_OP_RSQRT: insn("fsqrt"); [[fallthrough]];

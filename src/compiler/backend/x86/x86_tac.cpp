@@ -451,9 +451,18 @@ bool flushCompare(const TacInstr& in) {
     ensureReg(b);
   int64_t d = resultReg(r, 1);
   compareWords(a, b);
-  x86WriteInsn(std::string("set") + condOf(in.op, sign) + " " + kByteNames[d]);
-  x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
-  x86WriteInsn(std::string("neg ") + kRegNames[d]);
+  if (cfgGetOption(CFG_OPT_CPU) < 1) {
+    // The 386 form: no set-byte instruction.
+    std::string done = x86NewLabel();
+    x86WriteInsn(std::string("mov ") + kRegNames[d] + ", -1");
+    x86WriteInsn(std::string("j") + condOf(in.op, sign) + " " + done);
+    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
+    x86WriteLabel(done);
+  } else {
+    x86WriteInsn(std::string("set") + condOf(in.op, sign) + " " + kByteNames[d]);
+    x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
+    x86WriteInsn(std::string("neg ") + kRegNames[d]);
+  }
   x86SetLastResult(r);
   return true;
 }
