@@ -7,8 +7,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
+#include "ast.h"
 #include "cfg.h"
+#include "diag.h"
+#include "ir.h"
+#include "sym.h"
 #include "test_support.h"
 #include "x86.h"
 #include "x86_regs.h"
@@ -186,6 +191,152 @@ TEST_F(RegClassTest, X87Stack) {
   EXPECT_EQ(cls->stackPos[r], 0);
 }
 
+// ---- the back end driven through its table, no parser ---------------------
+
+// Procedures built directly from the table's operations, written as one
+// module, assembled with as --32 and called from a small C program.
+class X86Harness : public testing::Test {
+ protected:
+  void SetUp() override {
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+    cfgSetOption(CFG_OPT_CPU, CFG_CPU_686);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GAS);
+    cfgRefreshTarget();
+    diagInit();
+    symInit(true);
+    ASSERT_TRUE(irSelectBackend());
+    base = testTempPath("x86h", testing::UnitTest::GetInstance()->current_test_info()->name());
+    cfgEnv.backendOutputName = base + ".asm";
+    ASSERT_TRUE(irActive().irEmitBegin());
+  }
+  void TearDown() override {
+    irReleaseBackend();
+    symEnd();
+    diagEnd();
+    for (const char* ext : {".asm", ".o", "_main.c", "", ".log", ".out"})
+      std::remove((base + ext).c_str());
+  }
+  static Symbol* proc(const char* name, Dtype result) {
+    Symbol* p = symNew(SYM_NEW_KEEPCASE, nullptr, symGlobalList(), nullptr, SYM_PROC, name, nullptr, result,
+                       nullptr, 0, 0);
+    p->proc.realDtype = result;
+    p->proc.callConv = CALLCONV_CDECL;
+    p->proc.paramList.owner = p;
+    p->proc.localList.owner = p;
+    p->attrib |= SYM_ATTRIB_PUBLIC;
+    return p;
+  }
+  static IrVreg* reg() { return irActive().irAllocVreg(DT_LONG, nullptr); }
+  static IrVreg* imm(int64_t value) { return irActive().irAllocVregImm(DT_LONG, nullptr, value); }
+  static IrVreg* set(int64_t value) {
+    IrVreg* v = reg();
+    irActive().irEmitStore(v, imm(value));
+    return v;
+  }
+  static IrVreg* add(IrVreg* a, IrVreg* b) {
+    IrVreg* r = reg();
+    irActive().irEmitBop(AST_OP_ADD, a, b, r, nullptr);
+    return r;
+  }
+  // A LONG function without parameters whose body returns what body() gives.
+  std::string define(const char* name, const std::function<IrVreg*()>& body) {
+    BackendTable& ir = irActive();
+    Symbol* p = proc(name, DT_LONG);
+    Symbol* init = symAddLabelAnon();
+    Symbol* exit = symAddLabelAnon();
+    ir.irSetProcBeginLine(p);
+    ir.irEmitProcBegin(p, init);
+    IrVreg* value = body();
+    ir.irEmitLoadRes(value, reg());
+    ir.irEmitLabel(exit);
+    ir.irEmitProcEnd(p, init, exit);
+    ir.irSetProcEndLine(p);
+    return symGetBackendName(p);
+  }
+  // The text of one procedure of the written module.
+  std::string procText(const std::string& asmText, const std::string& name) {
+    size_t at = asmText.find("\n" + name + ":\n");
+    size_t end = asmText.find(".size " + name, at);
+    return at == std::string::npos ? "" : asmText.substr(at, end - at);
+  }
+  // Writes the module, assembles it, and runs a C main that prints each
+  // function's result on a line; what the program printed.
+  std::string run(const std::vector<std::string>& names, const std::string& extraC = "") {
+    irActive().irEmitEnd();
+    asmText = readFile(base + ".asm");
+    EXPECT_EQ(runTool({"as", "--32", "-o", base + ".o", base + ".asm"}, base + ".log"), 0) << readFile(base + ".log");
+    std::string c = "#include <stdio.h>\n" + extraC;
+    for (const std::string& n : names)
+      c += "int " + n + "(void);\n";
+    c += "int main(void) {\n";
+    for (const std::string& n : names)
+      c += "  printf(\"%d\\n\", " + n + "());\n";
+    c += "  return 0;\n}\n";
+    std::ofstream(base + "_main.c") << c;
+    if (runTool({"gcc", "-m32", "-w", "-o", base, base + "_main.c", base + ".o"}, base + ".log") != 0) {
+      ADD_FAILURE() << readFile(base + ".log");
+      return "";
+    }
+    runTool({base}, base + ".out");
+    return readFile(base + ".out");
+  }
+  std::string base, asmText;
+};
+
+bool have32BitGcc() {
+  static const bool ok = [] {
+    std::string probe = testTempPath("x86h", "probe");
+    std::ofstream(probe + ".c") << "int main(void) { return 0; }\n";
+    bool built = runTool({"gcc", "-m32", "-o", probe, probe + ".c"}, probe + ".log") == 0;
+    for (const char* ext : {".c", "", ".log"})
+      std::remove((probe + ext).c_str());
+    return built;
+  }();
+  return ok;
+}
+
+TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
+  if (!have32BitGcc())
+    GTEST_SKIP() << "no 32-bit C toolchain";
+  // t = a + b with a dying: the add works in a's register, no move follows.
+  std::string reuse = define("REUSE", [] {
+    IrVreg* a = set(40);
+    IrVreg* b = set(2);
+    return add(a, b);
+  });
+  // A value live across a call moves to ebx, which the procedure saves.
+  Symbol* clobber = proc("clobber", DT_LONG);
+  std::string across = define("ACROSS", [&] {
+    IrVreg* a = set(1000);
+    IrVreg* r = reg();
+    irActive().irEmitCall(clobber, 0, r, 1);
+    return add(a, r);
+  });
+  // Seven live values in six registers: one is spilled and comes back.
+  std::string spill = define("SPILL", [] {
+    std::vector<IrVreg*> v;
+    for (int i = 1; i <= 7; i++)
+      v.push_back(set(i * 100 + i));
+    IrVreg* sum = v[6];
+    for (int i = 5; i >= 0; i--)
+      sum = add(v[static_cast<size_t>(i)], sum);
+    return sum;
+  });
+  std::string out = run({reuse, across, spill}, "int clobber(void) { return 7; }\n");
+  EXPECT_EQ(out, "42\n1007\n2828\n");
+  std::string r = procText(asmText, reuse);
+  EXPECT_NE(r.find("mov eax, 40\nmov ebx, 2\nadd eax, ebx\n"), std::string::npos) << r;
+  std::string c = procText(asmText, across);
+  EXPECT_NE(c.find("sub esp, 8\nmov dword ptr [ebp-4], ebx\nmov eax, 1000\nmov ebx, eax\ncall clobber\n"
+                   "add ebx, eax\nmov eax, ebx\n"),
+            std::string::npos)
+      << c;
+  EXPECT_NE(c.find("mov ebx, dword ptr [ebp-4]\nmov esp, ebp\n"), std::string::npos) << c;
+  std::string s = procText(asmText, spill);
+  EXPECT_NE(s.find("mov dword ptr [ebp-"), std::string::npos) << s;
+}
+
 struct Program {
   const char* name;
   const char* source;
@@ -194,6 +345,16 @@ struct Program {
   const char* output;
   std::vector<std::string> options = {};  // more compiler options
 };
+
+const char* const kLevelSource =
+    "DIM AS DOUBLE z, n, one = 1\nn = z / z\n"
+    "PRINT n > one; n < one; n = n; n <> n; n >= one; n <= one\n"
+    "IF n < one THEN PRINT \"lt\" ELSE PRINT \"ge\"\n"
+    "DIM x AS DOUBLE = -2.5, s AS SINGLE = 2.5, big AS DOUBLE = 1e300\n"
+    "PRINT INT(x); FIX(x); FRAC(x); INT(s); FIX(-s); INT(0.5); INT(big) = big; FIX(0.0)\n"
+    "DIM AS LONG i = 3, j = 5\nPRINT i < j; i = j\n";
+const char* const kLevelBelow686 = " 0-1-1 0 0-1\nlt\n-3-2-0.5 2-2 0-1 0\n-1 0\n";
+const char* const kLevel686 = "-1 0-1 0-1 0\nge\n-3-2-0.5 2-2 0-1 0\n-1 0\n";
 
 bool haveRuntime32() {
   std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86/libzq.a";
@@ -277,7 +438,7 @@ const Program programs[] = {
     {"sse",
      "DIM a AS SINGLE = 1.5, b AS SINGLE = 0.25\nDIM d AS DOUBLE = 2\n"
      "PRINT a + b; a * b > b; d / 4; SQR(d) < 1.5; SQR(a * 6)\n",
-     {"addss xmm0, xmm1", "mulss xmm0, xmm1", "ucomiss xmm0, xmm1", "divsd xmm0, xmm1", "sqrtsd xmm0, xmm0"},
+     {"addss xmm0, xmm1", "mulss xmm0, xmm1", "comiss xmm0, xmm1", "divsd xmm0, xmm1", "sqrtsd xmm0, xmm0"},
      {"fadd", "fmul", "fdiv"},
      " 1.75-1 0.5-1 3\n",
      {"-fpu", "sse"}},
@@ -305,6 +466,20 @@ const Program programs[] = {
      {"fsin", "fld1"},
      " 1.5 2.25 5 12 7 66 14\n",
      {"-fpu", "sse", "-vec", "2", "-fpmode", "fast"}},
+    // The processor levels: the x87 compare and rounding forms and their
+    // outcomes for a NaN operand (from the 686 on greater, equal and
+    // greater-or-equal hold; below it less, equal and less-or-equal), and
+    // the compare-to-value forms (no set-byte instruction on the 386).
+    {"level386", kLevelSource, {"fcompp\n", "test ah, 0b01000001\n", "fldcw [esp]\n", "mov eax, -1\njl "},
+     {"fcomip", "fcmov", "setl"}, kLevelBelow686, {"-arch", "386"}},
+    {"level486", kLevelSource, {"fcompp\n", "test ah, 0b00000001\n", "sahf\n", "fldcw [esp]\n", "setl "},
+     {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "486"}},
+    {"level586", kLevelSource, {"fcompp\n", "test ah, 0b01000000\n", "fldcw [esp]\n", "setl "},
+     {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "586"}},
+    {"level686", kLevelSource, {"fcomip st, st(1)\nfstp st(0)\n", "fcmovb st(0), st(1)\n", "setl "},
+     {"fnstsw", "fcompp"}, kLevel686, {"-arch", "686"}},
+    {"levelAthlon", kLevelSource, {"fcomip st, st(1)\n", "fcmovbe st(0), st(1)\n"}, {"fnstsw"}, kLevel686,
+     {"-arch", "athlon"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, X86Program, testing::ValuesIn(programs),

@@ -76,16 +76,8 @@ int64_t lanes(const IrVreg* a, const IrVreg* b) {
 IrVreg* ownResult(IrVreg* a, IrVreg* result, int64_t width) {
   if (result != nullptr)
     return result;
-  if (a->kind == IR_VREGTYPE_REG)
-    return a;
-  IrVreg* fresh = irSharedAllocVreg(a->dtype, a->subtype);
-  fresh->vectorWidth = width;
-  a->kind = IR_VREGTYPE_REG;
-  a->regNum = fresh->regNum;
-  a->sym = nullptr;
-  a->offset = 0;
-  a->multiplier = 0;
-  a->indexVreg = nullptr;
+  if (a->kind != IR_VREGTYPE_REG)
+    x86ResultInReg(a, width);
   return a;
 }
 

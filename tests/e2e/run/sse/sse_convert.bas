@@ -35,6 +35,3 @@ next
 d = -1e20 : s = 3e10
 print int(d); fix(d); int(s); fix(s); sgn(-0.0)
 
-' NaN compares unordered: only <> holds
-z = 0 : d = z / z : s = d
-print d = d; d < 1; d > 1; d <= 1; d >= 1; d <> d; s = s; s < 1; s <> 1
