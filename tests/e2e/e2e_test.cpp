@@ -62,7 +62,6 @@ struct Backend {
 
 const std::vector<Backend>& backends() {
   const LeftOut asm32 = {"asm32/", "inline assembly written for 32-bit x86"};
-  const LeftOut cInterop = {"calls/c_interop", "not yet: a record that a C function returns comes back wrong"};
   const LeftOut gMacros = {"pp/builtin_macros", "-g turns ASSERT on, and the fixture shows ASSERT off"};
   const char* vaWin32 = "not yet (LLVM): variadic lists under the win32 convention read the wrong slots";
   const char* stdcallPtr = "not yet (LLVM): a stdcall procedure pointer type carries x86_stdcallcc inside "
@@ -80,8 +79,8 @@ const std::vector<Backend>& backends() {
   };
   static const std::vector<Backend> table = {
       {.name = "c", .leftOut = {asm32}, .generatesC = true},
-      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32, cInterop}},
-      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32, cInterop}},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32}},
+      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32}},
       {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32}},
       // With debug information every module still assembles, links and runs.
       {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, gMacros}, .outName = "gas64"},
@@ -95,7 +94,7 @@ const std::vector<Backend>& backends() {
       {.name = "llvm32",
        .args = {"-target", "linux-x86", "-gen", "llvm"},
        .tool = "llc",
-       .leftOut = {{"asm32/", "not yet: operand-referencing 32-bit inline assembly"}, cInterop},
+       .leftOut = {{"asm32/", "not yet: operand-referencing 32-bit inline assembly"}},
        .target = "linux-x86",
        .cpu = "x86"},
       {.name = "gas", .args = {"-target", "linux-x86", "-gen", "gas"}, .target = "linux-x86", .cpu = "x86"},
