@@ -79,7 +79,7 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
   // A variadic procedure is called with its full function type.
   bool variadic = proc->proc.paramList.tail != nullptr && proc->proc.paramList.tail->param.paramMode == PARAM_VARARG;
   if (variadic)
-    text += llvmEmitProcHeader(proc, true, true) + " ";
+    text += llvmEmitCallConvText(proc) + llvmEmitProcHeader(proc, true, true) + " ";
   else
     text += llvmEmitCallConvText(proc) + (res != nullptr ? llvmEmitResultTypeText(proc) : std::string("void")) + " ";
   text += target + "( ";
@@ -254,6 +254,24 @@ void sysvVaArg(const std::string& list, IrVreg* t) {
   llvmEmitWriteLine(reg(t) + " = load " + type + ", " + type + "* " + reg(typed));
 }
 
+// The 32-bit x86 read: the list points at the next argument in the caller's
+// argument area, each in slots of 4 bytes. llc's own va_arg would align a
+// double or a 64-bit integer to 8 bytes where Windows lays it out.
+void x86VaArg(const std::string& list, IrVreg* t) {
+  std::string type = llvmEmitTypeName(t->dtype, t->subtype);
+  int64_t step = (symCalcLen(t->dtype, t->subtype) + 3) / 4 * 4;
+  IrVreg* ap = newTemp(dtypeAddrOf(dtypeAddrOf(DT_BYTE)));
+  IrVreg* cur = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* next = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* typed = newTemp(dtypeAddrOf(t->dtype));
+  llvmEmitWriteLine(reg(ap) + " = bitcast " + list + " to i8**");
+  llvmEmitWriteLine(reg(cur) + " = load i8*, i8** " + reg(ap));
+  llvmEmitWriteLine(reg(next) + " = getelementptr i8, i8* " + reg(cur) + ", i32 " + std::to_string(step));
+  llvmEmitWriteLine("store i8* " + reg(next) + ", i8** " + reg(ap));
+  llvmEmitWriteLine(reg(typed) + " = bitcast i8* " + reg(cur) + " to " + type + "*");
+  llvmEmitWriteLine(reg(t) + " = load " + type + ", " + type + "* " + reg(typed) + ", align 4");
+}
+
 }  // namespace
 
 void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
@@ -289,6 +307,8 @@ void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) 
       if (cfgGetVaListKind() == VALIST_X86_64_SYSV && symCalcLen(t->dtype, t->subtype) <= 8 &&
           dtypeBasePtr(t->dtype) != DT_STRUCT)
         sysvVaArg(from, t);
+      else if (cfgGetCpuFamily() == CFG_FAMILY_X86)
+        x86VaArg(from, t);
       else
         llvmEmitWriteLine(llvmEmitOperandText(t) + " = va_arg " + from + ", " +
                           llvmEmitTypeName(t->dtype, t->subtype));

@@ -381,7 +381,8 @@ std::string llvmEmitResultTypeText(Symbol* proc) {
 }
 
 std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly) {
-  std::string text = llvmEmitCallConvText(proc) + llvmEmitResultTypeText(proc) + " ";
+  // A function type carries no calling convention: calls through it name one.
+  std::string text = (typeOnly ? "" : llvmEmitCallConvText(proc)) + llvmEmitResultTypeText(proc) + " ";
   if (!typeOnly)
     text += llvmEmitBackendName(proc);
   text += "( ";
