@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 struct Target {
   const char* name;  // -target
+  const char* gen;   // -gen
   const char* wine;  // the Wine loader of its programs, nullptr for a native one
   std::string cc;    // the target's C compiler: the prefix's own link, or gcc with flags
   std::vector<std::string> ccFlags;
@@ -28,9 +29,11 @@ const std::string kBuild = ZQC_BINARY_DIR;
 
 const std::vector<Target>& targets() {
   static const std::vector<Target> table = {
-      {"linux-x86", nullptr, "gcc", {"-m32"}},
-      {"win64", ZQC_WINE64, kBuild + "/bin/win64/gcc", {}},
-      {"win32", ZQC_WINE32, kBuild + "/bin/win32/gcc", {}},
+      {"linux-x86", "gcc", nullptr, "gcc", {"-m32"}},
+      {"win64", "gcc", ZQC_WINE64, kBuild + "/bin/win64/gcc", {}},
+      {"win32", "gcc", ZQC_WINE32, kBuild + "/bin/win32/gcc", {}},
+      {"win64", "gas64", ZQC_WINE64, kBuild + "/bin/win64/gcc", {}},
+      {"win32", "gas", ZQC_WINE32, kBuild + "/bin/win32/gcc", {}},
   };
   return table;
 }
@@ -69,8 +72,7 @@ class CrossTarget : public testing::TestWithParam<size_t> {
   }
 
   Outcome zqc(std::vector<std::string> args) {
-    // The C back end: the assembly back ends' Windows forms are theirs to test.
-    args.insert(args.begin(), {kBuild + "/zqc", "-target", target->name, "-gen", "gcc"});
+    args.insert(args.begin(), {kBuild + "/zqc", "-target", target->name, "-gen", target->gen});
     return run(args);
   }
 
@@ -195,9 +197,10 @@ TEST_P(CrossTarget, CompileTimeInformationOfObjectsAndArchives) {
   EXPECT_EQ(program("main.exe").out, "part\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, CrossTarget, testing::Range<size_t>(0, 3),
+INSTANTIATE_TEST_SUITE_P(Targets, CrossTarget, testing::Range<size_t>(0, targets().size()),
                          [](const testing::TestParamInfo<size_t>& info) {
-                           std::string name = targets()[info.param].name;
+                           const Target& target = targets()[info.param];
+                           std::string name = std::string(target.name) + "_" + target.gen;
                            for (char& c : name)
                              if (c == '-') c = '_';
                            return name;
