@@ -68,7 +68,6 @@ const std::vector<Backend>& backends() {
   const char* stdcallPtr = "not yet (LLVM): a stdcall procedure pointer type carries x86_stdcallcc inside "
                            "the type, which llc rejects";
   const std::vector<LeftOut> windows = {
-      {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
       {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
       {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
       {"crash/", "a Windows program that faults ends with an exception code, not a POSIX signal"},
