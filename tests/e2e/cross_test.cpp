@@ -1,7 +1,8 @@
 // The cross targets end to end: a DLL with exported procedures and a program
 // using it, a C function of the target's own compiler called with the
 // target's convention, resources, and compile-time information read back
-// from the target's objects and archives. Windows programs run under Wine.
+// from the target's objects and archives, and the Windows console. Windows
+// programs run under Wine.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
