@@ -191,13 +191,29 @@ void lexEnd();
 
 // ----------------------------------------------------------------- lex_char
 
-int lexPeekChar();
 int lexPeekChar2();
 int lexPeekChar3();
-void lexEatChar();
 int lexSkipBlanks();  // -1 when at least one blank was skipped
 int lexReadChar();
 void lexSkipSourceUnit();
+// Called for every character of the source: inline.
+inline int lexPeekChar() {
+  LexContext* ctx = lexState.cur;
+  if (ctx->char0 == -1)
+    ctx->char0 = lexReadChar();
+  return ctx->char0;
+}
+inline void lexEatChar() {
+  LexContext* ctx = lexState.cur;
+  if (ctx->char1 == -1) {
+    lexSkipSourceUnit();
+    ctx->char0 = -1;
+  } else {
+    ctx->char0 = ctx->char1;
+    ctx->char1 = ctx->char2;
+    ctx->char2 = -1;
+  }
+}
 void lexRefillInput();
 // Records the file offset of the current character as the token position.
 void lexMarkTokenPos();

@@ -151,6 +151,16 @@ void lexRefillInput() {
 
 int lexReadChar() {
   LexContext* ctx = lexContext();
+  // The common case: a byte of an 8-bit source already in the buffer, and no
+  // line text to record.
+  if (ctx->macroPending <= 0 && ctx->inputPending > 0 && !unicode()) {
+    int unit = *static_cast<const uint8_t*>(ctx->inputPos);
+    if (unit != 0) {
+      if (cfgGetOption(CFG_OPT_DEBUGINFO) && cfgEnv.includeLevel == 0)
+        lexRecordLineChar(unit);
+      return unit;
+    }
+  }
   if (ctx->macroPending > 0) {
     int unit = unitAt(ctx->macroPos);
     lexRecordLineChar(unit);
@@ -190,13 +200,6 @@ void lexSkipSourceUnit() {
   }
 }
 
-int lexPeekChar() {
-  LexContext* ctx = lexContext();
-  if (ctx->char0 == -1)
-    ctx->char0 = lexReadChar();
-  return ctx->char0;
-}
-
 int lexPeekChar2() {
   LexContext* ctx = lexContext();
   if (ctx->char1 == -1) {
@@ -215,18 +218,6 @@ int lexPeekChar3() {
     ctx->char2 = lexReadChar();
   }
   return ctx->char2;
-}
-
-void lexEatChar() {
-  LexContext* ctx = lexContext();
-  if (ctx->char1 == -1) {
-    lexSkipSourceUnit();
-    ctx->char0 = -1;
-  } else {
-    ctx->char0 = ctx->char1;
-    ctx->char1 = ctx->char2;
-    ctx->char2 = -1;
-  }
 }
 
 void lexMarkTokenPos() {
