@@ -215,6 +215,12 @@ inline void lexEatChar() {
   }
 }
 void lexRefillInput();
+// The unread bytes of the input buffer, for a reader that takes a run of
+// them at once: null (and nothing to take) unless no character is held, no
+// macro text is pending, the source is 8-bit and no line text is recorded.
+const uint8_t* lexBufferedBytes(int64_t* count);
+// Takes count of those bytes, as as many peeks and eats would.
+void lexTakeBufferedBytes(int64_t count);
 // Records the file offset of the current character as the token position.
 void lexMarkTokenPos();
 // Whether the current source is decoded into 16-bit units.

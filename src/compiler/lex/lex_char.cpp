@@ -185,6 +185,22 @@ int lexReadChar() {
   return unit;
 }
 
+const uint8_t* lexBufferedBytes(int64_t* count) {
+  LexContext* ctx = lexContext();
+  *count = 0;
+  if (ctx->char0 != -1 || ctx->char1 != -1 || ctx->macroPending > 0 || ctx->inputPending <= 0 || unicode() ||
+      (cfgGetOption(CFG_OPT_DEBUGINFO) && cfgEnv.includeLevel == 0))
+    return nullptr;
+  *count = ctx->inputPending;
+  return static_cast<const uint8_t*>(ctx->inputPos);
+}
+
+void lexTakeBufferedBytes(int64_t count) {
+  LexContext* ctx = lexContext();
+  ctx->inputPending -= count;
+  ctx->inputPos = static_cast<const uint8_t*>(ctx->inputPos) + count;
+}
+
 void lexSkipSourceUnit() {
   LexContext* ctx = lexContext();
   if (ctx->macroPending > 0) {
