@@ -106,7 +106,9 @@ struct LexHooks {
 };
 extern LexHooks lexHooks;
 
-[[nodiscard]] TokenId lexPeekTokenId(LexCheckFlags flags);
+[[nodiscard]] inline TokenId lexPeekTokenId(LexCheckFlags flags);  // below, inline
+// Reads the current token when none is held; its id.
+TokenId lexReadCurrentToken(LexCheckFlags flags);
 [[nodiscard]] TokenClass lexPeekTokenClass(LexCheckFlags flags);
 // k = 1..3; any other k returns 0 and reads nothing.
 [[nodiscard]] TokenId lexLookAheadId(int k, LexCheckFlags flags);
@@ -178,6 +180,11 @@ extern LexState lexState;
 
 // The current context.
 inline LexContext* lexContext() { return lexState.cur; }
+// The parser asks for the current token's id many times per token.
+inline TokenId lexPeekTokenId(LexCheckFlags flags) {
+  TokenId id = lexState.cur->head->id;
+  return id != -1 ? id : lexReadCurrentToken(flags);
+}
 // Index of the current context in the stack (0 = the module's main file).
 int lexContextDepth();
 
