@@ -13,6 +13,8 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all TMPDIR="$prefix-tmp"
 # The server and the services wineboot starts outlive this script: they
 # must not hold the test's output open. Persistent until stopped, with a
 # limit in case the stop never runs.
+# The server works in the prefix, which a fresh build tree does not have yet.
+mkdir -p "$prefix" || exit 1
 "$server" -p1800 </dev/null >/dev/null 2>&1 || exit 1
 log="$prefix-tmp/wineboot.log"
 if ! "$wine" wineboot --init </dev/null >"$log" 2>&1; then

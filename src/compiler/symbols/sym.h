@@ -1069,6 +1069,12 @@ Symbol* symUdtNextLayoutField(const Symbol* field);
 int symBitfieldFits(const Symbol* udt, Dtype dtype, int64_t length, int64_t bits);
 int64_t symUdtClassifyRegs(const Symbol* udt);
 Dtype symUdtCalcResultClass(Symbol* udt);
+// System V x86-64 classes of a record's eightbytes (classes[1] is SYSV_NONE
+// for a record of up to 8 bytes); false when the record travels in memory.
+enum SysvClass : int { SYSV_NONE = 0, SYSV_INTEGER = 1, SYSV_SSE = 2 };
+bool symUdtSysvClassify(const Symbol* udt, int classes[2]);
+// A 64-bit x86 target of the System V convention.
+bool symTargetIsSysv64();
 
 // ---------------------------------------------------------------------------
 // sym_member.cpp: special members, operator tables, context stack, vtables, RTTI
