@@ -14,7 +14,9 @@
 // Inside a block every jump, conditional branch and label leaves the live
 // values in their slots, so that every path meeting at a label finds them
 // there.
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ast.h"
@@ -976,4 +978,68 @@ void tacEmitDbg(int32_t op, Symbol* proc, int64_t value, const char* file) {
   in.sym = proc;
   in.n = value;
   in.file = file;
+}
+
+// ---- the jump to the next label ----------------------------------------------------
+
+namespace {
+
+std::string_view lineAt(const std::string& text, size_t at) {
+  size_t end = text.find('\n', at);
+  return std::string_view(text).substr(at, (end == std::string::npos ? text.size() : end) - at);
+}
+
+// What a jump line targets: the label of "jmp L" or "jcc L", else empty.
+std::string_view jumpTarget(std::string_view line) {
+  if (!line.empty() && line[0] == '\t')
+    line.remove_prefix(1);
+  if (line.empty() || line[0] != 'j')
+    return {};
+  size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || blank > 4)
+    return {};
+  std::string_view target = line.substr(blank + 1);
+  if (target.empty() || target.find_first_of(" [,") != std::string_view::npos)
+    return {};
+  return target;
+}
+
+// Lines that produce no code: labels, comments and debug line marks.
+bool passive(std::string_view line) {
+  std::string_view bare = !line.empty() && line[0] == '\t' ? line.substr(1) : line;
+  if (bare.substr(0, 2) == "##" || bare.substr(0, 5) == ".stab")
+    return true;
+  return !line.empty() && line[0] != '\t' && line.back() == ':' && line.find(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string x86DropJumpsToNextLabel(const std::string& body) {
+  std::string out;
+  out.reserve(body.size());
+  size_t at = 0;
+  while (at < body.size()) {
+    std::string_view line = lineAt(body, at);
+    size_t next = at + line.size() + 1;
+    std::string_view target = jumpTarget(line);
+    bool drop = false;
+    if (!target.empty()) {
+      for (size_t k = next; k < body.size();) {
+        std::string_view ahead = lineAt(body, k);
+        if (!passive(ahead))
+          break;
+        if (ahead.size() == target.size() + 1 && ahead.substr(0, target.size()) == target) {
+          drop = true;
+          break;
+        }
+        k += ahead.size() + 1;
+      }
+    }
+    if (!drop)
+      out.append(body, at, std::min(next, body.size()) - at);
+    at = next;
+  }
+  if (!body.empty() && body.back() == '\n' && (out.empty() || out.back() != '\n'))
+    out += '\n';
+  return out;
 }
