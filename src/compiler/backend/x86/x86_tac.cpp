@@ -15,6 +15,8 @@
 // values in their slots, so that every path meeting at a label finds them
 // there.
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,7 @@ struct TacState {
   std::vector<IrVreg*> scratch;  // scratch vregs of the current instruction
   std::vector<std::pair<const IrVreg*, int64_t>> loadedIndex;  // variable indexes and their registers
   uint64_t preservedUsed = 0;    // class-0 bits of ebx, esi, edi handed out
+  uintptr_t block = 1;           // counts the flushes: a REG vreg's block
 };
 
 TacState tac;
@@ -779,6 +782,7 @@ void flush() {
   tac.current = -1;
   tac.list.clear();
   releaseAll();
+  tac.block++;
 }
 
 TacInstr& append(TacKind kind, int32_t op, IrVreg* a = nullptr, IrVreg* b = nullptr, IrVreg* r = nullptr) {
@@ -813,6 +817,9 @@ int64_t tacGetDistance(IrVreg* v) {
 }
 
 void tacLoadVr(int64_t r, IrVreg* v, bool) {
+  // A REG vreg read in a later block than the one that made it was kept
+  // across a flush: its value is gone.
+  assert(v->kind != IR_VREGTYPE_REG || x86IsSlotted(v) || reinterpret_cast<uintptr_t>(v->useHead) == tac.block);
   if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v))
     x86WriteInsn(std::string("mov ") + kRegNames[r] + ", dword ptr [ebp" + x86TempSlot(x86RegSlot(v)) + "]");
   v->regNum = r;
@@ -878,6 +885,7 @@ IrVreg* tacAllocVreg(Dtype dtype, Symbol* subtype) {
   IrVreg* v = irSharedAllocVreg(dtype, subtype);
   v->regNum = -1;
   v->lastUse = -1;
+  v->useHead = reinterpret_cast<void*>(tac.block);
   return v;
 }
 
