@@ -62,13 +62,8 @@ struct Backend {
 
 const std::vector<Backend>& backends() {
   const LeftOut asm32 = {"asm32/", "inline assembly written for 32-bit x86"};
-  const LeftOut cInterop = {"calls/c_interop", "not yet: a record that a C function returns comes back wrong"};
   const LeftOut gMacros = {"pp/builtin_macros", "-g turns ASSERT on, and the fixture shows ASSERT off"};
-  const char* vaWin32 = "not yet (LLVM): variadic lists under the win32 convention read the wrong slots";
-  const char* stdcallPtr = "not yet (LLVM): a stdcall procedure pointer type carries x86_stdcallcc inside "
-                           "the type, which llc rejects";
   const std::vector<LeftOut> windows = {
-      {"pp/wide_utf16", "wide text reaches the console through the ANSI code page, not UTF-8"},
       {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
       {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
       {"crash/", "a Windows program that faults ends with an exception code, not a POSIX signal"},
@@ -80,8 +75,8 @@ const std::vector<Backend>& backends() {
   };
   static const std::vector<Backend> table = {
       {.name = "c", .leftOut = {asm32}, .generatesC = true},
-      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32, cInterop}},
-      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32, cInterop}},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32}},
+      {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32}},
       {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32}},
       // With debug information every module still assembles, links and runs.
       {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, gMacros}, .outName = "gas64"},
@@ -95,7 +90,6 @@ const std::vector<Backend>& backends() {
       {.name = "llvm32",
        .args = {"-target", "linux-x86", "-gen", "llvm"},
        .tool = "llc",
-       .leftOut = {{"asm32/", "not yet: operand-referencing 32-bit inline assembly"}, cInterop},
        .target = "linux-x86",
        .cpu = "x86"},
       {.name = "gas", .args = {"-target", "linux-x86", "-gen", "gas"}, .target = "linux-x86", .cpu = "x86"},
@@ -118,32 +112,30 @@ const std::vector<Backend>& backends() {
        .system = "windows",
        .generatesC = true,
        .wine = ZQC_WINE64},
+      {.name = "gas64win64",
+       .args = {"-target", "win64", "-gen", "gas64"},
+       .leftOut = plus(windows, {asm32}),
+       .target = "win64",
+       .system = "windows",
+       .wine = ZQC_WINE64},
       {.name = "llvmwin64",
        .args = {"-target", "win64", "-gen", "llvm"},
        .tool = "llc",
-       .leftOut = plus(windows, {asm32,
-                                 {"threads/threadcall", "not yet: the IR passes a 16-byte record by value, the "
-                                                        "Windows x64 convention by reference"}}),
+       .leftOut = plus(windows, {asm32}),
        .target = "win64",
        .system = "windows",
        .wine = ZQC_WINE64},
       {.name = "llvmwin32",
        .args = {"-target", "win32", "-gen", "llvm"},
        .tool = "llc",
-       .leftOut = plus(windows, {{"asm32/", "not yet: operand-referencing 32-bit inline assembly"},
-                                 {"asm/va_many", vaWin32},
-                                 {"asm/va_print", vaWin32},
-                                 {"asm/va_wide", vaWin32},
-                                 {"blocks/addrof", stdcallPtr},
-                                 {"blocks/procptr_overload", stdcallPtr},
-                                 {"data/procptr_vars", stdcallPtr},
-                                 {"decl/procptr_params", stdcallPtr},
-                                 {"objects/override_levels", stdcallPtr},
-                                 {"objects/virtuals", stdcallPtr},
-                                 {"programs/geometry", stdcallPtr},
-                                 {"programs/payroll", stdcallPtr},
-                                 {"threads/freefile_open", stdcallPtr},
-                                 {"threads/threadcall", stdcallPtr}}),
+       .leftOut = windows,
+       .target = "win32",
+       .system = "windows",
+       .cpu = "x86",
+       .wine = ZQC_WINE32},
+      {.name = "gaswin32",
+       .args = {"-target", "win32", "-gen", "gas"},
+       .leftOut = windows,
        .target = "win32",
        .system = "windows",
        .cpu = "x86",

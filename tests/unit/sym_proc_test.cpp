@@ -204,8 +204,9 @@ TEST_F(SymProcTest, BackendNames) {
         {CFG_SYS_LINUX, false, CFG_BACKEND_GAS, CFG_LANG_ZQ, "X", "FOO"},
         {CFG_SYS_LINUX, true, CFG_BACKEND_GAS64, CFG_LANG_ZQ, "X$", "FOO"},
         {CFG_SYS_LINUX, true, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@X", "@FOO"},
-        // LLVM must not add its own prefix to a decorated name: quoted, after \1.
-        {CFG_SYS_WIN32, false, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@_X", "@\"\x01_FOO@12\""},
+        // LLVM must not add its own prefix to a decorated name (nor to a variable's
+        // object-file name): quoted, after \1.
+        {CFG_SYS_WIN32, false, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@\"\x01_X\"", "@\"\x01_FOO@12\""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.proc);

@@ -352,7 +352,7 @@ TEST_F(X64Program, CallsToAndFromCFollowTheAbi) {
   std::ofstream(dir / "abi.c") << abiC;
   write(abiBas);
   ASSERT_EQ(runTool({"gcc", "-O2", "-c", (dir / "abi.c").string(), "-o", (dir / "abi.o").string()}), 0);
-  for (const char* gen : {"gcc", "gas64"}) {
+  for (const char* gen : {"gcc", "gas64", "llvm"}) {
     SCOPED_TRACE(gen);
     Built built = buildAndRun(dir, std::string("abi_") + gen, {"-gen", gen, (dir / "abi.o").string()});
     ASSERT_EQ(built.compileCode, 0) << built.log;

@@ -447,6 +447,7 @@ struct SymLabelPart {
     int64_t blockSerial;
     uint8_t isGosubTarget;
     uint8_t reported;  // error 48 given once (the main procedure's labels are also the module's)
+    Symbol* dataTable;  // the DATA table that starts at the label, once RESTORE or DATA named it
 };
 
 // Namespaces, enums and types begin with these three fields, so that any of
@@ -1069,6 +1070,12 @@ Symbol* symUdtNextLayoutField(const Symbol* field);
 int symBitfieldFits(const Symbol* udt, Dtype dtype, int64_t length, int64_t bits);
 int64_t symUdtClassifyRegs(const Symbol* udt);
 Dtype symUdtCalcResultClass(Symbol* udt);
+// System V x86-64 classes of a record's eightbytes (classes[1] is SYSV_NONE
+// for a record of up to 8 bytes); false when the record travels in memory.
+enum SysvClass : int { SYSV_NONE = 0, SYSV_INTEGER = 1, SYSV_SSE = 2 };
+bool symUdtSysvClassify(const Symbol* udt, int classes[2]);
+// A 64-bit x86 target of the System V convention.
+bool symTargetIsSysv64();
 
 // ---------------------------------------------------------------------------
 // sym_member.cpp: special members, operator tables, context stack, vtables, RTTI

@@ -83,8 +83,11 @@ std::string varName(Symbol* v) {
     std::string name = v->name ? v->name : "";
     bool suffixed = v->attrib & SYM_ATTRIB_SUFFIXED;
     std::string text;
+    // As for procedures: the name is the object file's own, which llc must
+    // not prefix again.
+    bool quoted = isLlvm() && (v->attrib & GLOBAL) && targetIsWinLike();
     if (v->attrib & GLOBAL) {
-        if (isLlvm()) text += '@';
+        if (isLlvm()) text += quoted ? "@\"\x01" : "@";
         if (symUsesUnderscorePrefix()) text += '_';
         if (targetIsWinLike() && cfgGetOption(CFG_OPT_TARGET) != CFG_SYS_XBOX && (v->attrib & SYM_ATTRIB_IMPORT))
             text += "_imp__";
@@ -148,6 +151,7 @@ std::string varName(Symbol* v) {
     else
         text += part;
     if (m && !isGlobalNs(owner)) text += 'E';
+    if (quoted) text += '"';
     return text;
 }
 

@@ -332,12 +332,63 @@ bool loneFieldOf(const Symbol* udt, DataType wanted) {
     return dtypeBasePtr(f->dtype) == wanted && f->var.elements <= 1;
 }
 
+// Marks the eightbytes that [from, from + len) covers as cls; INTEGER wins.
+void markSysv(int* classes, int64_t from, int64_t len, int cls) {
+    for (int64_t at = from / 8; at <= (from + len - 1) / 8 && at < 2; at++)
+        if (classes[at] != SYSV_INTEGER) classes[at] = cls;
+}
+
+bool classifySysv(const Symbol* udt, int* classes, int64_t base) {
+    for (const Symbol* f = symUdtFirstField(udt); f; f = symUdtNextField(f)) {
+        int64_t count = f->var.elements > 0 ? f->var.elements : 1;
+        int64_t at = base + f->offset;
+        if (f->attrib & SYM_ATTRIB_REF) {
+            if (at % 8) return false;
+            markSysv(classes, at, 8, SYSV_INTEGER);
+            continue;
+        }
+        if (dtypeBasePtr(f->dtype) == DT_STRUCT && f->subtype) {
+            for (int64_t i = 0; i < count; i++)
+                if (!classifySysv(f->subtype, classes, at + i * f->length)) return false;
+            continue;
+        }
+        Dtype bp = dtypeBasePtr(f->dtype);
+        bool bytes = bp == DT_FIXSTR || bp == DT_ZSTRING || bp == DT_WSTRING;
+        // A scalar off its natural alignment puts the whole record in memory.
+        if (!bytes && f->length > 0 && f->var.bits == 0 && at % f->length) return false;
+        int cls = symTypeInfo(f->dtype).dclass == DATACLASS_FLOAT && !bytes ? SYSV_SSE : SYSV_INTEGER;
+        markSysv(classes, at, f->length * count, cls);
+    }
+    return true;
+}
+
 }  // namespace
 
 int64_t symUdtClassifyRegs(const Symbol* udt) {
     RegClass c;
     classify(udt, c, 0);
     return c.first + c.second;
+}
+
+bool symUdtSysvClassify(const Symbol* udt, int classes[2]) {
+    classes[0] = classes[1] = SYSV_NONE;
+    if (udt->length <= 0 || udt->length > 16 || !classifySysv(udt, classes, 0)) return false;
+    // Padding alone travels as an integer.
+    for (int64_t i = 0; i * 8 < udt->length; i++)
+        if (classes[i] == SYSV_NONE) classes[i] = SYSV_INTEGER;
+    return true;
+}
+
+bool symTargetIsSysv64() {
+    if (cfgGetCpuFamily() != CFG_FAMILY_X86_64) return false;
+    switch (cfgGetOption(CFG_OPT_TARGET)) {
+        case CFG_SYS_WIN32:
+        case CFG_SYS_CYGWIN:
+        case CFG_SYS_XBOX:
+        case CFG_SYS_DOS:
+        case CFG_SYS_JS: return false;
+        default: return true;
+    }
 }
 
 Dtype symUdtCalcResultClass(Symbol* udt) {
@@ -357,6 +408,12 @@ Dtype symUdtCalcResultClass(Symbol* udt) {
             case 10: udt->udt.sysvPair = 6; return DT_STRUCT;
             default: udt->udt.sysvPair = 0; return DT_STRUCT;
         }
+    }
+    // The LLVM back end returns the record itself and gives the IR the C
+    // convention's register form.
+    if (backend == CFG_BACKEND_LLVM && symTargetIsSysv64()) {
+        int classes[2];
+        return symUdtSysvClassify(udt, classes) ? Dtype(DT_STRUCT) : HIDDEN;
     }
     if (!(cfgEnv.targetFlags & CFG_TFLAG_UDTINREGS)) return HIDDEN;
     const Symbol* first = symUdtFirstField(udt);

@@ -101,7 +101,7 @@ struct LlvmRecordLayout {
 };
 const LlvmRecordLayout& llvmEmitRecordLayout(Symbol* udt);
 // ", align N" for storage of a record type that LLVM would align less than
-// the C back end does; empty otherwise.
+// the C back end does, or of a fixed wide string; empty otherwise.
 std::string llvmEmitAlignText(Dtype dtype, Symbol* subtype);
 std::string llvmEmitUdtNameText(Symbol* sym);
 std::string llvmEmitGlobalTypeText(Symbol* sym);
@@ -110,6 +110,22 @@ std::string llvmEmitGlobalTypeText(Symbol* sym);
 std::string llvmEmitStorageTypeText(Symbol* sym, int64_t fromDim);
 std::string llvmEmitArrayTypeText(int64_t count);
 std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly);
+// The type a record result travels as in the C convention's registers
+// (System V x86-64: one or two eightbytes); empty where the record itself is
+// the IR's result type or none is returned by value.
+std::string llvmEmitResultCoercion(const Symbol* proc);
+// How a record passed by value travels in the C convention: in registers as
+// `type` (direct), or as a pointer of `type` to a copy (indirect; attr is
+// " byval(...)" where the callee's frame holds the copy). Empty type for
+// anything else, which travels as itself.
+struct LlvmRecordArg {
+  std::string type;
+  bool indirect = false;
+  std::string attr;
+};
+LlvmRecordArg llvmEmitRecordArgForm(Dtype dtype, Symbol* subtype);
+// The IR result type of a procedure's definition, declaration and calls.
+std::string llvmEmitResultTypeText(Symbol* proc);
 std::string llvmEmitCallConvText(Symbol* proc);
 std::string llvmEmitParamName(Symbol* sym);
 // The symbol's name in the IR: "@" for module-level storage and procedures,
@@ -147,6 +163,14 @@ inline constexpr const char* LLVM_INDIRECT_DESTS = "\x01" "dests" "\x01";
 void llvmEmitGlobalCallback(Symbol* sym);
 void llvmEmitDeclare(Symbol* proc);
 void llvmEmitAddCtorDtor(Symbol* proc);
+// The procedure being written, or null.
+Symbol* llvmCurrentProc();
+// A fresh stack slot of the open procedure (in its entry block); its name.
+std::string llvmEmitFrameSlot(const std::string& type);
+// Reinterprets a value through a stack slot of slotType (the larger of the
+// two types): stores `value` as fromType and loads toType into `into`.
+void llvmEmitReinterpret(const std::string& into, const std::string& toType, const std::string& value,
+                         const std::string& fromType, const std::string& slotType);
 
 // ---------------------------------------------------------------------------
 // llvm_lit.cpp: constants, operand texts, string escaping

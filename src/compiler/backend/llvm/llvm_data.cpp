@@ -347,9 +347,14 @@ void llvmEmitAsmLine(AstAsmItem* first) {
   for (AstAsmItem* item = first; item != nullptr; item = item->next)
     if (item->kind == 1 && item->sym != nullptr && item->sym->symClass == SYM_VAR)
       varCount++;
+  bool dropClose = false;  // the next text opens with the ']' of a dropped "[name]"
   for (AstAsmItem* item = first; item != nullptr; item = item->next) {
     if (item->kind == 0) {
       std::string text = item->text != nullptr ? item->text : "";
+      if (dropClose) {
+        text.erase(0, text.find(']') + 1);
+        dropClose = false;
+      }
       if (inProc) {
         // '$' opens an operand in an inline-assembly template; a literal one is doubled.
         for (char c : text) {
@@ -366,6 +371,15 @@ void llvmEmitAsmLine(AstAsmItem* first) {
     if (sym == nullptr)
       continue;
     if (inProc && sym->symClass == SYM_VAR) {
+      // "[name]" (the 32-bit style, where a frame variable reads as a base
+      // register and its offset): the operand brings its own brackets.
+      size_t open = line.find_last_not_of(" \t");
+      const char* after = item->next != nullptr && item->next->kind == 0 ? item->next->text : nullptr;
+      size_t close = after != nullptr ? std::string_view(after).find_first_not_of(" \t") : std::string::npos;
+      if (open != std::string::npos && line[open] == '[' && close != std::string::npos && after[close] == ']') {
+        line.erase(open);
+        dropClose = true;
+      }
       line += sizePrefix(sym, line) + "$" + std::to_string(count++);
       constraints += constraints.empty() ? "*m" : ",*m";
       if (!operands.empty())

@@ -24,6 +24,7 @@ std::set<std::string> addressedLabels;
 // made once per call and not once per pass.
 std::string frameText;
 size_t entryPos = 0;
+int64_t slotCount = 0;
 
 void writeAlloca(const std::string& line) {
   if (openProc == nullptr) {
@@ -198,6 +199,29 @@ void llvmEmitAddCtorDtor(Symbol* proc) {
           llvmEmitBackendName(proc) + ", i8* null }";
 }
 
+Symbol* llvmCurrentProc() { return openProc; }
+
+std::string llvmEmitFrameSlot(const std::string& type) {
+  std::string name = "%slot" + std::to_string(++slotCount);
+  // Eight bytes suit every record and register form it holds.
+  writeAlloca(name + " = alloca " + type + ", align 8");
+  return name;
+}
+
+void llvmEmitReinterpret(const std::string& into, const std::string& toType, const std::string& value,
+                         const std::string& fromType, const std::string& slotType) {
+  std::string slot = llvmEmitFrameSlot(slotType);
+  auto view = [&](const std::string& type) {
+    if (type == slotType)
+      return slot;
+    std::string name = slot + "." + (type == fromType ? "in" : "out");
+    llvmEmitWriteLine(name + " = bitcast " + slotType + "* " + slot + " to " + type + "*");
+    return name;
+  };
+  llvmEmitWriteLine("store " + fromType + " " + value + ", " + fromType + "* " + view(fromType));
+  llvmEmitWriteLine(into + " = load " + toType + ", " + toType + "* " + view(toType));
+}
+
 void llvmEmitSetProcBeginLine(Symbol* proc) {
   if (proc->proc.procExt != nullptr)
     proc->proc.procExt->startMark = currentLine();
@@ -211,6 +235,7 @@ void llvmEmitSetProcEndLine(Symbol* proc) {
 void llvmEmitProcBegin(Symbol* proc, Symbol*) {
   irResetRegNumbers();
   openProc = proc;
+  slotCount = 0;
   procTextStart = llvmCtx.bodyText.size();
   addressedLabels.clear();
   llvmEmitWriteLine("");
@@ -264,8 +289,16 @@ void llvmEmitProcAllocArg(Symbol*, Symbol* paramVar) {
   std::string name = llvmEmitBackendName(paramVar);
   std::string type = llvmEmitTypeName(dtype, subtype);
   writeAlloca(name + " = alloca " + type + llvmEmitAlignText(dtype, subtype));
-  llvmEmitWriteLine("store " + type + " " + llvmEmitParamName(paramVar) + ", " +
-                    llvmEmitTypeName(dtypeAddrOf(dtype), subtype) + " " + name);
+  std::string value = llvmEmitParamName(paramVar);
+  LlvmRecordArg form = llvmEmitRecordArgForm(dtype, subtype);
+  if (form.indirect) {
+    llvmEmitWriteLine(value + ".v = load " + type + ", " + form.type + " " + value);
+    value += ".v";
+  } else if (!form.type.empty()) {
+    llvmEmitReinterpret(value + ".v", type, value, form.type, form.type);
+    value += ".v";
+  }
+  llvmEmitWriteLine("store " + type + " " + value + ", " + llvmEmitTypeName(dtypeAddrOf(dtype), subtype) + " " + name);
 }
 
 void llvmEmitProcAllocLocal(Symbol*, Symbol* var) {

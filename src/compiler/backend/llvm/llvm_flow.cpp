@@ -60,22 +60,28 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
     res = irSharedAllocVreg(rtype, rsub);
   IrVreg* t = nullptr;
   std::string text;
+  // A record that comes back in registers arrives in their form first.
+  std::string coerced = llvmEmitResultCoercion(proc);
+  std::string carried;
+  bool hidden = symProcReturnsViaHiddenPtr(proc) != 0;
+  std::string place;  // the hidden result's place: what the call yields
   if (res != nullptr) {
     t = res->kind == IR_VREGTYPE_REG ? res : irSharedAllocVreg(res->dtype, res->subtype);
     // The call returns the procedure's own result type.
     if (t == res && (t->dtype != rtype || t->subtype != rsub)) {
       t = irSharedAllocVreg(rtype, rsub);
     }
-    text = llvmEmitOperandText(t) + " = call ";
+    carried = coerced.empty() ? llvmEmitOperandText(t) : llvmEmitOperandText(irSharedAllocVreg(DT_INTEGER, nullptr));
+    text = hidden ? "call " : carried + " = call ";
   } else {
     text = "call ";
   }
   // A variadic procedure is called with its full function type.
   bool variadic = proc->proc.paramList.tail != nullptr && proc->proc.paramList.tail->param.paramMode == PARAM_VARARG;
   if (variadic)
-    text += llvmEmitProcHeader(proc, true, true) + " ";
+    text += llvmEmitCallConvText(proc) + llvmEmitProcHeader(proc, true, true) + " ";
   else
-    text += llvmEmitCallConvText(proc) + (res != nullptr ? llvmEmitTypeName(rtype, rsub) : std::string("void")) + " ";
+    text += llvmEmitCallConvText(proc) + (res != nullptr ? llvmEmitResultTypeText(proc) : std::string("void")) + " ";
   text += target + "( ";
   PendingArg* arg = irPendingTail();
   while (arg != nullptr && arg->level == level) {
@@ -84,12 +90,31 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
     llvmEmitLoadVreg(v);
     Dtype dtype = v->dtype;
     Symbol* subtype = v->subtype;
-    if (arg->param != nullptr && arg->param->param.paramMode != PARAM_VARARG)
+    std::string attr;
+    if (hidden) {
+      // The result's place, first of all arguments.
+      dtype = dtypeAddrOf(DT_STRUCT), subtype = proc->subtype;
+      attr = " sret(" + llvmEmitTypeName(DT_STRUCT, subtype) + ")";
+      hidden = false;
+    } else if (arg->param != nullptr && arg->param->param.paramMode != PARAM_VARARG)
       llvmEmitParamType(arg->param, &dtype, &subtype);
     else if (isFloatArgPromotion(v->dtype))
       dtype = DT_DOUBLE, subtype = nullptr;
     llvmEmitSetVregDataType(v, dtype, subtype);
-    text += llvmEmitTypeName(dtype, subtype) + " " + llvmEmitOperandText(v);
+    LlvmRecordArg form = llvmEmitRecordArgForm(dtype, subtype);
+    std::string record = llvmEmitTypeName(dtype, subtype);
+    if (form.indirect) {
+      std::string copy = llvmEmitFrameSlot(record);
+      llvmEmitWriteLine("store " + record + " " + llvmEmitOperandText(v) + ", " + record + "* " + copy);
+      text += form.type + form.attr + " " + copy;
+    } else if (!form.type.empty()) {
+      std::string carried = llvmEmitOperandText(irSharedAllocVreg(DT_INTEGER, nullptr));
+      llvmEmitReinterpret(carried, form.type, llvmEmitOperandText(v), record, form.type);
+      text += form.type + " " + carried;
+    } else
+      text += record + attr + " " + llvmEmitOperandText(v);
+    if (!attr.empty())
+      place = llvmEmitOperandText(v);
     PendingArg* prev = irPendingPrev(arg);
     irPendingRemove(arg);
     arg = prev;
@@ -97,6 +122,13 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
       text += ", ";
   }
   llvmEmitWriteLine(text + " )");
+  if (res != nullptr && !place.empty()) {
+    std::string type = llvmEmitTypeName(rtype, rsub);
+    llvmEmitWriteLine(carried + " = bitcast " + llvmEmitTypeName(dtypeAddrOf(DT_STRUCT), proc->subtype) + " " +
+                      place + " to " + type);
+  }
+  if (res != nullptr && !coerced.empty())
+    llvmEmitReinterpret(llvmEmitOperandText(t), llvmEmitTypeName(rtype, rsub), carried, coerced, coerced);
   if (res != nullptr && t != res) {
     if (res->kind == IR_VREGTYPE_REG) {
       Dtype d = res->dtype;
@@ -222,6 +254,24 @@ void sysvVaArg(const std::string& list, IrVreg* t) {
   llvmEmitWriteLine(reg(t) + " = load " + type + ", " + type + "* " + reg(typed));
 }
 
+// The 32-bit x86 read: the list points at the next argument in the caller's
+// argument area, each in slots of 4 bytes. llc's own va_arg would align a
+// double or a 64-bit integer to 8 bytes where Windows lays it out.
+void x86VaArg(const std::string& list, IrVreg* t) {
+  std::string type = llvmEmitTypeName(t->dtype, t->subtype);
+  int64_t step = (symCalcLen(t->dtype, t->subtype) + 3) / 4 * 4;
+  IrVreg* ap = newTemp(dtypeAddrOf(dtypeAddrOf(DT_BYTE)));
+  IrVreg* cur = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* next = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* typed = newTemp(dtypeAddrOf(t->dtype));
+  llvmEmitWriteLine(reg(ap) + " = bitcast " + list + " to i8**");
+  llvmEmitWriteLine(reg(cur) + " = load i8*, i8** " + reg(ap));
+  llvmEmitWriteLine(reg(next) + " = getelementptr i8, i8* " + reg(cur) + ", i32 " + std::to_string(step));
+  llvmEmitWriteLine("store i8* " + reg(next) + ", i8** " + reg(ap));
+  llvmEmitWriteLine(reg(typed) + " = bitcast i8* " + reg(cur) + " to " + type + "*");
+  llvmEmitWriteLine(reg(t) + " = load " + type + ", " + type + "* " + reg(typed) + ", align 4");
+}
+
 }  // namespace
 
 void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
@@ -257,6 +307,8 @@ void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) 
       if (cfgGetVaListKind() == VALIST_X86_64_SYSV && symCalcLen(t->dtype, t->subtype) <= 8 &&
           dtypeBasePtr(t->dtype) != DT_STRUCT)
         sysvVaArg(from, t);
+      else if (cfgGetCpuFamily() == CFG_FAMILY_X86)
+        x86VaArg(from, t);
       else
         llvmEmitWriteLine(llvmEmitOperandText(t) + " = va_arg " + from + ", " +
                           llvmEmitTypeName(t->dtype, t->subtype));

@@ -264,6 +264,18 @@ void llvmEmitLoadRes(IrVreg* v, IrVreg* res) {
   llvmEmitEchoOp("loadres " + llvmEmitVregText(v));
   llvmEmitLoadVreg(v);
   llvmEmitSetVregDataType(v, res->dtype, res->subtype);
+  Symbol* proc = llvmCurrentProc();
+  if (proc != nullptr && symProcReturnsViaHiddenPtr(proc)) {
+    llvmEmitWriteLine("ret void");
+    return;
+  }
+  std::string coerced = proc != nullptr ? llvmEmitResultCoercion(proc) : "";
+  if (!coerced.empty() && dtypeBasePtr(res->dtype) == DT_STRUCT) {
+    std::string carried = llvmEmitOperandText(newReg(DT_INTEGER, nullptr));
+    llvmEmitReinterpret(carried, coerced, llvmEmitOperandText(v), typeOf(res), coerced);
+    llvmEmitWriteLine("ret " + coerced + " " + carried);
+    return;
+  }
   llvmEmitWriteLine("ret " + typeOf(res) + " " + llvmEmitOperandText(v));
 }
 

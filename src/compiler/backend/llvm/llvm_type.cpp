@@ -211,6 +211,10 @@ const LlvmRecordLayout& llvmEmitRecordLayout(Symbol* udt) {
 }
 
 std::string llvmEmitAlignText(Dtype dtype, Symbol* subtype) {
+  // A fixed wide string is stored as bytes, but the C library reads it in
+  // whole wide characters.
+  if (dtypeBasePtr(dtype) == DT_WSTRING)
+    return ", align " + std::to_string(symWcharSize());
   if (dtypeBase(dtype) != DT_STRUCT || dtypeIsPtr(dtype) || subtype == nullptr || subtype->symClass != SYM_STRUCT)
     return "";
   int64_t want = subtype->udt.naturalAlign;
@@ -310,14 +314,79 @@ void llvmEmitParamType(Symbol* param, Dtype* dtype, Symbol** subtype) {
                       subtype);
 }
 
-std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly) {
-  Dtype result = proc->proc.realDtype;
-  Symbol* resultSub = proc->proc.realSubtype;
-  if (result == DT_NOTYPE) {
-    result = proc->dtype;
-    resultSub = proc->subtype;
+namespace {
+
+std::string sysvRegisterForm(const Symbol* udt) {
+  int classes[2];
+  if (!symUdtSysvClassify(udt, classes))
+    return "";
+  // Each eightbyte as the register that carries it; the last one only as
+  // wide as the bytes it holds.
+  std::string part[2];
+  for (int i = 0; i < 2 && i * 8 < udt->length; i++) {
+    int64_t bytes = std::min<int64_t>(8, udt->length - i * 8);
+    if (classes[i] == SYSV_SSE)
+      part[i] = bytes <= 4 ? "float" : "double";
+    else
+      part[i] = "i" + std::to_string(bytes * 8);
   }
-  std::string text = llvmEmitCallConvText(proc) + llvmEmitTypeName(result, resultSub) + " ";
+  return udt->length <= 8 ? part[0] : "{ " + part[0] + ", " + part[1] + " }";
+}
+
+}  // namespace
+
+std::string llvmEmitResultCoercion(const Symbol* proc) {
+  Symbol* udt = proc->proc.realSubtype;
+  if (proc->proc.realDtype != DT_STRUCT || udt == nullptr || !symTargetIsSysv64())
+    return "";
+  return sysvRegisterForm(udt);
+}
+
+LlvmRecordArg llvmEmitRecordArgForm(Dtype dtype, Symbol* subtype) {
+  LlvmRecordArg form;
+  if (dtype != DT_STRUCT || subtype == nullptr || subtype->symClass != SYM_STRUCT)
+    return form;
+  std::string record = llvmEmitTypeName(DT_STRUCT, subtype);
+  int64_t len = subtype->length;
+  if (symTargetIsSysv64()) {
+    form.type = sysvRegisterForm(subtype);
+    if (!form.type.empty())
+      return form;
+  } else if (cfgGetCpuFamily() == CFG_FAMILY_X86_64) {
+    // Windows x64: a record of 1, 2, 4 or 8 bytes as an integer, any other
+    // by reference to a copy the caller makes.
+    if (len == 1 || len == 2 || len == 4 || len == 8) {
+      form.type = "i" + std::to_string(len * 8);
+      return form;
+    }
+    form.type = record + "*";
+    form.indirect = true;
+    return form;
+  } else if (cfgGetCpuFamily() != CFG_FAMILY_X86) {
+    return form;
+  }
+  // In memory: a copy in the callee's argument area.
+  form.type = record + "*";
+  form.indirect = true;
+  form.attr = " byval(" + record + ")";
+  return form;
+}
+
+std::string llvmEmitResultTypeText(Symbol* proc) {
+  std::string coerced = llvmEmitResultCoercion(proc);
+  if (!coerced.empty())
+    return coerced;
+  // The place of a hidden result is the sret argument; the IR returns nothing.
+  if (returnsViaHiddenPtr(proc))
+    return "void";
+  if (proc->proc.realDtype == DT_NOTYPE)
+    return llvmEmitTypeName(proc->dtype, proc->subtype);
+  return llvmEmitTypeName(proc->proc.realDtype, proc->proc.realSubtype);
+}
+
+std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly) {
+  // A function type carries no calling convention: calls through it name one.
+  std::string text = (typeOnly ? "" : llvmEmitCallConvText(proc)) + llvmEmitResultTypeText(proc) + " ";
   if (!typeOnly)
     text += llvmEmitBackendName(proc);
   text += "( ";
@@ -325,11 +394,13 @@ std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly) {
   if (returnsViaHiddenPtr(proc)) {
     ProcExtension* ext = proc->proc.procExt;
     Symbol* resultVar = ext != nullptr ? ext->resultVar : nullptr;
-    if (omitNames || resultVar == nullptr)
-      text += llvmEmitTypeName(dtypeAddrOf(DT_STRUCT), proc->subtype);
-    else
-      text += llvmEmitTypeName(dtypeAddrOf(resultVar->dtype), resultVar->subtype) + " " +
-              llvmEmitParamName(resultVar);
+    text += llvmEmitTypeName(dtypeAddrOf(DT_STRUCT), proc->subtype);
+    // sret: the callee pops the pointer where the C convention says so
+    // (32-bit x86 outside Windows) and hands it back.
+    if (!typeOnly)
+      text += " sret(" + llvmEmitTypeName(DT_STRUCT, proc->subtype) + ")";
+    if (!omitNames && resultVar != nullptr)
+      text += " " + llvmEmitParamName(resultVar);
     any = true;
   }
   bool reverse = callConvOf(proc) == CALLCONV_PASCAL;
@@ -345,7 +416,11 @@ std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly) {
     Dtype dtype;
     Symbol* subtype;
     llvmEmitParamType(param, &dtype, &subtype);
-    text += llvmEmitTypeName(dtype, subtype);
+    LlvmRecordArg form = llvmEmitRecordArgForm(dtype, subtype);
+    if (form.type.empty())
+      text += llvmEmitTypeName(dtype, subtype);
+    else
+      text += form.type + (typeOnly ? "" : form.attr);
     if (!omitNames && param->param.paramVar != nullptr)
       text += " " + llvmEmitParamName(param->param.paramVar);
   }
