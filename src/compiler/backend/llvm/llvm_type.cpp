@@ -339,9 +339,14 @@ LlvmRecordArg memoryForm(Symbol* udt) {
 
 std::string llvmEmitResultCoercion(const Symbol* proc) {
   Symbol* udt = proc->proc.realSubtype;
-  if (proc->proc.realDtype != DT_STRUCT || udt == nullptr || !symTargetIsSysv64())
+  if (proc->proc.realDtype != DT_STRUCT || udt == nullptr)
     return "";
-  return sysvRegisterForm(udt);
+  if (symTargetIsSysv64())
+    return sysvRegisterForm(udt);
+  // Windows x64 returns only records of 1, 2, 4 or 8 bytes, as an integer.
+  if (cfgGetCpuFamily() == CFG_FAMILY_X86_64)
+    return "i" + std::to_string(udt->length * 8);
+  return "";
 }
 
 LlvmRecordArg llvmEmitRecordArgForm(Dtype dtype, Symbol* subtype) {
