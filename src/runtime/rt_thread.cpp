@@ -46,6 +46,32 @@ void* threadStart(void* arg) {
 }
 #endif
 
+// Mutexes and condition variables are blocks of the runtime's own; a null
+// handle does nothing.
+template <typename T, typename Init>
+void* newSyncObject(Init init) {
+  T* object = (T*)malloc(sizeof(T));
+  if (object && !init(object)) {
+    free(object);
+    object = nullptr;
+  }
+  return object;
+}
+
+template <typename T, typename Fini>
+void deleteSyncObject(void* object, Fini fini) {
+  if (!object)
+    return;
+  fini((T*)object);
+  free(object);
+}
+
+template <typename T, typename Op>
+void onSyncObject(void* object, Op op) {
+  if (object)
+    op((T*)object);
+}
+
 // The name as a NUL-terminated copy (a descriptor's bytes need not end there).
 char* nameOf(ZQSTRING* s) {
   intptr_t n = zq_hStrArgLen(s, -1);
@@ -92,47 +118,36 @@ void zq_ThreadWait(void* thread) {
 }
 
 void* zq_MutexCreate(void) {
-  RtMutex* m = (RtMutex*)malloc(sizeof(RtMutex));
-  if (m)
+  return newSyncObject<RtMutex>([](RtMutex* m) {
     InitializeCriticalSection(&m->section);
-  return m;
+    return true;
+  });
 }
 
 void zq_MutexDestroy(void* mutex) {
-  if (!mutex)
-    return;
-  DeleteCriticalSection(&((RtMutex*)mutex)->section);
-  free(mutex);
+  deleteSyncObject<RtMutex>(mutex, [](RtMutex* m) { DeleteCriticalSection(&m->section); });
 }
 
 void zq_MutexLock(void* mutex) {
-  if (mutex)
-    EnterCriticalSection(&((RtMutex*)mutex)->section);
+  onSyncObject<RtMutex>(mutex, [](RtMutex* m) { EnterCriticalSection(&m->section); });
 }
 
 void zq_MutexUnlock(void* mutex) {
-  if (mutex)
-    LeaveCriticalSection(&((RtMutex*)mutex)->section);
+  onSyncObject<RtMutex>(mutex, [](RtMutex* m) { LeaveCriticalSection(&m->section); });
 }
 
 void* zq_CondCreate(void) {
-  CONDITION_VARIABLE* c = (CONDITION_VARIABLE*)malloc(sizeof(CONDITION_VARIABLE));
-  if (c)
+  return newSyncObject<CONDITION_VARIABLE>([](CONDITION_VARIABLE* c) {
     InitializeConditionVariable(c);
-  return c;
+    return true;
+  });
 }
 
 void zq_CondDestroy(void* cond) { free(cond); }
 
-void zq_CondSignal(void* cond) {
-  if (cond)
-    WakeConditionVariable((CONDITION_VARIABLE*)cond);
-}
+void zq_CondSignal(void* cond) { onSyncObject<CONDITION_VARIABLE>(cond, WakeConditionVariable); }
 
-void zq_CondBroadcast(void* cond) {
-  if (cond)
-    WakeAllConditionVariable((CONDITION_VARIABLE*)cond);
-}
+void zq_CondBroadcast(void* cond) { onSyncObject<CONDITION_VARIABLE>(cond, WakeAllConditionVariable); }
 
 void zq_CondWait(void* cond, void* mutex) {
   if (cond && mutex)
@@ -199,56 +214,24 @@ void zq_ThreadWait(void* thread) {
 }
 
 void* zq_MutexCreate(void) {
-  pthread_mutex_t* m = (pthread_mutex_t*)malloc(sizeof(pthread_mutex_t));
-  if (m && pthread_mutex_init(m, nullptr) != 0) {
-    free(m);
-    m = nullptr;
-  }
-  return m;
+  return newSyncObject<pthread_mutex_t>([](pthread_mutex_t* m) { return pthread_mutex_init(m, nullptr) == 0; });
 }
 
-void zq_MutexDestroy(void* mutex) {
-  if (!mutex)
-    return;
-  pthread_mutex_destroy((pthread_mutex_t*)mutex);
-  free(mutex);
-}
+void zq_MutexDestroy(void* mutex) { deleteSyncObject<pthread_mutex_t>(mutex, pthread_mutex_destroy); }
 
-void zq_MutexLock(void* mutex) {
-  if (mutex)
-    pthread_mutex_lock((pthread_mutex_t*)mutex);
-}
+void zq_MutexLock(void* mutex) { onSyncObject<pthread_mutex_t>(mutex, pthread_mutex_lock); }
 
-void zq_MutexUnlock(void* mutex) {
-  if (mutex)
-    pthread_mutex_unlock((pthread_mutex_t*)mutex);
-}
+void zq_MutexUnlock(void* mutex) { onSyncObject<pthread_mutex_t>(mutex, pthread_mutex_unlock); }
 
 void* zq_CondCreate(void) {
-  pthread_cond_t* c = (pthread_cond_t*)malloc(sizeof(pthread_cond_t));
-  if (c && pthread_cond_init(c, nullptr) != 0) {
-    free(c);
-    c = nullptr;
-  }
-  return c;
+  return newSyncObject<pthread_cond_t>([](pthread_cond_t* c) { return pthread_cond_init(c, nullptr) == 0; });
 }
 
-void zq_CondDestroy(void* cond) {
-  if (!cond)
-    return;
-  pthread_cond_destroy((pthread_cond_t*)cond);
-  free(cond);
-}
+void zq_CondDestroy(void* cond) { deleteSyncObject<pthread_cond_t>(cond, pthread_cond_destroy); }
 
-void zq_CondSignal(void* cond) {
-  if (cond)
-    pthread_cond_signal((pthread_cond_t*)cond);
-}
+void zq_CondSignal(void* cond) { onSyncObject<pthread_cond_t>(cond, pthread_cond_signal); }
 
-void zq_CondBroadcast(void* cond) {
-  if (cond)
-    pthread_cond_broadcast((pthread_cond_t*)cond);
-}
+void zq_CondBroadcast(void* cond) { onSyncObject<pthread_cond_t>(cond, pthread_cond_broadcast); }
 
 void zq_CondWait(void* cond, void* mutex) {
   if (cond && mutex)

@@ -145,6 +145,58 @@ bool scalarSize(intptr_t code, size_t* size) {
 
 size_t alignUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
 
+// The stack words of an argument frame, grown as arguments are added.
+template <typename Word>
+struct StackWords {
+  Word* words;
+  size_t count;
+  size_t cap;
+
+  // Appends size bytes as whole words, the last one padded with zeros.
+  bool push(const void* at, size_t size) {
+    size_t more = alignUp(size, sizeof(Word)) / sizeof(Word);
+    if (count + more > cap) {
+      size_t grown = cap ? cap : 8;
+      while (grown < count + more)
+        grown *= 2;
+      Word* bigger = (Word*)realloc(words, grown * sizeof(Word));
+      if (!bigger)
+        return false;
+      words = bigger;
+      cap = grown;
+    }
+    memset(words + count, 0, more * sizeof(Word));
+    memcpy(words + count, at, size);
+    count += more;
+    return true;
+  }
+};
+
+#if defined(TC_SYSV64) || defined(TC_WIN64)
+// A scalar as its 64-bit argument word: integers widened with their sign
+// (unsigned ones with zeros), SINGLE in the low half.
+uint64_t scalarWord(intptr_t code, const void* at) {
+  switch (code) {
+    case TC_BYTE: return (uint64_t)(int64_t) * (const int8_t*)at;
+    case TC_UBYTE: return *(const uint8_t*)at;
+    case TC_SHORT: return (uint64_t)(int64_t) * (const int16_t*)at;
+    case TC_USHORT: return *(const uint16_t*)at;
+    case TC_LONG: return (uint64_t)(int64_t) * (const int32_t*)at;
+    case TC_ULONG:
+    case TC_SINGLE: {
+      uint32_t bits;
+      memcpy(&bits, at, 4);
+      return bits;
+    }
+    default: {
+      uint64_t word;
+      memcpy(&word, at, 8);
+      return word;
+    }
+  }
+}
+#endif
+
 // Reads the field count and field codes of a UDT and lays the fields out
 // as the C compiler does for a type without packing; the i386 System V
 // convention aligns 8-byte members to 4 bytes only.
@@ -241,49 +293,15 @@ struct Frame {
   uint64_t sse[8];
   int gprUsed;
   int sseUsed;
-  uint64_t* stack;
-  size_t stackWords;
-  size_t stackCap;
+  StackWords<uint64_t> stack;
 };
 
-bool pushStack(Frame* f, uint64_t word) {
-  if (f->stackWords == f->stackCap) {
-    size_t cap = f->stackCap ? f->stackCap * 2 : 8;
-    uint64_t* grown = (uint64_t*)realloc(f->stack, cap * sizeof(uint64_t));
-    if (!grown)
-      return false;
-    f->stack = grown;
-    f->stackCap = cap;
-  }
-  f->stack[f->stackWords++] = word;
-  return true;
-}
+bool pushStack(Frame* f, uint64_t word) { return f->stack.push(&word, sizeof word); }
 
-// A scalar value widened to its register: integers sign- or zero-extended,
-// SINGLE in the low half of a vector register.
+// A scalar in its register: a general one, a vector one for floating point,
+// the stack when they are used up.
 bool passScalar(Frame* f, intptr_t code, const void* at) {
-  uint64_t word = 0;
-  switch (code) {
-    case TC_BYTE: word = (uint64_t)(int64_t) * (const int8_t*)at; break;
-    case TC_UBYTE: word = *(const uint8_t*)at; break;
-    case TC_SHORT: word = (uint64_t)(int64_t) * (const int16_t*)at; break;
-    case TC_USHORT: word = *(const uint16_t*)at; break;
-    case TC_LONG: word = (uint64_t)(int64_t) * (const int32_t*)at; break;
-    case TC_ULONG: word = *(const uint32_t*)at; break;
-    case TC_SINGLE: {
-      uint32_t bits;
-      memcpy(&bits, at, 4);
-      word = bits;
-      break;
-    }
-    case TC_POINTER: {
-      void* p;
-      memcpy(&p, at, sizeof p);
-      word = (uint64_t)(uintptr_t)p;
-      break;
-    }
-    default: memcpy(&word, at, 8); break;
-  }
+  uint64_t word = scalarWord(code, at);
   bool isFloat = code == TC_SINGLE || code == TC_DOUBLE;
   if (isFloat && f->sseUsed < 8) {
     f->sse[f->sseUsed++] = word;
@@ -323,15 +341,7 @@ bool passUdt(Frame* f, const Layout* layout, size_t size, const void* at) {
       return true;
     }
   }
-  const unsigned char* bytes = (const unsigned char*)at;
-  for (size_t w = 0; w < words; w++) {
-    uint64_t word = 0;
-    size_t n = size - w * 8 < 8 ? size - w * 8 : 8;
-    memcpy(&word, bytes + w * 8, n);
-    if (!pushStack(f, word))
-      return false;
-  }
-  return true;
+  return f->stack.push(at, size);
 }
 
 // The thread gets a string descriptor of its own.
@@ -342,11 +352,11 @@ bool passStrCopy(Frame* f, const void* at) {
 
 void freeFrame(Frame* f) {
   freeOwnedStrs(&f->strings);
-  free(f->stack);
+  free(f->stack.words);
   free(f);
 }
 
-void invoke(Frame* f) { zq_hThreadCallInvoke(f->fn, f->gpr, f->sse, f->stack, f->stackWords); }
+void invoke(Frame* f) { zq_hThreadCallInvoke(f->fn, f->gpr, f->sse, f->stack.words, f->stack.count); }
 
 } // namespace
 
@@ -403,9 +413,7 @@ struct Frame {
   void* fn;
   uint64_t regs[4];
   size_t used;  // arguments placed so far
-  uint64_t* stack;
-  size_t stackWords;
-  size_t stackCap;
+  StackWords<uint64_t> stack;
 };
 
 bool passWord(Frame* f, uint64_t word) {
@@ -414,33 +422,10 @@ bool passWord(Frame* f, uint64_t word) {
     return true;
   }
   f->used++;
-  if (f->stackWords == f->stackCap) {
-    size_t cap = f->stackCap ? f->stackCap * 2 : 8;
-    uint64_t* grown = (uint64_t*)realloc(f->stack, cap * sizeof(uint64_t));
-    if (!grown)
-      return false;
-    f->stack = grown;
-    f->stackCap = cap;
-  }
-  f->stack[f->stackWords++] = word;
-  return true;
+  return f->stack.push(&word, sizeof word);
 }
 
-// Integers widened with their sign, SINGLE in the low half of its word.
-bool passScalar(Frame* f, intptr_t code, const void* at) {
-  uint64_t word = 0;
-  switch (code) {
-    case TC_BYTE: word = (uint64_t)(int64_t) * (const int8_t*)at; break;
-    case TC_UBYTE: word = *(const uint8_t*)at; break;
-    case TC_SHORT: word = (uint64_t)(int64_t) * (const int16_t*)at; break;
-    case TC_USHORT: word = *(const uint16_t*)at; break;
-    case TC_LONG: word = (uint64_t)(int64_t) * (const int32_t*)at; break;
-    case TC_ULONG:
-    case TC_SINGLE: word = *(const uint32_t*)at; break;
-    default: memcpy(&word, at, 8); break;
-  }
-  return passWord(f, word);
-}
+bool passScalar(Frame* f, intptr_t code, const void* at) { return passWord(f, scalarWord(code, at)); }
 
 // A UDT of 1, 2, 4 or 8 bytes travels as its word; any other goes by
 // reference to a copy of the caller's.
@@ -472,11 +457,11 @@ void freeFrame(Frame* f) {
     f->copies = copy->next;
     free(copy);
   }
-  free(f->stack);
+  free(f->stack.words);
   free(f);
 }
 
-void invoke(Frame* f) { zq_hThreadCallInvoke(f->fn, f->regs, f->stack, f->stackWords); }
+void invoke(Frame* f) { zq_hThreadCallInvoke(f->fn, f->regs, f->stack.words, f->stack.count); }
 
 } // namespace
 
@@ -517,29 +502,10 @@ namespace {
 struct Frame {
   OwnedStr* strings;
   void* fn;
-  uint32_t* stack;
-  size_t stackWords;
-  size_t stackCap;
+  StackWords<uint32_t> stack;
 };
 
-// Appends size bytes as whole words, the last one padded with zeros.
-bool pushBytes(Frame* f, const void* at, size_t size) {
-  size_t words = alignUp(size, 4) / 4;
-  if (f->stackWords + words > f->stackCap) {
-    size_t cap = f->stackCap ? f->stackCap : 8;
-    while (cap < f->stackWords + words)
-      cap *= 2;
-    uint32_t* grown = (uint32_t*)realloc(f->stack, cap * sizeof(uint32_t));
-    if (!grown)
-      return false;
-    f->stack = grown;
-    f->stackCap = cap;
-  }
-  memset(f->stack + f->stackWords, 0, words * 4);
-  memcpy(f->stack + f->stackWords, at, size);
-  f->stackWords += words;
-  return true;
-}
+bool pushBytes(Frame* f, const void* at, size_t size) { return f->stack.push(at, size); }
 
 // Integers narrower than a word are widened with their sign; 8-byte values
 // take two words, low word first.
@@ -571,11 +537,11 @@ bool passStrCopy(Frame* f, const void* at) {
 
 void freeFrame(Frame* f) {
   freeOwnedStrs(&f->strings);
-  free(f->stack);
+  free(f->stack.words);
   free(f);
 }
 
-void invoke(Frame* f) { zq_hThreadCallInvoke(f->fn, f->stack, f->stackWords); }
+void invoke(Frame* f) { zq_hThreadCallInvoke(f->fn, f->stack.words, f->stack.count); }
 
 } // namespace
 

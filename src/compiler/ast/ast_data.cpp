@@ -88,29 +88,27 @@ Symbol* astDataStmtLabelSym(Symbol* label, int64_t count) {
   if (!type) return nullptr;
   std::string name;
   ArrayDimension dim{0, 0};
-  if (label) {
-    name = std::string("_{zqdata}_") + label->name;
-  } else {
+  // The label the table starts at: its table is its own, so two labels of
+  // one name (in different procedures) have a table each.
+  Symbol* owner = label;
+  if (!label) {
     Symbol* last = symCtx().lastLabel;
     if (last && last != ast.dataLastLabel) {
       ast.dataLastLabel = last;
-      name = std::string("_{zqdata}_") + last->name;
-    } else {
-      name = symNewLabelName();
+      owner = last;
     }
     dim.ubound = count - 1;
   }
-  Symbol* table = symLookupByNameAndClass(symGlobalNamespace(), name, SYM_VAR, true, false);
-  // A second label of the same name (in another procedure) must not take a
-  // table that already holds DATA: it would be chained to itself.
-  if (table && !label && table->var.initTree) {
-    name = symNewLabelName();
-    table = nullptr;
-  }
+  Symbol* table = owner ? owner->lbl.dataTable : nullptr;
   if (!table) {
+    name = owner ? std::string("_{zqdata}_") + owner->name : std::string(symNewLabelName());
+    // The name is taken by another label's table.
+    if (owner && symLookupByNameAndClass(symGlobalNamespace(), name, SYM_VAR, true, false))
+      name = symNewLabelName();
     table = symAddVariable(name, symNewLabelName(), DT_STRUCT, type, 0, 1, &dim,
                            SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC, SYM_VAR_KEEPCASE | SYM_VAR_GLOBALNS);
     if (table) table->var.prevData = nullptr;
+    if (owner) owner->lbl.dataTable = table;
   } else if (!label) {
     symSetArrayDims(table, 1, &dim);
     symVarAddDescriptor(table);

@@ -121,11 +121,16 @@ void astModuleEnd() {
   astCallEnd();
   astDtorListEnd();
   astProcListEnd();
-  // Trees that were never lowered (a module with errors) go with the pool;
-  // the arrays that jump tables own are released first.
+  // Trees that were never lowered (a module with errors, a field's default
+  // value) go with the pool; the arrays that jump tables own and the symbols
+  // of type initialisers' hidden scopes are released first.
   for (void* item = listHead(&ast.nodePool); item; item = listNext(item)) {
     auto* n = static_cast<AstNode*>(item);
     if (n->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(n);
+    if (n->cls == AST_NODECLASS_TYPEINI && n->w3.sym && !n->w3.sym->list) {
+      astScopeFreeSymbols(n->w3.sym);
+      n->w3.sym = nullptr;
+    }
   }
   listEnd(&ast.nodePool);
 }

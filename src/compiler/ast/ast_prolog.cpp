@@ -159,7 +159,7 @@ AstNode* astBuildArrayElementLoop(int isCtor, Symbol* self, Symbol* field) {
   AstNode* tree = astBuildVarAssign(ptr, astNewAddrOf(element, AST_OP_ADDROF), 0);
   tree = astBuildAssignThenLabel(tree, counter, label, 0, -1);
   AstNode* object = astBuildVarDeref(ptr);
-  AstNode* call = isCtor ? (defaultCtorOf(elSub) ? astBuildCall(defaultCtorOf(elSub), object) : nullptr)
+  AstNode* call = isCtor ? astBuildDefaultCtorCall(elSub, object)
                          : astBuildDtorCall(elSub, object, 0);
   tree = astNewLink(tree, call, 0);
   tree = astNewLink(tree, astBuildVarInc(ptr, isCtor ? 1 : -1), 0);
@@ -257,7 +257,7 @@ AstNode* astBuildFieldDefaultInit(Symbol* self, Symbol* field) {
   if ((isArray && (field->attrib & SYM_ATTRIB_DYNAMIC)) || (field->stats & kFieldNoInit)) return nullptr;
   if (dtypeBasePtr(field->dtype) == DT_STRUCT && symHasDefaultCtor(field)) {
     if (isArray) return astBuildArrayElementLoop(-1, self, field);
-    return astBuildCall(defaultCtorOf(field->subtype), fieldAccess(self, field));
+    return astBuildDefaultCtorCall(field->subtype, fieldAccess(self, field));
   }
   if (field->var.bits > 0)
     return astNewAssign(fieldAccess(self, field), astNewConstInt(0, DT_UINTEGER, nullptr), AST_ASSIGN_INIT);

@@ -362,6 +362,8 @@ void astScopeEndHidden(Symbol* scope, Symbol* saved) {
   if (!hiddenLists.empty()) hiddenLists.pop_back();
   symSetCurrent(symCurrentNamespace(), previous, symCurrentHashNode());
   if (scope->list) symListRemove(scope);
+  // Closed: the initialiser alone owns it now.
+  scope->list = nullptr;
   ctx.currentScopeSym = saved;
   ctx.scopeLevel--;
   for (Symbol* s = scope->scp.memberList.head; s; s = s->next)

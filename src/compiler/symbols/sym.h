@@ -447,6 +447,7 @@ struct SymLabelPart {
     int64_t blockSerial;
     uint8_t isGosubTarget;
     uint8_t reported;  // error 48 given once (the main procedure's labels are also the module's)
+    Symbol* dataTable;  // the DATA table that starts at the label, once RESTORE or DATA named it
 };
 
 // Namespaces, enums and types begin with these three fields, so that any of

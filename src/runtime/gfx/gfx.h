@@ -116,6 +116,11 @@ bool zq_hGfxImageSurface(const void* image, GfxSurface* out);
 // Logical -> page coordinates of a surface (images take them as pixels).
 void zq_hGfxMap(const GfxSurface* s, float x, float y, int32_t* px, int32_t* py);
 void zq_hGfxUnmap(const GfxSurface* s, float px, float py, float* x, float* y);
+// The two corners of a box statement (GET, LINE) in page coordinates: flags
+// bit 2 makes the first relative to the last point, bit 1 the second
+// relative to the first (STEP); the logical corners come back resolved.
+void zq_hGfxMapCorners(const GfxSurface* s, float* x1, float* y1, float* x2, float* y2, int32_t flags, int32_t* ax,
+                       int32_t* ay, int32_t* bx, int32_t* by);
 float zq_hGfxScaleX(const GfxSurface* s, float dx);
 void zq_hGfxPlot(const GfxSurface* s, int32_t x, int32_t y, uint32_t pixel);
 uint32_t zq_hGfxRead(const GfxSurface* s, int32_t x, int32_t y);

@@ -160,17 +160,8 @@ int32_t gfxGet(const void* source, float x1, float y1, float x2, float y2, void*
                ZQARRAY* array, bool old) {
   GfxSurface s;
   if (!zq_hGfxSurface((void*)source, &s) || !dest) return 1;
-  if (flags & 2) {
-    x1 += gfx.lastX;
-    y1 += gfx.lastY;
-  }
-  if (flags & 1) {
-    x2 += x1;
-    y2 += y1;
-  }
   int32_t ax, ay, bx, by;
-  zq_hGfxMap(&s, x1, y1, &ax, &ay);
-  zq_hGfxMap(&s, x2, y2, &bx, &by);
+  zq_hGfxMapCorners(&s, &x1, &y1, &x2, &y2, flags, &ax, &ay, &bx, &by);
   sortPair(&ax, &bx);
   sortPair(&ay, &by);
   if (ax < 0 || ay < 0 || bx >= s.width || by >= s.height) return 1;

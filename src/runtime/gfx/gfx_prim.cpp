@@ -140,6 +140,20 @@ bool zq_hGfxSurface(void* target, GfxSurface* out) {
   return true;
 }
 
+void zq_hGfxMapCorners(const GfxSurface* s, float* x1, float* y1, float* x2, float* y2, int32_t flags, int32_t* ax,
+                       int32_t* ay, int32_t* bx, int32_t* by) {
+  if (flags & 2) {
+    *x1 += gfx.lastX;
+    *y1 += gfx.lastY;
+  }
+  if (flags & 1) {
+    *x2 += *x1;
+    *y2 += *y1;
+  }
+  zq_hGfxMap(s, *x1, *y1, ax, ay);
+  zq_hGfxMap(s, *x2, *y2, bx, by);
+}
+
 void zq_hGfxMap(const GfxSurface* s, float x, float y, int32_t* px, int32_t* py) {
   if (!s->isScreen) {
     *px = toPixel(x);
@@ -350,17 +364,8 @@ void zq_GfxLine(void* target, float x1, float y1, float x2, float y2, uint32_t c
   GFX_GUARD;
   GfxSurface s;
   if (!zq_hGfxSurface(target, &s)) return;
-  if (flags & 2) {
-    x1 += gfx.lastX;
-    y1 += gfx.lastY;
-  }
-  if (flags & 1) {
-    x2 += x1;
-    y2 += y1;
-  }
   int32_t ax, ay, bx, by;
-  zq_hGfxMap(&s, x1, y1, &ax, &ay);
-  zq_hGfxMap(&s, x2, y2, &bx, &by);
+  zq_hGfxMapCorners(&s, &x1, &y1, &x2, &y2, flags, &ax, &ay, &bx, &by);
   uint32_t pixel = pixelOf(&s, zq_hGfxColorArg(color, flags, false));
   style &= 0xFFFF;
   switch (mode) {
