@@ -237,8 +237,8 @@ TEST_P(CrossTarget, CompileTimeInformationOfObjectsAndArchives) {
 // Screen statements on a Windows console work on its screen buffer, which
 // the program reads back with SCREEN() into a file: LOCATE, COLOR, print
 // zones, TAB stops, wrapping at the right edge, VIEW PRINT scrolling only its
-// rows, a line break on the bottom row carried out by the next write, and
-// wide text as UTF-16 cells (the smiley is byte 1 of the console's code page).
+// rows, a line break on the bottom row carried out (scrolling the whole
+// screen) by the next write, and wide text as UTF-16 cells (the smiley is byte 1 of the console's code page).
 TEST_P(CrossTarget, ScreenStatementsOnTheWindowsConsole) {
   if (!windows()) GTEST_SKIP() << "the Windows console";
   write("screen.bas",
@@ -255,7 +255,7 @@ TEST_P(CrossTarget, ScreenStatementsOnTheWindowsConsole) {
         "print #1, chr(screen(10, 78), screen(10, 80), screen(11, 1)); r; p\n"
         "print #1, screen(12, 1); chr(screen(12, 2))\n"
         "dim y as integer\nfor y = 14 to 18: print #1, chr(screen(y, 1));: next\nprint #1, r2; r3\n"
-        "close #1\n");
+        "print \"more\";\nprint #1, chr(screen(24, 1), screen(25, 1), screen(13, 1))\nclose #1\n");
   Outcome exe = zqc({"screen.bas"});
   ASSERT_EQ(exe.code, 0) << exe.out;
   ASSERT_EQ(onConsole("screen.exe"), 0);
@@ -267,7 +267,8 @@ TEST_P(CrossTarget, ScreenStatementsOnTheWindowsConsole) {
             "abtu\n"
             "wap 12 1\n"
             " 1!\n"
-            "u345b 17 25\n");
+            "u345b 17 25\n"
+            "lmu\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CrossTarget, testing::Range<size_t>(0, targets().size()),
