@@ -196,6 +196,9 @@ void tacLoadVr(int64_t reg, IrVreg* v, bool highPart);
 void tacStoreVr(IrVreg* v, IrVreg* parent);
 void tacXchgTos(int64_t reg);
 IrVreg* tacAllocVreg(Dtype dtype, Symbol* subtype);
+// The procedure body without the jumps whose target follows them with
+// only labels, comments and debug marks in between.
+std::string x86DropJumpsToNextLabel(const std::string& body);
 void tacEmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label);
 void tacEmitUop(int32_t op, IrVreg* a, IrVreg* result);
 void tacEmitConvert(IrVreg* dst, IrVreg* src);

@@ -242,7 +242,7 @@ int64_t x86FrameSize(Symbol* proc) {
 }
 
 void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* exitLabel) {
-  std::string body = resolveTemps(x86State.bodyText, localsSize(proc));
+  std::string body = resolveTemps(x86DropJumpsToNextLabel(x86State.bodyText), localsSize(proc));
   x86State.bodyText.clear();
   x86State.inBody = false;
   x86SetSection(X86_SECT_TEXT, 0);

@@ -14,7 +14,11 @@
 // Inside a block every jump, conditional branch and label leaves the live
 // values in their slots, so that every path meeting at a label finds them
 // there.
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ast.h"
@@ -56,6 +60,7 @@ struct TacState {
   std::vector<IrVreg*> scratch;  // scratch vregs of the current instruction
   std::vector<std::pair<const IrVreg*, int64_t>> loadedIndex;  // variable indexes and their registers
   uint64_t preservedUsed = 0;    // class-0 bits of ebx, esi, edi handed out
+  uintptr_t block = 1;           // counts the flushes: a REG vreg's block
 };
 
 TacState tac;
@@ -777,6 +782,7 @@ void flush() {
   tac.current = -1;
   tac.list.clear();
   releaseAll();
+  tac.block++;
 }
 
 TacInstr& append(TacKind kind, int32_t op, IrVreg* a = nullptr, IrVreg* b = nullptr, IrVreg* r = nullptr) {
@@ -811,6 +817,9 @@ int64_t tacGetDistance(IrVreg* v) {
 }
 
 void tacLoadVr(int64_t r, IrVreg* v, bool) {
+  // A REG vreg read in a later block than the one that made it was kept
+  // across a flush: its value is gone.
+  assert(v->kind != IR_VREGTYPE_REG || x86IsSlotted(v) || reinterpret_cast<uintptr_t>(v->useHead) == tac.block);
   if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v))
     x86WriteInsn(std::string("mov ") + kRegNames[r] + ", dword ptr [ebp" + x86TempSlot(x86RegSlot(v)) + "]");
   v->regNum = r;
@@ -876,6 +885,7 @@ IrVreg* tacAllocVreg(Dtype dtype, Symbol* subtype) {
   IrVreg* v = irSharedAllocVreg(dtype, subtype);
   v->regNum = -1;
   v->lastUse = -1;
+  v->useHead = reinterpret_cast<void*>(tac.block);
   return v;
 }
 
@@ -976,4 +986,68 @@ void tacEmitDbg(int32_t op, Symbol* proc, int64_t value, const char* file) {
   in.sym = proc;
   in.n = value;
   in.file = file;
+}
+
+// ---- the jump to the next label ----------------------------------------------------
+
+namespace {
+
+std::string_view lineAt(const std::string& text, size_t at) {
+  size_t end = text.find('\n', at);
+  return std::string_view(text).substr(at, (end == std::string::npos ? text.size() : end) - at);
+}
+
+// What a jump line targets: the label of "jmp L" or "jcc L", else empty.
+std::string_view jumpTarget(std::string_view line) {
+  if (!line.empty() && line[0] == '\t')
+    line.remove_prefix(1);
+  if (line.empty() || line[0] != 'j')
+    return {};
+  size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || blank > 4)
+    return {};
+  std::string_view target = line.substr(blank + 1);
+  if (target.empty() || target.find_first_of(" [,") != std::string_view::npos)
+    return {};
+  return target;
+}
+
+// Lines that produce no code: labels, comments and debug line marks.
+bool passive(std::string_view line) {
+  std::string_view bare = !line.empty() && line[0] == '\t' ? line.substr(1) : line;
+  if (bare.substr(0, 2) == "##" || bare.substr(0, 5) == ".stab")
+    return true;
+  return !line.empty() && line[0] != '\t' && line.back() == ':' && line.find(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string x86DropJumpsToNextLabel(const std::string& body) {
+  std::string out;
+  out.reserve(body.size());
+  size_t at = 0;
+  while (at < body.size()) {
+    std::string_view line = lineAt(body, at);
+    size_t next = at + line.size() + 1;
+    std::string_view target = jumpTarget(line);
+    bool drop = false;
+    if (!target.empty()) {
+      for (size_t k = next; k < body.size();) {
+        std::string_view ahead = lineAt(body, k);
+        if (!passive(ahead))
+          break;
+        if (ahead.size() == target.size() + 1 && ahead.substr(0, target.size()) == target) {
+          drop = true;
+          break;
+        }
+        k += ahead.size() + 1;
+      }
+    }
+    if (!drop)
+      out.append(body, at, std::min(next, body.size()) - at);
+    at = next;
+  }
+  if (!body.empty() && body.back() == '\n' && (out.empty() || out.back() != '\n'))
+    out += '\n';
+  return out;
 }
