@@ -749,7 +749,12 @@ void flushOne(const TacInstr& in) {
       return;
     case TAC_COMMENT: x86EmitComment(in.text.c_str()); return;
     case TAC_ASM:
+      // The line may use any register: the prologue saves the preserved
+      // ones, whose values the callers keep there.
       spillAll();
+      markPreserved(kEbx);
+      markPreserved(kEsi);
+      markPreserved(kEdi);
       x86WriteText(in.text + "\n");
       return;
     case TAC_DBG: x86EmitDbgNow(in.op, in.sym, in.n, in.file); return;
