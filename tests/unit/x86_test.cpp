@@ -456,7 +456,7 @@ const Program programs[] = {
     {"sse",
      "DIM a AS SINGLE = 1.5, b AS SINGLE = 0.25\nDIM d AS DOUBLE = 2\n"
      "PRINT a + b; a * b > b; d / 4; SQR(d) < 1.5; SQR(a * 6)\n",
-     {"addss xmm0, xmm1", "mulss xmm0, xmm1", "ucomiss xmm0, xmm1", "divsd xmm0, xmm1", "sqrtsd xmm0, xmm0"},
+     {"addss xmm0, xmm1", "mulss xmm0, xmm1", "comiss xmm0, xmm1", "divsd xmm0, xmm1", "sqrtsd xmm0, xmm0"},
      {"fadd", "fmul", "fdiv"},
      " 1.75-1 0.5-1 3\n",
      {"-fpu", "sse"}},
@@ -471,6 +471,30 @@ const Program programs[] = {
       "mov ebx, eax\ncall CLOB\n"},
      {},
      " 146\n"},
+    // A SHORT from a float out of its range saturates in SSE mode (the
+    // other back ends leave that conversion undefined); rounding goes to
+    // the nearest even integer as on the x87.
+    {"sse_short",
+     "DIM s AS SINGLE = 40000.7\nDIM h AS SHORT = s\nDIM u AS USHORT = s\nDIM d AS DOUBLE = -40000.2\n"
+     "DIM g AS SHORT = d\nDIM i AS LONG = d\nPRINT h; u; g; i; CSHORT(s / 2); CINT(2.5!); FIX(-2.5)\n",
+     {"packssdw xmm7, xmm7", "cvtss2si eax, xmm0", "cvtsd2si eax, xmm0"},
+     {"fistp dword ptr"},
+     " 32767 40001-32768-40000 20000 2-2\n",
+     {"-fpu", "sse"}},
+    // -vec 2: four SINGLE fields added pairwise in one packed add, a sum of
+    // products as one packed multiply and a horizontal add, and -fpmode fast
+    // sine and reciprocal by their SSE approximations.
+    {"vector",
+     "TYPE V4\n  x AS SINGLE\n  y AS SINGLE\n  z AS SINGLE\n  w AS SINGLE\nEND TYPE\n"
+     "DIM AS V4 a, b, c\nb.x = 1 : b.y = 2 : b.z = 3 : b.w = 4\nc.x = 0.5 : c.y = 0.25 : c.z = 2 : c.w = 8\n"
+     "a.x = b.x + c.x\na.y = b.y + c.y\na.z = b.z + c.z\na.w = b.w + c.w\n"
+     "DIM d AS SINGLE = b.x * c.x + b.y * c.y + b.z * c.z\nCONST one AS SINGLE = 1\n"
+     "PRINT a.x; a.y; a.z; a.w; d; CINT(SIN(d) * 100); CINT(one / d * 100)\n",
+     {"movups xmm0, xmmword ptr [", "addps xmm0, xmm1", "mulps xmm0, xmm1", "shufps xmm1, xmm1, 0x55",
+      "movlhps xmm0, xmm7", "cvttss2si ecx, xmm0", "rcpss xmm0, xmm0"},
+     {"fsin", "fld1"},
+     " 1.5 2.25 5 12 7 66 14\n",
+     {"-fpu", "sse", "-vec", "2", "-fpmode", "fast"}},
     // The processor levels: the x87 compare and rounding forms and their
     // outcomes for a NaN operand (from the 686 on greater, equal and
     // greater-or-equal hold; below it less, equal and less-or-equal), and

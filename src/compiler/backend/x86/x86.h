@@ -150,6 +150,34 @@ void x86SetLastResult(IrVreg* v);
 void x86EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result);
 void x86ResetCallState();
 
+// Operand services the SSE forms share with the scalar operations.
+std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra);
+// A memory operand that an operation writes becomes a register of its own.
+void x86ResultInReg(IrVreg* a, int64_t width);
+void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single);
+void x86StoreXmm0Scalar(IrVreg* dst, bool single);
+std::string x86FloatConstText(double value, Dtype dtype);
+void x86Load32(const std::string& reg, IrVreg* v);
+void x86Store32(IrVreg* v, const std::string& reg);
+
+// ---------------------------------------------------------------------------
+// x86_sse.cpp: vector values in SSE mode
+
+bool x86SseIsVector(const IrVreg* a, const IrVreg* b);
+void x86SseVectorBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result);
+void x86SseVectorUop(int32_t op, IrVreg* a, IrVreg* result);
+void x86SseVectorMove(IrVreg* dst, IrVreg* src);
+// Fast mode: sine and cosine of a single by the inline approximation.
+bool x86SseFastSinCos(int32_t op, const IrVreg* a);
+void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst);
+void x86SseRecip(int32_t op, IrVreg* a, IrVreg* dst);
+// Negation, ABS, SGN, FLOOR, FIX and FRAC in xmm registers; false for the
+// operations that stay on the x87.
+bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst);
+// Conversions between floats and 32-bit integers; false for the ones that
+// go through the x87 (64-bit and unsigned 32-bit destinations, booleans).
+bool x86SseConvert(IrVreg* dst, IrVreg* src);
+
 // ---------------------------------------------------------------------------
 // x86_tac.cpp: the three-address form and its flush at block ends
 

@@ -355,6 +355,9 @@ int64_t x86RegSlot(const IrVreg* v) {
   if (found != x86State.regSlots.end())
     return found->second;
   int64_t bytes = 8;
+  // SSE mode may hold a whole xmm register in a float's slot.
+  if (cfgGetOption(CFG_OPT_FPU) == 1 && !dtypeIsPtr(v->dtype) && symTypeInfo(v->dtype).dclass == DATACLASS_FLOAT)
+    bytes = 16;
   if (!dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_STRUCT)
     bytes = std::max<int64_t>(symCalcLen(v->dtype, v->subtype), 8);
   int64_t slot = x86NewTemp(bytes);

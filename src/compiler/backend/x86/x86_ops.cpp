@@ -478,6 +478,13 @@ void loadXmm(const char* xmm, IrVreg* v, bool single) {
       insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + x + ", " + m);
     return;
   }
+  if (!isPtr(v->dtype) && !isBool(v->dtype) && !isStruct(v->dtype) && !is64(v->dtype) &&
+      (sizeOf(v) < 4 || isSigned(v->dtype))) {
+    // An integer that fits a signed dword converts directly.
+    load32("eax", v);
+    insn(std::string(single ? "cvtsi2ss " : "cvtsi2sd ") + x + ", eax");
+    return;
+  }
   loadFloat(v);
   insn("sub esp, 8");
   insn("fstp qword ptr [esp]");
@@ -598,33 +605,22 @@ void floatCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) 
     x87Compare(op, a, b, dst, label);
     return;
   }
-  // Unordered operands set ZF, PF and CF: "above" forms are false for them.
-  bool swap = op == AST_OP_LT || op == AST_OP_LE;
-  IrVreg* first = swap ? a : b;
-  IrVreg* second = swap ? b : a;
+  // comiss/comisd set ZF, PF and CF for unordered operands and no parity
+  // test follows: with a NaN, <, = and <= hold and >, <> and >= do not.
   bool single = bothSingle(a, b);
-  loadXmm("xmm0", second, single);
-  loadXmm("xmm1", first, single);
-  insn(single ? "ucomiss xmm0, xmm1" : "ucomisd xmm0, xmm1");
+  loadXmm("xmm0", a, single);
+  loadXmm("xmm1", b, single);
+  insn(single ? "comiss xmm0, xmm1" : "comisd xmm0, xmm1");
+  const char* cond = "e";
   switch (op) {
-    case AST_OP_EQ:
-      insn("sete al");
-      insn("setnp cl");
-      insn("and al, cl");
-      break;
-    case AST_OP_NE:
-      insn("setne al");
-      insn("setp cl");
-      insn("or al, cl");
-      break;
-    case AST_OP_GT:
-    case AST_OP_LT:
-      insn("seta al");
-      break;
-    default:
-      insn("setae al");
-      break;
+    case AST_OP_GT: cond = "a"; break;
+    case AST_OP_LT: cond = "b"; break;
+    case AST_OP_NE: cond = "ne"; break;
+    case AST_OP_GE: cond = "ae"; break;
+    case AST_OP_LE: cond = "be"; break;
+    default: break;
   }
+  insn(std::string("set") + cond + " al");
   truthResult(dst, label);
 }
 
@@ -948,9 +944,28 @@ void becomeReg(IrVreg* a, const IrVreg* fresh) {
 
 }  // namespace
 
+std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra) { return mem(v, addrReg, extra); }
+
+void x86ResultInReg(IrVreg* a, int64_t width) {
+  IrVreg* fresh = freshDst(a);
+  fresh->vectorWidth = width;
+  becomeReg(a, fresh);
+}
+
+void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single) { loadXmm(xmm, v, single); }
+
+void x86StoreXmm0Scalar(IrVreg* dst, bool single) { storeXmm0(dst, single); }
+
+std::string x86FloatConstText(double value, Dtype dtype) { return constName(value, dtype); }
+
+void x86Load32(const std::string& reg, IrVreg* v) { load32(reg, v); }
+
+void x86Store32(IrVreg* v, const std::string& reg) { store32(v, reg, "edx"); }
+
 void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
-  if (a->vectorWidth > 0 || b->vectorWidth > 0) {
-    x86Unsupported("vector operations");
+  if (x86SseIsVector(a, b)) {
+    x86State.lastResult = nullptr;
+    x86SseVectorBop(op, a, b, result);
     return;
   }
   bool floating = isFloat(a->dtype) || isFloat(b->dtype) || (op == AST_OP_DIV);
@@ -987,6 +1002,11 @@ void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
 }
 
 void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
+  if (x86SseIsVector(a, nullptr)) {
+    x86State.lastResult = nullptr;
+    x86SseVectorUop(op, a, result);
+    return;
+  }
   if (result == nullptr && a->kind != IR_VREGTYPE_REG && isFloat(a->dtype)) {
     IrVreg* fresh = freshDst(a);
     x86EmitUop(op, a, fresh);
@@ -1005,6 +1025,16 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
         insn("add esp, 4");
       }
       storeFloat(dst);
+      return;
+    }
+    if (sseMode() && x86SseUop(op, a, dst))
+      return;
+    if (x86SseFastSinCos(op, a)) {
+      x86SseSinCos(op, a, dst);
+      return;
+    }
+    if ((op == AST_OP_RSQRT || op == AST_OP_RCP) && sseMode() && isSingle(a->dtype)) {
+      x86SseRecip(op, a, dst);
       return;
     }
     if (op == AST_OP_SQRT && sseMode()) {
@@ -1180,6 +1210,8 @@ namespace {
 // booleans into -1 and 0, a plain store copies them.
 void moveValue(IrVreg* dst, IrVreg* src, bool convert) {
   if (isFloat(dst->dtype) || isFloat(src->dtype)) {
+    if (convert && sseMode() && x86SseConvert(dst, src))
+      return;
     if (isFloat(dst->dtype) && isFloat(src->dtype) && sizeOf(dst) == sizeOf(src) && src->kind != IR_VREGTYPE_IMM) {
       // Same format: the bits are copied.
       if (sizeOf(src) == 8) {
@@ -1234,11 +1266,19 @@ void moveValue(IrVreg* dst, IrVreg* src, bool convert) {
 
 void x86EmitConvert(IrVreg* dst, IrVreg* src) {
   x86State.lastResult = nullptr;
+  if (x86SseIsVector(dst, src)) {
+    x86SseVectorMove(dst, src);
+    return;
+  }
   moveValue(dst, src, true);
 }
 
 void x86EmitStore(IrVreg* dst, IrVreg* src) {
   x86State.lastResult = nullptr;
+  if (x86SseIsVector(dst, src)) {
+    x86SseVectorMove(dst, src);
+    return;
+  }
   if (isStruct(dst->dtype) && isMemory(src)) {
     int64_t bytes = sizeOf(dst);
     loadAddress("ecx", src);
