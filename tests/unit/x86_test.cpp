@@ -460,6 +460,17 @@ const Program programs[] = {
      {"fadd", "fmul", "fdiv"},
      " 1.75-1 0.5-1 3\n",
      {"-fpu", "sse"}},
+    // A value live across a call waits in ebx; a procedure with inline
+    // assembly saves ebx, esi and edi, which the line may change.
+    {"asmsaves",
+     "FUNCTION clob() AS LONG\n  ASM\n    mov ebx, 12345\n    mov esi, 777\n    mov edi, 999\n  END ASM\n"
+     "  RETURN 1\nEND FUNCTION\n"
+     "DIM AS LONG k = 10, r\nr = (k + 1) * (k + 2) + clob() + (k + 3)\nPRINT r\n",
+     {"mov dword ptr [ebp-8], ebx\nmov dword ptr [ebp-12], esi\nmov dword ptr [ebp-16], edi\n",
+      "mov ebx, dword ptr [ebp-8]\nmov esi, dword ptr [ebp-12]\nmov edi, dword ptr [ebp-16]\n",
+      "mov ebx, eax\ncall CLOB\n"},
+     {},
+     " 146\n"},
     // A SHORT from a float out of its range saturates in SSE mode (the
     // other back ends leave that conversion undefined); rounding goes to
     // the nearest even integer as on the x87.

@@ -472,9 +472,28 @@ bool flushCompare(const TacInstr& in) {
   return true;
 }
 
+// A shift by a constant count below 32, arithmetic to the right for a
+// signed result.
+bool flushShift(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r) || in.sym != nullptr || !wordOperand(a) ||
+      a->kind == IR_VREGTYPE_OFS || b->kind != IR_VREGTYPE_IMM || b->value < 0 || b->value > 31)
+    return false;
+  ensureIndex(a);
+  int64_t d = takeOver(r, a);
+  const char* mnemonic = in.op == AST_OP_SHL ? "shl " : isSignedWord(r) ? "sar " : "shr ";
+  x86WriteInsn(mnemonic + std::string(kRegNames[d]) + ", " + std::to_string(b->value));
+  x86SetLastResult(r);
+  return true;
+}
+
 bool flushBop(const TacInstr& in) {
   if (isCompareOp(in.op))
     return flushCompare(in);
+  if (in.op == AST_OP_SHL || in.op == AST_OP_SHR)
+    return flushShift(in);
   const char* mnemonic = wordMnemonic(in.op);
   IrVreg* a = in.a;
   IrVreg* b = in.b;
@@ -749,7 +768,12 @@ void flushOne(const TacInstr& in) {
       return;
     case TAC_COMMENT: x86EmitComment(in.text.c_str()); return;
     case TAC_ASM:
+      // The line may use any register: the prologue saves the preserved
+      // ones, whose values the callers keep there.
       spillAll();
+      markPreserved(kEbx);
+      markPreserved(kEsi);
+      markPreserved(kEdi);
       x86WriteText(in.text + "\n");
       return;
     case TAC_DBG: x86EmitDbgNow(in.op, in.sym, in.n, in.file); return;
