@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,8 +78,9 @@ class CrossTarget : public testing::TestWithParam<size_t> {
     return {code, readFile(out)};
   }
 
-  Outcome zqc(std::vector<std::string> args) {
-    args.insert(args.begin(), {kBuild + "/zqc", "-target", target->name, "-gen", target->gen});
+  // The row's back end unless the test names another.
+  Outcome zqc(std::vector<std::string> args, const char* gen = nullptr) {
+    args.insert(args.begin(), {kBuild + "/zqc", "-target", target->name, "-gen", gen != nullptr ? gen : target->gen});
     return run(args);
   }
 
@@ -166,13 +168,20 @@ TEST_P(CrossTarget, DllAndAProgramUsingIt) {
 
 // More integer and double arguments than the registers take, and a 16-byte
 // record by value (by reference under the Windows x64 convention), to a C
-// function built by the target's C compiler.
+// function built by the target's C compiler; records of 3 to 12 bytes that
+// C functions return. Through the C and the LLVM back ends.
 TEST_P(CrossTarget, CallsACFunctionOfTheTargetCompiler) {
   write("mix.c",
         "typedef struct { long long a; double b; } Pair;\n"
         "double mix(long long a, long long b, long long c, long long d, long long e, double x, double y, Pair p) {\n"
         "  return a + 2 * b + 3 * c + 4 * d + 5 * e + 10 * x + 100 * y + 1000 * p.a + 10000 * p.b;\n"
-        "}\n");
+        "}\n"
+        "typedef struct { float a; } Half;\ntypedef struct { double d; } One;\n"
+        "typedef struct { char a, b, c; } Tri;\ntypedef struct { int a, b, c; } Quad;\n"
+        "Half c_half(float x) { Half r = {x + 1}; return r; }\n"
+        "One c_one(double x) { One r = {x * 2}; return r; }\n"
+        "Tri c_tri(char x) { Tri r = {x, (char)(x + 1), (char)(x + 2)}; return r; }\n"
+        "Quad c_quad(int x) { Quad r = {x, 2 * x, 3 * x}; return r; }\n");
   std::vector<std::string> cc{target->cc};
   cc.insert(cc.end(), target->ccFlags.begin(), target->ccFlags.end());
   cc.insert(cc.end(), {"-c", "mix.c", "-o", "mix.o"});
@@ -182,12 +191,26 @@ TEST_P(CrossTarget, CallsACFunctionOfTheTargetCompiler) {
         "type Pair\n  a as longint\n  b as double\nend type\n"
         "declare function mix cdecl alias \"mix\" (byval a as longint, byval b as longint, byval c as longint, _\n"
         "  byval d as longint, byval e as longint, byval x as double, byval y as double, byval p as Pair) as double\n"
-        "dim p as Pair\np.a = 6\np.b = 0.5\nprint mix(1, 2, 3, 4, 5, 0.5, 0.25, p)\n");
-  Outcome exe = zqc({"call.bas", "mix.o"});
-  ASSERT_EQ(exe.code, 0) << exe.out;
-  Outcome ran = program(windows() ? "call.exe" : "call");
-  EXPECT_EQ(ran.code, 0);
-  EXPECT_EQ(ran.out, " 11085\n");
+        "dim p as Pair\np.a = 6\np.b = 0.5\nprint mix(1, 2, 3, 4, 5, 0.5, 0.25, p)\n"
+        "type Half : a as single : end type\ntype One : d as double : end type\n"
+        "type Tri : a as byte : b as byte : c as byte : end type\n"
+        "type Quad : a as long : b as long : c as long : end type\n"
+        "declare function c_half cdecl alias \"c_half\" (byval x as single) as Half\n"
+        "declare function c_one cdecl alias \"c_one\" (byval x as double) as One\n"
+        "declare function c_tri cdecl alias \"c_tri\" (byval x as byte) as Tri\n"
+        "declare function c_quad cdecl alias \"c_quad\" (byval x as long) as Quad\n"
+        "print c_half(2.5).a; c_one(1.5).d; c_tri(5).c; c_quad(7).c\n");
+  // The C rows also check LLVM's forms of the same calls.
+  std::vector<const char*> gens = {target->gen};
+  if (std::strcmp(target->gen, "gcc") == 0) gens.push_back("llvm");
+  for (const char* gen : gens) {
+    SCOPED_TRACE(gen);
+    Outcome exe = zqc({"call.bas", "mix.o"}, gen);
+    ASSERT_EQ(exe.code, 0) << exe.out;
+    Outcome ran = program(windows() ? "call.exe" : "call");
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_EQ(ran.out, " 11085\n 3.5 3 7 21\n");
+  }
 }
 
 // A resource script becomes an object of the program (through windres): the

@@ -145,6 +145,19 @@ S3 c_s3(S3 p) { S3 r = {p.z, p.x, p.y * 2}; return r; }
 L5 c_l5(L5 p) { L5 r; for (int i = 0; i < 5; i++) r.v[i] = p.v[4 - i] * 10; return r; }
 B24 c_b24(B24 p) { B24 r = {p.c + 1, p.b / 2, p.a - 1}; return r; }
 B1 c_b1(B1 p) { B1 r = {(signed char)(p.c - 3)}; return r; }
+// A record that no longer finds all its registers goes on the stack whole.
+typedef struct { long long a, b; } P2;
+typedef struct { double x, y; } D2;
+long long c_tail(long long a, long long b, long long c, long long d, long long e, P2 p, long long f) {
+  return a + 2 * b + 3 * c + 4 * d + 5 * e + 100 * p.a + 1000 * p.b + 10000 * f;
+}
+double c_dtail(double a, double b, double c, double d, double e, double f, double g, D2 p, double h) {
+  return a + b + c + d + e + f + g + 100 * p.x + 1000 * p.y + 10000 * h;
+}
+long long c_call_tail(long long (*f)(long long, long long, long long, long long, long long, P2, long long)) {
+  P2 p = {7, 8};
+  return f(1, 2, 3, 4, 5, p, 9);
+}
 
 typedef double (*ManyFn)(long long, long long, long long, long long, long long, long long, long long,
                          long long, double, double, double, double, double, double, double, double,
@@ -311,6 +324,28 @@ DIM r7 AS LL = lfp(ll)
 PRINT "LL by pointer"; r7.a; r7.b
 PRINT "saved"; c_keep_saved(@b_busy, 5); b_busy(5)
 
+TYPE P2
+  a AS LONGINT
+  b AS LONGINT
+END TYPE
+TYPE D2
+  x AS DOUBLE
+  y AS DOUBLE
+END TYPE
+DECLARE FUNCTION c_tail CDECL ALIAS "c_tail" (BYVAL a AS LONGINT, BYVAL b AS LONGINT, BYVAL c AS LONGINT, _
+  BYVAL d AS LONGINT, BYVAL e AS LONGINT, BYVAL p AS P2, BYVAL f AS LONGINT) AS LONGINT
+DECLARE FUNCTION c_dtail CDECL ALIAS "c_dtail" (BYVAL a AS DOUBLE, BYVAL b AS DOUBLE, BYVAL c AS DOUBLE, _
+  BYVAL d AS DOUBLE, BYVAL e AS DOUBLE, BYVAL f AS DOUBLE, BYVAL g AS DOUBLE, BYVAL p AS D2, BYVAL h AS DOUBLE) AS DOUBLE
+DECLARE FUNCTION c_call_tail CDECL ALIAS "c_call_tail" (BYVAL f AS FUNCTION CDECL (BYVAL AS LONGINT, _
+  BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS LONGINT, BYVAL AS P2, BYVAL AS LONGINT) AS LONGINT) AS LONGINT
+FUNCTION b_tail CDECL (BYVAL a AS LONGINT, BYVAL b AS LONGINT, BYVAL c AS LONGINT, BYVAL d AS LONGINT, _
+  BYVAL e AS LONGINT, BYVAL p AS P2, BYVAL f AS LONGINT) AS LONGINT
+  RETURN a + 2 * b + 3 * c + 4 * d + 5 * e + 100 * p.a + 1000 * p.b + 10000 * f
+END FUNCTION
+DIM p2 AS P2 : p2.a = 7 : p2.b = 8
+DIM d2 AS D2 : d2.x = 0.5 : d2.y = 0.25
+PRINT "tail"; c_tail(1, 2, 3, 4, 5, p2, 9); c_call_tail(@b_tail); c_dtail(1, 2, 3, 4, 5, 6, 7, d2, 9)
+
 DECLARE FUNCTION c_vsum CDECL ALIAS "c_vsum" (BYVAL n AS LONG, ...) AS DOUBLE
 FUNCTION b_vsum CDECL (BYVAL n AS LONG, BYVAL ap AS CVA_LIST PTR) AS DOUBLE
   DIM total AS DOUBLE
@@ -342,6 +377,7 @@ B24-99 3.75 99-99 3.75 99
 B1-10-10
 LL by pointer 4 8
 saved 9765728 13753
+tail 98755 98755 90328
 list from C 454.5
 vsnprintf 1 two 3.00 4 5 6 7 8.5 0.125 1.0 2.0 3.0 4.0 5.0 6.0
 )O";
@@ -635,6 +671,10 @@ const TrackCase trackCases[] = {
     {"a label changes nothing", ".Lrbx:", {X64_RBX}, {}},
     {"a move onto itself frees", "mov r11, r11", {X64_R11}, {X64_R11}},
     {"a sign extension in place keeps", "movsxd r11, r11d", {X64_R11}, {}},
+    {"a destination that is also read keeps", "mov rcx, QWORD PTR [rcx+8]", {X64_RCX}, {}},
+    {"blanks before the comma still mark a destination", "mov rcx  , rbx", {X64_RCX, X64_RBX}, {X64_RBX}},
+    {"a name joined by a dot does not count", "call f.rdx", {X64_RDX}, {}},
+    {"a comment does not count", "mov rcx, 1 # rbx", {X64_RCX, X64_RBX}, {}},
 };
 
 TEST_F(X64Lines, TrackerFreesTheRegistersALineReads) {

@@ -415,6 +415,12 @@ Dtype symUdtCalcResultClass(Symbol* udt) {
         int classes[2];
         return symUdtSysvClassify(udt, classes) ? Dtype(DT_STRUCT) : HIDDEN;
     }
+    // Windows x64: a record of 1, 2, 4 or 8 bytes comes back in rax, whatever
+    // its fields.
+    if (backend == CFG_BACKEND_LLVM && cfgGetCpuFamily() == CFG_FAMILY_X86_64) {
+        int64_t len = udt->length;
+        return len == 1 || len == 2 || len == 4 || len == 8 ? Dtype(DT_STRUCT) : HIDDEN;
+    }
     if (!(cfgEnv.targetFlags & CFG_TFLAG_UDTINREGS)) return HIDDEN;
     const Symbol* first = symUdtFirstField(udt);
     int64_t firstLen = first ? first->length : 0;

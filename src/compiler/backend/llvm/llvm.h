@@ -124,6 +124,9 @@ struct LlvmRecordArg {
   std::string attr;
 };
 LlvmRecordArg llvmEmitRecordArgForm(Dtype dtype, Symbol* subtype);
+// The form of a parameter of proc, by the registers its earlier parameters
+// leave over.
+LlvmRecordArg llvmEmitParamArgForm(Symbol* proc, Symbol* param);
 // The IR result type of a procedure's definition, declaration and calls.
 std::string llvmEmitResultTypeText(Symbol* proc);
 std::string llvmEmitCallConvText(Symbol* proc);

@@ -279,7 +279,7 @@ void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   irResetVregs();
 }
 
-void llvmEmitProcAllocArg(Symbol*, Symbol* paramVar) {
+void llvmEmitProcAllocArg(Symbol* proc, Symbol* paramVar) {
   if (!allocated.insert(paramVar).second)
     return;
   llvmEmitEchoOp("paramvar " + llvmEmitSymbolText(paramVar));
@@ -290,7 +290,10 @@ void llvmEmitProcAllocArg(Symbol*, Symbol* paramVar) {
   std::string type = llvmEmitTypeName(dtype, subtype);
   writeAlloca(name + " = alloca " + type + llvmEmitAlignText(dtype, subtype));
   std::string value = llvmEmitParamName(paramVar);
-  LlvmRecordArg form = llvmEmitRecordArgForm(dtype, subtype);
+  Symbol* param = proc->proc.paramList.head;
+  while (param != nullptr && param->param.paramVar != paramVar)
+    param = param->next;
+  LlvmRecordArg form = param != nullptr ? llvmEmitParamArgForm(proc, param) : llvmEmitRecordArgForm(dtype, subtype);
   if (form.indirect) {
     llvmEmitWriteLine(value + ".v = load " + type + ", " + form.type + " " + value);
     value += ".v";

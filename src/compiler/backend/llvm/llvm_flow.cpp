@@ -101,7 +101,9 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
     else if (isFloatArgPromotion(v->dtype))
       dtype = DT_DOUBLE, subtype = nullptr;
     llvmEmitSetVregDataType(v, dtype, subtype);
-    LlvmRecordArg form = llvmEmitRecordArgForm(dtype, subtype);
+    bool declared = arg->param != nullptr && arg->param->param.paramMode != PARAM_VARARG && attr.empty();
+    LlvmRecordArg form =
+        declared ? llvmEmitParamArgForm(proc, arg->param) : llvmEmitRecordArgForm(dtype, subtype);
     std::string record = llvmEmitTypeName(dtype, subtype);
     if (form.indirect) {
       std::string copy = llvmEmitFrameSlot(record);

@@ -333,13 +333,24 @@ std::string sysvRegisterForm(const Symbol* udt) {
   return udt->length <= 8 ? part[0] : "{ " + part[0] + ", " + part[1] + " }";
 }
 
+// In memory: a copy in the callee's argument area.
+LlvmRecordArg memoryForm(Symbol* udt) {
+  std::string record = llvmEmitTypeName(DT_STRUCT, udt);
+  return {record + "*", true, " byval(" + record + ")"};
+}
+
 }  // namespace
 
 std::string llvmEmitResultCoercion(const Symbol* proc) {
   Symbol* udt = proc->proc.realSubtype;
-  if (proc->proc.realDtype != DT_STRUCT || udt == nullptr || !symTargetIsSysv64())
+  if (proc->proc.realDtype != DT_STRUCT || udt == nullptr)
     return "";
-  return sysvRegisterForm(udt);
+  if (symTargetIsSysv64())
+    return sysvRegisterForm(udt);
+  // Windows x64 returns only records of 1, 2, 4 or 8 bytes, as an integer.
+  if (cfgGetCpuFamily() == CFG_FAMILY_X86_64)
+    return "i" + std::to_string(udt->length * 8);
+  return "";
 }
 
 LlvmRecordArg llvmEmitRecordArgForm(Dtype dtype, Symbol* subtype) {
@@ -365,10 +376,42 @@ LlvmRecordArg llvmEmitRecordArgForm(Dtype dtype, Symbol* subtype) {
   } else if (cfgGetCpuFamily() != CFG_FAMILY_X86) {
     return form;
   }
-  // In memory: a copy in the callee's argument area.
-  form.type = record + "*";
-  form.indirect = true;
-  form.attr = " byval(" + record + ")";
+  return memoryForm(subtype);
+}
+
+LlvmRecordArg llvmEmitParamArgForm(Symbol* proc, Symbol* param) {
+  Dtype dtype;
+  Symbol* subtype;
+  llvmEmitParamType(param, &dtype, &subtype);
+  LlvmRecordArg form = llvmEmitRecordArgForm(dtype, subtype);
+  if (form.type.empty() || form.indirect || !symTargetIsSysv64())
+    return form;
+  // System V: a record travels in registers only when every eightbyte of it
+  // finds one left; else it goes in memory whole and takes none.
+  int gpr = returnsViaHiddenPtr(proc) ? 1 : 0, sse = 0;
+  for (Symbol* p = proc->proc.paramList.head; p != nullptr && p->param.paramMode != PARAM_VARARG; p = p->next) {
+    Dtype d;
+    Symbol* s;
+    llvmEmitParamType(p, &d, &s);
+    int needGpr = 0, needSse = 0, classes[2];
+    bool record = d == DT_STRUCT && s != nullptr;
+    if (record) {
+      if (symUdtSysvClassify(s, classes))
+        for (int i = 0; i < 2 && i * 8 < s->length; i++)
+          (classes[i] == SYSV_SSE ? needSse : needGpr)++;
+    } else if (symTypeInfo(d).dclass == DATACLASS_FLOAT && !dtypeIsPtr(d)) {
+      needSse = 1;
+    } else {
+      needGpr = 1;
+    }
+    bool fits = gpr + needGpr <= 6 && sse + needSse <= 8;
+    if (p == param)
+      return fits ? form : memoryForm(subtype);
+    if (fits) {
+      gpr += needGpr;
+      sse += needSse;
+    }
+  }
   return form;
 }
 
@@ -416,7 +459,7 @@ std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly) {
     Dtype dtype;
     Symbol* subtype;
     llvmEmitParamType(param, &dtype, &subtype);
-    LlvmRecordArg form = llvmEmitRecordArgForm(dtype, subtype);
+    LlvmRecordArg form = llvmEmitParamArgForm(proc, param);
     if (form.type.empty())
       text += llvmEmitTypeName(dtype, subtype);
     else
