@@ -1,14 +1,20 @@
 // The console device (file number 0) and the PRINT separators. Console bytes
 // go to the standard output stream unchanged; a terminal interprets BEL, BS,
 // TAB, CR and LF, wraps and scrolls itself, and VIEW PRINT becomes its scroll
-// region. The console's column starts at 0 and follows what PRINT writes, so
-// redirected output has the same print zones as a fresh terminal line.
+// region. A Windows console gets the classic cell writer of the platform
+// layer instead, which does all of that on the screen buffer. The console's
+// column starts at 0 and follows what PRINT writes, so redirected output has
+// the same print zones as a fresh terminal line.
 #include "rt_io.h"
 #include "platform/zq_plat.h"
 
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <wchar.h>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -38,6 +44,14 @@ int32_t consoleDevWrite(RtFileHandle* handle, const void* bytes, size_t count) {
 
 // Only write is filled in; it is installed when the console is first used.
 RtFileHooks consoleHooks = {};
+
+// Whether the standard output is a terminal (on Windows: a console), asked
+// once.
+bool onTerminal() {
+  if (consoleState.terminal < 0)
+    consoleState.terminal = zq_hPlatTermSize(STDOUT_FILENO, nullptr, nullptr);
+  return consoleState.terminal != 0;
+}
 
 int32_t terminalHeight() {
   int32_t height;
@@ -111,6 +125,16 @@ void zq_hConsolePrint(const void* bytes, size_t count, uint32_t flags) {
 }
 
 void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags) {
+#ifdef _WIN32
+  if (onTerminal() && (count > 0 || (flags & kFlagForce))) {
+    // What C code put into the stream shows first.
+    fflush(stdout);
+    int32_t first, last;
+    zq_hViewGet(&first, &last);
+    zq_hPlatConsoleWrite((const char*)bytes, count, first, last);
+    return;
+  }
+#endif
   if (count == 0) {
     if (flags & kFlagForce)
       zq_hConsoleFlush();
@@ -124,13 +148,43 @@ void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags) {
   if (lines)
     zq_hConsoleSetRow(zq_hConsoleGetRow() + lines);
   // A terminal shows every write at once, as a console does.
-  if (consoleState.terminal < 0)
-    consoleState.terminal = zq_hPlatTermSize(STDOUT_FILENO, nullptr, nullptr);
-  if (consoleState.terminal)
+  if (onTerminal())
     fflush(stdout);
 }
 
+#ifdef _WIN32
+bool zq_hConsolePrintWide(int32_t fnum, const wchar_t* text, int32_t mask) {
+  RtFileHandle* console = zq_hConsoleHandle();
+  if (fnum != 0 || zq_hContext.serviceHooks[kHookConsolePrint] || console->redirect)
+    return false;
+  zq_hConsoleDevSetWrite();
+  size_t count = wcslen(text);
+  if (onTerminal()) {
+    fflush(stdout);
+    int32_t first, last;
+    zq_hViewGet(&first, &last);
+    zq_hPlatConsoleWriteWide(text, count, first, last);
+    int column;
+    if (zq_hPlatConsoleCursor(&column, nullptr))
+      console->column = column - 1;
+  } else if (count > 0) {
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, (int)count, nullptr, 0, nullptr, nullptr);
+    char* utf8 = bytes > 0 ? (char*)malloc((size_t)bytes) : nullptr;
+    if (utf8 && WideCharToMultiByte(CP_UTF8, 0, text, (int)count, utf8, bytes, nullptr, nullptr) == bytes)
+      zq_hPrintRaw(console, utf8, (size_t)bytes);
+    free(utf8);
+  }
+  zq_hPrintSeparator(console, mask);
+  return true;
+}
+#endif
+
 int32_t zq_hConsoleGetRow() {
+#ifdef _WIN32
+  int row;
+  if (onTerminal() && zq_hPlatConsoleCursor(nullptr, &row))
+    return row;
+#endif
   if (consoleState.row == 0)
     consoleState.row = zq_hViewTop();
   return consoleState.row;
@@ -147,6 +201,13 @@ void zq_hViewSet(int32_t first, int32_t last) {
   consoleState.viewFirst = first - 1;
   consoleState.viewLast = last - 1;
   consoleState.row = first;
+#ifdef _WIN32
+  if (onTerminal()) {
+    zq_hPlatConsoleLocate(first, 1, -1);
+    zq_hConsoleHandle()->column = 0;
+    return;
+  }
+#endif
   if (zq_hPlatTermSize(STDOUT_FILENO, nullptr, nullptr)) {
     char text[48];
     int n = snprintf(text, sizeof text, "\x1b[%d;%dr\x1b[%d;1H", (int)first, (int)last, (int)first);
@@ -279,6 +340,11 @@ int32_t zq_hConsoleGetX() {
   auto cursorX = (int32_t (*)())zq_hContext.serviceHooks[kHookCursorX];
   if (cursorX)
     return cursorX();
+#ifdef _WIN32
+  int column;
+  if (onTerminal() && zq_hPlatConsoleCursor(&column, nullptr))
+    return column;
+#endif
   zq_hConsoleDevSetWrite();
   return zq_hConsoleHandle()->column + 1;
 }

@@ -140,6 +140,12 @@ void zq_hConsolePrintRawZ(const char* text, uint32_t flags);
 int32_t zq_hConsoleGetX();
 int32_t zq_hViewTop();
 int32_t zq_hConsoleGetRow();
+#ifdef _WIN32
+// PRINT of wide text to the console (file number 0, not taken over by a
+// hook): UTF-16 cells on a console, UTF-8 when the output is redirected;
+// false for anything else.
+bool zq_hConsolePrintWide(int32_t fnum, const wchar_t* text, int32_t mask);
+#endif
 void zq_hConsoleSetRow(int32_t row);
 int32_t zq_hViewBottom();
 void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask);

@@ -185,6 +185,10 @@ void zq_PrintDouble(int32_t fnum, double value, int32_t mask) {
 }
 
 void zq_PrintWstr(int32_t fnum, const wchar_t* text, int32_t mask) {
+#ifdef _WIN32
+  if (text && zq_hConsolePrintWide(fnum, text, mask))
+    return;
+#endif
   ZQSTRING* narrow = zq_WstrToStr(text);
   printText(fnum, narrow->data, zq_hStrLength(narrow), mask);
   zq_hStrDelTemp(narrow);

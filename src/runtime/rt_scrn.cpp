@@ -1,7 +1,7 @@
 // Screen statements beside PRINT: VIEW PRINT, WIDTH, LOCATE, POS, CSRLIN, CLS,
 // COLOR, INKEY, GETKEY and the page calls. On a terminal they become its
-// control sequences; on redirected output they change nothing but our own
-// bookkeeping. Printer output has no device on this host: every LPRINT call
+// control sequences, on a Windows console calls of its screen buffer; on
+// redirected output they change nothing but our own bookkeeping. Printer output has no device on this host: every LPRINT call
 // fails with an illegal function call.
 #include "rt_io.h"
 #include "platform/zq_plat.h"
@@ -188,9 +188,18 @@ int32_t zq_ConsoleView(int32_t top, int32_t bottom) {
 }
 
 uint32_t zq_ReadXY(int32_t column, int32_t row, int32_t flag) {
+#ifdef _WIN32
+  uint32_t value;
+  zq_hConsoleFlush();
+  if (zq_hPlatConsoleRead(column, row, flag != 0, &value)) {
+    zq_ErrorSetNum(0);
+    return value;
+  }
+#else
   (void)column;
   (void)row;
   (void)flag;
+#endif
   // A terminal cannot be read back.
   zq_ErrorSetNum(1);
   return 0;
@@ -244,6 +253,17 @@ int32_t zq_Locate(int32_t row, int32_t column, int32_t cursor, int32_t start, in
   RtFileHandle* console = zq_hConsoleHandle();
   if (row < 0 || column < 0)
     return zq_ErrorSetNum(1);
+#ifdef _WIN32
+  if (onTerminal()) {
+    zq_hConsoleFlush();
+    if (zq_hPlatConsoleLocate(row, column, cursor) < 0)
+      return zq_ErrorSetNum(1);
+    int x;
+    if (zq_hPlatConsoleCursor(&x, nullptr))
+      console->column = x - 1;
+    return zq_ErrorSetNum(0);
+  }
+#endif
   if (onTerminal()) {
     char text[48];
     if (row > 0 && column > 0)
@@ -287,6 +307,14 @@ void zq_Cls(int32_t mode) {
     return;
   }
   zq_hConsoleDevSetWrite();
+#ifdef _WIN32
+  if (onTerminal()) {
+    int32_t first, last;
+    zq_hViewGet(&first, &last);
+    zq_hConsoleFlush();
+    zq_hPlatConsoleClear(first, last);
+  } else
+#endif
   if (onTerminal()) {
     int32_t first, last;
     zq_hViewGet(&first, &last);
@@ -310,6 +338,12 @@ uint32_t zq_Color(int32_t foreground, int32_t background, uint32_t flags) {
     screenState.foreground = foreground & 15;
   if (!(flags & 2))
     screenState.background = background & 15;
+#ifdef _WIN32
+  if ((flags & 3) != 3 && onTerminal()) {
+    zq_hConsoleFlush();
+    zq_hPlatConsoleColor(screenState.foreground, screenState.background);
+  } else
+#endif
   if ((flags & 3) != 3 && onTerminal()) {
     char text[32];
     snprintf(text, sizeof text, "\x1b[%d;%dm", 30 + ansiColor(screenState.foreground),

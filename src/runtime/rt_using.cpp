@@ -223,9 +223,12 @@ void fixedDigits(const Number& num, int32_t places, Buf* intPart, Buf* fracPart)
     return;
   }
   double x = fabs(num.value);
-  double scaled = places <= 15 ? x * pow(10.0, places) : INFINITY;
+  // The product is rounded to double (x87 would keep extra bits), so that
+  // every target rounds a half the same way; the fraction below 2^53 is exact.
+  volatile double scaled = places <= 15 ? x * pow(10.0, places) : INFINITY;
   if (scaled < 9007199254740992.0) {
-    uint64_t r = (uint64_t)floor(scaled + 0.5);
+    double whole = floor(scaled);
+    uint64_t r = (uint64_t)whole + (scaled - whole >= 0.5 ? 1 : 0);
     int n = snprintf(text, sizeof text, "%0*llu", (int)places + 1, (unsigned long long)r);
     intPart->put(text, (size_t)(n - places));
     fracPart->put(text + n - places, (size_t)places);

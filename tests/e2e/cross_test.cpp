@@ -1,9 +1,15 @@
 // The cross targets end to end: a DLL with exported procedures and a program
 // using it, a C function of the target's own compiler called with the
 // target's convention, resources, and compile-time information read back
-// from the target's objects and archives. Windows programs run under Wine.
+// from the target's objects and archives, and the Windows console. Windows
+// programs run under Wine.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +25,7 @@ namespace fs = std::filesystem;
 
 struct Target {
   const char* name;  // -target
+  const char* gen;   // -gen
   const char* wine;  // the Wine loader of its programs, nullptr for a native one
   std::string cc;    // the target's C compiler: the prefix's own link, or gcc with flags
   std::vector<std::string> ccFlags;
@@ -28,9 +35,11 @@ const std::string kBuild = ZQC_BINARY_DIR;
 
 const std::vector<Target>& targets() {
   static const std::vector<Target> table = {
-      {"linux-x86", nullptr, "gcc", {"-m32"}},
-      {"win64", ZQC_WINE64, kBuild + "/bin/win64/gcc", {}},
-      {"win32", ZQC_WINE32, kBuild + "/bin/win32/gcc", {}},
+      {"linux-x86", "gcc", nullptr, "gcc", {"-m32"}},
+      {"win64", "gcc", ZQC_WINE64, kBuild + "/bin/win64/gcc", {}},
+      {"win32", "gcc", ZQC_WINE32, kBuild + "/bin/win32/gcc", {}},
+      {"win64", "gas64", ZQC_WINE64, kBuild + "/bin/win64/gcc", {}},
+      {"win32", "gas", ZQC_WINE32, kBuild + "/bin/win32/gcc", {}},
   };
   return table;
 }
@@ -68,10 +77,9 @@ class CrossTarget : public testing::TestWithParam<size_t> {
     return {code, readFile(out)};
   }
 
-  Outcome zqc(std::vector<std::string> args, const char* gen = "gcc") {
-    // The C back end unless the test names another: the assembly back ends'
-    // Windows forms are theirs to test.
-    args.insert(args.begin(), {kBuild + "/zqc", "-target", target->name, "-gen", gen});
+  // The target's row's back end unless the test names another.
+  Outcome zqc(std::vector<std::string> args, const char* gen = nullptr) {
+    args.insert(args.begin(), {kBuild + "/zqc", "-target", target->name, "-gen", gen ? gen : target->gen});
     return run(args);
   }
 
@@ -91,6 +99,37 @@ class CrossTarget : public testing::TestWithParam<size_t> {
       if (c != '\r') lf += c;
     r.out = lf;
     return r;
+  }
+
+  // Runs a Windows program with its standard streams on an 80 by 25 pseudo
+  // terminal, so that Wine gives it a console; what the terminal shows is
+  // Wine's rendering and is not kept. The exit code, or -1.
+  int onConsole(const std::string& name) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct winsize size = {25, 80, 0, 0};
+    ioctl(slave, TIOCSWINSZ, &size);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&actions, slave, fd);
+    std::string exe = (dir / name).string();
+    std::vector<std::string> args = {"/usr/bin/env", "-C", dir.string(), "WINEPREFIX=" ZQC_WINEPREFIX,
+                                     "WINEDEBUG=-all", "TMPDIR=" ZQC_WINEPREFIX "-tmp", target->wine, exe};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(slave);
+    char buffer[4096];
+    while (spawned == 0 && ::read(master, buffer, sizeof buffer) > 0) {
+    }
+    ::close(master);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   bool windows() const { return target->wine != nullptr; }
@@ -160,7 +199,10 @@ TEST_P(CrossTarget, CallsACFunctionOfTheTargetCompiler) {
         "declare function c_tri cdecl alias \"c_tri\" (byval x as byte) as Tri\n"
         "declare function c_quad cdecl alias \"c_quad\" (byval x as long) as Quad\n"
         "print c_half(2.5).a; c_one(1.5).d; c_tri(5).c; c_quad(7).c\n");
-  for (const char* gen : {"gcc", "llvm"}) {
+  // The C rows check the LLVM back end too.
+  std::vector<const char*> gens = {target->gen};
+  if (std::string(target->gen) == "gcc") gens.push_back("llvm");
+  for (const char* gen : gens) {
     SCOPED_TRACE(gen);
     Outcome exe = zqc({"call.bas", "mix.o"}, gen);
     ASSERT_EQ(exe.code, 0) << exe.out;
@@ -214,9 +256,46 @@ TEST_P(CrossTarget, CompileTimeInformationOfObjectsAndArchives) {
   EXPECT_EQ(program("main.exe").out, "part\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, CrossTarget, testing::Range<size_t>(0, 3),
+// Screen statements on a Windows console work on its screen buffer, which
+// the program reads back with SCREEN() into a file: LOCATE, COLOR, print
+// zones, TAB stops, wrapping at the right edge, VIEW PRINT scrolling only its
+// rows, a line break on the bottom row carried out by the next write, and
+// wide text as UTF-16 cells (the smiley is byte 1 of the console's code page).
+TEST_P(CrossTarget, ScreenStatementsOnTheWindowsConsole) {
+  if (!windows()) GTEST_SKIP() << "the Windows console";
+  write("screen.bas",
+        "cls\nlocate 3, 5: print \"abc\";\ncolor 14, 1: print \"X\"\ncolor 7, 0\n"
+        "print \"a\", \"b\"\nprint \"t\"; chr(9); \"u\"\n"
+        "locate 10, 78: print \"wrap\"\ndim r as integer = csrlin, p as integer = pos\n"
+        "dim w as wstring * 4 = wchr(&h263A) & \"!\"\nlocate 12, 1: print w\n"
+        "locate 14, 1: print \"under\";\nview print 15 to 17\nlocate 15, 1\n"
+        "print \"1\": print \"2\": print \"3\": print \"4\"\ndim r2 as integer = csrlin\nprint \"5\";\n"
+        "view print\nlocate 18, 1: print \"below\";\nlocate 25, 1: print \"last\"\ndim r3 as integer = csrlin\n"
+        "open \"screen.txt\" for output as #1\n"
+        "print #1, chr(screen(3, 5), screen(3, 7), screen(3, 8)); screen(3, 8, 1); screen(3, 7, 1)\n"
+        "print #1, chr(screen(4, 1), screen(4, 15), screen(5, 1), screen(5, 9))\n"
+        "print #1, chr(screen(10, 78), screen(10, 80), screen(11, 1)); r; p\n"
+        "print #1, screen(12, 1); chr(screen(12, 2))\n"
+        "dim y as integer\nfor y = 14 to 18: print #1, chr(screen(y, 1));: next\nprint #1, r2; r3\n"
+        "close #1\n");
+  Outcome exe = zqc({"screen.bas"});
+  ASSERT_EQ(exe.code, 0) << exe.out;
+  ASSERT_EQ(onConsole("screen.exe"), 0);
+  std::string screen;
+  for (char c : readFile((dir / "screen.txt").string()))
+    if (c != '\r') screen += c;
+  EXPECT_EQ(screen,
+            "acX 30 7\n"
+            "abtu\n"
+            "wap 12 1\n"
+            " 1!\n"
+            "u345b 17 25\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CrossTarget, testing::Range<size_t>(0, targets().size()),
                          [](const testing::TestParamInfo<size_t>& info) {
-                           std::string name = targets()[info.param].name;
+                           const Target& target = targets()[info.param];
+                           std::string name = std::string(target.name) + "_" + target.gen;
                            for (char& c : name)
                              if (c == '-') c = '_';
                            return name;

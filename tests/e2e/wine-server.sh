@@ -10,6 +10,8 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all TMPDIR="$prefix-tmp"
 # A server left by an interrupted run would keep its old settings.
 "$server" -k 2>/dev/null
 [ "$mode" = stop ] && exit 0
+# The server starts in the prefix, which wineboot fills in a fresh tree.
+mkdir -p "$prefix" "$prefix-tmp" || exit 1
 # The server and the services wineboot starts outlive this script: they
 # must not hold the test's output open. Persistent until stopped, with a
 # limit in case the stop never runs.

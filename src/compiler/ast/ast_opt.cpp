@@ -452,6 +452,26 @@ AstNode* identitiesOf(AstNode* n) {
 
 AstNode* identities(AstNode* n) { return convZero(identitiesOf(n)); }
 
+// ---- which walks can match --------------------------------------------------
+
+enum : uint32_t { KIND_BOP = 1, KIND_IDX_DEREF = 2, KIND_UOP = 4, KIND_CONV = 8 };
+
+// The classes of the nodes that the walks reach (left and right links).
+uint32_t treeKinds(const AstNode* n) {
+  uint32_t kinds = 0;
+  for (; n; n = n->right) {
+    switch (n->cls) {
+      case AST_NODECLASS_BOP: kinds |= KIND_BOP; break;
+      case AST_NODECLASS_IDX: case AST_NODECLASS_DEREF: kinds |= KIND_IDX_DEREF; break;
+      case AST_NODECLASS_UOP: kinds |= KIND_UOP; break;
+      case AST_NODECLASS_CONV: kinds |= KIND_CONV; break;
+      default: break;
+    }
+    if (n->left) kinds |= treeKinds(n->left);
+  }
+  return kinds;
+}
+
 // ---- root rules and the x86 ones ---------------------------------------------
 
 AstNode* selfAssignNop(AstNode* n) {
@@ -520,21 +540,31 @@ AstNode* fastRecip(AstNode* n) {
 AstNode* astOptimizeTree(AstNode* tree) {
   if (!tree) return tree;
   ast.optNesting++;
-  tree = topDown(tree, reassocAdd);
-  tree = topDown(tree, reassocMul);
-  tree = bottomUp(tree, distributeConst);
-  tree = bottomUp(tree, foldConstOperand);
-  tree = bottomUp(tree, foldConstChains);
-  tree = bottomUp(tree, negAddToSub);
-  tree = bottomUp(tree, foldIndexOffsets);
-  tree = topDown(tree, pow2);
-  tree = bottomUp(tree, notRules);
-  tree = bottomUp(tree, identities);
+  // Most statements hold no operator: one look at the node classes spares
+  // them the walks whose rules could not match anything.
+  uint32_t kinds = treeKinds(tree);
+  bool arithmetic = kinds & (KIND_BOP | KIND_IDX_DEREF);
+  if (arithmetic) {
+    tree = topDown(tree, reassocAdd);
+    tree = topDown(tree, reassocMul);
+    tree = bottomUp(tree, distributeConst);
+    tree = bottomUp(tree, foldConstOperand);
+    tree = bottomUp(tree, foldConstChains);
+    tree = bottomUp(tree, negAddToSub);
+    tree = bottomUp(tree, foldIndexOffsets);
+    tree = topDown(tree, pow2);
+  }
+  // Without an operator or an index nothing above ran, so kinds still
+  // describes the tree, and no rule below makes an operator out of none.
+  if (arithmetic || (kinds & KIND_UOP)) tree = bottomUp(tree, notRules);
+  if (arithmetic || (kinds & KIND_CONV)) tree = bottomUp(tree, identities);
   tree = selfAssignNop(tree);
   tree = sameCompare(tree);
-  uint32_t caps = irActive().capFlags;
-  if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS && !(caps & IRCAP_SSE)) tree = topDown(tree, x87IntOperand);
-  if (!(caps & IRCAP_HIGHLEVEL) && cfgGetOption(CFG_OPT_FPMODE) == 1) tree = topDown(tree, fastRecip);
+  if (arithmetic) {
+    uint32_t caps = irActive().capFlags;
+    if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS && !(caps & IRCAP_SSE)) tree = topDown(tree, x87IntOperand);
+    if (!(caps & IRCAP_HIGHLEVEL) && cfgGetOption(CFG_OPT_FPMODE) == 1) tree = topDown(tree, fastRecip);
+  }
   ast.optNesting--;
   return tree;
 }

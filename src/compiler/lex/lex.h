@@ -106,7 +106,9 @@ struct LexHooks {
 };
 extern LexHooks lexHooks;
 
-[[nodiscard]] TokenId lexPeekTokenId(LexCheckFlags flags);
+[[nodiscard]] inline TokenId lexPeekTokenId(LexCheckFlags flags);  // below, inline
+// Reads the current token when none is held; its id.
+TokenId lexReadCurrentToken(LexCheckFlags flags);
 [[nodiscard]] TokenClass lexPeekTokenClass(LexCheckFlags flags);
 // k = 1..3; any other k returns 0 and reads nothing.
 [[nodiscard]] TokenId lexLookAheadId(int k, LexCheckFlags flags);
@@ -178,6 +180,11 @@ extern LexState lexState;
 
 // The current context.
 inline LexContext* lexContext() { return lexState.cur; }
+// The parser asks for the current token's id many times per token.
+inline TokenId lexPeekTokenId(LexCheckFlags flags) {
+  TokenId id = lexState.cur->head->id;
+  return id != -1 ? id : lexReadCurrentToken(flags);
+}
 // Index of the current context in the stack (0 = the module's main file).
 int lexContextDepth();
 
@@ -191,14 +198,36 @@ void lexEnd();
 
 // ----------------------------------------------------------------- lex_char
 
-int lexPeekChar();
 int lexPeekChar2();
 int lexPeekChar3();
-void lexEatChar();
 int lexSkipBlanks();  // -1 when at least one blank was skipped
 int lexReadChar();
 void lexSkipSourceUnit();
+// Called for every character of the source: inline.
+inline int lexPeekChar() {
+  LexContext* ctx = lexState.cur;
+  if (ctx->char0 == -1)
+    ctx->char0 = lexReadChar();
+  return ctx->char0;
+}
+inline void lexEatChar() {
+  LexContext* ctx = lexState.cur;
+  if (ctx->char1 == -1) {
+    lexSkipSourceUnit();
+    ctx->char0 = -1;
+  } else {
+    ctx->char0 = ctx->char1;
+    ctx->char1 = ctx->char2;
+    ctx->char2 = -1;
+  }
+}
 void lexRefillInput();
+// The unread bytes of the input buffer, for a reader that takes a run of
+// them at once: null (and nothing to take) unless no character is held, no
+// macro text is pending, the source is 8-bit and no line text is recorded.
+const uint8_t* lexBufferedBytes(int64_t* count);
+// Takes count of those bytes, as as many peeks and eats would.
+void lexTakeBufferedBytes(int64_t count);
 // Records the file offset of the current character as the token position.
 void lexMarkTokenPos();
 // Whether the current source is decoded into 16-bit units.

@@ -151,6 +151,16 @@ void lexRefillInput() {
 
 int lexReadChar() {
   LexContext* ctx = lexContext();
+  // The common case: a byte of an 8-bit source already in the buffer, and no
+  // line text to record.
+  if (ctx->macroPending <= 0 && ctx->inputPending > 0 && !unicode()) {
+    int unit = *static_cast<const uint8_t*>(ctx->inputPos);
+    if (unit != 0) {
+      if (cfgGetOption(CFG_OPT_DEBUGINFO) && cfgEnv.includeLevel == 0)
+        lexRecordLineChar(unit);
+      return unit;
+    }
+  }
   if (ctx->macroPending > 0) {
     int unit = unitAt(ctx->macroPos);
     lexRecordLineChar(unit);
@@ -175,6 +185,22 @@ int lexReadChar() {
   return unit;
 }
 
+const uint8_t* lexBufferedBytes(int64_t* count) {
+  LexContext* ctx = lexContext();
+  *count = 0;
+  if (ctx->char0 != -1 || ctx->char1 != -1 || ctx->macroPending > 0 || ctx->inputPending <= 0 || unicode() ||
+      (cfgGetOption(CFG_OPT_DEBUGINFO) && cfgEnv.includeLevel == 0))
+    return nullptr;
+  *count = ctx->inputPending;
+  return static_cast<const uint8_t*>(ctx->inputPos);
+}
+
+void lexTakeBufferedBytes(int64_t count) {
+  LexContext* ctx = lexContext();
+  ctx->inputPending -= count;
+  ctx->inputPos = static_cast<const uint8_t*>(ctx->inputPos) + count;
+}
+
 void lexSkipSourceUnit() {
   LexContext* ctx = lexContext();
   if (ctx->macroPending > 0) {
@@ -188,13 +214,6 @@ void lexSkipSourceUnit() {
     --ctx->inputPending;
     ctx->inputPos = stepUnit(ctx->inputPos);
   }
-}
-
-int lexPeekChar() {
-  LexContext* ctx = lexContext();
-  if (ctx->char0 == -1)
-    ctx->char0 = lexReadChar();
-  return ctx->char0;
 }
 
 int lexPeekChar2() {
@@ -215,18 +234,6 @@ int lexPeekChar3() {
     ctx->char2 = lexReadChar();
   }
   return ctx->char2;
-}
-
-void lexEatChar() {
-  LexContext* ctx = lexContext();
-  if (ctx->char1 == -1) {
-    lexSkipSourceUnit();
-    ctx->char0 = -1;
-  } else {
-    ctx->char0 = ctx->char1;
-    ctx->char1 = ctx->char2;
-    ctx->char2 = -1;
-  }
 }
 
 void lexMarkTokenPos() {

@@ -459,11 +459,25 @@ void readIdentChars(Token* token, LexCheckFlags flags) {
       diagWarning(7);
     warned = true;
   };
+  auto identChar = [flags](int c) {
+    return isLetter(c) || isDigit(c) || c == '_' || (c == '.' && (flags & LEXCHECK_EATPERIOD));
+  };
   put(lexPeekChar());
   lexEatChar();
-  for (int c = lexPeekChar(); isLetter(c) || isDigit(c) || c == '_' ||
-                              (c == '.' && (flags & LEXCHECK_EATPERIOD));
-       c = lexPeekChar()) {
+  for (;;) {
+    // Straight from the input buffer while it holds the name.
+    int64_t count;
+    if (const uint8_t* bytes = lexBufferedBytes(&count)) {
+      int64_t n = 0;
+      while (n < count && identChar(bytes[n]))
+        put(bytes[n++]);
+      lexTakeBufferedBytes(n);
+      if (n < count)
+        break;
+    }
+    int c = lexPeekChar();
+    if (!identChar(c))
+      break;
     put(c);
     lexEatChar();
   }
@@ -493,7 +507,7 @@ void readIdentChars(Token* token, LexCheckFlags flags) {
 void lookUp(Token* token) {
   int32_t id = TK_NAME;
   int32_t tclass = TC_NAME;
-  token->chain = symLookup(token->text, &id, &tclass);
+  token->chain = symLookup(std::string_view(token->text, static_cast<size_t>(token->len)), &id, &tclass);
   token->id = id;
   token->tclass = static_cast<TokenClass>(tclass);
 }

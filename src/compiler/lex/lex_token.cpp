@@ -240,7 +240,7 @@ Token* lexCurToken() {
   return ctx->head;
 }
 
-TokenId lexPeekTokenId(LexCheckFlags flags) {
+TokenId lexReadCurrentToken(LexCheckFlags flags) {
   LexContext* ctx = lexContext();
   if (ctx->head->id == -1) {
     lexReadToken(ctx->head, flags);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cfg.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr std::array<const char*, 177> kRegisterNames = {
+constexpr std::array<std::string_view, 177> kRegisterNames = {
   "dl", "di", "si", "cl", "bl", "al", "bp", "sp", "dx", "cx", "bx", "ax", "edx", "edi", "esi", "ecx", "ebx", "eax",
   "ebp", "esp", "st", "cs", "ds", "es", "fs", "gs", "ss", "mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7",
   "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",
@@ -31,7 +32,7 @@ constexpr std::array<const char*, 177> kRegisterNames = {
 };
 static_assert(kRegisterNames.size() == 177);
 
-constexpr std::array<const char*, 556> kAsmKeywords = {
+constexpr std::array<std::string_view, 556> kAsmKeywords = {
     "byte", "ptr", "offset", "aaa", "aad", "aam", "aas", "adc", "add", "addpd", "addps", "addsd", "addss",
     "and", "andpd", "andps", "andnpd", "andnps", "arpl", "bound", "bsf", "bsr", "bswap", "bt", "btc", "btr",
     "bts", "call", "cbw", "cwde", "cdq", "clc", "cld", "clflush", "cli", "clts", "cmc", "cmova", "cmovae",
@@ -120,7 +121,7 @@ int parseIsReservedExternName(std::string_view name) {
   std::string text = lowerAscii(name);
   if (std::find(state.added.begin(), state.added.end(), text) != state.added.end()) return -1;
   if (!x86Target()) return 0;
-  for (const char* reg : kRegisterNames)
+  for (std::string_view reg : kRegisterNames)
     if (text == reg) return -1;
   return 0;
 }
@@ -128,9 +129,9 @@ int parseIsReservedExternName(std::string_view name) {
 int parseIsAsmKeyword(std::string_view name) {
   std::string text(name);
   if (std::find(state.asmAdded.begin(), state.asmAdded.end(), text) != state.asmAdded.end()) return -1;
-  for (const char* word : kAsmKeywords)
+  for (std::string_view word : kAsmKeywords)
     if (text == word) return -1;
-  for (const char* reg : kRegisterNames)
+  for (std::string_view reg : kRegisterNames)
     if (text == reg) return -1;
   return 0;
 }

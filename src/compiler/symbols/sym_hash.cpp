@@ -6,6 +6,8 @@
 #include "sym.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cfg.h"
@@ -42,18 +44,45 @@ SymbolChain* newItem(Symbol* sym, SymbolChain* next, int64_t imported) {
     return item;
 }
 
+// The key a name is looked up by: upper-cased unless the case is kept, and
+// ending at a NUL as the tables' keys do. Held on the stack unless long.
+class LookupKey {
+public:
+    LookupKey(std::string_view text, bool keepCase) {
+        char* out = small_;
+        if (text.size() >= sizeof small_) {
+            large_.resize(text.size());
+            out = large_.data();
+        }
+        size_t n = 0;
+        for (; n < text.size() && text[n] != 0; n++) {
+            char c = text[n];
+            out[n] = !keepCase && c >= 'a' && c <= 'z' ? char(c - 32) : c;
+        }
+        view_ = std::string_view(out, n);
+    }
+    LookupKey(const LookupKey&) = delete;
+    LookupKey& operator=(const LookupKey&) = delete;
+    std::string_view view() const { return view_; }
+
+private:
+    char small_[128];
+    std::string large_;
+    std::string_view view_;
+};
+
 bool isQb() { return cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB; }
 bool isTypeClass(const Symbol* s) { return s && (s->symClass == SYM_STRUCT || s->symClass == SYM_CLASS); }
 Symbol* ownerOf(const Symbol* s) { return s->hashNode ? s->hashNode->owner : nullptr; }
 
-Symbol* findHashed(const ScopeHashNode* node, const char* name, uint64_t hash) {
+Symbol* findHashed(const ScopeHashNode* node, std::string_view name, uint64_t hash) {
     if (!node->table) return nullptr;
     return static_cast<Symbol*>(hashFindHashed(node->table, name, hash));
 }
 
 // Appends copies of the import-table items of a name, so the chain does not
 // depend on later USING changes.
-SymbolChain* importRun(const char* name, uint64_t hash, SymbolChain* tail) {
+SymbolChain* importRun(std::string_view name, uint64_t hash, SymbolChain* tail) {
     if (!hs.importTableOpen) return tail;
     auto* first = static_cast<ImportItem*>(hashFindHashed(&hs.importTable, name, hash));
     SymbolChain* head = nullptr;
@@ -239,12 +268,13 @@ SymbolChain* symNewChainItem(Symbol* sym) { return newItem(sym, nullptr, 0); }
 SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenClass) {
     *tokenId = 265;  // a plain name
     *tokenClass = 0;
-    std::string name = symUcase(text);
-    uint64_t hash = hashString(name.c_str());
+    LookupKey key(text, false);
+    std::string_view name = key.view();
+    uint64_t hash = hashString(name);
     const Symbol* global = symGlobalNamespace();
 
     for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
-        for (Symbol* s = findHashed(n, name.c_str(), hash); s; s = s->nextNamesake)
+        for (Symbol* s = findHashed(n, name, hash); s; s = s->nextNamesake)
             if (s->symClass == SYM_KEYWORD) {
                 *tokenId = s->kwd.tokenId;
                 *tokenClass = s->kwd.tokenClass;
@@ -254,43 +284,44 @@ SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenCl
     Symbol* current = symCurrentNamespace();
     if (isTypeClass(current)) {
         for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
-            for (Symbol* s = findHashed(n, name.c_str(), hash); s; s = s->nextNamesake)
+            for (Symbol* s = findHashed(n, name, hash); s; s = s->nextNamesake)
                 if (s->attrib & SYM_ATTRIB_LOCAL) return newItem(s, nullptr, 0);
-        for (Symbol* s = findHashed(&current->udt.memberHash, name.c_str(), hash); s; s = s->nextNamesake)
+        for (Symbol* s = findHashed(&current->udt.memberHash, name, hash); s; s = s->nextNamesake)
             if (!(s->attrib & SYM_ATTRIB_LOCAL)) return newItem(s, nullptr, 0);
         if (current->udt.ext)
             for (Symbol* r = current->udt.ext->importsHead; r; r = r->imp.nextImport) {
                 Symbol* ns = r->imp.importedNs;
                 if (!ns) continue;
-                Symbol* hit = findHashed(&ns->ns.hashNode, name.c_str(), hash);
+                Symbol* hit = findHashed(&ns->ns.hashNode, name, hash);
                 for (Symbol* s = hit; s; s = s->nextNamesake) {
                     Symbol* owner = s->list ? s->list->owner : nullptr;
                     if (isTypeClass(owner) && derivesFrom(current, owner)) return newItem(hit, nullptr, 0);
                 }
             }
         for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
-            if (Symbol* s = findHashed(n, name.c_str(), hash)) return newItem(s, nullptr, 0);
-        return importRun(name.c_str(), hash, nullptr);
+            if (Symbol* s = findHashed(n, name, hash)) return newItem(s, nullptr, 0);
+        return importRun(name, hash, nullptr);
     }
 
     Symbol* globalHead = nullptr;
     for (ScopeHashNode* n = hs.innermost; n; n = n->outer) {
-        Symbol* s = findHashed(n, name.c_str(), hash);
+        Symbol* s = findHashed(n, name, hash);
         if (!s) continue;
         if (n->owner != global || current == global) return newItem(s, nullptr, 0);
         globalHead = s;
         break;
     }
-    SymbolChain* run = importRun(name.c_str(), hash, nullptr);
+    SymbolChain* run = importRun(name, hash, nullptr);
     return globalHead ? newItem(globalHead, run, 0) : run;
 }
 
 SymbolChain* symLookupAt(Symbol* ns, std::string_view text, bool keepCase, bool withImports) {
     ScopeHashNode* node = &ns->ns.hashNode;
     if (!node->table) return nullptr;
-    std::string name = keepCase ? std::string(text) : symUcase(text);
-    uint64_t hash = hashString(name.c_str());
-    for (Symbol* s = findHashed(node, name.c_str(), hash); s; s = s->nextNamesake)
+    LookupKey key(text, keepCase);
+    std::string_view name = key.view();
+    uint64_t hash = hashString(name);
+    for (Symbol* s = findHashed(node, name, hash); s; s = s->nextNamesake)
         if (!(s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_LOCAL))) return newItem(s, nullptr, 0);
 
     NamespaceExtension* ext = ns->ns.ext;
@@ -307,7 +338,7 @@ SymbolChain* symLookupAt(Symbol* ns, std::string_view text, bool keepCase, bool 
     };
     if (ns == symGlobalNamespace()) {
         if (!hs.importTableOpen) return nullptr;
-        for (auto* it = static_cast<ImportItem*>(hashFindHashed(&hs.importTable, name.c_str(), hash)); it;
+        for (auto* it = static_cast<ImportItem*>(hashFindHashed(&hs.importTable, name, hash)); it;
              it = it->next) {
             Symbol* owner = ownerOf(it->sym);
             if (!owner || !owner->ns.ext) continue;
@@ -322,7 +353,7 @@ SymbolChain* symLookupAt(Symbol* ns, std::string_view text, bool keepCase, bool 
     for (Symbol* r = ext->importsHead; r; r = r->imp.nextImport) {
         Symbol* imported = r->imp.importedNs;
         if (!imported) continue;
-        Symbol* hit = findHashed(&imported->ns.hashNode, name.c_str(), hash);
+        Symbol* hit = findHashed(&imported->ns.hashNode, name, hash);
         if (!hit) continue;
         if (isTypeClass(ns)) {
             Symbol* owner = hit->list ? hit->list->owner : nullptr;

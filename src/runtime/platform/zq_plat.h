@@ -42,6 +42,25 @@ int zq_hPlatSetLocalTime(const struct tm* when, int32_t milliseconds);
 /* Starts path with one command line (the program's name first) and waits;
    as above. */
 int zq_hPlatSpawnLine(const char* path, const char* commandLine);
+
+/* The console behind the standard output, in 1-based coordinates of its
+   view (the window's rows, the buffer's columns). Active: 1 when the
+   standard output is a console. Write and WriteWide put text (bytes of the
+   console's code page, or UTF-16) at the cursor inside the rows first..last,
+   interpreting BEL, BS, TAB, CR and LF. Cursor gives the cursor's place (0
+   when there is no console). Locate moves it (0 keeps a coordinate; cursor
+   0 hides it, 1 shows it, -1 leaves it) and gives -1 outside the view.
+   Clear blanks the rows first..last and puts the cursor on the first. Color
+   sets the attribute of what is written next. Read gives the character or
+   (colour set) the attribute at a place; 0 outside the view. */
+int zq_hPlatConsoleActive(void);
+void zq_hPlatConsoleWrite(const char* text, size_t count, int first, int last);
+void zq_hPlatConsoleWriteWide(const wchar_t* text, size_t count, int first, int last);
+int zq_hPlatConsoleCursor(int* column, int* row);
+int zq_hPlatConsoleLocate(int row, int column, int cursor);
+void zq_hPlatConsoleClear(int first, int last);
+void zq_hPlatConsoleColor(int foreground, int background);
+int zq_hPlatConsoleRead(int column, int row, int colour, uint32_t* value);
 #endif
 
 /* Runs a command text through the system shell and waits; as above. */

@@ -63,6 +63,8 @@ extern CEmitContext cEmitCtx;
 void cEmitSectionsReset();
 void cEmitSectionPush();
 void cEmitSectionPop();
+// Closes the current section and drops its text.
+void cEmitSectionDiscard();
 int cEmitSectionSelect(int n);
 void cEmitSectionRestore(int previous);
 void cEmitIndentInc();

@@ -122,8 +122,16 @@ void cEmitFileEnd() {
     }
   }
 
-  cEmitSectionPop();
-  irWriteOutputFile(&cEmitCtx.fileFd, {cEmitSectionText(CEMIT_SECTION_HEADER)});
+  if (cEmitCtx.current == CEMIT_SECTION_BODY) {
+    // The declarations and the procedures go out one after the other:
+    // joining them first would copy the whole program text once more.
+    irWriteOutputFile(&cEmitCtx.fileFd,
+                      {cEmitSectionText(CEMIT_SECTION_HEADER), cEmitSectionText(CEMIT_SECTION_BODY)});
+    cEmitSectionDiscard();
+  } else {
+    cEmitSectionPop();
+    irWriteOutputFile(&cEmitCtx.fileFd, {cEmitSectionText(CEMIT_SECTION_HEADER)});
+  }
   cEmitSectionPop();
   cfgEnv.outFileNum = 0;
 }

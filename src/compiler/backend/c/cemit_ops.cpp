@@ -192,6 +192,7 @@ void cEmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
 namespace {
 
 void callArgs(std::string text, IrVreg* result, int64_t level) {
+  text.reserve(128);  // room for a few arguments without regrowing
   text += "( ";
   PendingArg* arg = irPendingTail();
   while (arg != nullptr && arg->level == level) {
@@ -212,10 +213,12 @@ void callArgs(std::string text, IrVreg* result, int64_t level) {
     arg = before;
   }
   text += " )";
-  if (result != nullptr)
+  if (result != nullptr) {
     cEmitAssignVreg(result, cEmitExprNewText(result->dtype, result->subtype, text), true);
-  else
-    line(text + ";");
+  } else {
+    text += ';';
+    line(text);
+  }
 }
 
 }  // namespace

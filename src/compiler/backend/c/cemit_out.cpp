@@ -43,6 +43,16 @@ void cEmitSectionPop() {
   cEmitCtx.current = top - 1;
 }
 
+void cEmitSectionDiscard() {
+  int top = cEmitCtx.current;
+  if (top < 0)
+    return;
+  CEmitSection& closed = cEmitCtx.sections[top];
+  closed.fresh = true;
+  std::string().swap(closed.text);
+  cEmitCtx.current = top - 1;
+}
+
 int cEmitSectionSelect(int n) {
   int previous = cEmitCtx.current;
   cEmitCtx.current = n;

@@ -101,7 +101,7 @@ struct LlvmRecordLayout {
 };
 const LlvmRecordLayout& llvmEmitRecordLayout(Symbol* udt);
 // ", align N" for storage of a record type that LLVM would align less than
-// the C back end does; empty otherwise.
+// the C back end does, or of a fixed wide string; empty otherwise.
 std::string llvmEmitAlignText(Dtype dtype, Symbol* subtype);
 std::string llvmEmitUdtNameText(Symbol* sym);
 std::string llvmEmitGlobalTypeText(Symbol* sym);

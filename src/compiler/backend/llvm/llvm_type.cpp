@@ -211,6 +211,10 @@ const LlvmRecordLayout& llvmEmitRecordLayout(Symbol* udt) {
 }
 
 std::string llvmEmitAlignText(Dtype dtype, Symbol* subtype) {
+  // A fixed wide string is stored as bytes, but the C library reads it in
+  // whole wide characters.
+  if (dtypeBasePtr(dtype) == DT_WSTRING)
+    return ", align " + std::to_string(symWcharSize());
   if (dtypeBase(dtype) != DT_STRUCT || dtypeIsPtr(dtype) || subtype == nullptr || subtype->symClass != SYM_STRUCT)
     return "";
   int64_t want = subtype->udt.naturalAlign;

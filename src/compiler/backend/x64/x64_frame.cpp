@@ -576,15 +576,23 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   x64State.bodyText.clear();
   x64State.epilogueText.clear();
 
+  if (proc->attrib & SYM_ATTRIB_EXPORT) {
+    // A PE linker puts the procedure into the DLL's export table.
+    x64State.buffer = X64_BUF_DATA;
+    x64SetSection(".drectve");
+    x64EmitLine(".ascii \" -export:" + name + "\"", 1);
+  }
   if (proc->stats & (SYM_STATS_MODCTOR | SYM_STATS_MODDTOR)) {
     bool ctor = (proc->stats & SYM_STATS_MODCTOR) != 0;
     x64State.buffer = X64_BUF_DATA;
-    // The linker orders the numbered sections by priority, before the plain one.
+    // The linker orders the numbered sections by name, before the plain one.
+    // A PE start-up walks .ctors from its end, so there the number is
+    // 65535 - priority, as gcc writes it.
     int64_t priority = proc->proc.procExt != nullptr ? proc->proc.procExt->ctorPriority : 0;
     std::string section = x64State.sysV ? (ctor ? ".init_array" : ".fini_array") : (ctor ? ".ctors" : ".dtors");
     if (priority != 0) {
       char digits[16];
-      std::snprintf(digits, sizeof digits, ".%05d", static_cast<int>(priority));
+      std::snprintf(digits, sizeof digits, ".%05d", static_cast<int>(x64State.sysV ? priority : 65535 - priority));
       section += digits;
     }
     x64SetSection(section + ",\"aw\"");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cfg.h"
@@ -38,6 +39,9 @@ int32_t tempCounter = 9'999'999;
 
 std::vector<X64Reg> volatiles;   // argument registers in order, then r10, r11
 std::vector<X64SpillSlot> slots; // one per vreg that was ever spilled
+// Where each vreg's slot stands in slots: the module's main procedure can
+// spill hundreds of thousands of vregs.
+std::unordered_map<int32_t, size_t> slotIndex;
 
 bool isArgReg(X64Reg r) {
   size_t args = volatiles.size() - 2;
@@ -68,6 +72,7 @@ void x64RegsModuleBegin() {
   else
     volatiles = {X64_RCX, X64_RDX, X64_R8, X64_R9, X64_R10, X64_R11};
   slots.clear();
+  slotIndex.clear();
 }
 
 void x64RegsProcBegin() {
@@ -76,6 +81,7 @@ void x64RegsProcBegin() {
       x64RegState[r] = X64_REG_FREE;
   x64Pinned = 0;
   slots.clear();
+  slotIndex.clear();
   x64State.usedRegs = 0;
 }
 
@@ -117,10 +123,8 @@ X64Reg x64AllocReg(int32_t vreg, int64_t requested) {
 }
 
 X64SpillSlot* x64SlotOf(int32_t vreg) {
-  for (X64SpillSlot& s : slots)
-    if (s.vreg == vreg)
-      return &s;
-  return nullptr;
+  auto it = slotIndex.find(vreg);
+  return it == slotIndex.end() ? nullptr : &slots[it->second];
 }
 
 X64Reg x64FindReg(int32_t vreg) {
@@ -158,6 +162,7 @@ X64SpillSlot* x64SpillSlotFor(X64Reg reg) {
   x64State.frameSize += 8;
   if (x64State.spillLimit != 0 && x64State.frameSize == x64State.spillLimit)
     x64EmitError("Spilling overflow when proc calling");
+  slotIndex.emplace(vreg, slots.size());
   slots.push_back({static_cast<int32_t>(slots.size() + 1), vreg, static_cast<int32_t>(-x64State.frameSize), false});
   x64State.spillCount = static_cast<int32_t>(slots.size());
   return &slots.back();

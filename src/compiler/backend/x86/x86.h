@@ -66,6 +66,9 @@ void x86SetSection(int64_t kind, int64_t priority);
 const char* x86SectionDirective(int64_t kind, int64_t priority);
 const char* x86DataDirective(Dtype dtype);
 std::string x86NewLabel();
+// The assembly name of a C library function ("_pow" where C names take a
+// leading underscore).
+std::string x86CName(std::string_view name);
 // A case the back end cannot generate: a numbered compile error, never a
 // line the assembler would reject on its own.
 void x86Unsupported(std::string_view what);

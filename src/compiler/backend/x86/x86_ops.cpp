@@ -567,7 +567,7 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
       insn("sub esp, 16");
       insn("fstp qword ptr [esp+8]");
       insn("fstp qword ptr [esp]");
-      insn("call pow");
+      insn("call " + x86CName("pow"));
       insn("add esp, 16");
     }
     storeFloat(dst);
@@ -658,7 +658,7 @@ void int64Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
       insn("push ecx");
       insn("push edx");
       insn("push eax");
-      insn(std::string("call ") + (op == AST_OP_INTDIV ? (sign ? "__divdi3" : "__udivdi3") : (sign ? "__moddi3" : "__umoddi3")));
+      insn("call " + x86CName(op == AST_OP_INTDIV ? (sign ? "__divdi3" : "__udivdi3") : (sign ? "__moddi3" : "__umoddi3")));
       insn("add esp, 16");
       break;
     default:

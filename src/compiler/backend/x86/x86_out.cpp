@@ -79,6 +79,18 @@ void emitCtorTable(const std::vector<Symbol*>& procs, int64_t kind) {
   }
 }
 
+// A linker directive that puts an EXPORT'ed procedure into the DLL's export
+// table, under its C name.
+void emitExport(Symbol* proc) {
+  if (!(proc->attrib & SYM_ATTRIB_EXPORT))
+    return;
+  x86SetSection(X86_SECT_DIRECTIVES, 0);
+  std::string name = symGetBackendName(proc);
+  if (cfgEnv.underscorePrefix && !name.empty())
+    name.erase(0, 1);
+  x86WriteText("\t.ascii \" -export:" + name + "\"\n\n");
+}
+
 }  // namespace
 
 bool x86IsLinux() { return cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_LINUX; }
@@ -199,6 +211,10 @@ void x86Unsupported(std::string_view what) {
   diagErrorEx(21, text.c_str(), 0, DIAG_COMMA, nullptr);
 }
 
+std::string x86CName(std::string_view name) {
+  return (cfgEnv.underscorePrefix ? "_" : "") + std::string(name);
+}
+
 // ---- the file --------------------------------------------------------------------
 
 bool x86OpenOutput() {
@@ -228,6 +244,8 @@ void x86CloseOutput() {
   x86State.inBody = false;
   symForEachGlobal(SYM_VAR, emitGlobalVar);
   irForEachGlobalSym(emitGlobalVar);
+  if (cfgGetOption(CFG_OPT_EXPORT) && (cfgEnv.targetFlags & CFG_TFLAG_EXPORTDIRS))
+    symForEachGlobal(SYM_PROC, emitExport);
   emitCtorTable(x86State.ctors, X86_SECT_CTORS);
   emitCtorTable(x86State.dtors, X86_SECT_DTORS);
   if (cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_LINUX)
