@@ -1,5 +1,6 @@
 // Number-text conversions both ways and the small numeric built-ins. All
 // formatting is bounded; string arguments are released before returning.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -272,6 +273,28 @@ double zq_hStrToDouble(const char* text, intptr_t length) {
   return withCopy(t, true, [](const char* s) { return strtod(s, nullptr); });
 }
 
+namespace {
+
+// The C library's decimal text to unsigned long where that is 32 bits wide
+// (a sign allowed, a negative number wrapping, saturation past 32 bits),
+// whatever the width of the host's unsigned long.
+uint32_t strtoul32(const char* s) {
+  while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
+    s++;
+  bool negative = *s == '-';
+  if (*s == '-' || *s == '+')
+    s++;
+  if (*s < '0' || *s > '9')
+    return 0;
+  errno = 0;
+  unsigned long long v = strtoull(s, nullptr, 10);
+  if (errno == ERANGE || v > 0xFFFFFFFFull)
+    return 0xFFFFFFFFu;
+  return negative ? 0u - (uint32_t)v : (uint32_t)v;
+}
+
+} // namespace
+
 int32_t zq_hStrToInt(const char* text, intptr_t length) {
   Text t = afterBlanks(text, length);
   if (t.len <= 0)
@@ -279,7 +302,7 @@ int32_t zq_hStrToInt(const char* text, intptr_t length) {
   Text digits;
   if (int radix = prefixRadix(t, &digits))
     return (int32_t)zq_hParseRadix32(digits.data, digits.len, radix);
-  return (int32_t)(uint32_t)withCopy(t, false, [](const char* s) { return strtoul(s, nullptr, 10); });
+  return (int32_t)withCopy(t, false, strtoul32);
 }
 
 uint64_t zq_hStrToULongint(const char* text, intptr_t length) {

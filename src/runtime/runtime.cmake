@@ -43,7 +43,7 @@ list(APPEND ZQRT_SOURCES
 
 # Platform layer
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
-  list(APPEND ZQRT_SOURCES platform/plat_win.cpp platform/con_win.cpp)
+  list(APPEND ZQRT_SOURCES platform/plat_win.cpp platform/plat_wincon.cpp)
 else()
   list(APPEND ZQRT_SOURCES platform/plat_posix.cpp)
 endif()

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,9 +78,9 @@ class CrossTarget : public testing::TestWithParam<size_t> {
     return {code, readFile(out)};
   }
 
-  // The target's row's back end unless the test names another.
+  // The row's back end unless the test names another.
   Outcome zqc(std::vector<std::string> args, const char* gen = nullptr) {
-    args.insert(args.begin(), {kBuild + "/zqc", "-target", target->name, "-gen", gen ? gen : target->gen});
+    args.insert(args.begin(), {kBuild + "/zqc", "-target", target->name, "-gen", gen != nullptr ? gen : target->gen});
     return run(args);
   }
 
@@ -199,9 +200,9 @@ TEST_P(CrossTarget, CallsACFunctionOfTheTargetCompiler) {
         "declare function c_tri cdecl alias \"c_tri\" (byval x as byte) as Tri\n"
         "declare function c_quad cdecl alias \"c_quad\" (byval x as long) as Quad\n"
         "print c_half(2.5).a; c_one(1.5).d; c_tri(5).c; c_quad(7).c\n");
-  // The C rows check the LLVM back end too.
+  // The C rows also check LLVM's forms of the same calls.
   std::vector<const char*> gens = {target->gen};
-  if (std::string(target->gen) == "gcc") gens.push_back("llvm");
+  if (std::strcmp(target->gen, "gcc") == 0) gens.push_back("llvm");
   for (const char* gen : gens) {
     SCOPED_TRACE(gen);
     Outcome exe = zqc({"call.bas", "mix.o"}, gen);
@@ -259,8 +260,8 @@ TEST_P(CrossTarget, CompileTimeInformationOfObjectsAndArchives) {
 // Screen statements on a Windows console work on its screen buffer, which
 // the program reads back with SCREEN() into a file: LOCATE, COLOR, print
 // zones, TAB stops, wrapping at the right edge, VIEW PRINT scrolling only its
-// rows, a line break on the bottom row carried out by the next write, and
-// wide text as UTF-16 cells (the smiley is byte 1 of the console's code page).
+// rows, a line break on the bottom row carried out (scrolling the whole
+// screen) by the next write, and wide text as UTF-16 cells (the smiley is byte 1 of the console's code page).
 TEST_P(CrossTarget, ScreenStatementsOnTheWindowsConsole) {
   if (!windows()) GTEST_SKIP() << "the Windows console";
   write("screen.bas",
@@ -277,7 +278,7 @@ TEST_P(CrossTarget, ScreenStatementsOnTheWindowsConsole) {
         "print #1, chr(screen(10, 78), screen(10, 80), screen(11, 1)); r; p\n"
         "print #1, screen(12, 1); chr(screen(12, 2))\n"
         "dim y as integer\nfor y = 14 to 18: print #1, chr(screen(y, 1));: next\nprint #1, r2; r3\n"
-        "close #1\n");
+        "print \"more\";\nprint #1, chr(screen(24, 1), screen(25, 1), screen(13, 1))\nclose #1\n");
   Outcome exe = zqc({"screen.bas"});
   ASSERT_EQ(exe.code, 0) << exe.out;
   ASSERT_EQ(onConsole("screen.exe"), 0);
@@ -289,7 +290,8 @@ TEST_P(CrossTarget, ScreenStatementsOnTheWindowsConsole) {
             "abtu\n"
             "wap 12 1\n"
             " 1!\n"
-            "u345b 17 25\n");
+            "u345b 17 25\n"
+            "lmu\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CrossTarget, testing::Range<size_t>(0, targets().size()),

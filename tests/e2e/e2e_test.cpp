@@ -99,12 +99,12 @@ const std::vector<Backend>& backends() {
        .target = "linux-x86",
        .cpu = "x86",
        .outName = "gas"},
-      // SSE arithmetic and comparisons must print what the x87 prints.
+      // SSE arithmetic must print what the x87 prints; comparisons with a
+      // NaN operand have outcomes of their own (NAME.gas.out holds the x87's).
       {.name = "gassse",
        .args = {"-target", "linux-x86", "-gen", "gas", "-fpu", "sse"},
        .target = "linux-x86",
-       .cpu = "x86",
-       .outName = "gas"},
+       .cpu = "x86"},
       {.name = "win64",
        .args = {"-target", "win64", "-gen", "gcc"},
        .leftOut = plus(windows, {asm32}),
@@ -139,7 +139,8 @@ const std::vector<Backend>& backends() {
        .target = "win32",
        .system = "windows",
        .cpu = "x86",
-       .wine = ZQC_WINE32},
+       .wine = ZQC_WINE32,
+       .outName = "gas"},
       {.name = "win32c",
        .args = {"-target", "win32", "-gen", "gcc"},
        .leftOut = windows,

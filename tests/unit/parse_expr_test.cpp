@@ -54,6 +54,8 @@ std::string shape(const AstNode* n) {
     case AST_NODECLASS_DECL:
       return std::string("dim ") + (n->sym && n->sym->name ? n->sym->name : "?");
     case AST_NODECLASS_OFFSET: return "@" + shape(n->left);
+    case AST_NODECLASS_PTRCHK:
+      return "(check " + shape(n->left) + " by " + (n->right && n->right->sym ? n->right->sym->name : "?") + ")";
     default: return "node" + std::to_string(n->cls);
   }
 }
@@ -316,7 +318,7 @@ TEST_F(ExprTest, StringAndPointerOperands) {
       {"\"ab\" \"cd\"", "\"abcd\"", ""},
       {"p[2]", "*(+ P 16)", ""},
       {"pv[1]", "*(+ PV 8)", "t.bas(1) error 71"},
-      {"p[2] -enullptr", "*(+ ZQ_NULLPTRCHK(P,1,@\"t.bas\") 16)", ""},
+      {"p[2] -enullptr", "*(+ (check P by ZQ_NULLPTRCHK) 16)", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

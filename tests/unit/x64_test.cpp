@@ -671,6 +671,10 @@ const TrackCase trackCases[] = {
     {"a label changes nothing", ".Lrbx:", {X64_RBX}, {}},
     {"a move onto itself frees", "mov r11, r11", {X64_R11}, {X64_R11}},
     {"a sign extension in place keeps", "movsxd r11, r11d", {X64_R11}, {}},
+    {"a destination that is also read keeps", "mov rcx, QWORD PTR [rcx+8]", {X64_RCX}, {}},
+    {"blanks before the comma still mark a destination", "mov rcx  , rbx", {X64_RCX, X64_RBX}, {X64_RBX}},
+    {"a name joined by a dot does not count", "call f.rdx", {X64_RDX}, {}},
+    {"a comment does not count", "mov rcx, 1 # rbx", {X64_RCX, X64_RBX}, {}},
 };
 
 TEST_F(X64Lines, TrackerFreesTheRegistersALineReads) {

@@ -7,10 +7,16 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
+#include "ast.h"
 #include "cfg.h"
+#include "diag.h"
+#include "ir.h"
+#include "sym.h"
 #include "test_support.h"
 #include "x86.h"
+#include "x86_regs.h"
 
 namespace {
 
@@ -47,6 +53,308 @@ TEST(X86Frame, ClearFrameByProcessor) {
   }
 }
 
+TEST(X86Peephole, JumpsToTheNextLabelGo) {
+  struct Case {
+    const char* body;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"jmp .L1\n## note\n.L2:\n.L1:\nret\n", "## note\n.L2:\n.L1:\nret\n"},
+      {"\tjne .L1\n\t.stabn 68,0,3,.Lt1\n.L1:\n", "\t.stabn 68,0,3,.Lt1\n.L1:\n"},
+      {"jmp .L1\njmp .L1\n.L1:\n", "jmp .L1\n.L1:\n"},
+      {"jmp .L1\nmov eax, 1\n.L1:\n", "jmp .L1\nmov eax, 1\n.L1:\n"},
+      {"jmp .L1\n.L12:\n", "jmp .L1\n.L12:\n"},
+      {"jmp eax\n.L1:\n", "jmp eax\n.L1:\n"},
+      {"jmp dword ptr [ebx]\n.L1:\n", "jmp dword ptr [ebx]\n.L1:\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(x86DropJumpsToNextLabel(c.body), c.expected) << c.body;
+}
+
+// ---- register classes, driven through a stand-in of the back-end table ----
+
+struct RegCallLog {
+  std::string text;
+  std::vector<std::pair<IrVreg*, int64_t>> distances;
+  RegClass* cls = nullptr;
+};
+RegCallLog regLog;
+
+int64_t logDistance(IrVreg* v) {
+  for (auto& [vreg, d] : regLog.distances)
+    if (vreg == v)
+      return d;
+  return 0x7FFFFFFF;
+}
+void logLoad(int64_t r, IrVreg* v, bool) {
+  v->regNum = r;
+  regLog.text += "load" + std::to_string(r) + " ";
+}
+void logStore(IrVreg* v, IrVreg*) {
+  regLog.text += "spill" + std::to_string(v->regNum) + " ";
+  regLog.cls->ops.free(regLog.cls, v->regNum);
+  v->regNum = -1;
+}
+void logXchg(int64_t r) { regLog.text += "fxch" + std::to_string(r) + " "; }
+
+IrVreg freshReg() {
+  IrVreg v{};
+  v.kind = IR_VREGTYPE_REG;
+  v.regNum = -1;
+  return v;
+}
+
+class RegClassTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved = irActive();
+    irActive().irGetDistance = logDistance;
+    irActive().irLoadVr = logLoad;
+    irActive().irStoreVr = logStore;
+    irActive().irXchgTos = logXchg;
+    regLog = RegCallLog{};
+    for (IrVreg& v : vregs)
+      v = freshReg();
+  }
+  void TearDown() override {
+    irActive() = saved;
+    regDeleteClass(cls);
+  }
+  RegClass* make(bool stack) {
+    static const int64_t masks[] = {7, 6, 6, 7, 7, 7, 12, 12};
+    static const int64_t floatMasks[] = {12, 12, 12, 12, 12, 12, 12, 12};
+    cls = stack ? regNewClass(1, 7, floatMasks, true) : regNewClass(0, 6, masks, false);
+    regLog.cls = cls;
+    return cls;
+  }
+  int64_t ensure(int i, int64_t size = 4) { return cls->ops.ensure(cls, &vregs[i], nullptr, size); }
+  BackendTable saved{};
+  RegClass* cls = nullptr;
+  IrVreg vregs[12]{};
+};
+
+TEST_F(RegClassTest, OrdinaryOrderAndSizes) {
+  struct Case {
+    int64_t size;
+    std::vector<int64_t> expected;  // eax 5, ebx 4, ecx 3, esi 2, edi 1, edx 0
+  };
+  const Case cases[] = {{4, {5, 4, 3, 2, 1, 0}}, {1, {5, 4, 3, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    SetUp();
+    make(false);
+    std::vector<int64_t> got;
+    for (size_t i = 0; i < c.expected.size(); i++)
+      got.push_back(cls->ops.allocate(cls, &vregs[i], nullptr, c.size));
+    EXPECT_EQ(got, c.expected);
+    regDeleteClass(cls);
+    cls = nullptr;
+  }
+}
+
+TEST_F(RegClassTest, OrdinaryFreeReuseAndVictims) {
+  make(false);
+  for (int i = 0; i < 6; i++)
+    ensure(i);
+  cls->ops.free(cls, 3);
+  cls->ops.free(cls, 3);  // already free: nothing
+  EXPECT_EQ(ensure(6), 3);
+  EXPECT_EQ(cls->ops.getNext(cls, 5), -1);
+  // Equal distances: the higher index (eax) goes first.
+  regLog.text.clear();
+  EXPECT_EQ(ensure(7), 5);
+  EXPECT_EQ(regLog.text, "spill5 load5 ");
+  // The largest distance goes; a pinned operand never does, nor the
+  // register of the requesting vreg's own high part.
+  for (int64_t r = 0; r < 6; r++)
+    cls->cost[r] = r;
+  cls->cost[4] = 100;
+  cls->pinned = uint64_t{1} << 4;
+  EXPECT_EQ(ensure(8), 5);
+  cls->cost[5] = 200;
+  vregs[11].regNum = 5;
+  vregs[10].auxVreg = &vregs[11];
+  regLog.text.clear();
+  EXPECT_EQ(ensure(10), 3);
+  EXPECT_EQ(regLog.text, "spill3 load3 ");
+  // assign on a taken register changes its owner without a spill.
+  regLog.text.clear();
+  cls->ops.assign(cls, 4, &vregs[9], nullptr);
+  EXPECT_EQ(regLog.text, "");
+  EXPECT_EQ(cls->owner[4], &vregs[9]);
+}
+
+TEST_F(RegClassTest, X87Stack) {
+  make(true);
+  int64_t a = ensure(0), b = ensure(1), c = ensure(2);
+  EXPECT_EQ(cls->ops.getRealReg(cls, a), 2);
+  EXPECT_EQ(cls->ops.getRealReg(cls, b), 1);
+  EXPECT_EQ(cls->ops.getRealReg(cls, c), 0);
+  regLog.text.clear();
+  ensure(0);
+  EXPECT_EQ(regLog.text, "fxch" + std::to_string(a) + " ");
+  EXPECT_EQ(cls->stackPos[a], 0);
+  EXPECT_EQ(cls->stackPos[c], 2);
+  cls->ops.free(cls, b);  // position 1: the value at 2 moves to 1
+  EXPECT_EQ(cls->stackPos[c], 1);
+  // A full stack spills its top for an eighth value.
+  for (int i = 3; i < 8; i++)
+    ensure(i);
+  int64_t top = cls->ops.getFirst(cls);
+  regLog.text.clear();
+  ensure(8);
+  EXPECT_EQ(regLog.text, "spill" + std::to_string(top) + " load" + std::to_string(top) + " ");
+  // assign with any index pushes a new top.
+  int64_t r = cls->ops.assign(cls, 6, &vregs[9], nullptr);
+  EXPECT_EQ(cls->stackPos[r], 0);
+}
+
+// ---- the back end driven through its table, no parser ---------------------
+
+// Procedures built directly from the table's operations, written as one
+// module, assembled with as --32 and called from a small C program.
+class X86Harness : public testing::Test {
+ protected:
+  void SetUp() override {
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+    cfgSetOption(CFG_OPT_CPU, CFG_CPU_686);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GAS);
+    cfgRefreshTarget();
+    diagInit();
+    symInit(true);
+    ASSERT_TRUE(irSelectBackend());
+    base = testTempPath("x86h", testing::UnitTest::GetInstance()->current_test_info()->name());
+    cfgEnv.backendOutputName = base + ".asm";
+    ASSERT_TRUE(irActive().irEmitBegin());
+  }
+  void TearDown() override {
+    irReleaseBackend();
+    symEnd();
+    diagEnd();
+    for (const char* ext : {".asm", ".o", "_main.c", "", ".log", ".out"})
+      std::remove((base + ext).c_str());
+  }
+  static Symbol* proc(const char* name, Dtype result) {
+    Symbol* p = symNew(SYM_NEW_KEEPCASE, nullptr, symGlobalList(), nullptr, SYM_PROC, name, nullptr, result,
+                       nullptr, 0, 0);
+    p->proc.realDtype = result;
+    p->proc.callConv = CALLCONV_CDECL;
+    p->proc.paramList.owner = p;
+    p->proc.localList.owner = p;
+    p->attrib |= SYM_ATTRIB_PUBLIC;
+    return p;
+  }
+  static IrVreg* reg() { return irActive().irAllocVreg(DT_LONG, nullptr); }
+  static IrVreg* imm(int64_t value) { return irActive().irAllocVregImm(DT_LONG, nullptr, value); }
+  static IrVreg* set(int64_t value) {
+    IrVreg* v = reg();
+    irActive().irEmitStore(v, imm(value));
+    return v;
+  }
+  static IrVreg* add(IrVreg* a, IrVreg* b) {
+    IrVreg* r = reg();
+    irActive().irEmitBop(AST_OP_ADD, a, b, r, nullptr);
+    return r;
+  }
+  // A LONG function without parameters whose body returns what body() gives.
+  std::string define(const char* name, const std::function<IrVreg*()>& body) {
+    BackendTable& ir = irActive();
+    Symbol* p = proc(name, DT_LONG);
+    Symbol* init = symAddLabelAnon();
+    Symbol* exit = symAddLabelAnon();
+    ir.irSetProcBeginLine(p);
+    ir.irEmitProcBegin(p, init);
+    IrVreg* value = body();
+    ir.irEmitLoadRes(value, reg());
+    ir.irEmitLabel(exit);
+    ir.irEmitProcEnd(p, init, exit);
+    ir.irSetProcEndLine(p);
+    return symGetBackendName(p);
+  }
+  // The text of one procedure of the written module.
+  std::string procText(const std::string& asmText, const std::string& name) {
+    size_t at = asmText.find("\n" + name + ":\n");
+    size_t end = asmText.find(".size " + name, at);
+    return at == std::string::npos ? "" : asmText.substr(at, end - at);
+  }
+  // Writes the module, assembles it, and runs a C main that prints each
+  // function's result on a line; what the program printed.
+  std::string run(const std::vector<std::string>& names, const std::string& extraC = "") {
+    irActive().irEmitEnd();
+    asmText = readFile(base + ".asm");
+    EXPECT_EQ(runTool({"as", "--32", "-o", base + ".o", base + ".asm"}, base + ".log"), 0) << readFile(base + ".log");
+    std::string c = "#include <stdio.h>\n" + extraC;
+    for (const std::string& n : names)
+      c += "int " + n + "(void);\n";
+    c += "int main(void) {\n";
+    for (const std::string& n : names)
+      c += "  printf(\"%d\\n\", " + n + "());\n";
+    c += "  return 0;\n}\n";
+    std::ofstream(base + "_main.c") << c;
+    if (runTool({"gcc", "-m32", "-w", "-o", base, base + "_main.c", base + ".o"}, base + ".log") != 0) {
+      ADD_FAILURE() << readFile(base + ".log");
+      return "";
+    }
+    runTool({base}, base + ".out");
+    return readFile(base + ".out");
+  }
+  std::string base, asmText;
+};
+
+bool have32BitGcc() {
+  static const bool ok = [] {
+    std::string probe = testTempPath("x86h", "probe");
+    std::ofstream(probe + ".c") << "int main(void) { return 0; }\n";
+    bool built = runTool({"gcc", "-m32", "-o", probe, probe + ".c"}, probe + ".log") == 0;
+    for (const char* ext : {".c", "", ".log"})
+      std::remove((probe + ext).c_str());
+    return built;
+  }();
+  return ok;
+}
+
+TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
+  if (!have32BitGcc())
+    GTEST_SKIP() << "no 32-bit C toolchain";
+  // t = a + b with a dying: the add works in a's register, no move follows.
+  std::string reuse = define("REUSE", [] {
+    IrVreg* a = set(40);
+    IrVreg* b = set(2);
+    return add(a, b);
+  });
+  // A value live across a call moves to ebx, which the procedure saves.
+  Symbol* clobber = proc("clobber", DT_LONG);
+  std::string across = define("ACROSS", [&] {
+    IrVreg* a = set(1000);
+    IrVreg* r = reg();
+    irActive().irEmitCall(clobber, 0, r, 1);
+    return add(a, r);
+  });
+  // Seven live values in six registers: one is spilled and comes back.
+  std::string spill = define("SPILL", [] {
+    std::vector<IrVreg*> v;
+    for (int i = 1; i <= 7; i++)
+      v.push_back(set(i * 100 + i));
+    IrVreg* sum = v[6];
+    for (int i = 5; i >= 0; i--)
+      sum = add(v[static_cast<size_t>(i)], sum);
+    return sum;
+  });
+  std::string out = run({reuse, across, spill}, "int clobber(void) { return 7; }\n");
+  EXPECT_EQ(out, "42\n1007\n2828\n");
+  std::string r = procText(asmText, reuse);
+  EXPECT_NE(r.find("mov eax, 40\nmov ebx, 2\nadd eax, ebx\n"), std::string::npos) << r;
+  std::string c = procText(asmText, across);
+  EXPECT_NE(c.find("sub esp, 8\nmov dword ptr [ebp-4], ebx\nmov eax, 1000\nmov ebx, eax\ncall clobber\n"
+                   "add ebx, eax\nmov eax, ebx\n"),
+            std::string::npos)
+      << c;
+  EXPECT_NE(c.find("mov ebx, dword ptr [ebp-4]\nmov esp, ebp\n"), std::string::npos) << c;
+  std::string s = procText(asmText, spill);
+  EXPECT_NE(s.find("mov dword ptr [ebp-"), std::string::npos) << s;
+}
+
 struct Program {
   const char* name;
   const char* source;
@@ -55,6 +363,16 @@ struct Program {
   const char* output;
   std::vector<std::string> options = {};  // more compiler options
 };
+
+const char* const kLevelSource =
+    "DIM AS DOUBLE z, n, one = 1\nn = z / z\n"
+    "PRINT n > one; n < one; n = n; n <> n; n >= one; n <= one\n"
+    "IF n < one THEN PRINT \"lt\" ELSE PRINT \"ge\"\n"
+    "DIM x AS DOUBLE = -2.5, s AS SINGLE = 2.5, big AS DOUBLE = 1e300\n"
+    "PRINT INT(x); FIX(x); FRAC(x); INT(s); FIX(-s); INT(0.5); INT(big) = big; FIX(0.0)\n"
+    "DIM AS LONG i = 3, j = 5\nPRINT i < j; i = j\n";
+const char* const kLevelBelow686 = " 0-1-1 0 0-1\nlt\n-3-2-0.5 2-2 0-1 0\n-1 0\n";
+const char* const kLevel686 = "-1 0-1 0-1 0\nge\n-3-2-0.5 2-2 0-1 0\n-1 0\n";
 
 bool haveRuntime32() {
   std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86/libzq.a";
@@ -138,10 +456,48 @@ const Program programs[] = {
     {"sse",
      "DIM a AS SINGLE = 1.5, b AS SINGLE = 0.25\nDIM d AS DOUBLE = 2\n"
      "PRINT a + b; a * b > b; d / 4; SQR(d) < 1.5; SQR(a * 6)\n",
-     {"addss xmm0, xmm1", "mulss xmm0, xmm1", "ucomiss xmm0, xmm1", "divsd xmm0, xmm1", "sqrtsd xmm0, xmm0"},
+     {"addss xmm0, xmm1", "mulss xmm0, xmm1", "comiss xmm0, xmm1", "divsd xmm0, xmm1", "sqrtsd xmm0, xmm0"},
      {"fadd", "fmul", "fdiv"},
      " 1.75-1 0.5-1 3\n",
      {"-fpu", "sse"}},
+    // A SHORT from a float out of its range saturates in SSE mode (the
+    // other back ends leave that conversion undefined); rounding goes to
+    // the nearest even integer as on the x87.
+    {"sse_short",
+     "DIM s AS SINGLE = 40000.7\nDIM h AS SHORT = s\nDIM u AS USHORT = s\nDIM d AS DOUBLE = -40000.2\n"
+     "DIM g AS SHORT = d\nDIM i AS LONG = d\nPRINT h; u; g; i; CSHORT(s / 2); CINT(2.5!); FIX(-2.5)\n",
+     {"packssdw xmm7, xmm7", "cvtss2si eax, xmm0", "cvtsd2si eax, xmm0"},
+     {"fistp dword ptr"},
+     " 32767 40001-32768-40000 20000 2-2\n",
+     {"-fpu", "sse"}},
+    // -vec 2: four SINGLE fields added pairwise in one packed add, a sum of
+    // products as one packed multiply and a horizontal add, and -fpmode fast
+    // sine and reciprocal by their SSE approximations.
+    {"vector",
+     "TYPE V4\n  x AS SINGLE\n  y AS SINGLE\n  z AS SINGLE\n  w AS SINGLE\nEND TYPE\n"
+     "DIM AS V4 a, b, c\nb.x = 1 : b.y = 2 : b.z = 3 : b.w = 4\nc.x = 0.5 : c.y = 0.25 : c.z = 2 : c.w = 8\n"
+     "a.x = b.x + c.x\na.y = b.y + c.y\na.z = b.z + c.z\na.w = b.w + c.w\n"
+     "DIM d AS SINGLE = b.x * c.x + b.y * c.y + b.z * c.z\nCONST one AS SINGLE = 1\n"
+     "PRINT a.x; a.y; a.z; a.w; d; CINT(SIN(d) * 100); CINT(one / d * 100)\n",
+     {"movups xmm0, xmmword ptr [", "addps xmm0, xmm1", "mulps xmm0, xmm1", "shufps xmm1, xmm1, 0x55",
+      "movlhps xmm0, xmm7", "cvttss2si ecx, xmm0", "rcpss xmm0, xmm0"},
+     {"fsin", "fld1"},
+     " 1.5 2.25 5 12 7 66 14\n",
+     {"-fpu", "sse", "-vec", "2", "-fpmode", "fast"}},
+    // The processor levels: the x87 compare and rounding forms and their
+    // outcomes for a NaN operand (from the 686 on greater, equal and
+    // greater-or-equal hold; below it less, equal and less-or-equal), and
+    // the compare-to-value forms (no set-byte instruction on the 386).
+    {"level386", kLevelSource, {"fcompp\n", "test ah, 0b01000001\n", "fldcw [esp]\n", "mov eax, -1\njl "},
+     {"fcomip", "fcmov", "setl"}, kLevelBelow686, {"-arch", "386"}},
+    {"level486", kLevelSource, {"fcompp\n", "test ah, 0b00000001\n", "sahf\n", "fldcw [esp]\n", "setl "},
+     {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "486"}},
+    {"level586", kLevelSource, {"fcompp\n", "test ah, 0b01000000\n", "fldcw [esp]\n", "setl "},
+     {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "586"}},
+    {"level686", kLevelSource, {"fcomip st, st(1)\nfstp st(0)\n", "fcmovb st(0), st(1)\n", "setl "},
+     {"fnstsw", "fcompp"}, kLevel686, {"-arch", "686"}},
+    {"levelAthlon", kLevelSource, {"fcomip st, st(1)\n", "fcmovbe st(0), st(1)\n"}, {"fnstsw"}, kLevel686,
+     {"-arch", "athlon"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, X86Program, testing::ValuesIn(programs),

@@ -641,6 +641,9 @@ int astBopStrOperands(int64_t op, AstNode** left, AstNode** right, AstNode** res
 // Optimiser (ast_opt.cpp)
 
 AstNode* astOptimizeTree(AstNode* tree);
+// Merges runs of adjacent float stores into vector operations (32-bit back
+// end in SSE mode); the statements merged away become NOPs.
+void astVectorize(AstNode* body);
 AstNode* astOptimizeSelfAssign(AstNode* tree);
 // Adds delta to the byte offset of the memory access the tree denotes: -1,
 // or 0 when it has no such place.

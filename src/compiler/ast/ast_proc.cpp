@@ -244,6 +244,8 @@ int astProcEnd(int64_t callEnd) {
     symDeleteList(&proc->proc.localList, true);
   }
   if (!moduleLevel) leaveProcContext();
+  if (cfgGetOption(CFG_OPT_VECTORIZE) > 0 && cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS)
+    astVectorize(node->left);
 
   if (lower) {
     if (moduleLevel)
@@ -350,6 +352,8 @@ void astLoadProc(AstNode* node, int64_t emit) {
 
   symDeleteList(&proc->proc.localList, false);
   if (!moduleLevel) leaveProcContext();
+  if (cfgGetOption(CFG_OPT_VECTORIZE) > 0 && cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS)
+    astVectorize(node->left);
   astDelProcNode(node);
   ast.emit = -1;
 }

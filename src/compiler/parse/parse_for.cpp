@@ -114,7 +114,7 @@ Symbol* checkCounterType(Symbol* counter, int64_t* flags) {
       return counter;
     case DT_STRUCT:
       *flags |= kUdtCounter;
-      if (symHasCtor(counter->subtype)) *flags |= kUdtCtor;
+      if (symHasCtor(counter)) *flags |= kUdtCtor;
       return counter;
     default:
       diagError(52, true);
@@ -124,12 +124,44 @@ Symbol* checkCounterType(Symbol* counter, int64_t* flags) {
 
 Dtype counterType(const ForBlock& f) { return f.counter.dtype & ~DT_CONST_MASK; }
 
+// The value of a type with constructors is read as an initializer, so that
+// FOR c AS T = 1 TO 9 constructs from 1 as DIM c AS T = 1 would.
+AstNode* readUdtInit(Symbol* sym) {
+  AstNode* ini = parseVarInitializer(sym, 0, DT_NOTYPE, nullptr);
+  return ini ? astTypeIniToSymbol(sym, ini, 0, AST_ASSIGN_INIT) : nullptr;
+}
+
+// An end or step temporary of such a type, declared as parseFlowTempVar
+// declares its own; null when the initializer is refused.
+Symbol* udtInitTemp(Dtype dtype, Symbol* subtype) {
+  bool blockScopes = (cfgEnv.dialectFeatures & 2) != 0;
+  Symbol* temp = symAddAutoVar(dtype, subtype, blockScopes ? 0 : 2);
+  if (!temp) return nullptr;
+  AstNode* fill = readUdtInit(temp);
+  AstNode* decl = astNewDecl(temp, fill ? 0 : -1);
+  if (decl && !blockScopes) {
+    astInsertStatement(decl);
+    decl = nullptr;
+  }
+  if (!fill) {
+    if (decl) astAppendStatement(decl);
+    return nullptr;
+  }
+  astAppendStatement(decl ? astNewLink(decl, fill, 0) : fill);
+  return temp;
+}
+
 // '=' start
 void parseForStart(ForParse& p) {
   ForBlock& f = p.stmt->forb;
   if (!parseMatchAssignOp()) diagError(10);
-  AstNode* start = exprOrConst(0);
   bool udt = p.counterFlags & kUdtCounter;
+  if (udt && (p.counterFlags & kUdtCtor) && (p.counterFlags & kDeclaredHere)) {
+    if (AstNode* fill = readUdtInit(f.counter.sym)) astAppendStatement(fill);
+    else diagError(9);
+    return;
+  }
+  AstNode* start = exprOrConst(0);
   if (!udt && astIsConst(start)) {
     start = constOfType(start, counterType(f), f.counter.sym->subtype);
     f.counter.value = constBits(start);
@@ -146,10 +178,15 @@ void parseForStart(ForParse& p) {
 void parseForEnd(ForParse& p) {
   ForBlock& f = p.stmt->forb;
   if (!lexAccept(TK_TO, kKw)) diagError(12);
-  AstNode* end = exprOrConst(0);
   bool udt = p.counterFlags & kUdtCounter;
   Dtype dtype = counterType(f);
   f.end = {nullptr, 0, dtype};
+  if (udt && (p.counterFlags & kUdtCtor)) {
+    f.end.sym = udtInitTemp(dtype, f.counter.sym->subtype);
+    if (!f.end.sym) diagError(24);
+    return;
+  }
+  AstNode* end = exprOrConst(0);
   if (!udt && astIsConst(end)) {
     end = constOfType(end, dtype, f.counter.sym->subtype);
     f.end.value = constBits(end);
@@ -168,9 +205,21 @@ void parseForEnd(ForParse& p) {
 void parseForStep(ForParse& p) {
   ForBlock& f = p.stmt->forb;
   f.hasStep = lexAccept(TK_STEP, kKw) ? -1 : 0;
-  AstNode* step = f.hasStep ? exprOrConst(1) : astNewConstInt(1, DT_INTEGER, nullptr);
   bool udt = p.counterFlags & kUdtCounter;
   Dtype dtype = counterType(f);
+  if (udt && (p.counterFlags & kUdtCtor)) {
+    f.sign = {nullptr, -1, DT_INTEGER};
+    f.step = {nullptr, 0, dtype};
+    if (f.hasStep) {
+      f.step.sym = udtInitTemp(dtype, f.counter.sym->subtype);
+      if (!f.step.sym) {
+        diagError(24);
+        f.step = {nullptr, 1, dtype};
+      }
+    }
+    return;
+  }
+  AstNode* step = f.hasStep ? exprOrConst(1) : astNewConstInt(1, DT_INTEGER, nullptr);
   bool isPtr = dtypeIsPtr(dtype);
   Dtype stepType = dtype;
   Symbol* subtype = f.counter.sym->subtype;
@@ -182,10 +231,6 @@ void parseForStep(ForParse& p) {
   Dtype heldType = isPtr ? Dtype{DT_LONG} : stepType;
   f.sign = {nullptr, -1, DT_INTEGER};
   f.step = {nullptr, 0, heldType};
-  if (udt && (p.counterFlags & kUdtCtor) && !f.hasStep) {
-    astDeleteTree(step);
-    return;
-  }
   if (!udt && astIsConst(step)) {
     step = constOfType(step, heldType, nullptr);
     f.sign.value = astIsConstNonNegative(step) ? -1 : 0;

@@ -6,7 +6,6 @@
 #include "cfg.h"
 #include "diag.h"
 #include "parse.h"
-#include "rtl.h"
 
 namespace {
 
@@ -17,14 +16,12 @@ bool isStrType(Dtype dtype) { return !dtypeIsPtr(dtype) && symIsStrType(dtype); 
 constexpr Dtype kProcPtr = DT_FUNCTION | DT_PTR_STEP;
 
 // The pointer, checked against null at run time when -enullptr asks for it
-// (or -earray, for a string's characters), with its own type kept.
+// (or -earray, for a string's characters). The check's routine answers
+// where to jump on failure, so the pointer itself comes from the check's
+// temporary, not from the routine.
 AstNode* checkedPointer(AstNode* pointer, int option) {
   if (!cfgGetOption(option)) return pointer;
-  Dtype dtype = pointer->dtype;
-  Symbol* subtype = pointer->subtype;
-  AstNode* call = rtlCallNullPtrChk(pointer, lexContext()->lineNum, cfgEnv.sourceName.c_str());
-  if (!call) return astNewConstInt(0, dtype, subtype);
-  return astNewConv(dtype, subtype, call, AST_CONVOPT_NOPTRCHECK, nullptr);
+  return astNewPtrChk(pointer);
 }
 
 AstNode* udtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t arrayFlag) {

@@ -55,20 +55,26 @@ public:
             out = large_.data();
         }
         size_t n = 0;
+        size_t h = 0;
         for (; n < text.size() && text[n] != 0; n++) {
             char c = text[n];
-            out[n] = !keepCase && c >= 'a' && c <= 'z' ? char(c - 32) : c;
+            if (!keepCase && c >= 'a' && c <= 'z') c = char(c - 32);
+            out[n] = c;
+            h = h * 31 + static_cast<unsigned char>(c);  // as hashString does
         }
         view_ = std::string_view(out, n);
+        hash_ = h;
     }
     LookupKey(const LookupKey&) = delete;
     LookupKey& operator=(const LookupKey&) = delete;
     std::string_view view() const { return view_; }
+    size_t hash() const { return hash_; }
 
 private:
     char small_[128];
     std::string large_;
     std::string_view view_;
+    size_t hash_;
 };
 
 bool isQb() { return cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB; }
@@ -270,7 +276,7 @@ SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenCl
     *tokenClass = 0;
     LookupKey key(text, false);
     std::string_view name = key.view();
-    uint64_t hash = hashString(name);
+    uint64_t hash = key.hash();
     const Symbol* global = symGlobalNamespace();
 
     for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
@@ -320,7 +326,7 @@ SymbolChain* symLookupAt(Symbol* ns, std::string_view text, bool keepCase, bool 
     if (!node->table) return nullptr;
     LookupKey key(text, keepCase);
     std::string_view name = key.view();
-    uint64_t hash = hashString(name);
+    uint64_t hash = key.hash();
     for (Symbol* s = findHashed(node, name, hash); s; s = s->nextNamesake)
         if (!(s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_LOCAL))) return newItem(s, nullptr, 0);
 

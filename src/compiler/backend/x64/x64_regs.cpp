@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -249,19 +250,46 @@ std::string codePart(const std::string& line) {
   return hash == std::string::npos ? line : line.substr(0, hash);
 }
 
-// The register name stands as the first operand: followed by a comma.
-bool isDestination(const std::string& line, const char* name) {
-  for (size_t at = findToken(line, name); at != std::string::npos; at = findToken(line, name, at + 1)) {
-    size_t after = at + std::char_traits<char>::length(name);
+const char* const* nameTables[] = {x64RegNames64, x64RegNames32, x64RegNames16, x64RegNames8};
+
+// The registers rax..r15 whose names (in any width) stand in the line as
+// words of their own, and those of them that stand as a first operand: the
+// line is split into words once instead of searched for every name.
+struct RegWords {
+  uint32_t named = 0;
+  uint32_t destination = 0;
+};
+
+RegWords regWords(const std::string& line) {
+  static const std::unordered_map<std::string_view, int> registerOf = [] {
+    std::unordered_map<std::string_view, int> m;
+    for (int r = 1; r < 16; r++)
+      for (const char* const* table : nameTables)
+        m.emplace(table[r], r);
+    return m;
+  }();
+  RegWords words;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (!tokenChar(line[i])) {
+      i++;
+      continue;
+    }
+    size_t start = i;
+    while (i < line.size() && tokenChar(line[i]))
+      i++;
+    auto it = registerOf.find(std::string_view(line).substr(start, i - start));
+    if (it == registerOf.end())
+      continue;
+    words.named |= 1u << it->second;
+    size_t after = i;
     while (after < line.size() && line[after] == ' ')
       after++;
     if (after < line.size() && line[after] == ',')
-      return true;
+      words.destination |= 1u << it->second;
   }
-  return false;
+  return words;
 }
-
-const char* const* nameTables[] = {x64RegNames64, x64RegNames32, x64RegNames16, x64RegNames8};
 
 }  // namespace
 
@@ -289,16 +317,11 @@ void x64TrackRegisters(const std::string& raw) {
     if (!found)
       return;
   }
+  RegWords words = regWords(line);
   for (int r = 1; r < 16; r++) {
     if (x64RegState[r] == X64_REG_RESERVED)
       continue;
-    bool dest = false;
-    for (const char* const* table : nameTables)
-      if (isDestination(line, table[r])) {
-        dest = true;
-        break;
-      }
-    if (dest) {
+    if (words.destination & (1u << r)) {
       if (m == "add" || m == "sub" || m == "imu")
         continue;
       if (m == "cmp") {
@@ -318,12 +341,10 @@ void x64TrackRegisters(const std::string& raw) {
       }
       continue;
     }
-    for (const char* const* table : nameTables)
-      if (findToken(line, table[r]) != std::string::npos) {
-        // An argument register being loaded for a call stays locked.
-        if (x64RegState[r] != X64_REG_LOCKED)
-          x64RegState[r] = X64_REG_FREE;
-        break;
-      }
+    if (words.named & (1u << r)) {
+      // An argument register being loaded for a call stays locked.
+      if (x64RegState[r] != X64_REG_LOCKED)
+        x64RegState[r] = X64_REG_FREE;
+    }
   }
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,7 +40,8 @@ struct X86State {
   int64_t localLabels;      // labels the back end makes itself
   int64_t tempBytes;        // temp area of the current block
   int64_t tempMax;          // largest temp area of the procedure
-  std::vector<int64_t> regSlots;  // temp offset per REG number, -1 none
+  std::unordered_map<const IrVreg*, int64_t> regSlots;  // a REG vreg's frame slot
+  std::unordered_set<const IrVreg*> slotted;  // REG vregs whose value is in their slot
   std::unordered_set<const Symbol*> written;  // module variables already written
   std::vector<Symbol*> ctors;
   std::vector<Symbol*> dtors;
@@ -109,6 +111,8 @@ int64_t x86FrameSize(Symbol* proc);
 void x86ClearFrame(int64_t bytes, int64_t base);
 // The end of a basic block: REG vregs die here, their slots are reused.
 void x86BlockEnd();
+void x86MarkSlotted(const IrVreg* v);
+bool x86IsSlotted(const IrVreg* v);
 // The frame-slot text of a temporary, resolved when the procedure ends.
 std::string x86TempSlot(int64_t offset);
 int64_t x86RegSlot(const IrVreg* v);
@@ -121,14 +125,15 @@ void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
 void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result);
 void x86EmitConvert(IrVreg* dst, IrVreg* src);
 void x86EmitStore(IrVreg* dst, IrVreg* src);
-void x86EmitSpillRegs();
-void x86EmitLoad(IrVreg* v);
 void x86EmitLoadRes(IrVreg* value, IrVreg* result);
 void x86EmitStack(int32_t op, IrVreg* v, int64_t unused);
 void x86EmitAddr(int32_t op, IrVreg* a, IrVreg* result);
 void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg);
-void x86EmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level);
-void x86EmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level);
+// A call without its result: through the pointer (loaded into eax) when
+// one is given, else to the procedure; then the caller's pop.
+void x86EmitCallInsn(IrVreg* pointer, Symbol* proc, int64_t bytesToPop, int64_t level);
+void x86EmitCallResult(Symbol* proc, IrVreg* result);
+bool x86CallReturnsFloat(Symbol* proc);
 void x86EmitStackAlign(int64_t bytes);
 void x86EmitJumpPtr(IrVreg* target);
 void x86EmitBranch(int32_t op, Symbol* label);
@@ -139,9 +144,81 @@ void x86EmitLabel(Symbol* label);
 void x86EmitLabelNoFlush(Symbol* label);
 void x86EmitReturn(int64_t bytesToPop);
 void x86EmitComment(const char* text);
-void x86EmitAsmLine(AstAsmItem* first);
+std::string x86AsmLineText(AstAsmItem* first);
+void x86EmitDbgNow(int32_t op, Symbol* proc, int64_t value, const char* file);
+void x86SetLastResult(IrVreg* v);
 void x86EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result);
 void x86ResetCallState();
+
+// Operand services the SSE forms share with the scalar operations.
+std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra);
+// A memory operand that an operation writes becomes a register of its own.
+void x86ResultInReg(IrVreg* a, int64_t width);
+void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single);
+void x86StoreXmm0Scalar(IrVreg* dst, bool single);
+std::string x86FloatConstText(double value, Dtype dtype);
+void x86Load32(const std::string& reg, IrVreg* v);
+void x86Store32(IrVreg* v, const std::string& reg);
+
+// ---------------------------------------------------------------------------
+// x86_sse.cpp: vector values in SSE mode
+
+bool x86SseIsVector(const IrVreg* a, const IrVreg* b);
+void x86SseVectorBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result);
+void x86SseVectorUop(int32_t op, IrVreg* a, IrVreg* result);
+void x86SseVectorMove(IrVreg* dst, IrVreg* src);
+// Fast mode: sine and cosine of a single by the inline approximation.
+bool x86SseFastSinCos(int32_t op, const IrVreg* a);
+void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst);
+void x86SseRecip(int32_t op, IrVreg* a, IrVreg* dst);
+// Negation, ABS, SGN, FLOOR, FIX and FRAC in xmm registers; false for the
+// operations that stay on the x87.
+bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst);
+// Conversions between floats and 32-bit integers; false for the ones that
+// go through the x87 (64-bit and unsigned 32-bit destinations, booleans).
+bool x86SseConvert(IrVreg* dst, IrVreg* src);
+
+// ---------------------------------------------------------------------------
+// x86_tac.cpp: the three-address form and its flush at block ends
+
+struct RegClass;
+void tacInit();
+void tacEnd();
+void tacFlush();
+// Flushes and resets the register classes for a new procedure.
+void tacProcBegin();
+RegClass* tacRegClass(int64_t index);
+// Bit r (class-0 numbering: 1 edi, 2 esi, 4 ebx) set when the procedure
+// keeps values in that preserved register.
+uint64_t tacPreservedUsed();
+int64_t tacGetDistance(IrVreg* v);
+void tacLoadVr(int64_t reg, IrVreg* v, bool highPart);
+void tacStoreVr(IrVreg* v, IrVreg* parent);
+void tacXchgTos(int64_t reg);
+IrVreg* tacAllocVreg(Dtype dtype, Symbol* subtype);
+// The procedure body without the jumps whose target follows them with
+// only labels, comments and debug marks in between.
+std::string x86DropJumpsToNextLabel(const std::string& body);
+void tacEmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label);
+void tacEmitUop(int32_t op, IrVreg* a, IrVreg* result);
+void tacEmitConvert(IrVreg* dst, IrVreg* src);
+void tacEmitStore(IrVreg* dst, IrVreg* src);
+void tacEmitSpillRegs();
+void tacEmitLoad(IrVreg* v);
+void tacEmitLoadRes(IrVreg* value, IrVreg* result);
+void tacEmitStack(int32_t op, IrVreg* v, int64_t bytes);
+void tacEmitAddr(int32_t op, IrVreg* a, IrVreg* result);
+void tacEmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg);
+void tacEmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level);
+void tacEmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level);
+void tacEmitStackAlign(int64_t bytes);
+void tacEmitJumpPtr(IrVreg* target);
+void tacEmitBranch(int32_t op, Symbol* label);
+void tacEmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes);
+void tacEmitLabelNoFlush(Symbol* label);
+void tacEmitComment(const char* text);
+void tacEmitAsmLine(AstAsmItem* first);
+void tacEmitDbg(int32_t op, Symbol* proc, int64_t value, const char* file);
 
 // ---------------------------------------------------------------------------
 // x86_table.cpp: the back end's instance of the back-end interface

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cfg.h"
 #include "diag.h"
@@ -56,6 +57,24 @@ std::string frameOperand(int64_t offset) {
   return text + "]";
 }
 
+// The preserved registers the procedure's code keeps values in, saved in
+// frame slots below the temporaries: ebx, esi, edi.
+std::vector<const char*> savedRegs() {
+  std::vector<const char*> regs;
+  uint64_t used = tacPreservedUsed();
+  if (used & (uint64_t{1} << 4))
+    regs.push_back("ebx");
+  if (used & (uint64_t{1} << 2))
+    regs.push_back("esi");
+  if (used & (uint64_t{1} << 1))
+    regs.push_back("edi");
+  return regs;
+}
+
+int64_t saveOffset(Symbol* proc, size_t k) {
+  return -(localsSize(proc) + x86State.tempMax + 4 * static_cast<int64_t>(k + 1));
+}
+
 void prologue(Symbol* proc) {
   if (isNaked(proc))
     return;
@@ -75,6 +94,9 @@ void prologue(Symbol* proc) {
     }
     if (f > 0)
       x86WriteInsn("sub esp, " + std::to_string(f));
+    std::vector<const char*> saved = savedRegs();
+    for (size_t k = 0; k < saved.size(); k++)
+      x86WriteInsn("mov " + frameOperand(saveOffset(proc, k)) + ", " + saved[k]);
   }
   for (Symbol* p = proc->proc.paramList.head; p != nullptr; p = p->next) {
     if (p->param.paramVar == nullptr || paramRegOf(proc, p->param.paramVar) == 0)
@@ -87,6 +109,9 @@ void prologue(Symbol* proc) {
 void epilogue(Symbol* proc, int64_t n) {
   if (!isNaked(proc)) {
     if (buildsFrame(proc, x86FrameSize(proc))) {
+      std::vector<const char*> saved = savedRegs();
+      for (size_t k = 0; k < saved.size(); k++)
+        x86WriteInsn(std::string("mov ") + saved[k] + ", " + frameOperand(saveOffset(proc, k)));
       x86WriteInsn("mov esp, ebp");
       x86WriteInsn("pop ebp");
       if (unwindInfo()) {
@@ -208,7 +233,7 @@ void x86ProcBegin(Symbol* proc, Symbol*) {
 }
 
 int64_t x86FrameSize(Symbol* proc) {
-  int64_t f = localsSize(proc) + x86State.tempMax;
+  int64_t f = localsSize(proc) + x86State.tempMax + 4 * static_cast<int64_t>(savedRegs().size());
   if (cfgEnv.targetFlags & CFG_TFLAG_STACKALIGN16) {
     int64_t saved = 8;
     f = ((f + saved + 15) & ~int64_t{15}) - saved;
@@ -217,7 +242,7 @@ int64_t x86FrameSize(Symbol* proc) {
 }
 
 void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* exitLabel) {
-  std::string body = resolveTemps(x86State.bodyText, localsSize(proc));
+  std::string body = resolveTemps(x86DropJumpsToNextLabel(x86State.bodyText), localsSize(proc));
   x86State.bodyText.clear();
   x86State.inBody = false;
   x86SetSection(X86_SECT_TEXT, 0);
@@ -309,10 +334,15 @@ void x86EmitDecl(Symbol* var) {
 // ---- temporaries ------------------------------------------------------------------
 
 void x86BlockEnd() {
-  std::fill(x86State.regSlots.begin(), x86State.regSlots.end(), -1);
+  x86State.regSlots.clear();
+  x86State.slotted.clear();
   x86State.tempBytes = 0;
   x86State.lastResult = nullptr;
 }
+
+void x86MarkSlotted(const IrVreg* v) { x86State.slotted.insert(v); }
+
+bool x86IsSlotted(const IrVreg* v) { return x86State.slotted.count(v) != 0; }
 
 int64_t x86NewTemp(int64_t bytes) {
   x86State.tempBytes += (std::max<int64_t>(bytes, 8) + 7) & ~int64_t{7};
@@ -321,16 +351,18 @@ int64_t x86NewTemp(int64_t bytes) {
 }
 
 int64_t x86RegSlot(const IrVreg* v) {
-  auto n = static_cast<size_t>(std::max<int64_t>(v->regNum, 0));
-  if (n >= x86State.regSlots.size())
-    x86State.regSlots.resize(n + 1, -1);
-  if (x86State.regSlots[n] < 0) {
-    int64_t bytes = 8;
-    if (!dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_STRUCT)
-      bytes = std::max<int64_t>(symCalcLen(v->dtype, v->subtype), 8);
-    x86State.regSlots[n] = x86NewTemp(bytes);
-  }
-  return x86State.regSlots[n];
+  auto found = x86State.regSlots.find(v);
+  if (found != x86State.regSlots.end())
+    return found->second;
+  int64_t bytes = 8;
+  // SSE mode may hold a whole xmm register in a float's slot.
+  if (cfgGetOption(CFG_OPT_FPU) == 1 && !dtypeIsPtr(v->dtype) && symTypeInfo(v->dtype).dclass == DATACLASS_FLOAT)
+    bytes = 16;
+  if (!dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_STRUCT)
+    bytes = std::max<int64_t>(symCalcLen(v->dtype, v->subtype), 8);
+  int64_t slot = x86NewTemp(bytes);
+  x86State.regSlots.emplace(v, slot);
+  return slot;
 }
 
 std::string x86TempSlot(int64_t offset) {

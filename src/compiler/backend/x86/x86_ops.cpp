@@ -383,19 +383,83 @@ std::string floatOperand(IrVreg* v) {
   return m;
 }
 
-// Replaces st(0) by the rounding of it in the control word's mode bits.
-void roundWith(int64_t modeBits) {
+// The processor level: 0 the 386, 1 the 486, 2 the 586, 3 the 686; every
+// model after the 686 counts as 3.
+int64_t cpuLevel() { return cfgGetOption(CFG_OPT_CPU); }
+
+// Replaces st(0) by the rounding of it in the control word's mode bits
+// (01: toward minus infinity, 11: toward zero); eax is the scratch register.
+void roundWith(const char* mode) {
   insn("sub esp, 4");
-  insn("fnstcw word ptr [esp]");
-  insn("mov ax, word ptr [esp]");
-  insn("and ax, 0xF3FF");
-  if (modeBits != 0)
-    insn("or ax, " + std::to_string(modeBits));
-  insn("mov word ptr [esp+2], ax");
-  insn("fldcw word ptr [esp+2]");
-  insn("frndint");
-  insn("fldcw word ptr [esp]");
+  insn("fnstcw [esp]");
+  insn("mov eax, [esp]");
+  if (std::strcmp(mode, "11") != 0)
+    insn("and eax, 0b1111001111111111");
+  insn(std::string("or eax, 0b0000") + mode + "0000000000");
+  insn("push eax");
+  insn("fldcw [esp]");
   insn("add esp, 4");
+  insn("frndint");
+  insn("fldcw [esp]");
+  insn("add esp, 4");
+}
+
+// Values from 2^52 on, infinities and NaNs are their own floor and
+// truncation: the fast forms, which go through a 64-bit integer, skip them.
+std::string skipIntegral() {
+  std::string done = x86NewLabel();
+  insn("fld qword ptr [" + constName(4503599627370496.0, DT_DOUBLE) + "]");
+  insn("fld st(1)");
+  insn("fabs");
+  insn("fcomip st, st(1)");
+  insn("fstp st(0)");
+  insn("jp " + done);
+  insn("jae " + done);
+  return done;
+}
+
+// Floor and truncation on the 686 without touching the control word: the
+// nearest integer r, then r - 1 where x lies below r (fcmovb), and for the
+// truncation the sign of x given back.
+void floorFast() {
+  std::string done = skipIntegral();
+  insn("sub esp, 8");
+  insn("fld st(0)");
+  insn("fistp qword ptr [esp]");
+  insn("fild  qword ptr [esp]");
+  insn("fld1");
+  insn("fsubr st(0), st(1)");
+  insn("fxch st(2)");
+  insn("fcomip st, st(1)");
+  insn("fcmovb st(0), st(1)");
+  insn("fstp st(1)");
+  insn("add esp, 8");
+  x86WriteLabel(done);
+}
+
+void fixFast() {
+  std::string done = skipIntegral();
+  insn("sub esp, 8");
+  insn("fld st(0)");
+  insn("fabs");
+  insn("fld st(0)");
+  insn("fistp qword ptr [esp]");
+  insn("fild  qword ptr [esp]");
+  insn("fld1");
+  insn("fsubr st(0), st(1)");
+  insn("fxch st(2)");
+  insn("fcomip st, st(1)");
+  insn("fcmovb st(0), st(1)");
+  insn("fstp st(1)");
+  // t for x >= 0 (so that FIX(0) is +0), -t below.
+  insn("fldz");
+  insn("fcomip st, st(2)");
+  insn("fst st(1)");
+  insn("fchs");
+  insn("fcmovbe st(0), st(1)");
+  insn("fstp st(1)");
+  insn("add esp, 8");
+  x86WriteLabel(done);
 }
 
 // ---- SSE mode ---------------------------------------------------------------------------
@@ -412,6 +476,13 @@ void loadXmm(const char* xmm, IrVreg* v, bool single) {
       insn(std::string(single ? "movss " : "movsd ") + x + ", " + m);
     else
       insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + x + ", " + m);
+    return;
+  }
+  if (!isPtr(v->dtype) && !isBool(v->dtype) && !isStruct(v->dtype) && !is64(v->dtype) &&
+      (sizeOf(v) < 4 || isSigned(v->dtype))) {
+    // An integer that fits a signed dword converts directly.
+    load32("eax", v);
+    insn(std::string(single ? "cvtsi2ss " : "cvtsi2sd ") + x + ", eax");
     return;
   }
   loadFloat(v);
@@ -459,6 +530,20 @@ const char* condOf(int32_t op, bool sign) {
   }
 }
 
+// reg8 = 1 or 0 from the flags: "set" cc from the 486 on; the 386 form
+// jumps around a move instead.
+void setByte(const std::string& cc, const char* reg8) {
+  if (cpuLevel() >= 1) {
+    insn("set" + cc + " " + reg8);
+    return;
+  }
+  std::string done = x86NewLabel();
+  insn(std::string("mov ") + reg8 + ", 1");
+  insn("j" + cc + " " + done);
+  insn(std::string("mov ") + reg8 + ", 0");
+  x86WriteLabel(done);
+}
+
 // al = 1 or 0 from the truth of the flags, then the result or a branch.
 void truthResult(IrVreg* dst, Symbol* label) {
   if (label != nullptr) {
@@ -472,42 +557,70 @@ void truthResult(IrVreg* dst, Symbol* label) {
   storeEax(dst, true);
 }
 
-void floatCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
-  // Unordered operands set ZF, PF and CF: "above" forms are false for them.
-  bool swap = op == AST_OP_LT || op == AST_OP_LE;
-  IrVreg* first = swap ? a : b;
-  IrVreg* second = swap ? b : a;
-  if (sseMode()) {
-    bool single = bothSingle(a, b);
-    loadXmm("xmm0", second, single);
-    loadXmm("xmm1", first, single);
-    insn(single ? "ucomiss xmm0, xmm1" : "ucomisd xmm0, xmm1");
+// The x87 compare of a with b by processor level: from the 686 on fcomip,
+// whose flags see b against a (so the conditions are mirrored); below it
+// fcompp and the status word, C0 and C3 tested by mask or through sahf.
+// Unordered operands make greater, equal and greater-or-equal true from
+// the 686 on, and less, equal and less-or-equal true below it.
+void x87Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+  struct Form {
+    int32_t op;
+    const char* fast;
+    const char* slow;
+    const char* mask;
+  };
+  static const Form forms[] = {
+      {AST_OP_GT, "b", "z", "0b01000001"}, {AST_OP_LT, "a", "nz", "0b00000001"},
+      {AST_OP_EQ, "z", "nz", "0b01000000"}, {AST_OP_NE, "nz", "z", "0b01000000"},
+      {AST_OP_GE, "be", "ae", ""},          {AST_OP_LE, "ae", "nz", "0b01000001"},
+  };
+  const Form* form = &forms[0];
+  for (const Form& f : forms)
+    if (f.op == op)
+      form = &f;
+  loadFloat(a);
+  loadFloat(b);
+  std::string cc;
+  if (cpuLevel() >= 3) {
+    insn("fcomip st, st(1)");
+    insn("fstp st(0)");
+    cc = form->fast;
   } else {
-    loadFloat(first);
-    loadFloat(second);
-    insn("fucompp");
+    insn("fxch");
+    insn("fcompp");
     insn("fnstsw ax");
-    insn("sahf");
+    insn(*form->mask != 0 ? std::string("test ah, ") + form->mask : std::string("sahf"));
+    cc = form->slow;
   }
+  if (label != nullptr) {
+    insn("j" + cc + " " + nameOf(label));
+    return;
+  }
+  setByte(cc, "al");
+  truthResult(dst, nullptr);
+}
+
+void floatCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+  if (!sseMode()) {
+    x87Compare(op, a, b, dst, label);
+    return;
+  }
+  // comiss/comisd set ZF, PF and CF for unordered operands and no parity
+  // test follows: with a NaN, <, = and <= hold and >, <> and >= do not.
+  bool single = bothSingle(a, b);
+  loadXmm("xmm0", a, single);
+  loadXmm("xmm1", b, single);
+  insn(single ? "comiss xmm0, xmm1" : "comisd xmm0, xmm1");
+  const char* cond = "e";
   switch (op) {
-    case AST_OP_EQ:
-      insn("sete al");
-      insn("setnp cl");
-      insn("and al, cl");
-      break;
-    case AST_OP_NE:
-      insn("setne al");
-      insn("setp cl");
-      insn("or al, cl");
-      break;
-    case AST_OP_GT:
-    case AST_OP_LT:
-      insn("seta al");
-      break;
-    default:
-      insn("setae al");
-      break;
+    case AST_OP_GT: cond = "a"; break;
+    case AST_OP_LT: cond = "b"; break;
+    case AST_OP_NE: cond = "ne"; break;
+    case AST_OP_GE: cond = "ae"; break;
+    case AST_OP_LE: cond = "be"; break;
+    default: break;
   }
+  insn(std::string("set") + cond + " al");
   truthResult(dst, label);
 }
 
@@ -520,17 +633,17 @@ void int64Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) 
     insn("xor eax, ecx");
     insn("xor edx, ebx");
     insn("or eax, edx");
-    insn(std::string("set") + condOf(op, false) + " al");
+    setByte(condOf(op, false), "al");
   } else {
     std::string high = x86NewLabel();
     std::string done = x86NewLabel();
     insn("cmp edx, ebx");
     insn("jne " + high);
     insn("cmp eax, ecx");
-    insn(std::string("set") + condOf(op, false) + " al");
+    setByte(condOf(op, false), "al");
     insn("jmp " + done);
     x86WriteLabel(high);
-    insn(std::string("set") + condOf(op, sign) + " al");
+    setByte(condOf(op, sign), "al");
     x86WriteLabel(done);
   }
   insn("pop ebx");
@@ -551,7 +664,7 @@ void intCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
     insn(std::string("j") + condOf(op, sign) + " " + nameOf(label));
     return;
   }
-  insn(std::string("set") + condOf(op, sign) + " al");
+  setByte(condOf(op, sign), "al");
   truthResult(dst, nullptr);
 }
 
@@ -817,14 +930,12 @@ namespace {
 // An operation without a result vreg whose value is not an assignment to
 // its first operand (only integer arithmetic is): the operand becomes a
 // register value, its memory is left alone.
-IrVreg* freshDst(IrVreg* a) {
-  IrVreg* fresh = irSharedAllocVreg(a->dtype, a->subtype);
-  return fresh;
-}
+IrVreg* freshDst(IrVreg* a) { return tacAllocVreg(a->dtype, a->subtype); }
 
 void becomeReg(IrVreg* a, const IrVreg* fresh) {
+  x86State.regSlots[a] = x86RegSlot(fresh);
   a->kind = IR_VREGTYPE_REG;
-  a->regNum = fresh->regNum;
+  a->regNum = -1;
   a->sym = nullptr;
   a->offset = 0;
   a->multiplier = 0;
@@ -833,9 +944,28 @@ void becomeReg(IrVreg* a, const IrVreg* fresh) {
 
 }  // namespace
 
+std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra) { return mem(v, addrReg, extra); }
+
+void x86ResultInReg(IrVreg* a, int64_t width) {
+  IrVreg* fresh = freshDst(a);
+  fresh->vectorWidth = width;
+  becomeReg(a, fresh);
+}
+
+void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single) { loadXmm(xmm, v, single); }
+
+void x86StoreXmm0Scalar(IrVreg* dst, bool single) { storeXmm0(dst, single); }
+
+std::string x86FloatConstText(double value, Dtype dtype) { return constName(value, dtype); }
+
+void x86Load32(const std::string& reg, IrVreg* v) { load32(reg, v); }
+
+void x86Store32(IrVreg* v, const std::string& reg) { store32(v, reg, "edx"); }
+
 void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
-  if (a->vectorWidth > 0 || b->vectorWidth > 0) {
-    x86Unsupported("vector operations");
+  if (x86SseIsVector(a, b)) {
+    x86State.lastResult = nullptr;
+    x86SseVectorBop(op, a, b, result);
     return;
   }
   bool floating = isFloat(a->dtype) || isFloat(b->dtype) || (op == AST_OP_DIV);
@@ -872,6 +1002,11 @@ void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
 }
 
 void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
+  if (x86SseIsVector(a, nullptr)) {
+    x86State.lastResult = nullptr;
+    x86SseVectorUop(op, a, result);
+    return;
+  }
   if (result == nullptr && a->kind != IR_VREGTYPE_REG && isFloat(a->dtype)) {
     IrVreg* fresh = freshDst(a);
     x86EmitUop(op, a, fresh);
@@ -890,6 +1025,16 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
         insn("add esp, 4");
       }
       storeFloat(dst);
+      return;
+    }
+    if (sseMode() && x86SseUop(op, a, dst))
+      return;
+    if (x86SseFastSinCos(op, a)) {
+      x86SseSinCos(op, a, dst);
+      return;
+    }
+    if ((op == AST_OP_RSQRT || op == AST_OP_RCP) && sseMode() && isSingle(a->dtype)) {
+      x86SseRecip(op, a, dst);
       return;
     }
     if (op == AST_OP_SQRT && sseMode()) {
@@ -948,13 +1093,23 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
           insn("fxch st(1)");
         insn("fpatan");
         break;
-      case AST_OP_FLOOR: roundWith(0x0400); break;
-      case AST_OP_FIX: roundWith(0x0C00); break;
+      case AST_OP_FLOOR:
+        if (cpuLevel() >= 3)
+          floorFast();
+        else
+          roundWith("01");
+        break;
+      case AST_OP_FIX:
+        if (cpuLevel() >= 3)
+          fixFast();
+        else
+          roundWith("11");
+        break;
       case AST_OP_FRAC:
+        // x - FIX(x): +0 for an integral x.
         insn("fld st(0)");
-        roundWith(0x0C00);
-        insn("fsub st, st(1)");
-        insn("fchs");
+        roundWith("11");
+        insn("fsubr st(0), st(1)");
         insn("fstp st(1)");
         break;
       case AST_OP_RSQRT: insn("fsqrt"); [[fallthrough]];
@@ -1055,6 +1210,8 @@ namespace {
 // booleans into -1 and 0, a plain store copies them.
 void moveValue(IrVreg* dst, IrVreg* src, bool convert) {
   if (isFloat(dst->dtype) || isFloat(src->dtype)) {
+    if (convert && sseMode() && x86SseConvert(dst, src))
+      return;
     if (isFloat(dst->dtype) && isFloat(src->dtype) && sizeOf(dst) == sizeOf(src) && src->kind != IR_VREGTYPE_IMM) {
       // Same format: the bits are copied.
       if (sizeOf(src) == 8) {
@@ -1109,11 +1266,19 @@ void moveValue(IrVreg* dst, IrVreg* src, bool convert) {
 
 void x86EmitConvert(IrVreg* dst, IrVreg* src) {
   x86State.lastResult = nullptr;
+  if (x86SseIsVector(dst, src)) {
+    x86SseVectorMove(dst, src);
+    return;
+  }
   moveValue(dst, src, true);
 }
 
 void x86EmitStore(IrVreg* dst, IrVreg* src) {
   x86State.lastResult = nullptr;
+  if (x86SseIsVector(dst, src)) {
+    x86SseVectorMove(dst, src);
+    return;
+  }
   if (isStruct(dst->dtype) && isMemory(src)) {
     int64_t bytes = sizeOf(dst);
     loadAddress("ecx", src);
@@ -1125,10 +1290,6 @@ void x86EmitStore(IrVreg* dst, IrVreg* src) {
   }
   moveValue(dst, src, false);
 }
-
-void x86EmitSpillRegs() {}
-
-void x86EmitLoad(IrVreg*) {}
 
 void x86EmitLoadRes(IrVreg* value, IrVreg*) {
   x86State.lastResult = nullptr;
@@ -1251,24 +1412,24 @@ void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level
   insn("push eax");
 }
 
-void x86EmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level) {
+void x86EmitCallInsn(IrVreg* pointer, Symbol* proc, int64_t bytesToPop, int64_t level) {
   x86State.lastResult = nullptr;
+  if (pointer != nullptr)
+    load32("eax", pointer);
   loadRegArgs(level);
-  insn("call " + nameOf(proc));
+  insn(pointer != nullptr ? std::string("call eax") : "call " + nameOf(proc));
   if (bytesToPop > 0)
     insn("add esp, " + std::to_string(bytesToPop));
-  callResult(proc, result);
 }
 
-void x86EmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level) {
-  x86State.lastResult = nullptr;
-  load32("eax", pointer);
-  loadRegArgs(level);
-  insn("call eax");
-  if (bytesToPop > 0)
-    insn("add esp, " + std::to_string(bytesToPop));
-  callResult(proto, result);
+void x86EmitCallResult(Symbol* proc, IrVreg* result) { callResult(proc, result); }
+
+bool x86CallReturnsFloat(Symbol* proc) {
+  Dtype type = resultDtypeOf(proc);
+  return proc != nullptr && type != DT_NOTYPE && isFloat(type);
 }
+
+void x86SetLastResult(IrVreg* v) { x86State.lastResult = v; }
 
 void x86EmitStackAlign(int64_t bytes) {
   if (bytes > 0)
@@ -1396,8 +1557,7 @@ void x86EmitComment(const char* text) {
   x86WriteText(line + "\n");
 }
 
-void x86EmitAsmLine(AstAsmItem* first) {
-  x86State.lastResult = nullptr;
+std::string x86AsmLineText(AstAsmItem* first) {
   std::string line;
   for (AstAsmItem* item = first; item != nullptr; item = item->next) {
     if (item->kind == 0 && item->text != nullptr) {
@@ -1427,7 +1587,7 @@ void x86EmitAsmLine(AstAsmItem* first) {
         line += ']';
     }
   }
-  x86WriteText(line + "\n");
+  return line;
 }
 
 void x86EmitVarArgOp(int32_t, IrVreg*, IrVreg*, IrVreg*) {}

@@ -14,24 +14,48 @@ namespace {
 
 bool emitBegin() { return x86OpenOutput(); }
 
-void procBegin(Symbol* proc, Symbol* initLabel) { x86ProcBegin(proc, initLabel); }
+void init() {
+  x86Init();
+  tacInit();
+}
+
+void end() {
+  tacEnd();
+  x86End();
+}
+
+void procBegin(Symbol* proc, Symbol* initLabel) {
+  tacProcBegin();
+  x86ProcBegin(proc, initLabel);
+}
 
 void procEnd(Symbol* proc, Symbol* initLabel, Symbol* exitLabel) {
+  tacFlush();
+  x86BlockEnd();
   x86WriteProc(proc, symCalcProcCalleePopLen(proc), initLabel, exitLabel);
 }
 
 const char* frameRegName() { return "ebp"; }
 
-void scopeBoundary(Symbol*) { x86BlockEnd(); }
+void scopeBoundary(Symbol*) {
+  tacFlush();
+  x86BlockEnd();
+}
 
-void emitDbg(int32_t op, Symbol* proc, int64_t value, const char* file) {
-  switch (op) {
-    case AST_OP_DBG_LINEINI: x86StabsLineBegin(proc, value, file); break;
-    case AST_OP_DBG_LINEEND: x86StabsLineEnd(proc); break;
-    case AST_OP_DBG_SCOPEINI: x86StabsScopeLabel(reinterpret_cast<Symbol*>(value)->scp.beginLabel); break;
-    case AST_OP_DBG_SCOPEEND: x86StabsScopeLabel(reinterpret_cast<Symbol*>(value)->scp.endLabel); break;
-    default: break;
-  }
+void emitLabel(Symbol* label) {
+  tacFlush();
+  x86EmitLabel(label);
+}
+
+void emitReturn(int64_t bytesToPop) {
+  tacFlush();
+  x86EmitReturn(bytesToPop);
+}
+
+void emitJmpTb(IrVreg* selector, Symbol* tableSym, const int64_t* values, Symbol* const* labels, int64_t count,
+               Symbol* defLabel, int64_t bias, int64_t span) {
+  tacFlush();
+  x86EmitJmpTb(selector, tableSym, values, labels, count, defLabel, bias, span);
 }
 
 void setVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
@@ -69,6 +93,7 @@ IrVreg* allocVregImmF(Dtype dtype, Symbol* subtype, double value) {
 
 IrVreg* allocVregIdx(Dtype dtype, Symbol* subtype, Symbol* sym, int64_t offset, int64_t multiplier, IrVreg* index) {
   IrVreg* vreg = irSharedAllocVregIdx(dtype, subtype, sym, placed(sym, offset), multiplier, index);
+  vreg->lastUse = -1;
   vreg->multiplier = multiplier;
   return vreg;
 }
@@ -166,8 +191,8 @@ void ctInfoEnd() { x86InfoEnd(); }
 }  // namespace
 
 constexpr BackendTable x86BackendTableData = {
-    .irInit = x86Init,
-    .irEnd = x86End,
+    .irInit = init,
+    .irEnd = end,
     .irEmitBegin = emitBegin,
     .irEmitEnd = x86CloseOutput,
     .irGetOptionValue = x86GetOptionValue,
@@ -180,35 +205,35 @@ constexpr BackendTable x86BackendTableData = {
     .irDebugScopeBegin = x86StabsScopeBegin,
     .irDebugScopeEnd = x86StabsScopeEnd,
     .irEmitProcStatics = x86EmitProcStatics,
-    .irEmitConvert = x86EmitConvert,
-    .irEmitLabel = x86EmitLabel,
-    .irEmitLabelNoFlush = x86EmitLabelNoFlush,
-    .irEmitReturn = x86EmitReturn,
+    .irEmitConvert = tacEmitConvert,
+    .irEmitLabel = emitLabel,
+    .irEmitLabelNoFlush = tacEmitLabelNoFlush,
+    .irEmitReturn = emitReturn,
     .irEmitProcBegin = procBegin,
     .irEmitProcEnd = procEnd,
-    .irEmitPushArg = x86EmitPushArg,
-    .irEmitAsmLine = x86EmitAsmLine,
-    .irEmitComment = x86EmitComment,
-    .irEmitBop = x86EmitBop,
-    .irEmitUop = x86EmitUop,
-    .irEmitStore = x86EmitStore,
-    .irEmitSpillRegs = x86EmitSpillRegs,
-    .irEmitLoad = x86EmitLoad,
-    .irEmitLoadRes = x86EmitLoadRes,
-    .irEmitStack = x86EmitStack,
-    .irEmitAddr = x86EmitAddr,
-    .irEmitCall = x86EmitCall,
-    .irEmitCallPtr = x86EmitCallPtr,
-    .irEmitStackAlign = x86EmitStackAlign,
-    .irEmitJumpPtr = x86EmitJumpPtr,
-    .irEmitBranch = x86EmitBranch,
-    .irEmitJmpTb = x86EmitJmpTb,
-    .irEmitMem = x86EmitMem,
+    .irEmitPushArg = tacEmitPushArg,
+    .irEmitAsmLine = tacEmitAsmLine,
+    .irEmitComment = tacEmitComment,
+    .irEmitBop = tacEmitBop,
+    .irEmitUop = tacEmitUop,
+    .irEmitStore = tacEmitStore,
+    .irEmitSpillRegs = tacEmitSpillRegs,
+    .irEmitLoad = tacEmitLoad,
+    .irEmitLoadRes = tacEmitLoadRes,
+    .irEmitStack = tacEmitStack,
+    .irEmitAddr = tacEmitAddr,
+    .irEmitCall = tacEmitCall,
+    .irEmitCallPtr = tacEmitCallPtr,
+    .irEmitStackAlign = tacEmitStackAlign,
+    .irEmitJumpPtr = tacEmitJumpPtr,
+    .irEmitBranch = tacEmitBranch,
+    .irEmitJmpTb = emitJmpTb,
+    .irEmitMem = tacEmitMem,
     .irEmitVarArgOp = x86EmitVarArgOp,
     .irEmitScopeBegin = scopeBoundary,
     .irEmitScopeEnd = scopeBoundary,
     .irEmitDecl = x86EmitDecl,
-    .irEmitDbg = emitDbg,
+    .irEmitDbg = tacEmitDbg,
     .irEmitVarIniBegin = varIniBegin,
     .irEmitVarIniEnd = varIniEnd,
     .irEmitVarIniI = varIniI,
@@ -222,7 +247,7 @@ constexpr BackendTable x86BackendTableData = {
     .irEmitCtInfoBegin = ctInfoBegin,
     .irEmitCtInfoString = ctInfoString,
     .irEmitCtInfoEnd = ctInfoEnd,
-    .irAllocVreg = irSharedAllocVreg,
+    .irAllocVreg = tacAllocVreg,
     .irAllocVregImm = irSharedAllocVregImm,
     .irAllocVregImmF = allocVregImmF,
     .irAllocVregVar = allocVregVar,
@@ -230,11 +255,21 @@ constexpr BackendTable x86BackendTableData = {
     .irAllocVregPtr = irSharedAllocVregPtr,
     .irAllocVregOfs = allocVregOfs,
     .irSetVregDataType = setVregDataType,
-    .irGetDistance = nullptr,
-    .irLoadVr = nullptr,
-    .irStoreVr = nullptr,
-    .irXchgTos = nullptr,
+    .irGetDistance = tacGetDistance,
+    .irLoadVr = tacLoadVr,
+    .irStoreVr = tacStoreVr,
+    .irXchgTos = tacXchgTos,
     .capFlags = 0,
 };
 
 const BackendTable x86BackendTable = x86BackendTableData;
+
+void x86EmitDbgNow(int32_t op, Symbol* proc, int64_t value, const char* file) {
+  switch (op) {
+    case AST_OP_DBG_LINEINI: x86StabsLineBegin(proc, value, file); break;
+    case AST_OP_DBG_LINEEND: x86StabsLineEnd(proc); break;
+    case AST_OP_DBG_SCOPEINI: x86StabsScopeLabel(reinterpret_cast<Symbol*>(value)->scp.beginLabel); break;
+    case AST_OP_DBG_SCOPEEND: x86StabsScopeLabel(reinterpret_cast<Symbol*>(value)->scp.endLabel); break;
+    default: break;
+  }
+}

@@ -1,0 +1,1053 @@
+// The three-address form of the 32-bit back end. Operations that produce
+// code are kept as instructions until the end of the basic block; the
+// flush then walks them in order, knowing for every vreg where it is used
+// last, and chooses registers: 4-byte integer values (integers, longs,
+// pointers) live in the six general registers of register class 0, a
+// result takes over the register of an operand that dies with it, values
+// used across a call move to ebx, esi or edi, and a class that runs out
+// spills the value used furthest away to the vreg's frame slot. The
+// operations on other values (bytes and words, 64-bit integers, floating
+// point, records) take their operands from memory: the flush first stores
+// what they read and what eax, ecx and edx hold, then lets the memory-form
+// writers of x86_ops.cpp, which preserve ebx, esi and edi, produce them.
+//
+// Inside a block every jump, conditional branch and label leaves the live
+// values in their slots, so that every path meeting at a label finds them
+// there.
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ast.h"
+#include "cfg.h"
+#include "x86.h"
+#include "x86_regs.h"
+
+namespace {
+
+constexpr int64_t kDead = 0x7FFFFFFF;
+constexpr int64_t kEax = 5, kEbx = 4, kEcx = 3, kEsi = 2, kEdi = 1, kEdx = 0;
+const char* const kRegNames[6] = {"edx", "edi", "esi", "ecx", "ebx", "eax"};
+const char* const kByteNames[6] = {"dl", "", "", "cl", "bl", "al"};
+
+enum TacKind {
+  TAC_BOP, TAC_UOP, TAC_CONVERT, TAC_STORE, TAC_SPILL, TAC_LOAD, TAC_LOADRES, TAC_STACK, TAC_ADDR,
+  TAC_PUSHARG, TAC_CALL, TAC_CALLPTR, TAC_STACKALIGN, TAC_JUMPPTR, TAC_BRANCH, TAC_MEM, TAC_LABEL,
+  TAC_COMMENT, TAC_ASM, TAC_DBG, TAC_VARARG,
+};
+
+struct TacInstr {
+  TacKind kind;
+  int32_t op;
+  IrVreg* a;
+  IrVreg* b;
+  IrVreg* r;
+  Symbol* sym;    // label, procedure or parameter
+  int64_t n;      // byte count, udt length, debug value
+  int64_t level;  // call level
+  std::string text;
+  const char* file;
+};
+
+struct TacState {
+  std::vector<TacInstr> list;
+  int64_t current = -1;   // index being flushed, -1 outside the flush
+  IrVreg* lastValue = nullptr;  // what a JEQ/JNE appended next tests
+  RegClass* cls[2] = {nullptr, nullptr};
+  std::vector<IrVreg*> scratch;  // scratch vregs of the current instruction
+  std::vector<std::pair<const IrVreg*, int64_t>> loadedIndex;  // variable indexes and their registers
+  uint64_t preservedUsed = 0;    // class-0 bits of ebx, esi, edi handed out
+  uintptr_t block = 1;           // counts the flushes: a REG vreg's block
+};
+
+TacState tac;
+
+// ---- value shapes ---------------------------------------------------------
+
+bool isPtrType(Dtype d) { return dtypeIsPtr(d); }
+
+// A 4-byte integer value: what class 0 holds in a register.
+bool isWord(const IrVreg* v) {
+  if (v == nullptr)
+    return false;
+  Dtype d = v->dtype;
+  if (isPtrType(d))
+    return true;
+  const auto& info = symTypeInfo(d);
+  int64_t base = dtypeBase(d);
+  return info.dclass == DATACLASS_INTEGER && info.size == 4 && base != DT_BOOLEAN && base != DT_STRUCT &&
+         base != DT_LONGINT && base != DT_ULONGINT && v->vectorWidth == 0;
+}
+
+bool isSignedWord(const IrVreg* v) { return !isPtrType(v->dtype) && symTypeInfo(v->dtype).isSigned != 0; }
+
+bool inReg(const IrVreg* v) { return v != nullptr && v->kind == IR_VREGTYPE_REG && v->regNum != -1; }
+
+// An index the address can use: a register value, or a variable that is
+// loaded into a scratch register for the instruction.
+bool simpleIndex(const IrVreg* index) {
+  return isWord(index) && (index->kind == IR_VREGTYPE_REG || index->kind == IR_VREGTYPE_VAR);
+}
+
+// A REG vreg in class 0's keeping, or a memory operand whose address needs
+// at most one register.
+bool addressable(const IrVreg* v) {
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM:
+    case IR_VREGTYPE_REG:
+      return true;
+    case IR_VREGTYPE_VAR:
+      return true;
+    case IR_VREGTYPE_IDX:
+      return v->indexVreg == nullptr || simpleIndex(v->indexVreg);
+    case IR_VREGTYPE_PTR:
+      return v->indexVreg != nullptr && simpleIndex(v->indexVreg);
+    case IR_VREGTYPE_OFS:
+      return v->sym == nullptr || !x86IsFrameVar(v->sym);
+    default:
+      return false;
+  }
+}
+
+bool wordOperand(const IrVreg* v) { return v != nullptr && isWord(v) && addressable(v); }
+
+// ---- distances and register bookkeeping ---------------------------------------
+
+// An operand names its index and high part too; an index can itself be a
+// memory operand with an index of its own.
+void noteUse(IrVreg* v, int64_t index) {
+  for (; v != nullptr; v = v->indexVreg) {
+    v->lastUse = index;
+    if (v->auxVreg != nullptr)
+      v->auxVreg->lastUse = index;
+  }
+}
+
+RegClass* intClass() { return tac.cls[0]; }
+
+void markPreserved(int64_t r) {
+  if (r == kEbx || r == kEsi || r == kEdi)
+    tac.preservedUsed |= uint64_t{1} << r;
+}
+
+void pin(IrVreg* v) {
+  if (v == nullptr)
+    return;
+  if (inReg(v))
+    intClass()->pinned |= uint64_t{1} << v->regNum;
+  if (v->indexVreg != nullptr && inReg(v->indexVreg))
+    intClass()->pinned |= uint64_t{1} << v->indexVreg->regNum;
+}
+
+void pinOperands(const TacInstr& in) {
+  pin(in.a);
+  pin(in.b);
+  pin(in.r);
+}
+
+// Brings a REG vreg into a register (from its slot when it has a value).
+int64_t ensureReg(IrVreg* v, int64_t size = 4) {
+  RegClass* c = intClass();
+  int64_t r = c->ops.ensure(c, v, nullptr, size);
+  markPreserved(r);
+  c->pinned |= uint64_t{1} << r;
+  return r;
+}
+
+int64_t scratchReg(int64_t size);
+std::string text(const IrVreg* v);
+
+void ensureIndex(IrVreg* v) {
+  if (v == nullptr || (v->kind != IR_VREGTYPE_IDX && v->kind != IR_VREGTYPE_PTR) || v->indexVreg == nullptr)
+    return;
+  IrVreg* index = v->indexVreg;
+  if (index->kind == IR_VREGTYPE_REG) {
+    ensureReg(index);
+    return;
+  }
+  for (auto& [loaded, reg] : tac.loadedIndex)
+    if (loaded == index)
+      return;
+  int64_t r = scratchReg(4);
+  tac.loadedIndex.emplace_back(index, r);
+  x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + text(index));
+}
+
+int64_t indexReg(const IrVreg* index) {
+  if (index->kind == IR_VREGTYPE_REG)
+    return index->regNum;
+  for (auto& [loaded, reg] : tac.loadedIndex)
+    if (loaded == index)
+      return reg;
+  return -1;
+}
+
+// A register of the current instruction only.
+int64_t scratchReg(int64_t size) {
+  IrVreg* v = irSharedAllocVreg(DT_INTEGER, nullptr);
+  v->regNum = -1;
+  v->lastUse = -1;
+  tac.scratch.push_back(v);
+  RegClass* c = intClass();
+  int64_t r = c->ops.allocate(c, v, nullptr, size);
+  v->regNum = r;
+  markPreserved(r);
+  c->pinned |= uint64_t{1} << r;
+  return r;
+}
+
+void freeReg(IrVreg* v) {
+  if (!inReg(v))
+    return;
+  intClass()->ops.free(intClass(), v->regNum);
+  v->regNum = -1;
+}
+
+void freeIfDead(IrVreg* v) {
+  for (; v != nullptr; v = v->indexVreg)
+    if (inReg(v) && tacGetDistance(v) == kDead)
+      freeReg(v);
+}
+
+// The value of a REG vreg into its frame slot, its register freed.
+void storeToSlot(IrVreg* v) {
+  std::string slot = "dword ptr [ebp" + x86TempSlot(x86RegSlot(v)) + "]";
+  x86WriteInsn("mov " + slot + ", " + kRegNames[v->regNum]);
+  x86MarkSlotted(v);
+  freeReg(v);
+}
+
+// Every register holding a value used later goes to its slot; the others
+// are simply freed. Stores only: the flags survive.
+void spillAll() {
+  RegClass* c = intClass();
+  for (int64_t r = c->ops.getFirst(c); r != -1; r = c->ops.getNext(c, r)) {
+    IrVreg* owner = c->ops.getOwner(c, r, nullptr);
+    if (owner != nullptr)
+      tacStoreVr(owner, nullptr);
+  }
+}
+
+void releaseAll() {
+  RegClass* c = intClass();
+  for (int64_t r = c->ops.getFirst(c); r != -1; r = c->ops.getNext(c, r)) {
+    IrVreg* owner = c->ops.getOwner(c, r, nullptr);
+    if (owner != nullptr)
+      owner->regNum = -1;
+    c->ops.free(c, r);
+  }
+}
+
+// Before a call: eax, ecx and edx are lost. Their values used later move
+// to a free preserved register, else to their slots.
+void saveForCall() {
+  RegClass* c = intClass();
+  for (int64_t r : {kEax, kEcx, kEdx}) {
+    IrVreg* owner = c->ops.getOwner(c, r, nullptr);
+    if (owner == nullptr)
+      continue;
+    if (tacGetDistance(owner) == kDead) {
+      freeReg(owner);
+      continue;
+    }
+    int64_t to = -1;
+    for (int64_t p : {kEbx, kEsi, kEdi})
+      if (c->ops.isFree(c, p) != 0) {
+        to = p;
+        break;
+      }
+    if (to == -1) {
+      tacStoreVr(owner, nullptr);
+      continue;
+    }
+    c->ops.assign(c, to, owner, nullptr);
+    markPreserved(to);
+    x86WriteInsn(std::string("mov ") + kRegNames[to] + ", " + kRegNames[r]);
+    c->ops.free(c, r);
+    owner->regNum = to;
+  }
+}
+
+// ---- operand texts -------------------------------------------------------------
+
+std::string disp(int64_t n) {
+  if (n == 0)
+    return "";
+  return (n > 0 ? "+" : "") + std::to_string(n);
+}
+
+std::string nameOf(Symbol* sym) {
+  const char* name = symGetBackendName(sym);
+  return name != nullptr ? name : "";
+}
+
+// The bracketed address of a memory operand whose index is in a register.
+std::string address(const IrVreg* v) {
+  switch (v->kind) {
+    case IR_VREGTYPE_VAR:
+      if (v->sym == nullptr)
+        return "[" + std::to_string(v->offset) + "]";
+      if (x86IsFrameVar(v->sym))
+        return "[ebp" + disp(v->offset) + "]";
+      return "[" + nameOf(v->sym) + disp(v->offset) + "]";
+    case IR_VREGTYPE_IDX: {
+      std::string index;
+      if (v->indexVreg != nullptr) {
+        std::string reg = kRegNames[indexReg(v->indexVreg)];
+        int64_t m = v->multiplier;
+        index = reg;
+        if (m == 2 || m == 4 || m == 8)
+          index += "*" + std::to_string(m);
+        else if (m == 3 || m == 5 || m == 9)
+          index += "+" + reg + "*" + std::to_string(m - 1);
+      }
+      if (v->sym == nullptr)
+        return "[" + (index.empty() ? std::to_string(v->offset) : index + disp(v->offset)) + "]";
+      std::string base = x86IsFrameVar(v->sym) ? "ebp" : nameOf(v->sym);
+      return "[" + base + (index.empty() ? "" : "+" + index) + disp(v->offset) + "]";
+    }
+    case IR_VREGTYPE_PTR:
+      return "[" + std::string(kRegNames[indexReg(v->indexVreg)]) + disp(v->offset) + "]";
+    case IR_VREGTYPE_REG:
+      return "[ebp" + x86TempSlot(x86RegSlot(v)) + "]";
+    default:
+      return "[0]";
+  }
+}
+
+bool isMemoryText(const IrVreg* v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && !inReg(v); }
+
+// A dword operand: register, immediate, address constant or memory.
+std::string text(const IrVreg* v) {
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM:
+      return std::to_string(static_cast<int32_t>(v->value));
+    case IR_VREGTYPE_OFS:
+      return "offset " + (v->sym != nullptr ? nameOf(v->sym) + disp(v->offset) : std::to_string(v->offset));
+    case IR_VREGTYPE_REG:
+      if (v->regNum != -1)
+        return kRegNames[v->regNum];
+      [[fallthrough]];
+    default:
+      return "dword ptr " + address(v);
+  }
+}
+
+// A register operand or a fresh register loaded with the value.
+int64_t valueReg(IrVreg* v) {
+  if (v->kind == IR_VREGTYPE_REG)
+    return ensureReg(v);
+  int64_t r = scratchReg(4);
+  x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + text(v));
+  return r;
+}
+
+// The result's register: the operand's when the operand dies here (no
+// move), else a register of its own loaded with the operand.
+int64_t takeOver(IrVreg* result, IrVreg* from, int64_t size = 4) {
+  RegClass* c = intClass();
+  if (result == from && inReg(result))
+    return result->regNum;
+  if (inReg(result))
+    freeReg(result);
+  if (from->kind == IR_VREGTYPE_REG && from->lastUse <= tac.current && from != result) {
+    int64_t r = ensureReg(from);
+    if ((c->sizeMask[r] & size) != 0) {
+      c->ops.setOwner(c, r, result, nullptr);
+      from->regNum = -1;
+      result->regNum = r;
+      return r;
+    }
+  }
+  int64_t r = c->ops.allocate(c, result, nullptr, size);
+  result->regNum = r;
+  markPreserved(r);
+  c->pinned |= uint64_t{1} << r;
+  std::string src = text(from);
+  if (src != kRegNames[r])
+    x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + src);
+  return r;
+}
+
+// A fresh register for a result that no operand hands over.
+int64_t resultReg(IrVreg* result, int64_t size) {
+  RegClass* c = intClass();
+  if (inReg(result))
+    freeReg(result);
+  int64_t r = c->ops.allocate(c, result, nullptr, size);
+  result->regNum = r;
+  markPreserved(r);
+  c->pinned |= uint64_t{1} << r;
+  return r;
+}
+
+// ---- the register forms ----------------------------------------------------------
+
+const char* condOf(int32_t op, bool sign) {
+  switch (op) {
+    case AST_OP_EQ: return "e";
+    case AST_OP_NE: return "ne";
+    case AST_OP_GT: return sign ? "g" : "a";
+    case AST_OP_GE: return sign ? "ge" : "ae";
+    case AST_OP_LT: return sign ? "l" : "b";
+    case AST_OP_LE: return sign ? "le" : "be";
+    default: return "e";
+  }
+}
+
+const char* wordMnemonic(int32_t op) {
+  switch (op) {
+    case AST_OP_ADD: return "add";
+    case AST_OP_SUB: return "sub";
+    case AST_OP_MUL: return "imul";
+    case AST_OP_AND: return "and";
+    case AST_OP_OR: return "or";
+    case AST_OP_XOR: return "xor";
+    default: return nullptr;
+  }
+}
+
+bool commutative(int32_t op) {
+  return op == AST_OP_ADD || op == AST_OP_MUL || op == AST_OP_AND || op == AST_OP_OR || op == AST_OP_XOR;
+}
+
+bool isCompareOp(int32_t op) { return op >= AST_OP_EQ && op <= AST_OP_LE; }
+
+// cmp a, b with a register or memory first and never two memory operands.
+void compareWords(IrVreg* a, IrVreg* b) {
+  ensureIndex(a);
+  ensureIndex(b);
+  if (a->kind == IR_VREGTYPE_REG)
+    ensureReg(a);
+  if (b->kind == IR_VREGTYPE_REG)
+    ensureReg(b);
+  std::string first = text(a);
+  if (a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_OFS || (isMemoryText(a) && isMemoryText(b)) ||
+      (isMemoryText(a) && b->kind == IR_VREGTYPE_OFS))
+    first = kRegNames[valueReg(a)];
+  x86WriteInsn("cmp " + first + ", " + text(b));
+}
+
+bool flushCompare(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  if (!wordOperand(a) || !wordOperand(b))
+    return false;
+  bool sign = isSignedWord(a) && (isSignedWord(b) || b->kind == IR_VREGTYPE_IMM);
+  if (in.sym != nullptr) {
+    compareWords(a, b);
+    freeIfDead(a);
+    freeIfDead(b);
+    spillAll();
+    x86WriteInsn(std::string("j") + condOf(in.op, sign) + " " + nameOf(in.sym));
+    return true;
+  }
+  IrVreg* r = in.r;
+  if (!isWord(r) || r->kind != IR_VREGTYPE_REG)
+    return false;
+  ensureIndex(a);
+  ensureIndex(b);
+  if (a->kind == IR_VREGTYPE_REG)
+    ensureReg(a);
+  if (b->kind == IR_VREGTYPE_REG)
+    ensureReg(b);
+  int64_t d = resultReg(r, 1);
+  compareWords(a, b);
+  if (cfgGetOption(CFG_OPT_CPU) < 1) {
+    // The 386 form: no set-byte instruction.
+    std::string done = x86NewLabel();
+    x86WriteInsn(std::string("mov ") + kRegNames[d] + ", -1");
+    x86WriteInsn(std::string("j") + condOf(in.op, sign) + " " + done);
+    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
+    x86WriteLabel(done);
+  } else {
+    x86WriteInsn(std::string("set") + condOf(in.op, sign) + " " + kByteNames[d]);
+    x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
+    x86WriteInsn(std::string("neg ") + kRegNames[d]);
+  }
+  x86SetLastResult(r);
+  return true;
+}
+
+bool flushBop(const TacInstr& in) {
+  if (isCompareOp(in.op))
+    return flushCompare(in);
+  const char* mnemonic = wordMnemonic(in.op);
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (mnemonic == nullptr || in.sym != nullptr || !wordOperand(a) || !wordOperand(b) || b->kind == IR_VREGTYPE_OFS)
+    return false;
+  if (r == nullptr) {
+    // a = a op b, in place.
+    if (a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_OFS)
+      return false;
+    ensureIndex(a);
+    ensureIndex(b);
+    std::string right = b->kind == IR_VREGTYPE_REG ? kRegNames[ensureReg(b)] : text(b);
+    if (isMemoryText(b) && a->kind != IR_VREGTYPE_REG)
+      right = kRegNames[valueReg(b)];
+    std::string left = a->kind == IR_VREGTYPE_REG ? kRegNames[ensureReg(a)] : text(a);
+    if (in.op == AST_OP_MUL && a->kind != IR_VREGTYPE_REG) {
+      int64_t t = valueReg(a);
+      x86WriteInsn(std::string("imul ") + kRegNames[t] + ", " + right);
+      x86WriteInsn("mov " + left + ", " + kRegNames[t]);
+    } else if (in.op == AST_OP_MUL && b->kind == IR_VREGTYPE_IMM) {
+      x86WriteInsn("imul " + left + ", " + left + ", " + right);
+    } else {
+      x86WriteInsn(std::string(mnemonic) + " " + left + ", " + right);
+    }
+    x86SetLastResult(a);
+    return true;
+  }
+  if (r->kind != IR_VREGTYPE_REG || !isWord(r))
+    return false;
+  // A dying register operand on the right of a commutative operation
+  // trades places, so that the result can take it over.
+  if (commutative(in.op) && b->kind == IR_VREGTYPE_REG && b->lastUse <= tac.current &&
+      !(a->kind == IR_VREGTYPE_REG && a->lastUse <= tac.current))
+    std::swap(a, b);
+  ensureIndex(a);
+  ensureIndex(b);
+  if (b->kind == IR_VREGTYPE_REG)
+    ensureReg(b);
+  std::string right = text(b);
+  int64_t d = takeOver(r, a);
+  if (in.op == AST_OP_MUL && b->kind == IR_VREGTYPE_IMM)
+    x86WriteInsn(std::string("imul ") + kRegNames[d] + ", " + kRegNames[d] + ", " + right);
+  else
+    x86WriteInsn(std::string(mnemonic) + " " + kRegNames[d] + ", " + right);
+  x86SetLastResult(r);
+  return true;
+}
+
+bool flushUop(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* r = in.r;
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r) ||
+      !wordOperand(a) || a->kind == IR_VREGTYPE_OFS)
+    return false;
+  ensureIndex(a);
+  int64_t d = takeOver(r, a);
+  x86WriteInsn(std::string(in.op == AST_OP_NEG ? "neg " : "not ") + kRegNames[d]);
+  x86SetLastResult(r);
+  return true;
+}
+
+// dst = src between 4-byte integer values.
+bool flushMove(IrVreg* dst, IrVreg* src) {
+  if (!wordOperand(dst) || !wordOperand(src) || dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
+    return false;
+  ensureIndex(src);
+  ensureIndex(dst);
+  if (dst->kind == IR_VREGTYPE_REG) {
+    takeOver(dst, src);
+    return true;
+  }
+  std::string value;
+  if (src->kind == IR_VREGTYPE_REG)
+    value = kRegNames[ensureReg(src)];
+  else if (src->kind == IR_VREGTYPE_IMM || src->kind == IR_VREGTYPE_OFS)
+    value = text(src);
+  else
+    value = kRegNames[valueReg(src)];
+  x86WriteInsn("mov " + text(dst) + ", " + value);
+  return true;
+}
+
+bool flushPush(const TacInstr& in) {
+  IrVreg* a = in.a;
+  if (in.op != AST_OP_PUSH || !wordOperand(a) || (a->kind == IR_VREGTYPE_OFS && a->sym == nullptr))
+    return false;
+  // Register parameters and records by value take the memory forms.
+  if (in.kind == TAC_PUSHARG && (in.n != 0 || (in.b != nullptr && in.sym != nullptr &&
+                                                (in.sym->param.paramReg == 1 || in.sym->param.paramReg == 2))))
+    return false;
+  ensureIndex(a);
+  if (a->kind == IR_VREGTYPE_REG)
+    ensureReg(a);
+  x86WriteInsn("push " + text(a));
+  return true;
+}
+
+bool flushAddr(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* r = in.r;
+  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r))
+    return false;
+  if (in.op == AST_OP_DEREF)
+    return flushMove(r, a);
+  if (in.op != AST_OP_ADDROF || a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_REG || !addressable(a))
+    return false;
+  ensureIndex(a);
+  int64_t d = resultReg(r, 4);
+  if (a->kind == IR_VREGTYPE_OFS || (a->kind == IR_VREGTYPE_VAR && a->sym != nullptr && !x86IsFrameVar(a->sym)))
+    x86WriteInsn(std::string("mov ") + kRegNames[d] + ", offset " + nameOf(a->sym) + disp(a->offset));
+  else
+    x86WriteInsn(std::string("lea ") + kRegNames[d] + ", " + address(a));
+  return true;
+}
+
+bool flushBranch(const TacInstr& in) {
+  switch (in.op) {
+    case AST_OP_JMP:
+    case AST_OP_CALL:
+      spillAll();
+      x86WriteInsn(std::string(in.op == AST_OP_JMP ? "jmp " : "call ") + nameOf(in.sym));
+      return true;
+    case AST_OP_JEQ:
+    case AST_OP_JNE: {
+      IrVreg* v = in.a;
+      if (!wordOperand(v) || v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
+        return false;
+      ensureIndex(v);
+      if (v->kind == IR_VREGTYPE_REG) {
+        int64_t r = ensureReg(v);
+        x86WriteInsn(std::string("test ") + kRegNames[r] + ", " + kRegNames[r]);
+      } else {
+        x86WriteInsn("cmp " + text(v) + ", 0");
+      }
+      freeIfDead(v);
+      spillAll();
+      x86WriteInsn(std::string(in.op == AST_OP_JEQ ? "je " : "jne ") + nameOf(in.sym));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---- the memory forms --------------------------------------------------------------
+
+// A REG vreg that the memory forms read or write lives in its slot.
+void toSlot(IrVreg* v) {
+  for (; v != nullptr; v = v->indexVreg) {
+    if (v->auxVreg != nullptr && inReg(v->auxVreg))
+      storeToSlot(v->auxVreg);
+    if (inReg(v))
+      storeToSlot(v);
+  }
+}
+
+void prepareMemoryForm(const TacInstr& in) {
+  toSlot(in.a);
+  toSlot(in.b);
+  toSlot(in.r);
+  RegClass* c = intClass();
+  for (int64_t r : {kEax, kEcx, kEdx}) {
+    IrVreg* owner = c->ops.getOwner(c, r, nullptr);
+    if (owner != nullptr)
+      tacStoreVr(owner, nullptr);
+  }
+}
+
+void markResult(IrVreg* v) {
+  if (v != nullptr && v->kind == IR_VREGTYPE_REG)
+    x86MarkSlotted(v);
+}
+
+void memoryForm(const TacInstr& in) {
+  prepareMemoryForm(in);
+  switch (in.kind) {
+    case TAC_BOP:
+      x86EmitBop(in.op, in.a, in.b, in.r, in.sym);
+      markResult(in.r != nullptr ? in.r : in.a);
+      break;
+    case TAC_UOP:
+      x86EmitUop(in.op, in.a, in.r);
+      markResult(in.r != nullptr ? in.r : in.a);
+      break;
+    case TAC_CONVERT:
+      x86EmitConvert(in.a, in.b);
+      markResult(in.a);
+      break;
+    case TAC_STORE:
+      x86EmitStore(in.a, in.b);
+      markResult(in.a);
+      break;
+    case TAC_LOADRES: x86EmitLoadRes(in.a, in.r); break;
+    case TAC_STACK:
+      x86EmitStack(in.op, in.a, in.n);
+      if (in.op == AST_OP_POP)
+        markResult(in.a);
+      break;
+    case TAC_ADDR:
+      x86EmitAddr(in.op, in.a, in.r);
+      markResult(in.r);
+      break;
+    case TAC_PUSHARG: x86EmitPushArg(in.sym, in.a, in.n, in.level, in.b); break;
+    case TAC_STACKALIGN: x86EmitStackAlign(in.n); break;
+    case TAC_JUMPPTR: x86EmitJumpPtr(in.a); break;
+    case TAC_BRANCH:
+      x86State.lastResult = in.a;
+      x86EmitBranch(in.op, in.sym);
+      break;
+    case TAC_MEM: x86EmitMem(in.op, in.a, in.b, in.n); break;
+    default: break;
+  }
+}
+
+void callForm(const TacInstr& in) {
+  if (in.kind == TAC_CALLPTR)
+    toSlot(in.a);
+  saveForCall();
+  x86EmitCallInsn(in.kind == TAC_CALLPTR ? in.a : nullptr, in.sym, in.n, in.level);
+  IrVreg* r = in.r;
+  if (r != nullptr && r->kind == IR_VREGTYPE_REG && isWord(r) && !x86CallReturnsFloat(in.sym)) {
+    RegClass* c = intClass();
+    c->ops.assign(c, kEax, r, nullptr);
+    r->regNum = kEax;
+    return;
+  }
+  x86EmitCallResult(in.sym, r);
+  markResult(r);
+}
+
+// The function result into eax.
+bool flushLoadRes(const TacInstr& in) {
+  IrVreg* a = in.a;
+  if (!wordOperand(a))
+    return false;
+  ensureIndex(a);
+  if (a->kind == IR_VREGTYPE_REG)
+    ensureReg(a);
+  RegClass* c = intClass();
+  IrVreg* owner = c->ops.getOwner(c, kEax, nullptr);
+  if (owner != nullptr && owner != a)
+    tacStoreVr(owner, nullptr);
+  std::string value = text(a);
+  if (value != "eax")
+    x86WriteInsn("mov eax, " + value);
+  return true;
+}
+
+bool registerForm(const TacInstr& in) {
+  switch (in.kind) {
+    case TAC_LOADRES: return flushLoadRes(in);
+    case TAC_BOP: return flushBop(in);
+    case TAC_UOP: return flushUop(in);
+    case TAC_CONVERT:
+    case TAC_STORE: return flushMove(in.a, in.b);
+    case TAC_STACK:
+    case TAC_PUSHARG: return flushPush(in);
+    case TAC_ADDR: return flushAddr(in);
+    case TAC_BRANCH: return flushBranch(in);
+    default: return false;
+  }
+}
+
+void flushOne(const TacInstr& in) {
+  switch (in.kind) {
+    case TAC_SPILL: spillAll(); return;
+    case TAC_LOAD: return;
+    case TAC_LABEL:
+      spillAll();
+      x86EmitLabelNoFlush(in.sym);
+      return;
+    case TAC_COMMENT: x86EmitComment(in.text.c_str()); return;
+    case TAC_ASM:
+      spillAll();
+      x86WriteText(in.text + "\n");
+      return;
+    case TAC_DBG: x86EmitDbgNow(in.op, in.sym, in.n, in.file); return;
+    case TAC_VARARG: return;
+    case TAC_CALL:
+    case TAC_CALLPTR: callForm(in); return;
+    default: break;
+  }
+  pinOperands(in);
+  if (!registerForm(in))
+    memoryForm(in);
+}
+
+void flush() {
+  if (tac.list.empty())
+    return;
+  for (size_t i = 0; i < tac.list.size(); i++) {
+    tac.current = static_cast<int64_t>(i);
+    TacInstr& in = tac.list[i];
+    flushOne(in);
+    intClass()->pinned = 0;
+    for (IrVreg* s : tac.scratch)
+      freeReg(s);
+    tac.scratch.clear();
+    tac.loadedIndex.clear();
+    freeIfDead(in.a);
+    freeIfDead(in.b);
+    freeIfDead(in.r);
+  }
+  tac.current = -1;
+  tac.list.clear();
+  releaseAll();
+  tac.block++;
+}
+
+TacInstr& append(TacKind kind, int32_t op, IrVreg* a = nullptr, IrVreg* b = nullptr, IrVreg* r = nullptr) {
+  TacInstr& in = tac.list.emplace_back();
+  in.kind = kind;
+  in.op = op;
+  in.a = a;
+  in.b = b;
+  in.r = r;
+  in.sym = nullptr;
+  in.n = 0;
+  in.level = 0;
+  in.file = nullptr;
+  auto index = static_cast<int64_t>(tac.list.size() - 1);
+  noteUse(a, index);
+  noteUse(b, index);
+  noteUse(r, index);
+  return in;
+}
+
+}  // namespace
+
+// ---- slots 64-67 ---------------------------------------------------------------
+
+int64_t tacGetDistance(IrVreg* v) {
+  if (v == nullptr || tac.current < 0)
+    return kDead;
+  int64_t next = tac.current + 1;
+  if (next >= static_cast<int64_t>(tac.list.size()) || v->lastUse < next)
+    return kDead;
+  return v->lastUse - next;
+}
+
+void tacLoadVr(int64_t r, IrVreg* v, bool) {
+  // A REG vreg read in a later block than the one that made it was kept
+  // across a flush: its value is gone.
+  assert(v->kind != IR_VREGTYPE_REG || x86IsSlotted(v) || reinterpret_cast<uintptr_t>(v->useHead) == tac.block);
+  if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v))
+    x86WriteInsn(std::string("mov ") + kRegNames[r] + ", dword ptr [ebp" + x86TempSlot(x86RegSlot(v)) + "]");
+  v->regNum = r;
+}
+
+void tacStoreVr(IrVreg* v, IrVreg* parent) {
+  if (parent != nullptr)
+    v = parent;
+  if (!inReg(v))
+    return;
+  if (tacGetDistance(v) != kDead) {
+    storeToSlot(v);
+    return;
+  }
+  freeReg(v);
+}
+
+// The float values of this back end live in memory between operations; an
+// exchange request has no stack to act on.
+void tacXchgTos(int64_t) {}
+
+// ---- module and procedure ---------------------------------------------------------
+
+void tacInit() {
+  static const int64_t intMasks[] = {7, 6, 6, 7, 7, 7};
+  static const int64_t floatMasks[] = {12, 12, 12, 12, 12, 12, 12};
+  tac.list.clear();
+  tac.current = -1;
+  tac.lastValue = nullptr;
+  tac.scratch.clear();
+  tac.cls[0] = regNewClass(0, 6, intMasks, false);
+  tac.cls[1] = regNewClass(1, 7, floatMasks, cfgGetOption(CFG_OPT_FPU) != 1);
+}
+
+void tacEnd() {
+  tac.list.clear();
+  regDeleteClass(tac.cls[0]);
+  regDeleteClass(tac.cls[1]);
+  tac.cls[0] = tac.cls[1] = nullptr;
+}
+
+RegClass* tacRegClass(int64_t index) { return tac.cls[index]; }
+
+void tacFlush() {
+  if (tac.cls[0] == nullptr)
+    return;
+  flush();
+  tac.lastValue = nullptr;
+}
+
+void tacProcBegin() {
+  tacFlush();
+  tac.cls[0]->ops.reset(tac.cls[0]);
+  tac.cls[1]->ops.reset(tac.cls[1]);
+  tac.preservedUsed = 0;
+}
+
+uint64_t tacPreservedUsed() { return tac.preservedUsed; }
+
+// ---- the appending operations ----------------------------------------------------
+
+IrVreg* tacAllocVreg(Dtype dtype, Symbol* subtype) {
+  IrVreg* v = irSharedAllocVreg(dtype, subtype);
+  v->regNum = -1;
+  v->lastUse = -1;
+  v->useHead = reinterpret_cast<void*>(tac.block);
+  return v;
+}
+
+void tacEmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
+  append(TAC_BOP, op, a, b, result).sym = label;
+  if (isCompareOp(op) && label != nullptr)
+    tac.lastValue = nullptr;
+  else
+    tac.lastValue = result != nullptr ? result : a;
+}
+
+void tacEmitUop(int32_t op, IrVreg* a, IrVreg* result) {
+  append(TAC_UOP, op, a, nullptr, result);
+  tac.lastValue = result != nullptr ? result : a;
+}
+
+void tacEmitConvert(IrVreg* dst, IrVreg* src) {
+  append(TAC_CONVERT, AST_OP_TOINT, dst, src);
+  tac.lastValue = nullptr;
+}
+
+void tacEmitStore(IrVreg* dst, IrVreg* src) {
+  append(TAC_STORE, AST_OP_ASSIGN, dst, src);
+  tac.lastValue = nullptr;
+}
+
+void tacEmitSpillRegs() { append(TAC_SPILL, AST_OP_SPILLREGS); }
+
+void tacEmitLoad(IrVreg* v) { append(TAC_LOAD, AST_OP_LOAD, v); }
+
+void tacEmitLoadRes(IrVreg* value, IrVreg* result) {
+  append(TAC_LOADRES, AST_OP_LOADRES, value, nullptr, result);
+  tac.lastValue = nullptr;
+}
+
+void tacEmitStack(int32_t op, IrVreg* v, int64_t bytes) {
+  append(TAC_STACK, op, v).n = bytes;
+  tac.lastValue = nullptr;
+}
+
+void tacEmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
+  append(TAC_ADDR, op, a, nullptr, result);
+  tac.lastValue = nullptr;
+}
+
+void tacEmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg) {
+  TacInstr& in = append(TAC_PUSHARG, AST_OP_PUSH, arg, regVreg);
+  in.sym = param;
+  in.n = udtLength;
+  in.level = level;
+  tac.lastValue = nullptr;
+}
+
+void tacEmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level) {
+  TacInstr& in = append(TAC_CALL, AST_OP_CALLFUNCT, nullptr, nullptr, result);
+  in.sym = proc;
+  in.n = bytesToPop;
+  in.level = level;
+  tac.lastValue = nullptr;
+}
+
+void tacEmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level) {
+  TacInstr& in = append(TAC_CALLPTR, AST_OP_CALLPTR, pointer, nullptr, result);
+  in.sym = proto;
+  in.n = bytesToPop;
+  in.level = level;
+  tac.lastValue = nullptr;
+}
+
+void tacEmitStackAlign(int64_t bytes) { append(TAC_STACKALIGN, AST_OP_STACKALIGN).n = bytes; }
+
+void tacEmitJumpPtr(IrVreg* target) { append(TAC_JUMPPTR, AST_OP_JUMPPTR, target); }
+
+void tacEmitBranch(int32_t op, Symbol* label) {
+  IrVreg* tested = op == AST_OP_JEQ || op == AST_OP_JNE ? tac.lastValue : nullptr;
+  append(TAC_BRANCH, op, tested).sym = label;
+}
+
+void tacEmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
+  append(TAC_MEM, op, dst, src).n = bytes;
+  tac.lastValue = nullptr;
+}
+
+void tacEmitLabelNoFlush(Symbol* label) {
+  append(TAC_LABEL, AST_OP_LABEL).sym = label;
+  tac.lastValue = nullptr;
+}
+
+void tacEmitComment(const char* text) { append(TAC_COMMENT, AST_OP_LIT_COMMENT).text = text != nullptr ? text : ""; }
+
+void tacEmitAsmLine(AstAsmItem* first) {
+  append(TAC_ASM, AST_OP_LIT_ASM).text = x86AsmLineText(first);
+  tac.lastValue = nullptr;
+}
+
+void tacEmitDbg(int32_t op, Symbol* proc, int64_t value, const char* file) {
+  TacInstr& in = append(TAC_DBG, op);
+  in.sym = proc;
+  in.n = value;
+  in.file = file;
+}
+
+// ---- the jump to the next label ----------------------------------------------------
+
+namespace {
+
+std::string_view lineAt(const std::string& text, size_t at) {
+  size_t end = text.find('\n', at);
+  return std::string_view(text).substr(at, (end == std::string::npos ? text.size() : end) - at);
+}
+
+// What a jump line targets: the label of "jmp L" or "jcc L", else empty.
+std::string_view jumpTarget(std::string_view line) {
+  if (!line.empty() && line[0] == '\t')
+    line.remove_prefix(1);
+  if (line.empty() || line[0] != 'j')
+    return {};
+  size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || blank > 4)
+    return {};
+  std::string_view target = line.substr(blank + 1);
+  if (target.empty() || target.find_first_of(" [,") != std::string_view::npos)
+    return {};
+  return target;
+}
+
+// Lines that produce no code: labels, comments and debug line marks.
+bool passive(std::string_view line) {
+  std::string_view bare = !line.empty() && line[0] == '\t' ? line.substr(1) : line;
+  if (bare.substr(0, 2) == "##" || bare.substr(0, 5) == ".stab")
+    return true;
+  return !line.empty() && line[0] != '\t' && line.back() == ':' && line.find(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string x86DropJumpsToNextLabel(const std::string& body) {
+  std::string out;
+  out.reserve(body.size());
+  size_t at = 0;
+  while (at < body.size()) {
+    std::string_view line = lineAt(body, at);
+    size_t next = at + line.size() + 1;
+    std::string_view target = jumpTarget(line);
+    bool drop = false;
+    if (!target.empty()) {
+      for (size_t k = next; k < body.size();) {
+        std::string_view ahead = lineAt(body, k);
+        if (!passive(ahead))
+          break;
+        if (ahead.size() == target.size() + 1 && ahead.substr(0, target.size()) == target) {
+          drop = true;
+          break;
+        }
+        k += ahead.size() + 1;
+      }
+    }
+    if (!drop)
+      out.append(body, at, std::min(next, body.size()) - at);
+    at = next;
+  }
+  if (!body.empty() && body.back() == '\n' && (out.empty() || out.back() != '\n'))
+    out += '\n';
+  return out;
+}

@@ -1,0 +1,118 @@
+' shapes: inheritance, virtuals, abstract, properties, operators
+DECLARE FUNCTION FORMAT_AREA(BYVAL a AS DOUBLE) AS STRING
+TYPE Shape EXTENDS OBJECT
+  DECLARE CONSTRUCTOR(BYREF nm AS STRING = "")
+  DECLARE VIRTUAL DESTRUCTOR()
+  DECLARE ABSTRACT FUNCTION area() AS DOUBLE
+  DECLARE VIRTUAL FUNCTION describe() AS STRING
+  DECLARE PROPERTY name() AS STRING
+  DECLARE PROPERTY name(BYREF v AS STRING)
+  PROTECTED:
+  _name AS STRING
+END TYPE
+CONSTRUCTOR Shape(BYREF nm AS STRING)
+  _name = nm
+END CONSTRUCTOR
+DESTRUCTOR Shape()
+  PRINT "~Shape "; _name
+END DESTRUCTOR
+FUNCTION Shape.describe() AS STRING
+  RETURN _name & " area " & FORMAT_AREA(area())
+END FUNCTION
+PROPERTY Shape.name() AS STRING
+  RETURN _name
+END PROPERTY
+PROPERTY Shape.name(BYREF v AS STRING)
+  _name = UCASE(v)
+END PROPERTY
+
+TYPE Disc EXTENDS Shape
+  r AS DOUBLE
+  DECLARE CONSTRUCTOR(BYVAL r AS DOUBLE)
+  DECLARE DESTRUCTOR()
+  DECLARE FUNCTION area() AS DOUBLE OVERRIDE
+END TYPE
+CONSTRUCTOR Disc(BYVAL r AS DOUBLE)
+  BASE("circle")
+  this.r = r
+END CONSTRUCTOR
+DESTRUCTOR Disc()
+  PRINT "~Disc"
+END DESTRUCTOR
+FUNCTION Disc.area() AS DOUBLE
+  RETURN 3.14159265358979 * r * r
+END FUNCTION
+
+TYPE Rect EXTENDS Shape
+  w AS DOUBLE
+  h AS DOUBLE
+  DECLARE CONSTRUCTOR(BYVAL w AS DOUBLE, BYVAL h AS DOUBLE)
+  DECLARE FUNCTION area() AS DOUBLE OVERRIDE
+  DECLARE FUNCTION describe() AS STRING OVERRIDE
+END TYPE
+CONSTRUCTOR Rect(BYVAL w AS DOUBLE, BYVAL h AS DOUBLE)
+  BASE("rect")
+  this.w = w: this.h = h
+END CONSTRUCTOR
+FUNCTION Rect.area() AS DOUBLE
+  RETURN w * h
+END FUNCTION
+FUNCTION Rect.describe() AS STRING
+  RETURN "[" & BASE.describe() & " " & w & "x" & h & "]"
+END FUNCTION
+
+FUNCTION FORMAT_AREA(BYVAL a AS DOUBLE) AS STRING
+  RETURN STR(INT(a * 100 + 0.5) / 100)
+END FUNCTION
+
+TYPE Vec2
+  x AS SINGLE
+  y AS SINGLE
+  DECLARE OPERATOR CAST() AS STRING
+  DECLARE OPERATOR += (BYREF o AS Vec2)
+END TYPE
+OPERATOR Vec2.CAST() AS STRING
+  RETURN "(" & x & ", " & y & ")"
+END OPERATOR
+OPERATOR Vec2.+= (BYREF o AS Vec2)
+  x += o.x: y += o.y
+END OPERATOR
+OPERATOR + (BYREF a AS Vec2, BYREF b AS Vec2) AS Vec2
+  RETURN TYPE<Vec2>(a.x + b.x, a.y + b.y)
+END OPERATOR
+OPERATOR * (BYREF a AS Vec2, BYVAL k AS SINGLE) AS Vec2
+  RETURN TYPE(a.x * k, a.y * k)
+END OPERATOR
+OPERATOR = (BYREF a AS Vec2, BYREF b AS Vec2) AS INTEGER
+  RETURN a.x = b.x AND a.y = b.y
+END OPERATOR
+OPERATOR - (BYREF a AS Vec2) AS Vec2
+  RETURN TYPE(-a.x, -a.y)
+END OPERATOR
+
+DIM shapes(0 TO 2) AS Shape PTR
+shapes(0) = NEW Disc(1.5)
+shapes(1) = NEW Rect(2, 3.5)
+shapes(2) = NEW Disc(0.5)
+DIM total AS DOUBLE
+FOR i AS INTEGER = 0 TO 2
+  PRINT shapes(i)->describe()
+  total += shapes(i)->area()
+NEXT
+PRINT "total"; total
+shapes(1)->name = "box"
+PRINT shapes(1)->name; " "; shapes(1)->describe()
+PRINT *shapes(0) IS Disc, *shapes(1) IS Disc
+FOR i AS INTEGER = 0 TO 2
+  DELETE shapes(i)
+NEXT
+DIM a AS Vec2 = (1, 2), b AS Vec2 = (0.5, -1)
+DIM c AS Vec2 = a + b * 2
+PRINT c, -c
+c += a
+PRINT "c="; c; " eq "; (c = TYPE<Vec2>(3, 2)); (a = b)
+SCOPE
+  DIM r AS Rect = Rect(1, 1)
+  PRINT r.describe()
+END SCOPE
+PRINT "end"
