@@ -551,6 +551,7 @@ void astResolveFwdRefInTree(AstNode* tree, Symbol* fwd, Dtype dtype, Symbol* sub
 int astIsConst(AstNode* tree);
 Symbol* astGetLiteralSymbol(AstNode* tree);
 int astIsRelationalBop(AstNode* tree);
+bool astIsInvertibleRelBop(AstNode* tree);
 int64_t astGetExprSize(AstNode* tree, int* isFixedLen);
 int astExprRefersToLocal(AstNode* tree);
 int astIsPtrCompatible(Dtype dtype, Symbol* subtype, int64_t matchMode, AstNode* expr);

@@ -333,7 +333,7 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
         }
         break;
       case AST_OP_EQ:
-        if (ints && astIsConstZero(r) && astIsRelationalBop(l)) {
+        if (ints && astIsConstZero(r) && astIsInvertibleRelBop(l)) {
           astFreeNode(r);
           l->w1.i = astInvertRelOp(l->w1.i);
           return l;

@@ -190,7 +190,7 @@ AstNode* astNewUop(int64_t op, AstNode* e) {
     return n;
   }
 
-  if (op == AST_OP_NOT && astIsRelationalBop(e)) {
+  if (op == AST_OP_NOT && astIsInvertibleRelBop(e)) {
     e->w1.i = astInvertRelOp(e->w1.i);
     return e;
   }

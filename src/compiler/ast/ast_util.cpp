@@ -302,6 +302,15 @@ int astIsRelationalBop(AstNode* tree) {
   return (AstOpTable[op].flags & AST_OPFLAG_COMPARISON) ? -1 : 0;
 }
 
+// The negation of a floating comparison is no comparison: with a NaN
+// operand both a > b and a <= b are false.
+bool astIsInvertibleRelBop(AstNode* tree) {
+  if (!astIsRelationalBop(tree)) return false;
+  for (AstNode* operand : {tree->left, tree->right})
+    if (operand && symTypeInfo(operand->dtype).dclass == DATACLASS_FLOAT) return false;
+  return true;
+}
+
 int64_t astGetExprSize(AstNode* tree, int* isFixedLen) {
   *isFixedLen = 0;
   Dtype b = dtypeBasePtr(tree->dtype);
@@ -447,7 +456,8 @@ AstNode* astBuildCondBranch(AstNode* cond, Symbol* label, int64_t branchIfTrue, 
       bool zero = astIsConstZero(v) != 0;
       replacement = (zero != (branchIfTrue != 0)) ? astNewBranch(AST_OP_JMP, label, nullptr) : astNewNop();
       astFreeNode(v);
-    } else if (v && v->cls == AST_NODECLASS_BOP && v->w1.i >= AST_OP_EQ && v->w1.i <= AST_OP_LE) {
+    } else if (v && v->cls == AST_NODECLASS_BOP && v->w1.i >= AST_OP_EQ && v->w1.i <= AST_OP_LE &&
+               (branchIfTrue || astIsInvertibleRelBop(v))) {
       v->w3.sym = label;
       if (!branchIfTrue) v->w1.i = astInvertRelOp(v->w1.i);
       replacement = v;

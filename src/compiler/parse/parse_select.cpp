@@ -54,6 +54,22 @@ bool compare(int64_t op, Symbol* selector, AstNode* operand, Symbol* label) {
   return true;
 }
 
+// Branches to label when the comparison does not hold.
+bool compareFails(int64_t op, Symbol* selector, AstNode* operand, Symbol* label) {
+  AstNode* test = astNewBop(op, selectorOperand(selector), operand, nullptr, 0);
+  if (!test) return false;
+  if (astIsInvertibleRelBop(test)) {
+    test->w1.i = astInvertRelOp(test->w1.i);
+    test->w3.sym = label;
+  } else {
+    // A floating selector: a NaN fails every test but <>.
+    test = astNewBop(AST_OP_EQ, test, astBuildDefaultValue(test->dtype, nullptr), label, 0);
+    if (!test) return false;
+  }
+  astAppendStatement(test);
+  return true;
+}
+
 SelectCaseItem parseCaseItem(Symbol* selector) {
   SelectCaseItem item{CASEITEM_VALUE, AST_OP_EQ, nullptr, nullptr};
   if (lexAccept(TK_IS, kKw)) {
@@ -84,14 +100,14 @@ SelectCaseItem parseCaseItem(Symbol* selector) {
 
 bool parseCaseItemTest(const SelectCaseItem& item, Symbol* selector, Symbol* match, Symbol* fail, bool last) {
   if (item.kind == CASEITEM_RANGE) {
-    if (!compare(AST_OP_LT, selector, item.value, fail)) {
+    if (!compareFails(AST_OP_GE, selector, item.value, fail)) {
       astDeleteTree(item.rangeEnd);
       return false;
     }
-    return last ? compare(AST_OP_GT, selector, item.rangeEnd, fail)
+    return last ? compareFails(AST_OP_LE, selector, item.rangeEnd, fail)
                 : compare(AST_OP_LE, selector, item.rangeEnd, match);
   }
-  if (last) return compare(astInvertRelOp(item.relop), selector, item.value, fail);
+  if (last) return compareFails(item.relop, selector, item.value, fail);
   return compare(item.relop, selector, item.value, match);
 }
 
