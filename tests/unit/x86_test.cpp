@@ -341,8 +341,27 @@ TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
       sum = add(v[static_cast<size_t>(i)], sum);
     return sum;
   });
-  std::string out = run({reuse, across, spill}, "int clobber(void) { return 7; }\n");
-  EXPECT_EQ(out, "42\n1007\n2828\n");
+  // Eight live doubles on a seven-register x87 stack: the eighth spills the
+  // top, which is read back from its slot.
+  std::string floats = define("FLOATS", [] {
+    BackendTable& ir = irActive();
+    std::vector<IrVreg*> v;
+    for (int i = 1; i <= 8; i++) {
+      v.push_back(ir.irAllocVreg(DT_DOUBLE, nullptr));
+      ir.irEmitStore(v.back(), ir.irAllocVregImmF(DT_DOUBLE, nullptr, i * 100.25));
+    }
+    IrVreg* sum = v[7];
+    for (int i = 6; i >= 0; i--) {
+      IrVreg* r = ir.irAllocVreg(DT_DOUBLE, nullptr);
+      ir.irEmitBop(AST_OP_ADD, v[static_cast<size_t>(i)], sum, r, nullptr);
+      sum = r;
+    }
+    IrVreg* whole = reg();
+    ir.irEmitConvert(whole, sum);
+    return whole;
+  });
+  std::string out = run({reuse, across, spill, floats}, "int clobber(void) { return 7; }\n");
+  EXPECT_EQ(out, "42\n1007\n2828\n3609\n");
   std::string r = procText(asmText, reuse);
   EXPECT_NE(r.find("mov eax, 40\nmov ebx, 2\nadd eax, ebx\n"), std::string::npos) << r;
   std::string c = procText(asmText, across);
@@ -353,6 +372,17 @@ TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
   EXPECT_NE(c.find("mov ebx, dword ptr [ebp-4]\nmov esp, ebp\n"), std::string::npos) << c;
   std::string s = procText(asmText, spill);
   EXPECT_NE(s.find("mov dword ptr [ebp-"), std::string::npos) << s;
+  std::string f = procText(asmText, floats);
+  size_t spilled = f.find("fstp qword ptr [ebp-");
+  ASSERT_NE(spilled, std::string::npos) << f;
+  // Seven loads come before the spill, the eighth after it; the sums work
+  // on the stack and read the spilled value from its slot.
+  size_t loads = 0;
+  for (size_t at = f.find("fld qword ptr ["); at < spilled; at = f.find("fld qword ptr [", at + 1))
+    loads++;
+  EXPECT_EQ(loads, 7u) << f;
+  EXPECT_NE(f.find("fadd qword ptr [ebp-"), std::string::npos) << f;
+  EXPECT_NE(f.find("fadd st(0), st("), std::string::npos) << f;
 }
 
 struct Program {
