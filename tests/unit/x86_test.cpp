@@ -341,8 +341,27 @@ TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
       sum = add(v[static_cast<size_t>(i)], sum);
     return sum;
   });
-  std::string out = run({reuse, across, spill}, "int clobber(void) { return 7; }\n");
-  EXPECT_EQ(out, "42\n1007\n2828\n");
+  // Eight live doubles on a seven-register x87 stack: the eighth spills the
+  // top, which is read back from its slot.
+  std::string floats = define("FLOATS", [] {
+    BackendTable& ir = irActive();
+    std::vector<IrVreg*> v;
+    for (int i = 1; i <= 8; i++) {
+      v.push_back(ir.irAllocVreg(DT_DOUBLE, nullptr));
+      ir.irEmitStore(v.back(), ir.irAllocVregImmF(DT_DOUBLE, nullptr, i * 100.25));
+    }
+    IrVreg* sum = v[7];
+    for (int i = 6; i >= 0; i--) {
+      IrVreg* r = ir.irAllocVreg(DT_DOUBLE, nullptr);
+      ir.irEmitBop(AST_OP_ADD, v[static_cast<size_t>(i)], sum, r, nullptr);
+      sum = r;
+    }
+    IrVreg* whole = reg();
+    ir.irEmitConvert(whole, sum);
+    return whole;
+  });
+  std::string out = run({reuse, across, spill, floats}, "int clobber(void) { return 7; }\n");
+  EXPECT_EQ(out, "42\n1007\n2828\n3609\n");
   std::string r = procText(asmText, reuse);
   EXPECT_NE(r.find("mov eax, 40\nmov ebx, 2\nadd eax, ebx\n"), std::string::npos) << r;
   std::string c = procText(asmText, across);
@@ -353,6 +372,17 @@ TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
   EXPECT_NE(c.find("mov ebx, dword ptr [ebp-4]\nmov esp, ebp\n"), std::string::npos) << c;
   std::string s = procText(asmText, spill);
   EXPECT_NE(s.find("mov dword ptr [ebp-"), std::string::npos) << s;
+  std::string f = procText(asmText, floats);
+  size_t spilled = f.find("fstp qword ptr [ebp-");
+  ASSERT_NE(spilled, std::string::npos) << f;
+  // Seven loads come before the spill, the eighth after it; the sums work
+  // on the stack and read the spilled value from its slot.
+  size_t loads = 0;
+  for (size_t at = f.find("fld qword ptr ["); at < spilled; at = f.find("fld qword ptr [", at + 1))
+    loads++;
+  EXPECT_EQ(loads, 7u) << f;
+  EXPECT_NE(f.find("fadd qword ptr [ebp-"), std::string::npos) << f;
+  EXPECT_NE(f.find("fadd st(0), st("), std::string::npos) << f;
 }
 
 struct Program {
@@ -460,6 +490,17 @@ const Program programs[] = {
      {"fadd", "fmul", "fdiv"},
      " 1.75-1 0.5-1 3\n",
      {"-fpu", "sse"}},
+    // A value live across a call waits in ebx; a procedure with inline
+    // assembly saves ebx, esi and edi, which the line may change.
+    {"asmsaves",
+     "FUNCTION clob() AS LONG\n  ASM\n    mov ebx, 12345\n    mov esi, 777\n    mov edi, 999\n  END ASM\n"
+     "  RETURN 1\nEND FUNCTION\n"
+     "DIM AS LONG k = 10, r\nr = (k + 1) * (k + 2) + clob() + (k + 3)\nPRINT r\n",
+     {"mov dword ptr [ebp-8], ebx\nmov dword ptr [ebp-12], esi\nmov dword ptr [ebp-16], edi\n",
+      "mov ebx, dword ptr [ebp-8]\nmov esi, dword ptr [ebp-12]\nmov edi, dword ptr [ebp-16]\n",
+      "mov ebx, eax\ncall CLOB\n"},
+     {},
+     " 146\n"},
     // A SHORT from a float out of its range saturates in SSE mode (the
     // other back ends leave that conversion undefined); rounding goes to
     // the nearest even integer as on the x87.

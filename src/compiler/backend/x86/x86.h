@@ -1,10 +1,11 @@
 // The 32-bit x86 back end ("gas"): GNU assembler text in Intel syntax for
-// the i386 calling conventions, floating point on the x87 stack. Operations
-// are written as they arrive: every REG vreg lives in a frame slot of its
-// own between operations, eax, ecx and edx are the scratch registers of one
-// operation (ebx is saved around the few that need a fourth), and the x87
-// stack is empty between operations. Procedure text collects in memory and
-// the module file is written once, at module end.
+// the i386 calling conventions, floating point on the x87 stack. The
+// three-address form (x86_tac.cpp) keeps values in registers within a basic
+// block; the memory-form writers of x86_ops.cpp find every REG vreg in a
+// frame slot of its own, use eax, ecx and edx as the scratch registers of
+// one operation (ebx is saved around the few that need a fourth), and find
+// the x87 stack empty. Procedure text collects in memory and the module
+// file is written once, at module end.
 #pragma once
 
 #include <cstdint>
@@ -161,7 +162,7 @@ void x86Load32(const std::string& reg, IrVreg* v);
 void x86Store32(IrVreg* v, const std::string& reg);
 
 // ---------------------------------------------------------------------------
-// x86_sse.cpp: vector values in SSE mode
+// x86_sse.cpp: SSE mode: vector values and the scalar forms
 
 bool x86SseIsVector(const IrVreg* a, const IrVreg* b);
 void x86SseVectorBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result);

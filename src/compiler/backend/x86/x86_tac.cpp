@@ -5,15 +5,19 @@
 // pointers) live in the six general registers of register class 0, a
 // result takes over the register of an operand that dies with it, values
 // used across a call move to ebx, esi or edi, and a class that runs out
-// spills the value used furthest away to the vreg's frame slot. The
-// operations on other values (bytes and words, 64-bit integers, floating
-// point, records) take their operands from memory: the flush first stores
-// what they read and what eax, ecx and edx hold, then lets the memory-form
-// writers of x86_ops.cpp, which preserve ebx, esi and edi, produce them.
+// spills the value used furthest away to the vreg's frame slot. With the
+// x87, float arithmetic, copies and float call results keep their values
+// on the x87 stack (register class 1): a new value is pushed, an operand is
+// exchanged to the top, a dying one is popped, and a full stack spills its
+// top. The operations on other values (bytes and words, 64-bit integers,
+// the other float operations, records) take their operands from memory: the
+// flush first stores what they read, what eax, ecx and edx hold and the
+// whole x87 stack, then lets the memory-form writers of x86_ops.cpp, which
+// preserve ebx, esi and edi, produce them.
 //
 // Inside a block every jump, conditional branch and label leaves the live
-// values in their slots, so that every path meeting at a label finds them
-// there.
+// values in their slots and the x87 stack empty, so that every path meeting
+// at a label finds them there.
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
@@ -84,7 +88,25 @@ bool isWord(const IrVreg* v) {
 
 bool isSignedWord(const IrVreg* v) { return !isPtrType(v->dtype) && symTypeInfo(v->dtype).isSigned != 0; }
 
-bool inReg(const IrVreg* v) { return v != nullptr && v->kind == IR_VREGTYPE_REG && v->regNum != -1; }
+// A scalar floating-point value: what the x87 class keeps on its stack.
+bool isFloatValue(const IrVreg* v) {
+  return v != nullptr && !isPtrType(v->dtype) && symTypeInfo(v->dtype).dclass == DATACLASS_FLOAT &&
+         v->vectorWidth == 0;
+}
+
+bool x87Mode() { return cfgGetOption(CFG_OPT_FPU) != 1; }
+
+// Held in a register of class 0.
+bool inReg(const IrVreg* v) {
+  return v != nullptr && v->kind == IR_VREGTYPE_REG && v->regNum != -1 && !isFloatValue(v);
+}
+
+bool isFloatResult(const IrVreg* r) { return r != nullptr && r->kind == IR_VREGTYPE_REG && isFloatValue(r); }
+
+// Held on the x87 stack.
+bool onStack(const IrVreg* v) {
+  return v != nullptr && v->kind == IR_VREGTYPE_REG && v->regNum != -1 && isFloatValue(v);
+}
 
 // An index the address can use: a register value, or a variable that is
 // loaded into a scratch register for the instruction.
@@ -133,9 +155,13 @@ void markPreserved(int64_t r) {
     tac.preservedUsed |= uint64_t{1} << r;
 }
 
+RegClass* floatClass() { return tac.cls[1]; }
+
 void pin(IrVreg* v) {
   if (v == nullptr)
     return;
+  if (onStack(v))
+    floatClass()->pinned |= uint64_t{1} << v->regNum;
   if (inReg(v))
     intClass()->pinned |= uint64_t{1} << v->regNum;
   if (v->indexVreg != nullptr && inReg(v->indexVreg))
@@ -206,10 +232,78 @@ void freeReg(IrVreg* v) {
   v->regNum = -1;
 }
 
+// ---- the x87 stack -------------------------------------------------------------
+
+// Stack positions are the class's; an instruction naming st(i) uses the
+// position as it stands before the instruction.
+int64_t stPos(const IrVreg* v) { return floatClass()->stackPos[v->regNum]; }
+
+std::string st(int64_t pos) { return "st(" + std::to_string(pos) + ")"; }
+
+const char* floatWord(const IrVreg* v) { return symTypeInfo(v->dtype).size == 4 ? "dword ptr " : "qword ptr "; }
+
+std::string floatSlot(const IrVreg* v) { return floatWord(v) + ("[ebp" + x86TempSlot(x86RegSlot(v)) + "]"); }
+
+void floatToTop(IrVreg* v) {
+  RegClass* c = floatClass();
+  c->ops.ensure(c, v, nullptr, 8);
+}
+
+// Pops a value without storing it. fstp st(i) leaves the old top in
+// position i-1 and moves the values between up by one.
+void dropFloat(IrVreg* v) {
+  RegClass* c = floatClass();
+  int64_t r = v->regNum;
+  int64_t p = c->stackPos[r];
+  int64_t top = -1;
+  for (int64_t k = 0; k < c->count; k++)
+    if (c->stackPos[k] == 0)
+      top = k;
+  x86WriteInsn("fstp " + st(p));
+  c->ops.free(c, r);
+  v->regNum = -1;
+  if (p == 0)
+    return;
+  for (int64_t k = 0; k < c->count; k++)
+    if (k != top && c->stackPos[k] >= 1 && c->stackPos[k] < p)
+      c->stackPos[k]--;
+  c->stackPos[top] = p - 1;
+}
+
+// Stores a value into its slot and pops it.
+void spillFloat(IrVreg* v) {
+  floatToTop(v);
+  x86WriteInsn("fstp " + floatSlot(v));
+  x86MarkSlotted(v);
+  RegClass* c = floatClass();
+  c->ops.free(c, v->regNum);
+  v->regNum = -1;
+}
+
+// Empties the stack: values used later go to their slots.
+void spillFloats() {
+  RegClass* c = floatClass();
+  if (!x87Mode() || c == nullptr)
+    return;
+  for (;;) {
+    int64_t top = c->ops.getFirst(c);
+    if (top == -1)
+      return;
+    IrVreg* owner = c->owner[top];
+    if (tacGetDistance(owner) != kDead)
+      spillFloat(owner);
+    else
+      dropFloat(owner);
+  }
+}
+
 void freeIfDead(IrVreg* v) {
-  for (; v != nullptr; v = v->indexVreg)
+  for (; v != nullptr; v = v->indexVreg) {
     if (inReg(v) && tacGetDistance(v) == kDead)
       freeReg(v);
+    if (onStack(v) && tacGetDistance(v) == kDead)
+      dropFloat(v);
+  }
 }
 
 // The value of a REG vreg into its frame slot, its register freed.
@@ -223,6 +317,7 @@ void storeToSlot(IrVreg* v) {
 // Every register holding a value used later goes to its slot; the others
 // are simply freed. Stores only: the flags survive.
 void spillAll() {
+  spillFloats();
   RegClass* c = intClass();
   for (int64_t r = c->ops.getFirst(c); r != -1; r = c->ops.getNext(c, r)) {
     IrVreg* owner = c->ops.getOwner(c, r, nullptr);
@@ -232,6 +327,7 @@ void spillAll() {
 }
 
 void releaseAll() {
+  spillFloats();
   RegClass* c = intClass();
   for (int64_t r = c->ops.getFirst(c); r != -1; r = c->ops.getNext(c, r)) {
     IrVreg* owner = c->ops.getOwner(c, r, nullptr);
@@ -244,6 +340,8 @@ void releaseAll() {
 // Before a call: eax, ecx and edx are lost. Their values used later move
 // to a free preserved register, else to their slots.
 void saveForCall() {
+  // No x87 value survives a call: the callee starts with an empty stack.
+  spillFloats();
   RegClass* c = intClass();
   for (int64_t r : {kEax, kEcx, kEdx}) {
     IrVreg* owner = c->ops.getOwner(c, r, nullptr);
@@ -472,9 +570,28 @@ bool flushCompare(const TacInstr& in) {
   return true;
 }
 
+// A shift by a constant count below 32, arithmetic to the right for a
+// signed result.
+bool flushShift(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r) || in.sym != nullptr || !wordOperand(a) ||
+      a->kind == IR_VREGTYPE_OFS || b->kind != IR_VREGTYPE_IMM || b->value < 0 || b->value > 31)
+    return false;
+  ensureIndex(a);
+  int64_t d = takeOver(r, a);
+  const char* mnemonic = in.op == AST_OP_SHL ? "shl " : isSignedWord(r) ? "sar " : "shr ";
+  x86WriteInsn(mnemonic + std::string(kRegNames[d]) + ", " + std::to_string(b->value));
+  x86SetLastResult(r);
+  return true;
+}
+
 bool flushBop(const TacInstr& in) {
   if (isCompareOp(in.op))
     return flushCompare(in);
+  if (in.op == AST_OP_SHL || in.op == AST_OP_SHR)
+    return flushShift(in);
   const char* mnemonic = wordMnemonic(in.op);
   IrVreg* a = in.a;
   IrVreg* b = in.b;
@@ -625,6 +742,8 @@ bool flushBranch(const TacInstr& in) {
 // A REG vreg that the memory forms read or write lives in its slot.
 void toSlot(IrVreg* v) {
   for (; v != nullptr; v = v->indexVreg) {
+    if (onStack(v))
+      spillFloat(v);
     if (v->auxVreg != nullptr && inReg(v->auxVreg))
       storeToSlot(v->auxVreg);
     if (inReg(v))
@@ -636,6 +755,8 @@ void prepareMemoryForm(const TacInstr& in) {
   toSlot(in.a);
   toSlot(in.b);
   toSlot(in.r);
+  // The memory forms use the x87 stack themselves and call C functions.
+  spillFloats();
   RegClass* c = intClass();
   for (int64_t r : {kEax, kEcx, kEdx}) {
     IrVreg* owner = c->ops.getOwner(c, r, nullptr);
@@ -696,6 +817,12 @@ void callForm(const TacInstr& in) {
   saveForCall();
   x86EmitCallInsn(in.kind == TAC_CALLPTR ? in.a : nullptr, in.sym, in.n, in.level);
   IrVreg* r = in.r;
+  if (x87Mode() && isFloatResult(r) && x86CallReturnsFloat(in.sym)) {
+    // The result stays where the call leaves it, in st(0).
+    RegClass* c = floatClass();
+    r->regNum = c->ops.allocate(c, r, nullptr, 8);
+    return;
+  }
   if (r != nullptr && r->kind == IR_VREGTYPE_REG && isWord(r) && !x86CallReturnsFloat(in.sym)) {
     RegClass* c = intClass();
     c->ops.assign(c, kEax, r, nullptr);
@@ -724,7 +851,157 @@ bool flushLoadRes(const TacInstr& in) {
   return true;
 }
 
+// ---- floating point on the x87 stack ---------------------------------------------------
+
+// A float operand the x87 forms read in place: a value on the stack, a
+// REG value in its slot, a variable, an element or a constant.
+bool floatOperand(const IrVreg* v) {
+  if (!isFloatValue(v) || !addressable(v) || v->kind == IR_VREGTYPE_OFS)
+    return false;
+  return v->kind != IR_VREGTYPE_REG || onStack(v) || x86IsSlotted(v);
+}
+
+// The memory text of a float operand that is not on the stack.
+std::string floatMem(const IrVreg* v) {
+  if (v->kind == IR_VREGTYPE_IMM)
+    return floatWord(v) + ("[" + x86FloatConstText(irVregImmF(v), v->dtype) + "]");
+  if (v->kind == IR_VREGTYPE_REG)
+    return floatSlot(v);
+  return floatWord(v) + address(v);
+}
+
+// The result on top of the stack holding the operand's value: the
+// operand's own stack register when it dies here, else a pushed copy.
+void floatResult(IrVreg* result, IrVreg* from) {
+  RegClass* c = floatClass();
+  if (result == from && onStack(result)) {
+    floatToTop(result);
+    return;
+  }
+  if (onStack(result))
+    dropFloat(result);
+  if (onStack(from) && from->lastUse <= tac.current) {
+    floatToTop(from);
+    c->ops.setOwner(c, from->regNum, result, nullptr);
+    result->regNum = from->regNum;
+    from->regNum = -1;
+    c->pinned |= uint64_t{1} << result->regNum;
+    return;
+  }
+  result->regNum = c->ops.allocate(c, result, nullptr, 8);
+  c->pinned |= uint64_t{1} << result->regNum;
+  if (onStack(from))
+    x86WriteInsn("fld " + st(stPos(from) - 1));
+  else
+    x86WriteInsn("fld " + floatMem(from));
+}
+
+bool flushFloatBop(const TacInstr& in) {
+  const char* mnemonic = nullptr;
+  const char* reversed = nullptr;
+  switch (in.op) {
+    case AST_OP_ADD: mnemonic = reversed = "fadd "; break;
+    case AST_OP_SUB: mnemonic = "fsub ", reversed = "fsubr "; break;
+    case AST_OP_MUL: mnemonic = reversed = "fmul "; break;
+    case AST_OP_DIV: mnemonic = "fdiv ", reversed = "fdivr "; break;
+    default: return false;
+  }
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (in.sym != nullptr || !isFloatResult(r) || !floatOperand(a) || !floatOperand(b))
+    return false;
+  // A dying stack operand on the right gives the result its register and
+  // the reversed form computes into it: no exchange when it is on top.
+  auto dying = [](const IrVreg* v) { return onStack(v) && v->lastUse <= tac.current; };
+  if (a != b && b != r && dying(b) && (!dying(a) || (stPos(b) == 0 && stPos(a) != 0))) {
+    std::swap(a, b);
+    mnemonic = reversed;
+  }
+  ensureIndex(a);
+  ensureIndex(b);
+  floatResult(r, a);
+  std::string second;
+  if (b == a || b == r)
+    second = "st(0), st(0)";
+  else if (onStack(b))
+    second = "st(0), " + st(stPos(b));
+  else
+    second = floatMem(b);
+  x86WriteInsn(mnemonic + second);
+  return true;
+}
+
+bool flushFloatUop(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* r = in.r;
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_ABS) || !isFloatResult(r) || !floatOperand(a))
+    return false;
+  ensureIndex(a);
+  floatResult(r, a);
+  x86WriteInsn(in.op == AST_OP_NEG ? "fchs" : "fabs");
+  return true;
+}
+
+// dst = src between floats of one size.
+bool flushFloatMove(IrVreg* dst, IrVreg* src) {
+  if (!isFloatValue(dst) || !floatOperand(src) || symTypeInfo(dst->dtype).size != symTypeInfo(src->dtype).size)
+    return false;
+  if (dst->kind == IR_VREGTYPE_REG) {
+    ensureIndex(src);
+    floatResult(dst, src);
+    return true;
+  }
+  // Into memory from the stack; a copy between memory operands keeps the
+  // bits and goes through the integer registers.
+  if (!onStack(src) || !addressable(dst) || dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
+    return false;
+  ensureIndex(dst);
+  floatToTop(src);
+  if (src->lastUse <= tac.current) {
+    x86WriteInsn(std::string("fstp ") + floatWord(dst) + address(dst));
+    RegClass* c = floatClass();
+    c->ops.free(c, src->regNum);
+    src->regNum = -1;
+  } else {
+    x86WriteInsn(std::string("fst ") + floatWord(dst) + address(dst));
+  }
+  return true;
+}
+
+// A float from a signed 4-byte integer.
+bool flushFloatFromWord(IrVreg* dst, IrVreg* src) {
+  if (!isFloatResult(dst) || !wordOperand(src) || !isSignedWord(src) || src->kind == IR_VREGTYPE_IMM ||
+      src->kind == IR_VREGTYPE_OFS || (src->kind == IR_VREGTYPE_REG && !inReg(src) && !x86IsSlotted(src)))
+    return false;
+  ensureIndex(src);
+  RegClass* c = floatClass();
+  if (onStack(dst))
+    dropFloat(dst);
+  dst->regNum = c->ops.allocate(c, dst, nullptr, 8);
+  if (inReg(src)) {
+    x86WriteInsn(std::string("push ") + kRegNames[src->regNum]);
+    x86WriteInsn("fild dword ptr [esp]");
+    x86WriteInsn("lea esp, [esp+4]");
+  } else {
+    x86WriteInsn("fild " + text(src));
+  }
+  return true;
+}
+
+bool floatForm(const TacInstr& in) {
+  switch (in.kind) {
+    case TAC_BOP: return flushFloatBop(in);
+    case TAC_UOP: return flushFloatUop(in);
+    case TAC_CONVERT: return flushFloatMove(in.a, in.b) || flushFloatFromWord(in.a, in.b);
+    case TAC_STORE: return flushFloatMove(in.a, in.b);
+    default: return false;
+  }
+}
+
 bool registerForm(const TacInstr& in) {
+  if (x87Mode() && floatForm(in))
+    return true;
   switch (in.kind) {
     case TAC_LOADRES: return flushLoadRes(in);
     case TAC_BOP: return flushBop(in);
@@ -749,7 +1026,12 @@ void flushOne(const TacInstr& in) {
       return;
     case TAC_COMMENT: x86EmitComment(in.text.c_str()); return;
     case TAC_ASM:
+      // The line may use any register: the prologue saves the preserved
+      // ones, whose values the callers keep there.
       spillAll();
+      markPreserved(kEbx);
+      markPreserved(kEsi);
+      markPreserved(kEdi);
       x86WriteText(in.text + "\n");
       return;
     case TAC_DBG: x86EmitDbgNow(in.op, in.sym, in.n, in.file); return;
@@ -761,6 +1043,8 @@ void flushOne(const TacInstr& in) {
   pinOperands(in);
   if (!registerForm(in))
     memoryForm(in);
+  if (floatClass() != nullptr)
+    floatClass()->pinned = 0;
 }
 
 void flush() {
@@ -820,6 +1104,11 @@ void tacLoadVr(int64_t r, IrVreg* v, bool) {
   // A REG vreg read in a later block than the one that made it was kept
   // across a flush: its value is gone.
   assert(v->kind != IR_VREGTYPE_REG || x86IsSlotted(v) || reinterpret_cast<uintptr_t>(v->useHead) == tac.block);
+  if (isFloatValue(v) && x87Mode()) {
+    x86WriteInsn("fld " + floatSlot(v));
+    v->regNum = r;
+    return;
+  }
   if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v))
     x86WriteInsn(std::string("mov ") + kRegNames[r] + ", dword ptr [ebp" + x86TempSlot(x86RegSlot(v)) + "]");
   v->regNum = r;
@@ -828,6 +1117,13 @@ void tacLoadVr(int64_t r, IrVreg* v, bool) {
 void tacStoreVr(IrVreg* v, IrVreg* parent) {
   if (parent != nullptr)
     v = parent;
+  if (onStack(v)) {
+    if (tacGetDistance(v) != kDead)
+      spillFloat(v);
+    else
+      dropFloat(v);
+    return;
+  }
   if (!inReg(v))
     return;
   if (tacGetDistance(v) != kDead) {
@@ -837,9 +1133,13 @@ void tacStoreVr(IrVreg* v, IrVreg* parent) {
   freeReg(v);
 }
 
-// The float values of this back end live in memory between operations; an
-// exchange request has no stack to act on.
-void tacXchgTos(int64_t) {}
+// The class brings register r to the top of the x87 stack.
+void tacXchgTos(int64_t r) {
+  RegClass* c = floatClass();
+  if (c == nullptr || c->isStack == 0 || c->stackPos[r] <= 0)
+    return;
+  x86WriteInsn("fxch " + st(c->stackPos[r]));
+}
 
 // ---- module and procedure ---------------------------------------------------------
 
