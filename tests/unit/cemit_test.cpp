@@ -569,7 +569,7 @@ const std::vector<std::string> driverCFlags = {
     "-m64", "-march=x86-64", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused", "-Wno-main",
     "-Werror-implicit-function-declaration", "-O2", "-fno-strict-aliasing", "-frounding-math",
     "-fno-math-errno", "-fwrapv", "-fno-exceptions", "-fno-asynchronous-unwind-tables", "-funwind-tables",
-    "-Wno-format", "-Wno-builtin-declaration-mismatch", "-masm=intel", "-Werror",
+    "-Wno-format", "-Wno-missing-braces", "-Wno-builtin-declaration-mismatch", "-masm=intel", "-Werror",
 };
 
 class CEmitModuleTest : public CEmitTest {
@@ -825,7 +825,7 @@ TEST_F(CEmitModuleTest, TypesAreDeclaredBeforeUseAndTheirSizesChecked) {
   EXPECT_NE(text.find("\tuint8 NAME[9];\n\tint16 ROW[3];\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\tint32 L __attribute__((packed, aligned(1)));\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\tint8 C;\n\tint32 L"), std::string::npos) << text;
-  EXPECT_NE(text.find("struct $BITS {\n\tuint8 __zq_struct_body[8];\n};\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("struct $BITS {\n\tuint8 __zq_struct_body[8] __attribute__((aligned(4)));\n};\n"), std::string::npos) << text;
   EXPECT_NE(text.find("struct $PK INNER __attribute__((aligned(4)));"), std::string::npos) << text;
   EXPECT_NE(text.find("typedef int64 $COLOR;"), std::string::npos) << text;
   EXPECT_EQ(text.find("#define __ZQ_STATIC_ASSERT"), text.rfind("#define __ZQ_STATIC_ASSERT"));

@@ -689,13 +689,13 @@ TEST(DriverBuildArgs, CompilerAndAssemblerLines) {
       {{"-O", "2", "src/a.bas"},
        "-m64 -march=x86-64 -fno-pie -S -nostdlib -nostdinc -Wall -Wno-unused -Wno-misleading-indentation -Wno-main "
        "-Werror-implicit-function-declaration -O2 -fno-strict-aliasing -frounding-math -fno-math-errno "
-       "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -funwind-tables -Wno-format -Wno-builtin-declaration-mismatch -masm=intel "
+       "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -funwind-tables -Wno-format -Wno-missing-braces -Wno-builtin-declaration-mismatch -masm=intel "
        "src/a.c -o src/a.asm",
        "--64 --strip-local-absolute src/a.asm -o src/a.o"},
       {{"-target", "linux-x86", "-gen", "gcc", "-g", "-asm", "att", "-Wc", "-DX,-DY", "a.bas"},
        "-m32 -march=i686 -fno-pie -S -nostdlib -nostdinc -Wall -Wno-unused -Wno-misleading-indentation -Wno-main "
        "-Werror-implicit-function-declaration -O0 -fno-strict-aliasing -frounding-math -fno-math-errno "
-       "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -Wno-format -Wno-builtin-declaration-mismatch -g "
+       "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -Wno-format -Wno-missing-braces -Wno-builtin-declaration-mismatch -g "
        "a.c -o a.asm -DX -DY",
        "--32 a.asm -o a.o"},
       {{"-gen", "llvm", "-dll", "-pic", "-O", "1", "a.bas"},
@@ -704,7 +704,7 @@ TEST(DriverBuildArgs, CompilerAndAssemblerLines) {
        "-c -nostdlib -nostdinc -Wall -Wno-unused-label -Wno-unused-function -Wno-unused-variable "
        "-Wno-warn-absolute-paths -s ASYNCIFY=1 -s RETAIN_COMPILER_SETTINGS=1 -Wno-main "
        "-Werror-implicit-function-declaration -fno-strict-aliasing -fno-math-errno -fwrapv "
-       "-fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -Wno-format a.c -o a.o",
+       "-fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -Wno-format -Wno-missing-braces a.c -o a.o",
        ""},
   };
   for (const Case& c : cases) {

@@ -57,6 +57,9 @@ void cArgs(DrvArgs& args, bool js) {
   bool unwind = cfgGetOption(CFG_OPT_UNWINDINFO) || is64BitFamily(family);
   args.emplace_back(unwind ? "-funwind-tables" : "-fno-unwind-tables");
   args.emplace_back("-Wno-format");
+  // Initialisers of records with unions leave the union's braces to C's
+  // brace elision, which places each value where the record's layout has it.
+  args.emplace_back("-Wno-missing-braces");
   // A program's own EXTERN "C" declaration of printf or strlen uses the
   // language's types, never the C headers' spelling: not the user's warning.
   if (!js) args.emplace_back("-Wno-builtin-declaration-mismatch");

@@ -153,8 +153,14 @@ bool parseInitUdtValue(InitializerCtx& ctx) {
       break;
     }
     firstElement = false;
-    Symbol* nextField = symUdtNextField(field);
-    while (nextField && nextField->symClass != SYM_FIELD) nextField = symUdtNextField(nextField);
+    // A union takes one value, for its first member; the next value goes to
+    // what follows the union. Bitfields share their container's offset.
+    Symbol* nextField = symUdtNextLayoutField(field);
+    if (field->var.bits == 0)
+      while (nextField && (nextField->symClass != SYM_FIELD ||
+                           base + nextField->offset < astTypeIniOffset(ctx.tree)))
+        nextField = symUdtNextLayoutField(nextField);
+    while (nextField && nextField->symClass != SYM_FIELD) nextField = symUdtNextLayoutField(nextField);
     field = nextField;
     if (lexPeekTokenId(0) != ',') break;
     if (saved.nesting != 0 && !field) break;

@@ -268,12 +268,37 @@ void symUdtInsertNested(Symbol* parent, Symbol* nested) {
     parent->udt.udtFlags |= nested->udt.udtFlags & UDT_HASBITFIELD;
 }
 
+namespace {
+
+// The member of union u that holds field (the field itself or the nested
+// type around it), null when the field lies outside u.
+const Symbol* unionBranch(const Symbol* field, const Symbol* u) {
+    const Symbol* node = field;
+    for (const Symbol* owner = field->parent; owner; owner = owner->udt.anonParent) {
+        if (owner == u) return node;
+        node = owner;
+    }
+    return nullptr;
+}
+
+// Whether f belongs to another member of a union holding field.
+bool inOtherUnionMember(const Symbol* f, const Symbol* field) {
+    for (const Symbol* u = field->parent; u; u = u->udt.anonParent) {
+        if (!(u->udt.udtFlags & UDT_UNION)) continue;
+        const Symbol* branch = unionBranch(f, u);
+        if (branch && branch != unionBranch(field, u)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 Symbol* symUdtNextLayoutField(const Symbol* field) {
     Symbol* f = symUdtNextField(field);
     if (!(field->stats & SYM_STATS_INUNION)) return f;
-    // Fields of one union share its start; skip the rest of that run.
-    while (f && (f->stats & SYM_STATS_INUNION) && f->offset == field->offset && f->parent == field->parent)
-        f = symUdtNextField(f);
+    // Only the first member of a union is laid out; skip the others, nested
+    // types included.
+    while (f && (f->stats & SYM_STATS_INUNION) && inOtherUnionMember(f, field)) f = symUdtNextField(f);
     return f;
 }
 

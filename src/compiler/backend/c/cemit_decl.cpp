@@ -3,6 +3,9 @@
 // variables, static initialisers and the compile-time information block.
 // The passes declare every shared variable before any initialiser can take
 // its address.
+#include <algorithm>
+#include <cstring>
+
 #include "cemit.h"
 #include "cfg.h"
 #include "text.h"
@@ -54,6 +57,31 @@ std::string paramText(Symbol* param, bool withName) {
 void iniSeparator() {
   if (cEmitCtx.iniNesting > 0)
     cEmitCtx.iniText += ", ";
+}
+
+// A record with bitfields is declared as an opaque byte array, so its
+// initialiser is laid out byte by byte, in the order and with the gaps the
+// front end gives, and written as that array's initialiser.
+struct ByteIni {
+  bool active = false;
+  int64_t depth = 0;   // iniNesting that closes the record
+  int64_t length = 0;  // the record's size
+  std::string bytes;
+};
+ByteIni byteIni;
+
+Symbol* iniRecordOf(Symbol* sym, int64_t isArray) {
+  if (isArray || sym == nullptr)
+    return nullptr;
+  Symbol* udt = sym->symClass == SYM_STRUCT ? sym : sym->subtype;
+  if (udt == nullptr || udt->symClass != SYM_STRUCT || dtypeIsPtr(sym->dtype))
+    return nullptr;
+  return udt;
+}
+
+void bytesAppendInt(uint64_t value, int64_t size) {
+  for (int64_t i = 0; i < size; i++)
+    byteIni.bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 // The value's type for an initialiser target: a reference holds a pointer.
@@ -276,6 +304,7 @@ void cEmitExportDirective(Symbol* proc) {
 void cEmitVarIniBegin(Symbol*) {
   cEmitCtx.iniText.clear();
   cEmitCtx.iniNesting = 0;
+  byteIni = ByteIni{};
 }
 
 void cEmitVarIniEnd(Symbol* var) {
@@ -288,12 +317,30 @@ void cEmitVarIniI(Symbol* target, int64_t value) {
   Dtype dtype = dtypeBasePtr(target->dtype);
   if (dtype == DT_BOOLEAN && value != 0)
     value = 1;
+  if (byteIni.active) {
+    int64_t size = (target->attrib & SYM_ATTRIB_REF) ? symPointerSize() : symTypeInfo(target->dtype).size;
+    bytesAppendInt(static_cast<uint64_t>(value), size);
+    return;
+  }
   CExprNode* constant = cEmitExprNewIntConst(value, dtype);
   cEmitCtx.iniText += cEmitExprText(cEmitExprNewCast(iniTargetType(target), target->subtype, constant), false);
   iniSeparator();
 }
 
 void cEmitVarIniF(Symbol* target, double value) {
+  if (byteIni.active) {
+    if (dtypeBasePtr(target->dtype) == DT_SINGLE) {
+      float single = static_cast<float>(value);
+      uint32_t bits = 0;
+      std::memcpy(&bits, &single, sizeof bits);
+      bytesAppendInt(bits, 4);
+    } else {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &value, sizeof bits);
+      bytesAppendInt(bits, 8);
+    }
+    return;
+  }
   CExprNode* constant = cEmitExprNewFloatConst(value, dtypeBasePtr(target->dtype));
   cEmitCtx.iniText += cEmitExprText(cEmitExprNewCast(iniTargetType(target), target->subtype, constant), false);
   iniSeparator();
@@ -311,6 +358,11 @@ void cEmitVarIniStr(int64_t room, const char* literal, int64_t length) {
   int64_t count = std::min<int64_t>(std::min(room, length), decoded);
   if (count < 0)
     count = 0;
+  if (byteIni.active) {
+    byteIni.bytes.append(bytes, static_cast<size_t>(count));
+    byteIni.bytes.append(static_cast<size_t>(std::max<int64_t>(room + 1 - count, 1)), '\0');
+    return;
+  }
   cEmitStrLiteral(cEmitCtx.iniText, std::string_view(bytes, static_cast<size_t>(count)), count + 1);
   iniSeparator();
 }
@@ -321,6 +373,12 @@ void cEmitVarIniWstr(int64_t room, const char16_t* literal, int64_t length) {
   int64_t count = std::min<int64_t>(std::min(room, length), decoded);
   static const char hex[] = "0123456789ABCDEF";
   int digits = static_cast<int>(2 * symWcharSize());
+  if (byteIni.active) {
+    count = std::max<int64_t>(count, 0);
+    for (int64_t i = 0; i <= std::max(room, count); i++)
+      bytesAppendInt(i < count ? static_cast<uint32_t>(chars[i]) : 0u, symWcharSize());
+    return;
+  }
   std::string& out = cEmitCtx.iniText;
   out += "{ ";
   for (int64_t i = 0; i < count; i++) {
@@ -341,15 +399,42 @@ void cEmitVarIniWstr(int64_t room, const char16_t* literal, int64_t length) {
   iniSeparator();
 }
 
-void cEmitVarIniPad(int64_t) {}
+void cEmitVarIniPad(int64_t bytes) {
+  if (byteIni.active && bytes > 0)
+    byteIni.bytes.append(static_cast<size_t>(bytes), '\0');
+}
 
-void cEmitVarIniScopeBegin(Symbol*, int64_t) {
+void cEmitVarIniScopeBegin(Symbol* sym, int64_t isArray) {
   cEmitCtx.iniNesting++;
+  if (byteIni.active)
+    return;
   cEmitCtx.iniText += "{ ";
+  Symbol* udt = iniRecordOf(sym, isArray);
+  if (udt != nullptr && (udt->udt.udtFlags & UDT_HASBITFIELD)) {
+    byteIni.active = true;
+    byteIni.depth = cEmitCtx.iniNesting;
+    byteIni.length = udt->length;
+    byteIni.bytes.clear();
+  }
 }
 
 void cEmitVarIniScopeEnd() {
   std::string& text = cEmitCtx.iniText;
+  if (byteIni.active) {
+    if (cEmitCtx.iniNesting-- != byteIni.depth)
+      return;
+    byteIni.active = false;
+    int64_t n = std::min<int64_t>(byteIni.length, static_cast<int64_t>(byteIni.bytes.size()));
+    text += "{ ";
+    for (int64_t i = 0; i < n; i++) {
+      if (i > 0)
+        text += ", ";
+      text += std::to_string(static_cast<unsigned char>(byteIni.bytes[static_cast<size_t>(i)]));
+    }
+    text += " } }";
+    iniSeparator();
+    return;
+  }
   if (text.size() >= 2 && text.compare(text.size() - 2, 2, ", ") == 0)
     text.resize(text.size() - 2);
   text += " }";

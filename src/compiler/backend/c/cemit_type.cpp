@@ -232,7 +232,15 @@ void cEmitStructDecl(Symbol* udt, bool throughPointer) {
     cEmitLine(head + cEmitUdtName(udt) + " {", true);
     cEmitIndentInc();
     if (bitfields) {
-      cEmitLine("uint8 __zq_struct_body[" + std::to_string(udt->length) + "];", true);
+      // The body keeps the record's alignment, so records holding it lay
+      // it out where the other back ends do.
+      int64_t align = symCalcTypeAlign(DT_STRUCT, udt);
+      if (udt->udt.packing > 0 && udt->udt.packing < align)
+        align = udt->udt.packing;
+      std::string body = "uint8 __zq_struct_body[" + std::to_string(udt->length) + "]";
+      if (align > 1)
+        body += " __attribute__((aligned(" + std::to_string(align) + ")))";
+      cEmitLine(body + ";", true);
     } else {
       for (Symbol* field = symUdtFirstField(udt); field != nullptr; field = symUdtNextField(field)) {
         enterFieldGroup(udt, field);
