@@ -1773,4 +1773,122 @@ TEST_F(TreeTest, BoundQueriesFoldWhenTheBoundsAreKnown) {
   for (AstNode* n : {lo, hi, runtime}) astDeleteTree(n);
 }
 
+
+// ---- vectoriser --------------------------------------------------------------------
+
+// Records a (VAR of a record), their fields at byte offsets, and runs of
+// assignments between them, built as the parser leaves them.
+struct VecTrees {
+  FakeVar a{DT_STRUCT, "A"}, b{DT_STRUCT, "B"}, c{DT_STRUCT, "C"};
+  FakeVar k{DT_SINGLE, "K"};
+  FakeVar fs{DT_SINGLE, "S"}, fd{DT_DOUBLE, "D"};
+  VecTrees() { fs.sym.symClass = fd.sym.symClass = SYM_FIELD; }
+
+  AstNode* field(FakeVar& rec, int64_t offset, Dtype t) {
+    AstNode* n = astNewNode(AST_NODECLASS_FIELD, t, nullptr);
+    n->sym = t == DT_DOUBLE ? &fd.sym : &fs.sym;
+    n->left = astNewVar(&rec.sym, offset, t, nullptr);
+    return n;
+  }
+  static AstNode* bop(int64_t op, AstNode* l, AstNode* r) {
+    AstNode* n = astNewNode(AST_NODECLASS_BOP, l->dtype, nullptr);
+    n->w1.i = op;
+    n->w2.i = AST_OPOPT_ALLOCRES;
+    n->left = l;
+    n->right = r;
+    return n;
+  }
+  static AstNode* assign(AstNode* dst, AstNode* value) {
+    AstNode* n = astNewNode(AST_NODECLASS_ASSIGN, dst->dtype, nullptr);
+    n->left = dst;
+    n->right = value;
+    return n;
+  }
+  // a.f = b.f + c.f for the field at lane i (size bytes each)
+  AstNode* sum(int64_t i, Dtype t, int64_t size) {
+    return assign(field(a, i * size, t), bop(AST_OP_ADD, field(b, i * size, t), field(c, i * size, t)));
+  }
+};
+
+// The statements' lane counts after the vectoriser: "nop" for a statement
+// merged away, "wN" for an assignment of N lanes (w0 scalar), "x" otherwise.
+std::string vectorised(std::vector<AstNode*> body, int64_t level) {
+  for (size_t i = 0; i < body.size(); i++) {
+    body[i]->prev = i > 0 ? body[i - 1] : nullptr;
+    body[i]->next = i + 1 < body.size() ? body[i + 1] : nullptr;
+  }
+  cfgSetOption(CFG_OPT_VECTORIZE, level);
+  astVectorize(body[0]);
+  std::string text;
+  for (AstNode* n : body) {
+    if (!text.empty()) text += " ";
+    if (n->cls == AST_NODECLASS_NOP)
+      text += "nop";
+    else if (n->cls == AST_NODECLASS_ASSIGN)
+      text += "w" + std::to_string(n->vectorWidth);
+    else
+      text += "x";
+  }
+  return text;
+}
+
+TEST_F(TreeTest, VectoriserMergesRunsOfAdjacentStores) {
+  VecTrees t;
+  // four singles, then a fifth store elsewhere starts a run of its own
+  EXPECT_EQ(vectorised({t.sum(0, DT_SINGLE, 4), t.sum(1, DT_SINGLE, 4), t.sum(2, DT_SINGLE, 4),
+                        t.sum(3, DT_SINGLE, 4), t.assign(t.field(t.b, 0, DT_SINGLE), t.field(t.c, 0, DT_SINGLE))},
+                       1),
+            "w4 nop nop nop w0");
+  // doubles stop after two lanes
+  EXPECT_EQ(vectorised({t.sum(0, DT_DOUBLE, 8), t.sum(1, DT_DOUBLE, 8), t.sum(2, DT_DOUBLE, 8)}, 1), "w2 nop w0");
+  // a gap of one field, and a statement between two mergeable ones
+  EXPECT_EQ(vectorised({t.sum(0, DT_SINGLE, 4), t.sum(2, DT_SINGLE, 4)}, 1), "w0 w0");
+  EXPECT_EQ(vectorised({t.sum(0, DT_SINGLE, 4), astNewLabel(symAddLabelAnon(), -1), t.sum(1, DT_SINGLE, 4)}, 1),
+            "w0 x w0");
+  AstNode* debugMark = astNewNode(AST_NODECLASS_DBG, 0, nullptr);
+  EXPECT_EQ(vectorised({t.sum(0, DT_SINGLE, 4), debugMark, t.sum(1, DT_SINGLE, 4)}, 1), "w2 x nop");
+  // the second lane reads what the first writes: a.x = a.w + c.x : a.y = a.x + c.y
+  EXPECT_EQ(vectorised({t.assign(t.field(t.a, 0, DT_SINGLE),
+                                 VecTrees::bop(AST_OP_ADD, t.field(t.a, 12, DT_SINGLE), t.field(t.c, 0, DT_SINGLE))),
+                        t.assign(t.field(t.a, 4, DT_SINGLE),
+                                 VecTrees::bop(AST_OP_ADD, t.field(t.a, 0, DT_SINGLE), t.field(t.c, 4, DT_SINGLE)))},
+                       1),
+            "w0 w0");
+}
+
+TEST_F(TreeTest, VectoriserReplicatesScalarsAndAddsLanes) {
+  VecTrees t;
+  // a.x = b.x * k : a.y = b.y * k replicates k into two lanes
+  AstNode* first =
+      t.assign(t.field(t.a, 0, DT_SINGLE), VecTrees::bop(AST_OP_MUL, t.field(t.b, 0, DT_SINGLE), t.k.var()));
+  EXPECT_EQ(vectorised({first, t.assign(t.field(t.a, 4, DT_SINGLE),
+                                        VecTrees::bop(AST_OP_MUL, t.field(t.b, 4, DT_SINGLE), t.k.var()))},
+                       1),
+            "w2 nop");
+  AstNode* k = first->right->right;
+  ASSERT_EQ(k->cls, AST_NODECLASS_UOP);
+  EXPECT_EQ(k->w1.i, AST_OP_SWZREP);
+  EXPECT_EQ(k->vectorWidth, 2);
+  EXPECT_EQ(k->left->cls, AST_NODECLASS_VAR);
+  EXPECT_EQ(first->right->left->vectorWidth, 2);
+
+  // level 2: d = b.x * c.x + b.y * c.y + b.z * c.z is a lane sum of a 3-lane product
+  auto product = [&](int64_t i) {
+    return VecTrees::bop(AST_OP_MUL, t.field(t.b, i * 4, DT_SINGLE), t.field(t.c, i * 4, DT_SINGLE));
+  };
+  AstNode* dot = t.assign(t.k.var(), VecTrees::bop(AST_OP_ADD, VecTrees::bop(AST_OP_ADD, product(0), product(1)),
+                                                  product(2)));
+  EXPECT_EQ(vectorised({dot}, 2), "w0");
+  AstNode* hadd = dot->right;
+  ASSERT_EQ(hadd->cls, AST_NODECLASS_UOP);
+  EXPECT_EQ(hadd->w1.i, AST_OP_HADD);
+  EXPECT_EQ(hadd->vectorWidth, 3);
+  EXPECT_EQ(hadd->left->w1.i, AST_OP_MUL);
+  EXPECT_EQ(hadd->left->vectorWidth, 3);
+  // at level 1 the sum stays scalar
+  AstNode* plain = t.assign(t.k.var(), VecTrees::bop(AST_OP_ADD, product(0), product(1)));
+  EXPECT_EQ(vectorised({plain}, 1), "w0");
+  EXPECT_EQ(plain->right->cls, AST_NODECLASS_BOP);
+}
+
 }  // namespace

@@ -167,6 +167,11 @@ TEST(CEmitLiterals, FloatSpecialValues) {
   EXPECT_EQ(cEmitFloatLiteralOf(nan, false), "__builtin_nan( \"\" )");
   EXPECT_EQ(cEmitFloatLiteralOf(-nan, true), "(-__builtin_nanf( \"\" ))");
   EXPECT_EQ(cEmitFloatLiteralOf(1.5, true).back(), 'f');
+  // A SINGLE folded past float's range is written as the float it becomes.
+  EXPECT_EQ(cEmitFloatLiteralOf(1e39, true), "__builtin_inff()");
+  EXPECT_EQ(cEmitFloatLiteralOf(-1e39, true), "(-__builtin_inff())");
+  EXPECT_EQ(cEmitFloatLiteralOf(1e-60, true), cEmitFloatLiteralOf(0.0, true));
+  EXPECT_NE(cEmitFloatLiteralOf(1e39, false), "__builtin_inf()");
 }
 
 TEST(CEmitLiterals, Strings) {

@@ -242,14 +242,12 @@ struct Location {
 // The memory a FIELD/VAR/IDX/DEREF chain designates, or false for a value.
 bool locationOf(const AstNode* n, Location& loc) {
   n = skipWrappers(const_cast<AstNode*>(n), false);
-  int64_t offset = 0;
   while (isNode(n, AST_NODECLASS_FIELD)) n = n->left;
   if (!n) return false;
   if (n->cls != AST_NODECLASS_VAR && n->cls != AST_NODECLASS_IDX && n->cls != AST_NODECLASS_DEREF) return false;
-  offset += n->w1.i;
   loc.kind = n->cls;
   loc.at = n;
-  loc.offset = offset;
+  loc.offset = n->w1.i;
   return true;
 }
 
@@ -266,7 +264,8 @@ bool mayAlias(const Location& w, int64_t wEnd, const AstNode* read) {
   if (sameBase(w, r)) return size <= 0 || (r.offset < wEnd && w.offset < r.offset + size);
   // Through a pointer any float may be one of the written lanes; a named
   // location is reached only by its own name or through a pointer.
-  if (w.kind == AST_NODECLASS_DEREF || r.kind == AST_NODECLASS_DEREF) return isVecFloat(read->dtype);
+  if (w.kind == AST_NODECLASS_DEREF || r.kind == AST_NODECLASS_DEREF)
+    return !dtypeIsPtr(read->dtype) && isVecFloat(read->dtype);
   return w.at->sym == r.at->sym;
 }
 

@@ -27,6 +27,10 @@ std::string cEmitIntLiteralOf(int64_t value, int64_t size, bool isSigned) {
 
 
 std::string cEmitFloatLiteralOf(double value, bool isSingle) {
+  // A SINGLE folded in double precision can lie outside float's range: as a
+  // float it is infinite or zero, and C must not see the wider value.
+  if (isSingle)
+    value = static_cast<double>(static_cast<float>(value));
   uint32_t high = static_cast<uint32_t>(std::bit_cast<uint64_t>(value) >> 32);
   bool negative = static_cast<int32_t>(high) < 0;
   if (high == 0x7FF00000u || high == 0xFFF00000u) {

@@ -162,7 +162,7 @@ void x86Load32(const std::string& reg, IrVreg* v);
 void x86Store32(IrVreg* v, const std::string& reg);
 
 // ---------------------------------------------------------------------------
-// x86_sse.cpp: vector values in SSE mode
+// x86_sse.cpp: SSE mode: vector values and the scalar forms
 
 bool x86SseIsVector(const IrVreg* a, const IrVreg* b);
 void x86SseVectorBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result);

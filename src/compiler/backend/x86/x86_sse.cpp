@@ -1,7 +1,10 @@
-// Vector forms of SSE mode: values the vectoriser merged into 2 to 4 lanes
-// (2 for double) are moved whole between memory and xmm0/xmm1, computed
-// with the packed instructions and stored lane by lane where a store must
-// not touch the bytes after the last lane. xmm7 is the scratch register.
+// The SSE forms of the 32-bit back end (-fpu sse). Values the vectoriser
+// merged into 2 to 4 lanes (2 for double) are moved whole between memory
+// and xmm0/xmm1, computed with the packed instructions and stored lane by
+// lane where a store must not touch the bytes after the last lane; the
+// scalar forms (sign operations, rounding, conversions, fast-mode sine and
+// cosine) work on xmm0. xmm7 is the scratch register; operands come from
+// memory and results go back there, as for the other memory-form writers.
 #include <bit>
 
 #include "ast.h"
