@@ -37,6 +37,8 @@ protected:
         cfgSetOption(CFG_OPT_BACKEND, backend);
         cfgSetOption(CFG_OPT_LANG, lang);
         diagInit();
+        // Only the symbol table: no hooks left by a test that wired the tree layer.
+        symHooks = SymHooks{};
         symInit(true);
         started = true;
     }

@@ -108,6 +108,9 @@ void astProcListInit() {
 }
 
 void astProcListEnd() {
+  // The symbol table outlives this module: it must not call into it.
+  symHooks.addResultDecl = nullptr;
+  symHooks.arrayDescTypeIni = nullptr;
   ast.globCtorCount = ast.globDtorCount = 0;
   listEnd(&ast.globInstPool);
   ast.procHead = ast.procTail = ast.curProc = nullptr;
