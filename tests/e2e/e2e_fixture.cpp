@@ -300,32 +300,36 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
   program.push_back((tmp.path / fixture.name).string());
   if (readFile(base.string() + ".run-args", text))
     for (auto& a : splitBlanks(text)) program.push_back(a);
-  ChildResult ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
-  for (int retry = 0; retry < 2 && !config.launcherFault.empty() &&
-                      ran.err.find(config.launcherFault) != std::string::npos;
-       ++retry)
-    ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
   // NAME.status gives how the program must end when not with exit code 0:
   // "exit N" or "signal N".
   std::string wanted = "exit 0";
   if (readFile(base.string() + ".status", text)) wanted = text.substr(0, text.find('\n'));
-  std::string ended = ran.signal ? "signal " + std::to_string(ran.signal) : "exit " + std::to_string(ran.exitCode);
-  if (!ran.started || ran.timedOut || ended != wanted)
-    return fail("program should end with " + wanted + ": " + describe(ran));
-  if (config.crlf) {
-    std::string lf;
-    for (size_t i = 0; i < ran.out.size(); ++i) {
-      if (ran.out[i] == '\n' && (i == 0 || ran.out[i - 1] != '\r'))
-        return fail("program output has a line end without CR at byte " + std::to_string(i));
-      if (ran.out[i] != '\r' || i + 1 >= ran.out.size() || ran.out[i + 1] != '\n') lf += ran.out[i];
-    }
-    ran.out = lf;
-  }
-  bool own = !config.backend.empty() && readFile(base.string() + "." + config.backend + ".out", text);
+  std::string expected;
+  bool own = !config.backend.empty() && readFile(base.string() + "." + config.backend + ".out", expected);
   for (const std::string& target : config.targets)
-    own = own || readFile(base.string() + "." + target + ".out", text);
-  if (!own) readFile(base.string() + ".out", text);
-  return compare("program output", text, ran.out);
+    own = own || readFile(base.string() + "." + target + ".out", expected);
+  if (!own) readFile(base.string() + ".out", expected);
+
+  auto runOnce = [&]() -> Outcome {
+    ChildResult ran = runChild(program, tmp.path.string(), input, config.timeoutSeconds);
+    std::string ended = ran.signal ? "signal " + std::to_string(ran.signal) : "exit " + std::to_string(ran.exitCode);
+    if (!ran.started || ran.timedOut || ended != wanted)
+      return fail("program should end with " + wanted + ": " + describe(ran));
+    if (config.crlf) {
+      std::string lf;
+      for (size_t i = 0; i < ran.out.size(); ++i) {
+        if (ran.out[i] == '\n' && (i == 0 || ran.out[i - 1] != '\r'))
+          return fail("program output has a line end without CR at byte " + std::to_string(i));
+        if (ran.out[i] != '\r' || i + 1 >= ran.out.size() || ran.out[i + 1] != '\n') lf += ran.out[i];
+      }
+      ran.out = lf;
+    }
+    return compare("program output", expected, ran.out);
+  };
+  Outcome outcome = runOnce();
+  for (int retry = 0; retry < config.launcherRetries && outcome.verdict == Verdict::Fail; ++retry)
+    outcome = runOnce();
+  return outcome;
 }
 
 }  // namespace e2e

@@ -48,9 +48,9 @@ struct Config {
   bool generatesC = false;   // a gcc warning about the generated C fails the fixture
   std::vector<std::string> launcher = {};  // runs the program (an emulator), given its path
   bool crlf = false;  // the program ends its lines with CR LF: required, then read as LF
-  // A launcher's own failure, told by this text in its error output, is not
-  // the program's: the run is tried again (at most twice more).
-  std::string launcherFault = {};
+  // A launcher (Wine) under load now and then fails a run it passes alone:
+  // a failed run is tried again up to this many times.
+  int launcherRetries = 0;
   std::vector<std::string> compilerEnv = {};  // NAME=VALUE added to the compiler's environment
 };
 

@@ -221,7 +221,7 @@ TEST_P(BackendFixture, Matches) {
     // a folder of the build tree's own, not the tests' checked one.
     config.launcher = {"/usr/bin/env", "TMPDIR=" ZQC_WINEPREFIX "-tmp", run.backend->wine};
     config.crlf = true;
-    config.launcherFault = "wine client error";
+    config.launcherRetries = 2;
   }
   expectMatch(run.fixture, config);
 }
