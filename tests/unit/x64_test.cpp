@@ -195,6 +195,11 @@ const char* c_vformat(const char* fmt, va_list* ap) {
   vsnprintf(buf, sizeof buf, fmt, *ap);
   return buf;
 }
+
+// A field off its natural alignment sends the record to memory.
+typedef struct __attribute__((packed)) { char a; int b; } PK;
+int c_take_pk(PK p) { return p.a * 1000 + p.b; }
+PK c_give_pk(int x) { PK p = {(char)x, x * 3}; return p; }
 )C";
 
 const char* const abiBas = R"B(TYPE LL
@@ -365,6 +370,16 @@ SUB show CDECL (BYVAL fmt AS ZSTRING PTR, ...)
 END SUB
 show("%d %s %.2f %d %d %d %d %.1f %.3f %.1f %.1f %.1f %.1f %.1f %.1f", 1, "two", 3.0, 4, 5, 6, 7, 8.5, 0.125, _
   1.0, 2.0, 3.0, 4.0, 5.0, 6.0)
+
+TYPE PK FIELD = 1
+  a AS BYTE
+  b AS LONG
+END TYPE
+DECLARE FUNCTION c_take_pk CDECL ALIAS "c_take_pk" (BYVAL p AS PK) AS LONG
+DECLARE FUNCTION c_give_pk CDECL ALIAS "c_give_pk" (BYVAL x AS LONG) AS PK
+DIM pk AS PK : pk.a = 7 : pk.b = 42
+DIM pk2 AS PK = c_give_pk(5)
+PRINT "packed"; c_take_pk(pk); pk2.a; pk2.b
 )B";
 
 const char* const abiExpected = R"O(many 1279 1279
@@ -380,6 +395,7 @@ saved 9765728 13753
 tail 98755 98755 90328
 list from C 454.5
 vsnprintf 1 two 3.00 4 5 6 7 8.5 0.125 1.0 2.0 3.0 4.0 5.0 6.0
+packed 7042 5 15
 )O";
 
 TEST_F(X64Program, CallsToAndFromCFollowTheAbi) {

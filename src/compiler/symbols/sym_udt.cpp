@@ -423,7 +423,9 @@ Dtype symUdtCalcResultClass(Symbol* udt) {
     if (backend == CFG_BACKEND_GCC) return DT_STRUCT;
     int64_t target = cfgGetOption(CFG_OPT_TARGET);
     if (cfgIs64Bit() && backend == CFG_BACKEND_GAS64 && (target == CFG_SYS_LINUX || target == CFG_SYS_FREEBSD)) {
-        if (udt->length > 16) return HIDDEN;
+        // A field off its natural alignment sends the record to memory, as C does.
+        int classes[2];
+        if (!symUdtSysvClassify(udt, classes)) return HIDDEN;
         switch (symUdtClassifyRegs(udt)) {
             case 1: return DT_LONGINT;
             case 2: return DT_DOUBLE;

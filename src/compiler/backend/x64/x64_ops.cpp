@@ -400,7 +400,9 @@ X64ArgClass x64ClassifyArg(Dtype dtype, const Symbol* subtype, X64ArgCounts& cou
   }
   int64_t length = symCalcLen(dtype, subtype);
   int64_t eightbytes = (length + 7) / 8;
-  int64_t regs = length <= 16 && symUdtIsPlain(subtype) ? symUdtClassifyRegs(subtype) : 0;
+  // A field off its natural alignment sends the record to memory, as C does.
+  int sysv[2];
+  int64_t regs = length <= 16 && symUdtIsPlain(subtype) && symUdtSysvClassify(subtype, sysv) ? symUdtClassifyRegs(subtype) : 0;
   int64_t kinds[2] = {regs & 3, eightbytes > 1 ? (regs >> 2) & 3 : 0};
   int64_t needInt = (kinds[0] == 1) + (kinds[1] == 1);
   int64_t needSse = (kinds[0] == 2) + (kinds[1] == 2);
