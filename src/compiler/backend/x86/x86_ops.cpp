@@ -421,9 +421,8 @@ std::string skipIntegral() {
 // Floor and truncation on the 686 without touching the control word: the
 // nearest integer r, then r - 1 where x lies below r (fcmovb), and for the
 // truncation the sign of x given back.
-void floorFast() {
-  std::string done = skipIntegral();
-  insn("sub esp, 8");
+// st(0) becomes its floor, through the 8 bytes at [esp].
+void floorTop() {
   insn("fld st(0)");
   insn("fistp qword ptr [esp]");
   insn("fild  qword ptr [esp]");
@@ -433,6 +432,12 @@ void floorFast() {
   insn("fcomip st, st(1)");
   insn("fcmovb st(0), st(1)");
   insn("fstp st(1)");
+}
+
+void floorFast() {
+  std::string done = skipIntegral();
+  insn("sub esp, 8");
+  floorTop();
   insn("add esp, 8");
   x86WriteLabel(done);
 }
@@ -442,15 +447,7 @@ void fixFast() {
   insn("sub esp, 8");
   insn("fld st(0)");
   insn("fabs");
-  insn("fld st(0)");
-  insn("fistp qword ptr [esp]");
-  insn("fild  qword ptr [esp]");
-  insn("fld1");
-  insn("fsubr st(0), st(1)");
-  insn("fxch st(2)");
-  insn("fcomip st, st(1)");
-  insn("fcmovb st(0), st(1)");
-  insn("fstp st(1)");
+  floorTop();
   // t for x >= 0 (so that FIX(0) is +0), -t below.
   insn("fldz");
   insn("fcomip st, st(2)");
@@ -517,18 +514,6 @@ bool bothSingle(IrVreg* a, IrVreg* b) {
 // ---- comparisons ---------------------------------------------------------------------
 
 bool isCompare(int32_t op) { return op >= AST_OP_EQ && op <= AST_OP_LE; }
-
-const char* condOf(int32_t op, bool sign) {
-  switch (op) {
-    case AST_OP_EQ: return "e";
-    case AST_OP_NE: return "ne";
-    case AST_OP_GT: return sign ? "g" : "a";
-    case AST_OP_GE: return sign ? "ge" : "ae";
-    case AST_OP_LT: return sign ? "l" : "b";
-    case AST_OP_LE: return sign ? "le" : "be";
-    default: return "e";
-  }
-}
 
 // reg8 = 1 or 0 from the flags: "set" cc from the 486 on; the 386 form
 // jumps around a move instead.
@@ -633,17 +618,17 @@ void int64Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) 
     insn("xor eax, ecx");
     insn("xor edx, ebx");
     insn("or eax, edx");
-    setByte(condOf(op, false), "al");
+    setByte(x86CondOf(op, false), "al");
   } else {
     std::string high = x86NewLabel();
     std::string done = x86NewLabel();
     insn("cmp edx, ebx");
     insn("jne " + high);
     insn("cmp eax, ecx");
-    setByte(condOf(op, false), "al");
+    setByte(x86CondOf(op, false), "al");
     insn("jmp " + done);
     x86WriteLabel(high);
-    setByte(condOf(op, sign), "al");
+    setByte(x86CondOf(op, sign), "al");
     x86WriteLabel(done);
   }
   insn("pop ebx");
@@ -661,10 +646,10 @@ void intCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
     insn("cmp eax, ecx");
   }
   if (label != nullptr) {
-    insn(std::string("j") + condOf(op, sign) + " " + nameOf(label));
+    insn(std::string("j") + x86CondOf(op, sign) + " " + nameOf(label));
     return;
   }
-  setByte(condOf(op, sign), "al");
+  setByte(x86CondOf(op, sign), "al");
   truthResult(dst, nullptr);
 }
 
@@ -1591,3 +1576,15 @@ std::string x86AsmLineText(AstAsmItem* first) {
 }
 
 void x86EmitVarArgOp(int32_t, IrVreg*, IrVreg*, IrVreg*) {}
+
+const char* x86CondOf(int32_t op, bool sign) {
+  switch (op) {
+    case AST_OP_EQ: return "e";
+    case AST_OP_NE: return "ne";
+    case AST_OP_GT: return sign ? "g" : "a";
+    case AST_OP_GE: return sign ? "ge" : "ae";
+    case AST_OP_LT: return sign ? "l" : "b";
+    case AST_OP_LE: return sign ? "le" : "be";
+    default: return "e";
+  }
+}

@@ -484,18 +484,6 @@ int64_t resultReg(IrVreg* result, int64_t size) {
 
 // ---- the register forms ----------------------------------------------------------
 
-const char* condOf(int32_t op, bool sign) {
-  switch (op) {
-    case AST_OP_EQ: return "e";
-    case AST_OP_NE: return "ne";
-    case AST_OP_GT: return sign ? "g" : "a";
-    case AST_OP_GE: return sign ? "ge" : "ae";
-    case AST_OP_LT: return sign ? "l" : "b";
-    case AST_OP_LE: return sign ? "le" : "be";
-    default: return "e";
-  }
-}
-
 const char* wordMnemonic(int32_t op) {
   switch (op) {
     case AST_OP_ADD: return "add";
@@ -540,7 +528,7 @@ bool flushCompare(const TacInstr& in) {
     freeIfDead(a);
     freeIfDead(b);
     spillAll();
-    x86WriteInsn(std::string("j") + condOf(in.op, sign) + " " + nameOf(in.sym));
+    x86WriteInsn(std::string("j") + x86CondOf(in.op, sign) + " " + nameOf(in.sym));
     return true;
   }
   IrVreg* r = in.r;
@@ -558,11 +546,11 @@ bool flushCompare(const TacInstr& in) {
     // The 386 form: no set-byte instruction.
     std::string done = x86NewLabel();
     x86WriteInsn(std::string("mov ") + kRegNames[d] + ", -1");
-    x86WriteInsn(std::string("j") + condOf(in.op, sign) + " " + done);
+    x86WriteInsn(std::string("j") + x86CondOf(in.op, sign) + " " + done);
     x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
     x86WriteLabel(done);
   } else {
-    x86WriteInsn(std::string("set") + condOf(in.op, sign) + " " + kByteNames[d]);
+    x86WriteInsn(std::string("set") + x86CondOf(in.op, sign) + " " + kByteNames[d]);
     x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
     x86WriteInsn(std::string("neg ") + kRegNames[d]);
   }
