@@ -230,3 +230,7 @@ void irEmitSymbolIni(Symbol* sym);
 // -1); a failed write or close removes the file and is error 26 on its
 // name, so an incomplete file never passes for a compiled module.
 void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts);
+
+// The x86 condition-code suffix of a comparison operator (signed or
+// unsigned), nullptr for any other operator.
+const char* irCondSuffix(int64_t op, bool sign);

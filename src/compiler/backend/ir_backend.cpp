@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include "ast.h"
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
@@ -72,4 +73,16 @@ void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts) {
   if (ok) return;
   ::unlink(cfgEnv.backendOutputName.c_str());
   diagErrorEx(26, cfgEnv.backendOutputName.c_str(), -1, DIAG_COMMA | DIAG_QUOTE, nullptr);
+}
+
+const char* irCondSuffix(int64_t op, bool sign) {
+  switch (op) {
+    case AST_OP_EQ: return "e";
+    case AST_OP_NE: return "ne";
+    case AST_OP_GT: return sign ? "g" : "a";
+    case AST_OP_GE: return sign ? "ge" : "ae";
+    case AST_OP_LT: return sign ? "l" : "b";
+    case AST_OP_LE: return sign ? "le" : "be";
+    default: return nullptr;
+  }
 }

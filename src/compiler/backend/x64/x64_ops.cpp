@@ -251,18 +251,6 @@ void storeXmm(IrVreg* dst, const char* xmm) {
   x64StoreReg(dst, "rax");
 }
 
-// The condition code of a compare, by operator and signedness.
-const char* condOf(int32_t op, bool sign) {
-  switch (op) {
-    case AST_OP_EQ: return "e";
-    case AST_OP_NE: return "ne";
-    case AST_OP_GT: return sign ? "g" : "a";
-    case AST_OP_GE: return sign ? "ge" : "ae";
-    case AST_OP_LT: return sign ? "l" : "b";
-    case AST_OP_LE: return sign ? "le" : "be";
-    default: return nullptr;
-  }
-}
 
 // A truth value from the flags: 0/1 for a boolean destination, -1/0 otherwise.
 void setTruth(const char* cc, IrVreg* dst) {
@@ -305,7 +293,7 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
   if (dst == a && label == nullptr)
     inPlace(a);
   const char* sfx = isSingle(type) ? "ss" : "sd";
-  if (condOf(op, false) != nullptr) {
+  if (irCondSuffix(op, false) != nullptr) {
     // An unordered compare (a NaN operand) sets ZF, PF and CF: every
     // comparison but <> is false. a < b is tested as b > a, which CF=1 fails.
     bool swap = op == AST_OP_LT || op == AST_OP_LE;
@@ -527,7 +515,7 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
   }
   PinScope pins;
   bool sign = isSignedType(a->dtype);
-  if (const char* cc = condOf(op, sign)) {
+  if (const char* cc = irCondSuffix(op, sign)) {
     std::string right = operandOf(b);
     std::string left;
     comparedVreg = X64_REG_FREE;

@@ -61,8 +61,6 @@ bool x86Debug();
 // One instruction line (a tab in front in debug mode); directives, labels
 // and literal lines go through x86WriteText as they stand.
 void x86WriteInsn(std::string_view text);
-// The condition-code suffix of a comparison operator, signed or unsigned.
-const char* x86CondOf(int32_t op, bool sign);
 void x86WriteText(std::string_view text);
 void x86WriteLabel(std::string_view name);
 void x86WriteBalign(int64_t n);

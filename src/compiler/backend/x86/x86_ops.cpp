@@ -618,17 +618,17 @@ void int64Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) 
     insn("xor eax, ecx");
     insn("xor edx, ebx");
     insn("or eax, edx");
-    setByte(x86CondOf(op, false), "al");
+    setByte(irCondSuffix(op, false), "al");
   } else {
     std::string high = x86NewLabel();
     std::string done = x86NewLabel();
     insn("cmp edx, ebx");
     insn("jne " + high);
     insn("cmp eax, ecx");
-    setByte(x86CondOf(op, false), "al");
+    setByte(irCondSuffix(op, false), "al");
     insn("jmp " + done);
     x86WriteLabel(high);
-    setByte(x86CondOf(op, sign), "al");
+    setByte(irCondSuffix(op, sign), "al");
     x86WriteLabel(done);
   }
   insn("pop ebx");
@@ -646,10 +646,10 @@ void intCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
     insn("cmp eax, ecx");
   }
   if (label != nullptr) {
-    insn(std::string("j") + x86CondOf(op, sign) + " " + nameOf(label));
+    insn(std::string("j") + irCondSuffix(op, sign) + " " + nameOf(label));
     return;
   }
-  setByte(x86CondOf(op, sign), "al");
+  setByte(irCondSuffix(op, sign), "al");
   truthResult(dst, nullptr);
 }
 
@@ -1576,15 +1576,3 @@ std::string x86AsmLineText(AstAsmItem* first) {
 }
 
 void x86EmitVarArgOp(int32_t, IrVreg*, IrVreg*, IrVreg*) {}
-
-const char* x86CondOf(int32_t op, bool sign) {
-  switch (op) {
-    case AST_OP_EQ: return "e";
-    case AST_OP_NE: return "ne";
-    case AST_OP_GT: return sign ? "g" : "a";
-    case AST_OP_GE: return sign ? "ge" : "ae";
-    case AST_OP_LT: return sign ? "l" : "b";
-    case AST_OP_LE: return sign ? "le" : "be";
-    default: return "e";
-  }
-}

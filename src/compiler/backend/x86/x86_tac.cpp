@@ -528,7 +528,7 @@ bool flushCompare(const TacInstr& in) {
     freeIfDead(a);
     freeIfDead(b);
     spillAll();
-    x86WriteInsn(std::string("j") + x86CondOf(in.op, sign) + " " + nameOf(in.sym));
+    x86WriteInsn(std::string("j") + irCondSuffix(in.op, sign) + " " + nameOf(in.sym));
     return true;
   }
   IrVreg* r = in.r;
@@ -546,11 +546,11 @@ bool flushCompare(const TacInstr& in) {
     // The 386 form: no set-byte instruction.
     std::string done = x86NewLabel();
     x86WriteInsn(std::string("mov ") + kRegNames[d] + ", -1");
-    x86WriteInsn(std::string("j") + x86CondOf(in.op, sign) + " " + done);
+    x86WriteInsn(std::string("j") + irCondSuffix(in.op, sign) + " " + done);
     x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
     x86WriteLabel(done);
   } else {
-    x86WriteInsn(std::string("set") + x86CondOf(in.op, sign) + " " + kByteNames[d]);
+    x86WriteInsn(std::string("set") + irCondSuffix(in.op, sign) + " " + kByteNames[d]);
     x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
     x86WriteInsn(std::string("neg ") + kRegNames[d]);
   }
