@@ -94,6 +94,12 @@ bool bodyIsEmpty(const AstNode* proc) {
   return true;
 }
 
+// The vectoriser serves the 32-bit back end only.
+void vectorizeIfAsked(AstNode* proc) {
+  if (cfgGetOption(CFG_OPT_VECTORIZE) > 0 && cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS)
+    astVectorize(proc->left);
+}
+
 }  // namespace
 
 void astProcListInit() {
@@ -247,8 +253,7 @@ int astProcEnd(int64_t callEnd) {
     symDeleteList(&proc->proc.localList, true);
   }
   if (!moduleLevel) leaveProcContext();
-  if (cfgGetOption(CFG_OPT_VECTORIZE) > 0 && cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS)
-    astVectorize(node->left);
+  vectorizeIfAsked(node);
 
   if (lower) {
     if (moduleLevel)
@@ -355,8 +360,7 @@ void astLoadProc(AstNode* node, int64_t emit) {
 
   symDeleteList(&proc->proc.localList, false);
   if (!moduleLevel) leaveProcContext();
-  if (cfgGetOption(CFG_OPT_VECTORIZE) > 0 && cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS)
-    astVectorize(node->left);
+  vectorizeIfAsked(node);
   astDelProcNode(node);
   ast.emit = -1;
 }
