@@ -11,7 +11,7 @@ namespace {
 
 AstNode* intZero() { return astNewConstInt(0, DT_INTEGER, nullptr); }
 
-bool isStrType(Dtype dtype) { return !dtypeIsPtr(dtype) && symIsStrType(dtype); }
+bool isStrType(Dtype dtype) { return symIsStrType(dtypeBasePtr(dtype)) != 0; }
 
 constexpr Dtype kProcPtr = DT_FUNCTION | DT_PTR_STEP;
 
