@@ -36,6 +36,7 @@ constexpr int64_t kDead = 0x7FFFFFFF;
 constexpr int64_t kEax = 5, kEbx = 4, kEcx = 3, kEsi = 2, kEdi = 1, kEdx = 0;
 const char* const kRegNames[6] = {"edx", "edi", "esi", "ecx", "ebx", "eax"};
 const char* const kByteNames[6] = {"dl", "", "", "cl", "bl", "al"};
+const char* const kWordNames[6] = {"dx", "di", "si", "cx", "bx", "ax"};
 
 enum TacKind {
   TAC_BOP, TAC_UOP, TAC_CONVERT, TAC_STORE, TAC_SPILL, TAC_LOAD, TAC_LOADRES, TAC_STACK, TAC_ADDR,
@@ -88,6 +89,30 @@ bool isWord(const IrVreg* v) {
 
 bool isSignedWord(const IrVreg* v) { return !isPtrType(v->dtype) && symTypeInfo(v->dtype).isSigned != 0; }
 
+bool isBoolValue(const IrVreg* v) { return !isPtrType(v->dtype) && dtypeBase(v->dtype) == DT_BOOLEAN; }
+
+// A byte, a word or a boolean. In a register it is held extended to 32
+// bits by its own type (a boolean as 0 or 1), which is also what its frame
+// slot holds, so that it reads as a wider value without code.
+bool isSmall(const IrVreg* v) {
+  if (v == nullptr || isPtrType(v->dtype) || v->vectorWidth != 0)
+    return false;
+  const auto& info = symTypeInfo(v->dtype);
+  int64_t base = dtypeBase(v->dtype);
+  return info.dclass == DATACLASS_INTEGER && base != DT_STRUCT && (base == DT_BOOLEAN || info.size == 1 || info.size == 2);
+}
+
+// An integer value of at most 4 bytes.
+bool isInt(const IrVreg* v) { return isWord(v) || isSmall(v); }
+
+// The size request of a register for the value: a byte never gets esi or
+// edi, which have no byte part.
+int64_t sizeRequest(const IrVreg* v) {
+  if (!isSmall(v))
+    return 4;
+  return isBoolValue(v) ? 1 : symTypeInfo(v->dtype).size;
+}
+
 // A scalar floating-point value: what the x87 class keeps on its stack.
 bool isFloatValue(const IrVreg* v) {
   return v != nullptr && !isPtrType(v->dtype) && symTypeInfo(v->dtype).dclass == DATACLASS_FLOAT &&
@@ -136,6 +161,8 @@ bool addressable(const IrVreg* v) {
 
 bool wordOperand(const IrVreg* v) { return v != nullptr && isWord(v) && addressable(v); }
 
+bool intOperand(const IrVreg* v) { return v != nullptr && isInt(v) && addressable(v); }
+
 // ---- distances and register bookkeeping ---------------------------------------
 
 // An operand names its index and high part too; an index can itself be a
@@ -175,8 +202,10 @@ void pinOperands(const TacInstr& in) {
 }
 
 // Brings a REG vreg into a register (from its slot when it has a value).
-int64_t ensureReg(IrVreg* v, int64_t size = 4) {
+int64_t ensureReg(IrVreg* v, int64_t size = -1) {
   RegClass* c = intClass();
+  if (size == -1)
+    size = sizeRequest(v);
   int64_t r = c->ops.ensure(c, v, nullptr, size);
   markPreserved(r);
   c->pinned |= uint64_t{1} << r;
@@ -353,7 +382,7 @@ void saveForCall() {
     }
     int64_t to = -1;
     for (int64_t p : {kEbx, kEsi, kEdi})
-      if (c->ops.isFree(c, p) != 0) {
+      if (c->ops.isFree(c, p) != 0 && (c->sizeMask[p] & sizeRequest(owner)) != 0) {
         to = p;
         break;
       }
@@ -418,10 +447,15 @@ std::string address(const IrVreg* v) {
 
 bool isMemoryText(const IrVreg* v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && !inReg(v); }
 
-// A dword operand: register, immediate, address constant or memory.
+const char* sizeWord(int64_t size) { return size == 1 ? "byte ptr " : size == 2 ? "word ptr " : "dword ptr "; }
+
+// An operand: register, immediate, address constant or memory (sized by
+// the value in memory; a REG vreg's slot holds a dword).
 std::string text(const IrVreg* v) {
   switch (v->kind) {
     case IR_VREGTYPE_IMM:
+      if (isBoolValue(v))
+        return v->value != 0 ? "1" : "0";
       return std::to_string(static_cast<int32_t>(v->value));
     case IR_VREGTYPE_OFS:
       return "offset " + (v->sym != nullptr ? nameOf(v->sym) + disp(v->offset) : std::to_string(v->offset));
@@ -430,8 +464,34 @@ std::string text(const IrVreg* v) {
         return kRegNames[v->regNum];
       [[fallthrough]];
     default:
-      return "dword ptr " + address(v);
+      return (isSmall(v) && v->kind != IR_VREGTYPE_REG ? sizeWord(sizeRequest(v)) : "dword ptr ") + address(v);
   }
+}
+
+// A byte or word in memory, which 32-bit operations cannot name directly.
+bool isSmallMemory(const IrVreg* v) { return isSmall(v) && v->kind != IR_VREGTYPE_REG && isMemoryText(v); }
+
+// Register r := the value of v extended to 32 bits.
+void loadInto(int64_t r, const IrVreg* v) {
+  if (isSmallMemory(v)) {
+    x86WriteInsn(std::string(isSignedWord(v) ? "movsx " : "movzx ") + kRegNames[r] + ", " + text(v));
+    return;
+  }
+  std::string src = text(v);
+  if (src != kRegNames[r])
+    x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + src);
+}
+
+// A 32-bit result in register r brought back to the range of the small
+// value v it is.
+void extendSmall(int64_t r, const IrVreg* v) {
+  if (!isSmall(v))
+    return;
+  int64_t size = sizeRequest(v);
+  const char* part = size == 1 ? kByteNames[r] : kWordNames[r];
+  assert(*part != 0);
+  bool sign = isSignedWord(v) && !isBoolValue(v);
+  x86WriteInsn(std::string(sign ? "movsx " : "movzx ") + kRegNames[r] + ", " + part);
 }
 
 // A register operand or a fresh register loaded with the value.
@@ -439,14 +499,16 @@ int64_t valueReg(IrVreg* v) {
   if (v->kind == IR_VREGTYPE_REG)
     return ensureReg(v);
   int64_t r = scratchReg(4);
-  x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + text(v));
+  loadInto(r, v);
   return r;
 }
 
 // The result's register: the operand's when the operand dies here (no
 // move), else a register of its own loaded with the operand.
-int64_t takeOver(IrVreg* result, IrVreg* from, int64_t size = 4) {
+int64_t takeOver(IrVreg* result, IrVreg* from, int64_t size = -1) {
   RegClass* c = intClass();
+  if (size == -1)
+    size = sizeRequest(result);
   if (result == from && inReg(result))
     return result->regNum;
   if (inReg(result))
@@ -464,9 +526,7 @@ int64_t takeOver(IrVreg* result, IrVreg* from, int64_t size = 4) {
   result->regNum = r;
   markPreserved(r);
   c->pinned |= uint64_t{1} << r;
-  std::string src = text(from);
-  if (src != kRegNames[r])
-    x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + src);
+  loadInto(r, from);
   return r;
 }
 
@@ -512,15 +572,16 @@ void compareWords(IrVreg* a, IrVreg* b) {
     ensureReg(b);
   std::string first = text(a);
   if (a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_OFS || (isMemoryText(a) && isMemoryText(b)) ||
-      (isMemoryText(a) && b->kind == IR_VREGTYPE_OFS))
+      (isMemoryText(a) && b->kind == IR_VREGTYPE_OFS) || isSmallMemory(a))
     first = kRegNames[valueReg(a)];
-  x86WriteInsn("cmp " + first + ", " + text(b));
+  std::string second = isSmallMemory(b) ? kRegNames[valueReg(b)] : text(b);
+  x86WriteInsn("cmp " + first + ", " + second);
 }
 
 bool flushCompare(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
-  if (!wordOperand(a) || !wordOperand(b))
+  if (!intOperand(a) || !intOperand(b))
     return false;
   bool sign = isSignedWord(a) && (isSignedWord(b) || b->kind == IR_VREGTYPE_IMM);
   if (in.sym != nullptr) {
@@ -532,7 +593,7 @@ bool flushCompare(const TacInstr& in) {
     return true;
   }
   IrVreg* r = in.r;
-  if (!isWord(r) || r->kind != IR_VREGTYPE_REG)
+  if (!isInt(r) || r->kind != IR_VREGTYPE_REG)
     return false;
   ensureIndex(a);
   ensureIndex(b);
@@ -545,14 +606,15 @@ bool flushCompare(const TacInstr& in) {
   if (cfgGetOption(CFG_OPT_CPU) < 1) {
     // The 386 form: no set-byte instruction.
     std::string done = x86NewLabel();
-    x86WriteInsn(std::string("mov ") + kRegNames[d] + ", -1");
+    x86WriteInsn(std::string("mov ") + kRegNames[d] + (isBoolValue(r) ? ", 1" : ", -1"));
     x86WriteInsn(std::string("j") + irCondSuffix(in.op, sign) + " " + done);
     x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
     x86WriteLabel(done);
   } else {
     x86WriteInsn(std::string("set") + irCondSuffix(in.op, sign) + " " + kByteNames[d]);
     x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
-    x86WriteInsn(std::string("neg ") + kRegNames[d]);
+    if (!isBoolValue(r))
+      x86WriteInsn(std::string("neg ") + kRegNames[d]);
   }
   x86SetLastResult(r);
   return true;
@@ -564,13 +626,14 @@ bool flushShift(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
-  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r) || in.sym != nullptr || !wordOperand(a) ||
+  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r) || in.sym != nullptr || !intOperand(a) ||
       a->kind == IR_VREGTYPE_OFS || b->kind != IR_VREGTYPE_IMM || b->value < 0 || b->value > 31)
     return false;
   ensureIndex(a);
   int64_t d = takeOver(r, a);
   const char* mnemonic = in.op == AST_OP_SHL ? "shl " : isSignedWord(r) ? "sar " : "shr ";
   x86WriteInsn(mnemonic + std::string(kRegNames[d]) + ", " + std::to_string(b->value));
+  extendSmall(d, r);
   x86SetLastResult(r);
   return true;
 }
@@ -584,7 +647,9 @@ bool flushBop(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
-  if (mnemonic == nullptr || in.sym != nullptr || !wordOperand(a) || !wordOperand(b) || b->kind == IR_VREGTYPE_OFS)
+  if (mnemonic == nullptr || in.sym != nullptr || !intOperand(a) || !intOperand(b) || b->kind == IR_VREGTYPE_OFS)
+    return false;
+  if (r == nullptr && (isSmall(a) || isSmall(b)))
     return false;
   if (r == nullptr) {
     // a = a op b, in place.
@@ -608,7 +673,7 @@ bool flushBop(const TacInstr& in) {
     x86SetLastResult(a);
     return true;
   }
-  if (r->kind != IR_VREGTYPE_REG || !isWord(r))
+  if (r->kind != IR_VREGTYPE_REG || !isInt(r))
     return false;
   // A dying register operand on the right of a commutative operation
   // trades places, so that the result can take it over.
@@ -619,12 +684,13 @@ bool flushBop(const TacInstr& in) {
   ensureIndex(b);
   if (b->kind == IR_VREGTYPE_REG)
     ensureReg(b);
-  std::string right = text(b);
+  std::string right = isSmallMemory(b) ? kRegNames[valueReg(b)] : text(b);
   int64_t d = takeOver(r, a);
   if (in.op == AST_OP_MUL && b->kind == IR_VREGTYPE_IMM)
     x86WriteInsn(std::string("imul ") + kRegNames[d] + ", " + kRegNames[d] + ", " + right);
   else
     x86WriteInsn(std::string(mnemonic) + " " + kRegNames[d] + ", " + right);
+  extendSmall(d, r);
   x86SetLastResult(r);
   return true;
 }
@@ -632,20 +698,29 @@ bool flushBop(const TacInstr& in) {
 bool flushUop(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* r = in.r;
-  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r) ||
-      !wordOperand(a) || a->kind == IR_VREGTYPE_OFS)
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r) ||
+      !intOperand(a) || a->kind == IR_VREGTYPE_OFS)
     return false;
   ensureIndex(a);
   int64_t d = takeOver(r, a);
-  x86WriteInsn(std::string(in.op == AST_OP_NEG ? "neg " : "not ") + kRegNames[d]);
+  if (in.op == AST_OP_NOT && isBoolValue(a))
+    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", 1");
+  else
+    x86WriteInsn(std::string(in.op == AST_OP_NEG ? "neg " : "not ") + kRegNames[d]);
+  extendSmall(d, r);
   x86SetLastResult(r);
   return true;
 }
 
-// dst = src between 4-byte integer values.
-bool flushMove(IrVreg* dst, IrVreg* src) {
-  if (!wordOperand(dst) || !wordOperand(src) || dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
+bool flushSmallMove(IrVreg* dst, IrVreg* src, bool convert);
+
+// dst = src between integer values of at most 4 bytes; a conversion makes
+// a boolean -1 or 0, a copy keeps it.
+bool flushMove(IrVreg* dst, IrVreg* src, bool convert) {
+  if (!intOperand(dst) || !intOperand(src) || dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
     return false;
+  if (isSmall(dst) || isSmall(src))
+    return flushSmallMove(dst, src, convert);
   ensureIndex(src);
   ensureIndex(dst);
   if (dst->kind == IR_VREGTYPE_REG) {
@@ -663,9 +738,75 @@ bool flushMove(IrVreg* dst, IrVreg* src) {
   return true;
 }
 
+// Register r, holding a 32-bit value, becomes a boolean: 1 when it is not 0.
+void toBoolean(int64_t r) {
+  x86WriteInsn(std::string("test ") + kRegNames[r] + ", " + kRegNames[r]);
+  x86WriteInsn(std::string("setne ") + kByteNames[r]);
+  x86WriteInsn(std::string("movzx ") + kRegNames[r] + ", " + kByteNames[r]);
+}
+
+// An integer immediate cut to the size it is stored in.
+std::string immediateFor(const IrVreg* v, int64_t size) {
+  int64_t value = isBoolValue(v) ? (v->value != 0 ? 1 : 0) : v->value;
+  if (size == 1)
+    return std::to_string(static_cast<int8_t>(value));
+  if (size == 2)
+    return std::to_string(static_cast<int16_t>(value));
+  return std::to_string(static_cast<int32_t>(value));
+}
+
+// The register names of r by operand size.
+std::string sizedReg(int64_t r, int64_t size) {
+  return size == 1 ? kByteNames[r] : size == 2 ? kWordNames[r] : kRegNames[r];
+}
+
+// A move or conversion where a byte, word or boolean takes part.
+bool flushSmallMove(IrVreg* dst, IrVreg* src, bool convert) {
+  bool toBool = isBoolValue(dst) && !isBoolValue(src);
+  bool fromBool = convert && isBoolValue(src) && !isBoolValue(dst);
+  ensureIndex(src);
+  ensureIndex(dst);
+  if (src->kind == IR_VREGTYPE_REG)
+    ensureReg(src);
+  if (dst->kind == IR_VREGTYPE_REG) {
+    int64_t d = takeOver(dst, src);
+    if (toBool)
+      toBoolean(d);
+    else if (fromBool || dtypeBase(dst->dtype) != dtypeBase(src->dtype) || src->kind == IR_VREGTYPE_IMM) {
+      if (fromBool)
+        x86WriteInsn(std::string("neg ") + kRegNames[d]);
+      extendSmall(d, dst);
+    }
+    return true;
+  }
+  int64_t size = isSmall(dst) ? sizeRequest(dst) : 4;
+  if (src->kind == IR_VREGTYPE_IMM && !toBool && !fromBool) {
+    x86WriteInsn("mov " + text(dst) + ", " + immediateFor(src, size));
+    return true;
+  }
+  int64_t s = -1;
+  if (inReg(src) && !toBool && !fromBool) {
+    s = src->regNum;
+  } else {
+    s = scratchReg(toBool || size == 1 ? 1 : 4);
+    loadInto(s, src);
+    if (toBool)
+      toBoolean(s);
+    else if (fromBool)
+      x86WriteInsn(std::string("neg ") + kRegNames[s]);
+  }
+  if (size == 1 && *kByteNames[s] == 0) {
+    int64_t t = scratchReg(1);
+    x86WriteInsn(std::string("mov ") + kRegNames[t] + ", " + kRegNames[s]);
+    s = t;
+  }
+  x86WriteInsn("mov " + text(dst) + ", " + sizedReg(s, size));
+  return true;
+}
+
 bool flushPush(const TacInstr& in) {
   IrVreg* a = in.a;
-  if (in.op != AST_OP_PUSH || !wordOperand(a) || (a->kind == IR_VREGTYPE_OFS && a->sym == nullptr))
+  if (in.op != AST_OP_PUSH || !intOperand(a) || (a->kind == IR_VREGTYPE_OFS && a->sym == nullptr))
     return false;
   // Register parameters and records by value take the memory forms.
   if (in.kind == TAC_PUSHARG && (in.n != 0 || (in.b != nullptr && in.sym != nullptr &&
@@ -674,18 +815,18 @@ bool flushPush(const TacInstr& in) {
   ensureIndex(a);
   if (a->kind == IR_VREGTYPE_REG)
     ensureReg(a);
-  x86WriteInsn("push " + text(a));
+  x86WriteInsn("push " + (isSmallMemory(a) ? std::string(kRegNames[valueReg(a)]) : text(a)));
   return true;
 }
 
 bool flushAddr(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* r = in.r;
-  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r))
+  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r))
     return false;
   if (in.op == AST_OP_DEREF)
-    return flushMove(r, a);
-  if (in.op != AST_OP_ADDROF || a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_REG || !addressable(a))
+    return flushMove(r, a, false);
+  if (in.op != AST_OP_ADDROF || !isWord(r) || a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_REG || !addressable(a))
     return false;
   ensureIndex(a);
   int64_t d = resultReg(r, 4);
@@ -706,7 +847,7 @@ bool flushBranch(const TacInstr& in) {
     case AST_OP_JEQ:
     case AST_OP_JNE: {
       IrVreg* v = in.a;
-      if (!wordOperand(v) || v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
+      if (!intOperand(v) || v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
         return false;
       ensureIndex(v);
       if (v->kind == IR_VREGTYPE_REG) {
@@ -811,10 +952,12 @@ void callForm(const TacInstr& in) {
     r->regNum = c->ops.allocate(c, r, nullptr, 8);
     return;
   }
-  if (r != nullptr && r->kind == IR_VREGTYPE_REG && isWord(r) && !x86CallReturnsFloat(in.sym)) {
+  if (r != nullptr && r->kind == IR_VREGTYPE_REG && isInt(r) && !x86CallReturnsFloat(in.sym)) {
     RegClass* c = intClass();
     c->ops.assign(c, kEax, r, nullptr);
     r->regNum = kEax;
+    // A callee in C leaves the bits above a small result undefined.
+    extendSmall(kEax, r);
     return;
   }
   x86EmitCallResult(in.sym, r);
@@ -824,7 +967,7 @@ void callForm(const TacInstr& in) {
 // The function result into eax.
 bool flushLoadRes(const TacInstr& in) {
   IrVreg* a = in.a;
-  if (!wordOperand(a))
+  if (!intOperand(a))
     return false;
   ensureIndex(a);
   if (a->kind == IR_VREGTYPE_REG)
@@ -833,9 +976,7 @@ bool flushLoadRes(const TacInstr& in) {
   IrVreg* owner = c->ops.getOwner(c, kEax, nullptr);
   if (owner != nullptr && owner != a)
     tacStoreVr(owner, nullptr);
-  std::string value = text(a);
-  if (value != "eax")
-    x86WriteInsn("mov eax, " + value);
+  loadInto(kEax, a);
   return true;
 }
 
@@ -995,7 +1136,7 @@ bool registerForm(const TacInstr& in) {
     case TAC_BOP: return flushBop(in);
     case TAC_UOP: return flushUop(in);
     case TAC_CONVERT:
-    case TAC_STORE: return flushMove(in.a, in.b);
+    case TAC_STORE: return flushMove(in.a, in.b, in.kind == TAC_CONVERT);
     case TAC_STACK:
     case TAC_PUSHARG: return flushPush(in);
     case TAC_ADDR: return flushAddr(in);
