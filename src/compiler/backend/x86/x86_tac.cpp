@@ -578,6 +578,25 @@ void compareWords(IrVreg* a, IrVreg* b) {
   x86WriteInsn("cmp " + first + ", " + second);
 }
 
+// Register d, taken with a byte part, := the truth of condition cc as the
+// value r: -1 or 0, a boolean 1 or 0.
+void writeTruth(int64_t d, const std::string& cc, IrVreg* r) {
+  if (cfgGetOption(CFG_OPT_CPU) < 1) {
+    // The 386 form: no set-byte instruction.
+    std::string done = x86NewLabel();
+    x86WriteInsn(std::string("mov ") + kRegNames[d] + (isBoolValue(r) ? ", 1" : ", -1"));
+    x86WriteInsn("j" + cc + " " + done);
+    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
+    x86WriteLabel(done);
+  } else {
+    x86WriteInsn("set" + cc + " " + kByteNames[d]);
+    x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
+    if (!isBoolValue(r))
+      x86WriteInsn(std::string("neg ") + kRegNames[d]);
+  }
+  x86SetLastResult(r);
+}
+
 bool flushCompare(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
@@ -603,20 +622,7 @@ bool flushCompare(const TacInstr& in) {
     ensureReg(b);
   int64_t d = resultReg(r, 1);
   compareWords(a, b);
-  if (cfgGetOption(CFG_OPT_CPU) < 1) {
-    // The 386 form: no set-byte instruction.
-    std::string done = x86NewLabel();
-    x86WriteInsn(std::string("mov ") + kRegNames[d] + (isBoolValue(r) ? ", 1" : ", -1"));
-    x86WriteInsn(std::string("j") + irCondSuffix(in.op, sign) + " " + done);
-    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
-    x86WriteLabel(done);
-  } else {
-    x86WriteInsn(std::string("set") + irCondSuffix(in.op, sign) + " " + kByteNames[d]);
-    x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
-    if (!isBoolValue(r))
-      x86WriteInsn(std::string("neg ") + kRegNames[d]);
-  }
-  x86SetLastResult(r);
+  writeTruth(d, irCondSuffix(in.op, sign), r);
   return true;
 }
 
@@ -1025,6 +1031,108 @@ void floatResult(IrVreg* result, IrVreg* from) {
     x86WriteInsn("fld " + floatMem(from));
 }
 
+// eax for the current instruction only (the status word goes through ax):
+// its value moves to its slot first.
+void claimEax() {
+  RegClass* c = intClass();
+  IrVreg* owner = c->ops.getOwner(c, kEax, nullptr);
+  if (owner != nullptr) {
+    // An operand of this instruction is stored even when it dies here.
+    if ((c->pinned >> kEax & 1) != 0)
+      storeToSlot(owner);
+    else
+      tacStoreVr(owner, nullptr);
+  }
+  IrVreg* v = irSharedAllocVreg(DT_INTEGER, nullptr);
+  v->lastUse = -1;
+  v->regNum = kEax;
+  c->ops.assign(c, kEax, v, nullptr);
+  c->pinned |= uint64_t{1} << kEax;
+  tac.scratch.push_back(v);
+}
+
+// A new stack top holding a copy of v's value, dropped by the caller.
+IrVreg* pushFloatCopy(IrVreg* v) {
+  RegClass* c = floatClass();
+  IrVreg* t = irSharedAllocVreg(DT_DOUBLE, nullptr);
+  t->lastUse = -1;
+  t->regNum = c->ops.allocate(c, t, nullptr, 8);
+  c->pinned |= uint64_t{1} << t->regNum;
+  if (onStack(v))
+    x86WriteInsn("fld " + st(stPos(v) - 1));
+  else
+    x86WriteInsn("fld " + floatMem(v));
+  return t;
+}
+
+// The top of the stack popped by the instruction just written.
+void poppedTop(IrVreg* v) {
+  RegClass* c = floatClass();
+  c->ops.free(c, v->regNum);
+  v->regNum = -1;
+}
+
+// A compare of two floats where they are: on the stack, in memory or one
+// of each; values that die here are popped by the compare where it can.
+bool flushFloatCompare(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (!isCompareOp(in.op) || !floatOperand(a) || !floatOperand(b))
+    return false;
+  if (in.sym == nullptr && (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r)))
+    return false;
+  bool fast = cfgGetOption(CFG_OPT_CPU) >= 3;
+  if (!fast)
+    claimEax();
+  ensureIndex(a);
+  ensureIndex(b);
+  int64_t d = in.sym == nullptr ? resultReg(r, 1) : -1;
+  auto dying = [](const IrVreg* v) { return onStack(v) && v->lastUse <= tac.current; };
+  std::string cc;
+  if (fast) {
+    // b on top, a below it anywhere.
+    IrVreg* below = onStack(a) ? a : pushFloatCopy(a);
+    IrVreg* top = b;
+    if (onStack(b) && b != a)
+      floatToTop(b);
+    else
+      top = pushFloatCopy(b);
+    bool pop = top != b || dying(b);
+    cc = x86X87CompareFlags(in.op, st(stPos(below)), pop ? 1 : 0);
+    if (pop)
+      poppedTop(top);
+    if (below != a)
+      dropFloat(below);
+  } else {
+    // a on top, b on the stack or in memory.
+    IrVreg* top = a;
+    if (onStack(a) && (a != b || !dying(a)))
+      floatToTop(a);
+    else
+      top = pushFloatCopy(a);
+    bool pop = top != a || (dying(a) && a != b);
+    int64_t pops = pop ? 1 : 0;
+    std::string other = b == a ? "st(0)" : onStack(b) ? st(stPos(b)) : floatMem(b);
+    if (pop && b != a && dying(b) && stPos(b) == 1)
+      pops = 2;
+    cc = x86X87CompareFlags(in.op, other, pops);
+    if (pops >= 1)
+      poppedTop(top);
+    if (pops == 2)
+      poppedTop(b);
+  }
+  if (in.sym != nullptr) {
+    freeIfDead(a);
+    freeIfDead(b);
+    spillAll();
+    x86WriteInsn("j" + cc + " " + nameOf(in.sym));
+    return true;
+  }
+  writeTruth(d, cc, r);
+  return true;
+}
+
 bool flushFloatBop(const TacInstr& in) {
   const char* mnemonic = nullptr;
   const char* reversed = nullptr;
@@ -1120,7 +1228,7 @@ bool flushFloatFromWord(IrVreg* dst, IrVreg* src) {
 
 bool floatForm(const TacInstr& in) {
   switch (in.kind) {
-    case TAC_BOP: return flushFloatBop(in);
+    case TAC_BOP: return flushFloatBop(in) || flushFloatCompare(in);
     case TAC_UOP: return flushFloatUop(in);
     case TAC_CONVERT: return flushFloatMove(in.a, in.b) || flushFloatFromWord(in.a, in.b);
     case TAC_STORE: return flushFloatMove(in.a, in.b);
