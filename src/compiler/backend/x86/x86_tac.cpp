@@ -105,6 +105,25 @@ bool isSmall(const IrVreg* v) {
 // An integer value of at most 4 bytes.
 bool isInt(const IrVreg* v) { return isWord(v) || isSmall(v); }
 
+// A 64-bit integer. In registers it is a pair: the low dword in the vreg's
+// register, the high dword in the register of its high part (auxVreg, a
+// dword vreg made when the pair first takes registers, whose auxVreg points
+// back at the wide vreg). Its slot holds the low dword, then the high one.
+bool isWide(const IrVreg* v) {
+  if (v == nullptr || isPtrType(v->dtype) || v->vectorWidth != 0)
+    return false;
+  int64_t base = dtypeBase(v->dtype);
+  return base == DT_LONGINT || base == DT_ULONGINT;
+}
+
+// The high part of a pair.
+bool isHighPart(const IrVreg* v) { return v != nullptr && !isWide(v) && v->auxVreg != nullptr && isWide(v->auxVreg); }
+
+// The wide vreg a register belongs to: itself, or the owner of a high part.
+IrVreg* wideOwner(IrVreg* v) { return isHighPart(v) ? v->auxVreg : v; }
+
+IrVreg* highOf(IrVreg* w);
+
 // The size request of a register for the value: a byte never gets esi or
 // edi, which have no byte part.
 int64_t sizeRequest(const IrVreg* v) {
@@ -187,6 +206,8 @@ RegClass* floatClass() { return tac.cls[1]; }
 void pin(IrVreg* v) {
   if (v == nullptr)
     return;
+  if (isWide(v) && v->auxVreg != nullptr && v->auxVreg->regNum != -1)
+    intClass()->pinned |= uint64_t{1} << v->auxVreg->regNum;
   if (onStack(v))
     floatClass()->pinned |= uint64_t{1} << v->regNum;
   if (inReg(v))
@@ -259,6 +280,11 @@ void freeReg(IrVreg* v) {
     return;
   intClass()->ops.free(intClass(), v->regNum);
   v->regNum = -1;
+  // A pair is freed as a whole.
+  if (isWide(v) && v->auxVreg != nullptr && v->auxVreg->regNum != -1) {
+    intClass()->ops.free(intClass(), v->auxVreg->regNum);
+    v->auxVreg->regNum = -1;
+  }
 }
 
 // ---- the x87 stack -------------------------------------------------------------
@@ -337,8 +363,11 @@ void freeIfDead(IrVreg* v) {
 
 // The value of a REG vreg into its frame slot, its register freed.
 void storeToSlot(IrVreg* v) {
+  v = wideOwner(v);
   std::string slot = "dword ptr [ebp" + x86TempSlot(x86RegSlot(v)) + "]";
   x86WriteInsn("mov " + slot + ", " + kRegNames[v->regNum]);
+  if (isWide(v))
+    x86WriteInsn("mov dword ptr [ebp" + x86TempSlot(x86RegSlot(v) - 4) + "], " + kRegNames[v->auxVreg->regNum]);
   x86MarkSlotted(v);
   freeReg(v);
 }
@@ -349,9 +378,10 @@ void spillAll() {
   spillFloats();
   RegClass* c = intClass();
   for (int64_t r = c->ops.getFirst(c); r != -1; r = c->ops.getNext(c, r)) {
-    IrVreg* owner = c->ops.getOwner(c, r, nullptr);
+    IrVreg* data = nullptr;
+    IrVreg* owner = c->ops.getOwner(c, r, &data);
     if (owner != nullptr)
-      tacStoreVr(owner, nullptr);
+      tacStoreVr(owner, data);
   }
 }
 
@@ -366,8 +396,32 @@ void releaseAll() {
   }
 }
 
+bool isScratchReg(int64_t r) { return r == kEax || r == kEcx || r == kEdx; }
+
+// A free preserved register for a value of the given size request, -1 none.
+int64_t freePreserved(int64_t size, int64_t besides) {
+  RegClass* c = intClass();
+  for (int64_t p : {kEbx, kEsi, kEdi})
+    if (p != besides && c->ops.isFree(c, p) != 0 && (c->sizeMask[p] & size) != 0)
+      return p;
+  return -1;
+}
+
+// Register part (a value or a high part with its wide vreg as owner data)
+// moves to register to.
+void moveReg(IrVreg* part, IrVreg* data, int64_t to) {
+  RegClass* c = intClass();
+  int64_t from = part->regNum;
+  c->ops.assign(c, to, part, data);
+  markPreserved(to);
+  x86WriteInsn(std::string("mov ") + kRegNames[to] + ", " + kRegNames[from]);
+  c->ops.free(c, from);
+  part->regNum = to;
+}
+
 // Before a call: eax, ecx and edx are lost. Their values used later move
-// to a free preserved register, else to their slots.
+// to free preserved registers (both halves of a pair, or neither), else to
+// their slots.
 void saveForCall() {
   // No x87 value survives a call: the callee starts with an empty stack.
   spillFloats();
@@ -376,25 +430,33 @@ void saveForCall() {
     IrVreg* owner = c->ops.getOwner(c, r, nullptr);
     if (owner == nullptr)
       continue;
+    owner = wideOwner(owner);
     if (tacGetDistance(owner) == kDead) {
       freeReg(owner);
       continue;
     }
-    int64_t to = -1;
-    for (int64_t p : {kEbx, kEsi, kEdi})
-      if (c->ops.isFree(c, p) != 0 && (c->sizeMask[p] & sizeRequest(owner)) != 0) {
-        to = p;
-        break;
+    if (isWide(owner)) {
+      IrVreg* high = owner->auxVreg;
+      bool lowMoves = isScratchReg(owner->regNum);
+      bool highMoves = isScratchReg(high->regNum);
+      int64_t lowTo = lowMoves ? freePreserved(4, -1) : -1;
+      int64_t highTo = highMoves ? freePreserved(4, lowTo) : -1;
+      if ((lowMoves && lowTo == -1) || (highMoves && highTo == -1)) {
+        tacStoreVr(owner, nullptr);
+        continue;
       }
+      if (lowMoves)
+        moveReg(owner, nullptr, lowTo);
+      if (highMoves)
+        moveReg(high, owner, highTo);
+      continue;
+    }
+    int64_t to = freePreserved(sizeRequest(owner), -1);
     if (to == -1) {
       tacStoreVr(owner, nullptr);
       continue;
     }
-    c->ops.assign(c, to, owner, nullptr);
-    markPreserved(to);
-    x86WriteInsn(std::string("mov ") + kRegNames[to] + ", " + kRegNames[r]);
-    c->ops.free(c, r);
-    owner->regNum = to;
+    moveReg(owner, nullptr, to);
   }
 }
 
@@ -879,8 +941,6 @@ void toSlot(IrVreg* v) {
   for (; v != nullptr; v = v->indexVreg) {
     if (onStack(v))
       spillFloat(v);
-    if (v->auxVreg != nullptr && inReg(v->auxVreg))
-      storeToSlot(v->auxVreg);
     if (inReg(v))
       storeToSlot(v);
   }
@@ -894,9 +954,10 @@ void prepareMemoryForm(const TacInstr& in) {
   spillFloats();
   RegClass* c = intClass();
   for (int64_t r : {kEax, kEcx, kEdx}) {
-    IrVreg* owner = c->ops.getOwner(c, r, nullptr);
+    IrVreg* data = nullptr;
+    IrVreg* owner = c->ops.getOwner(c, r, &data);
     if (owner != nullptr)
-      tacStoreVr(owner, nullptr);
+      tacStoreVr(owner, data);
   }
 }
 
@@ -958,6 +1019,16 @@ void callForm(const TacInstr& in) {
     r->regNum = c->ops.allocate(c, r, nullptr, 8);
     return;
   }
+  if (r != nullptr && r->kind == IR_VREGTYPE_REG && isWide(r) && !x86CallReturnsFloat(in.sym)) {
+    // edx:eax.
+    RegClass* c = intClass();
+    IrVreg* h = highOf(r);
+    c->ops.assign(c, kEdx, h, r);
+    h->regNum = kEdx;
+    c->ops.assign(c, kEax, r, nullptr);
+    r->regNum = kEax;
+    return;
+  }
   if (r != nullptr && r->kind == IR_VREGTYPE_REG && isInt(r) && !x86CallReturnsFloat(in.sym)) {
     RegClass* c = intClass();
     c->ops.assign(c, kEax, r, nullptr);
@@ -984,6 +1055,371 @@ bool flushLoadRes(const TacInstr& in) {
     tacStoreVr(owner, nullptr);
   loadInto(kEax, a);
   return true;
+}
+
+// ---- 64-bit integers in register pairs ----------------------------------------------
+
+bool inPair(const IrVreg* v) { return isWide(v) && inReg(v); }
+
+IrVreg* highOf(IrVreg* w) {
+  if (w->auxVreg == nullptr) {
+    IrVreg* h = irSharedAllocVreg(DT_UINTEGER, nullptr);
+    h->regNum = -1;
+    h->lastUse = w->lastUse;
+    h->useHead = w->useHead;
+    h->auxVreg = w;
+    w->auxVreg = h;
+  }
+  return w->auxVreg;
+}
+
+void claim(int64_t r) {
+  markPreserved(r);
+  intClass()->pinned |= uint64_t{1} << r;
+}
+
+// Both halves of a wide REG vreg into registers, the high part first with
+// the wide vreg as its owner data.
+void ensurePair(IrVreg* w) {
+  RegClass* c = intClass();
+  claim(c->ops.ensure(c, highOf(w), w, 4));
+  claim(c->ops.ensure(c, w, nullptr, 4));
+}
+
+// Two registers for a result that no operand hands over.
+void allocPair(IrVreg* w) {
+  RegClass* c = intClass();
+  if (inPair(w))
+    freeReg(w);
+  IrVreg* h = highOf(w);
+  h->regNum = c->ops.allocate(c, h, w, 4);
+  claim(h->regNum);
+  w->regNum = c->ops.allocate(c, w, nullptr, 4);
+  claim(w->regNum);
+}
+
+// One dword of a 64-bit operand (a narrower integer is extended by its
+// type): register, immediate or memory.
+std::string halfText(const IrVreg* v, bool high) {
+  if (!isWide(v)) {
+    if (!high)
+      return text(v);
+    if (v->kind == IR_VREGTYPE_IMM)
+      return isSignedWord(v) && static_cast<int32_t>(v->value) < 0 ? "-1" : "0";
+    return "";
+  }
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM: return std::to_string(static_cast<int32_t>(high ? v->value >> 32 : v->value));
+    case IR_VREGTYPE_REG:
+      if (v->regNum != -1)
+        return kRegNames[high ? v->auxVreg->regNum : v->regNum];
+      return "dword ptr [ebp" + x86TempSlot(x86RegSlot(v) - (high ? 4 : 0)) + "]";
+    default: {
+      IrVreg upper = *v;
+      if (high)
+        upper.offset += 4;
+      return "dword ptr " + address(&upper);
+    }
+  }
+}
+
+std::string lowReg(const IrVreg* w) { return kRegNames[w->regNum]; }
+std::string highReg(const IrVreg* w) { return kRegNames[w->auxVreg->regNum]; }
+
+// The result's pair holding a's value: a's own registers when a dies here,
+// else a pair of its own loaded with it.
+void takeOverPair(IrVreg* r, IrVreg* a) {
+  RegClass* c = intClass();
+  if (r == a) {
+    ensurePair(r);
+    return;
+  }
+  if (inPair(r))
+    freeReg(r);
+  if (a->kind == IR_VREGTYPE_REG && a->lastUse <= tac.current) {
+    ensurePair(a);
+    IrVreg* h = highOf(r);
+    c->ops.setOwner(c, a->regNum, r, nullptr);
+    c->ops.setOwner(c, a->auxVreg->regNum, h, r);
+    r->regNum = a->regNum;
+    h->regNum = a->auxVreg->regNum;
+    a->regNum = -1;
+    a->auxVreg->regNum = -1;
+    return;
+  }
+  allocPair(r);
+  x86WriteInsn("mov " + lowReg(r) + ", " + halfText(a, false));
+  x86WriteInsn("mov " + highReg(r) + ", " + halfText(a, true));
+}
+
+bool wideOperand(const IrVreg* v) { return isWide(v) && addressable(v) && v->kind != IR_VREGTYPE_OFS; }
+
+bool wideResult(const IrVreg* r) { return r != nullptr && r->kind == IR_VREGTYPE_REG && isWide(r); }
+
+// dst = src where a 64-bit integer takes part: copies, extension of a
+// narrower integer (not a boolean) and truncation to one.
+bool flushWideMove(IrVreg* dst, IrVreg* src) {
+  bool fromNarrow = !isWide(src) && intOperand(src) && !isBoolValue(src);
+  bool toNarrow = !isWide(dst) && intOperand(dst) && !isBoolValue(dst);
+  if ((!wideOperand(src) && !fromNarrow) || (!wideOperand(dst) && !toNarrow) || (fromNarrow && toNarrow) ||
+      dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
+    return false;
+  ensureIndex(src);
+  ensureIndex(dst);
+  if (src->kind == IR_VREGTYPE_REG) {
+    if (isWide(src))
+      ensurePair(src);
+    else
+      ensureReg(src);
+  }
+  if (toNarrow) {
+    // The low dword is the value.
+    if (dst->kind == IR_VREGTYPE_REG) {
+      int64_t d = resultReg(dst, sizeRequest(dst));
+      x86WriteInsn(std::string("mov ") + kRegNames[d] + ", " + halfText(src, false));
+      extendSmall(d, dst);
+      return true;
+    }
+    int64_t size = isSmall(dst) ? sizeRequest(dst) : 4;
+    if (src->kind == IR_VREGTYPE_IMM) {
+      x86WriteInsn("mov " + text(dst) + ", " + immediateFor(src, size));
+      return true;
+    }
+    int64_t s = inPair(src) && (size != 1 || *kByteNames[src->regNum] != 0) ? src->regNum : -1;
+    if (s == -1) {
+      s = scratchReg(size == 1 ? 1 : 4);
+      x86WriteInsn(std::string("mov ") + kRegNames[s] + ", " + halfText(src, false));
+    }
+    x86WriteInsn("mov " + text(dst) + ", " + sizedReg(s, size));
+    return true;
+  }
+  if (fromNarrow) {
+    if (dst->kind != IR_VREGTYPE_REG)
+      return false;
+    allocPair(dst);
+    loadInto(dst->regNum, src);
+    if (isSignedWord(src)) {
+      x86WriteInsn("mov " + highReg(dst) + ", " + lowReg(dst));
+      x86WriteInsn("sar " + highReg(dst) + ", 31");
+    } else {
+      x86WriteInsn("xor " + highReg(dst) + ", " + highReg(dst));
+    }
+    return true;
+  }
+  if (dst->kind == IR_VREGTYPE_REG) {
+    takeOverPair(dst, src);
+    return true;
+  }
+  std::string lo = halfText(src, false);
+  std::string hi = halfText(src, true);
+  if (src->kind != IR_VREGTYPE_IMM && !inPair(src)) {
+    int64_t l = scratchReg(4);
+    int64_t h = scratchReg(4);
+    x86WriteInsn(std::string("mov ") + kRegNames[l] + ", " + lo);
+    x86WriteInsn(std::string("mov ") + kRegNames[h] + ", " + hi);
+    lo = kRegNames[l];
+    hi = kRegNames[h];
+  }
+  x86WriteInsn("mov " + halfText(dst, false) + ", " + lo);
+  x86WriteInsn("mov " + halfText(dst, true) + ", " + hi);
+  return true;
+}
+
+// The operand a in registers for a compare: its own pair, or scratch
+// registers loaded with it.
+void pairForCompare(IrVreg* a, std::string& lo, std::string& hi) {
+  if (a->kind == IR_VREGTYPE_REG) {
+    ensurePair(a);
+    lo = lowReg(a);
+    hi = highReg(a);
+    return;
+  }
+  int64_t l = scratchReg(4);
+  int64_t h = scratchReg(4);
+  x86WriteInsn(std::string("mov ") + kRegNames[l] + ", " + halfText(a, false));
+  x86WriteInsn(std::string("mov ") + kRegNames[h] + ", " + halfText(a, true));
+  lo = kRegNames[l];
+  hi = kRegNames[h];
+}
+
+// High dwords first: the high condition decides unless they are equal,
+// then the low dwords, compared unsigned.
+bool flushWideCompare(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (!wideOperand(a) || !wideOperand(b))
+    return false;
+  if (in.sym == nullptr && (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r)))
+    return false;
+  struct Form {
+    int32_t op;
+    const char* high[2];  // unsigned, signed
+    const char* highFalse[2];
+    const char* low;
+  };
+  static const Form forms[] = {
+      {AST_OP_GT, {"a", "g"}, {"b", "l"}, "a"},  {AST_OP_LT, {"b", "l"}, {"a", "g"}, "b"},
+      {AST_OP_EQ, {"ne", "ne"}, {"", ""}, "e"},  {AST_OP_NE, {"ne", "ne"}, {"", ""}, "ne"},
+      {AST_OP_GE, {"a", "g"}, {"b", "l"}, "ae"}, {AST_OP_LE, {"b", "l"}, {"a", "g"}, "be"},
+  };
+  const Form* form = nullptr;
+  for (const Form& f : forms)
+    if (f.op == in.op)
+      form = &f;
+  if (form == nullptr)
+    return false;
+  int sign = isSignedWord(a) ? 1 : 0;
+  ensureIndex(a);
+  ensureIndex(b);
+  // The result first: the pairs may take every register with a byte part.
+  int64_t d = in.sym == nullptr ? resultReg(r, sizeRequest(r)) : -1;
+  if (b->kind == IR_VREGTYPE_REG)
+    ensurePair(b);
+  std::string alo, ahi;
+  pairForCompare(a, alo, ahi);
+  std::string blo = halfText(b, false);
+  std::string bhi = halfText(b, true);
+  std::string yes = in.sym != nullptr ? nameOf(in.sym) : x86NewLabel();
+  std::string no = x86NewLabel();
+  bool equality = in.op == AST_OP_EQ;
+  x86WriteInsn("cmp " + ahi + ", " + bhi);
+  if (in.sym != nullptr) {
+    // Stores only: the flags and the registers' contents stay.
+    freeIfDead(a);
+    freeIfDead(b);
+    spillAll();
+  } else {
+    x86WriteInsn(std::string("mov ") + kRegNames[d] + (isBoolValue(r) ? ", 1" : ", -1"));
+  }
+  x86WriteInsn(std::string("j") + form->high[sign] + " " + (equality ? no : yes));
+  if (*form->highFalse[sign] != 0)
+    x86WriteInsn(std::string("j") + form->highFalse[sign] + " " + no);
+  x86WriteInsn("cmp " + alo + ", " + blo);
+  x86WriteInsn(std::string("j") + form->low + " " + yes);
+  x86WriteLabel(no);
+  if (in.sym == nullptr) {
+    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
+    x86WriteLabel(yes);
+    x86SetLastResult(r);
+  }
+  return true;
+}
+
+bool flushWideBop(const TacInstr& in) {
+  if (isCompareOp(in.op))
+    return flushWideCompare(in);
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (in.sym != nullptr || !wideResult(r) || !wideOperand(a))
+    return false;
+  ensureIndex(a);
+  if (in.op == AST_OP_SHL || in.op == AST_OP_SHR) {
+    if (b->kind != IR_VREGTYPE_IMM || b->value <= 0 || b->value >= 64)
+      return false;
+    int64_t n = b->value;
+    bool sign = isSignedWord(r);
+    takeOverPair(r, a);
+    std::string lo = lowReg(r);
+    std::string hi = highReg(r);
+    if (in.op == AST_OP_SHL && n < 32) {
+      x86WriteInsn("shld " + hi + ", " + lo + ", " + std::to_string(n));
+      x86WriteInsn("shl " + lo + ", " + std::to_string(n));
+    } else if (in.op == AST_OP_SHL) {
+      x86WriteInsn("mov " + hi + ", " + lo);
+      if (n > 32)
+        x86WriteInsn("shl " + hi + ", " + std::to_string(n - 32));
+      x86WriteInsn("xor " + lo + ", " + lo);
+    } else if (n < 32) {
+      x86WriteInsn("shrd " + lo + ", " + hi + ", " + std::to_string(n));
+      x86WriteInsn((sign ? "sar " : "shr ") + hi + ", " + std::to_string(n));
+    } else {
+      x86WriteInsn("mov " + lo + ", " + hi);
+      if (n > 32)
+        x86WriteInsn((sign ? "sar " : "shr ") + lo + ", " + std::to_string(n - 32));
+      x86WriteInsn(sign ? "sar " + hi + ", 31" : "xor " + hi + ", " + hi);
+    }
+    x86SetLastResult(r);
+    return true;
+  }
+  const char* lowOp = nullptr;
+  const char* highOp = nullptr;
+  switch (in.op) {
+    case AST_OP_ADD: lowOp = "add ", highOp = "adc "; break;
+    case AST_OP_SUB: lowOp = "sub ", highOp = "sbb "; break;
+    case AST_OP_AND: lowOp = highOp = "and "; break;
+    case AST_OP_OR: lowOp = highOp = "or "; break;
+    case AST_OP_XOR: lowOp = highOp = "xor "; break;
+    default: return false;
+  }
+  if (!wideOperand(b))
+    return false;
+  if (in.op != AST_OP_SUB && b->kind == IR_VREGTYPE_REG && b->lastUse <= tac.current &&
+      !(a->kind == IR_VREGTYPE_REG && a->lastUse <= tac.current))
+    std::swap(a, b);
+  ensureIndex(a);
+  ensureIndex(b);
+  if (b->kind == IR_VREGTYPE_REG)
+    ensurePair(b);
+  std::string blo = halfText(b, false);
+  std::string bhi = halfText(b, true);
+  takeOverPair(r, a);
+  x86WriteInsn(lowOp + lowReg(r) + ", " + blo);
+  x86WriteInsn(highOp + highReg(r) + ", " + bhi);
+  x86SetLastResult(r);
+  return true;
+}
+
+bool flushWideUop(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* r = in.r;
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || !wideResult(r) || !wideOperand(a))
+    return false;
+  ensureIndex(a);
+  takeOverPair(r, a);
+  if (in.op == AST_OP_NEG) {
+    x86WriteInsn("neg " + lowReg(r));
+    x86WriteInsn("adc " + highReg(r) + ", 0");
+    x86WriteInsn("neg " + highReg(r));
+  } else {
+    x86WriteInsn("not " + lowReg(r));
+    x86WriteInsn("not " + highReg(r));
+  }
+  x86SetLastResult(r);
+  return true;
+}
+
+// A 64-bit argument: the high dword is pushed first.
+bool flushWidePush(const TacInstr& in) {
+  IrVreg* a = in.a;
+  if (in.op != AST_OP_PUSH || !wideOperand(a))
+    return false;
+  if (in.kind == TAC_PUSHARG && (in.n != 0 || (in.b != nullptr && in.sym != nullptr &&
+                                                (in.sym->param.paramReg == 1 || in.sym->param.paramReg == 2))))
+    return false;
+  ensureIndex(a);
+  if (a->kind == IR_VREGTYPE_REG)
+    ensurePair(a);
+  x86WriteInsn("push " + halfText(a, true));
+  x86WriteInsn("push " + halfText(a, false));
+  return true;
+}
+
+bool wideForm(const TacInstr& in) {
+  switch (in.kind) {
+    case TAC_BOP:
+      if (!isWide(in.a) && !isWide(in.b) && !isWide(in.r))
+        return false;
+      return flushWideBop(in);
+    case TAC_UOP: return isWide(in.r) && flushWideUop(in);
+    case TAC_CONVERT:
+    case TAC_STORE: return (isWide(in.a) || isWide(in.b)) && flushWideMove(in.a, in.b);
+    case TAC_ADDR: return in.op == AST_OP_DEREF && isWide(in.r) && isWide(in.a) && flushWideMove(in.r, in.a);
+    case TAC_STACK:
+    case TAC_PUSHARG: return isWide(in.a) && flushWidePush(in);
+    default: return false;
+  }
 }
 
 // ---- floating point on the x87 stack ---------------------------------------------------
@@ -1239,6 +1675,8 @@ bool floatForm(const TacInstr& in) {
 bool registerForm(const TacInstr& in) {
   if (x87Mode() && floatForm(in))
     return true;
+  if (wideForm(in))
+    return true;
   switch (in.kind) {
     case TAC_LOADRES: return flushLoadRes(in);
     case TAC_BOP: return flushBop(in);
@@ -1337,7 +1775,14 @@ int64_t tacGetDistance(IrVreg* v) {
   return v->lastUse - next;
 }
 
-void tacLoadVr(int64_t r, IrVreg* v, bool) {
+void tacLoadVr(int64_t r, IrVreg* v, bool highPart) {
+  if (highPart && isHighPart(v)) {
+    IrVreg* wide = v->auxVreg;
+    if (wide->kind == IR_VREGTYPE_REG && x86IsSlotted(wide))
+      x86WriteInsn(std::string("mov ") + kRegNames[r] + ", dword ptr [ebp" + x86TempSlot(x86RegSlot(wide) - 4) + "]");
+    v->regNum = r;
+    return;
+  }
   // A REG vreg read in a later block than the one that made it was kept
   // across a flush: its value is gone.
   assert(v->kind != IR_VREGTYPE_REG || x86IsSlotted(v) || reinterpret_cast<uintptr_t>(v->useHead) == tac.block);
@@ -1354,6 +1799,7 @@ void tacLoadVr(int64_t r, IrVreg* v, bool) {
 void tacStoreVr(IrVreg* v, IrVreg* parent) {
   if (parent != nullptr)
     v = parent;
+  v = wideOwner(v);
   if (onStack(v)) {
     if (tacGetDistance(v) != kDead)
       spillFloat(v);
