@@ -595,9 +595,11 @@ const Program programs[] = {
     // outcomes for a NaN operand (from the 686 on greater, equal and
     // greater-or-equal hold; below it less, equal and less-or-equal), and
     // the compare-to-value forms (no set-byte instruction on the 386).
-    {"level386", kLevelSource, {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b01000001\n", "fldcw [esp]\n", ", -1\njl "},
+    {"level386", kLevelSource,
+     {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b01000001\n", "fldcw [esp]\n", ", -1\njl "},
      {"fcomip", "fcmov", "setl"}, kLevelBelow686, {"-arch", "386"}},
-    {"level486", kLevelSource, {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b00000001\n", "sahf\n", "fldcw [esp]\n", "setl "},
+    {"level486", kLevelSource,
+     {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b00000001\n", "sahf\n", "fldcw [esp]\n", "setl "},
      {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "486"}},
     {"level586", kLevelSource, {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b01000000\n", "fldcw [esp]\n", "setl "},
      {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "586"}},
