@@ -1409,8 +1409,43 @@ bool flushWidePush(const TacInstr& in) {
   return true;
 }
 
+// A 64-bit function result into edx:eax from a register pair or a slot.
+bool flushWideLoadRes(const TacInstr& in) {
+  IrVreg* a = in.a;
+  if (!isWide(a) || a->kind != IR_VREGTYPE_REG)
+    return false;
+  RegClass* c = intClass();
+  for (int64_t r : {kEax, kEdx}) {
+    IrVreg* data = nullptr;
+    IrVreg* owner = c->ops.getOwner(c, r, &data);
+    if (owner != nullptr && wideOwner(owner) != a)
+      tacStoreVr(owner, data);
+  }
+  if (!inPair(a)) {
+    x86WriteInsn("mov eax, " + halfText(a, false));
+    x86WriteInsn("mov edx, " + halfText(a, true));
+    return true;
+  }
+  int64_t lo = a->regNum;
+  int64_t hi = a->auxVreg->regNum;
+  if (lo == kEdx && hi == kEax) {
+    x86WriteInsn("xchg eax, edx");
+    return true;
+  }
+  if (hi == kEax) {
+    x86WriteInsn("mov edx, eax");
+    hi = kEdx;
+  }
+  if (lo != kEax)
+    x86WriteInsn(std::string("mov eax, ") + kRegNames[lo]);
+  if (hi != kEdx)
+    x86WriteInsn(std::string("mov edx, ") + kRegNames[hi]);
+  return true;
+}
+
 bool wideForm(const TacInstr& in) {
   switch (in.kind) {
+    case TAC_LOADRES: return flushWideLoadRes(in);
     case TAC_BOP:
       if (!isWide(in.a) && !isWide(in.b) && !isWide(in.r))
         return false;
