@@ -534,7 +534,7 @@ void releaseScratches() {
 
 // A call result from the x87 stack into its register.
 void fromX87(IrVreg* v) {
-  if (!onX87(v))
+  if (v == nullptr || !onX87(v))
     return;
   bool single = isSingle(v->dtype);
   const char* n = single ? "4" : "8";
@@ -962,9 +962,14 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
     return false;
   bool single = isSingle(a->dtype);
   if (isX87Function(op)) {
-    fromX87(a);
+    // A call result that dies here is taken where it arrived.
+    bool arrived = onX87(a) && dies(a);
+    fromX87(arrived ? nullptr : a);
     insn("sub esp, 8");
-    toX87(a);
+    if (arrived)
+      a->sseForm = 1;
+    else
+      toX87(a);
     x87Function(op);
     resultXmm(r, a, single, false);
     x87ToResult(r);
@@ -1059,9 +1064,16 @@ bool sseFlushPush(IrVreg* v) {
 bool sseFlushLoadRes(IrVreg* v) {
   if (!isScalarFloat(v) || !usable(v))
     return false;
+  // The result stays on the x87 stack: a call result below it would be
+  // taken from the wrong place.
+  RegClass* c = xmmClass();
+  for (int64_t r = 0; r < c->count; r++)
+    if (c->owner[r] != nullptr && c->owner[r] != v)
+      fromX87(c->owner[r]);
+  if (onX87(v) && !dies(v))
+    fromX87(v);
   if (onX87(v)) {
     // Already where the caller expects it.
-    RegClass* c = xmmClass();
     c->ops.free(c, v->regNum);
     v->regNum = -1;
     v->sseForm = 1;
