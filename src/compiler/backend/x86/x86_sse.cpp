@@ -1,10 +1,13 @@
-// The SSE forms of the 32-bit back end (-fpu sse). Values the vectoriser
-// merged into 2 to 4 lanes (2 for double) are moved whole between memory
-// and xmm0/xmm1, computed with the packed instructions and stored lane by
-// lane where a store must not touch the bytes after the last lane; the
-// scalar forms (sign operations, rounding, conversions, fast-mode sine and
-// cosine) work on xmm0. xmm7 is the scratch register; operands come from
-// memory and results go back there, as for the other memory-form writers.
+// The SSE forms of the 32-bit back end (-fpu sse), in two layers. The
+// register forms, called by the flush, keep scalar float values in
+// xmm0-xmm6 within a block (see "values in xmm registers" below). The
+// memory forms take what those leave: values the vectoriser merged into 2
+// to 4 lanes (2 for double) are moved whole between memory and xmm0/xmm1,
+// computed with the packed instructions and stored lane by lane where a
+// store must not touch the bytes after the last lane; their scalar forms
+// (conversions, fast-mode sine and cosine) work on xmm0, with operands
+// from memory and results back there, as for the other memory-form
+// writers. xmm7 is every form's scratch register.
 #include <bit>
 
 #include "ast.h"
