@@ -546,7 +546,7 @@ const Program programs[] = {
      "DIM d AS SINGLE = b.x * c.x + b.y * c.y + b.z * c.z\nCONST one AS SINGLE = 1\n"
      "PRINT a.x; a.y; a.z; a.w; d; CINT(SIN(d) * 100); CINT(one / d * 100)\n",
      {"movups xmm0, xmmword ptr [", "addps xmm0, xmm1", "mulps xmm0, xmm1", "shufps xmm1, xmm1, 0x55",
-      "movlhps xmm0, xmm7", "cvttss2si ecx, xmm0", "rcpss xmm6, xmm6"},
+      "movlhps xmm0, xmm7", "cvttss2si eax, xmm6\nmovss xmm7, dword ptr [", "rcpss xmm6, xmm6"},
      {"fsin", "fld1"},
      " 1.5 2.25 5 12 7 66 14\n",
      {"-fpu", "sse", "-vec", "2", "-fpmode", "fast"}},

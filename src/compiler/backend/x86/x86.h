@@ -202,6 +202,8 @@ void sseLoadFloatFromInt32(const std::string& dst, const std::string& src, bool 
 void sseLoadInt32FromFloat(const std::string& dst, const std::string& src, bool single);
 void sseStoreFloatFromFloat(const std::string& dst, const std::string& src, bool single);
 void ssePushFloat(const std::string& src, bool single);
+void sseSinCosApprox(const std::string& v, const std::string& a, const std::string& b, const std::string& x,
+                     bool sine);
 
 // The register forms of SSE mode, called by the flush: scalar float values
 // stay in xmm0-xmm6 (register class 1) within a block; xmm7 is every
@@ -254,6 +256,8 @@ std::string tacWordSource(IrVreg* v);
 // The register (class-0 number) a 4-byte integer result gets, byte-capable
 // for size 1, and the register names.
 int64_t tacWordResultReg(IrVreg* result, int64_t size);
+// An integer register for the current instruction only.
+int64_t tacScratchReg(int64_t size);
 const char* tacRegName(int64_t reg, bool byte);
 // Every live value to its slot (before a jump); eax, ecx, edx and the xmm
 // registers freed for a call.

@@ -190,63 +190,68 @@ bool x86SseFastSinCos(int32_t op, const IrVreg* a) {
          cfgGetOption(CFG_OPT_FPMODE) == 1 && isSingle(a->dtype);
 }
 
-// Fast sine and cosine of a single, without a branch: the argument in
-// quarter periods t, q its integer part and f = t - q; the reduced u is f
-// for an even q and 1 - f for an odd one, the sign bit 1 of q (and x's own
-// sign for the sine), and the result u times the Taylor polynomial of
-// sin(pi/2 u) to the 7th power in u. xmm0 holds the value, xmm1 and xmm7
-// and ecx and edx are free between operations here, so nothing is saved.
-// The absolute-value mask is built in xmm7 rather than read as a 16-byte
-// literal.
-void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst) {
-  bool sine = op == AST_OP_SIN;
+// Fast sine and cosine of a single in register v, without a branch: the
+// argument in quarter periods t, q its integer part and f = t - q; the
+// reduced u is f for an even q and 1 - f for an odd one, the sign bit 1 of
+// q (and x's own sign for the sine), and the result u times the Taylor
+// polynomial of sin(pi/2 u) to the 7th power in u. a and b are integer
+// scratch registers, x and xmm7 xmm scratch registers. The absolute-value
+// mask is built in xmm7 rather than read as a 16-byte literal.
+void sseSinCosApprox(const std::string& v, const std::string& a, const std::string& b, const std::string& x,
+                     bool sine) {
   const std::string halfPi = bitsConst(0x3FC90FDB);
   const std::string twoByPi = bitsConst(0x3F22F983);
-  x86LoadXmmScalar("xmm0", a, true);
   insn("sub esp, 4");
   if (sine) {
-    insn("movss dword ptr [esp], xmm0");
-    insn("mulss xmm0, " + twoByPi);
+    insn("movss dword ptr [esp], " + v);
+    insn("mulss " + v + ", " + twoByPi);
     insn("and dword ptr [esp], 0x80000000");
   }
-  insn("mov ecx, 0x7FFFFFFF");
-  insn("movd xmm7, ecx");
-  insn("andps xmm0, xmm7");
+  insn("mov " + a + ", 0x7FFFFFFF");
+  insn("movd xmm7, " + a);
+  insn("andps " + v + ", xmm7");
   if (!sine) {
-    insn("addss xmm0, " + halfPi);
-    insn("mulss xmm0, " + twoByPi);
+    insn("addss " + v + ", " + halfPi);
+    insn("mulss " + v + ", " + twoByPi);
   }
-  insn("cvttss2si ecx, xmm0");
+  insn("cvttss2si " + a + ", " + v);
   insn("movss xmm7, " + bitsConst(0x3F800000));
-  insn("mov edx, ecx");
-  insn("cvtsi2ss xmm1, ecx");
-  insn("shl edx, 30");
-  insn("not ecx");
-  insn("and edx, 0x80000000");
-  insn("and ecx, 1");
-  insn("subss xmm0, xmm1");
-  insn("dec ecx");
-  insn("minss xmm0, xmm7");
-  insn("movd xmm1, ecx");
-  insn("subss xmm7, xmm0");
-  insn("andps xmm7, xmm1");
-  insn("andnps xmm1, xmm0");
-  insn("orps xmm7, xmm1");
+  insn("mov " + b + ", " + a);
+  insn("cvtsi2ss " + x + ", " + a);
+  insn("shl " + b + ", 30");
+  insn("not " + a);
+  insn("and " + b + ", 0x80000000");
+  insn("and " + a + ", 1");
+  insn("subss " + v + ", " + x);
+  insn("dec " + a);
+  insn("minss " + v + ", xmm7");
+  insn("movd " + x + ", " + a);
+  insn("subss xmm7, " + v);
+  insn("andps xmm7, " + x);
+  insn("andnps " + x + ", " + v);
+  insn("orps xmm7, " + x);
   if (sine)
-    insn("xor edx, dword ptr [esp]");
-  insn("movd ecx, xmm7");
+    insn("xor " + b + ", dword ptr [esp]");
+  insn("movd " + a + ", xmm7");
   insn("mulss xmm7, xmm7");
-  insn("or edx, ecx");
-  insn("movss xmm1, xmm7");
+  insn("or " + b + ", " + a);
+  insn("movss " + x + ", xmm7");
   insn("mulss xmm7, " + bitsConst(0xBB996966));
   insn("addss xmm7, " + bitsConst(0x3DA335E3));
-  insn("mulss xmm7, xmm1");
-  insn("movd xmm0, edx");
+  insn("mulss xmm7, " + x);
+  insn("movd " + v + ", " + b);
   insn("addss xmm7, " + bitsConst(0xBF255DE7));
-  insn("mulss xmm7, xmm1");
+  insn("mulss xmm7, " + x);
   insn("addss xmm7, " + halfPi);
-  insn("mulss xmm0, xmm7");
+  insn("mulss " + v + ", xmm7");
   insn("add esp, 4");
+}
+
+// The memory form: xmm0 holds the value, xmm1, xmm7, ecx and edx are free
+// between operations here.
+void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst) {
+  x86LoadXmmScalar("xmm0", a, true);
+  sseSinCosApprox("xmm0", "ecx", "edx", "xmm1", op == AST_OP_SIN);
   x86StoreXmm0Scalar(dst, true);
 }
 
@@ -961,9 +966,19 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
     // A single in a register was rounded when it was made.
     return r == nullptr && inXmm(a) && isSingle(a->dtype);
   }
-  if (!floatResult(r) || !isScalarFloat(a) || !tacFloatOperand(a) || x86SseFastSinCos(op, a))
+  if (!floatResult(r) || !isScalarFloat(a) || !tacFloatOperand(a))
     return false;
   bool single = isSingle(a->dtype);
+  if (x86SseFastSinCos(op, a)) {
+    fromX87(a);
+    std::string v = xmmName(resultXmm(r, a, true));
+    std::string ia = tacRegName(tacScratchReg(4), false);
+    std::string ib = tacRegName(tacScratchReg(4), false);
+    sseSinCosApprox(v, ia, ib, scratchXmm(), op == AST_OP_SIN);
+    releaseScratches();
+    toOwnPrecision(r, true);
+    return true;
+  }
   if (isX87Function(op)) {
     // A call result that dies here is taken where it arrived.
     bool arrived = onX87(a) && dies(a);

@@ -1212,6 +1212,8 @@ std::string tacWordSource(IrVreg* v) {
 
 int64_t tacWordResultReg(IrVreg* result, int64_t size) { return resultReg(result, size); }
 
+int64_t tacScratchReg(int64_t size) { return scratchReg(size); }
+
 const char* tacRegName(int64_t reg, bool byte) { return byte ? kByteNames[reg] : kRegNames[reg]; }
 
 void tacSpillLive() { spillAll(); }
