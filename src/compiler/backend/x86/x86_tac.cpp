@@ -1,19 +1,20 @@
 // The three-address form of the 32-bit back end. Operations that produce
 // code are kept as instructions until the end of the basic block; the
 // flush then walks them in order, knowing for every vreg where it is used
-// last, and chooses registers: 4-byte integer values (integers, longs,
-// pointers) live in the six general registers of register class 0, a
-// result takes over the register of an operand that dies with it, values
-// used across a call move to ebx, esi or edi, and a class that runs out
-// spills the value used furthest away to the vreg's frame slot. With the
-// x87, float arithmetic, copies and float call results keep their values
-// on the x87 stack (register class 1): a new value is pushed, an operand is
+// last, and chooses registers: integer values of up to 4 bytes live in the
+// six general registers of register class 0 (bytes and booleans only in
+// those with a byte part), 64-bit integers in pairs of them, a result takes
+// over the register of an operand that dies with it, values used across a
+// call move to ebx, esi or edi, and a class that runs out spills the value
+// used furthest away to the vreg's frame slot. With the x87, float
+// arithmetic, copies, compares and float call results keep their values on
+// the x87 stack (register class 1): a new value is pushed, an operand is
 // exchanged to the top, a dying one is popped, and a full stack spills its
-// top. The operations on other values (bytes and words, 64-bit integers,
-// the other float operations, records) take their operands from memory: the
-// flush first stores what they read, what eax, ecx and edx hold and the
-// whole x87 stack, then lets the memory-form writers of x86_ops.cpp, which
-// preserve ebx, esi and edi, produce them.
+// top. The other operations (64-bit multiplication, division and variable
+// shifts, the other float operations, records) take their operands from
+// memory: the flush first stores what they read, what eax, ecx and edx hold
+// and the whole x87 stack, then lets the memory-form writers of
+// x86_ops.cpp, which preserve ebx, esi and edi, produce them.
 //
 // Inside a block every jump, conditional branch and label leaves the live
 // values in their slots and the x87 stack empty, so that every path meeting
@@ -36,6 +37,7 @@ constexpr int64_t kDead = 0x7FFFFFFF;
 constexpr int64_t kEax = 5, kEbx = 4, kEcx = 3, kEsi = 2, kEdi = 1, kEdx = 0;
 const char* const kRegNames[6] = {"edx", "edi", "esi", "ecx", "ebx", "eax"};
 const char* const kByteNames[6] = {"dl", "", "", "cl", "bl", "al"};
+const char* const kWordNames[6] = {"dx", "di", "si", "cx", "bx", "ax"};
 
 enum TacKind {
   TAC_BOP, TAC_UOP, TAC_CONVERT, TAC_STORE, TAC_SPILL, TAC_LOAD, TAC_LOADRES, TAC_STACK, TAC_ADDR,
@@ -73,7 +75,7 @@ TacState tac;
 
 bool isPtrType(Dtype d) { return dtypeIsPtr(d); }
 
-// A 4-byte integer value: what class 0 holds in a register.
+// A 4-byte integer value (class 0 also holds the small ones, isSmall).
 bool isWord(const IrVreg* v) {
   if (v == nullptr)
     return false;
@@ -87,6 +89,50 @@ bool isWord(const IrVreg* v) {
 }
 
 bool isSignedWord(const IrVreg* v) { return !isPtrType(v->dtype) && symTypeInfo(v->dtype).isSigned != 0; }
+
+bool isBoolValue(const IrVreg* v) { return !isPtrType(v->dtype) && dtypeBase(v->dtype) == DT_BOOLEAN; }
+
+// A byte, a word or a boolean. In a register it is held extended to 32
+// bits by its own type (a boolean as 0 or 1), which is also what its frame
+// slot holds, so that it reads as a wider value without code.
+bool isSmall(const IrVreg* v) {
+  if (v == nullptr || isPtrType(v->dtype) || v->vectorWidth != 0)
+    return false;
+  const auto& info = symTypeInfo(v->dtype);
+  int64_t base = dtypeBase(v->dtype);
+  return info.dclass == DATACLASS_INTEGER && base != DT_STRUCT &&
+         (base == DT_BOOLEAN || info.size == 1 || info.size == 2);
+}
+
+// An integer value of at most 4 bytes.
+bool isInt(const IrVreg* v) { return isWord(v) || isSmall(v); }
+
+// A 64-bit integer. In registers it is a pair: the low dword in the vreg's
+// register, the high dword in the register of its high part (auxVreg, a
+// dword vreg made when the pair first takes registers, whose auxVreg points
+// back at the wide vreg). Its slot holds the low dword, then the high one.
+bool isWide(const IrVreg* v) {
+  if (v == nullptr || isPtrType(v->dtype) || v->vectorWidth != 0)
+    return false;
+  int64_t base = dtypeBase(v->dtype);
+  return base == DT_LONGINT || base == DT_ULONGINT;
+}
+
+// The high part of a pair.
+bool isHighPart(const IrVreg* v) { return v != nullptr && !isWide(v) && v->auxVreg != nullptr && isWide(v->auxVreg); }
+
+// The wide vreg a register belongs to: itself, or the owner of a high part.
+IrVreg* wideOwner(IrVreg* v) { return isHighPart(v) ? v->auxVreg : v; }
+
+IrVreg* highOf(IrVreg* w);
+
+// The size request of a register for the value: a byte never gets esi or
+// edi, which have no byte part.
+int64_t sizeRequest(const IrVreg* v) {
+  if (!isSmall(v))
+    return 4;
+  return isBoolValue(v) ? 1 : symTypeInfo(v->dtype).size;
+}
 
 // A scalar floating-point value: what the x87 class keeps on its stack.
 bool isFloatValue(const IrVreg* v) {
@@ -136,6 +182,8 @@ bool addressable(const IrVreg* v) {
 
 bool wordOperand(const IrVreg* v) { return v != nullptr && isWord(v) && addressable(v); }
 
+bool intOperand(const IrVreg* v) { return v != nullptr && isInt(v) && addressable(v); }
+
 // ---- distances and register bookkeeping ---------------------------------------
 
 // An operand names its index and high part too; an index can itself be a
@@ -160,6 +208,8 @@ RegClass* floatClass() { return tac.cls[1]; }
 void pin(IrVreg* v) {
   if (v == nullptr)
     return;
+  if (isWide(v) && v->auxVreg != nullptr && v->auxVreg->regNum != -1)
+    intClass()->pinned |= uint64_t{1} << v->auxVreg->regNum;
   if (onStack(v))
     floatClass()->pinned |= uint64_t{1} << v->regNum;
   if (inReg(v))
@@ -175,8 +225,10 @@ void pinOperands(const TacInstr& in) {
 }
 
 // Brings a REG vreg into a register (from its slot when it has a value).
-int64_t ensureReg(IrVreg* v, int64_t size = 4) {
+int64_t ensureReg(IrVreg* v, int64_t size = -1) {
   RegClass* c = intClass();
+  if (size == -1)
+    size = sizeRequest(v);
   int64_t r = c->ops.ensure(c, v, nullptr, size);
   markPreserved(r);
   c->pinned |= uint64_t{1} << r;
@@ -230,6 +282,11 @@ void freeReg(IrVreg* v) {
     return;
   intClass()->ops.free(intClass(), v->regNum);
   v->regNum = -1;
+  // A pair is freed as a whole.
+  if (isWide(v) && v->auxVreg != nullptr && v->auxVreg->regNum != -1) {
+    intClass()->ops.free(intClass(), v->auxVreg->regNum);
+    v->auxVreg->regNum = -1;
+  }
 }
 
 // ---- the x87 stack -------------------------------------------------------------
@@ -320,8 +377,11 @@ void freeIfDead(IrVreg* v) {
 
 // The value of a REG vreg into its frame slot, its register freed.
 void storeToSlot(IrVreg* v) {
+  v = wideOwner(v);
   std::string slot = "dword ptr [ebp" + x86TempSlot(x86RegSlot(v)) + "]";
   x86WriteInsn("mov " + slot + ", " + kRegNames[v->regNum]);
+  if (isWide(v))
+    x86WriteInsn("mov dword ptr [ebp" + x86TempSlot(x86RegSlot(v) - 4) + "], " + kRegNames[v->auxVreg->regNum]);
   x86MarkSlotted(v);
   freeReg(v);
 }
@@ -332,9 +392,10 @@ void spillAll() {
   spillFloats();
   RegClass* c = intClass();
   for (int64_t r = c->ops.getFirst(c); r != -1; r = c->ops.getNext(c, r)) {
-    IrVreg* owner = c->ops.getOwner(c, r, nullptr);
+    IrVreg* data = nullptr;
+    IrVreg* owner = c->ops.getOwner(c, r, &data);
     if (owner != nullptr)
-      tacStoreVr(owner, nullptr);
+      tacStoreVr(owner, data);
   }
 }
 
@@ -349,8 +410,32 @@ void releaseAll() {
   }
 }
 
+bool isScratchReg(int64_t r) { return r == kEax || r == kEcx || r == kEdx; }
+
+// A free preserved register for a value of the given size request, -1 none.
+int64_t freePreserved(int64_t size, int64_t besides) {
+  RegClass* c = intClass();
+  for (int64_t p : {kEbx, kEsi, kEdi})
+    if (p != besides && c->ops.isFree(c, p) != 0 && (c->sizeMask[p] & size) != 0)
+      return p;
+  return -1;
+}
+
+// Register part (a value or a high part with its wide vreg as owner data)
+// moves to register to.
+void moveReg(IrVreg* part, IrVreg* data, int64_t to) {
+  RegClass* c = intClass();
+  int64_t from = part->regNum;
+  c->ops.assign(c, to, part, data);
+  markPreserved(to);
+  x86WriteInsn(std::string("mov ") + kRegNames[to] + ", " + kRegNames[from]);
+  c->ops.free(c, from);
+  part->regNum = to;
+}
+
 // Before a call: eax, ecx and edx are lost. Their values used later move
-// to a free preserved register, else to their slots.
+// to free preserved registers (both halves of a pair, or neither), else to
+// their slots.
 void saveForCall() {
   // No x87 value survives a call: the callee starts with an empty stack.
   spillFloats();
@@ -359,25 +444,33 @@ void saveForCall() {
     IrVreg* owner = c->ops.getOwner(c, r, nullptr);
     if (owner == nullptr)
       continue;
+    owner = wideOwner(owner);
     if (tacGetDistance(owner) == kDead) {
       freeReg(owner);
       continue;
     }
-    int64_t to = -1;
-    for (int64_t p : {kEbx, kEsi, kEdi})
-      if (c->ops.isFree(c, p) != 0) {
-        to = p;
-        break;
+    if (isWide(owner)) {
+      IrVreg* high = owner->auxVreg;
+      bool lowMoves = isScratchReg(owner->regNum);
+      bool highMoves = isScratchReg(high->regNum);
+      int64_t lowTo = lowMoves ? freePreserved(4, -1) : -1;
+      int64_t highTo = highMoves ? freePreserved(4, lowTo) : -1;
+      if ((lowMoves && lowTo == -1) || (highMoves && highTo == -1)) {
+        tacStoreVr(owner, nullptr);
+        continue;
       }
+      if (lowMoves)
+        moveReg(owner, nullptr, lowTo);
+      if (highMoves)
+        moveReg(high, owner, highTo);
+      continue;
+    }
+    int64_t to = freePreserved(sizeRequest(owner), -1);
     if (to == -1) {
       tacStoreVr(owner, nullptr);
       continue;
     }
-    c->ops.assign(c, to, owner, nullptr);
-    markPreserved(to);
-    x86WriteInsn(std::string("mov ") + kRegNames[to] + ", " + kRegNames[r]);
-    c->ops.free(c, r);
-    owner->regNum = to;
+    moveReg(owner, nullptr, to);
   }
 }
 
@@ -430,10 +523,15 @@ std::string address(const IrVreg* v) {
 
 bool isMemoryText(const IrVreg* v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && !inReg(v); }
 
-// A dword operand: register, immediate, address constant or memory.
+const char* sizeWord(int64_t size) { return size == 1 ? "byte ptr " : size == 2 ? "word ptr " : "dword ptr "; }
+
+// An operand: register, immediate, address constant or memory (sized by
+// the value in memory; a REG vreg's slot holds a dword).
 std::string text(const IrVreg* v) {
   switch (v->kind) {
     case IR_VREGTYPE_IMM:
+      if (isBoolValue(v))
+        return v->value != 0 ? "1" : "0";
       return std::to_string(static_cast<int32_t>(v->value));
     case IR_VREGTYPE_OFS:
       return "offset " + (v->sym != nullptr ? nameOf(v->sym) + disp(v->offset) : std::to_string(v->offset));
@@ -442,8 +540,34 @@ std::string text(const IrVreg* v) {
         return kRegNames[v->regNum];
       [[fallthrough]];
     default:
-      return "dword ptr " + address(v);
+      return (isSmall(v) && v->kind != IR_VREGTYPE_REG ? sizeWord(sizeRequest(v)) : "dword ptr ") + address(v);
   }
+}
+
+// A byte or word in memory, which 32-bit operations cannot name directly.
+bool isSmallMemory(const IrVreg* v) { return isSmall(v) && v->kind != IR_VREGTYPE_REG && isMemoryText(v); }
+
+// Register r := the value of v extended to 32 bits.
+void loadInto(int64_t r, const IrVreg* v) {
+  if (isSmallMemory(v)) {
+    x86WriteInsn(std::string(isSignedWord(v) ? "movsx " : "movzx ") + kRegNames[r] + ", " + text(v));
+    return;
+  }
+  std::string src = text(v);
+  if (src != kRegNames[r])
+    x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + src);
+}
+
+// A 32-bit result in register r brought back to the range of the small
+// value v it is.
+void extendSmall(int64_t r, const IrVreg* v) {
+  if (!isSmall(v))
+    return;
+  int64_t size = sizeRequest(v);
+  const char* part = size == 1 ? kByteNames[r] : kWordNames[r];
+  assert(*part != 0);
+  bool sign = isSignedWord(v) && !isBoolValue(v);
+  x86WriteInsn(std::string(sign ? "movsx " : "movzx ") + kRegNames[r] + ", " + part);
 }
 
 // A register operand or a fresh register loaded with the value.
@@ -451,14 +575,16 @@ int64_t valueReg(IrVreg* v) {
   if (v->kind == IR_VREGTYPE_REG)
     return ensureReg(v);
   int64_t r = scratchReg(4);
-  x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + text(v));
+  loadInto(r, v);
   return r;
 }
 
 // The result's register: the operand's when the operand dies here (no
 // move), else a register of its own loaded with the operand.
-int64_t takeOver(IrVreg* result, IrVreg* from, int64_t size = 4) {
+int64_t takeOver(IrVreg* result, IrVreg* from, int64_t size = -1) {
   RegClass* c = intClass();
+  if (size == -1)
+    size = sizeRequest(result);
   if (result == from && inReg(result))
     return result->regNum;
   if (inReg(result))
@@ -476,9 +602,7 @@ int64_t takeOver(IrVreg* result, IrVreg* from, int64_t size = 4) {
   result->regNum = r;
   markPreserved(r);
   c->pinned |= uint64_t{1} << r;
-  std::string src = text(from);
-  if (src != kRegNames[r])
-    x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + src);
+  loadInto(r, from);
   return r;
 }
 
@@ -524,15 +648,35 @@ void compareWords(IrVreg* a, IrVreg* b) {
     ensureReg(b);
   std::string first = text(a);
   if (a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_OFS || (isMemoryText(a) && isMemoryText(b)) ||
-      (isMemoryText(a) && b->kind == IR_VREGTYPE_OFS))
+      (isMemoryText(a) && b->kind == IR_VREGTYPE_OFS) || isSmallMemory(a))
     first = kRegNames[valueReg(a)];
-  x86WriteInsn("cmp " + first + ", " + text(b));
+  std::string second = isSmallMemory(b) ? kRegNames[valueReg(b)] : text(b);
+  x86WriteInsn("cmp " + first + ", " + second);
+}
+
+// Register d, taken with a byte part, := the truth of condition cc as the
+// value r: -1 or 0, a boolean 1 or 0.
+void writeTruth(int64_t d, const std::string& cc, IrVreg* r) {
+  if (cfgGetOption(CFG_OPT_CPU) < 1) {
+    // The 386 form: no set-byte instruction.
+    std::string done = x86NewLabel();
+    x86WriteInsn(std::string("mov ") + kRegNames[d] + (isBoolValue(r) ? ", 1" : ", -1"));
+    x86WriteInsn("j" + cc + " " + done);
+    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
+    x86WriteLabel(done);
+  } else {
+    x86WriteInsn("set" + cc + " " + kByteNames[d]);
+    x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
+    if (!isBoolValue(r))
+      x86WriteInsn(std::string("neg ") + kRegNames[d]);
+  }
+  x86SetLastResult(r);
 }
 
 bool flushCompare(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
-  if (!wordOperand(a) || !wordOperand(b))
+  if (!intOperand(a) || !intOperand(b))
     return false;
   bool sign = isSignedWord(a) && (isSignedWord(b) || b->kind == IR_VREGTYPE_IMM);
   if (in.sym != nullptr) {
@@ -544,7 +688,7 @@ bool flushCompare(const TacInstr& in) {
     return true;
   }
   IrVreg* r = in.r;
-  if (!isWord(r) || r->kind != IR_VREGTYPE_REG)
+  if (!isInt(r) || r->kind != IR_VREGTYPE_REG)
     return false;
   ensureIndex(a);
   ensureIndex(b);
@@ -554,19 +698,7 @@ bool flushCompare(const TacInstr& in) {
     ensureReg(b);
   int64_t d = resultReg(r, 1);
   compareWords(a, b);
-  if (cfgGetOption(CFG_OPT_CPU) < 1) {
-    // The 386 form: no set-byte instruction.
-    std::string done = x86NewLabel();
-    x86WriteInsn(std::string("mov ") + kRegNames[d] + ", -1");
-    x86WriteInsn(std::string("j") + irCondSuffix(in.op, sign) + " " + done);
-    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
-    x86WriteLabel(done);
-  } else {
-    x86WriteInsn(std::string("set") + irCondSuffix(in.op, sign) + " " + kByteNames[d]);
-    x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
-    x86WriteInsn(std::string("neg ") + kRegNames[d]);
-  }
-  x86SetLastResult(r);
+  writeTruth(d, irCondSuffix(in.op, sign), r);
   return true;
 }
 
@@ -576,13 +708,14 @@ bool flushShift(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
-  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r) || in.sym != nullptr || !wordOperand(a) ||
+  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r) || in.sym != nullptr || !intOperand(a) ||
       a->kind == IR_VREGTYPE_OFS || b->kind != IR_VREGTYPE_IMM || b->value < 0 || b->value > 31)
     return false;
   ensureIndex(a);
   int64_t d = takeOver(r, a);
   const char* mnemonic = in.op == AST_OP_SHL ? "shl " : isSignedWord(r) ? "sar " : "shr ";
   x86WriteInsn(mnemonic + std::string(kRegNames[d]) + ", " + std::to_string(b->value));
+  extendSmall(d, r);
   x86SetLastResult(r);
   return true;
 }
@@ -596,7 +729,9 @@ bool flushBop(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
-  if (mnemonic == nullptr || in.sym != nullptr || !wordOperand(a) || !wordOperand(b) || b->kind == IR_VREGTYPE_OFS)
+  if (mnemonic == nullptr || in.sym != nullptr || !intOperand(a) || !intOperand(b) || b->kind == IR_VREGTYPE_OFS)
+    return false;
+  if (r == nullptr && (isSmall(a) || isSmall(b)))
     return false;
   if (r == nullptr) {
     // a = a op b, in place.
@@ -620,7 +755,7 @@ bool flushBop(const TacInstr& in) {
     x86SetLastResult(a);
     return true;
   }
-  if (r->kind != IR_VREGTYPE_REG || !isWord(r))
+  if (r->kind != IR_VREGTYPE_REG || !isInt(r))
     return false;
   // A dying register operand on the right of a commutative operation
   // trades places, so that the result can take it over.
@@ -631,12 +766,13 @@ bool flushBop(const TacInstr& in) {
   ensureIndex(b);
   if (b->kind == IR_VREGTYPE_REG)
     ensureReg(b);
-  std::string right = text(b);
+  std::string right = isSmallMemory(b) ? kRegNames[valueReg(b)] : text(b);
   int64_t d = takeOver(r, a);
   if (in.op == AST_OP_MUL && b->kind == IR_VREGTYPE_IMM)
     x86WriteInsn(std::string("imul ") + kRegNames[d] + ", " + kRegNames[d] + ", " + right);
   else
     x86WriteInsn(std::string(mnemonic) + " " + kRegNames[d] + ", " + right);
+  extendSmall(d, r);
   x86SetLastResult(r);
   return true;
 }
@@ -644,20 +780,29 @@ bool flushBop(const TacInstr& in) {
 bool flushUop(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* r = in.r;
-  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r) ||
-      !wordOperand(a) || a->kind == IR_VREGTYPE_OFS)
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r) ||
+      !intOperand(a) || a->kind == IR_VREGTYPE_OFS)
     return false;
   ensureIndex(a);
   int64_t d = takeOver(r, a);
-  x86WriteInsn(std::string(in.op == AST_OP_NEG ? "neg " : "not ") + kRegNames[d]);
+  if (in.op == AST_OP_NOT && isBoolValue(a))
+    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", 1");
+  else
+    x86WriteInsn(std::string(in.op == AST_OP_NEG ? "neg " : "not ") + kRegNames[d]);
+  extendSmall(d, r);
   x86SetLastResult(r);
   return true;
 }
 
-// dst = src between 4-byte integer values.
-bool flushMove(IrVreg* dst, IrVreg* src) {
-  if (!wordOperand(dst) || !wordOperand(src) || dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
+bool flushSmallMove(IrVreg* dst, IrVreg* src, bool convert);
+
+// dst = src between integer values of at most 4 bytes; a conversion makes
+// a boolean -1 or 0, a copy keeps it.
+bool flushMove(IrVreg* dst, IrVreg* src, bool convert) {
+  if (!intOperand(dst) || !intOperand(src) || dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
     return false;
+  if (isSmall(dst) || isSmall(src))
+    return flushSmallMove(dst, src, convert);
   ensureIndex(src);
   ensureIndex(dst);
   if (dst->kind == IR_VREGTYPE_REG) {
@@ -675,9 +820,75 @@ bool flushMove(IrVreg* dst, IrVreg* src) {
   return true;
 }
 
+// Register r, holding a 32-bit value, becomes a boolean: 1 when it is not 0.
+void toBoolean(int64_t r) {
+  x86WriteInsn(std::string("test ") + kRegNames[r] + ", " + kRegNames[r]);
+  x86WriteInsn(std::string("setne ") + kByteNames[r]);
+  x86WriteInsn(std::string("movzx ") + kRegNames[r] + ", " + kByteNames[r]);
+}
+
+// An integer immediate cut to the size it is stored in.
+std::string immediateFor(const IrVreg* v, int64_t size) {
+  int64_t value = isBoolValue(v) ? (v->value != 0 ? 1 : 0) : v->value;
+  if (size == 1)
+    return std::to_string(static_cast<int8_t>(value));
+  if (size == 2)
+    return std::to_string(static_cast<int16_t>(value));
+  return std::to_string(static_cast<int32_t>(value));
+}
+
+// The register names of r by operand size.
+std::string sizedReg(int64_t r, int64_t size) {
+  return size == 1 ? kByteNames[r] : size == 2 ? kWordNames[r] : kRegNames[r];
+}
+
+// A move or conversion where a byte, word or boolean takes part.
+bool flushSmallMove(IrVreg* dst, IrVreg* src, bool convert) {
+  bool toBool = isBoolValue(dst) && !isBoolValue(src);
+  bool fromBool = convert && isBoolValue(src) && !isBoolValue(dst);
+  ensureIndex(src);
+  ensureIndex(dst);
+  if (src->kind == IR_VREGTYPE_REG)
+    ensureReg(src);
+  if (dst->kind == IR_VREGTYPE_REG) {
+    int64_t d = takeOver(dst, src);
+    if (toBool)
+      toBoolean(d);
+    else if (fromBool || dtypeBase(dst->dtype) != dtypeBase(src->dtype) || src->kind == IR_VREGTYPE_IMM) {
+      if (fromBool)
+        x86WriteInsn(std::string("neg ") + kRegNames[d]);
+      extendSmall(d, dst);
+    }
+    return true;
+  }
+  int64_t size = isSmall(dst) ? sizeRequest(dst) : 4;
+  if (src->kind == IR_VREGTYPE_IMM && !toBool && !fromBool) {
+    x86WriteInsn("mov " + text(dst) + ", " + immediateFor(src, size));
+    return true;
+  }
+  int64_t s = -1;
+  if (inReg(src) && !toBool && !fromBool) {
+    s = src->regNum;
+  } else {
+    s = scratchReg(toBool || size == 1 ? 1 : 4);
+    loadInto(s, src);
+    if (toBool)
+      toBoolean(s);
+    else if (fromBool)
+      x86WriteInsn(std::string("neg ") + kRegNames[s]);
+  }
+  if (size == 1 && *kByteNames[s] == 0) {
+    int64_t t = scratchReg(1);
+    x86WriteInsn(std::string("mov ") + kRegNames[t] + ", " + kRegNames[s]);
+    s = t;
+  }
+  x86WriteInsn("mov " + text(dst) + ", " + sizedReg(s, size));
+  return true;
+}
+
 bool flushPush(const TacInstr& in) {
   IrVreg* a = in.a;
-  if (in.op != AST_OP_PUSH || !wordOperand(a) || (a->kind == IR_VREGTYPE_OFS && a->sym == nullptr))
+  if (in.op != AST_OP_PUSH || !intOperand(a) || (a->kind == IR_VREGTYPE_OFS && a->sym == nullptr))
     return false;
   // Register parameters and records by value take the memory forms.
   if (in.kind == TAC_PUSHARG && (in.n != 0 || (in.b != nullptr && in.sym != nullptr &&
@@ -686,18 +897,19 @@ bool flushPush(const TacInstr& in) {
   ensureIndex(a);
   if (a->kind == IR_VREGTYPE_REG)
     ensureReg(a);
-  x86WriteInsn("push " + text(a));
+  x86WriteInsn("push " + (isSmallMemory(a) ? std::string(kRegNames[valueReg(a)]) : text(a)));
   return true;
 }
 
 bool flushAddr(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* r = in.r;
-  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r))
+  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r))
     return false;
   if (in.op == AST_OP_DEREF)
-    return flushMove(r, a);
-  if (in.op != AST_OP_ADDROF || a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_REG || !addressable(a))
+    return flushMove(r, a, false);
+  if (in.op != AST_OP_ADDROF || !isWord(r) || a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_REG ||
+      !addressable(a))
     return false;
   ensureIndex(a);
   int64_t d = resultReg(r, 4);
@@ -718,7 +930,7 @@ bool flushBranch(const TacInstr& in) {
     case AST_OP_JEQ:
     case AST_OP_JNE: {
       IrVreg* v = in.a;
-      if (!wordOperand(v) || v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
+      if (!intOperand(v) || v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
         return false;
       ensureIndex(v);
       if (v->kind == IR_VREGTYPE_REG) {
@@ -744,8 +956,6 @@ void toSlot(IrVreg* v) {
   for (; v != nullptr; v = v->indexVreg) {
     if (onStack(v))
       spillFloat(v);
-    if (v->auxVreg != nullptr && inReg(v->auxVreg))
-      storeToSlot(v->auxVreg);
     if (inReg(v))
       storeToSlot(v);
   }
@@ -784,9 +994,10 @@ void prepareMemoryForm(const TacInstr& in) {
     spillFloats();
   RegClass* c = intClass();
   for (int64_t r : {kEax, kEcx, kEdx}) {
-    IrVreg* owner = c->ops.getOwner(c, r, nullptr);
+    IrVreg* data = nullptr;
+    IrVreg* owner = c->ops.getOwner(c, r, &data);
     if (owner != nullptr)
-      tacStoreVr(owner, nullptr);
+      tacStoreVr(owner, data);
   }
 }
 
@@ -852,10 +1063,22 @@ void callForm(const TacInstr& in) {
     sseCallResult(r);
     return;
   }
-  if (r != nullptr && r->kind == IR_VREGTYPE_REG && isWord(r) && !x86CallReturnsFloat(in.sym)) {
+  if (r != nullptr && r->kind == IR_VREGTYPE_REG && isWide(r) && !x86CallReturnsFloat(in.sym)) {
+    // edx:eax.
+    RegClass* c = intClass();
+    IrVreg* h = highOf(r);
+    c->ops.assign(c, kEdx, h, r);
+    h->regNum = kEdx;
+    c->ops.assign(c, kEax, r, nullptr);
+    r->regNum = kEax;
+    return;
+  }
+  if (r != nullptr && r->kind == IR_VREGTYPE_REG && isInt(r) && !x86CallReturnsFloat(in.sym)) {
     RegClass* c = intClass();
     c->ops.assign(c, kEax, r, nullptr);
     r->regNum = kEax;
+    // A callee in C leaves the bits above a small result undefined.
+    extendSmall(kEax, r);
     return;
   }
   x86EmitCallResult(in.sym, r);
@@ -865,7 +1088,7 @@ void callForm(const TacInstr& in) {
 // The function result into eax.
 bool flushLoadRes(const TacInstr& in) {
   IrVreg* a = in.a;
-  if (!wordOperand(a))
+  if (!intOperand(a))
     return false;
   ensureIndex(a);
   if (a->kind == IR_VREGTYPE_REG)
@@ -874,10 +1097,408 @@ bool flushLoadRes(const TacInstr& in) {
   IrVreg* owner = c->ops.getOwner(c, kEax, nullptr);
   if (owner != nullptr && owner != a)
     tacStoreVr(owner, nullptr);
-  std::string value = text(a);
-  if (value != "eax")
-    x86WriteInsn("mov eax, " + value);
+  loadInto(kEax, a);
   return true;
+}
+
+// ---- 64-bit integers in register pairs ----------------------------------------------
+
+bool inPair(const IrVreg* v) { return isWide(v) && inReg(v); }
+
+IrVreg* highOf(IrVreg* w) {
+  if (w->auxVreg == nullptr) {
+    IrVreg* h = irSharedAllocVreg(DT_UINTEGER, nullptr);
+    h->regNum = -1;
+    h->lastUse = w->lastUse;
+    h->useHead = w->useHead;
+    h->auxVreg = w;
+    w->auxVreg = h;
+  }
+  return w->auxVreg;
+}
+
+void claim(int64_t r) {
+  markPreserved(r);
+  intClass()->pinned |= uint64_t{1} << r;
+}
+
+// Both halves of a wide REG vreg into registers, the high part first with
+// the wide vreg as its owner data.
+void ensurePair(IrVreg* w) {
+  RegClass* c = intClass();
+  claim(c->ops.ensure(c, highOf(w), w, 4));
+  claim(c->ops.ensure(c, w, nullptr, 4));
+}
+
+// Two registers for a result that no operand hands over.
+void allocPair(IrVreg* w) {
+  RegClass* c = intClass();
+  if (inPair(w))
+    freeReg(w);
+  IrVreg* h = highOf(w);
+  h->regNum = c->ops.allocate(c, h, w, 4);
+  claim(h->regNum);
+  w->regNum = c->ops.allocate(c, w, nullptr, 4);
+  claim(w->regNum);
+}
+
+// One dword of a 64-bit operand (a narrower integer is extended by its
+// type): register, immediate or memory.
+std::string halfText(const IrVreg* v, bool high) {
+  if (!isWide(v)) {
+    if (!high)
+      return text(v);
+    if (v->kind == IR_VREGTYPE_IMM)
+      return isSignedWord(v) && static_cast<int32_t>(v->value) < 0 ? "-1" : "0";
+    return "";
+  }
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM: return std::to_string(static_cast<int32_t>(high ? v->value >> 32 : v->value));
+    case IR_VREGTYPE_REG:
+      if (v->regNum != -1)
+        return kRegNames[high ? v->auxVreg->regNum : v->regNum];
+      return "dword ptr [ebp" + x86TempSlot(x86RegSlot(v) - (high ? 4 : 0)) + "]";
+    default: {
+      IrVreg upper = *v;
+      if (high)
+        upper.offset += 4;
+      return "dword ptr " + address(&upper);
+    }
+  }
+}
+
+std::string lowReg(const IrVreg* w) { return kRegNames[w->regNum]; }
+std::string highReg(const IrVreg* w) { return kRegNames[w->auxVreg->regNum]; }
+
+// The result's pair holding a's value: a's own registers when a dies here,
+// else a pair of its own loaded with it.
+void takeOverPair(IrVreg* r, IrVreg* a) {
+  RegClass* c = intClass();
+  if (r == a) {
+    ensurePair(r);
+    return;
+  }
+  if (inPair(r))
+    freeReg(r);
+  if (a->kind == IR_VREGTYPE_REG && a->lastUse <= tac.current) {
+    ensurePair(a);
+    IrVreg* h = highOf(r);
+    c->ops.setOwner(c, a->regNum, r, nullptr);
+    c->ops.setOwner(c, a->auxVreg->regNum, h, r);
+    r->regNum = a->regNum;
+    h->regNum = a->auxVreg->regNum;
+    a->regNum = -1;
+    a->auxVreg->regNum = -1;
+    return;
+  }
+  allocPair(r);
+  x86WriteInsn("mov " + lowReg(r) + ", " + halfText(a, false));
+  x86WriteInsn("mov " + highReg(r) + ", " + halfText(a, true));
+}
+
+bool wideOperand(const IrVreg* v) { return isWide(v) && addressable(v) && v->kind != IR_VREGTYPE_OFS; }
+
+bool wideResult(const IrVreg* r) { return r != nullptr && r->kind == IR_VREGTYPE_REG && isWide(r); }
+
+// dst = src where a 64-bit integer takes part: copies, extension of a
+// narrower integer (not a boolean) and truncation to one.
+bool flushWideMove(IrVreg* dst, IrVreg* src) {
+  bool fromNarrow = !isWide(src) && intOperand(src) && !isBoolValue(src);
+  bool toNarrow = !isWide(dst) && intOperand(dst) && !isBoolValue(dst);
+  if ((!wideOperand(src) && !fromNarrow) || (!wideOperand(dst) && !toNarrow) || (fromNarrow && toNarrow) ||
+      dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
+    return false;
+  ensureIndex(src);
+  ensureIndex(dst);
+  if (src->kind == IR_VREGTYPE_REG) {
+    if (isWide(src))
+      ensurePair(src);
+    else
+      ensureReg(src);
+  }
+  if (toNarrow) {
+    // The low dword is the value.
+    if (dst->kind == IR_VREGTYPE_REG) {
+      int64_t d = resultReg(dst, sizeRequest(dst));
+      x86WriteInsn(std::string("mov ") + kRegNames[d] + ", " + halfText(src, false));
+      extendSmall(d, dst);
+      return true;
+    }
+    int64_t size = isSmall(dst) ? sizeRequest(dst) : 4;
+    if (src->kind == IR_VREGTYPE_IMM) {
+      x86WriteInsn("mov " + text(dst) + ", " + immediateFor(src, size));
+      return true;
+    }
+    int64_t s = inPair(src) && (size != 1 || *kByteNames[src->regNum] != 0) ? src->regNum : -1;
+    if (s == -1) {
+      s = scratchReg(size == 1 ? 1 : 4);
+      x86WriteInsn(std::string("mov ") + kRegNames[s] + ", " + halfText(src, false));
+    }
+    x86WriteInsn("mov " + text(dst) + ", " + sizedReg(s, size));
+    return true;
+  }
+  if (fromNarrow) {
+    if (dst->kind != IR_VREGTYPE_REG)
+      return false;
+    allocPair(dst);
+    loadInto(dst->regNum, src);
+    if (isSignedWord(src)) {
+      x86WriteInsn("mov " + highReg(dst) + ", " + lowReg(dst));
+      x86WriteInsn("sar " + highReg(dst) + ", 31");
+    } else {
+      x86WriteInsn("xor " + highReg(dst) + ", " + highReg(dst));
+    }
+    return true;
+  }
+  if (dst->kind == IR_VREGTYPE_REG) {
+    takeOverPair(dst, src);
+    return true;
+  }
+  std::string lo = halfText(src, false);
+  std::string hi = halfText(src, true);
+  if (src->kind != IR_VREGTYPE_IMM && !inPair(src)) {
+    int64_t l = scratchReg(4);
+    int64_t h = scratchReg(4);
+    x86WriteInsn(std::string("mov ") + kRegNames[l] + ", " + lo);
+    x86WriteInsn(std::string("mov ") + kRegNames[h] + ", " + hi);
+    lo = kRegNames[l];
+    hi = kRegNames[h];
+  }
+  x86WriteInsn("mov " + halfText(dst, false) + ", " + lo);
+  x86WriteInsn("mov " + halfText(dst, true) + ", " + hi);
+  return true;
+}
+
+// The operand a in registers for a compare: its own pair, or scratch
+// registers loaded with it.
+void pairForCompare(IrVreg* a, std::string& lo, std::string& hi) {
+  if (a->kind == IR_VREGTYPE_REG) {
+    ensurePair(a);
+    lo = lowReg(a);
+    hi = highReg(a);
+    return;
+  }
+  int64_t l = scratchReg(4);
+  int64_t h = scratchReg(4);
+  x86WriteInsn(std::string("mov ") + kRegNames[l] + ", " + halfText(a, false));
+  x86WriteInsn(std::string("mov ") + kRegNames[h] + ", " + halfText(a, true));
+  lo = kRegNames[l];
+  hi = kRegNames[h];
+}
+
+// High dwords first: the high condition decides unless they are equal,
+// then the low dwords, compared unsigned.
+bool flushWideCompare(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (!wideOperand(a) || !wideOperand(b))
+    return false;
+  if (in.sym == nullptr && (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r)))
+    return false;
+  struct Form {
+    int32_t op;
+    const char* high[2];  // unsigned, signed
+    const char* highFalse[2];
+    const char* low;
+  };
+  static const Form forms[] = {
+      {AST_OP_GT, {"a", "g"}, {"b", "l"}, "a"},  {AST_OP_LT, {"b", "l"}, {"a", "g"}, "b"},
+      {AST_OP_EQ, {"ne", "ne"}, {"", ""}, "e"},  {AST_OP_NE, {"ne", "ne"}, {"", ""}, "ne"},
+      {AST_OP_GE, {"a", "g"}, {"b", "l"}, "ae"}, {AST_OP_LE, {"b", "l"}, {"a", "g"}, "be"},
+  };
+  const Form* form = nullptr;
+  for (const Form& f : forms)
+    if (f.op == in.op)
+      form = &f;
+  if (form == nullptr)
+    return false;
+  int sign = isSignedWord(a) ? 1 : 0;
+  ensureIndex(a);
+  ensureIndex(b);
+  // The result first: the pairs may take every register with a byte part.
+  int64_t d = in.sym == nullptr ? resultReg(r, sizeRequest(r)) : -1;
+  if (b->kind == IR_VREGTYPE_REG)
+    ensurePair(b);
+  std::string alo, ahi;
+  pairForCompare(a, alo, ahi);
+  std::string blo = halfText(b, false);
+  std::string bhi = halfText(b, true);
+  std::string yes = in.sym != nullptr ? nameOf(in.sym) : x86NewLabel();
+  std::string no = x86NewLabel();
+  bool equality = in.op == AST_OP_EQ;
+  x86WriteInsn("cmp " + ahi + ", " + bhi);
+  if (in.sym != nullptr) {
+    // Stores only: the flags and the registers' contents stay.
+    freeIfDead(a);
+    freeIfDead(b);
+    spillAll();
+  } else {
+    x86WriteInsn(std::string("mov ") + kRegNames[d] + (isBoolValue(r) ? ", 1" : ", -1"));
+  }
+  x86WriteInsn(std::string("j") + form->high[sign] + " " + (equality ? no : yes));
+  if (*form->highFalse[sign] != 0)
+    x86WriteInsn(std::string("j") + form->highFalse[sign] + " " + no);
+  x86WriteInsn("cmp " + alo + ", " + blo);
+  x86WriteInsn(std::string("j") + form->low + " " + yes);
+  x86WriteLabel(no);
+  if (in.sym == nullptr) {
+    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
+    x86WriteLabel(yes);
+    x86SetLastResult(r);
+  }
+  return true;
+}
+
+bool flushWideBop(const TacInstr& in) {
+  if (isCompareOp(in.op))
+    return flushWideCompare(in);
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (in.sym != nullptr || !wideResult(r) || !wideOperand(a))
+    return false;
+  ensureIndex(a);
+  if (in.op == AST_OP_SHL || in.op == AST_OP_SHR) {
+    if (b->kind != IR_VREGTYPE_IMM || b->value <= 0 || b->value >= 64)
+      return false;
+    int64_t n = b->value;
+    bool sign = isSignedWord(r);
+    takeOverPair(r, a);
+    std::string lo = lowReg(r);
+    std::string hi = highReg(r);
+    if (in.op == AST_OP_SHL && n < 32) {
+      x86WriteInsn("shld " + hi + ", " + lo + ", " + std::to_string(n));
+      x86WriteInsn("shl " + lo + ", " + std::to_string(n));
+    } else if (in.op == AST_OP_SHL) {
+      x86WriteInsn("mov " + hi + ", " + lo);
+      if (n > 32)
+        x86WriteInsn("shl " + hi + ", " + std::to_string(n - 32));
+      x86WriteInsn("xor " + lo + ", " + lo);
+    } else if (n < 32) {
+      x86WriteInsn("shrd " + lo + ", " + hi + ", " + std::to_string(n));
+      x86WriteInsn((sign ? "sar " : "shr ") + hi + ", " + std::to_string(n));
+    } else {
+      x86WriteInsn("mov " + lo + ", " + hi);
+      if (n > 32)
+        x86WriteInsn((sign ? "sar " : "shr ") + lo + ", " + std::to_string(n - 32));
+      x86WriteInsn(sign ? "sar " + hi + ", 31" : "xor " + hi + ", " + hi);
+    }
+    x86SetLastResult(r);
+    return true;
+  }
+  const char* lowOp = nullptr;
+  const char* highOp = nullptr;
+  switch (in.op) {
+    case AST_OP_ADD: lowOp = "add ", highOp = "adc "; break;
+    case AST_OP_SUB: lowOp = "sub ", highOp = "sbb "; break;
+    case AST_OP_AND: lowOp = highOp = "and "; break;
+    case AST_OP_OR: lowOp = highOp = "or "; break;
+    case AST_OP_XOR: lowOp = highOp = "xor "; break;
+    default: return false;
+  }
+  if (!wideOperand(b))
+    return false;
+  if (in.op != AST_OP_SUB && b->kind == IR_VREGTYPE_REG && b->lastUse <= tac.current &&
+      !(a->kind == IR_VREGTYPE_REG && a->lastUse <= tac.current))
+    std::swap(a, b);
+  ensureIndex(a);
+  ensureIndex(b);
+  if (b->kind == IR_VREGTYPE_REG)
+    ensurePair(b);
+  std::string blo = halfText(b, false);
+  std::string bhi = halfText(b, true);
+  takeOverPair(r, a);
+  x86WriteInsn(lowOp + lowReg(r) + ", " + blo);
+  x86WriteInsn(highOp + highReg(r) + ", " + bhi);
+  x86SetLastResult(r);
+  return true;
+}
+
+bool flushWideUop(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* r = in.r;
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || !wideResult(r) || !wideOperand(a))
+    return false;
+  ensureIndex(a);
+  takeOverPair(r, a);
+  if (in.op == AST_OP_NEG) {
+    x86WriteInsn("neg " + lowReg(r));
+    x86WriteInsn("adc " + highReg(r) + ", 0");
+    x86WriteInsn("neg " + highReg(r));
+  } else {
+    x86WriteInsn("not " + lowReg(r));
+    x86WriteInsn("not " + highReg(r));
+  }
+  x86SetLastResult(r);
+  return true;
+}
+
+// A 64-bit argument: the high dword is pushed first.
+bool flushWidePush(const TacInstr& in) {
+  IrVreg* a = in.a;
+  if (in.op != AST_OP_PUSH || !wideOperand(a))
+    return false;
+  if (in.kind == TAC_PUSHARG && (in.n != 0 || (in.b != nullptr && in.sym != nullptr &&
+                                                (in.sym->param.paramReg == 1 || in.sym->param.paramReg == 2))))
+    return false;
+  ensureIndex(a);
+  if (a->kind == IR_VREGTYPE_REG)
+    ensurePair(a);
+  x86WriteInsn("push " + halfText(a, true));
+  x86WriteInsn("push " + halfText(a, false));
+  return true;
+}
+
+// A 64-bit function result into edx:eax from a register pair or a slot.
+bool flushWideLoadRes(const TacInstr& in) {
+  IrVreg* a = in.a;
+  if (!isWide(a) || a->kind != IR_VREGTYPE_REG)
+    return false;
+  RegClass* c = intClass();
+  for (int64_t r : {kEax, kEdx}) {
+    IrVreg* data = nullptr;
+    IrVreg* owner = c->ops.getOwner(c, r, &data);
+    if (owner != nullptr && wideOwner(owner) != a)
+      tacStoreVr(owner, data);
+  }
+  if (!inPair(a)) {
+    x86WriteInsn("mov eax, " + halfText(a, false));
+    x86WriteInsn("mov edx, " + halfText(a, true));
+    return true;
+  }
+  int64_t lo = a->regNum;
+  int64_t hi = a->auxVreg->regNum;
+  if (lo == kEdx && hi == kEax) {
+    x86WriteInsn("xchg eax, edx");
+    return true;
+  }
+  if (hi == kEax) {
+    x86WriteInsn("mov edx, eax");
+    hi = kEdx;
+  }
+  if (lo != kEax)
+    x86WriteInsn(std::string("mov eax, ") + kRegNames[lo]);
+  if (hi != kEdx)
+    x86WriteInsn(std::string("mov edx, ") + kRegNames[hi]);
+  return true;
+}
+
+bool wideForm(const TacInstr& in) {
+  switch (in.kind) {
+    case TAC_LOADRES: return flushWideLoadRes(in);
+    case TAC_BOP:
+      if (!isWide(in.a) && !isWide(in.b) && !isWide(in.r))
+        return false;
+      return flushWideBop(in);
+    case TAC_UOP: return isWide(in.r) && flushWideUop(in);
+    case TAC_CONVERT:
+    case TAC_STORE: return (isWide(in.a) || isWide(in.b)) && flushWideMove(in.a, in.b);
+    case TAC_ADDR: return in.op == AST_OP_DEREF && isWide(in.r) && isWide(in.a) && flushWideMove(in.r, in.a);
+    case TAC_STACK:
+    case TAC_PUSHARG: return isWide(in.a) && flushWidePush(in);
+    default: return false;
+  }
 }
 
 // ---- floating point on the x87 stack ---------------------------------------------------
@@ -923,6 +1544,108 @@ void floatResult(IrVreg* result, IrVreg* from) {
     x86WriteInsn("fld " + st(stPos(from) - 1));
   else
     x86WriteInsn("fld " + floatMem(from));
+}
+
+// eax for the current instruction only (the status word goes through ax):
+// its value moves to its slot first.
+void claimEax() {
+  RegClass* c = intClass();
+  IrVreg* owner = c->ops.getOwner(c, kEax, nullptr);
+  if (owner != nullptr) {
+    // An operand of this instruction is stored even when it dies here.
+    if ((c->pinned >> kEax & 1) != 0)
+      storeToSlot(owner);
+    else
+      tacStoreVr(owner, nullptr);
+  }
+  IrVreg* v = irSharedAllocVreg(DT_INTEGER, nullptr);
+  v->lastUse = -1;
+  v->regNum = kEax;
+  c->ops.assign(c, kEax, v, nullptr);
+  c->pinned |= uint64_t{1} << kEax;
+  tac.scratch.push_back(v);
+}
+
+// A new stack top holding a copy of v's value, dropped by the caller.
+IrVreg* pushFloatCopy(IrVreg* v) {
+  RegClass* c = floatClass();
+  IrVreg* t = irSharedAllocVreg(DT_DOUBLE, nullptr);
+  t->lastUse = -1;
+  t->regNum = c->ops.allocate(c, t, nullptr, 8);
+  c->pinned |= uint64_t{1} << t->regNum;
+  if (onStack(v))
+    x86WriteInsn("fld " + st(stPos(v) - 1));
+  else
+    x86WriteInsn("fld " + floatMem(v));
+  return t;
+}
+
+// The top of the stack popped by the instruction just written.
+void poppedTop(IrVreg* v) {
+  RegClass* c = floatClass();
+  c->ops.free(c, v->regNum);
+  v->regNum = -1;
+}
+
+// A compare of two floats where they are: on the stack, in memory or one
+// of each; values that die here are popped by the compare where it can.
+bool flushFloatCompare(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (!isCompareOp(in.op) || !floatOperand(a) || !floatOperand(b))
+    return false;
+  if (in.sym == nullptr && (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r)))
+    return false;
+  bool fast = cfgGetOption(CFG_OPT_CPU) >= 3;
+  if (!fast)
+    claimEax();
+  ensureIndex(a);
+  ensureIndex(b);
+  int64_t d = in.sym == nullptr ? resultReg(r, 1) : -1;
+  auto dying = [](const IrVreg* v) { return onStack(v) && v->lastUse <= tac.current; };
+  std::string cc;
+  if (fast) {
+    // b on top, a below it anywhere.
+    IrVreg* below = onStack(a) ? a : pushFloatCopy(a);
+    IrVreg* top = b;
+    if (onStack(b) && b != a)
+      floatToTop(b);
+    else
+      top = pushFloatCopy(b);
+    bool pop = top != b || dying(b);
+    cc = x86X87CompareFlags(in.op, st(stPos(below)), pop ? 1 : 0);
+    if (pop)
+      poppedTop(top);
+    if (below != a)
+      dropFloat(below);
+  } else {
+    // a on top, b on the stack or in memory.
+    IrVreg* top = a;
+    if (onStack(a) && (a != b || !dying(a)))
+      floatToTop(a);
+    else
+      top = pushFloatCopy(a);
+    bool pop = top != a || (dying(a) && a != b);
+    int64_t pops = pop ? 1 : 0;
+    std::string other = b == a ? "st(0)" : onStack(b) ? st(stPos(b)) : floatMem(b);
+    if (pop && b != a && dying(b) && stPos(b) == 1)
+      pops = 2;
+    cc = x86X87CompareFlags(in.op, other, pops);
+    if (pops >= 1)
+      poppedTop(top);
+    if (pops == 2)
+      poppedTop(b);
+  }
+  if (in.sym != nullptr) {
+    freeIfDead(a);
+    freeIfDead(b);
+    spillAll();
+    x86WriteInsn("j" + cc + " " + nameOf(in.sym));
+    return true;
+  }
+  writeTruth(d, cc, r);
+  return true;
 }
 
 bool flushFloatBop(const TacInstr& in) {
@@ -1020,7 +1743,7 @@ bool flushFloatFromWord(IrVreg* dst, IrVreg* src) {
 
 bool floatForm(const TacInstr& in) {
   switch (in.kind) {
-    case TAC_BOP: return flushFloatBop(in);
+    case TAC_BOP: return flushFloatBop(in) || flushFloatCompare(in);
     case TAC_UOP: return flushFloatUop(in);
     case TAC_CONVERT: return flushFloatMove(in.a, in.b) || flushFloatFromWord(in.a, in.b);
     case TAC_STORE: return flushFloatMove(in.a, in.b);
@@ -1045,12 +1768,14 @@ bool sseForm(const TacInstr& in) {
 bool registerForm(const TacInstr& in) {
   if (x87Mode() ? floatForm(in) : sseForm(in))
     return true;
+  if (wideForm(in))
+    return true;
   switch (in.kind) {
     case TAC_LOADRES: return flushLoadRes(in);
     case TAC_BOP: return flushBop(in);
     case TAC_UOP: return flushUop(in);
     case TAC_CONVERT:
-    case TAC_STORE: return flushMove(in.a, in.b);
+    case TAC_STORE: return flushMove(in.a, in.b, in.kind == TAC_CONVERT);
     case TAC_STACK:
     case TAC_PUSHARG: return flushPush(in);
     case TAC_ADDR: return flushAddr(in);
@@ -1143,7 +1868,14 @@ int64_t tacGetDistance(IrVreg* v) {
   return v->lastUse - next;
 }
 
-void tacLoadVr(int64_t r, IrVreg* v, bool) {
+void tacLoadVr(int64_t r, IrVreg* v, bool highPart) {
+  if (highPart && isHighPart(v)) {
+    IrVreg* wide = v->auxVreg;
+    if (wide->kind == IR_VREGTYPE_REG && x86IsSlotted(wide))
+      x86WriteInsn(std::string("mov ") + kRegNames[r] + ", dword ptr [ebp" + x86TempSlot(x86RegSlot(wide) - 4) + "]");
+    v->regNum = r;
+    return;
+  }
   // A REG vreg read in a later block than the one that made it was kept
   // across a flush: its value is gone.
   assert(v->kind != IR_VREGTYPE_REG || x86IsSlotted(v) || reinterpret_cast<uintptr_t>(v->useHead) == tac.block);
@@ -1164,6 +1896,7 @@ void tacLoadVr(int64_t r, IrVreg* v, bool) {
 void tacStoreVr(IrVreg* v, IrVreg* parent) {
   if (parent != nullptr)
     v = parent;
+  v = wideOwner(v);
   if (onStack(v)) {
     if (tacGetDistance(v) != kDead)
       spillFloat(v);
