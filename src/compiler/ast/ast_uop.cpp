@@ -197,8 +197,14 @@ AstNode* astNewUop(int64_t op, AstNode* e) {
 
   // Intrinsics a high-level back end does not perform itself become runtime calls.
   const BackendTable& be = irActive();
-  if ((be.capFlags & IRCAP_HIGHLEVEL) && be.irSupportsOp && !be.irSupportsOp(int32_t(op), dtype))
-    return rtlCallMathFn(op, e);
+  if ((be.capFlags & IRCAP_HIGHLEVEL) && be.irSupportsOp && !be.irSupportsOp(int32_t(op), dtype)) {
+    // The procedure's own type (llabs' LONGINT for an unsigned operand) must not
+    // change the operation's type, or the result would depend on the back end.
+    AstNode* call = rtlCallMathFn(op, e);
+    if (call && (dtypeBasePtr(call->dtype) != dtypeBasePtr(dtype) || call->subtype != subtype))
+      call = astNewConv(dtype, subtype, call, AST_CONVOPT_NOCONSTWARN, nullptr);
+    return call;
+  }
   AstNode* n = astNewNode(AST_NODECLASS_UOP, dtype, subtype);
   n->left = e;
   n->w1.i = op;

@@ -1,0 +1,805 @@
+#!/usr/bin/env python3
+"""Differential testing of zqc's back ends with generated programs.
+
+Generates random, well-defined Zorquil programs (every numeric type, deep mixed
+expressions, conversions, control flow, small procedures with BYVAL/BYREF
+parameters), compiles each under several back ends, runs them and compares
+their output with the C back end's for the same target. Programs whose outputs
+differ (or that crash a compile) are reduced by deleting lines while the
+difference stays, and kept in a temporary directory that the run reports.
+
+Well-definedness comes from value ranges tracked while generating: every
+expression knows an interval that holds its value, and operations whose
+result could overflow, divide by zero, shift out of range or lose float
+precision get their operands narrowed (MOD) or their divisors guarded first.
+Floats are kept exactly representable in SINGLE (at most 24 significant bits),
+so x87, SSE and C agree to the last bit.
+
+  fuzz/gen_exprs.py --seed 1 --count 200 [--zqc build-ci/zqc] [--jobs 6]
+  fuzz/gen_exprs.py --seed 7 --print      # just print the program of one seed
+"""
+
+import argparse
+import math
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+# name: (kind, unsigned, stored lo, stored hi, conversion function)
+# kind: 'i' at most 32 bits, 'l' 64-bit, 'f' floating point, 'b' boolean.
+# Wide integers keep their values well inside their type so that the
+# implicit conversions between them preserve values; the narrow ones wrap.
+L32 = 1 << 20
+L64 = 1 << 40
+TYPES = {
+    "BYTE": ("i", False, -128, 127, "CBYTE"),
+    "UBYTE": ("i", False, 0, 255, "CUBYTE"),
+    "SHORT": ("i", False, -32768, 32767, "CSHORT"),
+    "USHORT": ("i", False, 0, 65535, "CUSHORT"),
+    "INTEGER": ("i", False, -L32, L32, "CINT"),
+    "UINTEGER": ("i", True, 0, L32, "CUINT"),
+    "LONG": ("i", False, -L32, L32, "CLNG"),
+    "ULONG": ("i", True, 0, L32, "CULNG"),
+    "LONGINT": ("l", False, -L64, L64, "CLNGINT"),
+    "ULONGINT": ("l", True, 0, L64, "CULNGINT"),
+    "SINGLE": ("f", False, -L32, L32, "CSNG"),
+    "DOUBLE": ("f", False, -L32, L32, "CDBL"),
+    "BOOLEAN": ("b", False, 0, 0, None),
+}
+NARROW = {"BYTE", "UBYTE", "SHORT", "USHORT"}
+NUMERIC = [t for t in TYPES if t != "BOOLEAN"]
+FLOAT_BITS = 24          # exact in SINGLE
+VAR_FB = 2               # float variables hold multiples of 1/4
+LIMIT = {"i": (1 << 31) - 1, "l": (1 << 62)}
+
+
+class E:
+    """An expression: text, value interval, kind, unsigned flag, fraction bits."""
+
+    def __init__(self, text, lo, hi, kind, uns=False, fb=0):
+        self.text, self.lo, self.hi, self.kind, self.uns, self.fb = text, lo, hi, kind, uns, fb
+
+    def mag(self):
+        return math.ceil(max(abs(self.lo), abs(self.hi)))
+
+
+def exact_float(e):
+    return e.mag() * (1 << e.fb) <= (1 << FLOAT_BITS)
+
+
+def fits(e, kind):
+    if kind == "f":
+        return exact_float(e)
+    return e.mag() <= LIMIT[kind]
+
+
+def join_kind(a, b):
+    if "f" in (a.kind, b.kind):
+        return "f"
+    if "l" in (a.kind, b.kind):
+        return "l"
+    return "i"
+
+
+class Gen:
+    def __init__(self, seed):
+        self.r = random.Random(seed)
+        self.lines = []
+        self.ind = 0
+        self.nvar = 0
+        self.funcs = []      # (name, [(mode, type)], return type)
+        self.subs = []
+        self.loopvars = 0
+
+    # ---- output
+    def emit(self, s):
+        self.lines.append("  " * self.ind + s)
+
+    # ---- leaves
+    def const(self):
+        r = self.r
+        c = r.random()
+        if c < 0.5:
+            v = r.randint(-20, 20)
+        elif c < 0.8:
+            v = r.randint(-1000, 1000)
+        elif c < 0.9:
+            v = r.choice([127, 128, 255, 256, 32767, 65535, 65536, 100000, 1 << 20])
+        else:
+            v = r.choice([0.5, 2.5, -1.5, 0.25, 3.75, -0.5, 1.5])
+            return E(f"({v})" if v < 0 else str(v), v, v, "f", fb=2)
+        return E(f"({v})" if v < 0 else str(v), v, v, "i")
+
+    def var_expr(self, scope):
+        names = [n for n, t in scope if t != "BOOLEAN"]
+        if not names:
+            return self.const()
+        n = self.r.choice(names)
+        t = dict(scope)[n]
+        k, uns, lo, hi, _ = TYPES[t]
+        return E(n, lo, hi, k, uns, VAR_FB if k == "f" else 0)
+
+    # ---- narrowing
+    def shrink(self, e, k=None):
+        k = k or self.r.choice([7, 10, 100, 1000, 1000])
+        kind = "l" if e.kind == "l" else "i"
+        lo = 0 if e.lo >= 0 else -(k - 1)
+        return E(f"(({e.text}) MOD {k})", lo, k - 1, kind, e.uns)
+
+    def nonneg(self, e):
+        if e.lo >= 0:
+            return e
+        return E(f"ABS({e.text})", 0, e.mag(), e.kind, e.uns, e.fb)
+
+    def small(self, e, k=1000):
+        """e itself if it is already small, else e MOD k (an integer)."""
+        if e.mag() < k and (e.kind != "f" or e.fb == 0):
+            return e
+        return self.shrink(e, k)
+
+    # ---- expressions
+    def expr(self, scope, depth):
+        r = self.r
+        if depth <= 0 or r.random() < 0.12:
+            return self.const() if r.random() < 0.3 else self.var_expr(scope)
+        c = r.random()
+        if c < 0.40:
+            return self.arith(scope, depth)
+        if c < 0.52:
+            return self.divmod(scope, depth)
+        if c < 0.62:
+            return self.bitop(scope, depth)
+        if c < 0.68:
+            return self.shift(scope, depth)
+        if c < 0.74:
+            return self.compare(scope, depth)
+        if c < 0.85:
+            return self.unary(scope, depth)
+        if c < 0.93:
+            return self.conv(scope, depth)
+        if c < 0.98 and self.funcs:
+            return self.call(scope, depth)
+        return self.chain(scope, depth)
+
+    def arith(self, scope, depth, a=None):
+        r = self.r
+        a = a or self.expr(scope, depth - 1)
+        b = self.expr(scope, depth - 1)
+        op = r.choice("+-*")
+        uns = a.uns or b.uns
+        for attempt in range(3):
+            if attempt == 1:
+                a, b = self.small(a, 3000), self.small(b, 3000)
+            elif attempt == 2:
+                a, b = self.small(a, 100), self.small(b, 100)
+                uns = a.uns or b.uns
+            kind = join_kind(a, b)
+            if op == "+":
+                lo, hi = a.lo + b.lo, a.hi + b.hi
+            elif op == "-":
+                lo, hi = a.lo - b.hi, a.hi - b.lo
+                if uns and lo < 0:
+                    op, lo, hi = "+", a.lo + b.lo, a.hi + b.hi
+            else:
+                ps = [a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi]
+                lo, hi = min(ps), max(ps)
+            if uns and lo < 0:
+                # a negative signed operand would wrap the unsigned result
+                a, b = self.nonneg(a), self.nonneg(b)
+                continue
+            fb = (a.fb + b.fb) if op == "*" else max(a.fb, b.fb)
+            e = E(f"({a.text} {op} {b.text})", lo, hi, kind, uns, fb if kind == "f" else 0)
+            # Float operations need their integer operands exact as well.
+            if kind == "f" and not (exact_float(a) and exact_float(b)):
+                continue
+            if fits(e, kind):
+                return e
+        return self.small(a, 100)
+
+    def divmod(self, scope, depth):
+        r = self.r
+        a = self.expr(scope, depth - 1)
+        if a.kind == "f" and not exact_float(a):
+            a = self.shrink(a)
+        c = r.random()
+        if c < 0.3:
+            # float division by a power of two stays exact
+            k = r.choice([2, 4, 8])
+            a = a if a.fb + 3 + a.mag().bit_length() <= FLOAT_BITS else self.shrink(a)
+            if r.random() < 0.3:
+                a = E(f"CSNG({a.text})", a.lo, a.hi, "f", False, a.fb)
+            lo, hi = sorted([a.lo / k, a.hi / k])
+            return E(f"({a.text} / {k})", lo, hi, "f", False, a.fb + k.bit_length() - 1)
+        op = r.choice(["\\", "MOD"])
+        if c < 0.6:
+            if a.uns:
+                d = r.choice([1, 3, 7, 10, 16, 255, 1000])
+            else:
+                d = r.choice([1, -1, 2, -2, 3, -3, 7, 10, -10, 16, 255, 1000])
+            dt = f"({d})" if d < 0 else str(d)
+            dmax = abs(d)
+        else:
+            b = self.expr(scope, depth - 1)
+            if b.kind == "f" and not exact_float(b):
+                b = self.shrink(b)
+            m = r.choice([1, 7, 15, 255])
+            dt = f"((({b.text}) AND {m}) + 1)"
+            dmax = m + 1
+            if b.uns:
+                a = E(a.text, a.lo, a.hi, a.kind, True, a.fb)
+        kind = "l" if a.kind == "l" else "i"
+        if a.uns and a.lo < 0:
+            a = E(f"ABS({a.text})", 0, a.mag(), a.kind, a.uns, a.fb)
+        m = a.mag() + 1
+        if op == "\\":
+            lo, hi = (0 if a.lo >= 0 else -m), m
+        else:
+            lo, hi = (0 if a.lo >= 0 else -(dmax - 1)), dmax - 1
+        return E(f"({a.text} {op} {dt})", lo, hi, kind, a.uns)
+
+    def bitop(self, scope, depth):
+        r = self.r
+        a, b = self.expr(scope, depth - 1), self.expr(scope, depth - 1)
+        if a.kind == "f" and not exact_float(a):
+            a = self.shrink(a)
+        if b.kind == "f" and not exact_float(b):
+            b = self.shrink(b)
+        op = r.choice(["AND", "OR", "XOR"])
+        uns = a.uns or b.uns
+        if uns and (a.lo < 0 or b.lo < 0):
+            op = "AND"
+            if a.lo < 0 and b.lo < 0:
+                a = E(f"ABS({a.text})", 0, a.mag(), a.kind, a.uns, a.fb)
+        kind = "l" if "l" in (a.kind, b.kind) else "i"
+        m = max(a.mag(), b.mag()) + 1
+        bound = 1 << m.bit_length()
+        lo = 0 if (a.lo >= 0 and b.lo >= 0) or (op == "AND" and (a.lo >= 0 or b.lo >= 0)) else -bound
+        return E(f"({a.text} {op} {b.text})", lo, bound, kind, uns)
+
+    def shift(self, scope, depth):
+        r = self.r
+        a = self.expr(scope, depth - 1)
+        if a.kind == "f" and not exact_float(a):
+            a = self.shrink(a)
+        if a.kind == "f":
+            # the operand becomes an integer (rounded)
+            a = E(a.text, math.floor(a.lo) - 1, math.ceil(a.hi) + 1, "i", a.uns)
+        kind = "l" if a.kind == "l" else "i"
+        width = 63 if kind == "l" else 31
+        if r.random() < 0.5:
+            m = a.mag() + 1
+            room = max(0, LIMIT[kind].bit_length() - 1 - m.bit_length())
+            if r.random() < 0.5 or room == 0:
+                n = r.randint(0, width)
+                return E(f"({a.text} SHR {n})", min(a.lo, 0), max(a.hi, 0), kind, a.uns)
+            n = r.randint(0, min(room, width))
+            return E(f"({a.text} SHL {n})", a.lo << n if a.lo < 0 else 0, a.hi << n if a.hi > 0 else 0,
+                     kind, a.uns)
+        b = self.expr(scope, depth - 1)
+        if b.kind == "f" and not exact_float(b):
+            b = self.shrink(b)
+        mask = r.choice([3, 7, 15, 31] + ([63] if kind == "l" else []))
+        cnt = f"(({b.text}) AND {mask})"
+        if r.random() < 0.5:
+            return E(f"({a.text} SHR {cnt})", min(a.lo, 0), max(a.hi, 0), kind, a.uns)
+        a = self.small(a, 1 << max(1, LIMIT[kind].bit_length() - 2 - mask))
+        lo = a.lo << mask if a.lo < 0 else 0
+        hi = a.hi << mask if a.hi > 0 else 0
+        return E(f"({a.text} SHL {cnt})", lo, hi, kind, a.uns)
+
+    def compare(self, scope, depth):
+        a, b = self.expr(scope, depth - 1), self.expr(scope, depth - 1)
+        if a.kind == "f" and not exact_float(a):
+            a = self.shrink(a)
+        if b.kind == "f" and not exact_float(b):
+            b = self.shrink(b)
+        if join_kind(a, b) == "f" and not (exact_float(a) and exact_float(b)):
+            a, b = self.small(a), self.small(b)
+        op = self.r.choice(["=", "<>", "<", ">", "<=", ">="])
+        return E(f"({a.text} {op} {b.text})", -1, 0, "i")
+
+    def unary(self, scope, depth):
+        r = self.r
+        a = self.expr(scope, depth - 1)
+        if a.kind == "f" and not exact_float(a):
+            a = self.shrink(a)
+        c = r.random()
+        if c < 0.2 and not a.uns:
+            return E(f"(-{a.text})", -a.hi, -a.lo, a.kind, False, a.fb)
+        if c < 0.35 and not a.uns and a.kind != "f":
+            return E(f"(NOT {a.text})", -a.hi - 1, -a.lo - 1, a.kind, False)
+        if c < 0.55:
+            return E(f"ABS({a.text})", 0 if a.lo >= 0 or a.hi >= 0 else -a.hi, a.mag(),
+                     a.kind, a.uns, a.fb)
+        if c < 0.7:
+            return E(f"SGN({a.text})", -1, 1, "i" if a.kind == "f" else a.kind, a.uns and False)
+        fn = r.choice(["INT", "FIX", "FRAC"]) if a.kind == "f" else r.choice(["INT", "FIX"])
+        if fn == "FRAC":
+            return E(f"FRAC({a.text})", -1, 1, "f", False, a.fb)
+        if fn == "INT":
+            return E(f"INT({a.text})", a.lo - 1, a.hi, a.kind, a.uns, 0)
+        return E(f"FIX({a.text})", a.lo, a.hi, a.kind, a.uns, 0)
+
+    def conv(self, scope, depth):
+        a = self.expr(scope, depth - 1)
+        t = self.r.choice(NUMERIC)
+        return self.convert(a, t)
+
+    def convert(self, a, t):
+        k, uns, lo, hi, fn = TYPES[t]
+        if a.kind == "f" and not exact_float(a):
+            a = self.shrink(a)
+        if k == "f":
+            if not exact_float(a):
+                a = self.small(a)
+            return E(f"{fn}({a.text})", a.lo, a.hi, "f", False, a.fb)
+        tlo, thi = (-(1 << 31), (1 << 31) - 1) if k == "i" else (-(1 << 62), 1 << 62)
+        if t in NARROW:
+            tlo, thi = lo, hi
+        elif uns:
+            tlo = 0
+        if a.kind == "f" and (a.lo < tlo or a.hi > thi):
+            a = self.shrink(a, 100 if t not in ("BYTE", "UBYTE") else 7)
+        if a.lo < tlo and t not in NARROW:
+            a = E(f"ABS({a.text})", 0, a.mag(), a.kind, a.uns, a.fb)
+        if a.hi > thi and t not in NARROW:
+            a = self.shrink(a)
+        if a.lo >= tlo and a.hi <= thi:
+            rlo, rhi = (a.lo - 1, a.hi + 1) if a.kind == "f" else (a.lo, a.hi)
+            rlo, rhi = max(rlo, tlo), min(rhi, thi)
+        else:
+            rlo, rhi = lo, hi
+        return E(f"{fn}({a.text})", rlo, rhi, k, uns)
+
+    def chain(self, scope, depth):
+        """A right-nested chain that keeps every left operand live."""
+        r = self.r
+        n = r.randint(6, 14)
+        leaves = [self.small(self.expr(scope, 1), 50) for _ in range(n)]
+        e = leaves[-1]
+        for a in reversed(leaves[:-1]):
+            op = r.choice("+-*") if e.mag() * a.mag() < 5000 else r.choice("+-")
+            if a.uns or e.uns:
+                a, e = self.nonneg(a), self.nonneg(e)
+                if op == "-" and a.lo - e.hi < 0:
+                    op = "+"
+            t = E(f"({a.text} {op} {e.text})", 0, 0, join_kind(a, e), a.uns or e.uns,
+                  max(a.fb, e.fb))
+            if op == "+":
+                t.lo, t.hi = a.lo + e.lo, a.hi + e.hi
+            elif op == "-":
+                t.lo, t.hi = a.lo - e.hi, a.hi - e.lo
+            else:
+                ps = [a.lo * e.lo, a.lo * e.hi, a.hi * e.lo, a.hi * e.hi]
+                t.lo, t.hi, t.fb = min(ps), max(ps), a.fb + e.fb
+            e = t if fits(t, t.kind) else self.small(t, 50)
+        return e
+
+    def call(self, scope, depth):
+        name, params, rt = self.r.choice(self.funcs)
+        args = []
+        for mode, t in params:
+            if mode == "BYREF":
+                cand = [n for n, tt in scope if tt == t]
+                if cand:
+                    args.append(self.r.choice(cand))
+                    continue
+                # an expression of the parameter's own type goes through a temporary
+                args.append(self.convert(self.fit(self.expr(scope, depth - 2), t), t).text)
+                continue
+            args.append(self.fit(self.expr(scope, depth - 2), t).text)
+        k, uns, lo, hi, _ = TYPES[rt]
+        return E(f"{name}({', '.join(args)})", lo, hi, k, uns, VAR_FB if k == "f" else 0)
+
+    def cond(self, scope, depth):
+        r = self.r
+        bools = [n for n, t in scope if t == "BOOLEAN"]
+        c = r.random()
+        if c < 0.2 and bools:
+            return r.choice(bools) if r.random() < 0.6 else f"NOT {r.choice(bools)}"
+        if c < 0.4:
+            a, b = self.compare(scope, depth), self.compare(scope, depth)
+            return f"{a.text} {r.choice(['ANDALSO', 'ORELSE', 'AND', 'OR'])} {b.text}"
+        if c < 0.5:
+            return self.small(self.expr(scope, depth), 1000).text
+        return self.compare(scope, depth).text
+
+    # ---- statements
+    def fit(self, e, t):
+        """e converted so that storing it in a t keeps the program defined."""
+        k, uns, lo, hi, _ = TYPES[t]
+        if k == "b":
+            return e
+        if e.kind == "f" and not exact_float(e):
+            e = self.shrink(e)
+        if k == "f":
+            if e.fb > VAR_FB:
+                e = E(f"INT({e.text})", e.lo - 1, e.hi, "f", False, 0)
+            if e.lo < lo or e.hi > hi or not exact_float(e):
+                e = self.shrink(e)
+            return e
+        if t in NARROW:
+            if e.kind == "f" and (e.lo < lo or e.hi > hi):
+                e = self.shrink(e, 7 if hi < 256 else 100)
+            return e
+        if uns and e.lo < 0:
+            e = E(f"ABS({e.text})", 0, e.mag(), e.kind, e.uns, e.fb)
+        if e.lo < lo or e.hi > hi:
+            e = self.shrink(e, self.r.choice([100, 1000, 65536]))
+        return e
+
+    def assign(self, scope, depth):
+        r = self.r
+        n, t = r.choice(scope)
+        if t == "BOOLEAN":
+            self.emit(f"{n} = {self.cond(scope, depth)}")
+            return
+        e = self.fit(self.expr(scope, depth), t)
+        self.emit(f"{n} = {e.text}")
+
+    def print_stmt(self, scope, depth):
+        r = self.r
+        items = []
+        for _ in range(r.randint(1, 4)):
+            c = r.random()
+            if c < 0.4:
+                items.append(r.choice(scope)[0])
+            else:
+                e = self.expr(scope, depth)
+                if e.kind == "f" and not exact_float(e):
+                    e = self.shrink(e)
+                items.append(e.text)
+        self.emit("PRINT " + "; ".join(items))
+
+    def block(self, scope, n, depth, nest):
+        r = self.r
+        for _ in range(n):
+            c = r.random()
+            if c < 0.40 or nest <= 0:
+                self.assign(scope, depth)
+            elif c < 0.55:
+                self.print_stmt(scope, depth)
+            elif c < 0.65:
+                self.emit(f"IF {self.cond(scope, depth - 1)} THEN")
+                self.ind += 1
+                self.block(scope, r.randint(1, 3), depth, nest - 1)
+                self.ind -= 1
+                if r.random() < 0.3:
+                    self.emit(f"ELSEIF {self.cond(scope, depth - 1)} THEN")
+                    self.ind += 1
+                    self.block(scope, r.randint(1, 2), depth, nest - 1)
+                    self.ind -= 1
+                if r.random() < 0.5:
+                    self.emit("ELSE")
+                    self.ind += 1
+                    self.block(scope, r.randint(1, 2), depth, nest - 1)
+                    self.ind -= 1
+                self.emit("END IF")
+            elif c < 0.72:
+                self.select(scope, depth, nest)
+            elif c < 0.82:
+                self.loop(scope, depth, nest)
+            elif c < 0.92 and self.subs:
+                self.call_sub(scope, depth)
+            else:
+                self.print_stmt(scope, depth)
+
+    def select(self, scope, depth, nest):
+        r = self.r
+        e = self.small(self.expr(scope, depth - 1), r.choice([10, 100]))
+        self.emit(f"SELECT CASE {e.text}")
+        for _ in range(r.randint(1, 4)):
+            c = r.random()
+            a = r.randint(-12, 12)
+            if c < 0.4:
+                lab = ", ".join(str(r.randint(-12, 12)) for _ in range(r.randint(1, 3)))
+            elif c < 0.7:
+                lab = f"{a} TO {a + r.randint(0, 8)}"
+            else:
+                lab = f"IS {r.choice(['<', '>', '<=', '>=', '<>'])} {a}"
+            self.emit(f"CASE {lab}")
+            self.ind += 1
+            self.block(scope, r.randint(1, 2), depth, nest - 1)
+            self.ind -= 1
+        if r.random() < 0.6:
+            self.emit("CASE ELSE")
+            self.ind += 1
+            self.block(scope, 1, depth, nest - 1)
+            self.ind -= 1
+        self.emit("END SELECT")
+
+    def loop(self, scope, depth, nest):
+        r = self.r
+        self.loopvars += 1
+        v = f"k{self.loopvars}"
+        # the counter is not in scope for assignments, so the body cannot break it
+        vt = r.choice(["LONG", "INTEGER", "SHORT", "LONGINT"])
+        self.emit(f"DIM {v} AS {vt}")
+        inner = scope
+        if r.random() < 0.6:
+            a = r.randint(-3, 3)
+            b = a + r.randint(0, 5)
+            step = r.choice(["", "", " STEP 2", " STEP -1"])
+            if step == " STEP -1":
+                a, b = b, a
+            self.emit(f"FOR {v} = {a} TO {b}{step}")
+            self.ind += 1
+            self.block(inner, r.randint(1, 3), depth, nest - 1)
+            self.emit(f"PRINT {v}; {self.fit(self.expr(inner + [(v, vt)], depth - 1), 'LONG').text}")
+            self.ind -= 1
+            self.emit("NEXT")
+        else:
+            n = r.randint(1, 5)
+            self.emit(f"{v} = 0")
+            self.emit(f"DO WHILE {v} < {n}" if r.random() < 0.5 else "DO")
+            top = self.lines[-1].strip() != "DO"
+            self.ind += 1
+            self.block(inner, r.randint(1, 3), depth, nest - 1)
+            self.emit(f"{v} += 1")
+            self.ind -= 1
+            self.emit("LOOP" if top else f"LOOP UNTIL {v} >= {n}")
+
+    def call_sub(self, scope, depth):
+        name, params = self.r.choice(self.subs)
+        args = []
+        for mode, t in params:
+            if mode == "BYREF":
+                cand = [n for n, tt in scope if tt == t]
+                if not cand:
+                    return
+                args.append(self.r.choice(cand))
+            else:
+                args.append(self.fit(self.expr(scope, depth - 1), t).text)
+        self.emit(f"{name}({', '.join(args)})" if self.r.random() < 0.5 else f"{name} {', '.join(args)}")
+
+    def newvars(self, n, shared):
+        out = []
+        for _ in range(n):
+            self.nvar += 1
+            t = self.r.choice(list(TYPES))
+            name = f"{'g' if shared else 'v'}{self.nvar}"
+            k, uns, lo, hi, _ = TYPES[t]
+            if k == "b":
+                init = self.r.choice(["TRUE", "FALSE"])
+            elif k == "f":
+                init = str(self.r.randint(-40, 40) / 4)
+            else:
+                init = str(self.r.randint(max(lo, -300), min(hi, 300)))
+            if init.startswith("-"):
+                init = init
+            self.emit(f"DIM {'SHARED ' if shared else ''}{name} AS {t} = {init}")
+            out.append((name, t))
+        return out
+
+    def params(self, n):
+        ps = []
+        for i in range(n):
+            ps.append((self.r.choice(["BYVAL", "BYVAL", "BYREF"]), self.r.choice(NUMERIC)))
+        return ps
+
+    def program(self):
+        r = self.r
+        self.emit("' generated by fuzz/gen_exprs.py")
+        globs = self.newvars(r.randint(6, 12), True)
+        for i in range(r.randint(1, 4)):
+            ps = self.params(r.randint(1, 4))
+            rt = r.choice(NUMERIC)
+            name = f"f{i}"
+            plist = ", ".join(f"{m} p{j} AS {t}" for j, (m, t) in enumerate(ps))
+            self.emit(f"FUNCTION {name}({plist}) AS {rt}")
+            self.ind += 1
+            # Functions only read: calls inside expressions must not depend on
+            # the order in which their operands are evaluated.
+            pscope = [(f"p{j}", t) for j, (m, t) in enumerate(ps)]
+            saved = self.subs
+            self.subs = []
+            loc = self.newvars(r.randint(0, 3), False)
+            self.block(loc if loc else pscope, r.randint(0, 3), 3, 1) if loc else None
+            e = self.fit(self.expr(pscope + loc + globs, 4), rt)
+            self.emit(f"RETURN {e.text}")
+            self.subs = saved
+            self.ind -= 1
+            self.emit("END FUNCTION")
+            self.funcs.append((name, ps, rt))
+        for i in range(r.randint(0, 3)):
+            ps = self.params(r.randint(1, 3))
+            name = f"s{i}"
+            plist = ", ".join(f"{m} p{j} AS {t}" for j, (m, t) in enumerate(ps))
+            self.emit(f"SUB {name}({plist})")
+            self.ind += 1
+            pscope = [(f"p{j}", t) for j, (m, t) in enumerate(ps)]
+            loc = self.newvars(r.randint(0, 2), False)
+            self.block(pscope + loc + globs, r.randint(1, 4), 4, 1)
+            self.ind -= 1
+            self.emit("END SUB")
+            self.subs.append((name, ps))
+        scope = globs + self.newvars(r.randint(2, 6), False)
+        self.block(scope, r.randint(10, 25), 6, 2)
+        self.emit("PRINT " + "; ".join(n for n, _ in scope))
+        return "\n".join(self.lines) + "\n"
+
+
+# ---- running
+
+CONFIGS = [
+    # name, target group, arguments; the first of each group is its reference
+    ("c", "64", ["-gen", "gcc"]),
+    ("llvm", "64", ["-gen", "llvm"]),
+    ("llvmO2", "64", ["-gen", "llvm", "-O", "2"]),
+    ("gas64", "64", ["-gen", "gas64"]),
+    ("gas64O2", "64", ["-gen", "gas64", "-O", "2"]),
+    ("c32", "32", ["-target", "linux-x86", "-gen", "gcc"]),
+    ("llvm32", "32", ["-target", "linux-x86", "-gen", "llvm"]),
+    ("gas", "32", ["-target", "linux-x86", "-gen", "gas"]),
+    ("gasO2", "32", ["-target", "linux-x86", "-gen", "gas", "-O", "2"]),
+    ("gassse", "32", ["-target", "linux-x86", "-gen", "gas", "-fpu", "sse"]),
+]
+
+
+def run_one(zqc, src, cfg, work):
+    """Compile and run src under cfg: a result text ('compile error: ...' on failure)."""
+    name, _, args = cfg
+    d = tempfile.mkdtemp(prefix=name + "_", dir=work)
+    try:
+        bas = os.path.join(d, "p.bas")
+        with open(bas, "w") as f:
+            f.write(src)
+        exe = os.path.join(d, "p")
+        try:
+            c = subprocess.run([zqc, *args, bas, "-x", exe], capture_output=True, text=True,
+                               timeout=120)
+        except subprocess.TimeoutExpired:
+            return "compile timeout"
+        if c.returncode != 0:
+            return "compile error: " + (c.stdout + c.stderr).replace(d, "")[-2000:]
+        try:
+            p = subprocess.run([exe], capture_output=True, text=True, timeout=20)
+        except subprocess.TimeoutExpired:
+            return "run timeout"
+        return p.stdout + (f"\n[exit {p.returncode}] {p.stderr}" if p.returncode else "")
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def differs(zqc, src, ref, cfg, work):
+    """The reference's and cfg's results, when they differ and the reference compiles."""
+    a = run_one(zqc, src, ref, work)
+    if a.startswith("compile") or a.startswith("run timeout"):
+        return None
+    b = run_one(zqc, src, cfg, work)
+    return (a, b) if a != b else None
+
+
+def paren_groups(line):
+    """Spans of the parenthesised groups of a line that are not argument lists."""
+    out, stack = [], []
+    for i, ch in enumerate(line):
+        if ch == "(":
+            stack.append(i)
+        elif ch == ")" and stack:
+            j = stack.pop()
+            if j == 0 or not (line[j - 1].isalnum() or line[j - 1] == "_"):
+                out.append((j, i))
+    return sorted(out, key=lambda g: g[0] - g[1])   # widest first
+
+
+def reduce(zqc, src, ref, cfg, work):
+    """Delete lines, then replace parenthesised groups by 0 or 1, while the
+    difference stays."""
+    lines = delete_lines(zqc, src.splitlines(), ref, cfg, work)
+    for n in range(len(lines)):
+        progress = True
+        while progress:
+            progress = False
+            for j, i in paren_groups(lines[n]):
+                for rep in ("0", "1"):
+                    cand = lines[:n] + [lines[n][:j] + rep + lines[n][i + 1:]] + lines[n + 1:]
+                    if differs(zqc, "\n".join(cand) + "\n", ref, cfg, work):
+                        lines, progress = cand, True
+                        break
+                if progress:
+                    break
+    lines = delete_lines(zqc, lines, ref, cfg, work)
+    return "\n".join(lines) + "\n"
+
+
+def delete_lines(zqc, lines, ref, cfg, work):
+    chunk = max(1, len(lines) // 2)
+    while chunk >= 1:
+        i = 0
+        changed = False
+        while i < len(lines):
+            cand = lines[:i] + lines[i + chunk:]
+            if cand and differs(zqc, "\n".join(cand) + "\n", ref, cfg, work):
+                lines = cand
+                changed = True
+            else:
+                i += chunk
+        if not changed:
+            chunk //= 2
+    return lines
+
+
+def check(zqc, seed, work, keep):
+    src = Gen(seed).program()
+    results = {}
+    for cfg in CONFIGS:
+        results[cfg[0]] = run_one(zqc, src, cfg, work)
+    fails = []
+    refs = {}
+    for cfg in CONFIGS:
+        name, group, _ = cfg
+        if group not in refs:
+            refs[group] = cfg
+            if results[name].startswith("compile") or "timeout" in results[name]:
+                fails.append((name, "reference: " + results[name][:300]))
+            continue
+        ref = refs[group]
+        if results[name] != results[ref[0]] and not results[ref[0]].startswith("compile"):
+            fails.append((name, None))
+    kept = []
+    for name, why in fails:
+        cfg = next(c for c in CONFIGS if c[0] == name)
+        base = os.path.join(keep, f"seed{seed}_{name}")
+        with open(base + ".bas", "w") as f:
+            f.write(src)
+        if why:
+            with open(base + ".txt", "w") as f:
+                f.write(why + "\n")
+            kept.append((name, base, why))
+            continue
+        red = reduce(zqc, src, refs[cfg[1]], cfg, work)
+        a, b = differs(zqc, red, refs[cfg[1]], cfg, work) or ("?", "?")
+        with open(base + ".min.bas", "w") as f:
+            f.write(red)
+        with open(base + ".txt", "w") as f:
+            f.write(f"--- {refs[cfg[1]][0]} (reference)\n{a}\n--- {name}\n{b}\n")
+        kept.append((name, base, None))
+    return seed, kept
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--count", type=int, default=50)
+    ap.add_argument("--zqc", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                  "..", "build-ci", "zqc"))
+    ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    ap.add_argument("--only", help="comma-separated back-end rows to run (references always run)")
+    ap.add_argument("--print", action="store_true", help="print the program of --seed and stop")
+    args = ap.parse_args()
+    if args.print:
+        sys.stdout.write(Gen(args.seed).program())
+        return 0
+    if args.only:
+        want = set(args.only.split(","))
+        global CONFIGS
+        CONFIGS = [c for c in CONFIGS if c[0] in want or c[0] in ("c", "c32")]
+    zqc = os.path.abspath(args.zqc)
+    keep = tempfile.mkdtemp(prefix="zqc_diff_")
+    work = tempfile.mkdtemp(prefix="zqc_diff_work_")
+    bad = 0
+    try:
+        with ThreadPoolExecutor(args.jobs) as ex:
+            for seed, kept in ex.map(lambda s: check(zqc, s, work, keep),
+                                     range(args.seed, args.seed + args.count)):
+                for name, base, why in kept:
+                    bad += 1
+                    print(f"seed {seed}: {name} {'fails: ' + why if why else 'differs'} -> {base}.*",
+                          flush=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"{args.count} programs x {len(CONFIGS)} rows, {bad} failures")
+    if bad:
+        print(f"kept in {keep}")
+    else:
+        os.rmdir(keep)
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
