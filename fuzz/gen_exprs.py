@@ -284,6 +284,10 @@ class Gen:
             b = self.shrink(b)
         mask = r.choice([3, 7, 15, 31] + ([63] if kind == "l" else []))
         cnt = f"(({b.text}) AND {mask})"
+        if b.uns:
+            # an unsigned count makes the result unsigned
+            a = self.nonneg(a)
+            a = E(a.text, a.lo, a.hi, a.kind, True, a.fb)
         if r.random() < 0.5:
             return E(f"({a.text} SHR {cnt})", min(a.lo, 0), max(a.hi, 0), kind, a.uns)
         a = self.small(a, 1 << max(1, LIMIT[kind].bit_length() - 2 - mask))

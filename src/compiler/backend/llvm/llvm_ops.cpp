@@ -524,6 +524,18 @@ void llvmEmitUop(int32_t op, IrVreg* lhs, IrVreg* res) {
       break;
     }
     case AST_OP_NOT: {
+      if (isBoolean(res)) {
+        // A boolean may hold TRUE as 1 (initialisers) or -1 (conversions):
+        // flipping its bits would leave it true, testing it against zero does not.
+        llvmEmitLoadVreg(lhs);
+        IrVreg* cmp = newReg(DT_INTEGER, nullptr);
+        llvmEmitWriteLine(llvmEmitOperandText(cmp) + " = icmp eq " + typeOf(lhs) + " " + llvmEmitOperandText(lhs) +
+                          ", 0");
+        IrVreg* t = newReg(res->dtype, res->subtype);
+        llvmEmitWriteLine(llvmEmitOperandText(t) + " = sext i1 " + llvmEmitOperandText(cmp) + " to " + typeOf(t));
+        *res = *t;
+        break;
+      }
       IrVreg* m = irSharedAllocVregImm(DT_INTEGER, nullptr, -1);
       llvmEmitBopCore(AST_OP_XOR, lhs, m, res, nullptr);
       break;
