@@ -28,6 +28,7 @@
 #include "ast.h"
 #include "cfg.h"
 #include "x86.h"
+#include "x86_queue.h"
 #include "x86_regs.h"
 
 namespace {
@@ -184,7 +185,20 @@ int64_t ensureReg(IrVreg* v, int64_t size = 4) {
 }
 
 int64_t scratchReg(int64_t size);
-std::string text(const IrVreg* v);
+int64_t indexReg(const IrVreg* index);
+
+// The queue's copy of an operand; an index variable loaded into a scratch
+// register for the instruction is named by that register.
+IqOperand* operand(const IrVreg* v) {
+  IqOperand* c = iqCloneOperand(v);
+  if (c != nullptr && (v->kind == IR_VREGTYPE_IDX || v->kind == IR_VREGTYPE_PTR) && v->indexVreg != nullptr &&
+      v->indexVreg->kind != IR_VREGTYPE_REG) {
+    int64_t r = indexReg(v->indexVreg);
+    if (r != -1)
+      c->indexVreg = iqRegOperand(r, v->indexVreg->dtype);
+  }
+  return c;
+}
 
 void ensureIndex(IrVreg* v) {
   if (v == nullptr || (v->kind != IR_VREGTYPE_IDX && v->kind != IR_VREGTYPE_PTR) || v->indexVreg == nullptr)
@@ -199,7 +213,7 @@ void ensureIndex(IrVreg* v) {
       return;
   int64_t r = scratchReg(4);
   tac.loadedIndex.emplace_back(index, r);
-  x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + text(index));
+  iqLoad(iqRegOperand(r, index->dtype), operand(index));
 }
 
 int64_t indexReg(const IrVreg* index) {
@@ -238,12 +252,6 @@ void freeReg(IrVreg* v) {
 // position as it stands before the instruction.
 int64_t stPos(const IrVreg* v) { return floatClass()->stackPos[v->regNum]; }
 
-std::string st(int64_t pos) { return "st(" + std::to_string(pos) + ")"; }
-
-const char* floatWord(const IrVreg* v) { return symTypeInfo(v->dtype).size == 4 ? "dword ptr " : "qword ptr "; }
-
-std::string floatSlot(const IrVreg* v) { return floatWord(v) + ("[ebp" + x86TempSlot(x86RegSlot(v)) + "]"); }
-
 void floatToTop(IrVreg* v) {
   RegClass* c = floatClass();
   c->ops.ensure(c, v, nullptr, 8);
@@ -259,7 +267,7 @@ void dropFloat(IrVreg* v) {
   for (int64_t k = 0; k < c->count; k++)
     if (c->stackPos[k] == 0)
       top = k;
-  x86WriteInsn("fstp " + st(p));
+  iqDropFloatTop(iqCloneOperand(v));
   c->ops.free(c, r);
   v->regNum = -1;
   if (p == 0)
@@ -273,7 +281,7 @@ void dropFloat(IrVreg* v) {
 // Stores a value into its slot and pops it.
 void spillFloat(IrVreg* v) {
   floatToTop(v);
-  x86WriteInsn("fstp " + floatSlot(v));
+  iqStore(iqCloneSlot(v), iqCloneOperand(v), IQ_VARIANT_POP);
   x86MarkSlotted(v);
   RegClass* c = floatClass();
   c->ops.free(c, v->regNum);
@@ -308,8 +316,7 @@ void freeIfDead(IrVreg* v) {
 
 // The value of a REG vreg into its frame slot, its register freed.
 void storeToSlot(IrVreg* v) {
-  std::string slot = "dword ptr [ebp" + x86TempSlot(x86RegSlot(v)) + "]";
-  x86WriteInsn("mov " + slot + ", " + kRegNames[v->regNum]);
+  iqStore(iqCloneSlot(v), iqCloneOperand(v));
   x86MarkSlotted(v);
   freeReg(v);
 }
@@ -363,7 +370,7 @@ void saveForCall() {
     }
     c->ops.assign(c, to, owner, nullptr);
     markPreserved(to);
-    x86WriteInsn(std::string("mov ") + kRegNames[to] + ", " + kRegNames[r]);
+    iqMove(iqCloneInReg(owner, to), iqCloneOperand(owner));
     c->ops.free(c, r);
     owner->regNum = to;
   }
@@ -371,75 +378,14 @@ void saveForCall() {
 
 // ---- operand texts -------------------------------------------------------------
 
-std::string disp(int64_t n) {
-  if (n == 0)
-    return "";
-  return (n > 0 ? "+" : "") + std::to_string(n);
-}
-
-std::string nameOf(Symbol* sym) {
-  const char* name = symGetBackendName(sym);
-  return name != nullptr ? name : "";
-}
-
-// The bracketed address of a memory operand whose index is in a register.
-std::string address(const IrVreg* v) {
-  switch (v->kind) {
-    case IR_VREGTYPE_VAR:
-      if (v->sym == nullptr)
-        return "[" + std::to_string(v->offset) + "]";
-      if (x86IsFrameVar(v->sym))
-        return "[ebp" + disp(v->offset) + "]";
-      return "[" + nameOf(v->sym) + disp(v->offset) + "]";
-    case IR_VREGTYPE_IDX: {
-      std::string index;
-      if (v->indexVreg != nullptr) {
-        std::string reg = kRegNames[indexReg(v->indexVreg)];
-        int64_t m = v->multiplier;
-        index = reg;
-        if (m == 2 || m == 4 || m == 8)
-          index += "*" + std::to_string(m);
-        else if (m == 3 || m == 5 || m == 9)
-          index += "+" + reg + "*" + std::to_string(m - 1);
-      }
-      if (v->sym == nullptr)
-        return "[" + (index.empty() ? std::to_string(v->offset) : index + disp(v->offset)) + "]";
-      std::string base = x86IsFrameVar(v->sym) ? "ebp" : nameOf(v->sym);
-      return "[" + base + (index.empty() ? "" : "+" + index) + disp(v->offset) + "]";
-    }
-    case IR_VREGTYPE_PTR:
-      return "[" + std::string(kRegNames[indexReg(v->indexVreg)]) + disp(v->offset) + "]";
-    case IR_VREGTYPE_REG:
-      return "[ebp" + x86TempSlot(x86RegSlot(v)) + "]";
-    default:
-      return "[0]";
-  }
-}
-
 bool isMemoryText(const IrVreg* v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && !inReg(v); }
-
-// A dword operand: register, immediate, address constant or memory.
-std::string text(const IrVreg* v) {
-  switch (v->kind) {
-    case IR_VREGTYPE_IMM:
-      return std::to_string(static_cast<int32_t>(v->value));
-    case IR_VREGTYPE_OFS:
-      return "offset " + (v->sym != nullptr ? nameOf(v->sym) + disp(v->offset) : std::to_string(v->offset));
-    case IR_VREGTYPE_REG:
-      if (v->regNum != -1)
-        return kRegNames[v->regNum];
-      [[fallthrough]];
-    default:
-      return "dword ptr " + address(v);
-  }
-}
 
 // A register operand or a fresh register loaded with the value.
 int64_t valueReg(IrVreg* v) {
   if (v->kind == IR_VREGTYPE_REG)
     return ensureReg(v);
   int64_t r = scratchReg(4);
-  x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + text(v));
+  iqLoad(iqRegOperand(r, v->dtype), operand(v));
   return r;
 }
 
@@ -464,9 +410,14 @@ int64_t takeOver(IrVreg* result, IrVreg* from, int64_t size = 4) {
   result->regNum = r;
   markPreserved(r);
   c->pinned |= uint64_t{1} << r;
-  std::string src = text(from);
-  if (src != kRegNames[r])
-    x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + src);
+  IqOperand* src = operand(from);
+  if (src->kind != IR_VREGTYPE_REG || src->reg != r) {
+    IqOperand* dst = iqCloneOperand(result);
+    if (src->kind == IR_VREGTYPE_REG && src->reg != -1)
+      iqMove(dst, src);
+    else
+      iqLoad(dst, src);
+  }
   return r;
 }
 
@@ -496,25 +447,40 @@ const char* wordMnemonic(int32_t op) {
   }
 }
 
+// dst = dst op src for the operations of wordMnemonic.
+void wordOp(int32_t op, IqOperand* dst, IqOperand* src) {
+  switch (op) {
+    case AST_OP_ADD: iqAdd(dst, src); break;
+    case AST_OP_SUB: iqSub(dst, src); break;
+    case AST_OP_MUL: iqMul(dst, src); break;
+    case AST_OP_AND: iqAnd(dst, src); break;
+    case AST_OP_OR: iqOr(dst, src); break;
+    default: iqXor(dst, src); break;
+  }
+}
+
 bool commutative(int32_t op) {
   return op == AST_OP_ADD || op == AST_OP_MUL || op == AST_OP_AND || op == AST_OP_OR || op == AST_OP_XOR;
 }
 
 bool isCompareOp(int32_t op) { return op >= AST_OP_EQ && op <= AST_OP_LE; }
 
-// cmp a, b with a register or memory first and never two memory operands.
-void compareWords(IrVreg* a, IrVreg* b) {
+// cmp a, b with a register or memory first and never two memory operands;
+// the compare node sets the result's register too when there is one.
+void compareWords(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result) {
   ensureIndex(a);
   ensureIndex(b);
   if (a->kind == IR_VREGTYPE_REG)
     ensureReg(a);
   if (b->kind == IR_VREGTYPE_REG)
     ensureReg(b);
-  std::string first = text(a);
+  IqOperand* first = nullptr;
   if (a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_OFS || (isMemoryText(a) && isMemoryText(b)) ||
       (isMemoryText(a) && b->kind == IR_VREGTYPE_OFS))
-    first = kRegNames[valueReg(a)];
-  x86WriteInsn("cmp " + first + ", " + text(b));
+    first = iqRegOperand(valueReg(a), a->dtype);
+  else
+    first = operand(a);
+  iqCompare(op, iqCloneOperand(result), nullptr, first, operand(b));
 }
 
 bool flushCompare(const TacInstr& in) {
@@ -524,11 +490,11 @@ bool flushCompare(const TacInstr& in) {
     return false;
   bool sign = isSignedWord(a) && (isSignedWord(b) || b->kind == IR_VREGTYPE_IMM);
   if (in.sym != nullptr) {
-    compareWords(a, b);
+    compareWords(in.op, a, b, nullptr);
     freeIfDead(a);
     freeIfDead(b);
     spillAll();
-    x86WriteInsn(std::string("j") + irCondSuffix(in.op, sign) + " " + nameOf(in.sym));
+    iqBranch(x86CondIndex(irCondSuffix(in.op, sign)), in.sym);
     return true;
   }
   IrVreg* r = in.r;
@@ -540,20 +506,8 @@ bool flushCompare(const TacInstr& in) {
     ensureReg(a);
   if (b->kind == IR_VREGTYPE_REG)
     ensureReg(b);
-  int64_t d = resultReg(r, 1);
-  compareWords(a, b);
-  if (cfgGetOption(CFG_OPT_CPU) < 1) {
-    // The 386 form: no set-byte instruction.
-    std::string done = x86NewLabel();
-    x86WriteInsn(std::string("mov ") + kRegNames[d] + ", -1");
-    x86WriteInsn(std::string("j") + irCondSuffix(in.op, sign) + " " + done);
-    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
-    x86WriteLabel(done);
-  } else {
-    x86WriteInsn(std::string("set") + irCondSuffix(in.op, sign) + " " + kByteNames[d]);
-    x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
-    x86WriteInsn(std::string("neg ") + kRegNames[d]);
-  }
+  resultReg(r, 1);
+  compareWords(in.op, a, b, r);
   x86SetLastResult(r);
   return true;
 }
@@ -568,9 +522,11 @@ bool flushShift(const TacInstr& in) {
       a->kind == IR_VREGTYPE_OFS || b->kind != IR_VREGTYPE_IMM || b->value < 0 || b->value > 31)
     return false;
   ensureIndex(a);
-  int64_t d = takeOver(r, a);
-  const char* mnemonic = in.op == AST_OP_SHL ? "shl " : isSignedWord(r) ? "sar " : "shr ";
-  x86WriteInsn(mnemonic + std::string(kRegNames[d]) + ", " + std::to_string(b->value));
+  takeOver(r, a);
+  if (in.op == AST_OP_SHL)
+    iqShl(iqCloneOperand(r), operand(b));
+  else
+    iqShr(iqCloneOperand(r), operand(b));
   x86SetLastResult(r);
   return true;
 }
@@ -592,18 +548,18 @@ bool flushBop(const TacInstr& in) {
       return false;
     ensureIndex(a);
     ensureIndex(b);
-    std::string right = b->kind == IR_VREGTYPE_REG ? kRegNames[ensureReg(b)] : text(b);
-    if (isMemoryText(b) && a->kind != IR_VREGTYPE_REG)
-      right = kRegNames[valueReg(b)];
-    std::string left = a->kind == IR_VREGTYPE_REG ? kRegNames[ensureReg(a)] : text(a);
+    if (b->kind == IR_VREGTYPE_REG)
+      ensureReg(b);
+    IqOperand* right = isMemoryText(b) && a->kind != IR_VREGTYPE_REG ? iqRegOperand(valueReg(b), b->dtype) : operand(b);
+    if (a->kind == IR_VREGTYPE_REG)
+      ensureReg(a);
+    IqOperand* left = operand(a);
     if (in.op == AST_OP_MUL && a->kind != IR_VREGTYPE_REG) {
-      int64_t t = valueReg(a);
-      x86WriteInsn(std::string("imul ") + kRegNames[t] + ", " + right);
-      x86WriteInsn("mov " + left + ", " + kRegNames[t]);
-    } else if (in.op == AST_OP_MUL && b->kind == IR_VREGTYPE_IMM) {
-      x86WriteInsn("imul " + left + ", " + left + ", " + right);
+      IqOperand* t = iqRegOperand(valueReg(a), a->dtype);
+      iqMul(t, right);
+      iqStore(left, t);
     } else {
-      x86WriteInsn(std::string(mnemonic) + " " + left + ", " + right);
+      wordOp(in.op, left, right);
     }
     x86SetLastResult(a);
     return true;
@@ -619,12 +575,9 @@ bool flushBop(const TacInstr& in) {
   ensureIndex(b);
   if (b->kind == IR_VREGTYPE_REG)
     ensureReg(b);
-  std::string right = text(b);
-  int64_t d = takeOver(r, a);
-  if (in.op == AST_OP_MUL && b->kind == IR_VREGTYPE_IMM)
-    x86WriteInsn(std::string("imul ") + kRegNames[d] + ", " + kRegNames[d] + ", " + right);
-  else
-    x86WriteInsn(std::string(mnemonic) + " " + kRegNames[d] + ", " + right);
+  IqOperand* right = operand(b);
+  takeOver(r, a);
+  wordOp(in.op, iqCloneOperand(r), right);
   x86SetLastResult(r);
   return true;
 }
@@ -636,8 +589,11 @@ bool flushUop(const TacInstr& in) {
       !wordOperand(a) || a->kind == IR_VREGTYPE_OFS)
     return false;
   ensureIndex(a);
-  int64_t d = takeOver(r, a);
-  x86WriteInsn(std::string(in.op == AST_OP_NEG ? "neg " : "not ") + kRegNames[d]);
+  takeOver(r, a);
+  if (in.op == AST_OP_NEG)
+    iqNeg(iqCloneOperand(r));
+  else
+    iqNot(iqCloneOperand(r));
   x86SetLastResult(r);
   return true;
 }
@@ -652,14 +608,16 @@ bool flushMove(IrVreg* dst, IrVreg* src) {
     takeOver(dst, src);
     return true;
   }
-  std::string value;
-  if (src->kind == IR_VREGTYPE_REG)
-    value = kRegNames[ensureReg(src)];
-  else if (src->kind == IR_VREGTYPE_IMM || src->kind == IR_VREGTYPE_OFS)
-    value = text(src);
-  else
-    value = kRegNames[valueReg(src)];
-  x86WriteInsn("mov " + text(dst) + ", " + value);
+  IqOperand* value = nullptr;
+  if (src->kind == IR_VREGTYPE_REG) {
+    ensureReg(src);
+    value = operand(src);
+  } else if (src->kind == IR_VREGTYPE_IMM || src->kind == IR_VREGTYPE_OFS) {
+    value = operand(src);
+  } else {
+    value = iqRegOperand(valueReg(src), src->dtype);
+  }
+  iqStore(operand(dst), value);
   return true;
 }
 
@@ -674,7 +632,7 @@ bool flushPush(const TacInstr& in) {
   ensureIndex(a);
   if (a->kind == IR_VREGTYPE_REG)
     ensureReg(a);
-  x86WriteInsn("push " + text(a));
+  iqPush(operand(a));
   return true;
 }
 
@@ -688,11 +646,8 @@ bool flushAddr(const TacInstr& in) {
   if (in.op != AST_OP_ADDROF || a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_REG || !addressable(a))
     return false;
   ensureIndex(a);
-  int64_t d = resultReg(r, 4);
-  if (a->kind == IR_VREGTYPE_OFS || (a->kind == IR_VREGTYPE_VAR && a->sym != nullptr && !x86IsFrameVar(a->sym)))
-    x86WriteInsn(std::string("mov ") + kRegNames[d] + ", offset " + nameOf(a->sym) + disp(a->offset));
-  else
-    x86WriteInsn(std::string("lea ") + kRegNames[d] + ", " + address(a));
+  resultReg(r, 4);
+  iqAddrOf(iqCloneOperand(r), operand(a));
   return true;
 }
 
@@ -701,7 +656,10 @@ bool flushBranch(const TacInstr& in) {
     case AST_OP_JMP:
     case AST_OP_CALL:
       spillAll();
-      x86WriteInsn(std::string(in.op == AST_OP_JMP ? "jmp " : "call ") + nameOf(in.sym));
+      if (in.op == AST_OP_JMP)
+        iqJump(in.sym);
+      else
+        iqCall(in.sym, 0);
       return true;
     case AST_OP_JEQ:
     case AST_OP_JNE: {
@@ -709,15 +667,12 @@ bool flushBranch(const TacInstr& in) {
       if (!wordOperand(v) || v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
         return false;
       ensureIndex(v);
-      if (v->kind == IR_VREGTYPE_REG) {
-        int64_t r = ensureReg(v);
-        x86WriteInsn(std::string("test ") + kRegNames[r] + ", " + kRegNames[r]);
-      } else {
-        x86WriteInsn("cmp " + text(v) + ", 0");
-      }
+      if (v->kind == IR_VREGTYPE_REG)
+        ensureReg(v);
+      iqCmpNe(nullptr, nullptr, operand(v), nullptr);
       freeIfDead(v);
       spillAll();
-      x86WriteInsn(std::string(in.op == AST_OP_JEQ ? "je " : "jne ") + nameOf(in.sym));
+      iqBranch(x86CondIndex(in.op == AST_OP_JEQ ? "e" : "ne"), in.sym);
       return true;
     }
     default:
@@ -833,9 +788,9 @@ bool flushLoadRes(const TacInstr& in) {
   IrVreg* owner = c->ops.getOwner(c, kEax, nullptr);
   if (owner != nullptr && owner != a)
     tacStoreVr(owner, nullptr);
-  std::string value = text(a);
-  if (value != "eax")
-    x86WriteInsn("mov eax, " + value);
+  IqOperand* value = operand(a);
+  if (value->kind != IR_VREGTYPE_REG || value->reg != kEax)
+    iqLoad(iqRegOperand(kEax, a->dtype), value);
   return true;
 }
 
@@ -849,14 +804,9 @@ bool floatOperand(const IrVreg* v) {
   return v->kind != IR_VREGTYPE_REG || onStack(v) || x86IsSlotted(v);
 }
 
-// The memory text of a float operand that is not on the stack.
-std::string floatMem(const IrVreg* v) {
-  if (v->kind == IR_VREGTYPE_IMM)
-    return floatWord(v) + ("[" + x86FloatConstText(irVregImmF(v), v->dtype) + "]");
-  if (v->kind == IR_VREGTYPE_REG)
-    return floatSlot(v);
-  return floatWord(v) + address(v);
-}
+// The memory operand of a float that is not on the stack: a REG value's
+// frame slot, else the operand itself.
+IqOperand* floatMemOperand(const IrVreg* v) { return v->kind == IR_VREGTYPE_REG ? iqCloneSlot(v) : operand(v); }
 
 // The result on top of the stack holding the operand's value: the
 // operand's own stack register when it dies here, else a pushed copy.
@@ -876,47 +826,43 @@ void floatResult(IrVreg* result, IrVreg* from) {
     c->pinned |= uint64_t{1} << result->regNum;
     return;
   }
+  // The source as the stack stood before the push.
+  IqOperand* src = onStack(from) ? iqCloneOperand(from) : floatMemOperand(from);
   result->regNum = c->ops.allocate(c, result, nullptr, 8);
   c->pinned |= uint64_t{1} << result->regNum;
-  if (onStack(from))
-    x86WriteInsn("fld " + st(stPos(from) - 1));
-  else
-    x86WriteInsn("fld " + floatMem(from));
+  iqLoad(iqCloneOperand(result), src);
 }
 
 bool flushFloatBop(const TacInstr& in) {
-  const char* mnemonic = nullptr;
-  const char* reversed = nullptr;
-  switch (in.op) {
-    case AST_OP_ADD: mnemonic = reversed = "fadd "; break;
-    case AST_OP_SUB: mnemonic = "fsub ", reversed = "fsubr "; break;
-    case AST_OP_MUL: mnemonic = reversed = "fmul "; break;
-    case AST_OP_DIV: mnemonic = "fdiv ", reversed = "fdivr "; break;
-    default: return false;
-  }
+  if (in.op != AST_OP_ADD && in.op != AST_OP_SUB && in.op != AST_OP_MUL && in.op != AST_OP_DIV)
+    return false;
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
   if (in.sym != nullptr || !isFloatResult(r) || !floatOperand(a) || !floatOperand(b))
     return false;
   // A dying stack operand on the right gives the result its register and
-  // the reversed form computes into it: no exchange when it is on top.
+  // the reversed form (fsubr, fdivr) computes into it: no exchange when it
+  // is on top.
   auto dying = [](const IrVreg* v) { return onStack(v) && v->lastUse <= tac.current; };
+  int64_t variant = IQ_VARIANT_NONE;
   if (a != b && b != r && dying(b) && (!dying(a) || (stPos(b) == 0 && stPos(a) != 0))) {
     std::swap(a, b);
-    mnemonic = reversed;
+    variant = IQ_VARIANT_REVERSED;
   }
   ensureIndex(a);
   ensureIndex(b);
   floatResult(r, a);
-  std::string second;
-  if (b == a || b == r)
-    second = "st(0), st(0)";
-  else if (onStack(b))
-    second = "st(0), " + st(stPos(b));
-  else
-    second = floatMem(b);
-  x86WriteInsn(mnemonic + second);
+  // The result is the top: an operand that is the result or its source
+  // reads st(0).
+  IqOperand* dst = iqCloneOperand(r);
+  IqOperand* second = b == a || b == r ? iqCloneOperand(r) : onStack(b) ? iqCloneOperand(b) : floatMemOperand(b);
+  switch (in.op) {
+    case AST_OP_ADD: iqAdd(dst, second); break;
+    case AST_OP_SUB: iqSub(dst, second, variant); break;
+    case AST_OP_MUL: iqMul(dst, second); break;
+    default: iqFloatDiv(dst, second, variant); break;
+  }
   return true;
 }
 
@@ -927,7 +873,10 @@ bool flushFloatUop(const TacInstr& in) {
     return false;
   ensureIndex(a);
   floatResult(r, a);
-  x86WriteInsn(in.op == AST_OP_NEG ? "fchs" : "fabs");
+  if (in.op == AST_OP_NEG)
+    iqNeg(iqCloneOperand(r));
+  else
+    iqAbs(iqCloneOperand(r));
   return true;
 }
 
@@ -947,12 +896,12 @@ bool flushFloatMove(IrVreg* dst, IrVreg* src) {
   ensureIndex(dst);
   floatToTop(src);
   if (src->lastUse <= tac.current) {
-    x86WriteInsn(std::string("fstp ") + floatWord(dst) + address(dst));
+    iqStore(operand(dst), iqCloneOperand(src), IQ_VARIANT_POP);
     RegClass* c = floatClass();
     c->ops.free(c, src->regNum);
     src->regNum = -1;
   } else {
-    x86WriteInsn(std::string("fst ") + floatWord(dst) + address(dst));
+    iqStore(operand(dst), iqCloneOperand(src));
   }
   return true;
 }
@@ -967,13 +916,7 @@ bool flushFloatFromWord(IrVreg* dst, IrVreg* src) {
   if (onStack(dst))
     dropFloat(dst);
   dst->regNum = c->ops.allocate(c, dst, nullptr, 8);
-  if (inReg(src)) {
-    x86WriteInsn(std::string("push ") + kRegNames[src->regNum]);
-    x86WriteInsn("fild dword ptr [esp]");
-    x86WriteInsn("lea esp, [esp+4]");
-  } else {
-    x86WriteInsn("fild " + text(src));
-  }
+  iqLoad(iqCloneOperand(dst), operand(src));
   return true;
 }
 
@@ -1020,7 +963,7 @@ void flushOne(const TacInstr& in) {
       markPreserved(kEbx);
       markPreserved(kEsi);
       markPreserved(kEdi);
-      x86WriteText(in.text + "\n");
+      iqInlineAsm(in.text);
       return;
     case TAC_DBG: x86EmitDbgNow(in.op, in.sym, in.n, in.file); return;
     case TAC_VARARG: return;
@@ -1093,12 +1036,13 @@ void tacLoadVr(int64_t r, IrVreg* v, bool) {
   // across a flush: its value is gone.
   assert(v->kind != IR_VREGTYPE_REG || x86IsSlotted(v) || reinterpret_cast<uintptr_t>(v->useHead) == tac.block);
   if (isFloatValue(v) && x87Mode()) {
-    x86WriteInsn("fld " + floatSlot(v));
+    IqOperand* slot = iqCloneSlot(v);
     v->regNum = r;
+    iqLoad(iqCloneOperand(v), slot);
     return;
   }
   if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v))
-    x86WriteInsn(std::string("mov ") + kRegNames[r] + ", dword ptr [ebp" + x86TempSlot(x86RegSlot(v)) + "]");
+    iqLoad(iqRegOperand(r, v->dtype), iqCloneSlot(v));
   v->regNum = r;
 }
 
@@ -1126,26 +1070,24 @@ void tacXchgTos(int64_t r) {
   RegClass* c = floatClass();
   if (c == nullptr || c->isStack == 0 || c->stackPos[r] <= 0)
     return;
-  x86WriteInsn("fxch " + st(c->stackPos[r]));
+  iqSwapFloatTop(iqRegOperand(c->stackPos[r], c->owner[r] != nullptr ? c->owner[r]->dtype : Dtype{DT_DOUBLE}));
 }
 
 // ---- module and procedure ---------------------------------------------------------
 
 void tacInit() {
-  static const int64_t intMasks[] = {7, 6, 6, 7, 7, 7};
-  static const int64_t floatMasks[] = {12, 12, 12, 12, 12, 12, 12};
   tac.list.clear();
   tac.current = -1;
   tac.lastValue = nullptr;
   tac.scratch.clear();
-  tac.cls[0] = regNewClass(0, 6, intMasks, false);
-  tac.cls[1] = regNewClass(1, 7, floatMasks, cfgGetOption(CFG_OPT_FPU) != 1);
+  iqInit();
+  tac.cls[0] = iqGetRegClass(0);
+  tac.cls[1] = iqGetRegClass(1);
 }
 
 void tacEnd() {
   tac.list.clear();
-  regDeleteClass(tac.cls[0]);
-  regDeleteClass(tac.cls[1]);
+  iqEnd();
   tac.cls[0] = tac.cls[1] = nullptr;
 }
 
@@ -1274,68 +1216,4 @@ void tacEmitDbg(int32_t op, Symbol* proc, int64_t value, const char* file) {
   in.sym = proc;
   in.n = value;
   in.file = file;
-}
-
-// ---- the jump to the next label ----------------------------------------------------
-
-namespace {
-
-std::string_view lineAt(const std::string& text, size_t at) {
-  size_t end = text.find('\n', at);
-  return std::string_view(text).substr(at, (end == std::string::npos ? text.size() : end) - at);
-}
-
-// What a jump line targets: the label of "jmp L" or "jcc L", else empty.
-std::string_view jumpTarget(std::string_view line) {
-  if (!line.empty() && line[0] == '\t')
-    line.remove_prefix(1);
-  if (line.empty() || line[0] != 'j')
-    return {};
-  size_t blank = line.find(' ');
-  if (blank == std::string_view::npos || blank > 4)
-    return {};
-  std::string_view target = line.substr(blank + 1);
-  if (target.empty() || target.find_first_of(" [,") != std::string_view::npos)
-    return {};
-  return target;
-}
-
-// Lines that produce no code: labels, comments and debug line marks.
-bool passive(std::string_view line) {
-  std::string_view bare = !line.empty() && line[0] == '\t' ? line.substr(1) : line;
-  if (bare.substr(0, 2) == "##" || bare.substr(0, 5) == ".stab")
-    return true;
-  return !line.empty() && line[0] != '\t' && line.back() == ':' && line.find(' ') == std::string_view::npos;
-}
-
-}  // namespace
-
-std::string x86DropJumpsToNextLabel(const std::string& body) {
-  std::string out;
-  out.reserve(body.size());
-  size_t at = 0;
-  while (at < body.size()) {
-    std::string_view line = lineAt(body, at);
-    size_t next = at + line.size() + 1;
-    std::string_view target = jumpTarget(line);
-    bool drop = false;
-    if (!target.empty()) {
-      for (size_t k = next; k < body.size();) {
-        std::string_view ahead = lineAt(body, k);
-        if (!passive(ahead))
-          break;
-        if (ahead.size() == target.size() + 1 && ahead.substr(0, target.size()) == target) {
-          drop = true;
-          break;
-        }
-        k += ahead.size() + 1;
-      }
-    }
-    if (!drop)
-      out.append(body, at, std::min(next, body.size()) - at);
-    at = next;
-  }
-  if (!body.empty() && body.back() == '\n' && (out.empty() || out.back() != '\n'))
-    out += '\n';
-  return out;
 }
