@@ -151,7 +151,10 @@ void noteUse(IrVreg* v, int64_t index) {
 
 RegClass* intClass() { return tac.cls[0]; }
 
+// A register handed out counts as used in the queue's mask, which the
+// prologue reads, whether a node or a line names it.
 void markPreserved(int64_t r) {
+  iqMarkUsed(0, r);
   if (r == kEbx || r == kEsi || r == kEdi)
     tac.preservedUsed |= uint64_t{1} << r;
 }
