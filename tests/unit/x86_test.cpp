@@ -367,6 +367,72 @@ TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
   EXPECT_NE(f.find("fadd st(0), st("), std::string::npos) << f;
 }
 
+// 64-bit values as register pairs: halves moved together into preserved
+// registers across a call, and a pair spilled whole when seven registers
+// are wanted at once.
+TEST_F(X86Harness, PairsSurviveCallsAndSpills) {
+  if (!have32BitGcc())
+    GTEST_SKIP() << "no 32-bit C toolchain";
+  BackendTable& ir = irActive();
+  auto wide = [&](int64_t value) {
+    IrVreg* v = ir.irAllocVreg(DT_LONGINT, nullptr);
+    ir.irEmitStore(v, ir.irAllocVregImm(DT_LONGINT, nullptr, value));
+    return v;
+  };
+  auto wideOp = [&](int32_t op, IrVreg* a, IrVreg* b) {
+    IrVreg* r = ir.irAllocVreg(DT_LONGINT, nullptr);
+    ir.irEmitBop(op, a, b, r, nullptr);
+    return r;
+  };
+  // high * 1000 + low of a 64-bit value.
+  auto halves = [&](IrVreg* v) {
+    IrVreg* high = wideOp(AST_OP_SHR, v, ir.irAllocVregImm(DT_LONG, nullptr, 32));
+    IrVreg* h = reg();
+    ir.irEmitConvert(h, high);
+    IrVreg* l = reg();
+    ir.irEmitConvert(l, v);
+    IrVreg* scaled = reg();
+    ir.irEmitBop(AST_OP_MUL, h, imm(1000), scaled, nullptr);
+    return add(scaled, l);
+  };
+  Symbol* clobber = proc("clobber", DT_LONG);
+  std::string across = define("PAIRCALL", [&] {
+    IrVreg* a = wide((int64_t{3} << 32) + 5);
+    IrVreg* r = reg();
+    ir.irEmitCall(clobber, 0, r, 1);
+    IrVreg* w = ir.irAllocVreg(DT_LONGINT, nullptr);
+    ir.irEmitConvert(w, r);
+    return halves(wideOp(AST_OP_ADD, a, w));
+  });
+  std::string spill = define("PAIRSPILL", [&] {
+    IrVreg* p1 = wide((int64_t{1} << 32) + 1);
+    IrVreg* p2 = wide((int64_t{2} << 32) + 20);
+    IrVreg* p3 = wide((int64_t{4} << 32) + 300);
+    IrVreg* n = set(4000);
+    IrVreg* t = wideOp(AST_OP_ADD, p1, p2);
+    IrVreg* w = ir.irAllocVreg(DT_LONGINT, nullptr);
+    ir.irEmitConvert(w, n);
+    return halves(wideOp(AST_OP_SUB, wideOp(AST_OP_ADD, t, w), p3));
+  });
+  std::string out = run({across, spill}, "int clobber(void) { return 7; }\n");
+  EXPECT_EQ(out, "3012\n2721\n");
+  // Both halves in preserved registers before the call, none stored.
+  std::string c = procText(asmText, across);
+  std::string before = c.substr(0, c.find("call clobber"));
+  for (const char* stored : {"], eax\n", "], ecx\n", "], edx\n"})
+    EXPECT_EQ(before.find(stored), std::string::npos) << c;
+  EXPECT_NE(before.find("mov ebx, "), std::string::npos) << c;
+  EXPECT_NE(before.find("mov esi, "), std::string::npos) << c;
+  // The spilled pair: two stores into one 8-byte slot, read back the same way.
+  std::string s = procText(asmText, spill);
+  // (after the prologue, which saves edi last)
+  size_t at = s.find("mov dword ptr [ebp-", s.find("], edi\n"));
+  ASSERT_NE(at, std::string::npos) << s;
+  int low = std::stoi(s.substr(at + 19));
+  EXPECT_NE(s.find("mov dword ptr [ebp-" + std::to_string(low - 4) + "], ", at), std::string::npos) << s;
+  EXPECT_NE(s.find(", dword ptr [ebp-" + std::to_string(low - 4) + "]"), std::string::npos) << s;
+}
+
 struct Program {
   const char* name;
   const char* source;
@@ -511,11 +577,11 @@ const Program programs[] = {
     // outcomes for a NaN operand (from the 686 on greater, equal and
     // greater-or-equal hold; below it less, equal and less-or-equal), and
     // the compare-to-value forms (no set-byte instruction on the 386).
-    {"level386", kLevelSource, {"fcompp\n", "test ah, 0b01000001\n", "fldcw [esp]\n", "mov eax, -1\njl "},
+    {"level386", kLevelSource, {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b01000001\n", "fldcw [esp]\n", ", -1\njl "},
      {"fcomip", "fcmov", "setl"}, kLevelBelow686, {"-arch", "386"}},
-    {"level486", kLevelSource, {"fcompp\n", "test ah, 0b00000001\n", "sahf\n", "fldcw [esp]\n", "setl "},
+    {"level486", kLevelSource, {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b00000001\n", "sahf\n", "fldcw [esp]\n", "setl "},
      {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "486"}},
-    {"level586", kLevelSource, {"fcompp\n", "test ah, 0b01000000\n", "fldcw [esp]\n", "setl "},
+    {"level586", kLevelSource, {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b01000000\n", "fldcw [esp]\n", "setl "},
      {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "586"}},
     {"level686", kLevelSource, {"fcomip st, st(1)\nfstp st(0)\n", "fcmovb st(0), st(1)\n", "setl "},
      {"fnstsw", "fcompp"}, kLevel686, {"-arch", "686"}},

@@ -727,6 +727,9 @@ struct NamespaceExtension {
 void symHashPush(ScopeHashNode* node);
 void symHashInsertOutside(ScopeHashNode* node, ScopeHashNode* newNode);
 void symHashUnlink(ScopeHashNode* node);
+bool symHashIsLinked(const ScopeHashNode* node);
+// Links node just inside outer (outermost when outer is null).
+void symHashInsertInside(ScopeHashNode* outer, ScopeHashNode* node);
 ScopeHashNode* symHashInnermost();
 void symHashModuleInit();
 void symHashModuleEnd();

@@ -269,6 +269,31 @@ void symHashUnlink(ScopeHashNode* node) {
     node->inner = node->outer = nullptr;
 }
 
+bool symHashIsLinked(const ScopeHashNode* node) {
+    return node->inner || node->outer || hs.innermost == node || hs.outermost == node;
+}
+
+void symHashInsertInside(ScopeHashNode* outer, ScopeHashNode* node) {
+    if (!outer) {
+        // Back to the outermost place.
+        node->inner = hs.outermost;
+        node->outer = nullptr;
+        if (hs.outermost)
+            hs.outermost->outer = node;
+        else
+            hs.innermost = node;
+        hs.outermost = node;
+        return;
+    }
+    node->outer = outer;
+    node->inner = outer->inner;
+    if (outer->inner)
+        outer->inner->outer = node;
+    else
+        hs.innermost = node;
+    outer->inner = node;
+}
+
 SymbolChain* symNewChainItem(Symbol* sym) { return newItem(sym, nullptr, 0); }
 
 SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenClass) {

@@ -21,6 +21,10 @@ struct Frame {
     ScopeHashNode* prevHash;
     Symbol* prevNs;
     std::vector<Symbol*> parents;  // enclosing ones activated on entry, inside out
+    // Nodes that were already in the scope chain (an enclosing namespace or
+    // the global one named as an owner): moved for the context, each put
+    // back inside the node that was outside it, in reverse order.
+    std::vector<std::pair<ScopeHashNode*, ScopeHashNode*>> moved;
 };
 
 struct MemberState {
@@ -192,7 +196,7 @@ void symSetOpOverloads(Symbol* owner, Symbol* proc) {
 }
 
 void symPushContext(Symbol* sym, bool withParents) {
-    Frame f{sym, symCurrentList(), symCurrentHashNode(), symCurrentNamespace(), {}};
+    Frame f{sym, symCurrentList(), symCurrentHashNode(), symCurrentNamespace(), {}, {}};
     if (sym->symClass == SYM_PROC) {
         symSetCurrent(f.prevNs, &sym->proc.localList, f.prevHash);
         ms.frames.push_back(std::move(f));
@@ -200,13 +204,24 @@ void symPushContext(Symbol* sym, bool withParents) {
     }
     symSetCurrent(sym, &sym->ns.memberList, &sym->ns.hashNode);
     activate(sym);
-    if (sym->ns.hashNode.table) symHashPush(&sym->ns.hashNode);
+    // Linking a node that is already in the chain a second time would make
+    // the chain a cycle.
+    auto detach = [&f](ScopeHashNode* node) {
+        if (!symHashIsLinked(node)) return;
+        f.moved.emplace_back(node, node->outer);
+        symHashUnlink(node);
+    };
+    if (sym->ns.hashNode.table) {
+        detach(&sym->ns.hashNode);
+        symHashPush(&sym->ns.hashNode);
+    }
     if (withParents) {
         ScopeHashNode* inside = &sym->ns.hashNode;
         const Symbol* g = symGlobalNamespace();
         for (Symbol* o = symOwnerOf(sym); isScopeOwner(o) && o != g && o != f.prevNs; o = symOwnerOf(o)) {
             if (!o->ns.hashNode.table) continue;
             activate(o);
+            detach(&o->ns.hashNode);
             symHashInsertOutside(inside, &o->ns.hashNode);
             inside = &o->ns.hashNode;
             f.parents.push_back(o);
@@ -228,6 +243,7 @@ void symPopContext(bool withParents) {
         NamespaceExtension* x = symNsGetExt(sym);
         x->activeCount--;
         if (sym->ns.hashNode.table) symHashUnlink(&sym->ns.hashNode);
+        for (auto it = f.moved.rbegin(); it != f.moved.rend(); ++it) symHashInsertInside(it->second, it->first);
         if (x->activeCount > 0) symImportAddMembers(sym, sym->ns.memberList.head);
     }
     symSetCurrent(f.prevNs, f.prevList, f.prevHash);

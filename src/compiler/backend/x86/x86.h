@@ -159,6 +159,13 @@ void x86ResultInReg(IrVreg* a, int64_t width);
 void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single);
 void x86StoreXmm0Scalar(IrVreg* dst, bool single);
 std::string x86FloatConstText(double value, Dtype dtype);
+// The x87 compare for op(a, b) by processor level, shared by the memory
+// forms and the register stack; returns the condition code that holds when
+// op(a, b) is true. From the 686 on st(0) holds b and other names a as
+// st(i) (fcomi; pops 1: fcomip); below it st(0) holds a and other names b,
+// a stack register or memory (fcom; pops 1: fcomp; 2: fcompp with b in
+// st(1)), and the status word goes through ax.
+std::string x86X87CompareFlags(int32_t op, const std::string& other, int64_t pops);
 void x86Load32(const std::string& reg, IrVreg* v);
 void x86Store32(IrVreg* v, const std::string& reg);
 

@@ -15,6 +15,7 @@ namespace {
 
 const char* const kRegNames[8] = {"edx", "edi", "esi", "ecx", "ebx", "eax", "ebp", "esp"};
 const char* const kByteNames[8] = {"dl", "di", "si", "cl", "bl", "al", "bp", "sp"};
+const char* const kWordNames[8] = {"dx", "di", "si", "cx", "bx", "ax", "bp", "sp"};
 
 constexpr std::string_view kConds[] = {"e", "ne", "g", "ge", "l", "le", "a",  "ae", "b", "be",
                                        "z", "nz", "p", "np", "s", "ns", "c", "nc", "o", "no"};
@@ -26,6 +27,31 @@ bool isFloat(const IqOperand* v) { return !dtypeIsPtr(v->dtype) && symTypeInfo(v
 bool isSigned(const IqOperand* v) { return !dtypeIsPtr(v->dtype) && symTypeInfo(v->dtype).isSigned != 0; }
 
 bool inReg(const IqOperand* v) { return v != nullptr && v->kind == IR_VREGTYPE_REG && v->reg != -1; }
+
+bool isBool(const IqOperand* v) { return !dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_BOOLEAN; }
+
+// A byte, a word or a boolean: held extended to 32 bits in a register and
+// in a frame slot, sized in any other memory.
+bool isSmall(const IqOperand* v) {
+  if (dtypeIsPtr(v->dtype) || v->vectorWidth != 0)
+    return false;
+  const auto& info = symTypeInfo(v->dtype);
+  int64_t base = dtypeBase(v->dtype);
+  return info.dclass == DATACLASS_INTEGER && base != DT_STRUCT && (base == DT_BOOLEAN || info.size == 1 || info.size == 2);
+}
+
+int64_t smallSize(const IqOperand* v) { return isBool(v) ? 1 : symTypeInfo(v->dtype).size; }
+
+bool isMemory(const IqOperand* v) {
+  return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && v->kind != IR_VREGTYPE_REG;
+}
+
+// The bytes a memory destination takes: a small value's own size, else 4.
+int64_t storeSize(const IqOperand* v) { return isSmall(v) && isMemory(v) ? smallSize(v) : 4; }
+
+const char* sizedReg(int64_t r, int64_t size) {
+  return size == 1 ? kByteNames[r] : size == 2 ? kWordNames[r] : kRegNames[r];
+}
 
 std::string disp(int64_t n) {
   if (n == 0)
@@ -64,6 +90,38 @@ void insn(const std::string& text) { x86WriteInsn(text); }
 
 void movInt(IqOperand* dst, IqOperand* src, int64_t) {
   insn("mov " + x86OperandText(dst) + ", " + x86OperandText(src));
+}
+
+// A register loaded with a value extended to 32 bits; the extend variant
+// brings a small register value back into its range.
+void loadInt(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (variant == IQ_VARIANT_EXTEND) {
+    bool sign = isSigned(src) && !isBool(src);
+    insn(std::string(sign ? "movsx " : "movzx ") + x86OperandText(dst) + ", " + sizedReg(src->reg, smallSize(src)));
+    return;
+  }
+  if (isSmall(src) && isMemory(src)) {
+    insn(std::string(isSigned(src) ? "movsx " : "movzx ") + x86OperandText(dst) + ", " + x86OperandText(src));
+    return;
+  }
+  movInt(dst, src, variant);
+}
+
+// A store of a register or constant in the size of the destination.
+void storeInt(IqOperand* dst, IqOperand* src, int64_t) {
+  int64_t size = storeSize(dst);
+  std::string value;
+  if (inReg(src)) {
+    value = sizedReg(src->reg, size);
+  } else if (src->kind == IR_VREGTYPE_IMM) {
+    int64_t v = isBool(src) ? (src->value != 0 ? 1 : 0) : src->value;
+    value = std::to_string(size == 1 ? int64_t{static_cast<int8_t>(v)}
+                           : size == 2 ? int64_t{static_cast<int16_t>(v)}
+                                       : int64_t{static_cast<int32_t>(v)});
+  } else {
+    value = x86OperandText(src);
+  }
+  insn("mov " + x86OperandText(dst) + ", " + value);
 }
 
 void loadFloatFromInt(IqOperand*, IqOperand* src, int64_t) {
@@ -170,11 +228,12 @@ void compareInt(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* ri
     insn("j" + cc + " " + nameOf(label));
     return;
   }
-  std::string d = x86OperandText(result);
+  // The truth as the result's type has it: -1 or 0, a boolean 1 or 0.
+  std::string d = kRegNames[result->reg];
   if (cfgGetOption(CFG_OPT_CPU) < 1) {
     // The 386 form: no set-byte instruction.
     std::string done = x86NewLabel();
-    insn("mov " + d + ", -1");
+    insn("mov " + d + (isBool(result) ? ", 1" : ", -1"));
     insn("j" + cc + " " + done);
     insn("xor " + d + ", " + d);
     x86WriteLabel(done);
@@ -183,7 +242,8 @@ void compareInt(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* ri
   std::string b = kByteNames[result->reg];
   insn("set" + cc + " " + b);
   insn("movzx " + d + ", " + b);
-  insn("neg " + d);
+  if (!isBool(result))
+    insn("neg " + d);
 }
 
 // ---- stack, control flow, literals ----------------------------------------------------
@@ -246,10 +306,14 @@ void scopeEnd(IqWord scope, IqWord, int64_t, int64_t) {
 consteval X86OpTable makeTable() {
   X86OpTable t{};
   t[X86_OP_NOP].unary = [](IqOperand*) {};
-  t[X86_OP_LOAD_INT32_FROM_INT32].binary = movInt;
+  for (X86Op op : {X86_OP_LOAD_INT32_FROM_INT32, X86_OP_LOAD_INT32_FROM_BOOL, X86_OP_LOAD_BOOL_FROM_INT32,
+                   X86_OP_LOAD_BOOL_FROM_BOOL})
+    t[op].binary = loadInt;
   t[X86_OP_LOAD_FLOAT_FROM_INT32].binary = loadFloatFromInt;
   t[X86_OP_LOAD_FLOAT_FROM_FLOAT].binary = loadFloat;
-  t[X86_OP_STORE_INT32_FROM_INT32].binary = movInt;
+  for (X86Op op : {X86_OP_STORE_INT32_FROM_INT32, X86_OP_STORE_INT32_FROM_BOOL, X86_OP_STORE_BOOL_FROM_INT32,
+                   X86_OP_STORE_BOOL_FROM_BOOL})
+    t[op].binary = storeInt;
   t[X86_OP_STORE_FLOAT_FROM_FLOAT].binary = storeFloat;
   t[X86_OP_MOV_INT32].binary = movInt;
   t[X86_OP_ADD_INT32].binary = intOp<kAdd>;
@@ -346,13 +410,19 @@ std::string x86OperandText(const IqOperand* v) {
   if (v == nullptr)
     return "";
   switch (v->kind) {
-    case IR_VREGTYPE_IMM: return std::to_string(static_cast<int32_t>(v->value));
+    case IR_VREGTYPE_IMM:
+      if (isBool(v))
+        return v->value != 0 ? "1" : "0";
+      return std::to_string(static_cast<int32_t>(v->value));
     case IR_VREGTYPE_OFS:
       return "offset " + (v->sym != nullptr ? nameOf(v->sym) + disp(v->ofs) : std::to_string(v->ofs));
     case IR_VREGTYPE_REG:
       if (v->reg != -1)
         return regName(v);
       [[fallthrough]];
-    default: return "dword ptr " + x86AddressText(v);
+    default: {
+      int64_t size = storeSize(v);
+      return (size == 1 ? "byte ptr " : size == 2 ? "word ptr " : "dword ptr ") + x86AddressText(v);
+    }
   }
 }

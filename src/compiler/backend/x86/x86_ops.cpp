@@ -547,40 +547,18 @@ void truthResult(IrVreg* dst, Symbol* label) {
   storeEax(dst, true);
 }
 
-// The x87 compare of a with b by processor level: from the 686 on fcomip,
-// whose flags see b against a (so the conditions are mirrored); below it
-// fcompp and the status word, C0 and C3 tested by mask or through sahf.
-// Unordered operands make greater, equal and greater-or-equal true from
-// the 686 on, and less, equal and less-or-equal true below it.
+// The x87 compare of a with b: loaded in that order, then the processor
+// level's form.
 void x87Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
-  struct Form {
-    int32_t op;
-    const char* fast;
-    const char* slow;
-    const char* mask;
-  };
-  static const Form forms[] = {
-      {AST_OP_GT, "b", "z", "0b01000001"}, {AST_OP_LT, "a", "nz", "0b00000001"},
-      {AST_OP_EQ, "z", "nz", "0b01000000"}, {AST_OP_NE, "nz", "z", "0b01000000"},
-      {AST_OP_GE, "be", "ae", ""},          {AST_OP_LE, "ae", "nz", "0b01000001"},
-  };
-  const Form* form = &forms[0];
-  for (const Form& f : forms)
-    if (f.op == op)
-      form = &f;
   loadFloat(a);
   loadFloat(b);
   std::string cc;
   if (cpuLevel() >= 3) {
-    insn("fcomip st, st(1)");
+    cc = x86X87CompareFlags(op, "st(1)", 1);
     insn("fstp st(0)");
-    cc = form->fast;
   } else {
     insn("fxch");
-    insn("fcompp");
-    insn("fnstsw ax");
-    insn(*form->mask != 0 ? std::string("test ah, ") + form->mask : std::string("sahf"));
-    cc = form->slow;
+    cc = x86X87CompareFlags(op, "st(1)", 2);
   }
   if (label != nullptr) {
     jumpTo(cc, label);
@@ -910,6 +888,40 @@ void copyBlockLong(int64_t bytes) {
 }
 
 }  // namespace
+
+// From the 686 on fcomi, whose flags see b against a (so the conditions
+// are mirrored); below it fcom and the status word, C0 and C3 tested by
+// mask or through sahf. Unordered operands make greater, equal and
+// greater-or-equal true from the 686 on, and less, equal and
+// less-or-equal true below it.
+std::string x86X87CompareFlags(int32_t op, const std::string& other, int64_t pops) {
+  struct Form {
+    int32_t op;
+    const char* fast;
+    const char* slow;
+    const char* mask;
+  };
+  static const Form forms[] = {
+      {AST_OP_GT, "b", "z", "0b01000001"}, {AST_OP_LT, "a", "nz", "0b00000001"},
+      {AST_OP_EQ, "z", "nz", "0b01000000"}, {AST_OP_NE, "nz", "z", "0b01000000"},
+      {AST_OP_GE, "be", "ae", ""},          {AST_OP_LE, "ae", "nz", "0b01000001"},
+  };
+  const Form* form = &forms[0];
+  for (const Form& f : forms)
+    if (f.op == op)
+      form = &f;
+  if (cpuLevel() >= 3) {
+    insn(std::string(pops > 0 ? "fcomip st, " : "fcomi st, ") + other);
+    return form->fast;
+  }
+  if (pops >= 2)
+    insn("fcompp");
+  else
+    insn(std::string(pops == 1 ? "fcomp " : "fcom ") + other);
+  insn("fnstsw ax");
+  insn(*form->mask != 0 ? std::string("test ah, ") + form->mask : std::string("sahf"));
+  return form->slow;
+}
 
 void x86ResetCallState() { regArgs.clear(); }
 

@@ -250,7 +250,12 @@ X86ValueClass iqValueClass(Dtype dtype) {
   }
 }
 
-IqOperand* iqCloneOperand(const IrVreg* v) {
+namespace {
+
+// The high part of a pair points back at its wide vreg: its copy is one
+// level deep, and a high part without a register lives in the wide vreg's
+// slot, never in one of its own.
+IqOperand* cloneOperand(const IrVreg* v, bool highPart) {
   if (v == nullptr)
     return nullptr;
   IqOperand* c = newOperand();
@@ -268,14 +273,19 @@ IqOperand* iqCloneOperand(const IrVreg* v) {
       RegClass* rc = iqContext.regClass[cls];
       c->reg = rc != nullptr ? rc->ops.getRealReg(rc, v->regNum) : v->regNum;
       iqMarkUsed(cls, c->reg);
-    } else {
+    } else if (!highPart) {
       c->slot = x86RegSlot(v);
     }
   }
-  c->highVreg = iqCloneOperand(v->auxVreg);
-  c->indexVreg = iqCloneOperand(v->indexVreg);
+  if (!highPart)
+    c->highVreg = cloneOperand(v->auxVreg, true);
+  c->indexVreg = cloneOperand(v->indexVreg, false);
   return c;
 }
+
+}  // namespace
+
+IqOperand* iqCloneOperand(const IrVreg* v) { return cloneOperand(v, false); }
 
 IqOperand* iqCloneInReg(const IrVreg* v, int64_t reg) {
   IqOperand* c = newOperand();
@@ -423,7 +433,9 @@ X86Op iqStoreOp(const IqOperand* dst, const IqOperand* src) {
   return X86Op(X86_OP_STORE_INT32_FROM_INT32 + 4 * iqValueClass(dst->dtype) + iqValueClass(src->dtype));
 }
 
-IqNode* iqLoad(IqOperand* dst, IqOperand* src) { return iqQueueBinary(iqLoadOp(dst, src), dst, src); }
+IqNode* iqLoad(IqOperand* dst, IqOperand* src, int64_t variant) {
+  return iqQueueBinary(iqLoadOp(dst, src), dst, src, variant);
+}
 IqNode* iqStore(IqOperand* dst, IqOperand* src, int64_t variant) {
   return iqQueueBinary(iqStoreOp(dst, src), dst, src, variant);
 }

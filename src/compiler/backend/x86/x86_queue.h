@@ -101,6 +101,7 @@ enum IqVariant : int64_t {
   IQ_VARIANT_NONE = 0,
   IQ_VARIANT_REVERSED = 1,  // fsubr / fdivr: source minus / over destination
   IQ_VARIANT_POP = 2,       // a float store that pops the stack top
+  IQ_VARIANT_EXTEND = 3,    // a load that re-extends a byte or word register to 32 bits
 };
 
 // A queued operand: a copy of a vreg with its machine register.
@@ -203,7 +204,7 @@ IqNode* iqQueueLine(std::string_view text, bool insn);
 // Operations chosen by the operands' value classes (operands as copies).
 X86Op iqLoadOp(const IqOperand* dst, const IqOperand* src);
 X86Op iqStoreOp(const IqOperand* dst, const IqOperand* src);
-IqNode* iqLoad(IqOperand* dst, IqOperand* src);
+IqNode* iqLoad(IqOperand* dst, IqOperand* src, int64_t variant = IQ_VARIANT_NONE);
 IqNode* iqStore(IqOperand* dst, IqOperand* src, int64_t variant = IQ_VARIANT_NONE);
 IqNode* iqMove(IqOperand* dst, IqOperand* src);
 IqNode* iqAdd(IqOperand* dst, IqOperand* src);

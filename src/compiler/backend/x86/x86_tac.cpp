@@ -37,6 +37,7 @@ constexpr int64_t kDead = 0x7FFFFFFF;
 constexpr int64_t kEax = 5, kEbx = 4, kEcx = 3, kEsi = 2, kEdi = 1, kEdx = 0;
 const char* const kRegNames[6] = {"edx", "edi", "esi", "ecx", "ebx", "eax"};
 const char* const kByteNames[6] = {"dl", "", "", "cl", "bl", "al"};
+const char* const kWordNames[6] = {"dx", "di", "si", "cx", "bx", "ax"};
 
 enum TacKind {
   TAC_BOP, TAC_UOP, TAC_CONVERT, TAC_STORE, TAC_SPILL, TAC_LOAD, TAC_LOADRES, TAC_STACK, TAC_ADDR,
@@ -89,6 +90,49 @@ bool isWord(const IrVreg* v) {
 
 bool isSignedWord(const IrVreg* v) { return !isPtrType(v->dtype) && symTypeInfo(v->dtype).isSigned != 0; }
 
+bool isBoolValue(const IrVreg* v) { return !isPtrType(v->dtype) && dtypeBase(v->dtype) == DT_BOOLEAN; }
+
+// A byte, a word or a boolean. In a register it is held extended to 32
+// bits by its own type (a boolean as 0 or 1), which is also what its frame
+// slot holds, so that it reads as a wider value without code.
+bool isSmall(const IrVreg* v) {
+  if (v == nullptr || isPtrType(v->dtype) || v->vectorWidth != 0)
+    return false;
+  const auto& info = symTypeInfo(v->dtype);
+  int64_t base = dtypeBase(v->dtype);
+  return info.dclass == DATACLASS_INTEGER && base != DT_STRUCT && (base == DT_BOOLEAN || info.size == 1 || info.size == 2);
+}
+
+// An integer value of at most 4 bytes.
+bool isInt(const IrVreg* v) { return isWord(v) || isSmall(v); }
+
+// A 64-bit integer. In registers it is a pair: the low dword in the vreg's
+// register, the high dword in the register of its high part (auxVreg, a
+// dword vreg made when the pair first takes registers, whose auxVreg points
+// back at the wide vreg). Its slot holds the low dword, then the high one.
+bool isWide(const IrVreg* v) {
+  if (v == nullptr || isPtrType(v->dtype) || v->vectorWidth != 0)
+    return false;
+  int64_t base = dtypeBase(v->dtype);
+  return base == DT_LONGINT || base == DT_ULONGINT;
+}
+
+// The high part of a pair.
+bool isHighPart(const IrVreg* v) { return v != nullptr && !isWide(v) && v->auxVreg != nullptr && isWide(v->auxVreg); }
+
+// The wide vreg a register belongs to: itself, or the owner of a high part.
+IrVreg* wideOwner(IrVreg* v) { return isHighPart(v) ? v->auxVreg : v; }
+
+IrVreg* highOf(IrVreg* w);
+
+// The size request of a register for the value: a byte never gets esi or
+// edi, which have no byte part.
+int64_t sizeRequest(const IrVreg* v) {
+  if (!isSmall(v))
+    return 4;
+  return isBoolValue(v) ? 1 : symTypeInfo(v->dtype).size;
+}
+
 // A scalar floating-point value: what the x87 class keeps on its stack.
 bool isFloatValue(const IrVreg* v) {
   return v != nullptr && !isPtrType(v->dtype) && symTypeInfo(v->dtype).dclass == DATACLASS_FLOAT &&
@@ -137,6 +181,8 @@ bool addressable(const IrVreg* v) {
 
 bool wordOperand(const IrVreg* v) { return v != nullptr && isWord(v) && addressable(v); }
 
+bool intOperand(const IrVreg* v) { return v != nullptr && isInt(v) && addressable(v); }
+
 // ---- distances and register bookkeeping ---------------------------------------
 
 // An operand names its index and high part too; an index can itself be a
@@ -164,6 +210,8 @@ RegClass* floatClass() { return tac.cls[1]; }
 void pin(IrVreg* v) {
   if (v == nullptr)
     return;
+  if (isWide(v) && v->auxVreg != nullptr && v->auxVreg->regNum != -1)
+    intClass()->pinned |= uint64_t{1} << v->auxVreg->regNum;
   if (onStack(v))
     floatClass()->pinned |= uint64_t{1} << v->regNum;
   if (inReg(v))
@@ -179,8 +227,10 @@ void pinOperands(const TacInstr& in) {
 }
 
 // Brings a REG vreg into a register (from its slot when it has a value).
-int64_t ensureReg(IrVreg* v, int64_t size = 4) {
+int64_t ensureReg(IrVreg* v, int64_t size = -1) {
   RegClass* c = intClass();
+  if (size == -1)
+    size = sizeRequest(v);
   int64_t r = c->ops.ensure(c, v, nullptr, size);
   markPreserved(r);
   c->pinned |= uint64_t{1} << r;
@@ -202,6 +252,9 @@ IqOperand* operand(const IrVreg* v) {
   }
   return c;
 }
+
+// A register of class 0 holding a dword.
+IqOperand* dwordReg(int64_t r) { return iqRegOperand(r, DT_ULONG); }
 
 void ensureIndex(IrVreg* v) {
   if (v == nullptr || (v->kind != IR_VREGTYPE_IDX && v->kind != IR_VREGTYPE_PTR) || v->indexVreg == nullptr)
@@ -247,6 +300,11 @@ void freeReg(IrVreg* v) {
     return;
   intClass()->ops.free(intClass(), v->regNum);
   v->regNum = -1;
+  // A pair is freed as a whole.
+  if (isWide(v) && v->auxVreg != nullptr && v->auxVreg->regNum != -1) {
+    intClass()->ops.free(intClass(), v->auxVreg->regNum);
+    v->auxVreg->regNum = -1;
+  }
 }
 
 // ---- the x87 stack -------------------------------------------------------------
@@ -254,6 +312,12 @@ void freeReg(IrVreg* v) {
 // Stack positions are the class's; an instruction naming st(i) uses the
 // position as it stands before the instruction.
 int64_t stPos(const IrVreg* v) { return floatClass()->stackPos[v->regNum]; }
+
+std::string st(int64_t pos) { return "st(" + std::to_string(pos) + ")"; }
+
+const char* floatWord(const IrVreg* v) { return symTypeInfo(v->dtype).size == 4 ? "dword ptr " : "qword ptr "; }
+
+std::string floatSlot(const IrVreg* v) { return floatWord(v) + ("[ebp" + x86TempSlot(x86RegSlot(v)) + "]"); }
 
 void floatToTop(IrVreg* v) {
   RegClass* c = floatClass();
@@ -319,7 +383,16 @@ void freeIfDead(IrVreg* v) {
 
 // The value of a REG vreg into its frame slot, its register freed.
 void storeToSlot(IrVreg* v) {
-  iqStore(iqCloneSlot(v), iqCloneOperand(v));
+  v = wideOwner(v);
+  IqOperand* slot = iqCloneSlot(v);
+  slot->dtype = DT_ULONG;
+  iqStore(slot, dwordReg(v->regNum));
+  if (isWide(v)) {
+    IqOperand* high = iqCloneSlot(v);
+    high->dtype = DT_ULONG;
+    high->slot -= 4;
+    iqStore(high, dwordReg(v->auxVreg->regNum));
+  }
   x86MarkSlotted(v);
   freeReg(v);
 }
@@ -330,9 +403,10 @@ void spillAll() {
   spillFloats();
   RegClass* c = intClass();
   for (int64_t r = c->ops.getFirst(c); r != -1; r = c->ops.getNext(c, r)) {
-    IrVreg* owner = c->ops.getOwner(c, r, nullptr);
+    IrVreg* data = nullptr;
+    IrVreg* owner = c->ops.getOwner(c, r, &data);
     if (owner != nullptr)
-      tacStoreVr(owner, nullptr);
+      tacStoreVr(owner, data);
   }
 }
 
@@ -347,8 +421,32 @@ void releaseAll() {
   }
 }
 
+bool isScratchReg(int64_t r) { return r == kEax || r == kEcx || r == kEdx; }
+
+// A free preserved register for a value of the given size request, -1 none.
+int64_t freePreserved(int64_t size, int64_t besides) {
+  RegClass* c = intClass();
+  for (int64_t p : {kEbx, kEsi, kEdi})
+    if (p != besides && c->ops.isFree(c, p) != 0 && (c->sizeMask[p] & size) != 0)
+      return p;
+  return -1;
+}
+
+// Register part (a value or a high part with its wide vreg as owner data)
+// moves to register to.
+void moveReg(IrVreg* part, IrVreg* data, int64_t to) {
+  RegClass* c = intClass();
+  int64_t from = part->regNum;
+  c->ops.assign(c, to, part, data);
+  markPreserved(to);
+  iqMove(dwordReg(to), dwordReg(from));
+  c->ops.free(c, from);
+  part->regNum = to;
+}
+
 // Before a call: eax, ecx and edx are lost. Their values used later move
-// to a free preserved register, else to their slots.
+// to free preserved registers (both halves of a pair, or neither), else to
+// their slots.
 void saveForCall() {
   // No x87 value survives a call: the callee starts with an empty stack.
   spillFloats();
@@ -357,45 +455,142 @@ void saveForCall() {
     IrVreg* owner = c->ops.getOwner(c, r, nullptr);
     if (owner == nullptr)
       continue;
+    owner = wideOwner(owner);
     if (tacGetDistance(owner) == kDead) {
       freeReg(owner);
       continue;
     }
-    int64_t to = -1;
-    for (int64_t p : {kEbx, kEsi, kEdi})
-      if (c->ops.isFree(c, p) != 0) {
-        to = p;
-        break;
+    if (isWide(owner)) {
+      IrVreg* high = owner->auxVreg;
+      bool lowMoves = isScratchReg(owner->regNum);
+      bool highMoves = isScratchReg(high->regNum);
+      int64_t lowTo = lowMoves ? freePreserved(4, -1) : -1;
+      int64_t highTo = highMoves ? freePreserved(4, lowTo) : -1;
+      if ((lowMoves && lowTo == -1) || (highMoves && highTo == -1)) {
+        tacStoreVr(owner, nullptr);
+        continue;
       }
+      if (lowMoves)
+        moveReg(owner, nullptr, lowTo);
+      if (highMoves)
+        moveReg(high, owner, highTo);
+      continue;
+    }
+    int64_t to = freePreserved(sizeRequest(owner), -1);
     if (to == -1) {
       tacStoreVr(owner, nullptr);
       continue;
     }
-    c->ops.assign(c, to, owner, nullptr);
-    markPreserved(to);
-    iqMove(iqCloneInReg(owner, to), iqCloneOperand(owner));
-    c->ops.free(c, r);
-    owner->regNum = to;
+    moveReg(owner, nullptr, to);
   }
 }
 
 // ---- operand texts -------------------------------------------------------------
 
+std::string disp(int64_t n) {
+  if (n == 0)
+    return "";
+  return (n > 0 ? "+" : "") + std::to_string(n);
+}
+
+std::string nameOf(Symbol* sym) {
+  const char* name = symGetBackendName(sym);
+  return name != nullptr ? name : "";
+}
+
+// The bracketed address of a memory operand whose index is in a register.
+std::string address(const IrVreg* v) {
+  switch (v->kind) {
+    case IR_VREGTYPE_VAR:
+      if (v->sym == nullptr)
+        return "[" + std::to_string(v->offset) + "]";
+      if (x86IsFrameVar(v->sym))
+        return "[ebp" + disp(v->offset) + "]";
+      return "[" + nameOf(v->sym) + disp(v->offset) + "]";
+    case IR_VREGTYPE_IDX: {
+      std::string index;
+      if (v->indexVreg != nullptr) {
+        std::string reg = kRegNames[indexReg(v->indexVreg)];
+        int64_t m = v->multiplier;
+        index = reg;
+        if (m == 2 || m == 4 || m == 8)
+          index += "*" + std::to_string(m);
+        else if (m == 3 || m == 5 || m == 9)
+          index += "+" + reg + "*" + std::to_string(m - 1);
+      }
+      if (v->sym == nullptr)
+        return "[" + (index.empty() ? std::to_string(v->offset) : index + disp(v->offset)) + "]";
+      std::string base = x86IsFrameVar(v->sym) ? "ebp" : nameOf(v->sym);
+      return "[" + base + (index.empty() ? "" : "+" + index) + disp(v->offset) + "]";
+    }
+    case IR_VREGTYPE_PTR:
+      return "[" + std::string(kRegNames[indexReg(v->indexVreg)]) + disp(v->offset) + "]";
+    case IR_VREGTYPE_REG:
+      return "[ebp" + x86TempSlot(x86RegSlot(v)) + "]";
+    default:
+      return "[0]";
+  }
+}
+
 bool isMemoryText(const IrVreg* v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && !inReg(v); }
+
+const char* sizeWord(int64_t size) { return size == 1 ? "byte ptr " : size == 2 ? "word ptr " : "dword ptr "; }
+
+// An operand: register, immediate, address constant or memory (sized by
+// the value in memory; a REG vreg's slot holds a dword).
+std::string text(const IrVreg* v) {
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM:
+      if (isBoolValue(v))
+        return v->value != 0 ? "1" : "0";
+      return std::to_string(static_cast<int32_t>(v->value));
+    case IR_VREGTYPE_OFS:
+      return "offset " + (v->sym != nullptr ? nameOf(v->sym) + disp(v->offset) : std::to_string(v->offset));
+    case IR_VREGTYPE_REG:
+      if (v->regNum != -1)
+        return kRegNames[v->regNum];
+      [[fallthrough]];
+    default:
+      return (isSmall(v) && v->kind != IR_VREGTYPE_REG ? sizeWord(sizeRequest(v)) : "dword ptr ") + address(v);
+  }
+}
+
+// A byte or word in memory, which 32-bit operations cannot name directly.
+bool isSmallMemory(const IrVreg* v) { return isSmall(v) && v->kind != IR_VREGTYPE_REG && isMemoryText(v); }
+
+// Register r := the value of v extended to 32 bits.
+void loadInto(int64_t r, const IrVreg* v) {
+  IqOperand* src = operand(v);
+  if (isSmallMemory(v) || src->kind != IR_VREGTYPE_REG || src->reg != r)
+    iqLoad(dwordReg(r), src);
+}
+
+// A 32-bit result in register r brought back to the range of the small
+// value v it is.
+void extendSmall(int64_t r, const IrVreg* v) {
+  if (!isSmall(v))
+    return;
+  // esi and edi have no byte part.
+  assert(sizeRequest(v) != 1 || *kByteNames[r] != 0);
+  IqOperand* small = iqRegOperand(r, v->dtype);
+  iqLoad(dwordReg(r), small, IQ_VARIANT_EXTEND);
+}
 
 // A register operand or a fresh register loaded with the value.
 int64_t valueReg(IrVreg* v) {
   if (v->kind == IR_VREGTYPE_REG)
     return ensureReg(v);
   int64_t r = scratchReg(4);
-  iqLoad(iqRegOperand(r, v->dtype), operand(v));
+  loadInto(r, v);
   return r;
 }
 
 // The result's register: the operand's when the operand dies here (no
 // move), else a register of its own loaded with the operand.
-int64_t takeOver(IrVreg* result, IrVreg* from, int64_t size = 4) {
+int64_t takeOver(IrVreg* result, IrVreg* from, int64_t size = -1) {
   RegClass* c = intClass();
+  if (size == -1)
+    size = sizeRequest(result);
   if (result == from && inReg(result))
     return result->regNum;
   if (inReg(result))
@@ -413,14 +608,7 @@ int64_t takeOver(IrVreg* result, IrVreg* from, int64_t size = 4) {
   result->regNum = r;
   markPreserved(r);
   c->pinned |= uint64_t{1} << r;
-  IqOperand* src = operand(from);
-  if (src->kind != IR_VREGTYPE_REG || src->reg != r) {
-    IqOperand* dst = iqCloneOperand(result);
-    if (src->kind == IR_VREGTYPE_REG && src->reg != -1)
-      iqMove(dst, src);
-    else
-      iqLoad(dst, src);
-  }
+  loadInto(r, from);
   return r;
 }
 
@@ -468,7 +656,7 @@ bool commutative(int32_t op) {
 
 bool isCompareOp(int32_t op) { return op >= AST_OP_EQ && op <= AST_OP_LE; }
 
-// cmp a, b with a register or memory first and never two memory operands;
+// cmp a, b with a register or memory first and never two memory operands.
 // the compare node sets the result's register too when there is one.
 void compareWords(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result) {
   ensureIndex(a);
@@ -479,17 +667,37 @@ void compareWords(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result) {
     ensureReg(b);
   IqOperand* first = nullptr;
   if (a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_OFS || (isMemoryText(a) && isMemoryText(b)) ||
-      (isMemoryText(a) && b->kind == IR_VREGTYPE_OFS))
+      (isMemoryText(a) && b->kind == IR_VREGTYPE_OFS) || isSmallMemory(a))
     first = iqRegOperand(valueReg(a), a->dtype);
   else
     first = operand(a);
-  iqCompare(op, iqCloneOperand(result), nullptr, first, operand(b));
+  IqOperand* second = isSmallMemory(b) ? iqRegOperand(valueReg(b), b->dtype) : operand(b);
+  iqCompare(op, iqCloneOperand(result), nullptr, first, second);
+}
+
+// Register d, taken with a byte part, := the truth of condition cc as the
+// value r: -1 or 0, a boolean 1 or 0.
+void writeTruth(int64_t d, const std::string& cc, IrVreg* r) {
+  if (cfgGetOption(CFG_OPT_CPU) < 1) {
+    // The 386 form: no set-byte instruction.
+    std::string done = x86NewLabel();
+    x86WriteInsn(std::string("mov ") + kRegNames[d] + (isBoolValue(r) ? ", 1" : ", -1"));
+    x86WriteInsn("j" + cc + " " + done);
+    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
+    x86WriteLabel(done);
+  } else {
+    x86WriteInsn("set" + cc + " " + kByteNames[d]);
+    x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
+    if (!isBoolValue(r))
+      x86WriteInsn(std::string("neg ") + kRegNames[d]);
+  }
+  x86SetLastResult(r);
 }
 
 bool flushCompare(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
-  if (!wordOperand(a) || !wordOperand(b))
+  if (!intOperand(a) || !intOperand(b))
     return false;
   bool sign = isSignedWord(a) && (isSignedWord(b) || b->kind == IR_VREGTYPE_IMM);
   if (in.sym != nullptr) {
@@ -501,7 +709,7 @@ bool flushCompare(const TacInstr& in) {
     return true;
   }
   IrVreg* r = in.r;
-  if (!isWord(r) || r->kind != IR_VREGTYPE_REG)
+  if (!isInt(r) || r->kind != IR_VREGTYPE_REG)
     return false;
   ensureIndex(a);
   ensureIndex(b);
@@ -521,15 +729,16 @@ bool flushShift(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
-  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r) || in.sym != nullptr || !wordOperand(a) ||
+  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r) || in.sym != nullptr || !intOperand(a) ||
       a->kind == IR_VREGTYPE_OFS || b->kind != IR_VREGTYPE_IMM || b->value < 0 || b->value > 31)
     return false;
   ensureIndex(a);
-  takeOver(r, a);
+  int64_t d = takeOver(r, a);
   if (in.op == AST_OP_SHL)
     iqShl(iqCloneOperand(r), operand(b));
   else
     iqShr(iqCloneOperand(r), operand(b));
+  extendSmall(d, r);
   x86SetLastResult(r);
   return true;
 }
@@ -543,7 +752,9 @@ bool flushBop(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
-  if (mnemonic == nullptr || in.sym != nullptr || !wordOperand(a) || !wordOperand(b) || b->kind == IR_VREGTYPE_OFS)
+  if (mnemonic == nullptr || in.sym != nullptr || !intOperand(a) || !intOperand(b) || b->kind == IR_VREGTYPE_OFS)
+    return false;
+  if (r == nullptr && (isSmall(a) || isSmall(b)))
     return false;
   if (r == nullptr) {
     // a = a op b, in place.
@@ -567,7 +778,7 @@ bool flushBop(const TacInstr& in) {
     x86SetLastResult(a);
     return true;
   }
-  if (r->kind != IR_VREGTYPE_REG || !isWord(r))
+  if (r->kind != IR_VREGTYPE_REG || !isInt(r))
     return false;
   // A dying register operand on the right of a commutative operation
   // trades places, so that the result can take it over.
@@ -578,9 +789,10 @@ bool flushBop(const TacInstr& in) {
   ensureIndex(b);
   if (b->kind == IR_VREGTYPE_REG)
     ensureReg(b);
-  IqOperand* right = operand(b);
-  takeOver(r, a);
-  wordOp(in.op, iqCloneOperand(r), right);
+  IqOperand* right = isSmallMemory(b) ? iqRegOperand(valueReg(b), b->dtype) : operand(b);
+  int64_t d = takeOver(r, a);
+  wordOp(in.op, dwordReg(d), right);
+  extendSmall(d, r);
   x86SetLastResult(r);
   return true;
 }
@@ -588,23 +800,31 @@ bool flushBop(const TacInstr& in) {
 bool flushUop(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* r = in.r;
-  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r) ||
-      !wordOperand(a) || a->kind == IR_VREGTYPE_OFS)
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r) ||
+      !intOperand(a) || a->kind == IR_VREGTYPE_OFS)
     return false;
   ensureIndex(a);
-  takeOver(r, a);
-  if (in.op == AST_OP_NEG)
-    iqNeg(iqCloneOperand(r));
+  int64_t d = takeOver(r, a);
+  if (in.op == AST_OP_NOT && isBoolValue(a))
+    iqXor(dwordReg(d), iqImmOperand(1, DT_LONG));
+  else if (in.op == AST_OP_NEG)
+    iqNeg(dwordReg(d));
   else
-    iqNot(iqCloneOperand(r));
+    iqNot(dwordReg(d));
+  extendSmall(d, r);
   x86SetLastResult(r);
   return true;
 }
 
-// dst = src between 4-byte integer values.
-bool flushMove(IrVreg* dst, IrVreg* src) {
-  if (!wordOperand(dst) || !wordOperand(src) || dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
+bool flushSmallMove(IrVreg* dst, IrVreg* src, bool convert);
+
+// dst = src between integer values of at most 4 bytes; a conversion makes
+// a boolean -1 or 0, a copy keeps it.
+bool flushMove(IrVreg* dst, IrVreg* src, bool convert) {
+  if (!intOperand(dst) || !intOperand(src) || dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
     return false;
+  if (isSmall(dst) || isSmall(src))
+    return flushSmallMove(dst, src, convert);
   ensureIndex(src);
   ensureIndex(dst);
   if (dst->kind == IR_VREGTYPE_REG) {
@@ -624,9 +844,75 @@ bool flushMove(IrVreg* dst, IrVreg* src) {
   return true;
 }
 
+// Register r, holding a 32-bit value, becomes a boolean: 1 when it is not 0.
+void toBoolean(int64_t r) {
+  x86WriteInsn(std::string("test ") + kRegNames[r] + ", " + kRegNames[r]);
+  x86WriteInsn(std::string("setne ") + kByteNames[r]);
+  x86WriteInsn(std::string("movzx ") + kRegNames[r] + ", " + kByteNames[r]);
+}
+
+// An integer immediate cut to the size it is stored in.
+std::string immediateFor(const IrVreg* v, int64_t size) {
+  int64_t value = isBoolValue(v) ? (v->value != 0 ? 1 : 0) : v->value;
+  if (size == 1)
+    return std::to_string(static_cast<int8_t>(value));
+  if (size == 2)
+    return std::to_string(static_cast<int16_t>(value));
+  return std::to_string(static_cast<int32_t>(value));
+}
+
+// The register names of r by operand size.
+std::string sizedReg(int64_t r, int64_t size) {
+  return size == 1 ? kByteNames[r] : size == 2 ? kWordNames[r] : kRegNames[r];
+}
+
+// A move or conversion where a byte, word or boolean takes part.
+bool flushSmallMove(IrVreg* dst, IrVreg* src, bool convert) {
+  bool toBool = isBoolValue(dst) && !isBoolValue(src);
+  bool fromBool = convert && isBoolValue(src) && !isBoolValue(dst);
+  ensureIndex(src);
+  ensureIndex(dst);
+  if (src->kind == IR_VREGTYPE_REG)
+    ensureReg(src);
+  if (dst->kind == IR_VREGTYPE_REG) {
+    int64_t d = takeOver(dst, src);
+    if (toBool)
+      toBoolean(d);
+    else if (fromBool || dtypeBase(dst->dtype) != dtypeBase(src->dtype) || src->kind == IR_VREGTYPE_IMM) {
+      if (fromBool)
+        iqNeg(dwordReg(d));
+      extendSmall(d, dst);
+    }
+    return true;
+  }
+  int64_t size = isSmall(dst) ? sizeRequest(dst) : 4;
+  if (src->kind == IR_VREGTYPE_IMM && !toBool && !fromBool) {
+    iqStore(operand(dst), operand(src));
+    return true;
+  }
+  int64_t s = -1;
+  if (inReg(src) && !toBool && !fromBool) {
+    s = src->regNum;
+  } else {
+    s = scratchReg(toBool || size == 1 ? 1 : 4);
+    loadInto(s, src);
+    if (toBool)
+      toBoolean(s);
+    else if (fromBool)
+      iqNeg(dwordReg(s));
+  }
+  if (size == 1 && *kByteNames[s] == 0) {
+    int64_t t = scratchReg(1);
+    iqMove(dwordReg(t), dwordReg(s));
+    s = t;
+  }
+  iqStore(operand(dst), dwordReg(s));
+  return true;
+}
+
 bool flushPush(const TacInstr& in) {
   IrVreg* a = in.a;
-  if (in.op != AST_OP_PUSH || !wordOperand(a) || (a->kind == IR_VREGTYPE_OFS && a->sym == nullptr))
+  if (in.op != AST_OP_PUSH || !intOperand(a) || (a->kind == IR_VREGTYPE_OFS && a->sym == nullptr))
     return false;
   // Register parameters and records by value take the memory forms.
   if (in.kind == TAC_PUSHARG && (in.n != 0 || (in.b != nullptr && in.sym != nullptr &&
@@ -635,18 +921,18 @@ bool flushPush(const TacInstr& in) {
   ensureIndex(a);
   if (a->kind == IR_VREGTYPE_REG)
     ensureReg(a);
-  iqPush(operand(a));
+  iqPush(isSmallMemory(a) ? iqRegOperand(valueReg(a), a->dtype) : operand(a));
   return true;
 }
 
 bool flushAddr(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* r = in.r;
-  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isWord(r))
+  if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r))
     return false;
   if (in.op == AST_OP_DEREF)
-    return flushMove(r, a);
-  if (in.op != AST_OP_ADDROF || a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_REG || !addressable(a))
+    return flushMove(r, a, false);
+  if (in.op != AST_OP_ADDROF || !isWord(r) || a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_REG || !addressable(a))
     return false;
   ensureIndex(a);
   resultReg(r, 4);
@@ -667,7 +953,7 @@ bool flushBranch(const TacInstr& in) {
     case AST_OP_JEQ:
     case AST_OP_JNE: {
       IrVreg* v = in.a;
-      if (!wordOperand(v) || v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
+      if (!intOperand(v) || v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
         return false;
       ensureIndex(v);
       if (v->kind == IR_VREGTYPE_REG)
@@ -690,8 +976,6 @@ void toSlot(IrVreg* v) {
   for (; v != nullptr; v = v->indexVreg) {
     if (onStack(v))
       spillFloat(v);
-    if (v->auxVreg != nullptr && inReg(v->auxVreg))
-      storeToSlot(v->auxVreg);
     if (inReg(v))
       storeToSlot(v);
   }
@@ -705,9 +989,10 @@ void prepareMemoryForm(const TacInstr& in) {
   spillFloats();
   RegClass* c = intClass();
   for (int64_t r : {kEax, kEcx, kEdx}) {
-    IrVreg* owner = c->ops.getOwner(c, r, nullptr);
+    IrVreg* data = nullptr;
+    IrVreg* owner = c->ops.getOwner(c, r, &data);
     if (owner != nullptr)
-      tacStoreVr(owner, nullptr);
+      tacStoreVr(owner, data);
   }
 }
 
@@ -769,10 +1054,22 @@ void callForm(const TacInstr& in) {
     r->regNum = c->ops.allocate(c, r, nullptr, 8);
     return;
   }
-  if (r != nullptr && r->kind == IR_VREGTYPE_REG && isWord(r) && !x86CallReturnsFloat(in.sym)) {
+  if (r != nullptr && r->kind == IR_VREGTYPE_REG && isWide(r) && !x86CallReturnsFloat(in.sym)) {
+    // edx:eax.
+    RegClass* c = intClass();
+    IrVreg* h = highOf(r);
+    c->ops.assign(c, kEdx, h, r);
+    h->regNum = kEdx;
+    c->ops.assign(c, kEax, r, nullptr);
+    r->regNum = kEax;
+    return;
+  }
+  if (r != nullptr && r->kind == IR_VREGTYPE_REG && isInt(r) && !x86CallReturnsFloat(in.sym)) {
     RegClass* c = intClass();
     c->ops.assign(c, kEax, r, nullptr);
     r->regNum = kEax;
+    // A callee in C leaves the bits above a small result undefined.
+    extendSmall(kEax, r);
     return;
   }
   x86EmitCallResult(in.sym, r);
@@ -782,7 +1079,7 @@ void callForm(const TacInstr& in) {
 // The function result into eax.
 bool flushLoadRes(const TacInstr& in) {
   IrVreg* a = in.a;
-  if (!wordOperand(a))
+  if (!intOperand(a))
     return false;
   ensureIndex(a);
   if (a->kind == IR_VREGTYPE_REG)
@@ -791,10 +1088,384 @@ bool flushLoadRes(const TacInstr& in) {
   IrVreg* owner = c->ops.getOwner(c, kEax, nullptr);
   if (owner != nullptr && owner != a)
     tacStoreVr(owner, nullptr);
-  IqOperand* value = operand(a);
-  if (value->kind != IR_VREGTYPE_REG || value->reg != kEax)
-    iqLoad(iqRegOperand(kEax, a->dtype), value);
+  loadInto(kEax, a);
   return true;
+}
+
+// ---- 64-bit integers in register pairs ----------------------------------------------
+
+bool inPair(const IrVreg* v) { return isWide(v) && inReg(v); }
+
+IrVreg* highOf(IrVreg* w) {
+  if (w->auxVreg == nullptr) {
+    IrVreg* h = irSharedAllocVreg(DT_UINTEGER, nullptr);
+    h->regNum = -1;
+    h->lastUse = w->lastUse;
+    h->useHead = w->useHead;
+    h->auxVreg = w;
+    w->auxVreg = h;
+  }
+  return w->auxVreg;
+}
+
+void claim(int64_t r) {
+  markPreserved(r);
+  intClass()->pinned |= uint64_t{1} << r;
+}
+
+// Both halves of a wide REG vreg into registers, the high part first with
+// the wide vreg as its owner data.
+void ensurePair(IrVreg* w) {
+  RegClass* c = intClass();
+  claim(c->ops.ensure(c, highOf(w), w, 4));
+  claim(c->ops.ensure(c, w, nullptr, 4));
+}
+
+// Two registers for a result that no operand hands over.
+void allocPair(IrVreg* w) {
+  RegClass* c = intClass();
+  if (inPair(w))
+    freeReg(w);
+  IrVreg* h = highOf(w);
+  h->regNum = c->ops.allocate(c, h, w, 4);
+  claim(h->regNum);
+  w->regNum = c->ops.allocate(c, w, nullptr, 4);
+  claim(w->regNum);
+}
+
+// One dword of a 64-bit operand (a narrower integer is extended by its
+// type): register, immediate or memory.
+std::string halfText(const IrVreg* v, bool high) {
+  if (!isWide(v)) {
+    if (!high)
+      return text(v);
+    if (v->kind == IR_VREGTYPE_IMM)
+      return isSignedWord(v) && static_cast<int32_t>(v->value) < 0 ? "-1" : "0";
+    return "";
+  }
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM: return std::to_string(static_cast<int32_t>(high ? v->value >> 32 : v->value));
+    case IR_VREGTYPE_REG:
+      if (v->regNum != -1)
+        return kRegNames[high ? v->auxVreg->regNum : v->regNum];
+      return "dword ptr [ebp" + x86TempSlot(x86RegSlot(v) - (high ? 4 : 0)) + "]";
+    default: {
+      IrVreg upper = *v;
+      if (high)
+        upper.offset += 4;
+      return "dword ptr " + address(&upper);
+    }
+  }
+}
+
+std::string lowReg(const IrVreg* w) { return kRegNames[w->regNum]; }
+std::string highReg(const IrVreg* w) { return kRegNames[w->auxVreg->regNum]; }
+
+// The result's pair holding a's value: a's own registers when a dies here,
+// else a pair of its own loaded with it.
+void takeOverPair(IrVreg* r, IrVreg* a) {
+  RegClass* c = intClass();
+  if (r == a) {
+    ensurePair(r);
+    return;
+  }
+  if (inPair(r))
+    freeReg(r);
+  if (a->kind == IR_VREGTYPE_REG && a->lastUse <= tac.current) {
+    ensurePair(a);
+    IrVreg* h = highOf(r);
+    c->ops.setOwner(c, a->regNum, r, nullptr);
+    c->ops.setOwner(c, a->auxVreg->regNum, h, r);
+    r->regNum = a->regNum;
+    h->regNum = a->auxVreg->regNum;
+    a->regNum = -1;
+    a->auxVreg->regNum = -1;
+    return;
+  }
+  allocPair(r);
+  x86WriteInsn("mov " + lowReg(r) + ", " + halfText(a, false));
+  x86WriteInsn("mov " + highReg(r) + ", " + halfText(a, true));
+}
+
+bool wideOperand(const IrVreg* v) { return isWide(v) && addressable(v) && v->kind != IR_VREGTYPE_OFS; }
+
+bool wideResult(const IrVreg* r) { return r != nullptr && r->kind == IR_VREGTYPE_REG && isWide(r); }
+
+// dst = src where a 64-bit integer takes part: copies, extension of a
+// narrower integer (not a boolean) and truncation to one.
+bool flushWideMove(IrVreg* dst, IrVreg* src) {
+  bool fromNarrow = !isWide(src) && intOperand(src) && !isBoolValue(src);
+  bool toNarrow = !isWide(dst) && intOperand(dst) && !isBoolValue(dst);
+  if ((!wideOperand(src) && !fromNarrow) || (!wideOperand(dst) && !toNarrow) || (fromNarrow && toNarrow) ||
+      dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
+    return false;
+  ensureIndex(src);
+  ensureIndex(dst);
+  if (src->kind == IR_VREGTYPE_REG) {
+    if (isWide(src))
+      ensurePair(src);
+    else
+      ensureReg(src);
+  }
+  if (toNarrow) {
+    // The low dword is the value.
+    if (dst->kind == IR_VREGTYPE_REG) {
+      int64_t d = resultReg(dst, sizeRequest(dst));
+      x86WriteInsn(std::string("mov ") + kRegNames[d] + ", " + halfText(src, false));
+      extendSmall(d, dst);
+      return true;
+    }
+    int64_t size = isSmall(dst) ? sizeRequest(dst) : 4;
+    if (src->kind == IR_VREGTYPE_IMM) {
+      x86WriteInsn("mov " + text(dst) + ", " + immediateFor(src, size));
+      return true;
+    }
+    int64_t s = inPair(src) && (size != 1 || *kByteNames[src->regNum] != 0) ? src->regNum : -1;
+    if (s == -1) {
+      s = scratchReg(size == 1 ? 1 : 4);
+      x86WriteInsn(std::string("mov ") + kRegNames[s] + ", " + halfText(src, false));
+    }
+    x86WriteInsn("mov " + text(dst) + ", " + sizedReg(s, size));
+    return true;
+  }
+  if (fromNarrow) {
+    if (dst->kind != IR_VREGTYPE_REG)
+      return false;
+    allocPair(dst);
+    loadInto(dst->regNum, src);
+    if (isSignedWord(src)) {
+      x86WriteInsn("mov " + highReg(dst) + ", " + lowReg(dst));
+      x86WriteInsn("sar " + highReg(dst) + ", 31");
+    } else {
+      x86WriteInsn("xor " + highReg(dst) + ", " + highReg(dst));
+    }
+    return true;
+  }
+  if (dst->kind == IR_VREGTYPE_REG) {
+    takeOverPair(dst, src);
+    return true;
+  }
+  std::string lo = halfText(src, false);
+  std::string hi = halfText(src, true);
+  if (src->kind != IR_VREGTYPE_IMM && !inPair(src)) {
+    int64_t l = scratchReg(4);
+    int64_t h = scratchReg(4);
+    x86WriteInsn(std::string("mov ") + kRegNames[l] + ", " + lo);
+    x86WriteInsn(std::string("mov ") + kRegNames[h] + ", " + hi);
+    lo = kRegNames[l];
+    hi = kRegNames[h];
+  }
+  x86WriteInsn("mov " + halfText(dst, false) + ", " + lo);
+  x86WriteInsn("mov " + halfText(dst, true) + ", " + hi);
+  return true;
+}
+
+// The operand a in registers for a compare: its own pair, or scratch
+// registers loaded with it.
+void pairForCompare(IrVreg* a, std::string& lo, std::string& hi) {
+  if (a->kind == IR_VREGTYPE_REG) {
+    ensurePair(a);
+    lo = lowReg(a);
+    hi = highReg(a);
+    return;
+  }
+  int64_t l = scratchReg(4);
+  int64_t h = scratchReg(4);
+  x86WriteInsn(std::string("mov ") + kRegNames[l] + ", " + halfText(a, false));
+  x86WriteInsn(std::string("mov ") + kRegNames[h] + ", " + halfText(a, true));
+  lo = kRegNames[l];
+  hi = kRegNames[h];
+}
+
+// High dwords first: the high condition decides unless they are equal,
+// then the low dwords, compared unsigned.
+bool flushWideCompare(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (!wideOperand(a) || !wideOperand(b))
+    return false;
+  if (in.sym == nullptr && (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r)))
+    return false;
+  struct Form {
+    int32_t op;
+    const char* high[2];  // unsigned, signed
+    const char* highFalse[2];
+    const char* low;
+  };
+  static const Form forms[] = {
+      {AST_OP_GT, {"a", "g"}, {"b", "l"}, "a"},  {AST_OP_LT, {"b", "l"}, {"a", "g"}, "b"},
+      {AST_OP_EQ, {"ne", "ne"}, {"", ""}, "e"},  {AST_OP_NE, {"ne", "ne"}, {"", ""}, "ne"},
+      {AST_OP_GE, {"a", "g"}, {"b", "l"}, "ae"}, {AST_OP_LE, {"b", "l"}, {"a", "g"}, "be"},
+  };
+  const Form* form = nullptr;
+  for (const Form& f : forms)
+    if (f.op == in.op)
+      form = &f;
+  if (form == nullptr)
+    return false;
+  int sign = isSignedWord(a) ? 1 : 0;
+  ensureIndex(a);
+  ensureIndex(b);
+  // The result first: the pairs may take every register with a byte part.
+  int64_t d = in.sym == nullptr ? resultReg(r, sizeRequest(r)) : -1;
+  if (b->kind == IR_VREGTYPE_REG)
+    ensurePair(b);
+  std::string alo, ahi;
+  pairForCompare(a, alo, ahi);
+  std::string blo = halfText(b, false);
+  std::string bhi = halfText(b, true);
+  std::string yes = in.sym != nullptr ? nameOf(in.sym) : x86NewLabel();
+  std::string no = x86NewLabel();
+  bool equality = in.op == AST_OP_EQ;
+  x86WriteInsn("cmp " + ahi + ", " + bhi);
+  if (in.sym != nullptr) {
+    // Stores only: the flags and the registers' contents stay.
+    freeIfDead(a);
+    freeIfDead(b);
+    spillAll();
+  } else {
+    x86WriteInsn(std::string("mov ") + kRegNames[d] + (isBoolValue(r) ? ", 1" : ", -1"));
+  }
+  // A jump to the program's label is a branch node, so that the peephole
+  // sees it.
+  auto jumpYes = [&](const char* cc) {
+    if (in.sym != nullptr)
+      iqBranch(x86CondIndex(cc), in.sym);
+    else
+      x86WriteInsn(std::string("j") + cc + " " + yes);
+  };
+  if (equality)
+    x86WriteInsn(std::string("j") + form->high[sign] + " " + no);
+  else
+    jumpYes(form->high[sign]);
+  if (*form->highFalse[sign] != 0)
+    x86WriteInsn(std::string("j") + form->highFalse[sign] + " " + no);
+  x86WriteInsn("cmp " + alo + ", " + blo);
+  jumpYes(form->low);
+  x86WriteLabel(no);
+  if (in.sym == nullptr) {
+    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
+    x86WriteLabel(yes);
+    x86SetLastResult(r);
+  }
+  return true;
+}
+
+bool flushWideBop(const TacInstr& in) {
+  if (isCompareOp(in.op))
+    return flushWideCompare(in);
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (in.sym != nullptr || !wideResult(r) || !wideOperand(a))
+    return false;
+  ensureIndex(a);
+  if (in.op == AST_OP_SHL || in.op == AST_OP_SHR) {
+    if (b->kind != IR_VREGTYPE_IMM || b->value <= 0 || b->value >= 64)
+      return false;
+    int64_t n = b->value;
+    bool sign = isSignedWord(r);
+    takeOverPair(r, a);
+    std::string lo = lowReg(r);
+    std::string hi = highReg(r);
+    if (in.op == AST_OP_SHL && n < 32) {
+      x86WriteInsn("shld " + hi + ", " + lo + ", " + std::to_string(n));
+      x86WriteInsn("shl " + lo + ", " + std::to_string(n));
+    } else if (in.op == AST_OP_SHL) {
+      x86WriteInsn("mov " + hi + ", " + lo);
+      if (n > 32)
+        x86WriteInsn("shl " + hi + ", " + std::to_string(n - 32));
+      x86WriteInsn("xor " + lo + ", " + lo);
+    } else if (n < 32) {
+      x86WriteInsn("shrd " + lo + ", " + hi + ", " + std::to_string(n));
+      x86WriteInsn((sign ? "sar " : "shr ") + hi + ", " + std::to_string(n));
+    } else {
+      x86WriteInsn("mov " + lo + ", " + hi);
+      if (n > 32)
+        x86WriteInsn((sign ? "sar " : "shr ") + lo + ", " + std::to_string(n - 32));
+      x86WriteInsn(sign ? "sar " + hi + ", 31" : "xor " + hi + ", " + hi);
+    }
+    x86SetLastResult(r);
+    return true;
+  }
+  const char* lowOp = nullptr;
+  const char* highOp = nullptr;
+  switch (in.op) {
+    case AST_OP_ADD: lowOp = "add ", highOp = "adc "; break;
+    case AST_OP_SUB: lowOp = "sub ", highOp = "sbb "; break;
+    case AST_OP_AND: lowOp = highOp = "and "; break;
+    case AST_OP_OR: lowOp = highOp = "or "; break;
+    case AST_OP_XOR: lowOp = highOp = "xor "; break;
+    default: return false;
+  }
+  if (!wideOperand(b))
+    return false;
+  if (in.op != AST_OP_SUB && b->kind == IR_VREGTYPE_REG && b->lastUse <= tac.current &&
+      !(a->kind == IR_VREGTYPE_REG && a->lastUse <= tac.current))
+    std::swap(a, b);
+  ensureIndex(a);
+  ensureIndex(b);
+  if (b->kind == IR_VREGTYPE_REG)
+    ensurePair(b);
+  std::string blo = halfText(b, false);
+  std::string bhi = halfText(b, true);
+  takeOverPair(r, a);
+  x86WriteInsn(lowOp + lowReg(r) + ", " + blo);
+  x86WriteInsn(highOp + highReg(r) + ", " + bhi);
+  x86SetLastResult(r);
+  return true;
+}
+
+bool flushWideUop(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* r = in.r;
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || !wideResult(r) || !wideOperand(a))
+    return false;
+  ensureIndex(a);
+  takeOverPair(r, a);
+  if (in.op == AST_OP_NEG) {
+    x86WriteInsn("neg " + lowReg(r));
+    x86WriteInsn("adc " + highReg(r) + ", 0");
+    x86WriteInsn("neg " + highReg(r));
+  } else {
+    x86WriteInsn("not " + lowReg(r));
+    x86WriteInsn("not " + highReg(r));
+  }
+  x86SetLastResult(r);
+  return true;
+}
+
+// A 64-bit argument: the high dword is pushed first.
+bool flushWidePush(const TacInstr& in) {
+  IrVreg* a = in.a;
+  if (in.op != AST_OP_PUSH || !wideOperand(a))
+    return false;
+  if (in.kind == TAC_PUSHARG && (in.n != 0 || (in.b != nullptr && in.sym != nullptr &&
+                                                (in.sym->param.paramReg == 1 || in.sym->param.paramReg == 2))))
+    return false;
+  ensureIndex(a);
+  if (a->kind == IR_VREGTYPE_REG)
+    ensurePair(a);
+  x86WriteInsn("push " + halfText(a, true));
+  x86WriteInsn("push " + halfText(a, false));
+  return true;
+}
+
+bool wideForm(const TacInstr& in) {
+  switch (in.kind) {
+    case TAC_BOP:
+      if (!isWide(in.a) && !isWide(in.b) && !isWide(in.r))
+        return false;
+      return flushWideBop(in);
+    case TAC_UOP: return isWide(in.r) && flushWideUop(in);
+    case TAC_CONVERT:
+    case TAC_STORE: return (isWide(in.a) || isWide(in.b)) && flushWideMove(in.a, in.b);
+    case TAC_ADDR: return in.op == AST_OP_DEREF && isWide(in.r) && isWide(in.a) && flushWideMove(in.r, in.a);
+    case TAC_STACK:
+    case TAC_PUSHARG: return isWide(in.a) && flushWidePush(in);
+    default: return false;
+  }
 }
 
 // ---- floating point on the x87 stack ---------------------------------------------------
@@ -810,6 +1481,15 @@ bool floatOperand(const IrVreg* v) {
 // The memory operand of a float that is not on the stack: a REG value's
 // frame slot, else the operand itself.
 IqOperand* floatMemOperand(const IrVreg* v) { return v->kind == IR_VREGTYPE_REG ? iqCloneSlot(v) : operand(v); }
+
+// The memory text of a float operand that is not on the stack.
+std::string floatMem(const IrVreg* v) {
+  if (v->kind == IR_VREGTYPE_IMM)
+    return floatWord(v) + ("[" + x86FloatConstText(irVregImmF(v), v->dtype) + "]");
+  if (v->kind == IR_VREGTYPE_REG)
+    return floatSlot(v);
+  return floatWord(v) + address(v);
+}
 
 // The result on top of the stack holding the operand's value: the
 // operand's own stack register when it dies here, else a pushed copy.
@@ -834,6 +1514,106 @@ void floatResult(IrVreg* result, IrVreg* from) {
   result->regNum = c->ops.allocate(c, result, nullptr, 8);
   c->pinned |= uint64_t{1} << result->regNum;
   iqLoad(iqCloneOperand(result), src);
+}
+
+// eax for the current instruction only (the status word goes through ax):
+// its value moves to its slot first.
+void claimEax() {
+  RegClass* c = intClass();
+  IrVreg* owner = c->ops.getOwner(c, kEax, nullptr);
+  if (owner != nullptr) {
+    // An operand of this instruction is stored even when it dies here.
+    if ((c->pinned >> kEax & 1) != 0)
+      storeToSlot(owner);
+    else
+      tacStoreVr(owner, nullptr);
+  }
+  IrVreg* v = irSharedAllocVreg(DT_INTEGER, nullptr);
+  v->lastUse = -1;
+  v->regNum = kEax;
+  c->ops.assign(c, kEax, v, nullptr);
+  c->pinned |= uint64_t{1} << kEax;
+  tac.scratch.push_back(v);
+}
+
+// A new stack top holding a copy of v's value, dropped by the caller.
+IrVreg* pushFloatCopy(IrVreg* v) {
+  RegClass* c = floatClass();
+  IrVreg* t = irSharedAllocVreg(DT_DOUBLE, nullptr);
+  t->lastUse = -1;
+  IqOperand* src = onStack(v) ? iqCloneOperand(v) : floatMemOperand(v);
+  t->regNum = c->ops.allocate(c, t, nullptr, 8);
+  c->pinned |= uint64_t{1} << t->regNum;
+  iqLoad(iqCloneOperand(t), src);
+  return t;
+}
+
+// The top of the stack popped by the instruction just written.
+void poppedTop(IrVreg* v) {
+  RegClass* c = floatClass();
+  c->ops.free(c, v->regNum);
+  v->regNum = -1;
+}
+
+// A compare of two floats where they are: on the stack, in memory or one
+// of each; values that die here are popped by the compare where it can.
+bool flushFloatCompare(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (!isCompareOp(in.op) || !floatOperand(a) || !floatOperand(b))
+    return false;
+  if (in.sym == nullptr && (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r)))
+    return false;
+  bool fast = cfgGetOption(CFG_OPT_CPU) >= 3;
+  if (!fast)
+    claimEax();
+  ensureIndex(a);
+  ensureIndex(b);
+  int64_t d = in.sym == nullptr ? resultReg(r, 1) : -1;
+  auto dying = [](const IrVreg* v) { return onStack(v) && v->lastUse <= tac.current; };
+  std::string cc;
+  if (fast) {
+    // b on top, a below it anywhere.
+    IrVreg* below = onStack(a) ? a : pushFloatCopy(a);
+    IrVreg* top = b;
+    if (onStack(b) && b != a)
+      floatToTop(b);
+    else
+      top = pushFloatCopy(b);
+    bool pop = top != b || dying(b);
+    cc = x86X87CompareFlags(in.op, st(stPos(below)), pop ? 1 : 0);
+    if (pop)
+      poppedTop(top);
+    if (below != a)
+      dropFloat(below);
+  } else {
+    // a on top, b on the stack or in memory.
+    IrVreg* top = a;
+    if (onStack(a) && (a != b || !dying(a)))
+      floatToTop(a);
+    else
+      top = pushFloatCopy(a);
+    bool pop = top != a || (dying(a) && a != b);
+    int64_t pops = pop ? 1 : 0;
+    std::string other = b == a ? "st(0)" : onStack(b) ? st(stPos(b)) : floatMem(b);
+    if (pop && b != a && dying(b) && stPos(b) == 1)
+      pops = 2;
+    cc = x86X87CompareFlags(in.op, other, pops);
+    if (pops >= 1)
+      poppedTop(top);
+    if (pops == 2)
+      poppedTop(b);
+  }
+  if (in.sym != nullptr) {
+    freeIfDead(a);
+    freeIfDead(b);
+    spillAll();
+    iqBranch(x86CondIndex(cc), in.sym);
+    return true;
+  }
+  writeTruth(d, cc, r);
+  return true;
 }
 
 bool flushFloatBop(const TacInstr& in) {
@@ -925,7 +1705,7 @@ bool flushFloatFromWord(IrVreg* dst, IrVreg* src) {
 
 bool floatForm(const TacInstr& in) {
   switch (in.kind) {
-    case TAC_BOP: return flushFloatBop(in);
+    case TAC_BOP: return flushFloatBop(in) || flushFloatCompare(in);
     case TAC_UOP: return flushFloatUop(in);
     case TAC_CONVERT: return flushFloatMove(in.a, in.b) || flushFloatFromWord(in.a, in.b);
     case TAC_STORE: return flushFloatMove(in.a, in.b);
@@ -936,12 +1716,14 @@ bool floatForm(const TacInstr& in) {
 bool registerForm(const TacInstr& in) {
   if (x87Mode() && floatForm(in))
     return true;
+  if (wideForm(in))
+    return true;
   switch (in.kind) {
     case TAC_LOADRES: return flushLoadRes(in);
     case TAC_BOP: return flushBop(in);
     case TAC_UOP: return flushUop(in);
     case TAC_CONVERT:
-    case TAC_STORE: return flushMove(in.a, in.b);
+    case TAC_STORE: return flushMove(in.a, in.b, in.kind == TAC_CONVERT);
     case TAC_STACK:
     case TAC_PUSHARG: return flushPush(in);
     case TAC_ADDR: return flushAddr(in);
@@ -1034,7 +1816,18 @@ int64_t tacGetDistance(IrVreg* v) {
   return v->lastUse - next;
 }
 
-void tacLoadVr(int64_t r, IrVreg* v, bool) {
+void tacLoadVr(int64_t r, IrVreg* v, bool highPart) {
+  if (highPart && isHighPart(v)) {
+    IrVreg* wide = v->auxVreg;
+    if (wide->kind == IR_VREGTYPE_REG && x86IsSlotted(wide)) {
+      IqOperand* high = iqCloneSlot(wide);
+      high->dtype = DT_ULONG;
+      high->slot -= 4;
+      iqLoad(dwordReg(r), high);
+    }
+    v->regNum = r;
+    return;
+  }
   // A REG vreg read in a later block than the one that made it was kept
   // across a flush: its value is gone.
   assert(v->kind != IR_VREGTYPE_REG || x86IsSlotted(v) || reinterpret_cast<uintptr_t>(v->useHead) == tac.block);
@@ -1044,14 +1837,18 @@ void tacLoadVr(int64_t r, IrVreg* v, bool) {
     iqLoad(iqCloneOperand(v), slot);
     return;
   }
-  if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v))
-    iqLoad(iqRegOperand(r, v->dtype), iqCloneSlot(v));
+  if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v)) {
+    IqOperand* slot = iqCloneSlot(v);
+    slot->dtype = DT_ULONG;
+    iqLoad(dwordReg(r), slot);
+  }
   v->regNum = r;
 }
 
 void tacStoreVr(IrVreg* v, IrVreg* parent) {
   if (parent != nullptr)
     v = parent;
+  v = wideOwner(v);
   if (onStack(v)) {
     if (tacGetDistance(v) != kDead)
       spillFloat(v);
