@@ -17,6 +17,9 @@ const char* const kRegNames[8] = {"edx", "edi", "esi", "ecx", "ebx", "eax", "ebp
 const char* const kByteNames[8] = {"dl", "di", "si", "cl", "bl", "al", "bp", "sp"};
 const char* const kWordNames[8] = {"dx", "di", "si", "cx", "bx", "ax", "bp", "sp"};
 
+constexpr char kAdd[] = "add", kSub[] = "sub", kAnd[] = "and", kOr[] = "or", kXor[] = "xor", kAdc[] = "adc",
+               kSbb[] = "sbb";
+
 constexpr std::string_view kConds[] = {"e", "ne", "g", "ge", "l", "le", "a",  "ae", "b", "be",
                                        "z", "nz", "p", "np", "s", "ns", "c", "nc", "o", "no"};
 
@@ -156,7 +159,6 @@ void intOp(IqOperand* dst, IqOperand* src, int64_t) {
   insn(std::string(mnemonic) + " " + x86OperandText(dst) + ", " + x86OperandText(src));
 }
 
-constexpr char kAdd[] = "add", kSub[] = "sub", kAnd[] = "and", kOr[] = "or", kXor[] = "xor";
 
 void mulInt(IqOperand* dst, IqOperand* src, int64_t) {
   std::string d = x86OperandText(dst);
@@ -172,6 +174,75 @@ void shlInt(IqOperand* dst, IqOperand* src, int64_t) {
 
 void shrInt(IqOperand* dst, IqOperand* src, int64_t) {
   insn((isSigned(dst) ? "sar " : "shr ") + x86OperandText(dst) + ", " + std::to_string(src->value));
+}
+
+// ---- 64-bit integers: register pairs and dword halves ------------------------------
+
+std::string lo(const IqOperand* v) { return x86HalfText(v, false); }
+std::string hi(const IqOperand* v) { return x86HalfText(v, true); }
+
+void movPair(IqOperand* dst, IqOperand* src, int64_t) {
+  insn("mov " + lo(dst) + ", " + lo(src));
+  insn("mov " + hi(dst) + ", " + hi(src));
+}
+
+// The pair's high dword from its low one, by the narrow source's sign.
+void extendPair(IqOperand* dst, IqOperand* src, int64_t) {
+  if (isSigned(src)) {
+    insn("mov " + hi(dst) + ", " + lo(dst));
+    insn("sar " + hi(dst) + ", 31");
+  } else {
+    insn("xor " + hi(dst) + ", " + hi(dst));
+  }
+}
+
+template <const char* low, const char* high>
+void pairOp(IqOperand* dst, IqOperand* src, int64_t) {
+  insn(std::string(low) + " " + lo(dst) + ", " + lo(src));
+  insn(std::string(high) + " " + hi(dst) + ", " + hi(src));
+}
+
+void shlPair(IqOperand* dst, IqOperand* src, int64_t) {
+  int64_t n = src->value;
+  if (n < 32) {
+    insn("shld " + hi(dst) + ", " + lo(dst) + ", " + std::to_string(n));
+    insn("shl " + lo(dst) + ", " + std::to_string(n));
+    return;
+  }
+  insn("mov " + hi(dst) + ", " + lo(dst));
+  if (n > 32)
+    insn("shl " + hi(dst) + ", " + std::to_string(n - 32));
+  insn("xor " + lo(dst) + ", " + lo(dst));
+}
+
+void shrPair(IqOperand* dst, IqOperand* src, int64_t) {
+  int64_t n = src->value;
+  std::string shift = isSigned(dst) ? "sar " : "shr ";
+  if (n < 32) {
+    insn("shrd " + lo(dst) + ", " + hi(dst) + ", " + std::to_string(n));
+    insn(shift + hi(dst) + ", " + std::to_string(n));
+    return;
+  }
+  insn("mov " + lo(dst) + ", " + hi(dst));
+  if (n > 32)
+    insn(shift + lo(dst) + ", " + std::to_string(n - 32));
+  insn(isSigned(dst) ? "sar " + hi(dst) + ", 31" : "xor " + hi(dst) + ", " + hi(dst));
+}
+
+void negPair(IqOperand* v) {
+  insn("neg " + lo(v));
+  insn("adc " + hi(v) + ", 0");
+  insn("neg " + hi(v));
+}
+
+void notPair(IqOperand* v) {
+  insn("not " + lo(v));
+  insn("not " + hi(v));
+}
+
+void pushPair(IqOperand* v, int64_t) {
+  insn("push " + hi(v));
+  insn("push " + lo(v));
 }
 
 void negInt(IqOperand* v) { insn("neg " + x86OperandText(v)); }
@@ -311,8 +382,8 @@ consteval X86OpTable makeTable() {
     t[op].binary = loadInt;
   t[X86_OP_LOAD_FLOAT_FROM_INT32].binary = loadFloatFromInt;
   t[X86_OP_LOAD_FLOAT_FROM_FLOAT].binary = loadFloat;
-  for (X86Op op : {X86_OP_STORE_INT32_FROM_INT32, X86_OP_STORE_INT32_FROM_BOOL, X86_OP_STORE_BOOL_FROM_INT32,
-                   X86_OP_STORE_BOOL_FROM_BOOL})
+  for (X86Op op : {X86_OP_STORE_INT32_FROM_INT32, X86_OP_STORE_INT32_FROM_INT64, X86_OP_STORE_INT32_FROM_BOOL,
+                   X86_OP_STORE_BOOL_FROM_INT32, X86_OP_STORE_BOOL_FROM_BOOL})
     t[op].binary = storeInt;
   t[X86_OP_STORE_FLOAT_FROM_FLOAT].binary = storeFloat;
   t[X86_OP_MOV_INT32].binary = movInt;
@@ -329,6 +400,20 @@ consteval X86OpTable makeTable() {
   t[X86_OP_OR_INT32].binary = intOp<kOr>;
   t[X86_OP_XOR_INT32].binary = intOp<kXor>;
   t[X86_OP_ADDROF].binary = addrOf;
+  t[X86_OP_LOAD_INT64_FROM_INT32].binary = extendPair;
+  t[X86_OP_LOAD_INT64_FROM_INT64].binary = movPair;
+  t[X86_OP_STORE_INT64_FROM_INT64].binary = movPair;
+  t[X86_OP_MOV_INT64].binary = movPair;
+  t[X86_OP_ADD_INT64].binary = pairOp<kAdd, kAdc>;
+  t[X86_OP_SUB_INT64].binary = pairOp<kSub, kSbb>;
+  t[X86_OP_AND_INT64].binary = pairOp<kAnd, kAnd>;
+  t[X86_OP_OR_INT64].binary = pairOp<kOr, kOr>;
+  t[X86_OP_XOR_INT64].binary = pairOp<kXor, kXor>;
+  t[X86_OP_SHL_INT64].binary = shlPair;
+  t[X86_OP_SHR_INT64].binary = shrPair;
+  t[X86_OP_NEG_INT64].unary = negPair;
+  t[X86_OP_NOT_INT64].unary = notPair;
+  t[X86_OP_PUSH_INT64].stack = pushPair;
   for (X86Op op : {X86_OP_GT_INT32, X86_OP_LT_INT32, X86_OP_EQ_INT32, X86_OP_NE_INT32, X86_OP_GE_INT32,
                    X86_OP_LE_INT32})
     t[op].compare = compareInt;
@@ -403,6 +488,29 @@ std::string x86AddressText(const IqOperand* v) {
     case IR_VREGTYPE_PTR: return "[" + indexName(v->indexVreg) + disp(v->ofs) + "]";
     case IR_VREGTYPE_REG: return "[ebp" + x86TempSlot(v->slot) + "]";
     default: return "[0]";
+  }
+}
+
+std::string x86HalfText(const IqOperand* v, bool high) {
+  if (iqValueClass(v->dtype) != X86_VC_INT64) {
+    if (!high)
+      return x86OperandText(v);
+    if (v->kind == IR_VREGTYPE_IMM)
+      return isSigned(v) && static_cast<int32_t>(v->value) < 0 ? "-1" : "0";
+    return "";
+  }
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM: return std::to_string(static_cast<int32_t>(high ? v->value >> 32 : v->value));
+    case IR_VREGTYPE_REG:
+      if (v->reg != -1)
+        return kRegNames[high ? v->highVreg->reg : v->reg];
+      return "dword ptr [ebp" + x86TempSlot(v->slot - (high ? 4 : 0)) + "]";
+    default: {
+      IqOperand upper = *v;
+      if (high)
+        upper.ofs += 4;
+      return "dword ptr " + x86AddressText(&upper);
+    }
   }
 }
 

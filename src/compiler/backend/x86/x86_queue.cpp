@@ -317,6 +317,12 @@ IqOperand* iqRegOperand(int64_t reg, Dtype dtype) {
   return c;
 }
 
+IqOperand* iqPairOperand(int64_t lo, int64_t hi, Dtype dtype) {
+  IqOperand* c = iqRegOperand(lo, dtype);
+  c->highVreg = iqRegOperand(hi, DT_ULONG);
+  return c;
+}
+
 IqOperand* iqImmOperand(int64_t value, Dtype dtype) {
   IqOperand* c = newOperand();
   c->kind = IR_VREGTYPE_IMM;

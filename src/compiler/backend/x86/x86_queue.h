@@ -188,6 +188,8 @@ IqOperand* iqCloneSlot(const IrVreg* v);
 // An operand naming a machine register of class 0 with the given type.
 IqOperand* iqRegOperand(int64_t reg, Dtype dtype);
 IqOperand* iqImmOperand(int64_t value, Dtype dtype);
+// A 64-bit value in the register pair lo, hi.
+IqOperand* iqPairOperand(int64_t lo, int64_t hi, Dtype dtype);
 
 IqNode* iqNewNode(IqNodeClass cls, bool counts);
 IqNode* iqQueueBinary(X86Op op, IqOperand* dst, IqOperand* src, int64_t variant = IQ_VARIANT_NONE);
@@ -286,3 +288,5 @@ extern const X86OpTable x86OpTable;
 std::string x86OperandText(const IqOperand* v);
 // The bracketed address of a memory operand.
 std::string x86AddressText(const IqOperand* v);
+// One dword of a 64-bit operand (a narrower one extended by its type).
+std::string x86HalfText(const IqOperand* v, bool high);

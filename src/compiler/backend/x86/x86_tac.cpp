@@ -851,21 +851,6 @@ void toBoolean(int64_t r) {
   x86WriteInsn(std::string("movzx ") + kRegNames[r] + ", " + kByteNames[r]);
 }
 
-// An integer immediate cut to the size it is stored in.
-std::string immediateFor(const IrVreg* v, int64_t size) {
-  int64_t value = isBoolValue(v) ? (v->value != 0 ? 1 : 0) : v->value;
-  if (size == 1)
-    return std::to_string(static_cast<int8_t>(value));
-  if (size == 2)
-    return std::to_string(static_cast<int16_t>(value));
-  return std::to_string(static_cast<int32_t>(value));
-}
-
-// The register names of r by operand size.
-std::string sizedReg(int64_t r, int64_t size) {
-  return size == 1 ? kByteNames[r] : size == 2 ? kWordNames[r] : kRegNames[r];
-}
-
 // A move or conversion where a byte, word or boolean takes part.
 bool flushSmallMove(IrVreg* dst, IrVreg* src, bool convert) {
   bool toBool = isBoolValue(dst) && !isBoolValue(src);
@@ -1159,6 +1144,14 @@ std::string halfText(const IrVreg* v, bool high) {
 }
 
 std::string lowReg(const IrVreg* w) { return kRegNames[w->regNum]; }
+
+// The low dword of a 64-bit operand as a dword operand of its own.
+IqOperand* lowHalf(const IrVreg* v) {
+  IqOperand* c = operand(v);
+  c->dtype = DT_ULONG;
+  c->highVreg = nullptr;
+  return c;
+}
 std::string highReg(const IrVreg* w) { return kRegNames[w->auxVreg->regNum]; }
 
 // The result's pair holding a's value: a's own registers when a dies here,
@@ -1183,8 +1176,7 @@ void takeOverPair(IrVreg* r, IrVreg* a) {
     return;
   }
   allocPair(r);
-  x86WriteInsn("mov " + lowReg(r) + ", " + halfText(a, false));
-  x86WriteInsn("mov " + highReg(r) + ", " + halfText(a, true));
+  iqLoad(iqCloneOperand(r), operand(a));
 }
 
 bool wideOperand(const IrVreg* v) { return isWide(v) && addressable(v) && v->kind != IR_VREGTYPE_OFS; }
@@ -1211,21 +1203,21 @@ bool flushWideMove(IrVreg* dst, IrVreg* src) {
     // The low dword is the value.
     if (dst->kind == IR_VREGTYPE_REG) {
       int64_t d = resultReg(dst, sizeRequest(dst));
-      x86WriteInsn(std::string("mov ") + kRegNames[d] + ", " + halfText(src, false));
+      iqLoad(dwordReg(d), lowHalf(src));
       extendSmall(d, dst);
       return true;
     }
     int64_t size = isSmall(dst) ? sizeRequest(dst) : 4;
     if (src->kind == IR_VREGTYPE_IMM) {
-      x86WriteInsn("mov " + text(dst) + ", " + immediateFor(src, size));
+      iqStore(operand(dst), operand(src));
       return true;
     }
     int64_t s = inPair(src) && (size != 1 || *kByteNames[src->regNum] != 0) ? src->regNum : -1;
     if (s == -1) {
       s = scratchReg(size == 1 ? 1 : 4);
-      x86WriteInsn(std::string("mov ") + kRegNames[s] + ", " + halfText(src, false));
+      iqLoad(dwordReg(s), lowHalf(src));
     }
-    x86WriteInsn("mov " + text(dst) + ", " + sizedReg(s, size));
+    iqStore(operand(dst), dwordReg(s));
     return true;
   }
   if (fromNarrow) {
@@ -1233,30 +1225,23 @@ bool flushWideMove(IrVreg* dst, IrVreg* src) {
       return false;
     allocPair(dst);
     loadInto(dst->regNum, src);
-    if (isSignedWord(src)) {
-      x86WriteInsn("mov " + highReg(dst) + ", " + lowReg(dst));
-      x86WriteInsn("sar " + highReg(dst) + ", 31");
-    } else {
-      x86WriteInsn("xor " + highReg(dst) + ", " + highReg(dst));
-    }
+    // The high dword from the low one, by the source's sign.
+    iqLoad(iqCloneOperand(dst), iqRegOperand(dst->regNum, src->dtype));
     return true;
   }
   if (dst->kind == IR_VREGTYPE_REG) {
     takeOverPair(dst, src);
     return true;
   }
-  std::string lo = halfText(src, false);
-  std::string hi = halfText(src, true);
+  IqOperand* value = operand(src);
   if (src->kind != IR_VREGTYPE_IMM && !inPair(src)) {
     int64_t l = scratchReg(4);
     int64_t h = scratchReg(4);
-    x86WriteInsn(std::string("mov ") + kRegNames[l] + ", " + lo);
-    x86WriteInsn(std::string("mov ") + kRegNames[h] + ", " + hi);
-    lo = kRegNames[l];
-    hi = kRegNames[h];
+    IqOperand* pair = iqPairOperand(l, h, src->dtype);
+    iqLoad(pair, value);
+    value = iqPairOperand(l, h, src->dtype);
   }
-  x86WriteInsn("mov " + halfText(dst, false) + ", " + lo);
-  x86WriteInsn("mov " + halfText(dst, true) + ", " + hi);
+  iqStore(operand(dst), value);
   return true;
 }
 
@@ -1271,8 +1256,7 @@ void pairForCompare(IrVreg* a, std::string& lo, std::string& hi) {
   }
   int64_t l = scratchReg(4);
   int64_t h = scratchReg(4);
-  x86WriteInsn(std::string("mov ") + kRegNames[l] + ", " + halfText(a, false));
-  x86WriteInsn(std::string("mov ") + kRegNames[h] + ", " + halfText(a, true));
+  iqLoad(iqPairOperand(l, h, a->dtype), operand(a));
   lo = kRegNames[l];
   hi = kRegNames[h];
 }
@@ -1364,41 +1348,16 @@ bool flushWideBop(const TacInstr& in) {
   if (in.op == AST_OP_SHL || in.op == AST_OP_SHR) {
     if (b->kind != IR_VREGTYPE_IMM || b->value <= 0 || b->value >= 64)
       return false;
-    int64_t n = b->value;
-    bool sign = isSignedWord(r);
     takeOverPair(r, a);
-    std::string lo = lowReg(r);
-    std::string hi = highReg(r);
-    if (in.op == AST_OP_SHL && n < 32) {
-      x86WriteInsn("shld " + hi + ", " + lo + ", " + std::to_string(n));
-      x86WriteInsn("shl " + lo + ", " + std::to_string(n));
-    } else if (in.op == AST_OP_SHL) {
-      x86WriteInsn("mov " + hi + ", " + lo);
-      if (n > 32)
-        x86WriteInsn("shl " + hi + ", " + std::to_string(n - 32));
-      x86WriteInsn("xor " + lo + ", " + lo);
-    } else if (n < 32) {
-      x86WriteInsn("shrd " + lo + ", " + hi + ", " + std::to_string(n));
-      x86WriteInsn((sign ? "sar " : "shr ") + hi + ", " + std::to_string(n));
-    } else {
-      x86WriteInsn("mov " + lo + ", " + hi);
-      if (n > 32)
-        x86WriteInsn((sign ? "sar " : "shr ") + lo + ", " + std::to_string(n - 32));
-      x86WriteInsn(sign ? "sar " + hi + ", 31" : "xor " + hi + ", " + hi);
-    }
+    if (in.op == AST_OP_SHL)
+      iqShl(iqCloneOperand(r), operand(b));
+    else
+      iqShr(iqCloneOperand(r), operand(b));
     x86SetLastResult(r);
     return true;
   }
-  const char* lowOp = nullptr;
-  const char* highOp = nullptr;
-  switch (in.op) {
-    case AST_OP_ADD: lowOp = "add ", highOp = "adc "; break;
-    case AST_OP_SUB: lowOp = "sub ", highOp = "sbb "; break;
-    case AST_OP_AND: lowOp = highOp = "and "; break;
-    case AST_OP_OR: lowOp = highOp = "or "; break;
-    case AST_OP_XOR: lowOp = highOp = "xor "; break;
-    default: return false;
-  }
+  if (in.op != AST_OP_ADD && in.op != AST_OP_SUB && in.op != AST_OP_AND && in.op != AST_OP_OR && in.op != AST_OP_XOR)
+    return false;
   if (!wideOperand(b))
     return false;
   if (in.op != AST_OP_SUB && b->kind == IR_VREGTYPE_REG && b->lastUse <= tac.current &&
@@ -1408,11 +1367,9 @@ bool flushWideBop(const TacInstr& in) {
   ensureIndex(b);
   if (b->kind == IR_VREGTYPE_REG)
     ensurePair(b);
-  std::string blo = halfText(b, false);
-  std::string bhi = halfText(b, true);
+  IqOperand* right = operand(b);
   takeOverPair(r, a);
-  x86WriteInsn(lowOp + lowReg(r) + ", " + blo);
-  x86WriteInsn(highOp + highReg(r) + ", " + bhi);
+  wordOp(in.op, iqCloneOperand(r), right);
   x86SetLastResult(r);
   return true;
 }
@@ -1424,14 +1381,10 @@ bool flushWideUop(const TacInstr& in) {
     return false;
   ensureIndex(a);
   takeOverPair(r, a);
-  if (in.op == AST_OP_NEG) {
-    x86WriteInsn("neg " + lowReg(r));
-    x86WriteInsn("adc " + highReg(r) + ", 0");
-    x86WriteInsn("neg " + highReg(r));
-  } else {
-    x86WriteInsn("not " + lowReg(r));
-    x86WriteInsn("not " + highReg(r));
-  }
+  if (in.op == AST_OP_NEG)
+    iqNeg(iqCloneOperand(r));
+  else
+    iqNot(iqCloneOperand(r));
   x86SetLastResult(r);
   return true;
 }
@@ -1447,8 +1400,7 @@ bool flushWidePush(const TacInstr& in) {
   ensureIndex(a);
   if (a->kind == IR_VREGTYPE_REG)
     ensurePair(a);
-  x86WriteInsn("push " + halfText(a, true));
-  x86WriteInsn("push " + halfText(a, false));
+  iqPush(operand(a));
   return true;
 }
 
