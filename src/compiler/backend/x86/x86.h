@@ -197,9 +197,6 @@ void tacFlush();
 // Flushes and resets the register classes for a new procedure.
 void tacProcBegin();
 RegClass* tacRegClass(int64_t index);
-// Bit r (class-0 numbering: 1 edi, 2 esi, 4 ebx) set when the procedure
-// keeps values in that preserved register.
-uint64_t tacPreservedUsed();
 int64_t tacGetDistance(IrVreg* v);
 void tacLoadVr(int64_t reg, IrVreg* v, bool highPart);
 void tacStoreVr(IrVreg* v, IrVreg* parent);

@@ -65,7 +65,6 @@ struct TacState {
   RegClass* cls[2] = {nullptr, nullptr};
   std::vector<IrVreg*> scratch;  // scratch vregs of the current instruction
   std::vector<std::pair<const IrVreg*, int64_t>> loadedIndex;  // variable indexes and their registers
-  uint64_t preservedUsed = 0;    // class-0 bits of ebx, esi, edi handed out
   uintptr_t block = 1;           // counts the flushes: a REG vreg's block
 };
 
@@ -199,11 +198,7 @@ RegClass* intClass() { return tac.cls[0]; }
 
 // A register handed out counts as used in the queue's mask, which the
 // prologue reads, whether a node or a line names it.
-void markPreserved(int64_t r) {
-  iqMarkUsed(0, r);
-  if (r == kEbx || r == kEsi || r == kEdi)
-    tac.preservedUsed |= uint64_t{1} << r;
-}
+void markPreserved(int64_t r) { iqMarkUsed(0, r); }
 
 RegClass* floatClass() { return tac.cls[1]; }
 
@@ -1856,10 +1851,8 @@ void tacProcBegin() {
   tacFlush();
   tac.cls[0]->ops.reset(tac.cls[0]);
   tac.cls[1]->ops.reset(tac.cls[1]);
-  tac.preservedUsed = 0;
 }
 
-uint64_t tacPreservedUsed() { return tac.preservedUsed; }
 
 // ---- the appending operations ----------------------------------------------------
 
