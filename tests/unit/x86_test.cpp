@@ -414,8 +414,26 @@ TEST_F(X86Harness, PairsSurviveCallsAndSpills) {
     ir.irEmitConvert(w, n);
     return halves(wideOp(AST_OP_SUB, wideOp(AST_OP_ADD, t, w), p3));
   });
-  std::string out = run({across, spill}, "int clobber(void) { return 7; }\n");
-  EXPECT_EQ(out, "3012\n2721\n");
+  // A LONGINT function whose result pair goes to edx:eax.
+  Symbol* p = proc("WIDERES", DT_LONGINT);
+  Symbol* init = symAddLabelAnon();
+  Symbol* exit = symAddLabelAnon();
+  ir.irSetProcBeginLine(p);
+  ir.irEmitProcBegin(p, init);
+  IrVreg* sum = wideOp(AST_OP_ADD, wide((int64_t{5} << 32) + 1), wide(2));
+  ir.irEmitLoadRes(wideOp(AST_OP_SUB, sum, wide(-(int64_t{1} << 32))), ir.irAllocVreg(DT_LONGINT, nullptr));
+  ir.irEmitLabel(exit);
+  ir.irEmitProcEnd(p, init, exit);
+  ir.irSetProcEndLine(p);
+  std::string out = run({across, spill, "widecheck"},
+                        "int clobber(void) { return 7; }\n"
+                        "long long WIDERES(void);\n"
+                        "int widecheck(void) { return WIDERES() == 0x600000003LL; }\n");
+  EXPECT_EQ(out, "3012\n2721\n1\n");
+  // The result leaves its pair for edx:eax without passing through memory.
+  std::string w = procText(asmText, "WIDERES");
+  EXPECT_NE(w.find("mov edx, e"), std::string::npos) << w;
+  EXPECT_EQ(w.find("mov edx, dword ptr"), std::string::npos) << w;
   // Both halves in preserved registers before the call, none stored.
   std::string c = procText(asmText, across);
   std::string before = c.substr(0, c.find("call clobber"));
@@ -577,9 +595,11 @@ const Program programs[] = {
     // outcomes for a NaN operand (from the 686 on greater, equal and
     // greater-or-equal hold; below it less, equal and less-or-equal), and
     // the compare-to-value forms (no set-byte instruction on the 386).
-    {"level386", kLevelSource, {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b01000001\n", "fldcw [esp]\n", ", -1\njl "},
+    {"level386", kLevelSource,
+     {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b01000001\n", "fldcw [esp]\n", ", -1\njl "},
      {"fcomip", "fcmov", "setl"}, kLevelBelow686, {"-arch", "386"}},
-    {"level486", kLevelSource, {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b00000001\n", "sahf\n", "fldcw [esp]\n", "setl "},
+    {"level486", kLevelSource,
+     {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b00000001\n", "sahf\n", "fldcw [esp]\n", "setl "},
      {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "486"}},
     {"level586", kLevelSource, {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b01000000\n", "fldcw [esp]\n", "setl "},
      {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "586"}},

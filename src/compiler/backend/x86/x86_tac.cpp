@@ -1,19 +1,20 @@
 // The three-address form of the 32-bit back end. Operations that produce
 // code are kept as instructions until the end of the basic block; the
 // flush then walks them in order, knowing for every vreg where it is used
-// last, and chooses registers: 4-byte integer values (integers, longs,
-// pointers) live in the six general registers of register class 0, a
-// result takes over the register of an operand that dies with it, values
-// used across a call move to ebx, esi or edi, and a class that runs out
-// spills the value used furthest away to the vreg's frame slot. With the
-// x87, float arithmetic, copies and float call results keep their values
-// on the x87 stack (register class 1): a new value is pushed, an operand is
+// last, and chooses registers: integer values of up to 4 bytes live in the
+// six general registers of register class 0 (bytes and booleans only in
+// those with a byte part), 64-bit integers in pairs of them, a result takes
+// over the register of an operand that dies with it, values used across a
+// call move to ebx, esi or edi, and a class that runs out spills the value
+// used furthest away to the vreg's frame slot. With the x87, float
+// arithmetic, copies, compares and float call results keep their values on
+// the x87 stack (register class 1): a new value is pushed, an operand is
 // exchanged to the top, a dying one is popped, and a full stack spills its
-// top. The operations on other values (bytes and words, 64-bit integers,
-// the other float operations, records) take their operands from memory: the
-// flush first stores what they read, what eax, ecx and edx hold and the
-// whole x87 stack, then lets the memory-form writers of x86_ops.cpp, which
-// preserve ebx, esi and edi, produce them.
+// top. The other operations (64-bit multiplication, division and variable
+// shifts, the other float operations, records) take their operands from
+// memory: the flush first stores what they read, what eax, ecx and edx hold
+// and the whole x87 stack, then lets the memory-form writers of
+// x86_ops.cpp, which preserve ebx, esi and edi, produce them.
 //
 // Inside a block every jump, conditional branch and label leaves the live
 // values in their slots and the x87 stack empty, so that every path meeting
@@ -74,7 +75,7 @@ TacState tac;
 
 bool isPtrType(Dtype d) { return dtypeIsPtr(d); }
 
-// A 4-byte integer value: what class 0 holds in a register.
+// A 4-byte integer value (class 0 also holds the small ones, isSmall).
 bool isWord(const IrVreg* v) {
   if (v == nullptr)
     return false;
@@ -99,7 +100,8 @@ bool isSmall(const IrVreg* v) {
     return false;
   const auto& info = symTypeInfo(v->dtype);
   int64_t base = dtypeBase(v->dtype);
-  return info.dclass == DATACLASS_INTEGER && base != DT_STRUCT && (base == DT_BOOLEAN || info.size == 1 || info.size == 2);
+  return info.dclass == DATACLASS_INTEGER && base != DT_STRUCT &&
+         (base == DT_BOOLEAN || info.size == 1 || info.size == 2);
 }
 
 // An integer value of at most 4 bytes.
@@ -912,7 +914,8 @@ bool flushAddr(const TacInstr& in) {
     return false;
   if (in.op == AST_OP_DEREF)
     return flushMove(r, a, false);
-  if (in.op != AST_OP_ADDROF || !isWord(r) || a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_REG || !addressable(a))
+  if (in.op != AST_OP_ADDROF || !isWord(r) || a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_REG ||
+      !addressable(a))
     return false;
   ensureIndex(a);
   resultReg(r, 4);
@@ -1399,8 +1402,43 @@ bool flushWidePush(const TacInstr& in) {
   return true;
 }
 
+// A 64-bit function result into edx:eax from a register pair or a slot.
+bool flushWideLoadRes(const TacInstr& in) {
+  IrVreg* a = in.a;
+  if (!isWide(a) || a->kind != IR_VREGTYPE_REG)
+    return false;
+  RegClass* c = intClass();
+  for (int64_t r : {kEax, kEdx}) {
+    IrVreg* data = nullptr;
+    IrVreg* owner = c->ops.getOwner(c, r, &data);
+    if (owner != nullptr && wideOwner(owner) != a)
+      tacStoreVr(owner, data);
+  }
+  if (!inPair(a)) {
+    x86WriteInsn("mov eax, " + halfText(a, false));
+    x86WriteInsn("mov edx, " + halfText(a, true));
+    return true;
+  }
+  int64_t lo = a->regNum;
+  int64_t hi = a->auxVreg->regNum;
+  if (lo == kEdx && hi == kEax) {
+    x86WriteInsn("xchg eax, edx");
+    return true;
+  }
+  if (hi == kEax) {
+    x86WriteInsn("mov edx, eax");
+    hi = kEdx;
+  }
+  if (lo != kEax)
+    x86WriteInsn(std::string("mov eax, ") + kRegNames[lo]);
+  if (hi != kEdx)
+    x86WriteInsn(std::string("mov edx, ") + kRegNames[hi]);
+  return true;
+}
+
 bool wideForm(const TacInstr& in) {
   switch (in.kind) {
+    case TAC_LOADRES: return flushWideLoadRes(in);
     case TAC_BOP:
       if (!isWide(in.a) && !isWide(in.b) && !isWide(in.r))
         return false;
