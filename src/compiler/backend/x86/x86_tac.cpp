@@ -1415,8 +1415,7 @@ bool flushWideLoadRes(const TacInstr& in) {
       tacStoreVr(owner, data);
   }
   if (!inPair(a)) {
-    x86WriteInsn("mov eax, " + halfText(a, false));
-    x86WriteInsn("mov edx, " + halfText(a, true));
+    iqLoad(iqPairOperand(kEax, kEdx, a->dtype), operand(a));
     return true;
   }
   int64_t lo = a->regNum;
@@ -1426,13 +1425,13 @@ bool flushWideLoadRes(const TacInstr& in) {
     return true;
   }
   if (hi == kEax) {
-    x86WriteInsn("mov edx, eax");
+    iqMove(dwordReg(kEdx), dwordReg(kEax));
     hi = kEdx;
   }
   if (lo != kEax)
-    x86WriteInsn(std::string("mov eax, ") + kRegNames[lo]);
+    iqMove(dwordReg(kEax), dwordReg(lo));
   if (hi != kEdx)
-    x86WriteInsn(std::string("mov edx, ") + kRegNames[hi]);
+    iqMove(dwordReg(kEdx), dwordReg(hi));
   return true;
 }
 
