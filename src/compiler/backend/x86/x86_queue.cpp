@@ -287,17 +287,6 @@ IqOperand* cloneOperand(const IrVreg* v, bool highPart) {
 
 IqOperand* iqCloneOperand(const IrVreg* v) { return cloneOperand(v, false); }
 
-IqOperand* iqCloneInReg(const IrVreg* v, int64_t reg) {
-  IqOperand* c = newOperand();
-  c->kind = IR_VREGTYPE_REG;
-  c->dtype = v->dtype;
-  c->xmmForm = v->sseForm;
-  c->vectorWidth = v->vectorWidth;
-  c->reg = reg;
-  iqMarkUsed(regClassOf(v->dtype), reg);
-  return c;
-}
-
 IqOperand* iqCloneSlot(const IrVreg* v) {
   IqOperand* c = newOperand();
   c->kind = IR_VREGTYPE_REG;

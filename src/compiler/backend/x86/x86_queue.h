@@ -181,8 +181,6 @@ void iqMarkUsed(int64_t regClass, int64_t reg);
 X86ValueClass iqValueClass(Dtype dtype);
 
 IqOperand* iqCloneOperand(const IrVreg* v);
-// A copy whose register is given: the vreg as it stands in register reg.
-IqOperand* iqCloneInReg(const IrVreg* v, int64_t reg);
 // A copy of a REG vreg's frame slot (its value in memory).
 IqOperand* iqCloneSlot(const IrVreg* v);
 // An operand naming a machine register of class 0 with the given type.
