@@ -1441,7 +1441,7 @@ void x86EmitStackAlign(int64_t bytes) {
 
 void x86EmitJumpPtr(IrVreg* target) {
   load32("eax", target);
-  insn("jmp eax");
+  iqJumpPtr(iqRegOperand(5, DT_POINTER));
 }
 
 void x86EmitBranch(int32_t op, Symbol* label) {
