@@ -2,6 +2,8 @@
 // comparison and math operations. Memory vregs become addresses and loaded
 // temporaries in place: where a vreg turns into another, its record is
 // overwritten, so the caller's vreg then names the new temporary.
+#include <cstring>
+
 #include "ast.h"
 #include "llvm.h"
 
@@ -183,7 +185,44 @@ std::string llvmEmitCastOpcode(Dtype to, Dtype from) {
   return a == b ? "" : "bitcast";
 }
 
+namespace {
+
+bool isBoolean(const IrVreg* v) { return !dtypeIsPtr(v->dtype) && dtypeBasePtr(v->dtype) == DT_BOOLEAN; }
+
+// A value becomes a boolean by a test against zero, never by reinterpreting
+// its bits: a byte -6 is TRUE, held as a comparison's result is.
+void convertToBoolean(IrVreg* dst, IrVreg* src) {
+  if (src->kind == IR_VREGTYPE_IMM && dst->kind == IR_VREGTYPE_REG) {
+    IrVreg imm = *src;
+    double d;
+    std::memcpy(&d, &imm.value, sizeof d);
+    bool set = isFloat(src->dtype) ? d != 0.0 : imm.value != 0;
+    imm.dtype = dst->dtype;
+    imm.subtype = dst->subtype;
+    imm.value = set ? -1 : 0;
+    *dst = imm;
+    return;
+  }
+  llvmEmitLoadVreg(src);
+  IrVreg* cmp = newReg(DT_INTEGER, nullptr);
+  std::string test = isFloat(src->dtype) ? " = fcmp une " : " = icmp ne ";
+  std::string zero = isFloat(src->dtype) ? "0.0" : dtypeIsPtr(src->dtype) ? "null" : "0";
+  llvmEmitWriteLine(llvmEmitOperandText(cmp) + test + typeOf(src) + " " + llvmEmitOperandText(src) + ", " + zero);
+  IrVreg* target = newReg(dst->dtype, dst->subtype);
+  llvmEmitWriteLine(llvmEmitOperandText(target) + " = sext i1 " + llvmEmitOperandText(cmp) + " to " + typeOf(target));
+  if (dst->kind == IR_VREGTYPE_REG)
+    *dst = *target;
+  else
+    llvmEmitStoreInstr(dst, target);
+}
+
+}  // namespace
+
 void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
+  if (isBoolean(dst) && !isBoolean(src)) {
+    convertToBoolean(dst, src);
+    return;
+  }
   if (!isFloat(dst->dtype) && !dtypeIsPtr(dst->dtype) && isFloat(src->dtype) &&
       info(dst->dtype).dclass == DATACLASS_INTEGER) {
     llvmEmitLoadVreg(src);
