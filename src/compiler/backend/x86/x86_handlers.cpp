@@ -317,6 +317,40 @@ void compareInt(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* ri
     insn("neg " + d);
 }
 
+// High dwords first: the high condition decides unless they are equal,
+// then the low dwords, compared unsigned; the truth into the result.
+void compareInt64(IqOperand* result, Symbol*, IqOperand* left, IqOperand* right) {
+  struct Form {
+    X86Op op;
+    const char* high[2];  // unsigned, signed
+    const char* highFalse[2];
+    const char* low;
+  };
+  static const Form forms[] = {
+      {X86_OP_GT_INT64, {"a", "g"}, {"b", "l"}, "a"},  {X86_OP_LT_INT64, {"b", "l"}, {"a", "g"}, "b"},
+      {X86_OP_EQ_INT64, {"ne", "ne"}, {"", ""}, "e"},  {X86_OP_NE_INT64, {"ne", "ne"}, {"", ""}, "ne"},
+      {X86_OP_GE_INT64, {"a", "g"}, {"b", "l"}, "ae"}, {X86_OP_LE_INT64, {"b", "l"}, {"a", "g"}, "be"},
+  };
+  const Form* form = &forms[2];
+  for (const Form& f : forms)
+    if (f.op == iqContext.current->op)
+      form = &f;
+  int sign = isSigned(left) ? 1 : 0;
+  std::string d = kRegNames[result->reg];
+  std::string yes = x86NewLabel();
+  std::string no = x86NewLabel();
+  insn("cmp " + hi(left) + ", " + hi(right));
+  insn("mov " + d + (isBool(result) ? ", 1" : ", -1"));
+  insn(std::string("j") + form->high[sign] + " " + (form->op == X86_OP_EQ_INT64 ? no : yes));
+  if (*form->highFalse[sign] != 0)
+    insn(std::string("j") + form->highFalse[sign] + " " + no);
+  insn("cmp " + lo(left) + ", " + lo(right));
+  insn(std::string("j") + form->low + " " + yes);
+  x86WriteLabel(no);
+  insn("xor " + d + ", " + d);
+  x86WriteLabel(yes);
+}
+
 // ---- stack, control flow, literals ----------------------------------------------------
 
 void pushInt(IqOperand* v, int64_t) { insn("push " + x86OperandText(v)); }
@@ -417,6 +451,9 @@ consteval X86OpTable makeTable() {
   for (X86Op op : {X86_OP_GT_INT32, X86_OP_LT_INT32, X86_OP_EQ_INT32, X86_OP_NE_INT32, X86_OP_GE_INT32,
                    X86_OP_LE_INT32})
     t[op].compare = compareInt;
+  for (X86Op op : {X86_OP_GT_INT64, X86_OP_LT_INT64, X86_OP_EQ_INT64, X86_OP_NE_INT64, X86_OP_GE_INT64,
+                   X86_OP_LE_INT64})
+    t[op].compare = compareInt64;
   t[X86_OP_NEG_INT32].unary = negInt;
   t[X86_OP_NEG_FLOAT].unary = negFloat;
   t[X86_OP_NOT_INT32].unary = notInt;

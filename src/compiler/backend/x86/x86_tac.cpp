@@ -1245,18 +1245,19 @@ bool flushWideMove(IrVreg* dst, IrVreg* src) {
 
 // The operand a in registers for a compare: its own pair, or scratch
 // registers loaded with it.
-void pairForCompare(IrVreg* a, std::string& lo, std::string& hi) {
+IqOperand* pairForCompare(IrVreg* a, std::string& lo, std::string& hi) {
   if (a->kind == IR_VREGTYPE_REG) {
     ensurePair(a);
     lo = lowReg(a);
     hi = highReg(a);
-    return;
+    return iqCloneOperand(a);
   }
   int64_t l = scratchReg(4);
   int64_t h = scratchReg(4);
   iqLoad(iqPairOperand(l, h, a->dtype), operand(a));
   lo = kRegNames[l];
   hi = kRegNames[h];
+  return iqPairOperand(l, h, a->dtype);
 }
 
 // High dwords first: the high condition decides unless they are equal,
@@ -1290,47 +1291,37 @@ bool flushWideCompare(const TacInstr& in) {
   ensureIndex(a);
   ensureIndex(b);
   // The result first: the pairs may take every register with a byte part.
-  int64_t d = in.sym == nullptr ? resultReg(r, sizeRequest(r)) : -1;
+  if (in.sym == nullptr)
+    resultReg(r, sizeRequest(r));
   if (b->kind == IR_VREGTYPE_REG)
     ensurePair(b);
   std::string alo, ahi;
-  pairForCompare(a, alo, ahi);
+  IqOperand* left = pairForCompare(a, alo, ahi);
+  if (in.sym == nullptr) {
+    // The truth into the result: one compare node.
+    iqCompare(in.op, iqCloneOperand(r), nullptr, left, operand(b));
+    x86SetLastResult(r);
+    return true;
+  }
   std::string blo = halfText(b, false);
   std::string bhi = halfText(b, true);
-  std::string yes = in.sym != nullptr ? nameOf(in.sym) : x86NewLabel();
   std::string no = x86NewLabel();
-  bool equality = in.op == AST_OP_EQ;
   x86WriteInsn("cmp " + ahi + ", " + bhi);
-  if (in.sym != nullptr) {
-    // Stores only: the flags and the registers' contents stay.
-    freeIfDead(a);
-    freeIfDead(b);
-    spillAll();
-  } else {
-    x86WriteInsn(std::string("mov ") + kRegNames[d] + (isBoolValue(r) ? ", 1" : ", -1"));
-  }
-  // A jump to the program's label is a branch node, so that the peephole
-  // sees it.
-  auto jumpYes = [&](const char* cc) {
-    if (in.sym != nullptr)
-      iqBranch(x86CondIndex(cc), in.sym);
-    else
-      x86WriteInsn(std::string("j") + cc + " " + yes);
-  };
-  if (equality)
+  // Stores only: the flags and the registers' contents stay.
+  freeIfDead(a);
+  freeIfDead(b);
+  spillAll();
+  // The jumps to the program's label are branch nodes, so that the
+  // peephole sees them.
+  if (in.op == AST_OP_EQ)
     x86WriteInsn(std::string("j") + form->high[sign] + " " + no);
   else
-    jumpYes(form->high[sign]);
+    iqBranch(x86CondIndex(form->high[sign]), in.sym);
   if (*form->highFalse[sign] != 0)
     x86WriteInsn(std::string("j") + form->highFalse[sign] + " " + no);
   x86WriteInsn("cmp " + alo + ", " + blo);
-  jumpYes(form->low);
+  iqBranch(x86CondIndex(form->low), in.sym);
   x86WriteLabel(no);
-  if (in.sym == nullptr) {
-    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
-    x86WriteLabel(yes);
-    x86SetLastResult(r);
-  }
   return true;
 }
 
