@@ -547,14 +547,39 @@ const Program programs[] = {
      {},
      " 3\n",
      {"-e"}},
-    // SSE mode: arithmetic in the operands' precision, results still
-    // arrive on the x87 stack from calls.
+    // SSE mode: arithmetic in the operands' precision on values kept in
+    // xmm registers, with memory sources read in place.
     {"sse",
      "DIM a AS SINGLE = 1.5, b AS SINGLE = 0.25\nDIM d AS DOUBLE = 2\n"
      "PRINT a + b; a * b > b; d / 4; SQR(d) < 1.5; SQR(a * 6)\n",
-     {"addss xmm0, xmm1", "mulss xmm0, xmm1", "comiss xmm0, xmm1", "divsd xmm0, xmm1", "sqrtsd xmm0, xmm0"},
+     {"movss xmm6, dword ptr [ebp-8]\naddss xmm6, dword ptr [ebp-12]\n", "mulss xmm6, dword ptr [ebp-12]\ncomiss xmm6, dword ptr [ebp-12]\nseta al\n",
+      "divsd xmm6, qword ptr [", "sqrtsd xmm6, xmm6\ncomisd xmm6, qword ptr ["},
      {"fadd", "fmul", "fdiv"},
      " 1.75-1 0.5-1 3\n",
+     {"-fpu", "sse"}},
+    // SSE mode keeps a chain of operations in one xmm register: no store
+    // and reload between them.
+    {"xmmchain",
+     "DIM AS DOUBLE a = 1.5, b = -2.25, c = 0.125, e\ne = a * b + c\nPRINT e\n"
+     "DIM AS SINGLE p = 3, q = 0.5, r = 1\nPRINT p * q + r * p - q\n",
+     {"movsd xmm6, qword ptr [ebp-12]\nmulsd xmm6, qword ptr [ebp-20]\naddsd xmm6, qword ptr [ebp-28]\n"
+      "movsd qword ptr [ebp-36], xmm6\n",
+      "movss xmm6, dword ptr [ebp-40]\nmulss xmm6, dword ptr [ebp-44]\nmovss xmm5, dword ptr [ebp-48]\n"
+      "mulss xmm5, dword ptr [ebp-40]\naddss xmm6, xmm5\nsubss xmm6, dword ptr [ebp-44]\n"},
+     {"fld", "fstp", "xmm0"},
+     "-3.25\n 4\n",
+     {"-fpu", "sse"}},
+    // ATAN2 of register values goes through an x87 detour: the operands
+    // from their registers (or memory) onto the x87 stack through [esp], the
+    // result back into a register.
+    {"xmmatan2",
+     "DIM AS DOUBLE x = -1.75, y = 4.5\nDIM AS SINGLE s = 0.5\n"
+     "PRINT ATAN2(x * y, x - y) + ATAN2(s * 2, y); ATAN2(s, s + 1)\n",
+     {"sub esp, 8\nmovsd qword ptr [esp], xmm6\nfld qword ptr [esp]\nmovsd qword ptr [esp], xmm5\n"
+      "fld qword ptr [esp]\nfpatan\nfstp qword ptr [esp]\nmovsd xmm6, qword ptr [esp]\nadd esp, 8\n",
+      "fld dword ptr [ebp-24]\nmovss dword ptr [esp], xmm6\nfld dword ptr [esp]\nfpatan\nfstp dword ptr [esp]\n"},
+     {},
+     "-2.022984847521722 0.3217506\n",
      {"-fpu", "sse"}},
     // A value live across a call waits in ebx; a procedure with inline
     // assembly saves ebx, esi and edi, which the line may change.
@@ -573,7 +598,7 @@ const Program programs[] = {
     {"sse_short",
      "DIM s AS SINGLE = 40000.7\nDIM h AS SHORT = s\nDIM u AS USHORT = s\nDIM d AS DOUBLE = -40000.2\n"
      "DIM g AS SHORT = d\nDIM i AS LONG = d\nPRINT h; u; g; i; CSHORT(s / 2); CINT(2.5!); FIX(-2.5)\n",
-     {"packssdw xmm7, xmm7", "cvtss2si eax, xmm0", "cvtsd2si eax, xmm0"},
+     {"packssdw xmm7, xmm7", "cvtss2si eax, xmm0", "cvtsd2si eax, qword ptr [ebp-24]"},
      {"fistp dword ptr"},
      " 32767 40001-32768-40000 20000 2-2\n",
      {"-fpu", "sse"}},
@@ -587,7 +612,7 @@ const Program programs[] = {
      "DIM d AS SINGLE = b.x * c.x + b.y * c.y + b.z * c.z\nCONST one AS SINGLE = 1\n"
      "PRINT a.x; a.y; a.z; a.w; d; CINT(SIN(d) * 100); CINT(one / d * 100)\n",
      {"movups xmm0, xmmword ptr [", "addps xmm0, xmm1", "mulps xmm0, xmm1", "shufps xmm1, xmm1, 0x55",
-      "movlhps xmm0, xmm7", "cvttss2si ecx, xmm0", "rcpss xmm0, xmm0"},
+      "movlhps xmm0, xmm7", "cvttss2si eax, xmm6\nmovss xmm7, dword ptr [", "rcpss xmm6, xmm6"},
      {"fsin", "fld1"},
      " 1.5 2.25 5 12 7 66 14\n",
      {"-fpu", "sse", "-vec", "2", "-fpmode", "fast"}},

@@ -401,6 +401,12 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
 
   // No back end sees ^ as an operator: every power is the runtime's.
   if (op == AST_OP_POW) return rtlCallPow(l, r);
+  // As with the unary intrinsics, a high-level back end may leave ATAN2 to the C library.
+  if (op == AST_OP_ATAN2) {
+    const BackendTable& be = irActive();
+    if ((be.capFlags & IRCAP_HIGHLEVEL) && be.irSupportsOp && !be.irSupportsOp(int32_t(op), dtype))
+      return rtlCallAtan2(op, l, r);
+  }
 
   AstNode* n = astNewNode(AST_NODECLASS_BOP, dtype, subtype);
   n->left = l;

@@ -274,24 +274,11 @@ bool symHashIsLinked(const ScopeHashNode* node) {
 }
 
 void symHashInsertInside(ScopeHashNode* outer, ScopeHashNode* node) {
-    if (!outer) {
-        // Back to the outermost place.
-        node->inner = hs.outermost;
-        node->outer = nullptr;
-        if (hs.outermost)
-            hs.outermost->outer = node;
-        else
-            hs.innermost = node;
-        hs.outermost = node;
-        return;
-    }
-    node->outer = outer;
-    node->inner = outer->inner;
-    if (outer->inner)
-        outer->inner->outer = node;
+    ScopeHashNode* inside = outer ? outer->inner : hs.outermost;
+    if (inside)
+        symHashInsertOutside(inside, node);
     else
-        hs.innermost = node;
-    outer->inner = node;
+        symHashPush(node);  // outer is the innermost, or the chain is empty
 }
 
 SymbolChain* symNewChainItem(Symbol* sym) { return newItem(sym, nullptr, 0); }

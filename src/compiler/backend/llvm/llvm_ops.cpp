@@ -372,6 +372,7 @@ bool llvmEmitSupportsOp(int32_t op, Dtype dtype) {
     case AST_OP_RCP:
     case AST_OP_FIX:
     case AST_OP_FRAC:
+    case AST_OP_ATAN2:
       return false;
     default:
       return true;

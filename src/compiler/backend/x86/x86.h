@@ -187,6 +187,52 @@ bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst);
 // go through the x87 (64-bit and unsigned 32-bit destinations, booleans).
 bool x86SseConvert(IrVreg* dst, IrVreg* src);
 
+// The SSE operations on values already in xmm registers (or, for a
+// source, in memory of the precision given), named after the handlers of
+// the operation table they stand for; xmm7 and a scratch register given
+// are overwritten.
+void sseMovFloat(const std::string& dst, const std::string& src);
+void sseAddFloat(const std::string& dst, const std::string& src, bool single);
+void sseSubFloat(const std::string& dst, const std::string& src, bool single);
+void sseMulFloat(const std::string& dst, const std::string& src, bool single);
+void sseDivFloat(const std::string& dst, const std::string& src, bool single);
+void sseNegFloat(const std::string& v, bool single);
+void sseAbsFloat(const std::string& v, bool single);
+void sseSgnFloat(const std::string& v, const std::string& scratch, bool single);
+void sseFloor(const std::string& v, const std::string& scratch, bool single);
+void sseFix(const std::string& v, const std::string& scratch, bool single);
+void sseFrac(const std::string& v, const std::string& scratch, bool single);
+void sseSqrt(const std::string& v, bool single);
+void sseRsqrt(const std::string& v);
+void sseRcp(const std::string& v);
+void sseCompare(const std::string& left, const std::string& right, bool single);
+void sseLoadFloatFromInt32(const std::string& dst, const std::string& src, bool single);
+void sseLoadInt32FromFloat(const std::string& dst, const std::string& src, bool single);
+void sseStoreFloatFromFloat(const std::string& dst, const std::string& src, bool single);
+void ssePushFloat(const std::string& src, bool single);
+void sseSinCosApprox(const std::string& v, const std::string& a, const std::string& b, const std::string& x,
+                     bool sine);
+
+// The register forms of SSE mode, called by the flush: scalar float values
+// stay in xmm0-xmm6 (register class 1) within a block; xmm7 is every
+// form's scratch register. A form returns false, having written nothing,
+// for what it does not cover; the memory forms then take the operation.
+bool sseFlushBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label);
+bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* result);
+bool sseFlushMove(IrVreg* dst, IrVreg* src, bool convert);
+bool sseFlushPush(IrVreg* v);
+bool sseFlushLoadRes(IrVreg* v);
+// A call's float result: it arrives on the x87 stack (x87 form, sseForm
+// 0) and moves into its xmm register where it is first used.
+void sseCallResult(IrVreg* result);
+// The flush's callbacks for xmm values: to the value's frame slot, freed
+// without a store, every value to its slot (the dead ones freed), and a
+// register filled from the slot.
+void sseSpillValue(IrVreg* v);
+void sseDropValue(IrVreg* v);
+void sseSpillAll();
+void sseLoadVr(int64_t reg, IrVreg* v);
+
 // ---------------------------------------------------------------------------
 // x86_tac.cpp: the three-address form and its flush at block ends
 
@@ -202,6 +248,26 @@ void tacLoadVr(int64_t reg, IrVreg* v, bool highPart);
 void tacStoreVr(IrVreg* v, IrVreg* parent);
 void tacXchgTos(int64_t reg);
 IrVreg* tacAllocVreg(Dtype dtype, Symbol* subtype);
+// Services of the flush for the SSE register forms.
+bool tacFloatOperand(const IrVreg* v);
+bool tacWordOperand(const IrVreg* v);
+bool tacIsSignedWord(const IrVreg* v);
+// The memory text (with its size keyword) of a float operand not in a
+// register: a variable, an element, a constant or a REG value's slot.
+std::string tacFloatMem(IrVreg* v);
+// A 4-byte integer operand as an instruction reads it: its register or its
+// memory; an immediate or address comes in a scratch register.
+std::string tacWordSource(IrVreg* v);
+// The register (class-0 number) a 4-byte integer result gets, byte-capable
+// for size 1, and the register names.
+int64_t tacWordResultReg(IrVreg* result, int64_t size);
+// An integer register for the current instruction only.
+int64_t tacScratchReg(int64_t size);
+const char* tacRegName(int64_t reg, bool byte);
+// Every live value to its slot (before a jump); eax, ecx, edx and the xmm
+// registers freed for a call.
+void tacSpillLive();
+void tacSaveForCall();
 void tacEmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label);
 void tacEmitUop(int32_t op, IrVreg* a, IrVreg* result);
 void tacEmitConvert(IrVreg* dst, IrVreg* src);

@@ -1,15 +1,20 @@
-// The SSE forms of the 32-bit back end (-fpu sse). Values the vectoriser
-// merged into 2 to 4 lanes (2 for double) are moved whole between memory
-// and xmm0/xmm1, computed with the packed instructions and stored lane by
-// lane where a store must not touch the bytes after the last lane; the
-// scalar forms (sign operations, rounding, conversions, fast-mode sine and
-// cosine) work on xmm0. xmm7 is the scratch register; operands come from
-// memory and results go back there, as for the other memory-form writers.
+// The SSE forms of the 32-bit back end (-fpu sse), in two layers. The
+// register forms, called by the flush, keep scalar float values in
+// xmm0-xmm6 within a block (see "values in xmm registers" below). The
+// memory forms take what those leave: values the vectoriser merged into 2
+// to 4 lanes (2 for double) are moved whole between memory and xmm0/xmm1,
+// computed with the packed instructions and stored lane by lane where a
+// store must not touch the bytes after the last lane; their scalar forms
+// (conversions, fast-mode sine and cosine) work on xmm0, with operands
+// from memory and results back there, as for the other memory-form
+// writers. xmm7 is every form's scratch register.
 #include <bit>
 
 #include "ast.h"
 #include "cfg.h"
 #include "x86.h"
+#include "x86_queue.h"
+#include "x86_regs.h"
 
 namespace {
 
@@ -186,63 +191,68 @@ bool x86SseFastSinCos(int32_t op, const IrVreg* a) {
          cfgGetOption(CFG_OPT_FPMODE) == 1 && isSingle(a->dtype);
 }
 
-// Fast sine and cosine of a single, without a branch: the argument in
-// quarter periods t, q its integer part and f = t - q; the reduced u is f
-// for an even q and 1 - f for an odd one, the sign bit 1 of q (and x's own
-// sign for the sine), and the result u times the Taylor polynomial of
-// sin(pi/2 u) to the 7th power in u. xmm0 holds the value, xmm1 and xmm7
-// and ecx and edx are free between operations here, so nothing is saved.
-// The absolute-value mask is built in xmm7 rather than read as a 16-byte
-// literal.
-void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst) {
-  bool sine = op == AST_OP_SIN;
+// Fast sine and cosine of a single in register v, without a branch: the
+// argument in quarter periods t, q its integer part and f = t - q; the
+// reduced u is f for an even q and 1 - f for an odd one, the sign bit 1 of
+// q (and x's own sign for the sine), and the result u times the Taylor
+// polynomial of sin(pi/2 u) to the 7th power in u. a and b are integer
+// scratch registers, x and xmm7 xmm scratch registers. The absolute-value
+// mask is built in xmm7 rather than read as a 16-byte literal.
+void sseSinCosApprox(const std::string& v, const std::string& a, const std::string& b, const std::string& x,
+                     bool sine) {
   const std::string halfPi = bitsConst(0x3FC90FDB);
   const std::string twoByPi = bitsConst(0x3F22F983);
-  x86LoadXmmScalar("xmm0", a, true);
   insn("sub esp, 4");
   if (sine) {
-    insn("movss dword ptr [esp], xmm0");
-    insn("mulss xmm0, " + twoByPi);
+    insn("movss dword ptr [esp], " + v);
+    insn("mulss " + v + ", " + twoByPi);
     insn("and dword ptr [esp], 0x80000000");
   }
-  insn("mov ecx, 0x7FFFFFFF");
-  insn("movd xmm7, ecx");
-  insn("andps xmm0, xmm7");
+  insn("mov " + a + ", 0x7FFFFFFF");
+  insn("movd xmm7, " + a);
+  insn("andps " + v + ", xmm7");
   if (!sine) {
-    insn("addss xmm0, " + halfPi);
-    insn("mulss xmm0, " + twoByPi);
+    insn("addss " + v + ", " + halfPi);
+    insn("mulss " + v + ", " + twoByPi);
   }
-  insn("cvttss2si ecx, xmm0");
+  insn("cvttss2si " + a + ", " + v);
   insn("movss xmm7, " + bitsConst(0x3F800000));
-  insn("mov edx, ecx");
-  insn("cvtsi2ss xmm1, ecx");
-  insn("shl edx, 30");
-  insn("not ecx");
-  insn("and edx, 0x80000000");
-  insn("and ecx, 1");
-  insn("subss xmm0, xmm1");
-  insn("dec ecx");
-  insn("minss xmm0, xmm7");
-  insn("movd xmm1, ecx");
-  insn("subss xmm7, xmm0");
-  insn("andps xmm7, xmm1");
-  insn("andnps xmm1, xmm0");
-  insn("orps xmm7, xmm1");
+  insn("mov " + b + ", " + a);
+  insn("cvtsi2ss " + x + ", " + a);
+  insn("shl " + b + ", 30");
+  insn("not " + a);
+  insn("and " + b + ", 0x80000000");
+  insn("and " + a + ", 1");
+  insn("subss " + v + ", " + x);
+  insn("dec " + a);
+  insn("minss " + v + ", xmm7");
+  insn("movd " + x + ", " + a);
+  insn("subss xmm7, " + v);
+  insn("andps xmm7, " + x);
+  insn("andnps " + x + ", " + v);
+  insn("orps xmm7, " + x);
   if (sine)
-    insn("xor edx, dword ptr [esp]");
-  insn("movd ecx, xmm7");
+    insn("xor " + b + ", dword ptr [esp]");
+  insn("movd " + a + ", xmm7");
   insn("mulss xmm7, xmm7");
-  insn("or edx, ecx");
-  insn("movss xmm1, xmm7");
+  insn("or " + b + ", " + a);
+  insn("movss " + x + ", xmm7");
   insn("mulss xmm7, " + bitsConst(0xBB996966));
   insn("addss xmm7, " + bitsConst(0x3DA335E3));
-  insn("mulss xmm7, xmm1");
-  insn("movd xmm0, edx");
+  insn("mulss xmm7, " + x);
+  insn("movd " + v + ", " + b);
   insn("addss xmm7, " + bitsConst(0xBF255DE7));
-  insn("mulss xmm7, xmm1");
+  insn("mulss xmm7, " + x);
   insn("addss xmm7, " + halfPi);
-  insn("mulss xmm0, xmm7");
+  insn("mulss " + v + ", xmm7");
   insn("add esp, 4");
+}
+
+// The memory form: xmm0 holds the value, xmm1, xmm7, ecx and edx are free
+// between operations here.
+void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst) {
+  x86LoadXmmScalar("xmm0", a, true);
+  sseSinCosApprox("xmm0", "ecx", "edx", "xmm1", op == AST_OP_SIN);
   x86StoreXmm0Scalar(dst, true);
 }
 
@@ -272,107 +282,131 @@ void absMask(const std::string& xmm, bool single) {
   insn(single ? "psrld " + xmm + ", 1" : "psrlq " + xmm + ", 1");
 }
 
+// -1.0 in the low lane, the other lanes 0.
 void minusOne(const std::string& xmm, bool single) {
-  insn(single ? "mov eax, 0xBF800000" : "mov eax, 0xBFF00000");
-  insn("movd " + xmm + ", eax");
-  if (!single)
-    insn("psllq " + xmm + ", 32");
+  insn(std::string(single ? "movss " : "movsd ") + xmm + ", " + (single ? "dword ptr [" : "qword ptr [") +
+       x86FloatConstText(-1.0, single ? DT_SINGLE : DT_DOUBLE) + "]");
 }
 
-// x in xmm0 onto the x87 stack through [esp], rounded there to an integral
+// x in v onto the x87 stack through [esp], rounded there to an integral
 // value in the current (nearest) mode and stored back at [esp]. frndint
 // keeps values beyond the 64-bit integer range, which are integral anyway.
-void roundAtEsp(bool single) {
+void roundAtEsp(const std::string& v, bool single) {
   const char* w = single ? "dword ptr [esp]" : "qword ptr [esp]";
-  insn(std::string(single ? "movss " : "movsd ") + w + ", xmm0");
+  insn(std::string(single ? "movss " : "movsd ") + w + ", " + v);
   insn(std::string("fld ") + w);
   insn("frndint");
   insn(std::string("fstp ") + w);
 }
 
-// xmm0 = x truncated toward zero, from r (nearest) at [esp] and 0.0 at
-// [esp+8]: r moves one step toward zero where it lies beyond x.
-void truncateXmm0(bool single) {
+// x truncated toward zero, from r (nearest) at [esp] and 0.0 at [esp+8]:
+// r moves one step toward zero where it lies beyond x. The truncation
+// lands in v, or with keepHigh in xmm7, v's upper half left as it was.
+void truncate(const std::string& v, const std::string& scratch, bool single, bool keepHigh) {
   std::string p = sfx(single);
   const char* w = single ? "dword ptr [esp]" : "qword ptr [esp]";
   const char* zero = single ? "dword ptr [esp+8]" : "qword ptr [esp+8]";
   insn("xorp" + p + " xmm7, xmm7");
   insn("movs" + p + " " + zero + ", xmm7");
-  roundAtEsp(single);
-  insn("cmpnles" + p + " xmm7, xmm0");
-  signMask("xmm1", single);
-  insn("andp" + p + " xmm7, xmm1");
-  insn("subs" + p + " xmm0, " + w);
-  insn("xorp" + p + " xmm0, xmm7");
-  minusOne("xmm2", single);
-  insn("xorp" + p + " xmm7, xmm2");
-  insn("cmplts" + p + " xmm0, " + zero);
-  insn("andp" + p + " xmm0, xmm7");
-  insn("adds" + p + " xmm0, " + w);
+  roundAtEsp(v, single);
+  insn("cmpnles" + p + " xmm7, " + v);
+  signMask(scratch, single);
+  insn("andp" + p + " xmm7, " + scratch);
+  insn("subs" + p + " " + v + ", " + w);
+  insn("xorp" + p + " " + v + ", xmm7");
+  minusOne(scratch, single);
+  insn("xorp" + p + " xmm7, " + scratch);
+  insn("cmplts" + p + " " + v + ", " + zero);
+  if (keepHigh) {
+    insn("andp" + p + " xmm7, " + v);
+    insn("adds" + p + " xmm7, " + w);
+  } else {
+    insn("andp" + p + " " + v + ", xmm7");
+    insn("adds" + p + " " + v + ", " + w);
+  }
 }
 
 }  // namespace
 
+// The scalar operations on a value in an xmm register, in place; xmm7 and
+// the scratch register given are overwritten.
+void sseNegFloat(const std::string& v, bool single) {
+  signMask("xmm7", single);
+  insn(std::string("xorp") + sfx(single) + " " + v + ", xmm7");
+}
+
+void sseAbsFloat(const std::string& v, bool single) {
+  absMask("xmm7", single);
+  insn(std::string("andp") + sfx(single) + " " + v + ", xmm7");
+}
+
+// All ones for a non-zero x picks -1.0's bits, and x with every bit but its
+// sign set turns them into +-1.0; zero stays +0.0.
+void sseSgnFloat(const std::string& v, const std::string& scratch, bool single) {
+  std::string p = sfx(single);
+  insn("xorp" + p + " xmm7, xmm7");
+  insn("cmpneqs" + p + " xmm7, " + v);
+  absMask(scratch, single);
+  insn("orp" + p + " " + v + ", " + scratch);
+  minusOne(scratch, single);
+  insn("andp" + p + " xmm7, " + scratch);
+  insn("andp" + p + " " + v + ", xmm7");
+}
+
+// r - 1 where r, x rounded to nearest, lies above x.
+void sseFloor(const std::string& v, const std::string& scratch, bool single) {
+  std::string p = sfx(single);
+  const char* w = single ? "dword ptr [esp]" : "qword ptr [esp]";
+  insn("sub esp, 8");
+  insn("movap" + p + " xmm7, " + v);
+  roundAtEsp(v, single);
+  insn("xorp" + p + " " + v + ", " + v);
+  insn("subs" + p + " xmm7, " + w);
+  insn("cmpnles" + p + " " + v + ", xmm7");
+  minusOne(scratch, single);
+  insn("andp" + p + " " + v + ", " + scratch);
+  insn("adds" + p + " " + v + ", " + w);
+  insn("add esp, 8");
+}
+
+void sseFix(const std::string& v, const std::string& scratch, bool single) {
+  std::string frame = std::to_string(single ? 12 : 16);
+  insn("sub esp, " + frame);
+  truncate(v, scratch, single, false);
+  insn("add esp, " + frame);
+}
+
+// x - FIX(x), +0 for an integral x: x waits in the upper half of its own
+// register while the truncation is made.
+void sseFrac(const std::string& v, const std::string& scratch, bool single) {
+  std::string frame = std::to_string(single ? 12 : 16);
+  insn(single ? "movlhps " + v + ", " + v : "shufpd " + v + ", " + v + ", 0");
+  insn("sub esp, " + frame);
+  truncate(v, scratch, single, true);
+  insn("add esp, " + frame);
+  insn(single ? "movhlps " + v + ", " + v : "shufpd " + v + ", " + v + ", 1");
+  insn(std::string("subs") + sfx(single) + " " + v + ", xmm7");
+}
+
 bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst) {
   bool single = isSingle(a->dtype);
-  std::string p = sfx(single);
   switch (op) {
     case AST_OP_NEG:
     case AST_OP_ABS:
-      x86LoadXmmScalar("xmm0", a, single);
-      if (op == AST_OP_NEG) {
-        signMask("xmm7", single);
-        insn("xorp" + p + " xmm0, xmm7");
-      } else {
-        absMask("xmm7", single);
-        insn("andp" + p + " xmm0, xmm7");
-      }
-      break;
     case AST_OP_SGN:
-      // All ones for a non-zero x picks -1.0's bits, and x with every bit
-      // but its sign set turns them into +-1.0; zero stays +0.0.
-      x86LoadXmmScalar("xmm0", a, single);
-      insn("xorp" + p + " xmm7, xmm7");
-      insn("cmpneqs" + p + " xmm7, xmm0");
-      absMask("xmm1", single);
-      insn("orp" + p + " xmm0, xmm1");
-      minusOne("xmm2", single);
-      insn("andp" + p + " xmm7, xmm2");
-      insn("andp" + p + " xmm0, xmm7");
-      break;
-    case AST_OP_FLOOR: {
-      // r - 1 where r, x rounded to nearest, lies above x.
-      const char* w = single ? "dword ptr [esp]" : "qword ptr [esp]";
-      x86LoadXmmScalar("xmm0", a, single);
-      insn("sub esp, 8");
-      insn("movap" + p + " xmm7, xmm0");
-      roundAtEsp(single);
-      insn("xorp" + p + " xmm0, xmm0");
-      insn("subs" + p + " xmm7, " + w);
-      insn("cmpnles" + p + " xmm0, xmm7");
-      minusOne("xmm1", single);
-      insn("andp" + p + " xmm0, xmm1");
-      insn("adds" + p + " xmm0, " + w);
-      insn("add esp, 8");
-      break;
-    }
+    case AST_OP_FLOOR:
     case AST_OP_FIX:
-    case AST_OP_FRAC: {
-      std::string frame = std::to_string(single ? 12 : 16);
-      x86LoadXmmScalar("xmm0", a, single);
-      if (op == AST_OP_FRAC)
-        insn("movap" + p + " xmm3, xmm0");
-      insn("sub esp, " + frame);
-      truncateXmm0(single);
-      insn("add esp, " + frame);
-      if (op == AST_OP_FRAC) {
-        insn("subs" + p + " xmm3, xmm0");
-        insn("movap" + p + " xmm0, xmm3");
-      }
-      break;
-    }
-    default:
-      return false;
+    case AST_OP_FRAC: break;
+    default: return false;
+  }
+  x86LoadXmmScalar("xmm0", a, single);
+  switch (op) {
+    case AST_OP_NEG: sseNegFloat("xmm0", single); break;
+    case AST_OP_ABS: sseAbsFloat("xmm0", single); break;
+    case AST_OP_SGN: sseSgnFloat("xmm0", "xmm1", single); break;
+    case AST_OP_FLOOR: sseFloor("xmm0", "xmm1", single); break;
+    case AST_OP_FIX: sseFix("xmm0", "xmm1", single); break;
+    default: sseFrac("xmm0", "xmm1", single); break;
   }
   x86StoreXmm0Scalar(dst, single);
   return true;
@@ -435,4 +469,638 @@ bool x86SseConvert(IrVreg* dst, IrVreg* src) {
     return true;
   }
   return false;
+}
+
+// ---- values in xmm registers ---------------------------------------------------------
+//
+// The flush keeps scalar float values in the seven registers of class 1,
+// xmm0-xmm6, within a block. A result takes over an operand's register
+// when the operand dies with the operation, the class spills the value used
+// furthest away when all seven are taken, and every live value goes to its
+// frame slot before a call, a jump, a label and a memory form that uses the
+// xmm registers itself (x86_tac.cpp). A float call result stays on the x87
+// stack (sseForm 0) until its first use moves it into its register; only
+// one value is ever in that form, as every call spills the one before.
+
+namespace {
+
+constexpr int64_t kDead = 0x7FFFFFFF;
+
+RegClass* xmmClass() { return tacRegClass(1); }
+
+bool isScalarFloat(const IrVreg* v) { return v != nullptr && isFloat(v->dtype) && v->vectorWidth == 0; }
+
+bool inXmm(const IrVreg* v) { return isScalarFloat(v) && v->kind == IR_VREGTYPE_REG && v->regNum != -1; }
+
+bool onX87(const IrVreg* v) { return inXmm(v) && v->sseForm == 0; }
+
+bool dies(IrVreg* v) { return tacGetDistance(v) == kDead; }
+
+std::string xmmName(int64_t r) { return "xmm" + std::to_string(r); }
+
+std::string name(const IrVreg* v) { return xmmName(v->regNum); }
+
+std::string moveFor(bool single) { return single ? "movss " : "movsd "; }
+
+const char* espWord(bool single) { return single ? "dword ptr [esp]" : "qword ptr [esp]"; }
+
+std::string slotText(const IrVreg* v) {
+  return std::string(isSingle(v->dtype) ? "dword ptr " : "qword ptr ") + "[ebp" + x86TempSlot(x86RegSlot(v)) +
+         "]";
+}
+
+void pinXmm(int64_t r) { xmmClass()->pinned |= uint64_t{1} << r; }
+
+// A register for v without a value yet.
+int64_t newXmm(IrVreg* v) {
+  RegClass* c = xmmClass();
+  int64_t r = c->ops.allocate(c, v, nullptr, 8);
+  v->regNum = r;
+  v->sseForm = 1;
+  pinXmm(r);
+  return r;
+}
+
+// Scratch registers beside xmm7, for one operation.
+std::vector<IrVreg*> scratches;
+
+std::string scratchXmm() {
+  IrVreg* v = irSharedAllocVreg(DT_DOUBLE, nullptr);
+  v->kind = IR_VREGTYPE_REG;
+  v->regNum = -1;
+  v->lastUse = -1;
+  v->vectorWidth = 0;
+  scratches.push_back(v);
+  return xmmName(newXmm(v));
+}
+
+void releaseScratches() {
+  RegClass* c = xmmClass();
+  for (IrVreg* v : scratches)
+    c->ops.free(c, v->regNum);
+  scratches.clear();
+}
+
+// A call result from the x87 stack into its register.
+void fromX87(IrVreg* v) {
+  if (v == nullptr || !onX87(v))
+    return;
+  bool single = isSingle(v->dtype);
+  const char* n = single ? "4" : "8";
+  insn(std::string("sub esp, ") + n);
+  insn(std::string("fstp ") + espWord(single));
+  insn(moveFor(single) + name(v) + ", " + espWord(single));
+  insn(std::string("add esp, ") + n);
+  v->sseForm = 1;
+}
+
+// A float operand held in a register or read where it is; a signed 4-byte
+// integer operand is converted where it is used.
+bool usable(const IrVreg* v) {
+  if (isScalarFloat(v))
+    return tacFloatOperand(v);
+  return v != nullptr && v->vectorWidth == 0 && tacWordOperand(v) && tacIsSignedWord(v) &&
+         v->kind != IR_VREGTYPE_OFS;
+}
+
+// The single-precision test of the memory forms: a float of one precision
+// with an integer or another of its kind.
+bool singleOrInt(const IrVreg* v) { return !isFloat(v->dtype) || isSingle(v->dtype); }
+
+bool bothSingle(const IrVreg* a, const IrVreg* b) {
+  return singleOrInt(a) && singleOrInt(b) && (isSingle(a->dtype) || isSingle(b->dtype));
+}
+
+std::string where(IrVreg* v) { return inXmm(v) ? name(v) : tacFloatMem(v); }
+
+// v as the source of an instruction of the precision given: its register
+// or memory, else converted into xmm7.
+std::string sourceAt(IrVreg* v, bool single) {
+  if (!isScalarFloat(v)) {
+    sseLoadFloatFromInt32("xmm7", tacWordSource(v), single);
+    return "xmm7";
+  }
+  std::string t = where(v);
+  if (isSingle(v->dtype) == single)
+    return t;
+  insn(std::string(single ? "cvtsd2ss" : "cvtss2sd") + " xmm7, " + t);
+  return "xmm7";
+}
+
+// The value of v into register x, in the precision given.
+void loadInto(const std::string& x, IrVreg* v, bool single) {
+  if (!isScalarFloat(v)) {
+    sseLoadFloatFromInt32(x, tacWordSource(v), single);
+    return;
+  }
+  std::string t = where(v);
+  if (isSingle(v->dtype) != single)
+    insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + x + ", " + t);
+  else if (inXmm(v))
+    sseMovFloat(x, t);
+  else
+    insn(moveFor(single) + x + ", " + t);
+}
+
+// The register of a result computed in place from the value of `from`:
+// the operand's own register when it dies here and holds the precision
+// asked for (or any precision when nothing is loaded), else a register of
+// its own loaded with the value.
+int64_t resultXmm(IrVreg* r, IrVreg* from, bool single, bool load = true) {
+  RegClass* c = xmmClass();
+  if (r == from && inXmm(r)) {
+    if (load && isSingle(r->dtype) != single)
+      insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + name(r) + ", " + name(r));
+    return r->regNum;
+  }
+  if (inXmm(r))
+    sseDropValue(r);
+  if (from != nullptr && inXmm(from) && dies(from) && (!load || isSingle(from->dtype) == single)) {
+    int64_t reg = from->regNum;
+    c->ops.setOwner(c, reg, r, nullptr);
+    from->regNum = -1;
+    r->regNum = reg;
+    r->sseForm = 1;
+    pinXmm(reg);
+    return reg;
+  }
+  int64_t reg = newXmm(r);
+  if (load && from != nullptr)
+    loadInto(xmmName(reg), from, single);
+  return reg;
+}
+
+// A result computed in one precision into a register of the other.
+void toOwnPrecision(IrVreg* r, bool single) {
+  if (isSingle(r->dtype) != single)
+    insn(std::string(single ? "cvtss2sd " : "cvtsd2ss ") + name(r) + ", " + name(r));
+}
+
+bool floatResult(const IrVreg* r) { return isScalarFloat(r) && r->kind == IR_VREGTYPE_REG; }
+
+// A float operand onto the x87 stack, through [esp] (which the caller has
+// reserved) from a register.
+void toX87(IrVreg* v) {
+  bool single = isSingle(v->dtype);
+  if (inXmm(v)) {
+    insn(moveFor(single) + espWord(single) + ", " + name(v));
+    insn(std::string("fld ") + espWord(single));
+  } else {
+    insn("fld " + tacFloatMem(v));
+  }
+}
+
+// st(0) into r's register through [esp], popped.
+void x87ToResult(IrVreg* r) {
+  bool single = isSingle(r->dtype);
+  insn(std::string("fstp ") + espWord(single));
+  insn(moveFor(single) + name(r) + ", " + espWord(single));
+}
+
+// The x87 lines that replace st(0) by the function of it.
+bool x87Function(int32_t op) {
+  switch (op) {
+    case AST_OP_SIN: insn("fsin"); return true;
+    case AST_OP_COS: insn("fcos"); return true;
+    case AST_OP_TAN: insn("fptan"); insn("fstp st(0)"); return true;
+    case AST_OP_ATAN: insn("fld1"); insn("fpatan"); return true;
+    case AST_OP_LOG: insn("fldln2"); insn("fxch st(1)"); insn("fyl2x"); return true;
+    case AST_OP_EXP:
+      insn("fldl2e");
+      insn("fmulp st(1), st");
+      insn("fld st(0)");
+      insn("frndint");
+      insn("fxch st(1)");
+      insn("fsub st, st(1)");
+      insn("f2xm1");
+      insn("fld1");
+      insn("faddp st(1), st");
+      insn("fscale");
+      insn("fstp st(1)");
+      return true;
+    case AST_OP_ASIN:
+    case AST_OP_ACOS:
+      insn("fld st(0)");
+      insn("fmul st, st(0)");
+      insn("fld1");
+      insn("fsub st, st(1)");
+      insn("fstp st(1)");
+      insn("fsqrt");
+      if (op == AST_OP_ACOS)
+        insn("fxch st(1)");
+      insn("fpatan");
+      return true;
+    default: return false;
+  }
+}
+
+bool isX87Function(int32_t op) {
+  switch (op) {
+    case AST_OP_SIN:
+    case AST_OP_COS:
+    case AST_OP_TAN:
+    case AST_OP_ATAN:
+    case AST_OP_LOG:
+    case AST_OP_EXP:
+    case AST_OP_ASIN:
+    case AST_OP_ACOS: return true;
+    default: return false;
+  }
+}
+
+const char* condition(int32_t op) {
+  switch (op) {
+    case AST_OP_GT: return "a";
+    case AST_OP_LT: return "b";
+    case AST_OP_NE: return "ne";
+    case AST_OP_GE: return "ae";
+    case AST_OP_LE: return "be";
+    default: return "e";
+  }
+}
+
+}  // namespace
+
+// ---- the operations on registers, by the handlers they stand for ---------------------
+
+void sseMovFloat(const std::string& dst, const std::string& src) {
+  if (dst != src)
+    insn("movaps " + dst + ", " + src);
+}
+
+// dst op= src in the precision given; src is a register or memory of that
+// precision.
+namespace {
+
+void sseArithFloat(const char* stem, const std::string& dst, const std::string& src, bool single) {
+  insn(std::string(stem) + "s" + sfx(single) + " " + dst + ", " + src);
+}
+
+}  // namespace
+
+void sseAddFloat(const std::string& dst, const std::string& src, bool single) {
+  sseArithFloat("add", dst, src, single);
+}
+
+void sseSubFloat(const std::string& dst, const std::string& src, bool single) {
+  sseArithFloat("sub", dst, src, single);
+}
+
+void sseMulFloat(const std::string& dst, const std::string& src, bool single) {
+  sseArithFloat("mul", dst, src, single);
+}
+
+void sseDivFloat(const std::string& dst, const std::string& src, bool single) {
+  sseArithFloat("div", dst, src, single);
+}
+
+void sseSqrt(const std::string& v, bool single) { insn(std::string("sqrts") + sfx(single) + " " + v + ", " + v); }
+
+void sseRsqrt(const std::string& v) { insn("rsqrtss " + v + ", " + v); }
+
+void sseRcp(const std::string& v) { insn("rcpss " + v + ", " + v); }
+
+// comiss/comisd set ZF, PF and CF for unordered operands and no parity test
+// follows: with a NaN, <, = and <= hold and >, <> and >= do not.
+void sseCompare(const std::string& left, const std::string& right, bool single) {
+  insn(std::string(single ? "comiss " : "comisd ") + left + ", " + right);
+}
+
+void sseLoadFloatFromInt32(const std::string& dst, const std::string& src, bool single) {
+  insn(std::string("cvtsi2s") + sfx(single) + " " + dst + ", " + src);
+}
+
+void sseLoadInt32FromFloat(const std::string& dst, const std::string& src, bool single) {
+  insn(std::string("cvts") + sfx(single) + "2si " + dst + ", " + src);
+}
+
+void sseStoreFloatFromFloat(const std::string& dst, const std::string& src, bool single) {
+  insn(moveFor(single) + dst + ", " + src);
+}
+
+void ssePushFloat(const std::string& src, bool single) {
+  insn(single ? "sub esp, 4" : "sub esp, 8");
+  insn(moveFor(single) + espWord(single) + ", " + src);
+}
+
+// ---- the flush's callbacks -----------------------------------------------------------
+
+void sseSpillValue(IrVreg* v) {
+  if (!inXmm(v))
+    return;
+  if (onX87(v))
+    insn("fstp " + slotText(v));
+  else
+    insn(moveFor(isSingle(v->dtype)) + slotText(v) + ", " + name(v));
+  x86MarkSlotted(v);
+  RegClass* c = xmmClass();
+  c->ops.free(c, v->regNum);
+  v->regNum = -1;
+  v->sseForm = 1;
+}
+
+void sseDropValue(IrVreg* v) {
+  if (!inXmm(v))
+    return;
+  if (onX87(v))
+    insn("fstp st(0)");
+  RegClass* c = xmmClass();
+  c->ops.free(c, v->regNum);
+  v->regNum = -1;
+  v->sseForm = 1;
+}
+
+void sseSpillAll() {
+  RegClass* c = xmmClass();
+  for (int64_t r = 0; r < c->count; r++) {
+    IrVreg* owner = c->owner[r];
+    if (owner == nullptr)
+      continue;
+    if (tacGetDistance(owner) != kDead)
+      sseSpillValue(owner);
+    else
+      sseDropValue(owner);
+  }
+}
+
+void sseLoadVr(int64_t reg, IrVreg* v) {
+  if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v))
+    insn(moveFor(isSingle(v->dtype)) + xmmName(reg) + ", " + slotText(v));
+  v->regNum = reg;
+  v->sseForm = 1;
+}
+
+void sseCallResult(IrVreg* result) {
+  RegClass* c = xmmClass();
+  result->regNum = c->ops.allocate(c, result, nullptr, 8);
+  result->sseForm = 0;
+}
+
+// ---- the register forms ---------------------------------------------------------------
+
+namespace {
+
+bool flushCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
+  if ((!isScalarFloat(a) && !isScalarFloat(b)) || !usable(a) || !usable(b))
+    return false;
+  if (label == nullptr && (r == nullptr || r->kind != IR_VREGTYPE_REG || !tacIsSignedWord(r)))
+    return false;
+  fromX87(a);
+  fromX87(b);
+  bool single = bothSingle(a, b);
+  int64_t d = label == nullptr ? tacWordResultReg(r, 1) : -1;
+  std::string left;
+  if (inXmm(a) && isSingle(a->dtype) == single) {
+    left = name(a);
+  } else {
+    left = scratchXmm();
+    loadInto(left, a, single);
+  }
+  std::string right = b == a ? left : sourceAt(b, single);
+  sseCompare(left, right, single);
+  releaseScratches();
+  const char* cc = condition(op);
+  if (label != nullptr) {
+    tacSpillLive();
+    // A branch node, so that the peephole sees it.
+    iqBranch(x86CondIndex(cc), label);
+    return true;
+  }
+  std::string dword = tacRegName(d, false);
+  if (cfgGetOption(CFG_OPT_CPU) < 1) {
+    // The 386 form: no set-byte instruction.
+    std::string done = x86NewLabel();
+    insn("mov " + dword + ", -1");
+    insn(std::string("j") + cc + " " + done);
+    insn("xor " + dword + ", " + dword);
+    x86WriteLabel(done);
+  } else {
+    insn(std::string("set") + cc + " " + tacRegName(d, true));
+    insn("movzx " + dword + ", " + tacRegName(d, true));
+    insn("neg " + dword);
+  }
+  x86SetLastResult(r);
+  return true;
+}
+
+// ATAN2 on the x87 through an 8-byte slot; POW by the C library's pow,
+// which gives the sign of a negative base to odd integral exponents, with
+// the arguments stored from their registers and the result arriving on the
+// x87 stack like any call's.
+bool flushPowAtan2(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r) {
+  if (!floatResult(r) || !isScalarFloat(a) || !isScalarFloat(b) || !usable(a) || !usable(b))
+    return false;
+  fromX87(a);
+  fromX87(b);
+  if (op == AST_OP_ATAN2) {
+    insn("sub esp, 8");
+    toX87(a);
+    toX87(b);
+    insn("fpatan");
+    resultXmm(r, dies(a) ? a : b, false, false);
+    x87ToResult(r);
+    insn("add esp, 8");
+    return true;
+  }
+  insn("sub esp, 16");
+  const char* at[2] = {"qword ptr [esp]", "qword ptr [esp+8]"};
+  IrVreg* args[2] = {a, b};
+  for (int k = 0; k < 2; k++) {
+    IrVreg* v = args[k];
+    if (inXmm(v) && !isSingle(v->dtype)) {
+      insn(std::string("movsd ") + at[k] + ", " + name(v));
+      continue;
+    }
+    loadInto("xmm7", v, false);
+    insn(std::string("movsd ") + at[k] + ", xmm7");
+  }
+  for (IrVreg* v : args)
+    if (dies(v))
+      sseDropValue(v);
+  tacSaveForCall();
+  insn("call " + x86CName("pow"));
+  insn("add esp, 16");
+  sseCallResult(r);
+  return true;
+}
+
+}  // namespace
+
+bool sseFlushBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
+  if (op >= AST_OP_EQ && op <= AST_OP_LE)
+    return flushCompare(op, a, b, r, label);
+  if (label != nullptr)
+    return false;
+  if (op == AST_OP_POW || op == AST_OP_ATAN2)
+    return flushPowAtan2(op, a, b, r);
+  void (*form)(const std::string&, const std::string&, bool) = nullptr;
+  switch (op) {
+    case AST_OP_ADD: form = sseAddFloat; break;
+    case AST_OP_SUB: form = sseSubFloat; break;
+    case AST_OP_MUL: form = sseMulFloat; break;
+    case AST_OP_DIV: form = sseDivFloat; break;
+    default: return false;
+  }
+  if (!floatResult(r) || !usable(a) || !usable(b))
+    return false;
+  fromX87(a);
+  fromX87(b);
+  bool single = bothSingle(a, b) && isSingle(r->dtype);
+  // A dying register on the right of a commutative operation trades places
+  // with the left one, so that the result can take it over.
+  auto givesRegister = [&](IrVreg* v) { return v != r && inXmm(v) && dies(v) && isSingle(v->dtype) == single; };
+  if ((op == AST_OP_ADD || op == AST_OP_MUL) && a != b && !givesRegister(a) && givesRegister(b))
+    std::swap(a, b);
+  std::string right = b == a || b == r ? std::string() : sourceAt(b, single);
+  std::string dst = xmmName(resultXmm(r, a, single));
+  form(dst, right.empty() ? dst : right, single);
+  toOwnPrecision(r, single);
+  return true;
+}
+
+bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
+  if (op == AST_OP_CONVFD2FS) {
+    // A single in a register was rounded when it was made.
+    return r == nullptr && inXmm(a) && isSingle(a->dtype);
+  }
+  if (!floatResult(r) || !isScalarFloat(a) || !tacFloatOperand(a))
+    return false;
+  bool single = isSingle(a->dtype);
+  if (x86SseFastSinCos(op, a)) {
+    fromX87(a);
+    std::string v = xmmName(resultXmm(r, a, true));
+    std::string ia = tacRegName(tacScratchReg(4), false);
+    std::string ib = tacRegName(tacScratchReg(4), false);
+    sseSinCosApprox(v, ia, ib, scratchXmm(), op == AST_OP_SIN);
+    releaseScratches();
+    toOwnPrecision(r, true);
+    return true;
+  }
+  if (isX87Function(op)) {
+    // A call result that dies here is taken where it arrived.
+    bool arrived = onX87(a) && dies(a);
+    fromX87(arrived ? nullptr : a);
+    insn("sub esp, 8");
+    if (arrived)
+      a->sseForm = 1;
+    else
+      toX87(a);
+    x87Function(op);
+    resultXmm(r, a, single, false);
+    x87ToResult(r);
+    insn("add esp, 8");
+    return true;
+  }
+  switch (op) {
+    case AST_OP_SQRT: single = single && isSingle(r->dtype); break;
+    case AST_OP_RSQRT:
+    case AST_OP_RCP:
+      if (!single)
+        return false;
+      break;
+    case AST_OP_NEG:
+    case AST_OP_ABS:
+    case AST_OP_SGN:
+    case AST_OP_FLOOR:
+    case AST_OP_FIX:
+    case AST_OP_FRAC: break;
+    default: return false;
+  }
+  fromX87(a);
+  std::string v = xmmName(resultXmm(r, a, single));
+  switch (op) {
+    case AST_OP_SQRT: sseSqrt(v, single); break;
+    case AST_OP_RSQRT: sseRsqrt(v); break;
+    case AST_OP_RCP: sseRcp(v); break;
+    case AST_OP_NEG: sseNegFloat(v, single); break;
+    case AST_OP_ABS: sseAbsFloat(v, single); break;
+    case AST_OP_SGN: sseSgnFloat(v, scratchXmm(), single); break;
+    case AST_OP_FLOOR: sseFloor(v, scratchXmm(), single); break;
+    case AST_OP_FIX: sseFix(v, scratchXmm(), single); break;
+    default: sseFrac(v, scratchXmm(), single); break;
+  }
+  releaseScratches();
+  toOwnPrecision(r, single);
+  return true;
+}
+
+bool sseFlushMove(IrVreg* dst, IrVreg* src, bool convert) {
+  if (dst == nullptr || src == nullptr || dst->vectorWidth != 0 || src->vectorWidth != 0)
+    return false;
+  if (isScalarFloat(dst) && dst->kind == IR_VREGTYPE_REG) {
+    if (!usable(src))
+      return false;
+    fromX87(src);
+    resultXmm(dst, src, isSingle(dst->dtype));
+    return true;
+  }
+  if (isScalarFloat(dst)) {
+    // Into memory: from a register, or through xmm7.
+    if (!isScalarFloat(src) || !usable(src) || !tacFloatOperand(dst) || dst->kind == IR_VREGTYPE_IMM)
+      return false;
+    bool single = isSingle(dst->dtype);
+    if (onX87(src) && dies(src)) {
+      insn("fstp " + tacFloatMem(dst));
+      sseDropValue(src);
+      return true;
+    }
+    fromX87(src);
+    std::string from = isSingle(src->dtype) == single && inXmm(src) ? name(src) : std::string();
+    if (from.empty()) {
+      loadInto("xmm7", src, single);
+      from = "xmm7";
+    }
+    sseStoreFloatFromFloat(tacFloatMem(dst), from, single);
+    return true;
+  }
+  // A signed 4-byte integer register from a float, rounded to nearest.
+  if (!convert || !isScalarFloat(src) || !usable(src) || dst->kind != IR_VREGTYPE_REG || !tacIsSignedWord(dst))
+    return false;
+  fromX87(src);
+  std::string from = where(src);
+  sseLoadInt32FromFloat(tacRegName(tacWordResultReg(dst, 4), false), from, isSingle(src->dtype));
+  return true;
+}
+
+bool sseFlushPush(IrVreg* v) {
+  if (!isScalarFloat(v) || !usable(v))
+    return false;
+  fromX87(v);
+  bool single = isSingle(v->dtype);
+  if (inXmm(v)) {
+    ssePushFloat(name(v), single);
+    return true;
+  }
+  insn(moveFor(single) + std::string("xmm7, ") + tacFloatMem(v));
+  ssePushFloat("xmm7", single);
+  return true;
+}
+
+bool sseFlushLoadRes(IrVreg* v) {
+  if (!isScalarFloat(v) || !usable(v))
+    return false;
+  // The result stays on the x87 stack: a call result below it would be
+  // taken from the wrong place.
+  RegClass* c = xmmClass();
+  for (int64_t r = 0; r < c->count; r++)
+    if (c->owner[r] != nullptr && c->owner[r] != v)
+      fromX87(c->owner[r]);
+  if (onX87(v) && !dies(v))
+    fromX87(v);
+  if (onX87(v)) {
+    // Already where the caller expects it.
+    c->ops.free(c, v->regNum);
+    v->regNum = -1;
+    v->sseForm = 1;
+    return true;
+  }
+  bool single = isSingle(v->dtype);
+  if (inXmm(v)) {
+    insn(single ? "sub esp, 4" : "sub esp, 8");
+    toX87(v);
+    insn(single ? "add esp, 4" : "add esp, 8");
+    return true;
+  }
+  toX87(v);
+  return true;
 }

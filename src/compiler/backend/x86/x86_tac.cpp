@@ -324,6 +324,10 @@ void floatToTop(IrVreg* v) {
 // Pops a value without storing it. fstp st(i) leaves the old top in
 // position i-1 and moves the values between up by one.
 void dropFloat(IrVreg* v) {
+  if (!x87Mode()) {
+    sseDropValue(v);
+    return;
+  }
   RegClass* c = floatClass();
   int64_t r = v->regNum;
   int64_t p = c->stackPos[r];
@@ -344,6 +348,10 @@ void dropFloat(IrVreg* v) {
 
 // Stores a value into its slot and pops it.
 void spillFloat(IrVreg* v) {
+  if (!x87Mode()) {
+    sseSpillValue(v);
+    return;
+  }
   floatToTop(v);
   iqStore(iqCloneSlot(v), iqCloneOperand(v), IQ_VARIANT_POP);
   x86MarkSlotted(v);
@@ -355,8 +363,12 @@ void spillFloat(IrVreg* v) {
 // Empties the stack: values used later go to their slots.
 void spillFloats() {
   RegClass* c = floatClass();
-  if (!x87Mode() || c == nullptr)
+  if (c == nullptr)
     return;
+  if (!x87Mode()) {
+    sseSpillAll();
+    return;
+  }
   for (;;) {
     int64_t top = c->ops.getFirst(c);
     if (top == -1)
@@ -964,12 +976,37 @@ void toSlot(IrVreg* v) {
   }
 }
 
+// In SSE mode the xmm values stay in their registers across a memory form
+// of integer values, which touches no xmm register and calls nothing.
+bool keepsXmm(const TacInstr& in) {
+  if (x87Mode())
+    return false;
+  switch (in.kind) {
+    case TAC_BOP:
+    case TAC_UOP:
+    case TAC_CONVERT:
+    case TAC_STORE:
+    case TAC_ADDR: break;
+    default: return false;
+  }
+  for (const IrVreg* v : {in.a, in.b, in.r}) {
+    if (v == nullptr)
+      continue;
+    DataType base = dtypeBase(v->dtype);
+    if (v->vectorWidth != 0 || (!isPtrType(v->dtype) && (symTypeInfo(v->dtype).dclass == DATACLASS_FLOAT ||
+                                                        base == DT_LONGINT || base == DT_ULONGINT)))
+      return false;
+  }
+  return true;
+}
+
 void prepareMemoryForm(const TacInstr& in) {
   toSlot(in.a);
   toSlot(in.b);
   toSlot(in.r);
   // The memory forms use the x87 stack themselves and call C functions.
-  spillFloats();
+  if (!keepsXmm(in))
+    spillFloats();
   RegClass* c = intClass();
   for (int64_t r : {kEax, kEcx, kEdx}) {
     IrVreg* data = nullptr;
@@ -1035,6 +1072,10 @@ void callForm(const TacInstr& in) {
     // The result stays where the call leaves it, in st(0).
     RegClass* c = floatClass();
     r->regNum = c->ops.allocate(c, r, nullptr, 8);
+    return;
+  }
+  if (!x87Mode() && isFloatResult(r) && x86CallReturnsFloat(in.sym)) {
+    sseCallResult(r);
     return;
   }
   if (r != nullptr && r->kind == IR_VREGTYPE_REG && isWide(r) && !x86CallReturnsFloat(in.sym)) {
@@ -1688,8 +1729,22 @@ bool floatForm(const TacInstr& in) {
   }
 }
 
+// The SSE register forms (x86_sse.cpp).
+bool sseForm(const TacInstr& in) {
+  switch (in.kind) {
+    case TAC_BOP: return sseFlushBop(in.op, in.a, in.b, in.r, in.sym);
+    case TAC_UOP: return sseFlushUop(in.op, in.a, in.r);
+    case TAC_CONVERT: return sseFlushMove(in.a, in.b, true);
+    case TAC_STORE: return sseFlushMove(in.a, in.b, false);
+    case TAC_LOADRES: return sseFlushLoadRes(in.a);
+    case TAC_STACK: return in.op == AST_OP_PUSH && sseFlushPush(in.a);
+    case TAC_PUSHARG: return in.n == 0 && in.b == nullptr && sseFlushPush(in.a);
+    default: return false;
+  }
+}
+
 bool registerForm(const TacInstr& in) {
-  if (x87Mode() && floatForm(in))
+  if (x87Mode() ? floatForm(in) : sseForm(in))
     return true;
   if (wideForm(in))
     return true;
@@ -1812,6 +1867,10 @@ void tacLoadVr(int64_t r, IrVreg* v, bool highPart) {
     iqLoad(iqCloneOperand(v), slot);
     return;
   }
+  if (isFloatValue(v)) {
+    sseLoadVr(r, v);
+    return;
+  }
   if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v)) {
     IqOperand* slot = iqCloneSlot(v);
     slot->dtype = DT_ULONG;
@@ -1847,6 +1906,38 @@ void tacXchgTos(int64_t r) {
     return;
   iqSwapFloatTop(iqRegOperand(c->stackPos[r], c->owner[r] != nullptr ? c->owner[r]->dtype : Dtype{DT_DOUBLE}));
 }
+
+// ---- services of the SSE register forms ---------------------------------------------
+
+bool tacFloatOperand(const IrVreg* v) { return floatOperand(v); }
+
+bool tacWordOperand(const IrVreg* v) { return wordOperand(v); }
+
+bool tacIsSignedWord(const IrVreg* v) { return isWord(v) && isSignedWord(v); }
+
+std::string tacFloatMem(IrVreg* v) {
+  ensureIndex(v);
+  return floatMem(v);
+}
+
+std::string tacWordSource(IrVreg* v) {
+  ensureIndex(v);
+  if (v->kind == IR_VREGTYPE_REG)
+    return kRegNames[ensureReg(v)];
+  if (v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
+    return kRegNames[valueReg(v)];
+  return text(v);
+}
+
+int64_t tacWordResultReg(IrVreg* result, int64_t size) { return resultReg(result, size); }
+
+int64_t tacScratchReg(int64_t size) { return scratchReg(size); }
+
+const char* tacRegName(int64_t reg, bool byte) { return byte ? kByteNames[reg] : kRegNames[reg]; }
+
+void tacSpillLive() { spillAll(); }
+
+void tacSaveForCall() { saveForCall(); }
 
 // ---- module and procedure ---------------------------------------------------------
 
