@@ -38,7 +38,6 @@ constexpr int64_t kDead = 0x7FFFFFFF;
 constexpr int64_t kEax = 5, kEbx = 4, kEcx = 3, kEsi = 2, kEdi = 1, kEdx = 0;
 const char* const kRegNames[6] = {"edx", "edi", "esi", "ecx", "ebx", "eax"};
 const char* const kByteNames[6] = {"dl", "", "", "cl", "bl", "al"};
-const char* const kWordNames[6] = {"dx", "di", "si", "cx", "bx", "ax"};
 
 enum TacKind {
   TAC_BOP, TAC_UOP, TAC_CONVERT, TAC_STORE, TAC_SPILL, TAC_LOAD, TAC_LOADRES, TAC_STACK, TAC_ADDR,
