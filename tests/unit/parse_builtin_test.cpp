@@ -203,7 +203,9 @@ TEST_F(BuiltinTest, ConversionErrors) {
       {"dim x as double\nprint cint<12>(x)\n", ZQ, "t.bas(2) error 310: Invalid size, before '>' in 'print cint<12>(x)'\n"},
       {"dim x as double\nprint cint<16(x)\n", ZQ, "t.bas(2) error 309: Expected '>', before '(' in 'print cint<16(x)'\n"},
       {"print clng()\n", ZQ, "t.bas(1) error 9: Expected expression, found ')' in 'print clng()'\n"},
-      {"dim s as string\nprint cdbl(s)\n", ZQ, "t.bas(2) error 20: Type mismatch, before ')' in 'print cdbl(s)'\n"},
+      {"dim s as string\nprint cdbl(s); cint(\"7\")\n", ZQ, ""},
+      {"type t\n  x as integer\nend type\ndim v as t\nprint cdbl(v)\n", ZQ,
+       "t.bas(5) error 20: Type mismatch, before ')' in 'print cdbl(v)'\n"},
       {"print type(1, 2)\n", ZQ, "t.bas(1) error 71: Incomplete type, found '(' in 'print type(1, 2)'\n"},
   };
   checkDiagnostics(cases, std::size(cases));

@@ -61,15 +61,25 @@ bool storeConvertsItself(Dtype d, Dtype v) {
 // buffer reached through DEREF counts as that character's type. Returns
 // -1 to go on, 0 to refuse; *call receives a runtime call that replaces the
 // whole assignment.
+// The runtime's text stores take a writable destination; refused before the
+// call is built, so that the caller still owns both operands.
+bool writesConst(const AstNode* dst) { return dtypeIsConstAt(dst->dtype, 0); }
+
 int charRules(AstNode* dst, AstNode* value, bool init, bool build, Dtype* dd, Dtype* vd, AstNode** call) {
   DataType pd = plainType(*dd), pv = plainType(*vd);
   if (pd == DT_WSTRING || pv == DT_WSTRING) {
     if (pd == DT_WSTRING && pv == DT_WSTRING) {
-      if (init && build) *call = rtlCallWstrAssign(dst, value, -1);
+      if (init && build) {
+        if (writesConst(dst)) return 0;
+        *call = rtlCallWstrAssign(dst, value, -1);
+      }
       return -1;
     }
     if (pd == DT_ZSTRING || pv == DT_ZSTRING) {
-      if (build) *call = rtlCallWstrAssign(dst, value, init ? -1 : 0);
+      if (build) {
+        if (writesConst(dst)) return 0;
+        *call = rtlCallWstrAssign(dst, value, init ? -1 : 0);
+      }
       return -1;
     }
     Dtype wchar = symWcharType();
@@ -84,7 +94,10 @@ int charRules(AstNode* dst, AstNode* value, bool init, bool build, Dtype* dd, Dt
   }
   if (pd == DT_ZSTRING || pv == DT_ZSTRING) {
     if (pd == DT_ZSTRING && pv == DT_ZSTRING) {
-      if (build) *call = rtlCallStrAssign(dst, value, 0);
+      if (build) {
+        if (writesConst(dst)) return 0;
+        *call = rtlCallStrAssign(dst, value, 0);
+      }
       return -1;
     }
     if (pd == DT_ZSTRING) {
@@ -219,12 +232,19 @@ AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options) {
     if (!castOperator(dst, &value)) return nullptr;
   }
 
+  // A CONST text is written once, by its initialiser: the runtime's store
+  // takes the destination as a writable reference.
+  constexpr Dtype kConstValue = Dtype(1) << DT_CONST_SHIFT;
+  if (init && (dst->dtype & kConstValue) && !dtypeIsPtr(dst->dtype) && symIsStrType(dst->dtype & ~kConstValue))
+    astSetType(dst, dst->dtype & ~kConstValue, dst->subtype);
+
   Dtype dd = dst->dtype;
   Dtype vd = value->dtype;
   if (isStrClass(dd) || isStrClass(vd)) {
     if (isStrClass(dd) && isStrClass(vd)) {
       if (init) return rtlCallStrAssign(dst, value, -1);
     } else if (isStrAssignPartner(dd, vd) || isStrAssignPartner(vd, dd)) {
+      if (writesConst(dst)) return nullptr;
       return rtlCallStrAssign(dst, value, init ? -1 : 0);
     } else {
       return nullptr;

@@ -8,6 +8,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "ir.h"
+#include "rtl.h"
 
 namespace {
 
@@ -215,10 +216,9 @@ AstNode* astNewConv(Dtype t, Symbol* s, AstNode* e, int64_t options, int64_t* er
   }
 
   if (options & AST_CONVOPT_EXPLICIT) {
-    // Strings become numbers through the runtime's VAL family, which the
-    // string call builders provide.
+    // Strings become numbers through the runtime's VAL family.
     Dtype b = dtypeBasePtr(u);
-    if (b == DT_ZSTRING || b == DT_WSTRING || b == DT_STRING || b == DT_FIXSTR) return nullptr;
+    if (b == DT_ZSTRING || b == DT_WSTRING || b == DT_STRING || b == DT_FIXSTR) return rtlCallVal(e, t);
   } else {
     if (typeClass(u) == DATACLASS_STRING) return nullptr;
     if (isPlainStrChar(u) && e->cls != AST_NODECLASS_DEREF) return nullptr;

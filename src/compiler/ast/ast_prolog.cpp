@@ -174,7 +174,7 @@ void astBuildFieldDestroy(Symbol* self, Symbol* field) {
     tree = rtlCallArrayErase(access, -1, 0);
   } else if (isArray && dtypeBasePtr(field->dtype) == DT_STRING) {
     tree = rtlCallArrayErase(access, 0, 0);
-  } else if (isArray && dtorOf(field->subtype)) {
+  } else if (isArray && dtypeBasePtr(field->dtype) == DT_STRUCT && dtorOf(field->subtype)) {
     astDeleteTree(access);
     tree = astBuildArrayElementLoop(0, self, field);
   } else if (dtypeBasePtr(field->dtype) == DT_STRING) {

@@ -292,8 +292,15 @@ void ppDefine(bool isMacro) {
   // a name visible anywhere gives its chain.
   Symbol* parent = nullptr;
   SymbolChain* chain = nullptr;
-  if (lexCurToken()->tclass == TC_NAME || lexCurToken()->id == '.')
+  const Token* token = lexCurToken();
+  if (token->tclass == TC_NAME || token->id == '.') {
     chain = parseIdentifier(&parent, QN_REPORT | QN_DECL | QN_NO_FIELDS);
+  } else if (token->tclass == TC_KEYWORD || token->tclass == TC_BUILTINKW) {
+    // Keywords carry no chain; their own symbols answer for them, so that a
+    // keyword is refused as a macro name instead of being defined unreachably.
+    int32_t id = 0, tclass = 0;
+    chain = symLookup(lexTokenText(), &id, &tclass);
+  }
   const LexCheckFlags flagsF = isMacro ? kDefFlags & ~LEXCHECK_KEEPBLANKS : kDefFlags;
   std::string name = lexTokenText();
   lexAdvance(flagsF);

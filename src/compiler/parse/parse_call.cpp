@@ -437,6 +437,21 @@ int parseFuncResultAssign(int isReturn) {
   // A result returned through the caller's hidden pointer is reached through it.
   AstNode* target = astBuildResultAccess(proc, result);
   bool initialises = isReturn && !byref;
+  // An object result with constructors is copy-constructed (or constructed
+  // in place from a constructor call), never assigned over raw memory.
+  if (initialises && symDtypeHasCtor(proc->dtype, proc->subtype)) {
+    int isCtor = 0;
+    AstNode* let = astBuildUdtLet(result, value, -1, &isCtor);
+    if (!let) {
+      astDeleteTree(target);
+      return 0;
+    }
+    if (isCtor) {
+      astAppendStatement(astAddCallArg(let, target));
+      return -1;
+    }
+    value = let;
+  }
   // A named object copied into the result: a byte copy would share its
   // strings and other parts with the object, which is destroyed on the way
   // out. The result is cleared and assigned instead.

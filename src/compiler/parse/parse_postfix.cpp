@@ -11,7 +11,7 @@ namespace {
 
 AstNode* intZero() { return astNewConstInt(0, DT_INTEGER, nullptr); }
 
-bool isStrType(Dtype dtype) { return !dtypeIsPtr(dtype) && symIsStrType(dtype); }
+bool isStrType(Dtype dtype) { return symIsStrType(dtypeBasePtr(dtype)) != 0; }
 
 constexpr Dtype kProcPtr = DT_FUNCTION | DT_PTR_STEP;
 
@@ -40,6 +40,25 @@ AstNode* memberOfValue(Dtype dtype, Symbol* subtype, AstNode* node) {
   return udtMember(dtype, subtype, astNewAddrOf(node, AST_OP_ADDROF), -1);
 }
 
+// '[' index ']' on an object: the type's own [] operator.
+AstNode* udtIndexStep(AstNode* tree, AstNode* index, bool* stop) {
+  int err = 0;
+  Symbol* op = symFindSelfOpOverload(AST_OP_PTRINDEX, tree, index, &err);
+  if (!op) {
+    if (!err) diagError(28, true);
+    astDeleteTree(index);
+    *stop = true;
+    return tree;
+  }
+  AstNode* result = astBuildCall(op, tree, index);
+  if (!result) return nullptr;
+  if (lexPeekTokenId(0) != '.') return result;
+  lexAdvance(LEXCHECK_NOPERIOD);
+  AstNode* member = memberOfValue(result->dtype, result->subtype, result);
+  if (!member || member->cls == AST_NODECLASS_NIDXARRAY) *stop = true;
+  return member;
+}
+
 // '[' index ']' on the tree; null ends the chain.
 AstNode* indexStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
   lexAdvance(0);
@@ -51,6 +70,7 @@ AstNode* indexStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
   Dtype dtype = tree->dtype;
   Symbol* subtype = tree->subtype;
   if (isStrType(dtype)) return parseStrIndex(dtype, tree, parseIndexToInteger(index));
+  if (dtypeBasePtr(dtype) == DT_STRUCT) return udtIndexStep(tree, index, stop);
   if (!dtypeIsPtr(dtype)) {
     diagError(28, true);
     astDeleteTree(index);
@@ -90,9 +110,29 @@ AstNode* indexStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
 // '->' member on a pointer to a UDT
 AstNode* arrowStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
   if (!dtypeIsPtr(tree->dtype)) {
-    diagError(28, true);
-    *stop = true;
-    return tree;
+    // An object reaches its member through a global -> operator.
+    int err = 0;
+    Symbol* op = symFindUnaryOpOverload(AST_OP_FLDDEREF, tree, &err);
+    if (!op) {
+      diagError(28, true);
+      *stop = true;
+      return tree;
+    }
+    AstNode* call = astBuildCall(op, tree);
+    if (!call) return nullptr;
+    lexAdvance(LEXCHECK_NOPERIOD);
+    int64_t stars = parseCountStars();
+    AstNode* member = memberOfValue(call->dtype, call->subtype, call);
+    if (!member) return nullptr;
+    if (member->cls == AST_NODECLASS_NIDXARRAY) {
+      if (stars) diagError(28, true);
+      *stop = true;
+      return member;
+    }
+    if (!stars) return member;
+    AstNode* deref = astBuildMultiDeref(stars, member, member->dtype, member->subtype);
+    if (!deref) *stop = true;
+    return deref;
   }
   lexAdvance(LEXCHECK_NOPERIOD);
   Dtype target = dtypeDeref(tree->dtype);

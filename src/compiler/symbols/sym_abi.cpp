@@ -204,7 +204,12 @@ Symbol* symAddProcPtrType(Symbol* header, Dtype dtype, Symbol* subtype, uint64_t
     SymbolList* list = symGlobalList();
     ScopeHashNode* hash = &ns->ns.hashNode;
     uint64_t where = SYM_ATTRIB_SHARED;
-    if (symCurrentNamespace() != ns && symCtx().scopeLevel > 0) {
+    // Inside a procedure body of a namespace: the prototype belongs to that
+    // body. A namespace block's own declarations raise the scope level too,
+    // but their prototypes are global ones.
+    const SymContext& c = symCtx();
+    const bool inBody = c.currentProc && c.currentProc != c.moduleProc;
+    if (symCurrentNamespace() != ns && c.scopeLevel > 0 && inBody) {
         ns = symCurrentNamespace();
         list = symCurrentList();
         hash = &ns->ns.hashNode;
