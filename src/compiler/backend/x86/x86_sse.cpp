@@ -323,6 +323,14 @@ void truncate(const std::string& v, const std::string& scratch, bool single, boo
   } else {
     insn("andp" + p + " " + v + ", xmm7");
     insn("adds" + p + " " + v + ", " + w);
+    // The truncation has x's sign (FIX(-0.5) is -0), which adding a +0
+    // correction to the rounded value loses.
+    absMask(scratch, single);
+    insn("andp" + p + " " + v + ", " + scratch);
+    insn("movs" + p + " xmm7, " + w);
+    signMask(scratch, single);
+    insn("andp" + p + " xmm7, " + scratch);
+    insn("orp" + p + " " + v + ", xmm7");
   }
 }
 
