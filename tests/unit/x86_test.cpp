@@ -53,24 +53,6 @@ TEST(X86Frame, ClearFrameByProcessor) {
   }
 }
 
-TEST(X86Peephole, JumpsToTheNextLabelGo) {
-  struct Case {
-    const char* body;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"jmp .L1\n## note\n.L2:\n.L1:\nret\n", "## note\n.L2:\n.L1:\nret\n"},
-      {"\tjne .L1\n\t.stabn 68,0,3,.Lt1\n.L1:\n", "\t.stabn 68,0,3,.Lt1\n.L1:\n"},
-      {"jmp .L1\njmp .L1\n.L1:\n", "jmp .L1\n.L1:\n"},
-      {"jmp .L1\nmov eax, 1\n.L1:\n", "jmp .L1\nmov eax, 1\n.L1:\n"},
-      {"jmp .L1\n.L12:\n", "jmp .L1\n.L12:\n"},
-      {"jmp eax\n.L1:\n", "jmp eax\n.L1:\n"},
-      {"jmp dword ptr [ebx]\n.L1:\n", "jmp dword ptr [ebx]\n.L1:\n"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(x86DropJumpsToNextLabel(c.body), c.expected) << c.body;
-}
-
 // ---- register classes, driven through a stand-in of the back-end table ----
 
 struct RegCallLog {

@@ -4,8 +4,9 @@
 // block; the memory-form writers of x86_ops.cpp find every REG vreg in a
 // frame slot of its own, use eax, ecx and edx as the scratch registers of
 // one operation (ebx is saved around the few that need a fourth), and find
-// the x87 stack empty. Procedure text collects in memory and the module
-// file is written once, at module end.
+// the x87 stack empty. A procedure body is queued as nodes (x86_queue.h)
+// and written when the procedure ends; the module file is written once, at
+// module end.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,8 @@ enum X86SectionKind : int64_t {
 
 struct X86State {
   std::string moduleText;   // everything written outside procedure bodies
-  std::string bodyText;     // the current procedure's body
-  bool inBody;              // lines go to bodyText
+  std::string bodyText;     // the body as the queue flush writes it
+  bool inBody;              // lines go to the queue, or to bodyText while it is flushed
   int64_t sectKind;         // section cache, -1 none
   int64_t sectPriority;
   int64_t localLabels;      // labels the back end makes itself
@@ -242,9 +243,6 @@ void tacFlush();
 // Flushes and resets the register classes for a new procedure.
 void tacProcBegin();
 RegClass* tacRegClass(int64_t index);
-// Bit r (class-0 numbering: 1 edi, 2 esi, 4 ebx) set when the procedure
-// keeps values in that preserved register.
-uint64_t tacPreservedUsed();
 int64_t tacGetDistance(IrVreg* v);
 void tacLoadVr(int64_t reg, IrVreg* v, bool highPart);
 void tacStoreVr(IrVreg* v, IrVreg* parent);
@@ -270,9 +268,6 @@ const char* tacRegName(int64_t reg, bool byte);
 // registers freed for a call.
 void tacSpillLive();
 void tacSaveForCall();
-// The procedure body without the jumps whose target follows them with
-// only labels, comments and debug marks in between.
-std::string x86DropJumpsToNextLabel(const std::string& body);
 void tacEmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label);
 void tacEmitUop(int32_t op, IrVreg* a, IrVreg* result);
 void tacEmitConvert(IrVreg* dst, IrVreg* src);

@@ -12,6 +12,7 @@
 #include "cfg.h"
 #include "diag.h"
 #include "x86.h"
+#include "x86_queue.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::string frameOperand(int64_t offset) {
 // frame slots below the temporaries: ebx, esi, edi.
 std::vector<const char*> savedRegs() {
   std::vector<const char*> regs;
-  uint64_t used = tacPreservedUsed();
+  uint64_t used = iqContext.usedRegs[0];
   if (used & (uint64_t{1} << 4))
     regs.push_back("ebx");
   if (used & (uint64_t{1} << 2))
@@ -220,6 +221,8 @@ void x86ProcBegin(Symbol* proc, Symbol*) {
   x86State.bodyText.clear();
   x86State.lastInsn.clear();
   x86State.inBody = true;
+  iqReset();
+  iqBeginBody();
   x86State.regSlots.clear();
   x86State.tempBytes = 0;
   x86State.tempMax = 0;
@@ -242,8 +245,6 @@ int64_t x86FrameSize(Symbol* proc) {
 }
 
 void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* exitLabel) {
-  std::string body = resolveTemps(x86DropJumpsToNextLabel(x86State.bodyText), localsSize(proc));
-  x86State.bodyText.clear();
   x86State.inBody = false;
   x86SetSection(X86_SECT_TEXT, 0);
   x86StabsProcBegin(proc);
@@ -260,7 +261,14 @@ void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* e
   prologue(proc);
   ProcExtension* ext = extOf(proc);
   x86StabsProcLines(proc, ext != nullptr ? ext->startMark : 0, name);
-  x86WriteText(body);
+  // The queued body, its temporaries resolved now that the frame is known.
+  x86State.bodyText.clear();
+  x86State.lastInsn.clear();
+  x86State.inBody = true;
+  iqFlush();
+  x86State.inBody = false;
+  x86WriteText(resolveTemps(x86State.bodyText, localsSize(proc)));
+  x86State.bodyText.clear();
   epilogue(proc, calleePops);
   std::string start = initLabel != nullptr ? symGetBackendName(initLabel) : name;
   std::string exit = exitLabel != nullptr ? symGetBackendName(exitLabel) : name;

@@ -13,6 +13,7 @@
 #include "ast.h"
 #include "cfg.h"
 #include "x86.h"
+#include "x86_queue.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ const char* low16(const std::string& reg) {
 }
 
 void insn(const std::string& text) { x86WriteInsn(text); }
+
+// A jump to a label of the program: a branch node, so that the peephole
+// sees it.
+void jumpTo(std::string_view cc, Symbol* label) { iqBranch(x86CondIndex(cc), label); }
 
 std::string disp(int64_t n) {
   if (n == 0)
@@ -533,7 +538,7 @@ void setByte(const std::string& cc, const char* reg8) {
 void truthResult(IrVreg* dst, Symbol* label) {
   if (label != nullptr) {
     insn("test al, al");
-    insn("jnz " + nameOf(label));
+    jumpTo("nz", label);
     return;
   }
   insn("movzx eax, al");
@@ -556,7 +561,7 @@ void x87Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
     cc = x86X87CompareFlags(op, "st(1)", 2);
   }
   if (label != nullptr) {
-    insn("j" + cc + " " + nameOf(label));
+    jumpTo(cc, label);
     return;
   }
   setByte(cc, "al");
@@ -624,7 +629,7 @@ void intCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
     insn("cmp eax, ecx");
   }
   if (label != nullptr) {
-    insn(std::string("j") + irCondSuffix(op, sign) + " " + nameOf(label));
+    jumpTo(irCondSuffix(op, sign), label);
     return;
   }
   setByte(irCondSuffix(op, sign), "al");
@@ -1414,9 +1419,10 @@ void x86EmitCallInsn(IrVreg* pointer, Symbol* proc, int64_t bytesToPop, int64_t 
   if (pointer != nullptr)
     load32("eax", pointer);
   loadRegArgs(level);
-  insn(pointer != nullptr ? std::string("call eax") : "call " + nameOf(proc));
-  if (bytesToPop > 0)
-    insn("add esp, " + std::to_string(bytesToPop));
+  if (pointer != nullptr)
+    iqCallPtr(iqRegOperand(5, DT_POINTER), bytesToPop > 0 ? bytesToPop : 0);
+  else
+    iqCall(proc, bytesToPop > 0 ? bytesToPop : 0);
 }
 
 void x86EmitCallResult(Symbol* proc, IrVreg* result) { callResult(proc, result); }
@@ -1430,18 +1436,18 @@ void x86SetLastResult(IrVreg* v) { x86State.lastResult = v; }
 
 void x86EmitStackAlign(int64_t bytes) {
   if (bytes > 0)
-    insn("sub esp, " + std::to_string(bytes));
+    iqStackAdjust(bytes);
 }
 
 void x86EmitJumpPtr(IrVreg* target) {
   load32("eax", target);
-  insn("jmp eax");
+  iqJumpPtr(iqRegOperand(5, DT_POINTER));
 }
 
 void x86EmitBranch(int32_t op, Symbol* label) {
   switch (op) {
-    case AST_OP_JMP: insn("jmp " + nameOf(label)); return;
-    case AST_OP_CALL: insn("call " + nameOf(label)); return;
+    case AST_OP_JMP: iqJump(label); return;
+    case AST_OP_CALL: iqCall(label, 0); return;
     case AST_OP_JEQ:
     case AST_OP_JNE: {
       IrVreg* v = x86State.lastResult;
@@ -1462,7 +1468,7 @@ void x86EmitBranch(int32_t op, Symbol* label) {
         load32("eax", v);
         insn("test eax, eax");
       }
-      insn(std::string(op == AST_OP_JEQ ? "je " : "jne ") + nameOf(label));
+      jumpTo(op == AST_OP_JEQ ? "e" : "ne", label);
       return;
     }
     default:
@@ -1471,18 +1477,11 @@ void x86EmitBranch(int32_t op, Symbol* label) {
 }
 
 void x86EmitJmpTb(IrVreg*, Symbol* tableSym, const int64_t* values, Symbol* const* labels, int64_t count,
-                  Symbol* defLabel, int64_t, int64_t span) {
+                  Symbol* defLabel, int64_t bias, int64_t span) {
   x86BlockEnd();
   if (tableSym == nullptr)
     return;
-  x86WriteLabel(nameOf(tableSym));
-  int64_t i = 0;
-  for (int64_t j = 0; j <= span; j++) {
-    Symbol* target = defLabel;
-    if (i < count && values[i] == j)
-      target = labels[i++];
-    insn(std::string(x86DataDirective(DT_UINTEGER)) + " " + nameOf(target));
-  }
+  iqJumpTable(tableSym, values, labels, count, defLabel, bias, span);
 }
 
 void x86EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
@@ -1534,24 +1533,24 @@ void x86EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
 
 void x86EmitLabel(Symbol* label) {
   x86BlockEnd();
-  x86WriteLabel(nameOf(label));
+  iqLabel(label);
 }
 
 void x86EmitLabelNoFlush(Symbol* label) {
   x86State.lastResult = nullptr;
-  x86WriteLabel(nameOf(label));
+  iqLabel(label);
 }
 
 void x86EmitReturn(int64_t bytesToPop) {
   x86BlockEnd();
-  insn("ret " + std::to_string(bytesToPop > 0 ? bytesToPop : 0));
+  iqReturn(bytesToPop > 0 ? bytesToPop : 0);
 }
 
 void x86EmitComment(const char* text) {
-  std::string line = "##";
+  std::string line;
   for (const char* c = text; *c != 0; c++)
     line += (*c == '\n' || *c == '\r') ? ' ' : *c;
-  x86WriteText(line + "\n");
+  iqComment(line);
 }
 
 std::string x86AsmLineText(AstAsmItem* first) {

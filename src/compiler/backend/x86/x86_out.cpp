@@ -13,6 +13,7 @@
 #include "text.h"
 #include "util.h"
 #include "x86.h"
+#include "x86_queue.h"
 
 X86State x86State;
 
@@ -116,7 +117,19 @@ bool reloadsLastStore(std::string_view last, std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// While a body is queued, a line a writer finishes becomes a node that
+// keeps its place among the queued operations.
+bool queueLine() { return x86State.inBody && iqQueueing(); }
+
+}  // namespace
+
 void x86WriteInsn(std::string_view text) {
+  if (queueLine()) {
+    iqQueueLine(text, true);
+    return;
+  }
   std::string& o = out();
   // Only straight after the store: a label line in between ends the match.
   if (x86State.inBody && !x86State.lastInsn.empty() && o.size() == x86State.lastInsnEnd &&
@@ -130,22 +143,27 @@ void x86WriteInsn(std::string_view text) {
   x86State.lastInsnEnd = o.size();
 }
 
-void x86WriteText(std::string_view text) { out() += text; }
+void x86WriteText(std::string_view text) {
+  if (queueLine()) {
+    iqQueueLine(text, false);
+    return;
+  }
+  out() += text;
+}
 
 void x86WriteLabel(std::string_view name) {
+  if (queueLine()) {
+    iqQueueLine(std::string(name) + ":\n", false);
+    return;
+  }
   std::string& o = out();
   o += name;
   o += ":\n";
 }
 
-void x86WriteBalign(int64_t n) { out() += ".balign " + std::to_string(n) + "\n"; }
+void x86WriteBalign(int64_t n) { x86WriteText(".balign " + std::to_string(n) + "\n"); }
 
-void x86WriteGlobl(std::string_view name) {
-  std::string& o = out();
-  o += "\n.globl ";
-  o += name;
-  o += '\n';
-}
+void x86WriteGlobl(std::string_view name) { x86WriteText("\n.globl " + std::string(name) + "\n"); }
 
 const char* x86SectionDirective(int64_t kind, int64_t priority) {
   if (kind == x86State.sectKind && priority == x86State.sectPriority)

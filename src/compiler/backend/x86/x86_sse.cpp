@@ -13,6 +13,7 @@
 #include "ast.h"
 #include "cfg.h"
 #include "x86.h"
+#include "x86_queue.h"
 #include "x86_regs.h"
 
 namespace {
@@ -726,11 +727,6 @@ const char* condition(int32_t op) {
   }
 }
 
-std::string labelName(Symbol* label) {
-  const char* n = symGetBackendName(label);
-  return n != nullptr ? n : "";
-}
-
 }  // namespace
 
 // ---- the operations on registers, by the handlers they stand for ---------------------
@@ -874,7 +870,8 @@ bool flushCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
   const char* cc = condition(op);
   if (label != nullptr) {
     tacSpillLive();
-    insn(std::string("j") + cc + " " + labelName(label));
+    // A branch node, so that the peephole sees it.
+    iqBranch(x86CondIndex(cc), label);
     return true;
   }
   std::string dword = tacRegName(d, false);

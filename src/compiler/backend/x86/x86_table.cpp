@@ -9,6 +9,7 @@
 #include "diag.h"
 #include "text.h"
 #include "x86.h"
+#include "x86_queue.h"
 
 namespace {
 
@@ -266,10 +267,10 @@ const BackendTable x86BackendTable = x86BackendTableData;
 
 void x86EmitDbgNow(int32_t op, Symbol* proc, int64_t value, const char* file) {
   switch (op) {
-    case AST_OP_DBG_LINEINI: x86StabsLineBegin(proc, value, file); break;
-    case AST_OP_DBG_LINEEND: x86StabsLineEnd(proc); break;
-    case AST_OP_DBG_SCOPEINI: x86StabsScopeLabel(reinterpret_cast<Symbol*>(value)->scp.beginLabel); break;
-    case AST_OP_DBG_SCOPEEND: x86StabsScopeLabel(reinterpret_cast<Symbol*>(value)->scp.endLabel); break;
+    case AST_OP_DBG_LINEINI: iqLineBegin(proc, value, file); break;
+    case AST_OP_DBG_LINEEND: iqLineEnd(proc, value); break;
+    case AST_OP_DBG_SCOPEINI: iqScopeBegin(reinterpret_cast<Symbol*>(value)); break;
+    case AST_OP_DBG_SCOPEEND: iqScopeEnd(reinterpret_cast<Symbol*>(value)); break;
     default: break;
   }
 }

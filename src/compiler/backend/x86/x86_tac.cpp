@@ -29,6 +29,7 @@
 #include "ast.h"
 #include "cfg.h"
 #include "x86.h"
+#include "x86_queue.h"
 #include "x86_regs.h"
 
 namespace {
@@ -37,7 +38,6 @@ constexpr int64_t kDead = 0x7FFFFFFF;
 constexpr int64_t kEax = 5, kEbx = 4, kEcx = 3, kEsi = 2, kEdi = 1, kEdx = 0;
 const char* const kRegNames[6] = {"edx", "edi", "esi", "ecx", "ebx", "eax"};
 const char* const kByteNames[6] = {"dl", "", "", "cl", "bl", "al"};
-const char* const kWordNames[6] = {"dx", "di", "si", "cx", "bx", "ax"};
 
 enum TacKind {
   TAC_BOP, TAC_UOP, TAC_CONVERT, TAC_STORE, TAC_SPILL, TAC_LOAD, TAC_LOADRES, TAC_STACK, TAC_ADDR,
@@ -65,7 +65,6 @@ struct TacState {
   RegClass* cls[2] = {nullptr, nullptr};
   std::vector<IrVreg*> scratch;  // scratch vregs of the current instruction
   std::vector<std::pair<const IrVreg*, int64_t>> loadedIndex;  // variable indexes and their registers
-  uint64_t preservedUsed = 0;    // class-0 bits of ebx, esi, edi handed out
   uintptr_t block = 1;           // counts the flushes: a REG vreg's block
 };
 
@@ -198,10 +197,9 @@ void noteUse(IrVreg* v, int64_t index) {
 
 RegClass* intClass() { return tac.cls[0]; }
 
-void markPreserved(int64_t r) {
-  if (r == kEbx || r == kEsi || r == kEdi)
-    tac.preservedUsed |= uint64_t{1} << r;
-}
+// A register handed out counts as used in the queue's mask, which the
+// prologue reads, whether a node or a line names it.
+void markPreserved(int64_t r) { iqMarkUsed(0, r); }
 
 RegClass* floatClass() { return tac.cls[1]; }
 
@@ -236,7 +234,23 @@ int64_t ensureReg(IrVreg* v, int64_t size = -1) {
 }
 
 int64_t scratchReg(int64_t size);
-std::string text(const IrVreg* v);
+int64_t indexReg(const IrVreg* index);
+
+// The queue's copy of an operand; an index variable loaded into a scratch
+// register for the instruction is named by that register.
+IqOperand* operand(const IrVreg* v) {
+  IqOperand* c = iqCloneOperand(v);
+  if (c != nullptr && (v->kind == IR_VREGTYPE_IDX || v->kind == IR_VREGTYPE_PTR) && v->indexVreg != nullptr &&
+      v->indexVreg->kind != IR_VREGTYPE_REG) {
+    int64_t r = indexReg(v->indexVreg);
+    if (r != -1)
+      c->indexVreg = iqRegOperand(r, v->indexVreg->dtype);
+  }
+  return c;
+}
+
+// A register of class 0 holding a dword.
+IqOperand* dwordReg(int64_t r) { return iqRegOperand(r, DT_ULONG); }
 
 void ensureIndex(IrVreg* v) {
   if (v == nullptr || (v->kind != IR_VREGTYPE_IDX && v->kind != IR_VREGTYPE_PTR) || v->indexVreg == nullptr)
@@ -251,7 +265,7 @@ void ensureIndex(IrVreg* v) {
       return;
   int64_t r = scratchReg(4);
   tac.loadedIndex.emplace_back(index, r);
-  x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + text(index));
+  iqLoad(iqRegOperand(r, index->dtype), operand(index));
 }
 
 int64_t indexReg(const IrVreg* index) {
@@ -320,7 +334,7 @@ void dropFloat(IrVreg* v) {
   for (int64_t k = 0; k < c->count; k++)
     if (c->stackPos[k] == 0)
       top = k;
-  x86WriteInsn("fstp " + st(p));
+  iqDropFloatTop(iqCloneOperand(v));
   c->ops.free(c, r);
   v->regNum = -1;
   if (p == 0)
@@ -338,7 +352,7 @@ void spillFloat(IrVreg* v) {
     return;
   }
   floatToTop(v);
-  x86WriteInsn("fstp " + floatSlot(v));
+  iqStore(iqCloneSlot(v), iqCloneOperand(v), IQ_VARIANT_POP);
   x86MarkSlotted(v);
   RegClass* c = floatClass();
   c->ops.free(c, v->regNum);
@@ -378,10 +392,15 @@ void freeIfDead(IrVreg* v) {
 // The value of a REG vreg into its frame slot, its register freed.
 void storeToSlot(IrVreg* v) {
   v = wideOwner(v);
-  std::string slot = "dword ptr [ebp" + x86TempSlot(x86RegSlot(v)) + "]";
-  x86WriteInsn("mov " + slot + ", " + kRegNames[v->regNum]);
-  if (isWide(v))
-    x86WriteInsn("mov dword ptr [ebp" + x86TempSlot(x86RegSlot(v) - 4) + "], " + kRegNames[v->auxVreg->regNum]);
+  IqOperand* slot = iqCloneSlot(v);
+  slot->dtype = DT_ULONG;
+  iqStore(slot, dwordReg(v->regNum));
+  if (isWide(v)) {
+    IqOperand* high = iqCloneSlot(v);
+    high->dtype = DT_ULONG;
+    high->slot -= 4;
+    iqStore(high, dwordReg(v->auxVreg->regNum));
+  }
   x86MarkSlotted(v);
   freeReg(v);
 }
@@ -428,7 +447,7 @@ void moveReg(IrVreg* part, IrVreg* data, int64_t to) {
   int64_t from = part->regNum;
   c->ops.assign(c, to, part, data);
   markPreserved(to);
-  x86WriteInsn(std::string("mov ") + kRegNames[to] + ", " + kRegNames[from]);
+  iqMove(dwordReg(to), dwordReg(from));
   c->ops.free(c, from);
   part->regNum = to;
 }
@@ -549,13 +568,9 @@ bool isSmallMemory(const IrVreg* v) { return isSmall(v) && v->kind != IR_VREGTYP
 
 // Register r := the value of v extended to 32 bits.
 void loadInto(int64_t r, const IrVreg* v) {
-  if (isSmallMemory(v)) {
-    x86WriteInsn(std::string(isSignedWord(v) ? "movsx " : "movzx ") + kRegNames[r] + ", " + text(v));
-    return;
-  }
-  std::string src = text(v);
-  if (src != kRegNames[r])
-    x86WriteInsn(std::string("mov ") + kRegNames[r] + ", " + src);
+  IqOperand* src = operand(v);
+  if (isSmallMemory(v) || src->kind != IR_VREGTYPE_REG || src->reg != r)
+    iqLoad(dwordReg(r), src);
 }
 
 // A 32-bit result in register r brought back to the range of the small
@@ -563,11 +578,10 @@ void loadInto(int64_t r, const IrVreg* v) {
 void extendSmall(int64_t r, const IrVreg* v) {
   if (!isSmall(v))
     return;
-  int64_t size = sizeRequest(v);
-  const char* part = size == 1 ? kByteNames[r] : kWordNames[r];
-  assert(*part != 0);
-  bool sign = isSignedWord(v) && !isBoolValue(v);
-  x86WriteInsn(std::string(sign ? "movsx " : "movzx ") + kRegNames[r] + ", " + part);
+  // esi and edi have no byte part.
+  assert(sizeRequest(v) != 1 || *kByteNames[r] != 0);
+  IqOperand* small = iqRegOperand(r, v->dtype);
+  iqLoad(dwordReg(r), small, IQ_VARIANT_EXTEND);
 }
 
 // A register operand or a fresh register loaded with the value.
@@ -632,6 +646,18 @@ const char* wordMnemonic(int32_t op) {
   }
 }
 
+// dst = dst op src for the operations of wordMnemonic.
+void wordOp(int32_t op, IqOperand* dst, IqOperand* src) {
+  switch (op) {
+    case AST_OP_ADD: iqAdd(dst, src); break;
+    case AST_OP_SUB: iqSub(dst, src); break;
+    case AST_OP_MUL: iqMul(dst, src); break;
+    case AST_OP_AND: iqAnd(dst, src); break;
+    case AST_OP_OR: iqOr(dst, src); break;
+    default: iqXor(dst, src); break;
+  }
+}
+
 bool commutative(int32_t op) {
   return op == AST_OP_ADD || op == AST_OP_MUL || op == AST_OP_AND || op == AST_OP_OR || op == AST_OP_XOR;
 }
@@ -639,19 +665,22 @@ bool commutative(int32_t op) {
 bool isCompareOp(int32_t op) { return op >= AST_OP_EQ && op <= AST_OP_LE; }
 
 // cmp a, b with a register or memory first and never two memory operands.
-void compareWords(IrVreg* a, IrVreg* b) {
+// the compare node sets the result's register too when there is one.
+void compareWords(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result) {
   ensureIndex(a);
   ensureIndex(b);
   if (a->kind == IR_VREGTYPE_REG)
     ensureReg(a);
   if (b->kind == IR_VREGTYPE_REG)
     ensureReg(b);
-  std::string first = text(a);
+  IqOperand* first = nullptr;
   if (a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_OFS || (isMemoryText(a) && isMemoryText(b)) ||
       (isMemoryText(a) && b->kind == IR_VREGTYPE_OFS) || isSmallMemory(a))
-    first = kRegNames[valueReg(a)];
-  std::string second = isSmallMemory(b) ? kRegNames[valueReg(b)] : text(b);
-  x86WriteInsn("cmp " + first + ", " + second);
+    first = iqRegOperand(valueReg(a), a->dtype);
+  else
+    first = operand(a);
+  IqOperand* second = isSmallMemory(b) ? iqRegOperand(valueReg(b), b->dtype) : operand(b);
+  iqCompare(op, iqCloneOperand(result), nullptr, first, second);
 }
 
 // Register d, taken with a byte part, := the truth of condition cc as the
@@ -680,11 +709,11 @@ bool flushCompare(const TacInstr& in) {
     return false;
   bool sign = isSignedWord(a) && (isSignedWord(b) || b->kind == IR_VREGTYPE_IMM);
   if (in.sym != nullptr) {
-    compareWords(a, b);
+    compareWords(in.op, a, b, nullptr);
     freeIfDead(a);
     freeIfDead(b);
     spillAll();
-    x86WriteInsn(std::string("j") + irCondSuffix(in.op, sign) + " " + nameOf(in.sym));
+    iqBranch(x86CondIndex(irCondSuffix(in.op, sign)), in.sym);
     return true;
   }
   IrVreg* r = in.r;
@@ -696,9 +725,9 @@ bool flushCompare(const TacInstr& in) {
     ensureReg(a);
   if (b->kind == IR_VREGTYPE_REG)
     ensureReg(b);
-  int64_t d = resultReg(r, 1);
-  compareWords(a, b);
-  writeTruth(d, irCondSuffix(in.op, sign), r);
+  resultReg(r, 1);
+  compareWords(in.op, a, b, r);
+  x86SetLastResult(r);
   return true;
 }
 
@@ -713,8 +742,10 @@ bool flushShift(const TacInstr& in) {
     return false;
   ensureIndex(a);
   int64_t d = takeOver(r, a);
-  const char* mnemonic = in.op == AST_OP_SHL ? "shl " : isSignedWord(r) ? "sar " : "shr ";
-  x86WriteInsn(mnemonic + std::string(kRegNames[d]) + ", " + std::to_string(b->value));
+  if (in.op == AST_OP_SHL)
+    iqShl(iqCloneOperand(r), operand(b));
+  else
+    iqShr(iqCloneOperand(r), operand(b));
   extendSmall(d, r);
   x86SetLastResult(r);
   return true;
@@ -739,18 +770,18 @@ bool flushBop(const TacInstr& in) {
       return false;
     ensureIndex(a);
     ensureIndex(b);
-    std::string right = b->kind == IR_VREGTYPE_REG ? kRegNames[ensureReg(b)] : text(b);
-    if (isMemoryText(b) && a->kind != IR_VREGTYPE_REG)
-      right = kRegNames[valueReg(b)];
-    std::string left = a->kind == IR_VREGTYPE_REG ? kRegNames[ensureReg(a)] : text(a);
+    if (b->kind == IR_VREGTYPE_REG)
+      ensureReg(b);
+    IqOperand* right = isMemoryText(b) && a->kind != IR_VREGTYPE_REG ? iqRegOperand(valueReg(b), b->dtype) : operand(b);
+    if (a->kind == IR_VREGTYPE_REG)
+      ensureReg(a);
+    IqOperand* left = operand(a);
     if (in.op == AST_OP_MUL && a->kind != IR_VREGTYPE_REG) {
-      int64_t t = valueReg(a);
-      x86WriteInsn(std::string("imul ") + kRegNames[t] + ", " + right);
-      x86WriteInsn("mov " + left + ", " + kRegNames[t]);
-    } else if (in.op == AST_OP_MUL && b->kind == IR_VREGTYPE_IMM) {
-      x86WriteInsn("imul " + left + ", " + left + ", " + right);
+      IqOperand* t = iqRegOperand(valueReg(a), a->dtype);
+      iqMul(t, right);
+      iqStore(left, t);
     } else {
-      x86WriteInsn(std::string(mnemonic) + " " + left + ", " + right);
+      wordOp(in.op, left, right);
     }
     x86SetLastResult(a);
     return true;
@@ -766,12 +797,9 @@ bool flushBop(const TacInstr& in) {
   ensureIndex(b);
   if (b->kind == IR_VREGTYPE_REG)
     ensureReg(b);
-  std::string right = isSmallMemory(b) ? kRegNames[valueReg(b)] : text(b);
+  IqOperand* right = isSmallMemory(b) ? iqRegOperand(valueReg(b), b->dtype) : operand(b);
   int64_t d = takeOver(r, a);
-  if (in.op == AST_OP_MUL && b->kind == IR_VREGTYPE_IMM)
-    x86WriteInsn(std::string("imul ") + kRegNames[d] + ", " + kRegNames[d] + ", " + right);
-  else
-    x86WriteInsn(std::string(mnemonic) + " " + kRegNames[d] + ", " + right);
+  wordOp(in.op, dwordReg(d), right);
   extendSmall(d, r);
   x86SetLastResult(r);
   return true;
@@ -786,9 +814,11 @@ bool flushUop(const TacInstr& in) {
   ensureIndex(a);
   int64_t d = takeOver(r, a);
   if (in.op == AST_OP_NOT && isBoolValue(a))
-    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", 1");
+    iqXor(dwordReg(d), iqImmOperand(1, DT_LONG));
+  else if (in.op == AST_OP_NEG)
+    iqNeg(dwordReg(d));
   else
-    x86WriteInsn(std::string(in.op == AST_OP_NEG ? "neg " : "not ") + kRegNames[d]);
+    iqNot(dwordReg(d));
   extendSmall(d, r);
   x86SetLastResult(r);
   return true;
@@ -809,14 +839,16 @@ bool flushMove(IrVreg* dst, IrVreg* src, bool convert) {
     takeOver(dst, src);
     return true;
   }
-  std::string value;
-  if (src->kind == IR_VREGTYPE_REG)
-    value = kRegNames[ensureReg(src)];
-  else if (src->kind == IR_VREGTYPE_IMM || src->kind == IR_VREGTYPE_OFS)
-    value = text(src);
-  else
-    value = kRegNames[valueReg(src)];
-  x86WriteInsn("mov " + text(dst) + ", " + value);
+  IqOperand* value = nullptr;
+  if (src->kind == IR_VREGTYPE_REG) {
+    ensureReg(src);
+    value = operand(src);
+  } else if (src->kind == IR_VREGTYPE_IMM || src->kind == IR_VREGTYPE_OFS) {
+    value = operand(src);
+  } else {
+    value = iqRegOperand(valueReg(src), src->dtype);
+  }
+  iqStore(operand(dst), value);
   return true;
 }
 
@@ -825,21 +857,6 @@ void toBoolean(int64_t r) {
   x86WriteInsn(std::string("test ") + kRegNames[r] + ", " + kRegNames[r]);
   x86WriteInsn(std::string("setne ") + kByteNames[r]);
   x86WriteInsn(std::string("movzx ") + kRegNames[r] + ", " + kByteNames[r]);
-}
-
-// An integer immediate cut to the size it is stored in.
-std::string immediateFor(const IrVreg* v, int64_t size) {
-  int64_t value = isBoolValue(v) ? (v->value != 0 ? 1 : 0) : v->value;
-  if (size == 1)
-    return std::to_string(static_cast<int8_t>(value));
-  if (size == 2)
-    return std::to_string(static_cast<int16_t>(value));
-  return std::to_string(static_cast<int32_t>(value));
-}
-
-// The register names of r by operand size.
-std::string sizedReg(int64_t r, int64_t size) {
-  return size == 1 ? kByteNames[r] : size == 2 ? kWordNames[r] : kRegNames[r];
 }
 
 // A move or conversion where a byte, word or boolean takes part.
@@ -856,14 +873,14 @@ bool flushSmallMove(IrVreg* dst, IrVreg* src, bool convert) {
       toBoolean(d);
     else if (fromBool || dtypeBase(dst->dtype) != dtypeBase(src->dtype) || src->kind == IR_VREGTYPE_IMM) {
       if (fromBool)
-        x86WriteInsn(std::string("neg ") + kRegNames[d]);
+        iqNeg(dwordReg(d));
       extendSmall(d, dst);
     }
     return true;
   }
   int64_t size = isSmall(dst) ? sizeRequest(dst) : 4;
   if (src->kind == IR_VREGTYPE_IMM && !toBool && !fromBool) {
-    x86WriteInsn("mov " + text(dst) + ", " + immediateFor(src, size));
+    iqStore(operand(dst), operand(src));
     return true;
   }
   int64_t s = -1;
@@ -875,14 +892,14 @@ bool flushSmallMove(IrVreg* dst, IrVreg* src, bool convert) {
     if (toBool)
       toBoolean(s);
     else if (fromBool)
-      x86WriteInsn(std::string("neg ") + kRegNames[s]);
+      iqNeg(dwordReg(s));
   }
   if (size == 1 && *kByteNames[s] == 0) {
     int64_t t = scratchReg(1);
-    x86WriteInsn(std::string("mov ") + kRegNames[t] + ", " + kRegNames[s]);
+    iqMove(dwordReg(t), dwordReg(s));
     s = t;
   }
-  x86WriteInsn("mov " + text(dst) + ", " + sizedReg(s, size));
+  iqStore(operand(dst), dwordReg(s));
   return true;
 }
 
@@ -897,7 +914,7 @@ bool flushPush(const TacInstr& in) {
   ensureIndex(a);
   if (a->kind == IR_VREGTYPE_REG)
     ensureReg(a);
-  x86WriteInsn("push " + (isSmallMemory(a) ? std::string(kRegNames[valueReg(a)]) : text(a)));
+  iqPush(isSmallMemory(a) ? iqRegOperand(valueReg(a), a->dtype) : operand(a));
   return true;
 }
 
@@ -912,11 +929,8 @@ bool flushAddr(const TacInstr& in) {
       !addressable(a))
     return false;
   ensureIndex(a);
-  int64_t d = resultReg(r, 4);
-  if (a->kind == IR_VREGTYPE_OFS || (a->kind == IR_VREGTYPE_VAR && a->sym != nullptr && !x86IsFrameVar(a->sym)))
-    x86WriteInsn(std::string("mov ") + kRegNames[d] + ", offset " + nameOf(a->sym) + disp(a->offset));
-  else
-    x86WriteInsn(std::string("lea ") + kRegNames[d] + ", " + address(a));
+  resultReg(r, 4);
+  iqAddrOf(iqCloneOperand(r), operand(a));
   return true;
 }
 
@@ -925,7 +939,10 @@ bool flushBranch(const TacInstr& in) {
     case AST_OP_JMP:
     case AST_OP_CALL:
       spillAll();
-      x86WriteInsn(std::string(in.op == AST_OP_JMP ? "jmp " : "call ") + nameOf(in.sym));
+      if (in.op == AST_OP_JMP)
+        iqJump(in.sym);
+      else
+        iqCall(in.sym, 0);
       return true;
     case AST_OP_JEQ:
     case AST_OP_JNE: {
@@ -933,15 +950,12 @@ bool flushBranch(const TacInstr& in) {
       if (!intOperand(v) || v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
         return false;
       ensureIndex(v);
-      if (v->kind == IR_VREGTYPE_REG) {
-        int64_t r = ensureReg(v);
-        x86WriteInsn(std::string("test ") + kRegNames[r] + ", " + kRegNames[r]);
-      } else {
-        x86WriteInsn("cmp " + text(v) + ", 0");
-      }
+      if (v->kind == IR_VREGTYPE_REG)
+        ensureReg(v);
+      iqCmpNe(nullptr, nullptr, operand(v), nullptr);
       freeIfDead(v);
       spillAll();
-      x86WriteInsn(std::string(in.op == AST_OP_JEQ ? "je " : "jne ") + nameOf(in.sym));
+      iqBranch(x86CondIndex(in.op == AST_OP_JEQ ? "e" : "ne"), in.sym);
       return true;
     }
     default:
@@ -1168,6 +1182,14 @@ std::string halfText(const IrVreg* v, bool high) {
 }
 
 std::string lowReg(const IrVreg* w) { return kRegNames[w->regNum]; }
+
+// The low dword of a 64-bit operand as a dword operand of its own.
+IqOperand* lowHalf(const IrVreg* v) {
+  IqOperand* c = operand(v);
+  c->dtype = DT_ULONG;
+  c->highVreg = nullptr;
+  return c;
+}
 std::string highReg(const IrVreg* w) { return kRegNames[w->auxVreg->regNum]; }
 
 // The result's pair holding a's value: a's own registers when a dies here,
@@ -1192,8 +1214,7 @@ void takeOverPair(IrVreg* r, IrVreg* a) {
     return;
   }
   allocPair(r);
-  x86WriteInsn("mov " + lowReg(r) + ", " + halfText(a, false));
-  x86WriteInsn("mov " + highReg(r) + ", " + halfText(a, true));
+  iqLoad(iqCloneOperand(r), operand(a));
 }
 
 bool wideOperand(const IrVreg* v) { return isWide(v) && addressable(v) && v->kind != IR_VREGTYPE_OFS; }
@@ -1220,21 +1241,21 @@ bool flushWideMove(IrVreg* dst, IrVreg* src) {
     // The low dword is the value.
     if (dst->kind == IR_VREGTYPE_REG) {
       int64_t d = resultReg(dst, sizeRequest(dst));
-      x86WriteInsn(std::string("mov ") + kRegNames[d] + ", " + halfText(src, false));
+      iqLoad(dwordReg(d), lowHalf(src));
       extendSmall(d, dst);
       return true;
     }
     int64_t size = isSmall(dst) ? sizeRequest(dst) : 4;
     if (src->kind == IR_VREGTYPE_IMM) {
-      x86WriteInsn("mov " + text(dst) + ", " + immediateFor(src, size));
+      iqStore(operand(dst), operand(src));
       return true;
     }
     int64_t s = inPair(src) && (size != 1 || *kByteNames[src->regNum] != 0) ? src->regNum : -1;
     if (s == -1) {
       s = scratchReg(size == 1 ? 1 : 4);
-      x86WriteInsn(std::string("mov ") + kRegNames[s] + ", " + halfText(src, false));
+      iqLoad(dwordReg(s), lowHalf(src));
     }
-    x86WriteInsn("mov " + text(dst) + ", " + sizedReg(s, size));
+    iqStore(operand(dst), dwordReg(s));
     return true;
   }
   if (fromNarrow) {
@@ -1242,48 +1263,41 @@ bool flushWideMove(IrVreg* dst, IrVreg* src) {
       return false;
     allocPair(dst);
     loadInto(dst->regNum, src);
-    if (isSignedWord(src)) {
-      x86WriteInsn("mov " + highReg(dst) + ", " + lowReg(dst));
-      x86WriteInsn("sar " + highReg(dst) + ", 31");
-    } else {
-      x86WriteInsn("xor " + highReg(dst) + ", " + highReg(dst));
-    }
+    // The high dword from the low one, by the source's sign.
+    iqLoad(iqCloneOperand(dst), iqRegOperand(dst->regNum, src->dtype));
     return true;
   }
   if (dst->kind == IR_VREGTYPE_REG) {
     takeOverPair(dst, src);
     return true;
   }
-  std::string lo = halfText(src, false);
-  std::string hi = halfText(src, true);
+  IqOperand* value = operand(src);
   if (src->kind != IR_VREGTYPE_IMM && !inPair(src)) {
     int64_t l = scratchReg(4);
     int64_t h = scratchReg(4);
-    x86WriteInsn(std::string("mov ") + kRegNames[l] + ", " + lo);
-    x86WriteInsn(std::string("mov ") + kRegNames[h] + ", " + hi);
-    lo = kRegNames[l];
-    hi = kRegNames[h];
+    IqOperand* pair = iqPairOperand(l, h, src->dtype);
+    iqLoad(pair, value);
+    value = iqPairOperand(l, h, src->dtype);
   }
-  x86WriteInsn("mov " + halfText(dst, false) + ", " + lo);
-  x86WriteInsn("mov " + halfText(dst, true) + ", " + hi);
+  iqStore(operand(dst), value);
   return true;
 }
 
 // The operand a in registers for a compare: its own pair, or scratch
 // registers loaded with it.
-void pairForCompare(IrVreg* a, std::string& lo, std::string& hi) {
+IqOperand* pairForCompare(IrVreg* a, std::string& lo, std::string& hi) {
   if (a->kind == IR_VREGTYPE_REG) {
     ensurePair(a);
     lo = lowReg(a);
     hi = highReg(a);
-    return;
+    return iqCloneOperand(a);
   }
   int64_t l = scratchReg(4);
   int64_t h = scratchReg(4);
-  x86WriteInsn(std::string("mov ") + kRegNames[l] + ", " + halfText(a, false));
-  x86WriteInsn(std::string("mov ") + kRegNames[h] + ", " + halfText(a, true));
+  iqLoad(iqPairOperand(l, h, a->dtype), operand(a));
   lo = kRegNames[l];
   hi = kRegNames[h];
+  return iqPairOperand(l, h, a->dtype);
 }
 
 // High dwords first: the high condition decides unless they are equal,
@@ -1317,36 +1331,37 @@ bool flushWideCompare(const TacInstr& in) {
   ensureIndex(a);
   ensureIndex(b);
   // The result first: the pairs may take every register with a byte part.
-  int64_t d = in.sym == nullptr ? resultReg(r, sizeRequest(r)) : -1;
+  if (in.sym == nullptr)
+    resultReg(r, sizeRequest(r));
   if (b->kind == IR_VREGTYPE_REG)
     ensurePair(b);
   std::string alo, ahi;
-  pairForCompare(a, alo, ahi);
+  IqOperand* left = pairForCompare(a, alo, ahi);
+  if (in.sym == nullptr) {
+    // The truth into the result: one compare node.
+    iqCompare(in.op, iqCloneOperand(r), nullptr, left, operand(b));
+    x86SetLastResult(r);
+    return true;
+  }
   std::string blo = halfText(b, false);
   std::string bhi = halfText(b, true);
-  std::string yes = in.sym != nullptr ? nameOf(in.sym) : x86NewLabel();
   std::string no = x86NewLabel();
-  bool equality = in.op == AST_OP_EQ;
   x86WriteInsn("cmp " + ahi + ", " + bhi);
-  if (in.sym != nullptr) {
-    // Stores only: the flags and the registers' contents stay.
-    freeIfDead(a);
-    freeIfDead(b);
-    spillAll();
-  } else {
-    x86WriteInsn(std::string("mov ") + kRegNames[d] + (isBoolValue(r) ? ", 1" : ", -1"));
-  }
-  x86WriteInsn(std::string("j") + form->high[sign] + " " + (equality ? no : yes));
+  // Stores only: the flags and the registers' contents stay.
+  freeIfDead(a);
+  freeIfDead(b);
+  spillAll();
+  // The jumps to the program's label are branch nodes, so that the
+  // peephole sees them.
+  if (in.op == AST_OP_EQ)
+    x86WriteInsn(std::string("j") + form->high[sign] + " " + no);
+  else
+    iqBranch(x86CondIndex(form->high[sign]), in.sym);
   if (*form->highFalse[sign] != 0)
     x86WriteInsn(std::string("j") + form->highFalse[sign] + " " + no);
   x86WriteInsn("cmp " + alo + ", " + blo);
-  x86WriteInsn(std::string("j") + form->low + " " + yes);
+  iqBranch(x86CondIndex(form->low), in.sym);
   x86WriteLabel(no);
-  if (in.sym == nullptr) {
-    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
-    x86WriteLabel(yes);
-    x86SetLastResult(r);
-  }
   return true;
 }
 
@@ -1362,41 +1377,16 @@ bool flushWideBop(const TacInstr& in) {
   if (in.op == AST_OP_SHL || in.op == AST_OP_SHR) {
     if (b->kind != IR_VREGTYPE_IMM || b->value <= 0 || b->value >= 64)
       return false;
-    int64_t n = b->value;
-    bool sign = isSignedWord(r);
     takeOverPair(r, a);
-    std::string lo = lowReg(r);
-    std::string hi = highReg(r);
-    if (in.op == AST_OP_SHL && n < 32) {
-      x86WriteInsn("shld " + hi + ", " + lo + ", " + std::to_string(n));
-      x86WriteInsn("shl " + lo + ", " + std::to_string(n));
-    } else if (in.op == AST_OP_SHL) {
-      x86WriteInsn("mov " + hi + ", " + lo);
-      if (n > 32)
-        x86WriteInsn("shl " + hi + ", " + std::to_string(n - 32));
-      x86WriteInsn("xor " + lo + ", " + lo);
-    } else if (n < 32) {
-      x86WriteInsn("shrd " + lo + ", " + hi + ", " + std::to_string(n));
-      x86WriteInsn((sign ? "sar " : "shr ") + hi + ", " + std::to_string(n));
-    } else {
-      x86WriteInsn("mov " + lo + ", " + hi);
-      if (n > 32)
-        x86WriteInsn((sign ? "sar " : "shr ") + lo + ", " + std::to_string(n - 32));
-      x86WriteInsn(sign ? "sar " + hi + ", 31" : "xor " + hi + ", " + hi);
-    }
+    if (in.op == AST_OP_SHL)
+      iqShl(iqCloneOperand(r), operand(b));
+    else
+      iqShr(iqCloneOperand(r), operand(b));
     x86SetLastResult(r);
     return true;
   }
-  const char* lowOp = nullptr;
-  const char* highOp = nullptr;
-  switch (in.op) {
-    case AST_OP_ADD: lowOp = "add ", highOp = "adc "; break;
-    case AST_OP_SUB: lowOp = "sub ", highOp = "sbb "; break;
-    case AST_OP_AND: lowOp = highOp = "and "; break;
-    case AST_OP_OR: lowOp = highOp = "or "; break;
-    case AST_OP_XOR: lowOp = highOp = "xor "; break;
-    default: return false;
-  }
+  if (in.op != AST_OP_ADD && in.op != AST_OP_SUB && in.op != AST_OP_AND && in.op != AST_OP_OR && in.op != AST_OP_XOR)
+    return false;
   if (!wideOperand(b))
     return false;
   if (in.op != AST_OP_SUB && b->kind == IR_VREGTYPE_REG && b->lastUse <= tac.current &&
@@ -1406,11 +1396,9 @@ bool flushWideBop(const TacInstr& in) {
   ensureIndex(b);
   if (b->kind == IR_VREGTYPE_REG)
     ensurePair(b);
-  std::string blo = halfText(b, false);
-  std::string bhi = halfText(b, true);
+  IqOperand* right = operand(b);
   takeOverPair(r, a);
-  x86WriteInsn(lowOp + lowReg(r) + ", " + blo);
-  x86WriteInsn(highOp + highReg(r) + ", " + bhi);
+  wordOp(in.op, iqCloneOperand(r), right);
   x86SetLastResult(r);
   return true;
 }
@@ -1422,14 +1410,10 @@ bool flushWideUop(const TacInstr& in) {
     return false;
   ensureIndex(a);
   takeOverPair(r, a);
-  if (in.op == AST_OP_NEG) {
-    x86WriteInsn("neg " + lowReg(r));
-    x86WriteInsn("adc " + highReg(r) + ", 0");
-    x86WriteInsn("neg " + highReg(r));
-  } else {
-    x86WriteInsn("not " + lowReg(r));
-    x86WriteInsn("not " + highReg(r));
-  }
+  if (in.op == AST_OP_NEG)
+    iqNeg(iqCloneOperand(r));
+  else
+    iqNot(iqCloneOperand(r));
   x86SetLastResult(r);
   return true;
 }
@@ -1445,8 +1429,7 @@ bool flushWidePush(const TacInstr& in) {
   ensureIndex(a);
   if (a->kind == IR_VREGTYPE_REG)
     ensurePair(a);
-  x86WriteInsn("push " + halfText(a, true));
-  x86WriteInsn("push " + halfText(a, false));
+  iqPush(operand(a));
   return true;
 }
 
@@ -1463,8 +1446,7 @@ bool flushWideLoadRes(const TacInstr& in) {
       tacStoreVr(owner, data);
   }
   if (!inPair(a)) {
-    x86WriteInsn("mov eax, " + halfText(a, false));
-    x86WriteInsn("mov edx, " + halfText(a, true));
+    iqLoad(iqPairOperand(kEax, kEdx, a->dtype), operand(a));
     return true;
   }
   int64_t lo = a->regNum;
@@ -1474,13 +1456,13 @@ bool flushWideLoadRes(const TacInstr& in) {
     return true;
   }
   if (hi == kEax) {
-    x86WriteInsn("mov edx, eax");
+    iqMove(dwordReg(kEdx), dwordReg(kEax));
     hi = kEdx;
   }
   if (lo != kEax)
-    x86WriteInsn(std::string("mov eax, ") + kRegNames[lo]);
+    iqMove(dwordReg(kEax), dwordReg(lo));
   if (hi != kEdx)
-    x86WriteInsn(std::string("mov edx, ") + kRegNames[hi]);
+    iqMove(dwordReg(kEdx), dwordReg(hi));
   return true;
 }
 
@@ -1511,6 +1493,10 @@ bool floatOperand(const IrVreg* v) {
   return v->kind != IR_VREGTYPE_REG || onStack(v) || x86IsSlotted(v);
 }
 
+// The memory operand of a float that is not on the stack: a REG value's
+// frame slot, else the operand itself.
+IqOperand* floatMemOperand(const IrVreg* v) { return v->kind == IR_VREGTYPE_REG ? iqCloneSlot(v) : operand(v); }
+
 // The memory text of a float operand that is not on the stack.
 std::string floatMem(const IrVreg* v) {
   if (v->kind == IR_VREGTYPE_IMM)
@@ -1538,12 +1524,11 @@ void floatResult(IrVreg* result, IrVreg* from) {
     c->pinned |= uint64_t{1} << result->regNum;
     return;
   }
+  // The source as the stack stood before the push.
+  IqOperand* src = onStack(from) ? iqCloneOperand(from) : floatMemOperand(from);
   result->regNum = c->ops.allocate(c, result, nullptr, 8);
   c->pinned |= uint64_t{1} << result->regNum;
-  if (onStack(from))
-    x86WriteInsn("fld " + st(stPos(from) - 1));
-  else
-    x86WriteInsn("fld " + floatMem(from));
+  iqLoad(iqCloneOperand(result), src);
 }
 
 // eax for the current instruction only (the status word goes through ax):
@@ -1571,12 +1556,10 @@ IrVreg* pushFloatCopy(IrVreg* v) {
   RegClass* c = floatClass();
   IrVreg* t = irSharedAllocVreg(DT_DOUBLE, nullptr);
   t->lastUse = -1;
+  IqOperand* src = onStack(v) ? iqCloneOperand(v) : floatMemOperand(v);
   t->regNum = c->ops.allocate(c, t, nullptr, 8);
   c->pinned |= uint64_t{1} << t->regNum;
-  if (onStack(v))
-    x86WriteInsn("fld " + st(stPos(v) - 1));
-  else
-    x86WriteInsn("fld " + floatMem(v));
+  iqLoad(iqCloneOperand(t), src);
   return t;
 }
 
@@ -1641,7 +1624,7 @@ bool flushFloatCompare(const TacInstr& in) {
     freeIfDead(a);
     freeIfDead(b);
     spillAll();
-    x86WriteInsn("j" + cc + " " + nameOf(in.sym));
+    iqBranch(x86CondIndex(cc), in.sym);
     return true;
   }
   writeTruth(d, cc, r);
@@ -1649,38 +1632,35 @@ bool flushFloatCompare(const TacInstr& in) {
 }
 
 bool flushFloatBop(const TacInstr& in) {
-  const char* mnemonic = nullptr;
-  const char* reversed = nullptr;
-  switch (in.op) {
-    case AST_OP_ADD: mnemonic = reversed = "fadd "; break;
-    case AST_OP_SUB: mnemonic = "fsub ", reversed = "fsubr "; break;
-    case AST_OP_MUL: mnemonic = reversed = "fmul "; break;
-    case AST_OP_DIV: mnemonic = "fdiv ", reversed = "fdivr "; break;
-    default: return false;
-  }
+  if (in.op != AST_OP_ADD && in.op != AST_OP_SUB && in.op != AST_OP_MUL && in.op != AST_OP_DIV)
+    return false;
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
   if (in.sym != nullptr || !isFloatResult(r) || !floatOperand(a) || !floatOperand(b))
     return false;
   // A dying stack operand on the right gives the result its register and
-  // the reversed form computes into it: no exchange when it is on top.
+  // the reversed form (fsubr, fdivr) computes into it: no exchange when it
+  // is on top.
   auto dying = [](const IrVreg* v) { return onStack(v) && v->lastUse <= tac.current; };
+  int64_t variant = IQ_VARIANT_NONE;
   if (a != b && b != r && dying(b) && (!dying(a) || (stPos(b) == 0 && stPos(a) != 0))) {
     std::swap(a, b);
-    mnemonic = reversed;
+    variant = IQ_VARIANT_REVERSED;
   }
   ensureIndex(a);
   ensureIndex(b);
   floatResult(r, a);
-  std::string second;
-  if (b == a || b == r)
-    second = "st(0), st(0)";
-  else if (onStack(b))
-    second = "st(0), " + st(stPos(b));
-  else
-    second = floatMem(b);
-  x86WriteInsn(mnemonic + second);
+  // The result is the top: an operand that is the result or its source
+  // reads st(0).
+  IqOperand* dst = iqCloneOperand(r);
+  IqOperand* second = b == a || b == r ? iqCloneOperand(r) : onStack(b) ? iqCloneOperand(b) : floatMemOperand(b);
+  switch (in.op) {
+    case AST_OP_ADD: iqAdd(dst, second); break;
+    case AST_OP_SUB: iqSub(dst, second, variant); break;
+    case AST_OP_MUL: iqMul(dst, second); break;
+    default: iqFloatDiv(dst, second, variant); break;
+  }
   return true;
 }
 
@@ -1691,7 +1671,10 @@ bool flushFloatUop(const TacInstr& in) {
     return false;
   ensureIndex(a);
   floatResult(r, a);
-  x86WriteInsn(in.op == AST_OP_NEG ? "fchs" : "fabs");
+  if (in.op == AST_OP_NEG)
+    iqNeg(iqCloneOperand(r));
+  else
+    iqAbs(iqCloneOperand(r));
   return true;
 }
 
@@ -1711,12 +1694,12 @@ bool flushFloatMove(IrVreg* dst, IrVreg* src) {
   ensureIndex(dst);
   floatToTop(src);
   if (src->lastUse <= tac.current) {
-    x86WriteInsn(std::string("fstp ") + floatWord(dst) + address(dst));
+    iqStore(operand(dst), iqCloneOperand(src), IQ_VARIANT_POP);
     RegClass* c = floatClass();
     c->ops.free(c, src->regNum);
     src->regNum = -1;
   } else {
-    x86WriteInsn(std::string("fst ") + floatWord(dst) + address(dst));
+    iqStore(operand(dst), iqCloneOperand(src));
   }
   return true;
 }
@@ -1731,13 +1714,7 @@ bool flushFloatFromWord(IrVreg* dst, IrVreg* src) {
   if (onStack(dst))
     dropFloat(dst);
   dst->regNum = c->ops.allocate(c, dst, nullptr, 8);
-  if (inReg(src)) {
-    x86WriteInsn(std::string("push ") + kRegNames[src->regNum]);
-    x86WriteInsn("fild dword ptr [esp]");
-    x86WriteInsn("lea esp, [esp+4]");
-  } else {
-    x86WriteInsn("fild " + text(src));
-  }
+  iqLoad(iqCloneOperand(dst), operand(src));
   return true;
 }
 
@@ -1800,7 +1777,7 @@ void flushOne(const TacInstr& in) {
       markPreserved(kEbx);
       markPreserved(kEsi);
       markPreserved(kEdi);
-      x86WriteText(in.text + "\n");
+      iqInlineAsm(in.text);
       return;
     case TAC_DBG: x86EmitDbgNow(in.op, in.sym, in.n, in.file); return;
     case TAC_VARARG: return;
@@ -1871,8 +1848,12 @@ int64_t tacGetDistance(IrVreg* v) {
 void tacLoadVr(int64_t r, IrVreg* v, bool highPart) {
   if (highPart && isHighPart(v)) {
     IrVreg* wide = v->auxVreg;
-    if (wide->kind == IR_VREGTYPE_REG && x86IsSlotted(wide))
-      x86WriteInsn(std::string("mov ") + kRegNames[r] + ", dword ptr [ebp" + x86TempSlot(x86RegSlot(wide) - 4) + "]");
+    if (wide->kind == IR_VREGTYPE_REG && x86IsSlotted(wide)) {
+      IqOperand* high = iqCloneSlot(wide);
+      high->dtype = DT_ULONG;
+      high->slot -= 4;
+      iqLoad(dwordReg(r), high);
+    }
     v->regNum = r;
     return;
   }
@@ -1880,16 +1861,20 @@ void tacLoadVr(int64_t r, IrVreg* v, bool highPart) {
   // across a flush: its value is gone.
   assert(v->kind != IR_VREGTYPE_REG || x86IsSlotted(v) || reinterpret_cast<uintptr_t>(v->useHead) == tac.block);
   if (isFloatValue(v) && x87Mode()) {
-    x86WriteInsn("fld " + floatSlot(v));
+    IqOperand* slot = iqCloneSlot(v);
     v->regNum = r;
+    iqLoad(iqCloneOperand(v), slot);
     return;
   }
   if (isFloatValue(v)) {
     sseLoadVr(r, v);
     return;
   }
-  if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v))
-    x86WriteInsn(std::string("mov ") + kRegNames[r] + ", dword ptr [ebp" + x86TempSlot(x86RegSlot(v)) + "]");
+  if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v)) {
+    IqOperand* slot = iqCloneSlot(v);
+    slot->dtype = DT_ULONG;
+    iqLoad(dwordReg(r), slot);
+  }
   v->regNum = r;
 }
 
@@ -1918,7 +1903,7 @@ void tacXchgTos(int64_t r) {
   RegClass* c = floatClass();
   if (c == nullptr || c->isStack == 0 || c->stackPos[r] <= 0)
     return;
-  x86WriteInsn("fxch " + st(c->stackPos[r]));
+  iqSwapFloatTop(iqRegOperand(c->stackPos[r], c->owner[r] != nullptr ? c->owner[r]->dtype : Dtype{DT_DOUBLE}));
 }
 
 // ---- services of the SSE register forms ---------------------------------------------
@@ -1956,20 +1941,18 @@ void tacSaveForCall() { saveForCall(); }
 // ---- module and procedure ---------------------------------------------------------
 
 void tacInit() {
-  static const int64_t intMasks[] = {7, 6, 6, 7, 7, 7};
-  static const int64_t floatMasks[] = {12, 12, 12, 12, 12, 12, 12};
   tac.list.clear();
   tac.current = -1;
   tac.lastValue = nullptr;
   tac.scratch.clear();
-  tac.cls[0] = regNewClass(0, 6, intMasks, false);
-  tac.cls[1] = regNewClass(1, 7, floatMasks, cfgGetOption(CFG_OPT_FPU) != 1);
+  iqInit();
+  tac.cls[0] = iqGetRegClass(0);
+  tac.cls[1] = iqGetRegClass(1);
 }
 
 void tacEnd() {
   tac.list.clear();
-  regDeleteClass(tac.cls[0]);
-  regDeleteClass(tac.cls[1]);
+  iqEnd();
   tac.cls[0] = tac.cls[1] = nullptr;
 }
 
@@ -1986,10 +1969,8 @@ void tacProcBegin() {
   tacFlush();
   tac.cls[0]->ops.reset(tac.cls[0]);
   tac.cls[1]->ops.reset(tac.cls[1]);
-  tac.preservedUsed = 0;
 }
 
-uint64_t tacPreservedUsed() { return tac.preservedUsed; }
 
 // ---- the appending operations ----------------------------------------------------
 
@@ -2098,68 +2079,4 @@ void tacEmitDbg(int32_t op, Symbol* proc, int64_t value, const char* file) {
   in.sym = proc;
   in.n = value;
   in.file = file;
-}
-
-// ---- the jump to the next label ----------------------------------------------------
-
-namespace {
-
-std::string_view lineAt(const std::string& text, size_t at) {
-  size_t end = text.find('\n', at);
-  return std::string_view(text).substr(at, (end == std::string::npos ? text.size() : end) - at);
-}
-
-// What a jump line targets: the label of "jmp L" or "jcc L", else empty.
-std::string_view jumpTarget(std::string_view line) {
-  if (!line.empty() && line[0] == '\t')
-    line.remove_prefix(1);
-  if (line.empty() || line[0] != 'j')
-    return {};
-  size_t blank = line.find(' ');
-  if (blank == std::string_view::npos || blank > 4)
-    return {};
-  std::string_view target = line.substr(blank + 1);
-  if (target.empty() || target.find_first_of(" [,") != std::string_view::npos)
-    return {};
-  return target;
-}
-
-// Lines that produce no code: labels, comments and debug line marks.
-bool passive(std::string_view line) {
-  std::string_view bare = !line.empty() && line[0] == '\t' ? line.substr(1) : line;
-  if (bare.substr(0, 2) == "##" || bare.substr(0, 5) == ".stab")
-    return true;
-  return !line.empty() && line[0] != '\t' && line.back() == ':' && line.find(' ') == std::string_view::npos;
-}
-
-}  // namespace
-
-std::string x86DropJumpsToNextLabel(const std::string& body) {
-  std::string out;
-  out.reserve(body.size());
-  size_t at = 0;
-  while (at < body.size()) {
-    std::string_view line = lineAt(body, at);
-    size_t next = at + line.size() + 1;
-    std::string_view target = jumpTarget(line);
-    bool drop = false;
-    if (!target.empty()) {
-      for (size_t k = next; k < body.size();) {
-        std::string_view ahead = lineAt(body, k);
-        if (!passive(ahead))
-          break;
-        if (ahead.size() == target.size() + 1 && ahead.substr(0, target.size()) == target) {
-          drop = true;
-          break;
-        }
-        k += ahead.size() + 1;
-      }
-    }
-    if (!drop)
-      out.append(body, at, std::min(next, body.size()) - at);
-    at = next;
-  }
-  if (!body.empty() && body.back() == '\n' && (out.empty() || out.back() != '\n'))
-    out += '\n';
-  return out;
 }

@@ -1,0 +1,573 @@
+// The operation table of the 32-bit back end: the handlers the queue flush
+// calls for every node, and the operand texts they write from the operand
+// copies. A handler sees its operands as they stood when the node was
+// queued (registers, x87 positions, frame slots); it writes lines and keeps
+// no state.
+#include <bit>
+#include <string>
+
+#include "ast.h"
+#include "cfg.h"
+#include "x86.h"
+#include "x86_queue.h"
+
+namespace {
+
+const char* const kRegNames[8] = {"edx", "edi", "esi", "ecx", "ebx", "eax", "ebp", "esp"};
+const char* const kByteNames[8] = {"dl", "di", "si", "cl", "bl", "al", "bp", "sp"};
+const char* const kWordNames[8] = {"dx", "di", "si", "cx", "bx", "ax", "bp", "sp"};
+
+constexpr char kAdd[] = "add", kSub[] = "sub", kAnd[] = "and", kOr[] = "or", kXor[] = "xor", kAdc[] = "adc",
+               kSbb[] = "sbb";
+
+constexpr std::string_view kConds[] = {"e", "ne", "g", "ge", "l", "le", "a",  "ae", "b", "be",
+                                       "z", "nz", "p", "np", "s", "ns", "c", "nc", "o", "no"};
+
+bool x87Mode() { return cfgGetOption(CFG_OPT_FPU) != 1; }
+
+bool isFloat(const IqOperand* v) { return !dtypeIsPtr(v->dtype) && symTypeInfo(v->dtype).dclass == DATACLASS_FLOAT; }
+
+bool isSigned(const IqOperand* v) { return !dtypeIsPtr(v->dtype) && symTypeInfo(v->dtype).isSigned != 0; }
+
+bool inReg(const IqOperand* v) { return v != nullptr && v->kind == IR_VREGTYPE_REG && v->reg != -1; }
+
+bool isBool(const IqOperand* v) { return !dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_BOOLEAN; }
+
+// A byte, a word or a boolean: held extended to 32 bits in a register and
+// in a frame slot, sized in any other memory.
+bool isSmall(const IqOperand* v) {
+  if (dtypeIsPtr(v->dtype) || v->vectorWidth != 0)
+    return false;
+  const auto& info = symTypeInfo(v->dtype);
+  int64_t base = dtypeBase(v->dtype);
+  return info.dclass == DATACLASS_INTEGER && base != DT_STRUCT && (base == DT_BOOLEAN || info.size == 1 || info.size == 2);
+}
+
+int64_t smallSize(const IqOperand* v) { return isBool(v) ? 1 : symTypeInfo(v->dtype).size; }
+
+bool isMemory(const IqOperand* v) {
+  return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && v->kind != IR_VREGTYPE_REG;
+}
+
+// The bytes a memory destination takes: a small value's own size, else 4.
+int64_t storeSize(const IqOperand* v) { return isSmall(v) && isMemory(v) ? smallSize(v) : 4; }
+
+const char* sizedReg(int64_t r, int64_t size) {
+  return size == 1 ? kByteNames[r] : size == 2 ? kWordNames[r] : kRegNames[r];
+}
+
+std::string disp(int64_t n) {
+  if (n == 0)
+    return "";
+  return (n > 0 ? "+" : "") + std::to_string(n);
+}
+
+std::string nameOf(Symbol* sym) {
+  const char* name = sym != nullptr ? symGetBackendName(sym) : nullptr;
+  return name != nullptr ? name : "";
+}
+
+std::string regName(const IqOperand* v) {
+  if (isFloat(v))
+    return (x87Mode() ? "st(" : "xmm") + std::to_string(v->reg) + (x87Mode() ? ")" : "");
+  return kRegNames[v->reg];
+}
+
+std::string st(int64_t pos) { return "st(" + std::to_string(pos) + ")"; }
+
+const char* floatWord(const IqOperand* v) { return symTypeInfo(v->dtype).size == 4 ? "dword ptr " : "qword ptr "; }
+
+// The memory text of a float operand that is not on the stack.
+std::string floatMem(const IqOperand* v) {
+  if (v->kind == IR_VREGTYPE_IMM)
+    return floatWord(v) + ("[" + x86FloatConstText(std::bit_cast<double>(v->value), v->dtype) + "]");
+  return floatWord(v) + x86AddressText(v);
+}
+
+// A float operand: its stack register or its memory.
+std::string floatText(const IqOperand* v) { return inReg(v) ? st(v->reg) : floatMem(v); }
+
+void insn(const std::string& text) { x86WriteInsn(text); }
+
+// ---- loads, stores, moves ----------------------------------------------------------
+
+void movInt(IqOperand* dst, IqOperand* src, int64_t) {
+  insn("mov " + x86OperandText(dst) + ", " + x86OperandText(src));
+}
+
+// A register loaded with a value extended to 32 bits; the extend variant
+// brings a small register value back into its range.
+void loadInt(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (variant == IQ_VARIANT_EXTEND) {
+    bool sign = isSigned(src) && !isBool(src);
+    insn(std::string(sign ? "movsx " : "movzx ") + x86OperandText(dst) + ", " + sizedReg(src->reg, smallSize(src)));
+    return;
+  }
+  if (isSmall(src) && isMemory(src)) {
+    insn(std::string(isSigned(src) ? "movsx " : "movzx ") + x86OperandText(dst) + ", " + x86OperandText(src));
+    return;
+  }
+  movInt(dst, src, variant);
+}
+
+// A store of a register or constant in the size of the destination.
+void storeInt(IqOperand* dst, IqOperand* src, int64_t) {
+  int64_t size = storeSize(dst);
+  std::string value;
+  if (inReg(src)) {
+    value = sizedReg(src->reg, size);
+  } else if (src->kind == IR_VREGTYPE_IMM) {
+    int64_t v = isBool(src) ? (src->value != 0 ? 1 : 0) : src->value;
+    value = std::to_string(size == 1 ? int64_t{static_cast<int8_t>(v)}
+                           : size == 2 ? int64_t{static_cast<int16_t>(v)}
+                                       : int64_t{static_cast<int32_t>(v)});
+  } else {
+    value = x86OperandText(src);
+  }
+  insn("mov " + x86OperandText(dst) + ", " + value);
+}
+
+void loadFloatFromInt(IqOperand*, IqOperand* src, int64_t) {
+  if (inReg(src)) {
+    // Through the machine stack; lea leaves the flags alone.
+    insn("push " + x86OperandText(src));
+    insn("fild dword ptr [esp]");
+    insn("lea esp, [esp+4]");
+    return;
+  }
+  insn("fild " + x86OperandText(src));
+}
+
+void loadFloat(IqOperand*, IqOperand* src, int64_t) { insn("fld " + floatText(src)); }
+
+void storeFloat(IqOperand* dst, IqOperand*, int64_t variant) {
+  insn((variant == IQ_VARIANT_POP ? "fstp " : "fst ") + floatMem(dst));
+}
+
+void addrOf(IqOperand* dst, IqOperand* src, int64_t) {
+  if (src->kind == IR_VREGTYPE_OFS ||
+      (src->kind == IR_VREGTYPE_VAR && src->sym != nullptr && !x86IsFrameVar(src->sym)))
+    insn("mov " + x86OperandText(dst) + ", offset " + nameOf(src->sym) + disp(src->ofs));
+  else
+    insn("lea " + x86OperandText(dst) + ", " + x86AddressText(src));
+}
+
+// ---- integer arithmetic and logic -------------------------------------------------
+
+template <const char* mnemonic>
+void intOp(IqOperand* dst, IqOperand* src, int64_t) {
+  insn(std::string(mnemonic) + " " + x86OperandText(dst) + ", " + x86OperandText(src));
+}
+
+
+void mulInt(IqOperand* dst, IqOperand* src, int64_t) {
+  std::string d = x86OperandText(dst);
+  if (src->kind == IR_VREGTYPE_IMM)
+    insn("imul " + d + ", " + d + ", " + x86OperandText(src));
+  else
+    insn("imul " + d + ", " + x86OperandText(src));
+}
+
+void shlInt(IqOperand* dst, IqOperand* src, int64_t) {
+  insn("shl " + x86OperandText(dst) + ", " + std::to_string(src->value));
+}
+
+void shrInt(IqOperand* dst, IqOperand* src, int64_t) {
+  insn((isSigned(dst) ? "sar " : "shr ") + x86OperandText(dst) + ", " + std::to_string(src->value));
+}
+
+// ---- 64-bit integers: register pairs and dword halves ------------------------------
+
+std::string lo(const IqOperand* v) { return x86HalfText(v, false); }
+std::string hi(const IqOperand* v) { return x86HalfText(v, true); }
+
+void movPair(IqOperand* dst, IqOperand* src, int64_t) {
+  insn("mov " + lo(dst) + ", " + lo(src));
+  insn("mov " + hi(dst) + ", " + hi(src));
+}
+
+// The pair's high dword from its low one, by the narrow source's sign.
+void extendPair(IqOperand* dst, IqOperand* src, int64_t) {
+  if (isSigned(src)) {
+    insn("mov " + hi(dst) + ", " + lo(dst));
+    insn("sar " + hi(dst) + ", 31");
+  } else {
+    insn("xor " + hi(dst) + ", " + hi(dst));
+  }
+}
+
+template <const char* low, const char* high>
+void pairOp(IqOperand* dst, IqOperand* src, int64_t) {
+  insn(std::string(low) + " " + lo(dst) + ", " + lo(src));
+  insn(std::string(high) + " " + hi(dst) + ", " + hi(src));
+}
+
+void shlPair(IqOperand* dst, IqOperand* src, int64_t) {
+  int64_t n = src->value;
+  if (n < 32) {
+    insn("shld " + hi(dst) + ", " + lo(dst) + ", " + std::to_string(n));
+    insn("shl " + lo(dst) + ", " + std::to_string(n));
+    return;
+  }
+  insn("mov " + hi(dst) + ", " + lo(dst));
+  if (n > 32)
+    insn("shl " + hi(dst) + ", " + std::to_string(n - 32));
+  insn("xor " + lo(dst) + ", " + lo(dst));
+}
+
+void shrPair(IqOperand* dst, IqOperand* src, int64_t) {
+  int64_t n = src->value;
+  std::string shift = isSigned(dst) ? "sar " : "shr ";
+  if (n < 32) {
+    insn("shrd " + lo(dst) + ", " + hi(dst) + ", " + std::to_string(n));
+    insn(shift + hi(dst) + ", " + std::to_string(n));
+    return;
+  }
+  insn("mov " + lo(dst) + ", " + hi(dst));
+  if (n > 32)
+    insn(shift + lo(dst) + ", " + std::to_string(n - 32));
+  insn(isSigned(dst) ? "sar " + hi(dst) + ", 31" : "xor " + hi(dst) + ", " + hi(dst));
+}
+
+void negPair(IqOperand* v) {
+  insn("neg " + lo(v));
+  insn("adc " + hi(v) + ", 0");
+  insn("neg " + hi(v));
+}
+
+void notPair(IqOperand* v) {
+  insn("not " + lo(v));
+  insn("not " + hi(v));
+}
+
+void pushPair(IqOperand* v, int64_t) {
+  insn("push " + hi(v));
+  insn("push " + lo(v));
+}
+
+void negInt(IqOperand* v) { insn("neg " + x86OperandText(v)); }
+void notInt(IqOperand* v) { insn("not " + x86OperandText(v)); }
+
+// ---- x87 arithmetic ------------------------------------------------------------------
+
+// The destination is the stack top; the source another stack register (the
+// top itself for a value used twice) or memory.
+void floatOp(const char* mnemonic, const char* reversed, IqOperand* src, int64_t variant) {
+  std::string second = inReg(src) ? "st(0), " + st(src->reg) : floatMem(src);
+  insn(std::string(variant == IQ_VARIANT_REVERSED ? reversed : mnemonic) + " " + second);
+}
+
+void addFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fadd", "fadd", src, variant); }
+void subFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fsub", "fsubr", src, variant); }
+void mulFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fmul", "fmul", src, variant); }
+void divFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fdiv", "fdivr", src, variant); }
+void negFloat(IqOperand*) { insn("fchs"); }
+void absFloat(IqOperand*) { insn("fabs"); }
+void swapFloatTop(IqOperand* v) { insn("fxch " + st(v->reg)); }
+
+void dropFloat(IqOperand* v, int64_t) { insn("fstp " + st(v != nullptr ? v->reg : 0)); }
+
+// ---- compares ---------------------------------------------------------------------------
+
+int32_t relOp(X86Op op) {
+  switch (op) {
+    case X86_OP_GT_INT32: return AST_OP_GT;
+    case X86_OP_LT_INT32: return AST_OP_LT;
+    case X86_OP_NE_INT32: return AST_OP_NE;
+    case X86_OP_GE_INT32: return AST_OP_GE;
+    case X86_OP_LE_INT32: return AST_OP_LE;
+    default: return AST_OP_EQ;
+  }
+}
+
+// Without a right operand the value is tested against zero. Without result
+// and label only the flags are set, for a branch node that follows.
+void compareInt(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right) {
+  if (right == nullptr) {
+    if (inReg(left))
+      insn("test " + x86OperandText(left) + ", " + x86OperandText(left));
+    else
+      insn("cmp " + x86OperandText(left) + ", 0");
+  } else {
+    insn("cmp " + x86OperandText(left) + ", " + x86OperandText(right));
+  }
+  if (result == nullptr && label == nullptr)
+    return;
+  bool sign = right == nullptr || (isSigned(left) && (isSigned(right) || right->kind == IR_VREGTYPE_IMM));
+  std::string cc = irCondSuffix(relOp(X86Op(iqContext.current->op)), sign);
+  if (label != nullptr) {
+    insn("j" + cc + " " + nameOf(label));
+    return;
+  }
+  // The truth as the result's type has it: -1 or 0, a boolean 1 or 0.
+  std::string d = kRegNames[result->reg];
+  if (cfgGetOption(CFG_OPT_CPU) < 1) {
+    // The 386 form: no set-byte instruction.
+    std::string done = x86NewLabel();
+    insn("mov " + d + (isBool(result) ? ", 1" : ", -1"));
+    insn("j" + cc + " " + done);
+    insn("xor " + d + ", " + d);
+    x86WriteLabel(done);
+    return;
+  }
+  std::string b = kByteNames[result->reg];
+  insn("set" + cc + " " + b);
+  insn("movzx " + d + ", " + b);
+  if (!isBool(result))
+    insn("neg " + d);
+}
+
+// High dwords first: the high condition decides unless they are equal,
+// then the low dwords, compared unsigned; the truth into the result.
+void compareInt64(IqOperand* result, Symbol*, IqOperand* left, IqOperand* right) {
+  struct Form {
+    X86Op op;
+    const char* high[2];  // unsigned, signed
+    const char* highFalse[2];
+    const char* low;
+  };
+  static const Form forms[] = {
+      {X86_OP_GT_INT64, {"a", "g"}, {"b", "l"}, "a"},  {X86_OP_LT_INT64, {"b", "l"}, {"a", "g"}, "b"},
+      {X86_OP_EQ_INT64, {"ne", "ne"}, {"", ""}, "e"},  {X86_OP_NE_INT64, {"ne", "ne"}, {"", ""}, "ne"},
+      {X86_OP_GE_INT64, {"a", "g"}, {"b", "l"}, "ae"}, {X86_OP_LE_INT64, {"b", "l"}, {"a", "g"}, "be"},
+  };
+  const Form* form = &forms[2];
+  for (const Form& f : forms)
+    if (f.op == iqContext.current->op)
+      form = &f;
+  int sign = isSigned(left) ? 1 : 0;
+  std::string d = kRegNames[result->reg];
+  std::string yes = x86NewLabel();
+  std::string no = x86NewLabel();
+  insn("cmp " + hi(left) + ", " + hi(right));
+  insn("mov " + d + (isBool(result) ? ", 1" : ", -1"));
+  insn(std::string("j") + form->high[sign] + " " + (form->op == X86_OP_EQ_INT64 ? no : yes));
+  if (*form->highFalse[sign] != 0)
+    insn(std::string("j") + form->highFalse[sign] + " " + no);
+  insn("cmp " + lo(left) + ", " + lo(right));
+  insn(std::string("j") + form->low + " " + yes);
+  x86WriteLabel(no);
+  insn("xor " + d + ", " + d);
+  x86WriteLabel(yes);
+}
+
+// ---- stack, control flow, literals ----------------------------------------------------
+
+void pushInt(IqOperand* v, int64_t) { insn("push " + x86OperandText(v)); }
+
+void stackAdjust(IqOperand* bytes, int64_t) {
+  if (bytes->value > 0)
+    insn("sub esp, " + std::to_string(bytes->value));
+}
+
+void call(IqOperand*, Symbol* proc, int64_t bytes) {
+  insn("call " + nameOf(proc));
+  if (bytes > 0)
+    insn("add esp, " + std::to_string(bytes));
+}
+
+void callPtr(IqOperand* v, Symbol*, int64_t bytes) {
+  insn("call " + x86OperandText(v));
+  if (bytes > 0)
+    insn("add esp, " + std::to_string(bytes));
+}
+
+void branch(IqOperand*, Symbol* label, int64_t cond) {
+  insn("j" + std::string(x86CondSuffix(cond)) + " " + nameOf(label));
+}
+
+void jump(IqOperand*, Symbol* label, int64_t) { insn("jmp " + nameOf(label)); }
+void jumpPtr(IqOperand* v, Symbol*, int64_t) { insn("jmp " + x86OperandText(v)); }
+void ret(IqOperand* bytes) { insn("ret " + std::to_string(bytes->value)); }
+void label(Symbol* sym) { x86WriteLabel(nameOf(sym)); }
+void publicSym(Symbol* sym) { x86WriteGlobl(nameOf(sym)); }
+void literal(const char* text) { x86WriteText(std::string(text) + "\n"); }
+
+void jumpTable(Symbol* table, const int64_t* values, Symbol* const* labels, int64_t count, Symbol* defLabel, int64_t,
+               int64_t span) {
+  x86WriteLabel(nameOf(table));
+  int64_t i = 0;
+  for (int64_t j = 0; j <= span; j++) {
+    Symbol* target = defLabel;
+    if (i < count && values[i] == j)
+      target = labels[i++];
+    insn(std::string(x86DataDirective(DT_UINTEGER)) + " " + nameOf(target));
+  }
+}
+
+void stackClear(IqOperand*, IqOperand*, int64_t bytes, int64_t base) { x86ClearFrame(bytes, base); }
+
+void lineBegin(IqWord proc, IqWord line, int64_t, int64_t file) {
+  x86StabsLineBegin(reinterpret_cast<Symbol*>(proc), line, reinterpret_cast<const char*>(file));
+}
+void lineEnd(IqWord proc, IqWord, int64_t, int64_t) { x86StabsLineEnd(reinterpret_cast<Symbol*>(proc)); }
+void scopeBegin(IqWord scope, IqWord, int64_t, int64_t) {
+  x86StabsScopeLabel(reinterpret_cast<Symbol*>(scope)->scp.beginLabel);
+}
+void scopeEnd(IqWord scope, IqWord, int64_t, int64_t) {
+  x86StabsScopeLabel(reinterpret_cast<Symbol*>(scope)->scp.endLabel);
+}
+
+consteval X86OpTable makeTable() {
+  X86OpTable t{};
+  t[X86_OP_NOP].unary = [](IqOperand*) {};
+  for (X86Op op : {X86_OP_LOAD_INT32_FROM_INT32, X86_OP_LOAD_INT32_FROM_BOOL, X86_OP_LOAD_BOOL_FROM_INT32,
+                   X86_OP_LOAD_BOOL_FROM_BOOL})
+    t[op].binary = loadInt;
+  t[X86_OP_LOAD_FLOAT_FROM_INT32].binary = loadFloatFromInt;
+  t[X86_OP_LOAD_FLOAT_FROM_FLOAT].binary = loadFloat;
+  for (X86Op op : {X86_OP_STORE_INT32_FROM_INT32, X86_OP_STORE_INT32_FROM_INT64, X86_OP_STORE_INT32_FROM_BOOL,
+                   X86_OP_STORE_BOOL_FROM_INT32, X86_OP_STORE_BOOL_FROM_BOOL})
+    t[op].binary = storeInt;
+  t[X86_OP_STORE_FLOAT_FROM_FLOAT].binary = storeFloat;
+  t[X86_OP_MOV_INT32].binary = movInt;
+  t[X86_OP_ADD_INT32].binary = intOp<kAdd>;
+  t[X86_OP_ADD_FLOAT].binary = addFloat;
+  t[X86_OP_SUB_INT32].binary = intOp<kSub>;
+  t[X86_OP_SUB_FLOAT].binary = subFloat;
+  t[X86_OP_MUL_INT32].binary = mulInt;
+  t[X86_OP_MUL_FLOAT].binary = mulFloat;
+  t[X86_OP_DIV_FLOAT].binary = divFloat;
+  t[X86_OP_SHL_INT32].binary = shlInt;
+  t[X86_OP_SHR_INT32].binary = shrInt;
+  t[X86_OP_AND_INT32].binary = intOp<kAnd>;
+  t[X86_OP_OR_INT32].binary = intOp<kOr>;
+  t[X86_OP_XOR_INT32].binary = intOp<kXor>;
+  t[X86_OP_ADDROF].binary = addrOf;
+  t[X86_OP_LOAD_INT64_FROM_INT32].binary = extendPair;
+  t[X86_OP_LOAD_INT64_FROM_INT64].binary = movPair;
+  t[X86_OP_STORE_INT64_FROM_INT64].binary = movPair;
+  t[X86_OP_MOV_INT64].binary = movPair;
+  t[X86_OP_ADD_INT64].binary = pairOp<kAdd, kAdc>;
+  t[X86_OP_SUB_INT64].binary = pairOp<kSub, kSbb>;
+  t[X86_OP_AND_INT64].binary = pairOp<kAnd, kAnd>;
+  t[X86_OP_OR_INT64].binary = pairOp<kOr, kOr>;
+  t[X86_OP_XOR_INT64].binary = pairOp<kXor, kXor>;
+  t[X86_OP_SHL_INT64].binary = shlPair;
+  t[X86_OP_SHR_INT64].binary = shrPair;
+  t[X86_OP_NEG_INT64].unary = negPair;
+  t[X86_OP_NOT_INT64].unary = notPair;
+  t[X86_OP_PUSH_INT64].stack = pushPair;
+  for (X86Op op : {X86_OP_GT_INT32, X86_OP_LT_INT32, X86_OP_EQ_INT32, X86_OP_NE_INT32, X86_OP_GE_INT32,
+                   X86_OP_LE_INT32})
+    t[op].compare = compareInt;
+  for (X86Op op : {X86_OP_GT_INT64, X86_OP_LT_INT64, X86_OP_EQ_INT64, X86_OP_NE_INT64, X86_OP_GE_INT64,
+                   X86_OP_LE_INT64})
+    t[op].compare = compareInt64;
+  t[X86_OP_NEG_INT32].unary = negInt;
+  t[X86_OP_NEG_FLOAT].unary = negFloat;
+  t[X86_OP_NOT_INT32].unary = notInt;
+  t[X86_OP_ABS_FLOAT].unary = absFloat;
+  t[X86_OP_FXCH].unary = swapFloatTop;
+  t[X86_OP_STACKADJ].stack = stackAdjust;
+  t[X86_OP_PUSH_INT32].stack = pushInt;
+  t[X86_OP_FPOP].stack = dropFloat;
+  t[X86_OP_CALL].branch = call;
+  t[X86_OP_CALLPTR].branch = callPtr;
+  t[X86_OP_BRANCH].branch = branch;
+  t[X86_OP_JUMP].branch = jump;
+  t[X86_OP_JUMPPTR].branch = jumpPtr;
+  t[X86_OP_RET].unary = ret;
+  t[X86_OP_LABEL].symbol = label;
+  t[X86_OP_PUBLIC].symbol = publicSym;
+  t[X86_OP_LIT].literal = literal;
+  t[X86_OP_JMPTB].jumpTable = jumpTable;
+  t[X86_OP_STKCLEAR].memory = stackClear;
+  t[X86_OP_DBG_LINEINI].debug = lineBegin;
+  t[X86_OP_DBG_LINEEND].debug = lineEnd;
+  t[X86_OP_DBG_SCOPEINI].debug = scopeBegin;
+  t[X86_OP_DBG_SCOPEEND].debug = scopeEnd;
+  return t;
+}
+
+}  // namespace
+
+const X86OpTable x86OpTable = makeTable();
+
+int64_t x86CondIndex(std::string_view suffix) {
+  for (size_t i = 0; i < std::size(kConds); i++)
+    if (kConds[i] == suffix)
+      return static_cast<int64_t>(i);
+  return 0;
+}
+
+std::string_view x86CondSuffix(int64_t index) {
+  return index >= 0 && static_cast<size_t>(index) < std::size(kConds) ? kConds[index] : kConds[0];
+}
+
+std::string x86AddressText(const IqOperand* v) {
+  auto indexName = [](const IqOperand* index) -> std::string {
+    return index != nullptr && index->reg >= 0 ? kRegNames[index->reg] : "0";
+  };
+  switch (v->kind) {
+    case IR_VREGTYPE_VAR:
+      if (v->sym == nullptr)
+        return "[" + std::to_string(v->ofs) + "]";
+      if (x86IsFrameVar(v->sym))
+        return "[ebp" + disp(v->ofs) + "]";
+      return "[" + nameOf(v->sym) + disp(v->ofs) + "]";
+    case IR_VREGTYPE_IDX: {
+      std::string index;
+      if (v->indexVreg != nullptr) {
+        std::string reg = indexName(v->indexVreg);
+        int64_t m = v->mult;
+        index = reg;
+        if (m == 2 || m == 4 || m == 8)
+          index += "*" + std::to_string(m);
+        else if (m == 3 || m == 5 || m == 9)
+          index += "+" + reg + "*" + std::to_string(m - 1);
+      }
+      if (v->sym == nullptr)
+        return "[" + (index.empty() ? std::to_string(v->ofs) : index + disp(v->ofs)) + "]";
+      std::string base = x86IsFrameVar(v->sym) ? "ebp" : nameOf(v->sym);
+      return "[" + base + (index.empty() ? "" : "+" + index) + disp(v->ofs) + "]";
+    }
+    case IR_VREGTYPE_PTR: return "[" + indexName(v->indexVreg) + disp(v->ofs) + "]";
+    case IR_VREGTYPE_REG: return "[ebp" + x86TempSlot(v->slot) + "]";
+    default: return "[0]";
+  }
+}
+
+std::string x86HalfText(const IqOperand* v, bool high) {
+  if (iqValueClass(v->dtype) != X86_VC_INT64) {
+    if (!high)
+      return x86OperandText(v);
+    if (v->kind == IR_VREGTYPE_IMM)
+      return isSigned(v) && static_cast<int32_t>(v->value) < 0 ? "-1" : "0";
+    return "";
+  }
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM: return std::to_string(static_cast<int32_t>(high ? v->value >> 32 : v->value));
+    case IR_VREGTYPE_REG:
+      if (v->reg != -1)
+        return kRegNames[high ? v->highVreg->reg : v->reg];
+      return "dword ptr [ebp" + x86TempSlot(v->slot - (high ? 4 : 0)) + "]";
+    default: {
+      IqOperand upper = *v;
+      if (high)
+        upper.ofs += 4;
+      return "dword ptr " + x86AddressText(&upper);
+    }
+  }
+}
+
+std::string x86OperandText(const IqOperand* v) {
+  if (v == nullptr)
+    return "";
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM:
+      if (isBool(v))
+        return v->value != 0 ? "1" : "0";
+      return std::to_string(static_cast<int32_t>(v->value));
+    case IR_VREGTYPE_OFS:
+      return "offset " + (v->sym != nullptr ? nameOf(v->sym) + disp(v->ofs) : std::to_string(v->ofs));
+    case IR_VREGTYPE_REG:
+      if (v->reg != -1)
+        return regName(v);
+      [[fallthrough]];
+    default: {
+      int64_t size = storeSize(v);
+      return (size == 1 ? "byte ptr " : size == 2 ? "word ptr " : "dword ptr ") + x86AddressText(v);
+    }
+  }
+}

@@ -1,0 +1,290 @@
+// The 32-bit back end's instruction queue. The three-address flush decides
+// registers and describes every machine operation by one queue call; the
+// queue picks the operation number from the operands' value classes, copies
+// the operands with their machine registers (x87 positions as they stand
+// when the node is queued) and appends a node. Nothing is written while a
+// procedure body is queued: at procedure end the procedure writer runs
+// iqFlush, which drops jumps to a label that follows them and calls each
+// node's handler in X86OpTable, in queue order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ir.h"
+#include "list.h"
+#include "sym.h"
+
+struct RegClass;
+
+enum X86ValueClass : int64_t {
+  X86_VC_INT32 = 0,
+  X86_VC_FLOAT = 1,
+  X86_VC_INT64 = 2,
+  X86_VC_BOOL = 3,
+};
+
+enum X86Op : int64_t {
+  X86_OP_NOP = 0,
+  X86_OP_LOAD_INT32_FROM_INT32, X86_OP_LOAD_INT32_FROM_FLOAT, X86_OP_LOAD_INT32_FROM_INT64,
+  X86_OP_LOAD_INT32_FROM_BOOL, X86_OP_LOAD_FLOAT_FROM_INT32, X86_OP_LOAD_FLOAT_FROM_FLOAT,
+  X86_OP_LOAD_FLOAT_FROM_INT64, X86_OP_LOAD_FLOAT_FROM_BOOL, X86_OP_LOAD_INT64_FROM_INT32,
+  X86_OP_LOAD_INT64_FROM_FLOAT, X86_OP_LOAD_INT64_FROM_INT64, X86_OP_LOAD_INT64_FROM_BOOL,
+  X86_OP_LOAD_BOOL_FROM_INT32, X86_OP_LOAD_BOOL_FROM_FLOAT, X86_OP_LOAD_BOOL_FROM_INT64,
+  X86_OP_LOAD_BOOL_FROM_BOOL,
+  X86_OP_STORE_INT32_FROM_INT32, X86_OP_STORE_INT32_FROM_FLOAT, X86_OP_STORE_INT32_FROM_INT64,
+  X86_OP_STORE_INT32_FROM_BOOL, X86_OP_STORE_FLOAT_FROM_INT32, X86_OP_STORE_FLOAT_FROM_FLOAT,
+  X86_OP_STORE_FLOAT_FROM_INT64, X86_OP_STORE_FLOAT_FROM_BOOL, X86_OP_STORE_INT64_FROM_INT32,
+  X86_OP_STORE_INT64_FROM_FLOAT, X86_OP_STORE_INT64_FROM_INT64, X86_OP_STORE_INT64_FROM_BOOL,
+  X86_OP_STORE_BOOL_FROM_INT32, X86_OP_STORE_BOOL_FROM_FLOAT, X86_OP_STORE_BOOL_FROM_INT64,
+  X86_OP_STORE_BOOL_FROM_BOOL,
+  X86_OP_MOV_INT32, X86_OP_MOV_FLOAT, X86_OP_MOV_INT64,
+  X86_OP_ADD_INT32, X86_OP_ADD_FLOAT, X86_OP_ADD_INT64,
+  X86_OP_SUB_INT32, X86_OP_SUB_FLOAT, X86_OP_SUB_INT64,
+  X86_OP_MUL_INT32, X86_OP_MUL_FLOAT, X86_OP_MUL_INT64,
+  X86_OP_DIV_INT32, X86_OP_DIV_FLOAT, X86_OP_DIV_INT64,
+  X86_OP_MOD_INT32, X86_OP_MOD_FLOAT, X86_OP_MOD_INT64,
+  X86_OP_SHL_INT32, X86_OP_SHL_INT64, X86_OP_SHR_INT32, X86_OP_SHR_INT64,
+  X86_OP_AND_INT32, X86_OP_AND_INT64, X86_OP_OR_INT32, X86_OP_OR_INT64,
+  X86_OP_XOR_INT32, X86_OP_XOR_INT64, X86_OP_EQV_INT32, X86_OP_EQV_INT64,
+  X86_OP_IMP_INT32, X86_OP_IMP_INT64,
+  X86_OP_ATAN2, X86_OP_POW, X86_OP_ADDROF, X86_OP_DEREF,
+  X86_OP_GT_INT32, X86_OP_GT_FLOAT, X86_OP_GT_INT64,
+  X86_OP_LT_INT32, X86_OP_LT_FLOAT, X86_OP_LT_INT64,
+  X86_OP_EQ_INT32, X86_OP_EQ_FLOAT, X86_OP_EQ_INT64,
+  X86_OP_NE_INT32, X86_OP_NE_FLOAT, X86_OP_NE_INT64,
+  X86_OP_GE_INT32, X86_OP_GE_FLOAT, X86_OP_GE_INT64,
+  X86_OP_LE_INT32, X86_OP_LE_FLOAT, X86_OP_LE_INT64,
+  X86_OP_NEG_INT32, X86_OP_NEG_FLOAT, X86_OP_NEG_INT64,
+  X86_OP_NOT_INT32, X86_OP_NOT_INT64,
+  X86_OP_HADD,
+  X86_OP_ABS_INT32, X86_OP_ABS_FLOAT, X86_OP_ABS_INT64,
+  X86_OP_SGN_INT32, X86_OP_SGN_FLOAT, X86_OP_SGN_INT64,
+  X86_OP_FIX, X86_OP_FRAC, X86_OP_CONVFD2FS, X86_OP_SWZREP,
+  X86_OP_SIN, X86_OP_ASIN, X86_OP_COS, X86_OP_ACOS, X86_OP_TAN, X86_OP_ATAN,
+  X86_OP_SQRT, X86_OP_RSQRT, X86_OP_RCP, X86_OP_LOG, X86_OP_EXP, X86_OP_FLOOR,
+  X86_OP_FXCH, X86_OP_STACKADJ,
+  X86_OP_PUSH_INT32, X86_OP_PUSH_FLOAT, X86_OP_PUSH_INT64,
+  X86_OP_POP_INT32, X86_OP_POP_FLOAT, X86_OP_POP_INT64,
+  X86_OP_PUSHUDT, X86_OP_FPOP,
+  X86_OP_CALL, X86_OP_CALLPTR, X86_OP_BRANCH, X86_OP_JUMP, X86_OP_JUMPPTR, X86_OP_RET,
+  X86_OP_LABEL, X86_OP_PUBLIC, X86_OP_LIT, X86_OP_JMPTB,
+  X86_OP_MEMMOVE, X86_OP_MEMSWAP, X86_OP_MEMCLEAR, X86_OP_STKCLEAR,
+  X86_OP_DBG_LINEINI, X86_OP_DBG_LINEEND, X86_OP_DBG_SCOPEINI, X86_OP_DBG_SCOPEEND,
+  X86_OP_COUNT,
+};
+static_assert(X86_OP_STORE_INT32_FROM_INT32 == 17 && X86_OP_MOV_INT32 == 33 && X86_OP_ATAN2 == 65 &&
+              X86_OP_GT_INT32 == 69 && X86_OP_HADD == 92 && X86_OP_FXCH == 115 && X86_OP_CALL == 125 &&
+              X86_OP_JMPTB == 134 && X86_OP_COUNT == 143);
+
+enum IqNodeClass : int64_t {
+  IQ_NODE_DELETED = 0,
+  IQ_NODE_BINARY = 1,     // a1 destination, a2 source, a3 variant (below)
+  IQ_NODE_UNARY = 2,      // a1 operand
+  IQ_NODE_COMPARE = 3,    // a1 result or none, a2 label or none, a3 left, a4 right
+  IQ_NODE_STACK = 4,      // a1 operand or none, a2 word
+  IQ_NODE_BRANCH = 5,     // a1 operand or none, a2 label or procedure, a3 word
+  IQ_NODE_LITERAL = 6,    // op = inline flag (-1 inline assembly, 0 comment), a1 text
+  IQ_NODE_JUMPTABLE = 7,  // op = table label, a1 values, a2 labels, a3 count, a4 default, a5 bias, a6 span
+  IQ_NODE_SYMBOL = 8,     // a1 symbol
+  IQ_NODE_MEMORY = 9,     // a1 destination, a2 source, a3 bytes, a4 word
+  IQ_NODE_DEBUG = 10,     // a1, a2 words, a3 value, a4 queue position
+  // A line a writer finished while the body was queued: op = 1 for an
+  // instruction line (written through x86WriteInsn), 0 for raw text; a1 text.
+  IQ_NODE_LINE = 11,
+};
+
+// Variants of a binary node (a3): x87 forms the operation alone does not fix.
+enum IqVariant : int64_t {
+  IQ_VARIANT_NONE = 0,
+  IQ_VARIANT_REVERSED = 1,  // fsubr / fdivr: source minus / over destination
+  IQ_VARIANT_POP = 2,       // a float store that pops the stack top
+  IQ_VARIANT_EXTEND = 3,    // a load that re-extends a byte or word register to 32 bits
+};
+
+// A queued operand: a copy of a vreg with its machine register.
+struct IqOperand {
+  IR_VREGTYPE kind;
+  Dtype dtype;
+  int64_t reg;          // REG: integer register (0 edx .. 5 eax), x87 position or xmm number; -1 none
+  int64_t xmmForm;
+  int64_t vectorWidth;
+  int64_t value;
+  Symbol* sym;
+  int64_t ofs;
+  int64_t mult;
+  IqOperand* indexVreg;
+  IqOperand* highVreg;
+  int64_t slot;         // REG without a register: its frame slot (temp-area offset), else -1
+};
+static_assert(std::is_trivially_copyable_v<IqOperand>);
+
+using IqWord = intptr_t;
+
+struct IqNode {
+  IqNodeClass cls;
+  int64_t op;
+  IqWord a1, a2, a3, a4, a5, a6;
+  uint64_t freeRegs[2];  // free masks of the two register classes when queued
+};
+static_assert(std::is_trivially_copyable_v<IqNode>);
+
+// One slot of the operation table: the handler for the node class that
+// queues the operation; a slot without one is empty.
+struct X86OpHandler {
+  void (*binary)(IqOperand* dst, IqOperand* src, int64_t variant);
+  void (*unary)(IqOperand* operand);
+  void (*compare)(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right);
+  void (*stack)(IqOperand* operand, int64_t word);
+  void (*branch)(IqOperand* operand, Symbol* target, int64_t word);
+  void (*literal)(const char* text);
+  void (*jumpTable)(Symbol* table, const int64_t* values, Symbol* const* labels, int64_t count, Symbol* defLabel,
+                    int64_t bias, int64_t span);
+  void (*symbol)(Symbol* sym);
+  void (*memory)(IqOperand* dst, IqOperand* src, int64_t bytes, int64_t word);
+  void (*debug)(IqWord a1, IqWord a2, int64_t position, int64_t value);
+};
+
+using X86OpTable = std::array<X86OpHandler, X86_OP_COUNT>;
+
+struct IqContext {
+  bool started;
+  int64_t position;        // counting nodes since iqInit, never reset per procedure
+  RegClass* regClass[2];   // 0 integer, 1 float
+  SeqList nodes;
+  SeqList operands;
+  int64_t nodeCount;       // nodes of the current procedure
+  IqNode* current;         // the node being flushed
+  uint64_t usedRegs[2];    // bit r: machine register r used in the procedure
+  bool queueing;           // a procedure body is being queued
+  const X86OpTable* opTable;
+};
+
+extern IqContext iqContext;
+
+// ---- x86_queue.cpp: lifecycle, queue operations, peephole, flush
+
+void iqInit();
+void iqEnd();
+void iqReset();
+void iqFlush();
+RegClass* iqGetRegClass(int64_t index);
+void iqWriteLine(std::string_view text, bool tab);
+// Starts queueing a procedure body; lines written while queueing become
+// line nodes that keep their place in order.
+void iqBeginBody();
+bool iqQueueing();
+// Marks machine register r of a class used in the procedure.
+void iqMarkUsed(int64_t regClass, int64_t reg);
+X86ValueClass iqValueClass(Dtype dtype);
+
+IqOperand* iqCloneOperand(const IrVreg* v);
+// A copy of a REG vreg's frame slot (its value in memory).
+IqOperand* iqCloneSlot(const IrVreg* v);
+// An operand naming a machine register of class 0 with the given type.
+IqOperand* iqRegOperand(int64_t reg, Dtype dtype);
+IqOperand* iqImmOperand(int64_t value, Dtype dtype);
+// A 64-bit value in the register pair lo, hi.
+IqOperand* iqPairOperand(int64_t lo, int64_t hi, Dtype dtype);
+
+IqNode* iqNewNode(IqNodeClass cls, bool counts);
+IqNode* iqQueueBinary(X86Op op, IqOperand* dst, IqOperand* src, int64_t variant = IQ_VARIANT_NONE);
+IqNode* iqQueueUnary(X86Op op, IqOperand* operand);
+IqNode* iqQueueCompare(X86Op op, IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right);
+IqNode* iqQueueStack(X86Op op, IqOperand* operand, int64_t word);
+IqNode* iqQueueBranch(X86Op op, IqOperand* operand, Symbol* sym, int64_t word);
+IqNode* iqQueueSymbol(X86Op op, Symbol* sym);
+IqNode* iqQueueLiteral(std::string_view text, int64_t inlineFlag);
+IqNode* iqQueueMemory(X86Op op, IqOperand* dst, IqOperand* src, int64_t bytes, int64_t word);
+IqNode* iqQueueDebug(X86Op op, IqWord a1, IqWord a2, int64_t position, int64_t value);
+IqNode* iqQueueLine(std::string_view text, bool insn);
+
+// Operations chosen by the operands' value classes (operands as copies).
+X86Op iqLoadOp(const IqOperand* dst, const IqOperand* src);
+X86Op iqStoreOp(const IqOperand* dst, const IqOperand* src);
+IqNode* iqLoad(IqOperand* dst, IqOperand* src, int64_t variant = IQ_VARIANT_NONE);
+IqNode* iqStore(IqOperand* dst, IqOperand* src, int64_t variant = IQ_VARIANT_NONE);
+IqNode* iqMove(IqOperand* dst, IqOperand* src);
+IqNode* iqAdd(IqOperand* dst, IqOperand* src);
+IqNode* iqSub(IqOperand* dst, IqOperand* src, int64_t variant = IQ_VARIANT_NONE);
+IqNode* iqMul(IqOperand* dst, IqOperand* src);
+IqNode* iqFloatDiv(IqOperand* dst, IqOperand* src, int64_t variant = IQ_VARIANT_NONE);
+IqNode* iqIntDiv(IqOperand* dst, IqOperand* src);
+IqNode* iqMod(IqOperand* dst, IqOperand* src);
+IqNode* iqShl(IqOperand* dst, IqOperand* src);
+IqNode* iqShr(IqOperand* dst, IqOperand* src);
+IqNode* iqAnd(IqOperand* dst, IqOperand* src);
+IqNode* iqOr(IqOperand* dst, IqOperand* src);
+IqNode* iqXor(IqOperand* dst, IqOperand* src);
+IqNode* iqEqv(IqOperand* dst, IqOperand* src);
+IqNode* iqImp(IqOperand* dst, IqOperand* src);
+IqNode* iqAtan2(IqOperand* dst, IqOperand* src);
+IqNode* iqPow(IqOperand* dst, IqOperand* src);
+IqNode* iqAddrOf(IqOperand* dst, IqOperand* src);
+IqNode* iqDeref(IqOperand* dst, IqOperand* src);
+// A compare: its result in a register, a branch to the label, or (with
+// neither) only the flags for a branch node that follows.
+IqNode* iqCmpGt(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right);
+IqNode* iqCmpLt(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right);
+IqNode* iqCmpEq(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right);
+IqNode* iqCmpNe(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right);
+IqNode* iqCmpGe(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right);
+IqNode* iqCmpLe(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right);
+// The compare of an AST relational operator (AST_OP_EQ .. AST_OP_LE).
+IqNode* iqCompare(int32_t astOp, IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right);
+IqNode* iqNeg(IqOperand* operand);
+IqNode* iqNot(IqOperand* operand);
+IqNode* iqAbs(IqOperand* operand);
+IqNode* iqSgn(IqOperand* operand);
+IqNode* iqHorizontalAdd(IqOperand* operand);
+IqNode* iqUnary(X86Op op, IqOperand* operand);
+IqNode* iqSwapFloatTop(IqOperand* operand);
+IqNode* iqReturn(int64_t bytes);
+IqNode* iqStackAdjust(int64_t bytes);
+IqNode* iqPush(IqOperand* operand);
+IqNode* iqPop(IqOperand* operand);
+IqNode* iqPushRecord(IqOperand* operand, int64_t size);
+// Pops the x87 stack into position p of the operand (the top without one).
+IqNode* iqDropFloatTop(IqOperand* operand = nullptr);
+IqNode* iqCall(Symbol* proc, int64_t bytesToPop);
+IqNode* iqCallPtr(IqOperand* operand, int64_t bytesToPop);
+// A jump on the flags: cond is a condition-code index (x86CondIndex).
+IqNode* iqBranch(int64_t cond, Symbol* label);
+IqNode* iqJump(Symbol* label);
+IqNode* iqJumpPtr(IqOperand* operand);
+IqNode* iqLabel(Symbol* label);
+IqNode* iqPublic(Symbol* sym);
+IqNode* iqComment(std::string_view text);
+IqNode* iqInlineAsm(std::string_view text);
+IqNode* iqJumpTable(Symbol* table, const int64_t* values, Symbol* const* labels, int64_t count, Symbol* defLabel,
+                    int64_t bias, int64_t span);
+IqNode* iqMemMove(IqOperand* dst, IqOperand* src, int64_t bytes);
+IqNode* iqMemSwap(IqOperand* dst, IqOperand* src, int64_t bytes);
+IqNode* iqMemClear(IqOperand* dst, IqOperand* size);
+IqNode* iqStackClear(int64_t bytes, int64_t base);
+IqNode* iqLineBegin(Symbol* proc, int64_t line, const char* file);
+IqNode* iqLineEnd(Symbol* proc, int64_t line);
+IqNode* iqScopeBegin(Symbol* scope);
+IqNode* iqScopeEnd(Symbol* scope);
+
+// Deletes the jumps whose target label follows them with only comments,
+// debug marks and labels in between.
+void iqPeephole();
+// The nodes of the current procedure in queue order.
+IqNode* iqFirstNode();
+IqNode* iqNextNode(IqNode* node);
+
+// ---- x86_handlers.cpp: the operation table and operand texts
+
+// The condition codes a branch node can carry ("e", "ne", "g", ...).
+int64_t x86CondIndex(std::string_view suffix);
+std::string_view x86CondSuffix(int64_t index);
+extern const X86OpTable x86OpTable;
+// Intel-syntax text of a queued operand in the dword form of the flush.
+std::string x86OperandText(const IqOperand* v);
+// The bracketed address of a memory operand.
+std::string x86AddressText(const IqOperand* v);
+// One dword of a 64-bit operand (a narrower one extended by its type).
+std::string x86HalfText(const IqOperand* v, bool high);

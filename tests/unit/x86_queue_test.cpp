@@ -1,0 +1,210 @@
+// The 32-bit back end's instruction queue: operations chosen from the
+// operands' value classes, the position counter and register masks, the
+// jump-to-next-label peephole on nodes, and the guard of empty slots. Nodes
+// are queued directly and flushed into the procedure body text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cfg.h"
+#include "diag.h"
+#include "sym.h"
+#include "x86.h"
+#include "x86_queue.h"
+
+namespace {
+
+class X86Queue : public testing::Test {
+ protected:
+  void SetUp() override {
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+    cfgSetOption(CFG_OPT_CPU, CFG_CPU_686);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GAS);
+    cfgRefreshTarget();
+    diagInit();
+    symInit(true);
+    iqInit();
+    x86State = X86State{};
+    begin();
+  }
+  void TearDown() override {
+    iqEnd();
+    x86State = X86State{};
+    symEnd();
+    diagEnd();
+  }
+  // A new procedure body.
+  static void begin() {
+    iqReset();
+    x86State.inBody = true;
+    iqBeginBody();
+  }
+  static std::string flush() {
+    x86State.bodyText.clear();
+    iqFlush();
+    return x86State.bodyText;
+  }
+  static IqOperand* of(Dtype dtype) { return iqImmOperand(0, dtype); }
+  static std::string name(Symbol* label) { return symGetBackendName(label); }
+};
+
+TEST_F(X86Queue, OperationsFollowTheValueClasses) {
+  struct Case {
+    const char* what;
+    IqNode* node;
+    int64_t op;
+  };
+  const Case cases[] = {
+      {"load longint from boolean", iqLoad(of(DT_LONGINT), of(DT_BOOLEAN)), 12},
+      {"store double from long", iqStore(of(DT_DOUBLE), of(DT_LONG)), 21},
+      {"a string counts as int32", iqLoad(of(DT_LONG), of(DT_STRING)), X86_OP_LOAD_INT32_FROM_INT32},
+      {"store boolean from single", iqStore(of(DT_BOOLEAN), of(DT_SINGLE)), X86_OP_STORE_BOOL_FROM_FLOAT},
+      {"a pointer is int32", iqMove(of(dtypeAddrOf(DT_DOUBLE)), of(DT_LONG)), X86_OP_MOV_INT32},
+      {"add by the destination", iqAdd(of(DT_DOUBLE), of(DT_LONG)), X86_OP_ADD_FLOAT},
+      {"shift of a longint", iqShl(of(DT_ULONGINT), of(DT_LONG)), X86_OP_SHL_INT64},
+      {"and of a float is int32", iqAnd(of(DT_SINGLE), of(DT_SINGLE)), X86_OP_AND_INT32},
+      {"compare by the left", iqCmpGt(nullptr, nullptr, of(DT_LONGINT), of(DT_DOUBLE)), X86_OP_GT_INT64},
+      {"compare of floats", iqCmpLe(nullptr, nullptr, of(DT_SINGLE), of(DT_LONG)), X86_OP_LE_FLOAT},
+      {"push of a boolean", iqPush(of(DT_BOOLEAN)), X86_OP_PUSH_INT32},
+      {"pop of a double", iqPop(of(DT_DOUBLE)), X86_OP_POP_FLOAT},
+      {"not of a float", iqNot(of(DT_DOUBLE)), X86_OP_NOT_INT32},
+      {"negation of a longint", iqNeg(of(DT_LONGINT)), X86_OP_NEG_INT64},
+      {"horizontal add of a float", iqHorizontalAdd(of(DT_SINGLE)), X86_OP_HADD},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.node, nullptr) << c.what;
+    EXPECT_EQ(c.node->op, c.op) << c.what;
+  }
+  EXPECT_EQ(iqHorizontalAdd(of(DT_LONG)), nullptr);
+}
+
+TEST_F(X86Queue, PositionCounterAndRegisterMasks) {
+  int64_t start = iqContext.position;
+  Symbol* label = symAddLabelAnon();
+  iqComment("a note");
+  iqLabel(label);
+  EXPECT_EQ(iqContext.position, start);
+  IqNode* mark = iqLineBegin(nullptr, 3, nullptr);
+  EXPECT_EQ(mark->a4, start);
+  IrVreg v{};
+  v.kind = IR_VREGTYPE_REG;
+  v.dtype = DT_LONG;
+  v.regNum = 4;  // ebx
+  iqPush(iqCloneOperand(&v));
+  EXPECT_EQ(iqContext.position, start + 1);
+  EXPECT_EQ(iqContext.usedRegs[0], uint64_t{1} << 4);
+  EXPECT_EQ(iqContext.usedRegs[1], 0u);
+  iqInlineAsm("nop");
+  EXPECT_EQ(iqContext.position, start + 2);
+  EXPECT_EQ(iqContext.usedRegs[0], ~uint64_t{0});
+  EXPECT_EQ(iqContext.usedRegs[1], ~uint64_t{0});
+  EXPECT_EQ(flush(), "##a note\n" + name(label) + ":\npush ebx\nnop\n");
+  // The next procedure starts with empty masks but keeps counting.
+  begin();
+  EXPECT_EQ(iqContext.usedRegs[0], 0u);
+  iqReturn(0);
+  EXPECT_EQ(iqContext.position, start + 3);
+  EXPECT_EQ(flush(), "ret 0\n");
+}
+
+TEST_F(X86Queue, JumpsToTheNextLabelGo) {
+  Symbol* l1 = symAddLabelAnon();
+  Symbol* l2 = symAddLabelAnon();
+  Symbol* proc = symAddLabelAnon();
+  std::string n1 = name(l1), n2 = name(l2);
+  struct Case {
+    const char* what;
+    void (*queue)(Symbol* l1, Symbol* l2, Symbol* proc);
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"over a comment, a line mark and another label",
+       [](Symbol* l1, Symbol* l2, Symbol*) {
+         iqJump(l1);
+         iqComment(" note");
+         iqLineBegin(nullptr, 3, nullptr);
+         iqLabel(l2);
+         iqLabel(l1);
+         iqReturn(0);
+       },
+       "## note\n" + n2 + ":\n" + n1 + ":\nret 0\n"},
+      {"a conditional branch",
+       [](Symbol* l1, Symbol*, Symbol*) {
+         iqBranch(x86CondIndex("ne"), l1);
+         iqLineEnd(nullptr, 3);
+         iqLabel(l1);
+       },
+       n1 + ":\n"},
+      {"of two jumps only the second",
+       [](Symbol* l1, Symbol*, Symbol*) {
+         iqJump(l1);
+         iqJump(l1);
+         iqLabel(l1);
+       },
+       "jmp " + n1 + "\n" + n1 + ":\n"},
+      {"code in between",
+       [](Symbol* l1, Symbol*, Symbol*) {
+         iqJump(l1);
+         x86WriteInsn("mov eax, 1");
+         iqLabel(l1);
+       },
+       "jmp " + n1 + "\nmov eax, 1\n" + n1 + ":\n"},
+      {"inline assembly in between",
+       [](Symbol* l1, Symbol*, Symbol*) {
+         iqJump(l1);
+         iqInlineAsm("nop");
+         iqLabel(l1);
+       },
+       "jmp " + n1 + "\nnop\n" + n1 + ":\n"},
+      {"a memory operation in between",
+       [](Symbol* l1, Symbol*, Symbol*) {
+         iqJump(l1);
+         iqStackClear(0, 0);
+         iqLabel(l1);
+       },
+       "jmp " + n1 + "\n" + n1 + ":\n"},
+      {"a public symbol in between",
+       [](Symbol* l1, Symbol*, Symbol* proc) {
+         iqJump(l1);
+         iqPublic(proc);
+         iqLabel(l1);
+       },
+       "jmp " + n1 + "\n\n.globl " + name(proc) + "\n" + n1 + ":\n"},
+      {"another label only",
+       [](Symbol* l1, Symbol* l2, Symbol*) {
+         iqJump(l1);
+         iqLabel(l2);
+       },
+       "jmp " + n1 + "\n" + n2 + ":\n"},
+      {"a call and a jump through a register",
+       [](Symbol* l1, Symbol*, Symbol*) {
+         iqCall(l1, 0);
+         iqLabel(l1);
+         iqJumpPtr(iqRegOperand(5, DT_LONG));
+         iqLabel(l1);
+       },
+       "call " + n1 + "\n" + n1 + ":\njmp eax\n" + n1 + ":\n"},
+  };
+  for (const Case& c : cases) {
+    begin();
+    c.queue(l1, l2, proc);
+    EXPECT_EQ(flush(), c.expected) << c.what;
+  }
+}
+
+TEST_F(X86Queue, EmptySlotReportsError21) {
+  // x87 mode: the vector and reciprocal slots have no handler.
+  int32_t errors = diagGetErrorCount();
+  iqHorizontalAdd(of(DT_SINGLE));
+  iqUnary(X86_OP_RCP, of(DT_SINGLE));
+  x86WriteInsn("ret");
+  testing::internal::CaptureStdout();
+  std::string text = flush();
+  std::string message = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(diagGetErrorCount(), errors + 2);
+  EXPECT_NE(message.find("error 21"), std::string::npos) << message;
+  EXPECT_EQ(text, "ret\n");
+}
+
+}  // namespace
