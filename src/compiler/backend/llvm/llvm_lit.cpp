@@ -68,6 +68,9 @@ std::string llvmEmitOperandText(const IrVreg* v) {
       }
       if (dtypeIsPtr(v->dtype))
         return llvmEmitConstIntExpr(v->dtype, v->subtype, v->value);
+      // TRUE arrives as -1; a boolean holds it as 1.
+      if (dtypeBasePtr(v->dtype) == DT_BOOLEAN)
+        return v->value != 0 ? "1" : "0";
       if (symTypeInfo(v->dtype).size == 8)
         return llvmEmitConstInt(v->value);
       return llvmEmitConstIntExpr(v->dtype, v->subtype, v->value);

@@ -190,7 +190,8 @@ namespace {
 bool isBoolean(const IrVreg* v) { return !dtypeIsPtr(v->dtype) && dtypeBasePtr(v->dtype) == DT_BOOLEAN; }
 
 // A value becomes a boolean by a test against zero, never by reinterpreting
-// its bits: a byte -6 is TRUE, held as a comparison's result is.
+// its bits: a byte -6 is TRUE, held as 1 like every boolean (its initialisers,
+// the C and 64-bit back ends); read as a number, TRUE is -1 again.
 void convertToBoolean(IrVreg* dst, IrVreg* src) {
   if (src->kind == IR_VREGTYPE_IMM && dst->kind == IR_VREGTYPE_REG) {
     IrVreg imm = *src;
@@ -199,7 +200,7 @@ void convertToBoolean(IrVreg* dst, IrVreg* src) {
     bool set = isFloat(src->dtype) ? d != 0.0 : imm.value != 0;
     imm.dtype = dst->dtype;
     imm.subtype = dst->subtype;
-    imm.value = set ? -1 : 0;
+    imm.value = set ? 1 : 0;
     *dst = imm;
     return;
   }
@@ -209,7 +210,7 @@ void convertToBoolean(IrVreg* dst, IrVreg* src) {
   std::string zero = isFloat(src->dtype) ? "0.0" : dtypeIsPtr(src->dtype) ? "null" : "0";
   llvmEmitWriteLine(llvmEmitOperandText(cmp) + test + typeOf(src) + " " + llvmEmitOperandText(src) + ", " + zero);
   IrVreg* target = newReg(dst->dtype, dst->subtype);
-  llvmEmitWriteLine(llvmEmitOperandText(target) + " = sext i1 " + llvmEmitOperandText(cmp) + " to " + typeOf(target));
+  llvmEmitWriteLine(llvmEmitOperandText(target) + " = zext i1 " + llvmEmitOperandText(cmp) + " to " + typeOf(target));
   if (dst->kind == IR_VREGTYPE_REG)
     *dst = *target;
   else
@@ -222,6 +223,18 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
   if (isBoolean(dst) && !isBoolean(src)) {
     convertToBoolean(dst, src);
     return;
+  }
+  if (isBoolean(src) && !isBoolean(dst)) {
+    // TRUE (1) reads as the number -1: negated, then widened as a signed byte.
+    if (src->kind == IR_VREGTYPE_IMM) {
+      src->value = src->value != 0 ? -1 : 0;
+      src->dtype = DT_BYTE;
+    } else {
+      llvmEmitLoadVreg(src);
+      IrVreg* t = newReg(DT_BYTE, nullptr);
+      llvmEmitWriteLine(llvmEmitOperandText(t) + " = sub i8 0, " + llvmEmitOperandText(src));
+      *src = *t;
+    }
   }
   if (!isFloat(dst->dtype) && !dtypeIsPtr(dst->dtype) && isFloat(src->dtype) &&
       info(dst->dtype).dclass == DATACLASS_INTEGER) {
@@ -392,11 +405,12 @@ void binaryInstr(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Sym
     // No single instruction: EQV is NOT (a XOR b), IMP is (NOT a) OR b.
     IrVreg* t = newReg(T, S);
     std::string tt = llvmEmitOperandText(t);
+    std::string ones = !dtypeIsPtr(T) && dtypeBasePtr(T) == DT_BOOLEAN ? "1" : "-1";
     if (op == AST_OP_EQV) {
       llvmEmitWriteLine(tt + " = xor " + type + " " + a + ", " + b);
-      llvmEmitWriteLine(r + " = xor " + type + " " + tt + ", -1");
+      llvmEmitWriteLine(r + " = xor " + type + " " + tt + ", " + ones);
     } else {
-      llvmEmitWriteLine(tt + " = xor " + type + " " + a + ", -1");
+      llvmEmitWriteLine(tt + " = xor " + type + " " + a + ", " + ones);
       llvmEmitWriteLine(r + " = or " + type + " " + tt + ", " + b);
     }
     return;
@@ -449,8 +463,9 @@ void llvmEmitBopCore(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* 
     IrVreg* cmp = newReg(DT_INTEGER, nullptr);
     binaryInstr(op, lhs, rhs, cmp, T, S);
     IrVreg* t = newReg(res->dtype, res->subtype);
-    llvmEmitWriteLine(llvmEmitOperandText(t) + " = sext i1 " + llvmEmitOperandText(cmp) + " to " +
-                      llvmEmitTypeName(res->dtype, res->subtype));
+    // The language's truth values: -1 and 0, or 1 and 0 for a boolean.
+    llvmEmitWriteLine(llvmEmitOperandText(t) + (isBoolean(res) ? " = zext i1 " : " = sext i1 ") +
+                      llvmEmitOperandText(cmp) + " to " + llvmEmitTypeName(res->dtype, res->subtype));
     *res = *t;
   } else if (dtypeIsPtr(res->dtype)) {
     pointerArith(op, lhs, rhs, res, res->dtype, res->subtype);
@@ -525,14 +540,13 @@ void llvmEmitUop(int32_t op, IrVreg* lhs, IrVreg* res) {
     }
     case AST_OP_NOT: {
       if (isBoolean(res)) {
-        // A boolean may hold TRUE as 1 (initialisers) or -1 (conversions):
-        // flipping its bits would leave it true, testing it against zero does not.
+        // Flipping all of a boolean's bits would leave it true.
         llvmEmitLoadVreg(lhs);
         IrVreg* cmp = newReg(DT_INTEGER, nullptr);
         llvmEmitWriteLine(llvmEmitOperandText(cmp) + " = icmp eq " + typeOf(lhs) + " " + llvmEmitOperandText(lhs) +
                           ", 0");
         IrVreg* t = newReg(res->dtype, res->subtype);
-        llvmEmitWriteLine(llvmEmitOperandText(t) + " = sext i1 " + llvmEmitOperandText(cmp) + " to " + typeOf(t));
+        llvmEmitWriteLine(llvmEmitOperandText(t) + " = zext i1 " + llvmEmitOperandText(cmp) + " to " + typeOf(t));
         *res = *t;
         break;
       }

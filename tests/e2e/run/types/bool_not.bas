@@ -1,5 +1,6 @@
-' NOT of a boolean is a boolean that tests as it prints, whether TRUE came
-' from an initialiser, the TRUE constant or a conversion.
+' NOT, EQV, IMP and = of booleans give booleans that test as they print,
+' whether TRUE came from an initialiser, the TRUE constant, a comparison or
+' a conversion; read as a number TRUE is -1.
 dim shared t as boolean = true
 dim as boolean f = false, r, lt = true, c
 r = not t
@@ -12,3 +13,7 @@ c = cbool(n): print c; not c
 if not c then print "not c taken" else print "not c skipped"
 r = true
 if not r then print "not r taken" else print "not r skipped"
+print t eqv f; t eqv lt; t imp f; f imp f; lt = t; c = lt; (n < 0) = t
+if t eqv f then print "eqv taken" else print "eqv skipped"
+if lt imp f then print "imp taken" else print "imp skipped"
+print cint(t); cint(lt); cint(c); cint(not c); cdbl(lt); cint(true) + 1
