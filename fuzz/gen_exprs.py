@@ -250,6 +250,10 @@ class Gen:
             b = self.shrink(b)
         op = r.choice(["AND", "OR", "XOR"])
         uns = a.uns or b.uns
+        if uns:
+            # a negative float converted to an unsigned type is out of range
+            a = self.nonneg(a) if a.kind == "f" else a
+            b = self.nonneg(b) if b.kind == "f" else b
         if uns and (a.lo < 0 or b.lo < 0):
             op = "AND"
             if a.lo < 0 and b.lo < 0:
