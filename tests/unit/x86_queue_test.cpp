@@ -177,6 +177,12 @@ TEST_F(X86Queue, JumpsToTheNextLabelGo) {
          iqLabel(l2);
        },
        "jmp " + n1 + "\n" + n2 + ":\n"},
+      {"the last jump of a 64-bit compare",
+       [](Symbol* l1, Symbol*, Symbol*) {
+         iqCmpEq(nullptr, l1, iqPairOperand(5, 0, DT_LONGINT), iqPairOperand(4, 3, DT_LONGINT));
+         iqLabel(l1);
+       },
+       "jne .Lzx1\ncmp eax, ebx\n.Lzx1:\n" + n1 + ":\n"},
       {"a call and a jump through a register",
        [](Symbol* l1, Symbol*, Symbol*) {
          iqCall(l1, 0);
@@ -189,6 +195,49 @@ TEST_F(X86Queue, JumpsToTheNextLabelGo) {
   for (const Case& c : cases) {
     begin();
     c.queue(l1, l2, proc);
+    EXPECT_EQ(flush(), c.expected) << c.what;
+  }
+}
+
+TEST_F(X86Queue, NodesWriteTheirLines) {
+  Symbol* l1 = symAddLabelAnon();
+  std::string n1 = name(l1);
+  struct Case {
+    const char* what;
+    void (*queue)(Symbol* l1);
+    std::string expected;
+    int64_t cpu = CFG_CPU_686;
+  };
+  const Case cases[] = {
+      {"flags to a long", [](Symbol*) { iqTruth(x86CondIndex("a"), iqRegOperand(3, DT_LONG)); },
+       "seta cl\nmovzx ecx, cl\nneg ecx\n"},
+      {"flags to a boolean", [](Symbol*) { iqTruth(x86CondIndex("nz"), iqRegOperand(5, DT_BOOLEAN)); },
+       "setnz al\nmovzx eax, al\n"},
+      {"flags to a long on the 386", [](Symbol*) { iqTruth(x86CondIndex("b"), iqRegOperand(0, DT_LONG)); },
+       "mov edx, -1\njb .Lzx1\nxor edx, edx\n.Lzx1:\n", CFG_CPU_386},
+      {"a long to a boolean",
+       [](Symbol*) { iqLoad(iqRegOperand(4, DT_BOOLEAN), iqRegOperand(4, DT_LONG), IQ_VARIANT_TRUTH); },
+       "test ebx, ebx\nsetne bl\nmovzx ebx, bl\n"},
+      {"a pair swapped into edx:eax",
+       [](Symbol*) { iqMove(iqPairOperand(5, 0, DT_LONGINT), iqPairOperand(0, 5, DT_LONGINT)); },
+       "xchg eax, edx\n"},
+      {"a pair moved", [](Symbol*) { iqMove(iqPairOperand(5, 0, DT_LONGINT), iqPairOperand(4, 3, DT_LONGINT)); },
+       "mov eax, ebx\nmov edx, ecx\n"},
+      {"a signed 64-bit compare in two nodes",
+       [](Symbol* l1) {
+         IqOperand* a = iqPairOperand(5, 0, DT_LONGINT);
+         IqOperand* b = iqPairOperand(4, 3, DT_LONGINT);
+         iqCmpLt(nullptr, nullptr, a, b);
+         x86WriteInsn("mov dword ptr [ebp-8], edi");
+         iqCmpLt(nullptr, l1, a, b);
+       },
+       "cmp edx, ecx\nmov dword ptr [ebp-8], edi\njl " + n1 + "\njg .Lzx1\ncmp eax, ebx\njb " + n1 + "\n.Lzx1:\n"},
+  };
+  for (const Case& c : cases) {
+    begin();
+    x86State.localLabels = 0;
+    cfgSetOption(CFG_OPT_CPU, c.cpu);
+    c.queue(l1);
     EXPECT_EQ(flush(), c.expected) << c.what;
   }
 }

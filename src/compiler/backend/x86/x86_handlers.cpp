@@ -98,6 +98,12 @@ void movInt(IqOperand* dst, IqOperand* src, int64_t) {
 // A register loaded with a value extended to 32 bits; the extend variant
 // brings a small register value back into its range.
 void loadInt(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (variant == IQ_VARIANT_TRUTH) {
+    insn("test " + x86OperandText(src) + ", " + x86OperandText(src));
+    insn(std::string("setne ") + kByteNames[dst->reg]);
+    insn("movzx " + x86OperandText(dst) + ", " + kByteNames[dst->reg]);
+    return;
+  }
   if (variant == IQ_VARIANT_EXTEND) {
     bool sign = isSigned(src) && !isBool(src);
     insn(std::string(sign ? "movsx " : "movzx ") + x86OperandText(dst) + ", " + sizedReg(src->reg, smallSize(src)));
@@ -182,6 +188,11 @@ std::string lo(const IqOperand* v) { return x86HalfText(v, false); }
 std::string hi(const IqOperand* v) { return x86HalfText(v, true); }
 
 void movPair(IqOperand* dst, IqOperand* src, int64_t) {
+  if (inReg(dst) && inReg(src) && dst->highVreg != nullptr && src->highVreg != nullptr &&
+      dst->reg == src->highVreg->reg && dst->highVreg->reg == src->reg) {
+    insn("xchg " + lo(dst) + ", " + hi(dst));
+    return;
+  }
   insn("mov " + lo(dst) + ", " + lo(src));
   insn("mov " + hi(dst) + ", " + hi(src));
 }
@@ -269,6 +280,25 @@ void dropFloat(IqOperand* v, int64_t) { insn("fstp " + st(v != nullptr ? v->reg 
 
 // ---- compares ---------------------------------------------------------------------------
 
+// The truth as the result's type has it: -1 or 0, a boolean 1 or 0.
+void writeTruth(const IqOperand* result, const std::string& cc) {
+  std::string d = kRegNames[result->reg];
+  if (cfgGetOption(CFG_OPT_CPU) < 1) {
+    // The 386 form: no set-byte instruction.
+    std::string done = x86NewLabel();
+    insn("mov " + d + (isBool(result) ? ", 1" : ", -1"));
+    insn("j" + cc + " " + done);
+    insn("xor " + d + ", " + d);
+    x86WriteLabel(done);
+    return;
+  }
+  std::string b = kByteNames[result->reg];
+  insn("set" + cc + " " + b);
+  insn("movzx " + d + ", " + b);
+  if (!isBool(result))
+    insn("neg " + d);
+}
+
 int32_t relOp(X86Op op) {
   switch (op) {
     case X86_OP_GT_INT32: return AST_OP_GT;
@@ -296,30 +326,19 @@ void compareInt(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* ri
   bool sign = right == nullptr || (isSigned(left) && (isSigned(right) || right->kind == IR_VREGTYPE_IMM));
   std::string cc = irCondSuffix(relOp(X86Op(iqContext.current->op)), sign);
   if (label != nullptr) {
-    insn("j" + cc + " " + nameOf(label));
+    if (iqContext.current->a5 == 0)
+      insn("j" + cc + " " + nameOf(label));
     return;
   }
-  // The truth as the result's type has it: -1 or 0, a boolean 1 or 0.
-  std::string d = kRegNames[result->reg];
-  if (cfgGetOption(CFG_OPT_CPU) < 1) {
-    // The 386 form: no set-byte instruction.
-    std::string done = x86NewLabel();
-    insn("mov " + d + (isBool(result) ? ", 1" : ", -1"));
-    insn("j" + cc + " " + done);
-    insn("xor " + d + ", " + d);
-    x86WriteLabel(done);
-    return;
-  }
-  std::string b = kByteNames[result->reg];
-  insn("set" + cc + " " + b);
-  insn("movzx " + d + ", " + b);
-  if (!isBool(result))
-    insn("neg " + d);
+  writeTruth(result, cc);
 }
 
 // High dwords first: the high condition decides unless they are equal,
-// then the low dwords, compared unsigned; the truth into the result.
-void compareInt64(IqOperand* result, Symbol*, IqOperand* left, IqOperand* right) {
+// then the low dwords, compared unsigned; the truth into the result. The
+// jump form comes as two nodes, as the stores of the registers go between
+// them: the first, without label, compares the high dwords; the second
+// jumps to the label.
+void compareInt64(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right) {
   struct Form {
     X86Op op;
     const char* high[2];  // unsigned, signed
@@ -336,6 +355,22 @@ void compareInt64(IqOperand* result, Symbol*, IqOperand* left, IqOperand* right)
     if (f.op == iqContext.current->op)
       form = &f;
   int sign = isSigned(left) ? 1 : 0;
+  if (result == nullptr) {
+    if (label == nullptr) {
+      insn("cmp " + hi(left) + ", " + hi(right));
+      return;
+    }
+    std::string target = nameOf(label);
+    std::string no = x86NewLabel();
+    insn(std::string("j") + form->high[sign] + " " + (form->op == X86_OP_EQ_INT64 ? no : target));
+    if (*form->highFalse[sign] != 0)
+      insn(std::string("j") + form->highFalse[sign] + " " + no);
+    insn("cmp " + lo(left) + ", " + lo(right));
+    if (iqContext.current->a5 == 0)
+      insn(std::string("j") + form->low + " " + target);
+    x86WriteLabel(no);
+    return;
+  }
   std::string d = kRegNames[result->reg];
   std::string yes = x86NewLabel();
   std::string no = x86NewLabel();
@@ -372,8 +407,14 @@ void callPtr(IqOperand* v, Symbol*, int64_t bytes) {
     insn("add esp, " + std::to_string(bytes));
 }
 
-void branch(IqOperand*, Symbol* label, int64_t cond) {
-  insn("j" + std::string(x86CondSuffix(cond)) + " " + nameOf(label));
+// Without a target the branch node sets its operand to the condition's truth.
+void branch(IqOperand* result, Symbol* label, int64_t cond) {
+  std::string cc(x86CondSuffix(cond));
+  if (label == nullptr) {
+    writeTruth(result, cc);
+    return;
+  }
+  insn("j" + cc + " " + nameOf(label));
 }
 
 void jump(IqOperand*, Symbol* label, int64_t) { insn("jmp " + nameOf(label)); }

@@ -520,6 +520,7 @@ IqNode* iqCallPtr(IqOperand* operand, int64_t bytesToPop) {
   return iqQueueBranch(X86_OP_CALLPTR, operand, nullptr, bytesToPop);
 }
 IqNode* iqBranch(int64_t cond, Symbol* label) { return iqQueueBranch(X86_OP_BRANCH, nullptr, label, cond); }
+IqNode* iqTruth(int64_t cond, IqOperand* result) { return iqQueueBranch(X86_OP_BRANCH, result, nullptr, cond); }
 IqNode* iqJump(Symbol* label) { return iqQueueBranch(X86_OP_JUMP, nullptr, label, 0); }
 IqNode* iqJumpPtr(IqOperand* operand) { return iqQueueBranch(X86_OP_JUMPPTR, operand, nullptr, 0); }
 IqNode* iqLabel(Symbol* label) { return iqQueueSymbol(X86_OP_LABEL, label); }
@@ -599,6 +600,11 @@ void iqPeephole() {
         } else if (candidate != nullptr && candidate->cls == IQ_NODE_BRANCH &&
                    (candidate->op == X86_OP_BRANCH || candidate->op == X86_OP_JUMP) && candidate->a2 == n->a1) {
           candidate->cls = IQ_NODE_DELETED;
+        } else if (candidate != nullptr && candidate->cls == IQ_NODE_COMPARE && candidate->a1 == 0 &&
+                   candidate->a2 == n->a1) {
+          // A compare that jumps last to the label that follows: only that
+          // jump goes.
+          candidate->a5 = 1;
         }
         break;
       case IQ_NODE_DEBUG: break;

@@ -83,7 +83,7 @@ enum IqNodeClass : int64_t {
   IQ_NODE_DELETED = 0,
   IQ_NODE_BINARY = 1,     // a1 destination, a2 source, a3 variant (below)
   IQ_NODE_UNARY = 2,      // a1 operand
-  IQ_NODE_COMPARE = 3,    // a1 result or none, a2 label or none, a3 left, a4 right
+  IQ_NODE_COMPARE = 3,    // a1 result or none, a2 label or none, a3 left, a4 right, a5 last jump dropped
   IQ_NODE_STACK = 4,      // a1 operand or none, a2 word
   IQ_NODE_BRANCH = 5,     // a1 operand or none, a2 label or procedure, a3 word
   IQ_NODE_LITERAL = 6,    // op = inline flag (-1 inline assembly, 0 comment), a1 text
@@ -102,6 +102,7 @@ enum IqVariant : int64_t {
   IQ_VARIANT_REVERSED = 1,  // fsubr / fdivr: source minus / over destination
   IQ_VARIANT_POP = 2,       // a float store that pops the stack top
   IQ_VARIANT_EXTEND = 3,    // a load that re-extends a byte or word register to 32 bits
+  IQ_VARIANT_TRUTH = 4,     // a load into a boolean register: 1 when the 32-bit source is not 0
 };
 
 // A queued operand: a copy of a vreg with its machine register.
@@ -252,6 +253,10 @@ IqNode* iqCall(Symbol* proc, int64_t bytesToPop);
 IqNode* iqCallPtr(IqOperand* operand, int64_t bytesToPop);
 // A jump on the flags: cond is a condition-code index (x86CondIndex).
 IqNode* iqBranch(int64_t cond, Symbol* label);
+// The result's register := the truth of the flags' condition cond, as the
+// result's type has it (-1 or 0, a boolean 1 or 0): a branch node without
+// a target.
+IqNode* iqTruth(int64_t cond, IqOperand* result);
 IqNode* iqJump(Symbol* label);
 IqNode* iqJumpPtr(IqOperand* operand);
 IqNode* iqLabel(Symbol* label);
