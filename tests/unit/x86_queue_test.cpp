@@ -242,6 +242,53 @@ TEST_F(X86Queue, NodesWriteTheirLines) {
   }
 }
 
+TEST_F(X86Queue, RegisterClaimsReadTheNodesSnapshot) {
+  constexpr int64_t edx = 0, esi = 2, ecx = 3, ebx = 4, eax = 5;
+  IqNode node{};
+  node.cls = IQ_NODE_UNARY;
+  iqContext.current = &node;
+  iqContext.usedRegs[0] = 0;
+  // Everything free: ebx is still refused while the procedure has not used it.
+  node.freeRegs[0] = 0x3f;
+  EXPECT_FALSE(x86ClaimReg(0, ebx));
+  EXPECT_EQ(iqContext.usedRegs[0], 0u);
+  EXPECT_TRUE(x86ClaimReg(0, ecx));
+  EXPECT_EQ(iqContext.usedRegs[0], uint64_t{1} << ecx);
+  // After inline assembly every register is used: the snapshot answers.
+  iqInlineAsm("nop");
+  EXPECT_TRUE(x86ClaimReg(0, ebx));
+  node.freeRegs[0] = 0x3f & ~(uint64_t{1} << ebx);
+  EXPECT_FALSE(x86ClaimReg(0, ebx));
+  // The node's own operand keeps its register even where the snapshot has
+  // it free (it dies at this node).
+  IqOperand* v = iqRegOperand(eax, DT_UBYTE);
+  node.a1 = reinterpret_cast<IqWord>(v);
+  node.freeRegs[0] = 0x3f;
+  EXPECT_FALSE(x86ClaimReg(0, eax));
+  EXPECT_EQ(x86FindScratchIntReg(v, true), ebx);
+  EXPECT_EQ(x86FindFreeReg(0), ebx);
+  // eax with the byte flag: ebx, ecx, edx in that order; with all of them
+  // taken the last one, edx, for the caller to save.
+  node.freeRegs[0] = uint64_t{1} << ecx;
+  EXPECT_EQ(x86FindScratchIntReg(v, true), ecx);
+  node.freeRegs[0] = uint64_t{1} << esi;
+  EXPECT_EQ(x86FindScratchIntReg(v, true), edx);
+  EXPECT_FALSE(x86ClaimReg(0, edx));
+  EXPECT_EQ(x86FindScratchIntReg(v, false), esi);
+  node.freeRegs[0] = 0;
+  EXPECT_EQ(x86FindFreeReg(0), -1);
+  // A pointer through ebx with its high part in edx skips both.
+  IqOperand* p = iqPairOperand(ebx, edx, DT_LONGINT);
+  p->kind = IR_VREGTYPE_PTR;
+  p->indexVreg = iqRegOperand(ebx, DT_LONG);
+  EXPECT_TRUE(x86OperandUsesReg(p, ebx));
+  EXPECT_TRUE(x86OperandUsesReg(p, edx));
+  EXPECT_FALSE(x86OperandUsesReg(p, eax));
+  node.freeRegs[0] = (uint64_t{1} << ebx) | (uint64_t{1} << edx);
+  EXPECT_EQ(x86FindScratchIntReg(p, false), 1);  // edi: the last examined
+  iqContext.current = nullptr;
+}
+
 TEST_F(X86Queue, EmptySlotReportsError21) {
   // x87 mode: the vector and reciprocal slots have no handler.
   int32_t errors = diagGetErrorCount();

@@ -10,6 +10,7 @@
 #include "cfg.h"
 #include "x86.h"
 #include "x86_queue.h"
+#include "x86_regs.h"
 
 namespace {
 
@@ -524,6 +525,90 @@ consteval X86OpTable makeTable() {
 }  // namespace
 
 const X86OpTable x86OpTable = makeTable();
+
+namespace {
+
+constexpr int64_t kIntRegs = 6;  // edx, edi, esi, ecx, ebx, eax
+
+bool preserved(int64_t reg) { return reg == 1 || reg == 2 || reg == 4; }
+
+IqOperand* nodeOperand(IqWord word) { return reinterpret_cast<IqOperand*>(word); }
+
+// Whether an integer operand of the node being flushed reads register r.
+bool nodeUsesReg(const IqNode* node, int64_t reg) {
+  IqWord words[3] = {};
+  switch (node->cls) {
+    case IQ_NODE_BINARY:
+    case IQ_NODE_MEMORY: words[0] = node->a1, words[1] = node->a2; break;
+    case IQ_NODE_COMPARE: words[0] = node->a1, words[1] = node->a3, words[2] = node->a4; break;
+    case IQ_NODE_UNARY:
+    case IQ_NODE_STACK:
+    case IQ_NODE_BRANCH: words[0] = node->a1; break;
+    default: break;
+  }
+  for (IqWord w : words) {
+    const IqOperand* v = nodeOperand(w);
+    if (v != nullptr && x86OperandUsesReg(v, reg))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool x86OperandUsesReg(const IqOperand* v, int64_t reg) {
+  auto regOf = [](const IqOperand* o) {
+    return o != nullptr && o->kind == IR_VREGTYPE_REG && !isFloat(o) ? o->reg : int64_t{-1};
+  };
+  if (v == nullptr || reg < 0)
+    return false;
+  if (v->kind == IR_VREGTYPE_REG && regOf(v) == reg)
+    return true;
+  if ((v->kind == IR_VREGTYPE_IDX || v->kind == IR_VREGTYPE_PTR) && regOf(v->indexVreg) == reg)
+    return true;
+  return regOf(v->highVreg) == reg;
+}
+
+bool x86ClaimReg(int64_t regClass, int64_t reg) {
+  const IqNode* node = iqContext.current;
+  if (node == nullptr || regClass < 0 || regClass > 1 || reg < 0 || reg >= 64)
+    return false;
+  uint64_t bit = uint64_t{1} << reg;
+  if (regClass == 0 && preserved(reg) && (iqContext.usedRegs[0] & bit) == 0)
+    return false;
+  iqContext.usedRegs[regClass] |= bit;
+  if ((node->freeRegs[regClass] & bit) == 0)
+    return false;
+  return regClass != 0 || !nodeUsesReg(node, reg);
+}
+
+int64_t x86FindScratchIntReg(const IqOperand* v, bool byteForm) {
+  auto regOf = [](const IqOperand* o) { return o != nullptr && o->kind == IR_VREGTYPE_REG ? o->reg : int64_t{-1}; };
+  int64_t base = -1;
+  if (v != nullptr)
+    base = v->kind == IR_VREGTYPE_REG ? v->reg
+           : v->kind == IR_VREGTYPE_IDX || v->kind == IR_VREGTYPE_PTR ? regOf(v->indexVreg)
+                                                                       : -1;
+  int64_t high = v != nullptr ? regOf(v->highVreg) : -1;
+  int64_t result = -1;
+  for (int64_t r = kIntRegs - 1; r >= 0; r--) {
+    if (r == base || r == high || (byteForm && (r == 1 || r == 2)))
+      continue;
+    result = r;
+    if (x86ClaimReg(0, r))
+      break;
+  }
+  return result;
+}
+
+int64_t x86FindFreeReg(int64_t regClass) {
+  const RegClass* c = iqGetRegClass(regClass);
+  int64_t count = regClass == 0 ? kIntRegs : c != nullptr ? c->count : 0;
+  for (int64_t r = count - 1; r >= 0; r--)
+    if (x86ClaimReg(regClass, r))
+      return r;
+  return -1;
+}
 
 int64_t x86CondIndex(std::string_view suffix) {
   for (size_t i = 0; i < std::size(kConds); i++)

@@ -283,6 +283,25 @@ IqNode* iqNextNode(IqNode* node);
 
 // ---- x86_handlers.cpp: the operation table and operand texts
 
+// Register claims at the node being flushed. x86ClaimReg marks register r of
+// the class used in the procedure and tells whether it is free there: free
+// in the node's snapshot and used by none of the node's operands. A
+// preserved register (edi, esi, ebx) the procedure does not use yet is
+// refused (false, nothing marked), as taking it would need a save the
+// prologue no longer writes. A register that is not free is saved around
+// its use by the handler.
+bool x86ClaimReg(int64_t regClass, int64_t reg);
+// A scratch integer register for an operation on the operand: the first
+// free one from eax down to edx past the operand's own registers (and esi,
+// edi with the byte flag), else the last one examined; -1 when none is
+// left. The caller claims the result once more to learn whether to save it.
+int64_t x86FindScratchIntReg(const IqOperand* v, bool byteForm);
+// The highest register of the class x86ClaimReg accepts as free, or -1.
+int64_t x86FindFreeReg(int64_t regClass);
+// Whether the operand reads integer register r: its own register, its index
+// register or its high part's register.
+bool x86OperandUsesReg(const IqOperand* v, int64_t reg);
+
 // The condition codes a branch node can carry ("e", "ne", "g", ...).
 int64_t x86CondIndex(std::string_view suffix);
 std::string_view x86CondSuffix(int64_t index);
