@@ -90,6 +90,125 @@ std::string floatText(const IqOperand* v) { return inReg(v) ? st(v->reg) : float
 
 void insn(const std::string& text) { x86WriteInsn(text); }
 
+// ---- the memory forms: values loaded from their homes ------------------------------
+
+bool isStructType(const IqOperand* v) { return !dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_STRUCT; }
+bool isInt64(const IqOperand* v) {
+  return !dtypeIsPtr(v->dtype) && (dtypeBase(v->dtype) == DT_LONGINT || dtypeBase(v->dtype) == DT_ULONGINT);
+}
+// Values moved as two dwords: 64-bit integers and doubles.
+bool isWide(const IqOperand* v) { return isInt64(v) || (!dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_DOUBLE); }
+
+int64_t homeSize(const IqOperand* v) {
+  if (dtypeIsPtr(v->dtype) || isStructType(v))
+    return 4;
+  int64_t size = symTypeInfo(v->dtype).size;
+  return size <= 0 ? 4 : size;
+}
+
+const char* ptrWord(int64_t size) {
+  switch (size) {
+    case 1: return "byte ptr ";
+    case 2: return "word ptr ";
+    case 8: return "qword ptr ";
+    default: return "dword ptr ";
+  }
+}
+
+void homeLoad32(const std::string& reg, const IqOperand* v);
+
+// The memory of a value in its home, extra bytes above its address; an
+// index or pointer is loaded into addrReg.
+std::string homeText(const IqOperand* v, const std::string& addrReg, int64_t extra = 0) {
+  switch (v->kind) {
+    case IR_VREGTYPE_REG: return "[ebp" + x86TempSlot(v->slot - extra) + "]";
+    case IR_VREGTYPE_VAR:
+      if (v->sym == nullptr)
+        return "[" + std::to_string(v->ofs + extra) + "]";
+      if (x86IsFrameVar(v->sym))
+        return "[ebp" + disp(v->ofs + extra) + "]";
+      return "[" + nameOf(v->sym) + disp(v->ofs + extra) + "]";
+    case IR_VREGTYPE_IDX: {
+      homeLoad32(addrReg, v->indexVreg);
+      int64_t m = v->mult;
+      std::string index = addrReg;
+      if (m == 2 || m == 4 || m == 8)
+        index += "*" + std::to_string(m);
+      else if (m == 3 || m == 5 || m == 9)
+        index += "+" + addrReg + "*" + std::to_string(m - 1);
+      if (v->sym == nullptr)
+        return "[" + index + disp(v->ofs + extra) + "]";
+      if (x86IsFrameVar(v->sym))
+        return "[ebp+" + index + disp(v->ofs + extra) + "]";
+      return "[" + nameOf(v->sym) + disp(v->ofs + extra) + "+" + index + "]";
+    }
+    case IR_VREGTYPE_PTR:
+      homeLoad32(addrReg, v->indexVreg);
+      return "[" + addrReg + disp(v->ofs + extra) + "]";
+    default:
+      x86Unsupported("a memory operand of a constant");
+      return "[0]";
+  }
+}
+
+void homeLoadAddress(const std::string& reg, const IqOperand* v) {
+  if (v->kind == IR_VREGTYPE_OFS || (v->kind == IR_VREGTYPE_VAR && v->sym != nullptr && !x86IsFrameVar(v->sym))) {
+    if (v->sym != nullptr && x86IsFrameVar(v->sym)) {
+      insn("lea " + reg + ", [ebp" + disp(v->ofs) + "]");
+      return;
+    }
+    std::string text = v->sym != nullptr ? nameOf(v->sym) + disp(v->ofs) : std::to_string(v->ofs);
+    insn("mov " + reg + ", offset " + text);
+    return;
+  }
+  insn("lea " + reg + ", " + homeText(v, reg));
+}
+
+// The value (the low dword of a 64-bit one) extended to 32 bits.
+void homeLoad32(const std::string& reg, const IqOperand* v) {
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM: {
+      int64_t value = v->value;
+      if (isBool(v))
+        value = value != 0 ? 1 : 0;
+      insn("mov " + reg + ", " + std::to_string(static_cast<int32_t>(value)));
+      return;
+    }
+    case IR_VREGTYPE_OFS: homeLoadAddress(reg, v); return;
+    case IR_VREGTYPE_REG: insn("mov " + reg + ", dword ptr " + homeText(v, reg)); return;
+    default: break;
+  }
+  int64_t size = homeSize(v);
+  std::string m = homeText(v, reg);
+  if (size == 1 || size == 2)
+    insn(std::string(isSigned(v) ? "movsx " : "movzx ") + reg + ", " + ptrWord(size) + m);
+  else
+    insn("mov " + reg + ", dword ptr " + m);
+}
+
+// The value as 64 bits in lo:hi, extended by its own type.
+void homeLoad64(const std::string& lo, const std::string& hi, const IqOperand* v) {
+  if (!isWide(v)) {
+    homeLoad32(lo, v);
+    if (isSigned(v) || isBool(v)) {
+      insn("mov " + hi + ", " + lo);
+      insn("sar " + hi + ", 31");
+    } else {
+      insn("xor " + hi + ", " + hi);
+    }
+    return;
+  }
+  if (v->kind == IR_VREGTYPE_IMM) {
+    insn("mov " + lo + ", " + std::to_string(static_cast<int32_t>(v->value)));
+    insn("mov " + hi + ", " + std::to_string(static_cast<int32_t>(v->value >> 32)));
+    return;
+  }
+  std::string base = homeText(v, hi);
+  std::string high = v->kind == IR_VREGTYPE_REG ? homeText(v, hi, 4) : base.substr(0, base.size() - 1) + "+4]";
+  insn("mov " + lo + ", dword ptr " + base);
+  insn("mov " + hi + ", dword ptr " + high);
+}
+
 // ---- loads, stores, moves ----------------------------------------------------------
 
 void movInt(IqOperand* dst, IqOperand* src, int64_t) {
@@ -99,6 +218,10 @@ void movInt(IqOperand* dst, IqOperand* src, int64_t) {
 // A register loaded with a value extended to 32 bits; the extend variant
 // brings a small register value back into its range.
 void loadInt(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (variant == IQ_VARIANT_MEMORY) {
+    homeLoad32(kRegNames[dst->reg], src);
+    return;
+  }
   if (variant == IQ_VARIANT_TRUTH) {
     insn("test " + x86OperandText(src) + ", " + x86OperandText(src));
     insn(std::string("setne ") + kByteNames[dst->reg]);
@@ -188,7 +311,11 @@ void shrInt(IqOperand* dst, IqOperand* src, int64_t) {
 std::string lo(const IqOperand* v) { return x86HalfText(v, false); }
 std::string hi(const IqOperand* v) { return x86HalfText(v, true); }
 
-void movPair(IqOperand* dst, IqOperand* src, int64_t) {
+void movPair(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (variant == IQ_VARIANT_MEMORY) {
+    homeLoad64(kRegNames[dst->reg], kRegNames[dst->highVreg->reg], src);
+    return;
+  }
   if (inReg(dst) && inReg(src) && dst->highVreg != nullptr && src->highVreg != nullptr &&
       dst->reg == src->highVreg->reg && dst->highVreg->reg == src->reg) {
     insn("xchg " + lo(dst) + ", " + hi(dst));

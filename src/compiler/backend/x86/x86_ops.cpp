@@ -1313,21 +1313,34 @@ void x86EmitLoadRes(IrVreg* value, IrVreg*) {
     load32("eax", value);
 }
 
+namespace {
+
+// Loads of the memory forms as queued nodes: the copies carry every
+// frame slot, so the handler writes the same lines at flush time.
+void queueLoad32(IrVreg* v) {
+  iqQueueBinary(X86_OP_LOAD_INT32_FROM_INT32, iqRegOperand(5, DT_LONG), iqCloneMemoryForm(v), IQ_VARIANT_MEMORY);
+}
+void queueLoad64(IrVreg* v) {
+  iqQueueBinary(X86_OP_LOAD_INT64_FROM_INT64, iqPairOperand(5, 0, DT_LONGINT), iqCloneMemoryForm(v),
+                IQ_VARIANT_MEMORY);
+}
+
+}  // namespace
+
 void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
   x86State.lastResult = nullptr;
   if (op == AST_OP_PUSH) {
     if (v->kind == IR_VREGTYPE_IMM && !is64(v->dtype) && !isFloat(v->dtype)) {
-      insn("push " + std::to_string(static_cast<int32_t>(isBool(v->dtype) ? (v->value != 0) : v->value)));
+      iqPush(iqImmOperand(isBool(v->dtype) ? (v->value != 0) : static_cast<int32_t>(v->value), DT_LONG));
       return;
     }
     int64_t size = isStruct(v->dtype) ? 4 : sizeOf(v);
     if (size == 8) {
-      load64("eax", "edx", v);
-      insn("push edx");
-      insn("push eax");
+      queueLoad64(v);
+      iqPush(iqPairOperand(5, 0, DT_LONGINT));
     } else {
-      load32("eax", v);
-      insn("push eax");
+      queueLoad32(v);
+      iqPush(iqRegOperand(5, DT_LONG));
     }
     return;
   }
@@ -1417,7 +1430,7 @@ void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level
 void x86EmitCallInsn(IrVreg* pointer, Symbol* proc, int64_t bytesToPop, int64_t level) {
   x86State.lastResult = nullptr;
   if (pointer != nullptr)
-    load32("eax", pointer);
+    queueLoad32(pointer);
   loadRegArgs(level);
   if (pointer != nullptr)
     iqCallPtr(iqRegOperand(5, DT_POINTER), bytesToPop > 0 ? bytesToPop : 0);
@@ -1440,7 +1453,7 @@ void x86EmitStackAlign(int64_t bytes) {
 }
 
 void x86EmitJumpPtr(IrVreg* target) {
-  load32("eax", target);
+  queueLoad32(target);
   iqJumpPtr(iqRegOperand(5, DT_POINTER));
 }
 

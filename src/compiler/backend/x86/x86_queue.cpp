@@ -297,6 +297,24 @@ IqOperand* iqCloneSlot(const IrVreg* v) {
   return c;
 }
 
+IqOperand* iqCloneMemoryForm(const IrVreg* v) {
+  if (v == nullptr)
+    return nullptr;
+  IqOperand* c = newOperand();
+  c->kind = v->kind;
+  c->dtype = v->dtype;
+  c->sym = v->sym;
+  c->ofs = v->offset;
+  c->mult = v->multiplier;
+  c->value = v->value;
+  c->xmmForm = v->sseForm;
+  c->vectorWidth = v->vectorWidth;
+  if (v->kind == IR_VREGTYPE_REG)
+    c->slot = x86RegSlot(v);
+  c->indexVreg = iqCloneMemoryForm(v->indexVreg);
+  return c;
+}
+
 IqOperand* iqRegOperand(int64_t reg, Dtype dtype) {
   IqOperand* c = newOperand();
   c->kind = IR_VREGTYPE_REG;

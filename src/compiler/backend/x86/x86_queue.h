@@ -103,6 +103,10 @@ enum IqVariant : int64_t {
   IQ_VARIANT_POP = 2,       // a float store that pops the stack top
   IQ_VARIANT_EXTEND = 3,    // a load that re-extends a byte or word register to 32 bits
   IQ_VARIANT_TRUTH = 4,     // a load into a boolean register: 1 when the 32-bit source is not 0
+  // A load of the memory forms: the source's value (a 64-bit destination:
+  // both dwords, extended by the source's type) from its home, an index
+  // or pointer loaded into the destination's (high) register first.
+  IQ_VARIANT_MEMORY = 5,
 };
 
 // A queued operand: a copy of a vreg with its machine register.
@@ -184,6 +188,9 @@ X86ValueClass iqValueClass(Dtype dtype);
 IqOperand* iqCloneOperand(const IrVreg* v);
 // A copy of a REG vreg's frame slot (its value in memory).
 IqOperand* iqCloneSlot(const IrVreg* v);
+// A copy of a vreg as the memory forms see it: every REG value, index
+// values too, in its frame slot.
+IqOperand* iqCloneMemoryForm(const IrVreg* v);
 // An operand naming a machine register of class 0 with the given type.
 IqOperand* iqRegOperand(int64_t reg, Dtype dtype);
 IqOperand* iqImmOperand(int64_t value, Dtype dtype);
