@@ -209,6 +209,98 @@ void homeLoad64(const std::string& lo, const std::string& hi, const IqOperand* v
   insn("mov " + hi + ", dword ptr " + high);
 }
 
+// A register's dword into a home of at most 4 bytes; an index or pointer
+// is loaded into ecx. A frame slot holds a narrow value extended by its type.
+void homeStore32(const IqOperand* v, int64_t reg) {
+  std::string r = kRegNames[reg];
+  if (v->kind == IR_VREGTYPE_REG) {
+    if (!dtypeIsPtr(v->dtype) && !isStructType(v)) {
+      int64_t size = symTypeInfo(v->dtype).size;
+      if (isBool(v))
+        insn("movzx " + r + ", " + kByteNames[reg]);
+      else if (size == 1 || size == 2)
+        insn(std::string(isSigned(v) ? "movsx " : "movzx ") + r + ", " + sizedReg(reg, size));
+    }
+    insn("mov dword ptr " + homeText(v, "ecx") + ", " + r);
+    return;
+  }
+  int64_t size = homeSize(v);
+  std::string m = homeText(v, "ecx");
+  insn("mov " + std::string(ptrWord(size == 1 || size == 2 ? size : 4)) + m + ", " + sizedReg(reg, size));
+}
+
+// Copies bytes from the address in ecx to the address in edx through eax;
+// a long block with rep movsb, esi and edi saved around it.
+void copyBlock(int64_t bytes) {
+  if (bytes > 64) {
+    insn("push esi");
+    insn("push edi");
+    insn("mov esi, ecx");
+    insn("mov edi, edx");
+    insn("mov ecx, " + std::to_string(bytes));
+    insn("rep movsb");
+    insn("pop edi");
+    insn("pop esi");
+    return;
+  }
+  int64_t k = 0;
+  for (; k + 4 <= bytes; k += 4) {
+    insn("mov eax, dword ptr [ecx" + disp(k) + "]");
+    insn("mov dword ptr [edx" + disp(k) + "], eax");
+  }
+  for (; k < bytes; k++) {
+    insn("mov al, byte ptr [ecx" + disp(k) + "]");
+    insn("mov byte ptr [edx" + disp(k) + "], al");
+  }
+}
+
+// The block operations take their operands from their homes: a short
+// move copies between the operands themselves, a longer one between the
+// addresses they hold.
+void memMove(IqOperand* dst, IqOperand* src, int64_t bytes, int64_t) {
+  if (bytes <= 16) {
+    homeLoadAddress("ecx", src);
+    insn("push ecx");
+    homeLoadAddress("edx", dst);
+  } else {
+    homeLoad32("ecx", src);
+    insn("push ecx");
+    homeLoad32("edx", dst);
+  }
+  insn("pop ecx");
+  copyBlock(bytes);
+}
+
+void memClear(IqOperand* dst, IqOperand* size, int64_t, int64_t) {
+  if (size->kind == IR_VREGTYPE_IMM && size->value <= 16) {
+    homeLoadAddress("edx", dst);
+    int64_t n = size->value;
+    int64_t k = 0;
+    for (; k + 4 <= n; k += 4)
+      insn("mov dword ptr [edx" + disp(k) + "], 0");
+    for (; k < n; k++)
+      insn("mov byte ptr [edx" + disp(k) + "], 0");
+    return;
+  }
+  homeLoad32("ecx", size);
+  insn("push ecx");
+  homeLoad32("edx", dst);
+  insn("pop ecx");
+  insn("push edi");
+  insn("mov edi, edx");
+  insn("xor eax, eax");
+  insn("rep stosb");
+  insn("pop edi");
+}
+
+// A record argument copied onto the stack, its size rounded up to dwords.
+void pushRecord(IqOperand* v, int64_t length) {
+  homeLoadAddress("ecx", v);
+  insn("sub esp, " + std::to_string((length + 3) & ~int64_t{3}));
+  insn("mov edx, esp");
+  copyBlock(length);
+}
+
 // ---- loads, stores, moves ----------------------------------------------------------
 
 void movInt(IqOperand* dst, IqOperand* src, int64_t) {
@@ -220,6 +312,10 @@ void movInt(IqOperand* dst, IqOperand* src, int64_t) {
 void loadInt(IqOperand* dst, IqOperand* src, int64_t variant) {
   if (variant == IQ_VARIANT_MEMORY) {
     homeLoad32(kRegNames[dst->reg], src);
+    return;
+  }
+  if (variant == IQ_VARIANT_ADDRESS) {
+    homeLoadAddress(kRegNames[dst->reg], src);
     return;
   }
   if (variant == IQ_VARIANT_TRUTH) {
@@ -241,7 +337,11 @@ void loadInt(IqOperand* dst, IqOperand* src, int64_t variant) {
 }
 
 // A store of a register or constant in the size of the destination.
-void storeInt(IqOperand* dst, IqOperand* src, int64_t) {
+void storeInt(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (variant == IQ_VARIANT_MEMORY) {
+    homeStore32(dst, src->reg);
+    return;
+  }
   int64_t size = storeSize(dst);
   std::string value;
   if (inReg(src)) {
@@ -642,6 +742,9 @@ consteval X86OpTable makeTable() {
   t[X86_OP_LIT].literal = literal;
   t[X86_OP_JMPTB].jumpTable = jumpTable;
   t[X86_OP_STKCLEAR].memory = stackClear;
+  t[X86_OP_MEMMOVE].memory = memMove;
+  t[X86_OP_MEMCLEAR].memory = memClear;
+  t[X86_OP_PUSHUDT].stack = pushRecord;
   t[X86_OP_DBG_LINEINI].debug = lineBegin;
   t[X86_OP_DBG_LINEEND].debug = lineEnd;
   t[X86_OP_DBG_SCOPEINI].debug = scopeBegin;

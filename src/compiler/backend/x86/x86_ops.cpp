@@ -1375,12 +1375,15 @@ void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
 
 void x86EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
   x86State.lastResult = nullptr;
-  if (op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM)
-    loadAddress("eax", a);
-  else
-    load32("eax", a);
-  if (result != nullptr)
+  iqQueueBinary(X86_OP_LOAD_INT32_FROM_INT32, iqRegOperand(5, DT_LONG), iqCloneMemoryForm(a),
+                op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM ? IQ_VARIANT_ADDRESS : IQ_VARIANT_MEMORY);
+  if (result == nullptr)
+    return;
+  if (!isMemory(result) || isStruct(result->dtype))
     store32(result, "eax", "ecx");
+  else
+    iqQueueBinary(X86_OP_STORE_INT32_FROM_INT32, iqCloneMemoryForm(result), iqRegOperand(5, DT_LONG),
+                  IQ_VARIANT_MEMORY);
 }
 
 void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg) {
@@ -1395,11 +1398,7 @@ void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level
     return;
   }
   if (udtLength > 0) {
-    int64_t room = (udtLength + 3) & ~int64_t{3};
-    loadAddress("ecx", arg);
-    insn("sub esp, " + std::to_string(room));
-    insn("mov edx, esp");
-    copyBlockLong(udtLength);
+    iqPushRecord(iqCloneMemoryForm(arg), udtLength);
     return;
   }
   if (isStruct(arg->dtype)) {
@@ -1414,17 +1413,16 @@ void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level
     return;
   }
   if (size == 8) {
-    load64("eax", "edx", arg);
-    insn("push edx");
-    insn("push eax");
+    queueLoad64(arg);
+    iqPush(iqPairOperand(5, 0, DT_LONGINT));
     return;
   }
   if (arg->kind == IR_VREGTYPE_IMM) {
-    insn("push " + std::to_string(static_cast<int32_t>(isBool(arg->dtype) ? (arg->value != 0) : arg->value)));
+    iqPush(iqImmOperand(isBool(arg->dtype) ? (arg->value != 0) : static_cast<int32_t>(arg->value), DT_LONG));
     return;
   }
-  load32("eax", arg);
-  insn("push eax");
+  queueLoad32(arg);
+  iqPush(iqRegOperand(5, DT_LONG));
 }
 
 void x86EmitCallInsn(IrVreg* pointer, Symbol* proc, int64_t bytesToPop, int64_t level) {
@@ -1500,45 +1498,15 @@ void x86EmitJmpTb(IrVreg*, Symbol* tableSym, const int64_t* values, Symbol* cons
 void x86EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
   x86State.lastResult = nullptr;
   if (op == AST_OP_MEMMOVE) {
-    bool direct = bytes <= 16;
-    if (direct) {
-      loadAddress("ecx", src);
-      insn("push ecx");
-      loadAddress("edx", dst);
-      insn("pop ecx");
-    } else {
-      load32("ecx", src);
-      insn("push ecx");
-      load32("edx", dst);
-      insn("pop ecx");
-    }
-    copyBlockLong(bytes);
+    iqMemMove(iqCloneMemoryForm(dst), iqCloneMemoryForm(src), bytes);
     return;
   }
   if (op == AST_OP_MEMCLEAR) {
-    if (src != nullptr && src->kind == IR_VREGTYPE_IMM && src->value <= 16) {
-      loadAddress("edx", dst);
-      int64_t n = src->value;
-      int64_t k = 0;
-      for (; k + 4 <= n; k += 4)
-        insn("mov dword ptr [edx" + disp(k) + "], 0");
-      for (; k < n; k++)
-        insn("mov byte ptr [edx" + disp(k) + "], 0");
-      return;
-    }
     if (src == nullptr) {
       x86Unsupported("a block clear without a size");
       return;
     }
-    load32("ecx", src);
-    insn("push ecx");
-    load32("edx", dst);
-    insn("pop ecx");
-    insn("push edi");
-    insn("mov edi, edx");
-    insn("xor eax, eax");
-    insn("rep stosb");
-    insn("pop edi");
+    iqMemClear(iqCloneMemoryForm(dst), iqCloneMemoryForm(src));
     return;
   }
   x86Unsupported(op == AST_OP_MEMSWAP ? "a block swap" : "block operation " + std::to_string(op));

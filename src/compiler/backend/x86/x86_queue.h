@@ -107,6 +107,7 @@ enum IqVariant : int64_t {
   // both dwords, extended by the source's type) from its home, an index
   // or pointer loaded into the destination's (high) register first.
   IQ_VARIANT_MEMORY = 5,
+  IQ_VARIANT_ADDRESS = 6,   // a load of the memory forms of the source's address
 };
 
 // A queued operand: a copy of a vreg with its machine register.
