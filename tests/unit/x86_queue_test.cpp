@@ -47,6 +47,14 @@ class X86Queue : public testing::Test {
   }
   static IqOperand* of(Dtype dtype) { return iqImmOperand(0, dtype); }
   static std::string name(Symbol* label) { return symGetBackendName(label); }
+  // A value of the type through a pointer that is a constant address.
+  static IqOperand* pointerTo(Dtype dtype, int64_t address, int64_t ofs) {
+    IqOperand* v = iqImmOperand(0, dtype);
+    v->kind = IR_VREGTYPE_PTR;
+    v->indexVreg = iqImmOperand(address, DT_POINTER);
+    v->ofs = ofs;
+    return v;
+  }
 };
 
 TEST_F(X86Queue, OperationsFollowTheValueClasses) {
@@ -232,6 +240,34 @@ TEST_F(X86Queue, NodesWriteTheirLines) {
          iqCmpLt(nullptr, l1, a, b);
        },
        "cmp edx, ecx\nmov dword ptr [ebp-8], edi\njl " + n1 + "\njg .Lzx1\ncmp eax, ebx\njb " + n1 + "\n.Lzx1:\n"},
+      {"a short clear through a pointer",
+       [](Symbol*) { iqMemClear(pointerTo(DT_UBYTE, 4096, 8), iqImmOperand(6, DT_LONG)); },
+       "mov edx, 4096\nlea edx, [edx+8]\nmov dword ptr [edx], 0\nmov byte ptr [edx+4], 0\n"
+       "mov byte ptr [edx+5], 0\n"},
+      {"a long move between the addresses held",
+       [](Symbol*) { iqMemMove(iqImmOperand(200, DT_POINTER), iqImmOperand(100, DT_POINTER), 80); },
+       "mov ecx, 100\npush ecx\nmov edx, 200\npop ecx\npush esi\npush edi\nmov esi, ecx\nmov edi, edx\n"
+       "mov ecx, 80\nrep movsb\npop edi\npop esi\n"},
+      {"a record argument",
+       [](Symbol*) { iqPushRecord(pointerTo(DT_STRUCT, 64, 0), 6); },
+       "mov ecx, 64\nlea ecx, [ecx]\nsub esp, 8\nmov edx, esp\nmov eax, dword ptr [ecx]\n"
+       "mov dword ptr [edx], eax\nmov al, byte ptr [ecx+4]\nmov byte ptr [edx+4], al\nmov al, byte ptr [ecx+5]\n"
+       "mov byte ptr [edx+5], al\n"},
+      {"a 64-bit constant into edx:eax and pushed",
+       [](Symbol*) {
+         iqQueueBinary(X86_OP_LOAD_INT64_FROM_INT64, iqPairOperand(5, 0, DT_LONGINT),
+                       iqImmOperand(int64_t{-2} << 32 | 7, DT_LONGINT), IQ_VARIANT_MEMORY);
+         iqPush(iqPairOperand(5, 0, DT_LONGINT));
+       },
+       "mov eax, 7\nmov edx, -2\npush edx\npush eax\n"},
+      {"a short through a pointer, loaded and stored",
+       [](Symbol*) {
+         iqQueueBinary(X86_OP_LOAD_INT32_FROM_INT32, iqRegOperand(5, DT_LONG), pointerTo(DT_SHORT, 32, 2),
+                       IQ_VARIANT_MEMORY);
+         iqQueueBinary(X86_OP_STORE_INT32_FROM_INT32, pointerTo(DT_UBYTE, 64, 1), iqRegOperand(5, DT_LONG),
+                       IQ_VARIANT_MEMORY);
+       },
+       "mov eax, 32\nmovsx eax, word ptr [eax+2]\nmov ecx, 64\nmov byte ptr [ecx+1], al\n"},
   };
   for (const Case& c : cases) {
     begin();
