@@ -617,6 +617,7 @@ void compareInt64(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* 
 // ---- stack, control flow, literals ----------------------------------------------------
 
 void pushInt(IqOperand* v, int64_t) { insn("push " + x86OperandText(v)); }
+void popInt(IqOperand* v, int64_t) { insn("pop " + x86OperandText(v)); }
 
 void stackAdjust(IqOperand* bytes, int64_t) {
   if (bytes->value > 0)
@@ -730,6 +731,7 @@ consteval X86OpTable makeTable() {
   t[X86_OP_FXCH].unary = swapFloatTop;
   t[X86_OP_STACKADJ].stack = stackAdjust;
   t[X86_OP_PUSH_INT32].stack = pushInt;
+  t[X86_OP_POP_INT32].stack = popInt;
   t[X86_OP_FPOP].stack = dropFloat;
   t[X86_OP_CALL].branch = call;
   t[X86_OP_CALLPTR].branch = callPtr;

@@ -1293,6 +1293,24 @@ void x86EmitStore(IrVreg* dst, IrVreg* src) {
   moveValue(dst, src, false);
 }
 
+namespace {
+
+// Loads of the memory forms as queued nodes: the copies carry every
+// frame slot, so the handler writes the same lines at flush time.
+void queueLoad32(IrVreg* v) {
+  iqQueueBinary(X86_OP_LOAD_INT32_FROM_INT32, iqRegOperand(5, DT_LONG), iqCloneMemoryForm(v), IQ_VARIANT_MEMORY);
+}
+void queueLoad64(IrVreg* v) {
+  iqQueueBinary(X86_OP_LOAD_INT64_FROM_INT64, iqPairOperand(5, 0, DT_LONGINT), iqCloneMemoryForm(v),
+                IQ_VARIANT_MEMORY);
+}
+// eax into a home of at most 4 bytes (not a record).
+void queueStore32(IrVreg* v) {
+  iqQueueBinary(X86_OP_STORE_INT32_FROM_INT32, iqCloneMemoryForm(v), iqRegOperand(5, DT_LONG), IQ_VARIANT_MEMORY);
+}
+
+}  // namespace
+
 void x86EmitLoadRes(IrVreg* value, IrVreg*) {
   x86State.lastResult = nullptr;
   if (isFloat(value->dtype)) {
@@ -1308,24 +1326,11 @@ void x86EmitLoadRes(IrVreg* value, IrVreg*) {
     return;
   }
   if (is64(value->dtype))
-    load64("eax", "edx", value);
+    queueLoad64(value);
   else
-    load32("eax", value);
+    queueLoad32(value);
 }
 
-namespace {
-
-// Loads of the memory forms as queued nodes: the copies carry every
-// frame slot, so the handler writes the same lines at flush time.
-void queueLoad32(IrVreg* v) {
-  iqQueueBinary(X86_OP_LOAD_INT32_FROM_INT32, iqRegOperand(5, DT_LONG), iqCloneMemoryForm(v), IQ_VARIANT_MEMORY);
-}
-void queueLoad64(IrVreg* v) {
-  iqQueueBinary(X86_OP_LOAD_INT64_FROM_INT64, iqPairOperand(5, 0, DT_LONGINT), iqCloneMemoryForm(v),
-                IQ_VARIANT_MEMORY);
-}
-
-}  // namespace
 
 void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
   x86State.lastResult = nullptr;
@@ -1350,8 +1355,8 @@ void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
       return;
     }
     if (sizeOf(v) == 8) {
-      insn("pop eax");
-      insn("pop edx");
+      iqPop(iqRegOperand(5, DT_LONG));
+      iqPop(iqRegOperand(0, DT_LONG));
       if (isFloat(v->dtype)) {
         insn("mov dword ptr " + mem(v, "ecx") + ", eax");
         std::string m = mem(v, "ecx", 4);
@@ -1363,8 +1368,10 @@ void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
       }
       return;
     }
-    insn("pop eax");
-    if (isFloat(v->dtype))
+    iqPop(iqRegOperand(5, DT_LONG));
+    if (isMemory(v) && !isStruct(v->dtype))
+      queueStore32(v);
+    else if (isFloat(v->dtype))
       insn("mov dword ptr " + mem(v, "ecx") + ", eax");
     else
       store32(v, "eax", "ecx");
@@ -1382,8 +1389,7 @@ void x86EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
   if (!isMemory(result) || isStruct(result->dtype))
     store32(result, "eax", "ecx");
   else
-    iqQueueBinary(X86_OP_STORE_INT32_FROM_INT32, iqCloneMemoryForm(result), iqRegOperand(5, DT_LONG),
-                  IQ_VARIANT_MEMORY);
+    queueStore32(result);
 }
 
 void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg) {
@@ -1467,8 +1473,8 @@ void x86EmitBranch(int32_t op, Symbol* label) {
         return;
       }
       if (is64(v->dtype)) {
-        load64("eax", "edx", v);
-        insn("or eax, edx");
+        queueLoad64(v);
+        iqOr(iqRegOperand(5, DT_LONG), iqRegOperand(0, DT_LONG));
       } else if (isFloat(v->dtype)) {
         loadFloat(v);
         insn("fldz");
@@ -1476,8 +1482,8 @@ void x86EmitBranch(int32_t op, Symbol* label) {
         insn("fnstsw ax");
         insn("sahf");
       } else {
-        load32("eax", v);
-        insn("test eax, eax");
+        queueLoad32(v);
+        iqCmpNe(nullptr, nullptr, iqRegOperand(5, DT_LONG), nullptr);
       }
       jumpTo(op == AST_OP_JEQ ? "e" : "ne", label);
       return;
