@@ -532,15 +532,17 @@ int64_t newXmm(IrVreg* v) {
 // Scratch registers beside xmm7, for one operation.
 std::vector<IrVreg*> scratches;
 
-std::string scratchXmm() {
+int64_t scratchReg() {
   IrVreg* v = irSharedAllocVreg(DT_DOUBLE, nullptr);
   v->kind = IR_VREGTYPE_REG;
   v->regNum = -1;
   v->lastUse = -1;
   v->vectorWidth = 0;
   scratches.push_back(v);
-  return xmmName(newXmm(v));
+  return newXmm(v);
 }
+
+std::string scratchXmm() { return xmmName(scratchReg()); }
 
 void releaseScratches() {
   RegClass* c = xmmClass();
@@ -581,33 +583,48 @@ bool bothSingle(const IrVreg* a, const IrVreg* b) {
 
 std::string where(IrVreg* v) { return inXmm(v) ? name(v) : tacFloatMem(v); }
 
+IqOperand* xmmOperand(int64_t reg, bool single) { return sseXmmOperand(reg, single); }
+
+void sseLoadFloatFromInt32(const std::string& dst, const std::string& src, bool single) {
+  insn(std::string("cvtsi2s") + sfx(single) + " " + dst + ", " + src);
+}
+
+// The copy of a float operand in memory (or a constant), its index first
+// brought into a register.
+IqOperand* memOperand(IrVreg* v) {
+  // The constant's literal is made now, in the order of the other lines.
+  if (v->kind == IR_VREGTYPE_IMM)
+    (void)tacFloatMem(v);
+  return tacFloatMemOperand(v);
+}
+
+IqOperand* whereOperand(IrVreg* v) { return inXmm(v) ? xmmOperand(v->regNum, isSingle(v->dtype)) : memOperand(v); }
+
 // v as the source of an instruction of the precision given: its register
 // or memory, else converted into xmm7.
-std::string sourceAt(IrVreg* v, bool single) {
+IqOperand* sourceAt(IrVreg* v, bool single) {
   if (!isScalarFloat(v)) {
     sseLoadFloatFromInt32("xmm7", tacWordSource(v), single);
-    return "xmm7";
+    return xmmOperand(7, single);
   }
-  std::string t = where(v);
   if (isSingle(v->dtype) == single)
-    return t;
-  insn(std::string(single ? "cvtsd2ss" : "cvtss2sd") + " xmm7, " + t);
-  return "xmm7";
+    return whereOperand(v);
+  insn(std::string(single ? "cvtsd2ss" : "cvtss2sd") + " xmm7, " + where(v));
+  return xmmOperand(7, single);
 }
 
 // The value of v into register x, in the precision given.
-void loadInto(const std::string& x, IrVreg* v, bool single) {
+void loadInto(int64_t x, IrVreg* v, bool single) {
   if (!isScalarFloat(v)) {
-    sseLoadFloatFromInt32(x, tacWordSource(v), single);
+    sseLoadFloatFromInt32(xmmName(x), tacWordSource(v), single);
     return;
   }
-  std::string t = where(v);
   if (isSingle(v->dtype) != single)
-    insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + x + ", " + t);
+    insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + xmmName(x) + ", " + where(v));
   else if (inXmm(v))
-    sseMovFloat(x, t);
+    iqMove(xmmOperand(x, single), xmmOperand(v->regNum, single));
   else
-    insn(moveFor(single) + x + ", " + t);
+    iqLoad(xmmOperand(x, single), memOperand(v));
 }
 
 // The register of a result computed in place from the value of `from`:
@@ -634,7 +651,7 @@ int64_t resultXmm(IrVreg* r, IrVreg* from, bool single, bool load = true) {
   }
   int64_t reg = newXmm(r);
   if (load && from != nullptr)
-    loadInto(xmmName(reg), from, single);
+    loadInto(reg, from, single);
   return reg;
 }
 
@@ -731,65 +748,11 @@ const char* condition(int32_t op) {
 
 // ---- the operations on registers, by the handlers they stand for ---------------------
 
-void sseMovFloat(const std::string& dst, const std::string& src) {
-  if (dst != src)
-    insn("movaps " + dst + ", " + src);
-}
-
-// dst op= src in the precision given; src is a register or memory of that
-// precision.
-namespace {
-
-void sseArithFloat(const char* stem, const std::string& dst, const std::string& src, bool single) {
-  insn(std::string(stem) + "s" + sfx(single) + " " + dst + ", " + src);
-}
-
-}  // namespace
-
-void sseAddFloat(const std::string& dst, const std::string& src, bool single) {
-  sseArithFloat("add", dst, src, single);
-}
-
-void sseSubFloat(const std::string& dst, const std::string& src, bool single) {
-  sseArithFloat("sub", dst, src, single);
-}
-
-void sseMulFloat(const std::string& dst, const std::string& src, bool single) {
-  sseArithFloat("mul", dst, src, single);
-}
-
-void sseDivFloat(const std::string& dst, const std::string& src, bool single) {
-  sseArithFloat("div", dst, src, single);
-}
-
 void sseSqrt(const std::string& v, bool single) { insn(std::string("sqrts") + sfx(single) + " " + v + ", " + v); }
 
 void sseRsqrt(const std::string& v) { insn("rsqrtss " + v + ", " + v); }
 
 void sseRcp(const std::string& v) { insn("rcpss " + v + ", " + v); }
-
-// comiss/comisd set ZF, PF and CF for unordered operands and no parity test
-// follows: with a NaN, <, = and <= hold and >, <> and >= do not.
-void sseCompare(const std::string& left, const std::string& right, bool single) {
-  insn(std::string(single ? "comiss " : "comisd ") + left + ", " + right);
-}
-
-void sseLoadFloatFromInt32(const std::string& dst, const std::string& src, bool single) {
-  insn(std::string("cvtsi2s") + sfx(single) + " " + dst + ", " + src);
-}
-
-void sseLoadInt32FromFloat(const std::string& dst, const std::string& src, bool single) {
-  insn(std::string("cvts") + sfx(single) + "2si " + dst + ", " + src);
-}
-
-void sseStoreFloatFromFloat(const std::string& dst, const std::string& src, bool single) {
-  insn(moveFor(single) + dst + ", " + src);
-}
-
-void ssePushFloat(const std::string& src, bool single) {
-  insn(single ? "sub esp, 4" : "sub esp, 8");
-  insn(moveFor(single) + espWord(single) + ", " + src);
-}
 
 // ---- the flush's callbacks -----------------------------------------------------------
 
@@ -857,15 +820,17 @@ bool flushCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
   fromX87(b);
   bool single = bothSingle(a, b);
   int64_t d = label == nullptr ? tacWordResultReg(r, 1) : -1;
-  std::string left;
+  IqOperand* left;
   if (inXmm(a) && isSingle(a->dtype) == single) {
-    left = name(a);
+    left = xmmOperand(a->regNum, single);
   } else {
-    left = scratchXmm();
-    loadInto(left, a, single);
+    int64_t x = scratchReg();
+    loadInto(x, a, single);
+    left = xmmOperand(x, single);
   }
-  std::string right = b == a ? left : sourceAt(b, single);
-  sseCompare(left, right, single);
+  IqOperand* right = b == a ? left : sourceAt(b, single);
+  // Only the flags: the branch or the truth follows.
+  iqCompare(op, nullptr, nullptr, left, right);
   releaseScratches();
   const char* cc = condition(op);
   if (label != nullptr) {
@@ -919,7 +884,7 @@ bool flushPowAtan2(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r) {
       insn(std::string("movsd ") + at[k] + ", " + name(v));
       continue;
     }
-    loadInto("xmm7", v, false);
+    loadInto(7, v, false);
     insn(std::string("movsd ") + at[k] + ", xmm7");
   }
   for (IrVreg* v : args)
@@ -941,12 +906,11 @@ bool sseFlushBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
     return false;
   if (op == AST_OP_POW || op == AST_OP_ATAN2)
     return flushPowAtan2(op, a, b, r);
-  void (*form)(const std::string&, const std::string&, bool) = nullptr;
   switch (op) {
-    case AST_OP_ADD: form = sseAddFloat; break;
-    case AST_OP_SUB: form = sseSubFloat; break;
-    case AST_OP_MUL: form = sseMulFloat; break;
-    case AST_OP_DIV: form = sseDivFloat; break;
+    case AST_OP_ADD:
+    case AST_OP_SUB:
+    case AST_OP_MUL:
+    case AST_OP_DIV: break;
     default: return false;
   }
   if (!floatResult(r) || !usable(a) || !usable(b))
@@ -959,9 +923,15 @@ bool sseFlushBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
   auto givesRegister = [&](IrVreg* v) { return v != r && inXmm(v) && dies(v) && isSingle(v->dtype) == single; };
   if ((op == AST_OP_ADD || op == AST_OP_MUL) && a != b && !givesRegister(a) && givesRegister(b))
     std::swap(a, b);
-  std::string right = b == a || b == r ? std::string() : sourceAt(b, single);
-  std::string dst = xmmName(resultXmm(r, a, single));
-  form(dst, right.empty() ? dst : right, single);
+  IqOperand* right = b == a || b == r ? nullptr : sourceAt(b, single);
+  IqOperand* dst = xmmOperand(resultXmm(r, a, single), single);
+  IqOperand* src = right != nullptr ? right : dst;
+  switch (op) {
+    case AST_OP_ADD: iqAdd(dst, src); break;
+    case AST_OP_SUB: iqSub(dst, src); break;
+    case AST_OP_MUL: iqMul(dst, src); break;
+    default: iqFloatDiv(dst, src); break;
+  }
   toOwnPrecision(r, single);
   return true;
 }
@@ -1015,18 +985,25 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
     default: return false;
   }
   fromX87(a);
-  std::string v = xmmName(resultXmm(r, a, single));
+  IqOperand* v = xmmOperand(resultXmm(r, a, single), single);
+  X86Op form = X86_OP_FRAC;
   switch (op) {
-    case AST_OP_SQRT: sseSqrt(v, single); break;
-    case AST_OP_RSQRT: sseRsqrt(v); break;
-    case AST_OP_RCP: sseRcp(v); break;
-    case AST_OP_NEG: sseNegFloat(v, single); break;
-    case AST_OP_ABS: sseAbsFloat(v, single); break;
-    case AST_OP_SGN: sseSgnFloat(v, scratchXmm(), single); break;
-    case AST_OP_FLOOR: sseFloor(v, scratchXmm(), single); break;
-    case AST_OP_FIX: sseFix(v, scratchXmm(), single); break;
-    default: sseFrac(v, scratchXmm(), single); break;
+    case AST_OP_SQRT: form = X86_OP_SQRT; break;
+    case AST_OP_RSQRT: form = X86_OP_RSQRT; break;
+    case AST_OP_RCP: form = X86_OP_RCP; break;
+    case AST_OP_NEG: form = X86_OP_NEG_FLOAT; break;
+    case AST_OP_ABS: form = X86_OP_ABS_FLOAT; break;
+    case AST_OP_SGN: form = X86_OP_SGN_FLOAT; break;
+    case AST_OP_FLOOR: form = X86_OP_FLOOR; break;
+    case AST_OP_FIX: form = X86_OP_FIX; break;
+    default: break;
   }
+  // The forms that need a second register beside xmm7 carry it in a2.
+  bool scratch = op == AST_OP_SGN || op == AST_OP_FLOOR || op == AST_OP_FIX || op == AST_OP_FRAC;
+  IqOperand* extra = scratch ? xmmOperand(scratchReg(), false) : nullptr;
+  if (scratch)
+    (void)x86FloatConstText(-1.0, single ? DT_SINGLE : DT_DOUBLE);  // the literal in queue order
+  iqUnary(form, v)->a2 = reinterpret_cast<IqWord>(extra);
   releaseScratches();
   toOwnPrecision(r, single);
   return true;
@@ -1053,20 +1030,20 @@ bool sseFlushMove(IrVreg* dst, IrVreg* src, bool convert) {
       return true;
     }
     fromX87(src);
-    std::string from = isSingle(src->dtype) == single && inXmm(src) ? name(src) : std::string();
-    if (from.empty()) {
-      loadInto("xmm7", src, single);
-      from = "xmm7";
+    int64_t from = isSingle(src->dtype) == single && inXmm(src) ? src->regNum : -1;
+    if (from == -1) {
+      loadInto(7, src, single);
+      from = 7;
     }
-    sseStoreFloatFromFloat(tacFloatMem(dst), from, single);
+    iqStore(memOperand(dst), xmmOperand(from, single));
     return true;
   }
   // A signed 4-byte integer register from a float, rounded to nearest.
   if (!convert || !isScalarFloat(src) || !usable(src) || dst->kind != IR_VREGTYPE_REG || !tacIsSignedWord(dst))
     return false;
   fromX87(src);
-  std::string from = where(src);
-  sseLoadInt32FromFloat(tacRegName(tacWordResultReg(dst, 4), false), from, isSingle(src->dtype));
+  IqOperand* from = whereOperand(src);
+  iqLoad(iqRegOperand(tacWordResultReg(dst, 4), DT_INTEGER), from);
   return true;
 }
 
@@ -1076,11 +1053,11 @@ bool sseFlushPush(IrVreg* v) {
   fromX87(v);
   bool single = isSingle(v->dtype);
   if (inXmm(v)) {
-    ssePushFloat(name(v), single);
+    iqPush(xmmOperand(v->regNum, single));
     return true;
   }
-  insn(moveFor(single) + std::string("xmm7, ") + tacFloatMem(v));
-  ssePushFloat("xmm7", single);
+  iqLoad(xmmOperand(7, single), memOperand(v));
+  iqPush(xmmOperand(7, single));
   return true;
 }
 

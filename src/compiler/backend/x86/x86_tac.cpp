@@ -1919,6 +1919,11 @@ std::string tacFloatMem(IrVreg* v) {
   return floatMem(v);
 }
 
+IqOperand* tacFloatMemOperand(IrVreg* v) {
+  ensureIndex(v);
+  return floatMemOperand(v);
+}
+
 std::string tacWordSource(IrVreg* v) {
   ensureIndex(v);
   if (v->kind == IR_VREGTYPE_REG)
