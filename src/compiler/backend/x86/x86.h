@@ -247,6 +247,8 @@ std::string tacFloatMem(IrVreg* v);
 // The queue's copy of the same operand.
 struct IqOperand;
 IqOperand* tacFloatMemOperand(IrVreg* v);
+// The queue's copy of tacWordSource's operand.
+IqOperand* tacWordSourceOperand(IrVreg* v);
 // A 4-byte integer operand as an instruction reads it: its register or its
 // memory; an immediate or address comes in a scratch register.
 std::string tacWordSource(IrVreg* v);

@@ -510,12 +510,20 @@ std::string name(const IrVreg* v) { return xmmName(v->regNum); }
 
 std::string moveFor(bool single) { return single ? "movss " : "movsd "; }
 
-const char* espWord(bool single) { return single ? "dword ptr [esp]" : "qword ptr [esp]"; }
+IqOperand* xmmOperand(int64_t reg, bool single) { return sseXmmOperand(reg, single); }
 
-std::string slotText(const IrVreg* v) {
-  return std::string(isSingle(v->dtype) ? "dword ptr " : "qword ptr ") + "[ebp" + x86TempSlot(x86RegSlot(v)) +
-         "]";
+// The register of a value in x87 form: its value is on top of the x87 stack.
+IqOperand* x87Operand(int64_t reg, bool single) {
+  IqOperand* v = sseXmmOperand(reg, single);
+  v->xmmForm = 0;
+  return v;
 }
+
+// A load node into register dst: a move, a conversion between the
+// precisions or from a signed 32-bit integer.
+void convert(int64_t dst, bool single, IqOperand* src) { iqLoad(xmmOperand(dst, single), src); }
+
+const char* espWord(bool single) { return single ? "dword ptr [esp]" : "qword ptr [esp]"; }
 
 void pinXmm(int64_t r) { xmmClass()->pinned |= uint64_t{1} << r; }
 
@@ -556,11 +564,7 @@ void fromX87(IrVreg* v) {
   if (v == nullptr || !onX87(v))
     return;
   bool single = isSingle(v->dtype);
-  const char* n = single ? "4" : "8";
-  insn(std::string("sub esp, ") + n);
-  insn(std::string("fstp ") + espWord(single));
-  insn(moveFor(single) + name(v) + ", " + espWord(single));
-  insn(std::string("add esp, ") + n);
+  iqLoad(xmmOperand(v->regNum, single), x87Operand(v->regNum, single));
   v->sseForm = 1;
 }
 
@@ -581,14 +585,6 @@ bool bothSingle(const IrVreg* a, const IrVreg* b) {
   return singleOrInt(a) && singleOrInt(b) && (isSingle(a->dtype) || isSingle(b->dtype));
 }
 
-std::string where(IrVreg* v) { return inXmm(v) ? name(v) : tacFloatMem(v); }
-
-IqOperand* xmmOperand(int64_t reg, bool single) { return sseXmmOperand(reg, single); }
-
-void sseLoadFloatFromInt32(const std::string& dst, const std::string& src, bool single) {
-  insn(std::string("cvtsi2s") + sfx(single) + " " + dst + ", " + src);
-}
-
 // The copy of a float operand in memory (or a constant), its index first
 // brought into a register.
 IqOperand* memOperand(IrVreg* v) {
@@ -604,23 +600,23 @@ IqOperand* whereOperand(IrVreg* v) { return inXmm(v) ? xmmOperand(v->regNum, isS
 // or memory, else converted into xmm7.
 IqOperand* sourceAt(IrVreg* v, bool single) {
   if (!isScalarFloat(v)) {
-    sseLoadFloatFromInt32("xmm7", tacWordSource(v), single);
+    convert(7, single, tacWordSourceOperand(v));
     return xmmOperand(7, single);
   }
   if (isSingle(v->dtype) == single)
     return whereOperand(v);
-  insn(std::string(single ? "cvtsd2ss" : "cvtss2sd") + " xmm7, " + where(v));
+  convert(7, single, whereOperand(v));
   return xmmOperand(7, single);
 }
 
 // The value of v into register x, in the precision given.
 void loadInto(int64_t x, IrVreg* v, bool single) {
   if (!isScalarFloat(v)) {
-    sseLoadFloatFromInt32(xmmName(x), tacWordSource(v), single);
+    convert(x, single, tacWordSourceOperand(v));
     return;
   }
   if (isSingle(v->dtype) != single)
-    insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + xmmName(x) + ", " + where(v));
+    convert(x, single, whereOperand(v));
   else if (inXmm(v))
     iqMove(xmmOperand(x, single), xmmOperand(v->regNum, single));
   else
@@ -635,7 +631,7 @@ int64_t resultXmm(IrVreg* r, IrVreg* from, bool single, bool load = true) {
   RegClass* c = xmmClass();
   if (r == from && inXmm(r)) {
     if (load && isSingle(r->dtype) != single)
-      insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + name(r) + ", " + name(r));
+      convert(r->regNum, single, xmmOperand(r->regNum, !single));
     return r->regNum;
   }
   if (inXmm(r))
@@ -658,7 +654,7 @@ int64_t resultXmm(IrVreg* r, IrVreg* from, bool single, bool load = true) {
 // A result computed in one precision into a register of the other.
 void toOwnPrecision(IrVreg* r, bool single) {
   if (isSingle(r->dtype) != single)
-    insn(std::string(single ? "cvtss2sd " : "cvtsd2ss ") + name(r) + ", " + name(r));
+    convert(r->regNum, !single, xmmOperand(r->regNum, single));
 }
 
 bool floatResult(const IrVreg* r) { return isScalarFloat(r) && r->kind == IR_VREGTYPE_REG; }
@@ -759,10 +755,9 @@ void sseRcp(const std::string& v) { insn("rcpss " + v + ", " + v); }
 void sseSpillValue(IrVreg* v) {
   if (!inXmm(v))
     return;
-  if (onX87(v))
-    insn("fstp " + slotText(v));
-  else
-    insn(moveFor(isSingle(v->dtype)) + slotText(v) + ", " + name(v));
+  bool single = isSingle(v->dtype);
+  IqOperand* slot = iqCloneSlot(v);
+  iqStore(slot, onX87(v) ? x87Operand(v->regNum, single) : xmmOperand(v->regNum, single));
   x86MarkSlotted(v);
   RegClass* c = xmmClass();
   c->ops.free(c, v->regNum);
@@ -796,7 +791,7 @@ void sseSpillAll() {
 
 void sseLoadVr(int64_t reg, IrVreg* v) {
   if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v))
-    insn(moveFor(isSingle(v->dtype)) + xmmName(reg) + ", " + slotText(v));
+    iqLoad(xmmOperand(reg, isSingle(v->dtype)), iqCloneSlot(v));
   v->regNum = reg;
   v->sseForm = 1;
 }
@@ -1025,7 +1020,9 @@ bool sseFlushMove(IrVreg* dst, IrVreg* src, bool convert) {
       return false;
     bool single = isSingle(dst->dtype);
     if (onX87(src) && dies(src)) {
-      insn("fstp " + tacFloatMem(dst));
+      iqStore(memOperand(dst), x87Operand(src->regNum, isSingle(src->dtype)));
+      // The store popped the value: nothing is left to drop from the stack.
+      src->sseForm = 1;
       sseDropValue(src);
       return true;
     }

@@ -48,12 +48,34 @@ void sseMovFloat(IqOperand* dst, IqOperand* src, int64_t) {
     insn("movaps " + xmm(dst->reg) + ", " + xmm(src->reg));
 }
 
+// A value in x87 form comes off the x87 stack through [esp]; a source of
+// the other precision is converted.
 void sseLoadFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t) {
-  insn(moveFor(dst) + xmm(dst->reg) + ", " + text(src));
+  if (inReg(src) && src->xmmForm == 0) {
+    const char* n = single(src) ? "4" : "8";
+    insn(std::string("sub esp, ") + n);
+    insn(std::string("fstp ") + espWord(src));
+    insn(moveFor(src) + xmm(dst->reg) + ", " + espWord(src));
+    insn(std::string("add esp, ") + n);
+  } else if (single(dst) != single(src)) {
+    insn(std::string(single(dst) ? "cvtsd2ss " : "cvtss2sd ") + xmm(dst->reg) + ", " + text(src));
+  } else if (inReg(src)) {
+    sseMovFloat(dst, src, IQ_VARIANT_NONE);
+  } else {
+    insn(moveFor(dst) + xmm(dst->reg) + ", " + text(src));
+  }
 }
 
+// A value in x87 form is stored by the popping x87 store.
 void sseStoreFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t) {
-  insn(moveFor(dst) + text(dst) + ", " + xmm(src->reg));
+  if (src->xmmForm == 0)
+    insn("fstp " + text(dst));
+  else
+    insn(moveFor(dst) + text(dst) + ", " + xmm(src->reg));
+}
+
+void sseLoadFloatFromInt32(IqOperand* dst, IqOperand* src, int64_t) {
+  insn(std::string("cvtsi2s") + sfx(dst) + " " + xmm(dst->reg) + ", " + x86OperandText(src));
 }
 
 // Rounded to nearest, as the flush's float-to-integer conversions are.
@@ -124,6 +146,7 @@ int64_t ssePatchOpTable(X86OpTable* table) {
   if (t[X86_OP_LOAD_FLOAT_FROM_BOOL].binary != sseLoadFloatFromBool)
     savedLoadFloatFromBool = t[X86_OP_LOAD_FLOAT_FROM_BOOL].binary;
   t[X86_OP_LOAD_INT32_FROM_FLOAT].binary = sseLoadInt32FromFloat;
+  t[X86_OP_LOAD_FLOAT_FROM_INT32].binary = sseLoadFloatFromInt32;
   t[X86_OP_LOAD_FLOAT_FROM_FLOAT].binary = sseLoadFloatFromFloat;
   t[X86_OP_LOAD_FLOAT_FROM_BOOL].binary = sseLoadFloatFromBool;
   t[X86_OP_STORE_FLOAT_FROM_FLOAT].binary = sseStoreFloatFromFloat;

@@ -1924,6 +1924,15 @@ IqOperand* tacFloatMemOperand(IrVreg* v) {
   return floatMemOperand(v);
 }
 
+IqOperand* tacWordSourceOperand(IrVreg* v) {
+  ensureIndex(v);
+  if (v->kind == IR_VREGTYPE_REG)
+    return dwordReg(ensureReg(v));
+  if (v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
+    return dwordReg(valueReg(v));
+  return operand(v);
+}
+
 std::string tacWordSource(IrVreg* v) {
   ensureIndex(v);
   if (v->kind == IR_VREGTYPE_REG)
