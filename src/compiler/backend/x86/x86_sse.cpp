@@ -1,7 +1,10 @@
 // The SSE forms of the 32-bit back end (-fpu sse), in two layers. The
 // register forms, called by the flush, keep scalar float values in
-// xmm0-xmm6 within a block (see "values in xmm registers" below). The
-// memory forms take what those leave: values the vectoriser merged into 2
+// xmm0-xmm6 within a block (see "values in xmm registers" below) and queue
+// their operations as nodes for the SSE handlers of the operation table
+// (x86_sse_handlers.cpp); the x87 detours of the transcendental functions,
+// ATAN2, POW and function results, the fast sine and cosine and the truth of
+// a compare are still written as finished lines. The memory forms take what those leave: values the vectoriser merged into 2
 // to 4 lanes (2 for double) are moved whole between memory and xmm0/xmm1,
 // computed with the packed instructions and stored lane by lane where a
 // store must not touch the bytes after the last lane; their scalar forms
@@ -678,54 +681,18 @@ void x87ToResult(IrVreg* r) {
   insn(moveFor(single) + name(r) + ", " + espWord(single));
 }
 
-// The x87 lines that replace st(0) by the function of it.
-bool x87Function(int32_t op) {
+// The operation of a function the x87 computes, else X86_OP_NOP.
+X86Op x87Function(int32_t op) {
   switch (op) {
-    case AST_OP_SIN: insn("fsin"); return true;
-    case AST_OP_COS: insn("fcos"); return true;
-    case AST_OP_TAN: insn("fptan"); insn("fstp st(0)"); return true;
-    case AST_OP_ATAN: insn("fld1"); insn("fpatan"); return true;
-    case AST_OP_LOG: insn("fldln2"); insn("fxch st(1)"); insn("fyl2x"); return true;
-    case AST_OP_EXP:
-      insn("fldl2e");
-      insn("fmulp st(1), st");
-      insn("fld st(0)");
-      insn("frndint");
-      insn("fxch st(1)");
-      insn("fsub st, st(1)");
-      insn("f2xm1");
-      insn("fld1");
-      insn("faddp st(1), st");
-      insn("fscale");
-      insn("fstp st(1)");
-      return true;
-    case AST_OP_ASIN:
-    case AST_OP_ACOS:
-      insn("fld st(0)");
-      insn("fmul st, st(0)");
-      insn("fld1");
-      insn("fsub st, st(1)");
-      insn("fstp st(1)");
-      insn("fsqrt");
-      if (op == AST_OP_ACOS)
-        insn("fxch st(1)");
-      insn("fpatan");
-      return true;
-    default: return false;
-  }
-}
-
-bool isX87Function(int32_t op) {
-  switch (op) {
-    case AST_OP_SIN:
-    case AST_OP_COS:
-    case AST_OP_TAN:
-    case AST_OP_ATAN:
-    case AST_OP_LOG:
-    case AST_OP_EXP:
-    case AST_OP_ASIN:
-    case AST_OP_ACOS: return true;
-    default: return false;
+    case AST_OP_SIN: return X86_OP_SIN;
+    case AST_OP_COS: return X86_OP_COS;
+    case AST_OP_TAN: return X86_OP_TAN;
+    case AST_OP_ATAN: return X86_OP_ATAN;
+    case AST_OP_LOG: return X86_OP_LOG;
+    case AST_OP_EXP: return X86_OP_EXP;
+    case AST_OP_ASIN: return X86_OP_ASIN;
+    case AST_OP_ACOS: return X86_OP_ACOS;
+    default: return X86_OP_NOP;
   }
 }
 
@@ -949,19 +916,15 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
     toOwnPrecision(r, true);
     return true;
   }
-  if (isX87Function(op)) {
+  if (X86Op function = x87Function(op); function != X86_OP_NOP) {
     // A call result that dies here is taken where it arrived.
     bool arrived = onX87(a) && dies(a);
     fromX87(arrived ? nullptr : a);
-    insn("sub esp, 8");
+    IqOperand* from = arrived ? x87Operand(a->regNum, single) : whereOperand(a);
     if (arrived)
       a->sseForm = 1;
-    else
-      toX87(a);
-    x87Function(op);
-    resultXmm(r, a, single, false);
-    x87ToResult(r);
-    insn("add esp, 8");
+    IqOperand* result = xmmOperand(resultXmm(r, a, single, false), isSingle(r->dtype));
+    iqUnary(function, result)->a2 = reinterpret_cast<IqWord>(from);
     return true;
   }
   switch (op) {
@@ -996,8 +959,10 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
   // The forms that need a second register beside xmm7 carry it in a2.
   bool scratch = op == AST_OP_SGN || op == AST_OP_FLOOR || op == AST_OP_FIX || op == AST_OP_FRAC;
   IqOperand* extra = scratch ? xmmOperand(scratchReg(), false) : nullptr;
+  // The handler's -1.0 literal is made now, so that literals keep the
+  // numbers they take in queue order.
   if (scratch)
-    (void)x86FloatConstText(-1.0, single ? DT_SINGLE : DT_DOUBLE);  // the literal in queue order
+    (void)x86FloatConstText(-1.0, single ? DT_SINGLE : DT_DOUBLE);
   iqUnary(form, v)->a2 = reinterpret_cast<IqWord>(extra);
   releaseScratches();
   toOwnPrecision(r, single);

@@ -107,7 +107,9 @@ void arith(IqOperand* dst, IqOperand* src, int64_t) {
 }
 
 // ---- compares: comiss/comisd only set the flags, for the branch or the
-// truth the flush writes after them.
+// truth the flush writes after them. They set ZF, PF and CF for unordered
+// operands and no parity test follows: with a NaN, <, = and <= hold and >,
+// <> and >= do not.
 
 void sseCompare(IqOperand*, Symbol*, IqOperand* left, IqOperand* right) {
   insn(std::string(single(left) ? "comiss " : "comisd ") + text(left) + ", " + text(right));
@@ -124,6 +126,63 @@ void sseFrac(IqOperand* v) { ::sseFrac(xmm(v->reg), scratch(), single(v)); }
 void sseSqrt(IqOperand* v) { ::sseSqrt(xmm(v->reg), single(v)); }
 void sseRsqrt(IqOperand* v) { ::sseRsqrt(xmm(v->reg)); }
 void sseRcp(IqOperand* v) { ::sseRcp(xmm(v->reg)); }
+
+// ---- x87 detours
+
+// The x87 lines that replace st(0) by the function of it.
+void x87Function(int64_t op) {
+  switch (op) {
+    case X86_OP_SIN: insn("fsin"); return;
+    case X86_OP_COS: insn("fcos"); return;
+    case X86_OP_TAN: insn("fptan"); insn("fstp st(0)"); return;
+    case X86_OP_ATAN: insn("fld1"); insn("fpatan"); return;
+    case X86_OP_LOG: insn("fldln2"); insn("fxch st(1)"); insn("fyl2x"); return;
+    case X86_OP_EXP:
+      insn("fldl2e");
+      insn("fmulp st(1), st");
+      insn("fld st(0)");
+      insn("frndint");
+      insn("fxch st(1)");
+      insn("fsub st, st(1)");
+      insn("f2xm1");
+      insn("fld1");
+      insn("faddp st(1), st");
+      insn("fscale");
+      insn("fstp st(1)");
+      return;
+    case X86_OP_ASIN:
+    case X86_OP_ACOS:
+      insn("fld st(0)");
+      insn("fmul st, st(0)");
+      insn("fld1");
+      insn("fsub st, st(1)");
+      insn("fstp st(1)");
+      insn("fsqrt");
+      if (op == X86_OP_ACOS)
+        insn("fxch st(1)");
+      insn("fpatan");
+      return;
+    default: return;
+  }
+}
+
+// The function of the source (a2: an xmm register, memory, or the x87
+// stack top where a call result arrived) into the operand's register,
+// through 8 bytes at [esp].
+void sseX87Function(IqOperand* v) {
+  const auto* src = reinterpret_cast<const IqOperand*>(iqContext.current->a2);
+  insn("sub esp, 8");
+  if (inReg(src) && src->xmmForm != 0) {
+    insn(moveFor(src) + espWord(src) + ", " + xmm(src->reg));
+    insn(std::string("fld ") + espWord(src));
+  } else if (!inReg(src)) {
+    insn("fld " + text(src));
+  }
+  x87Function(iqContext.current->op);
+  insn(std::string("fstp ") + espWord(v));
+  insn(moveFor(v) + xmm(v->reg) + ", " + espWord(v));
+  insn("add esp, 8");
+}
 
 // ---- stack
 
@@ -167,6 +226,9 @@ int64_t ssePatchOpTable(X86OpTable* table) {
   t[X86_OP_SQRT].unary = sseSqrt;
   t[X86_OP_RSQRT].unary = sseRsqrt;
   t[X86_OP_RCP].unary = sseRcp;
+  for (X86Op op : {X86_OP_SIN, X86_OP_ASIN, X86_OP_COS, X86_OP_ACOS, X86_OP_TAN, X86_OP_ATAN, X86_OP_LOG,
+                   X86_OP_EXP})
+    t[op].unary = sseX87Function;
   t[X86_OP_PUSH_FLOAT].stack = ssePushFloat;
   return -1;
 }
