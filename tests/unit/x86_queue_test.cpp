@@ -4,7 +4,9 @@
 // are queued directly and flushed into the procedure body text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "cfg.h"
 #include "diag.h"
@@ -337,6 +339,53 @@ TEST_F(X86Queue, EmptySlotReportsError21) {
   EXPECT_EQ(diagGetErrorCount(), errors + 2);
   EXPECT_NE(message.find("error 21"), std::string::npos) << message;
   EXPECT_EQ(text, "ret\n");
+}
+
+// Every module gets its own table: a module restarted in x87 mode after an
+// SSE one writes the x87 forms, and the shared table never changes.
+TEST_F(X86Queue, SsePatchGoesToTheModulesCopy) {
+  const X86BinaryHandler x87Add = x86OpTable[X86_OP_ADD_FLOAT].binary;
+  auto module = [this](int64_t fpu) {
+    iqEnd();
+    cfgSetOption(CFG_OPT_FPU, fpu);
+    iqInit();
+    begin();
+    EXPECT_NE(iqContext.opTable, &x86OpTable);
+    X86BinaryHandler add = (*iqContext.opTable)[X86_OP_ADD_FLOAT].binary;
+    iqAdd(sseXmmOperand(1, true), sseXmmOperand(2, true));
+    return std::pair{add, flush()};
+  };
+  auto [sseAdd, sseText] = module(1);
+  auto [x87Slot, x87Text] = module(0);
+  EXPECT_NE(sseAdd, x87Add);
+  EXPECT_EQ(x87Slot, x87Add);
+  EXPECT_EQ(x86OpTable[X86_OP_ADD_FLOAT].binary, x87Add);
+  EXPECT_EQ(sseText, "addss xmm1, xmm2\n");
+  EXPECT_EQ(x87Text, "fadd st(0), st(2)\n");
+  cfgSetOption(CFG_OPT_FPU, 0);
+}
+
+void stubBoolLoad(IqOperand*, IqOperand*, int64_t) { x86WriteInsn("fild dword ptr [esp]"); }
+
+// The patch applied twice keeps the x87 boolean load it saved the first
+// time; the SSE handler runs it and then takes st(0) into the register.
+TEST_F(X86Queue, SsePatchTwiceKeepsTheX87BoolLoad) {
+  X86OpTable table = x86OpTable;
+  table[X86_OP_LOAD_FLOAT_FROM_BOOL].binary = stubBoolLoad;
+  EXPECT_EQ(ssePatchOpTable(&table), -1);
+  X86OpTable once = table;
+  EXPECT_EQ(ssePatchOpTable(&table), -1);
+  EXPECT_EQ(sseSavedLoadFloatFromBool(), stubBoolLoad);
+  EXPECT_NE(table[X86_OP_LOAD_FLOAT_FROM_BOOL].binary, stubBoolLoad);
+  for (size_t slot = 0; slot < table.size(); slot++)
+    EXPECT_EQ(std::memcmp(&table[slot], &once[slot], sizeof(X86OpHandler)), 0) << "slot " << slot;
+  for (X86Op untouched : {X86_OP_LOAD_BOOL_FROM_FLOAT, X86_OP_CONVFD2FS, X86_OP_FXCH, X86_OP_FPOP})
+    EXPECT_EQ(std::memcmp(&table[untouched], &x86OpTable[untouched], sizeof(X86OpHandler)), 0) << untouched;
+  iqContext.opTable = &table;
+  cfgSetOption(CFG_OPT_FPU, 1);
+  iqLoad(sseXmmOperand(3, false), of(DT_BOOLEAN));
+  EXPECT_EQ(flush(), "fild dword ptr [esp]\nsub esp, 8\nfstp qword ptr [esp]\nmovsd xmm3, qword ptr [esp]\nadd esp, 8\n");
+  cfgSetOption(CFG_OPT_FPU, 0);
 }
 
 }  // namespace

@@ -165,7 +165,10 @@ void iqInit() {
   static const int64_t intMasks[] = {7, 6, 6, 7, 7, 7};
   static const int64_t floatMasks[] = {12, 12, 12, 12, 12, 12, 12};
   iqContext = IqContext{};
-  iqContext.opTable = &x86OpTable;
+  iqContext.moduleTable = x86OpTable;
+  if (cfgGetOption(CFG_OPT_FPU) == 1)
+    ssePatchOpTable(&iqContext.moduleTable);
+  iqContext.opTable = &iqContext.moduleTable;
   seqListInit(&iqContext.nodes, kNodeCapacity, static_cast<int32_t>(sizeof(IqNode)));
   seqListInit(&iqContext.operands, kOperandCapacity, static_cast<int32_t>(sizeof(IqOperand)));
   iqContext.regClass[0] = regNewClass(0, 6, intMasks, false);

@@ -82,7 +82,7 @@ static_assert(X86_OP_STORE_INT32_FROM_INT32 == 17 && X86_OP_MOV_INT32 == 33 && X
 enum IqNodeClass : int64_t {
   IQ_NODE_DELETED = 0,
   IQ_NODE_BINARY = 1,     // a1 destination, a2 source, a3 variant (below)
-  IQ_NODE_UNARY = 2,      // a1 operand
+  IQ_NODE_UNARY = 2,      // a1 operand, a2 an SSE form's scratch register or none
   IQ_NODE_COMPARE = 3,    // a1 result or none, a2 label or none, a3 left, a4 right, a5 last jump dropped
   IQ_NODE_STACK = 4,      // a1 operand or none, a2 word
   IQ_NODE_BRANCH = 5,     // a1 operand or none, a2 label or procedure, a3 word
@@ -139,8 +139,10 @@ static_assert(std::is_trivially_copyable_v<IqNode>);
 
 // One slot of the operation table: the handler for the node class that
 // queues the operation; a slot without one is empty.
+using X86BinaryHandler = void (*)(IqOperand* dst, IqOperand* src, int64_t variant);
+
 struct X86OpHandler {
-  void (*binary)(IqOperand* dst, IqOperand* src, int64_t variant);
+  X86BinaryHandler binary;
   void (*unary)(IqOperand* operand);
   void (*compare)(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right);
   void (*stack)(IqOperand* operand, int64_t word);
@@ -166,6 +168,8 @@ struct IqContext {
   uint64_t usedRegs[2];    // bit r: machine register r used in the procedure
   bool queueing;           // a procedure body is being queued
   const X86OpTable* opTable;
+  // The module's own table: the x87 one, patched in SSE mode.
+  X86OpTable moduleTable;
 };
 
 extern IqContext iqContext;
@@ -320,3 +324,12 @@ std::string x86OperandText(const IqOperand* v);
 std::string x86AddressText(const IqOperand* v);
 // One dword of a 64-bit operand (a narrower one extended by its type).
 std::string x86HalfText(const IqOperand* v, bool high);
+
+// ---- x86_sse_handlers.cpp: the SSE handlers
+
+// Installs the SSE handlers in a module's copy of the x87 table; returns -1.
+int64_t ssePatchOpTable(X86OpTable* table);
+// The x87 handler of the boolean-to-float load, kept for its SSE handler.
+X86BinaryHandler sseSavedLoadFloatFromBool();
+// An xmm register operand in SSE form of the precision given.
+IqOperand* sseXmmOperand(int64_t reg, bool single);

@@ -1843,6 +1843,20 @@ std::string tacFloatMem(IrVreg* v) {
   return floatMem(v);
 }
 
+IqOperand* tacFloatMemOperand(IrVreg* v) {
+  ensureIndex(v);
+  return floatMemOperand(v);
+}
+
+IqOperand* tacWordSourceOperand(IrVreg* v) {
+  ensureIndex(v);
+  if (v->kind == IR_VREGTYPE_REG)
+    return dwordReg(ensureReg(v));
+  if (v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
+    return dwordReg(valueReg(v));
+  return operand(v);
+}
+
 std::string tacWordSource(IrVreg* v) {
   ensureIndex(v);
   if (v->kind == IR_VREGTYPE_REG)
