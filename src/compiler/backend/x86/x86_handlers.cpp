@@ -756,6 +756,15 @@ consteval X86OpTable makeTable() {
 
 }  // namespace
 
+// The memory forms share these with the handlers: made from a copy of the
+// vreg taken when they run, they write the same lines.
+std::string x86HomeText(const IqOperand* v, const std::string& addrReg, int64_t extra) {
+  return homeText(v, addrReg, extra);
+}
+void x86HomeLoadAddress(const std::string& reg, const IqOperand* v) { homeLoadAddress(reg, v); }
+void x86HomeLoad32(const std::string& reg, const IqOperand* v) { homeLoad32(reg, v); }
+void x86HomeLoad64(const std::string& lo, const std::string& hi, const IqOperand* v) { homeLoad64(lo, hi, v); }
+
 const X86OpTable x86OpTable = makeTable();
 
 namespace {

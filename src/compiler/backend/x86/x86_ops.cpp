@@ -82,107 +82,21 @@ std::string nameOf(Symbol* sym) {
 
 bool isMemory(const IrVreg* v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS; }
 
-void load32(const std::string& reg, IrVreg* v);
-
 // The memory operand (without size keyword) of a vreg held in memory, extra
 // bytes above its address; an index or pointer is loaded into addrReg.
 std::string mem(IrVreg* v, const std::string& addrReg, int64_t extra = 0) {
-  switch (v->kind) {
-    case IR_VREGTYPE_REG:
-      return "[ebp" + x86TempSlot(x86RegSlot(v) - extra) + "]";
-    case IR_VREGTYPE_VAR:
-      if (v->sym == nullptr)
-        return "[" + std::to_string(v->offset + extra) + "]";
-      if (isFrameSym(v->sym))
-        return "[ebp" + disp(v->offset + extra) + "]";
-      return "[" + nameOf(v->sym) + disp(v->offset + extra) + "]";
-    case IR_VREGTYPE_IDX: {
-      load32(addrReg, v->indexVreg);
-      int64_t m = v->multiplier;
-      std::string index = addrReg;
-      if (m == 2 || m == 4 || m == 8)
-        index += "*" + std::to_string(m);
-      else if (m == 3 || m == 5 || m == 9)
-        index += "+" + addrReg + "*" + std::to_string(m - 1);
-      if (v->sym == nullptr)
-        return "[" + index + disp(v->offset + extra) + "]";
-      if (isFrameSym(v->sym))
-        return "[ebp+" + index + disp(v->offset + extra) + "]";
-      return "[" + nameOf(v->sym) + disp(v->offset + extra) + "+" + index + "]";
-    }
-    case IR_VREGTYPE_PTR:
-      load32(addrReg, v->indexVreg);
-      return "[" + addrReg + disp(v->offset + extra) + "]";
-    default:
-      x86Unsupported("a memory operand of a constant");
-      return "[0]";
-  }
+  return x86HomeText(iqCloneMemoryForm(v), addrReg, extra);
 }
 
 // The address of an OFS vreg (or of a memory vreg) into reg.
-void loadAddress(const std::string& reg, IrVreg* v) {
-  if (v->kind == IR_VREGTYPE_OFS || (v->kind == IR_VREGTYPE_VAR && v->sym != nullptr && !isFrameSym(v->sym))) {
-    if (v->sym != nullptr && isFrameSym(v->sym)) {
-      insn("lea " + reg + ", [ebp" + disp(v->offset) + "]");
-      return;
-    }
-    std::string text = v->sym != nullptr ? nameOf(v->sym) + disp(v->offset) : std::to_string(v->offset);
-    insn("mov " + reg + ", offset " + text);
-    return;
-  }
-  insn("lea " + reg + ", " + mem(v, reg));
-}
+void loadAddress(const std::string& reg, IrVreg* v) { x86HomeLoadAddress(reg, iqCloneMemoryForm(v)); }
 
 // A vreg's value (its low dword for 64-bit types) extended to 32 bits.
-void load32(const std::string& reg, IrVreg* v) {
-  switch (v->kind) {
-    case IR_VREGTYPE_IMM: {
-      int64_t value = v->value;
-      if (isBool(v->dtype))
-        value = value != 0 ? 1 : 0;
-      insn("mov " + reg + ", " + std::to_string(static_cast<int32_t>(value)));
-      return;
-    }
-    case IR_VREGTYPE_OFS:
-      loadAddress(reg, v);
-      return;
-    case IR_VREGTYPE_REG:
-      insn("mov " + reg + ", dword ptr " + mem(v, reg));
-      return;
-    default:
-      break;
-  }
-  int64_t size = isStruct(v->dtype) ? 4 : sizeOf(v);
-  std::string m = mem(v, reg);
-  if (size == 1 || size == 2)
-    insn(std::string(isSigned(v->dtype) ? "movsx " : "movzx ") + reg + ", " + ptrWord(size) + m);
-  else
-    insn("mov " + reg + ", dword ptr " + m);
-}
+void load32(const std::string& reg, IrVreg* v) { x86HomeLoad32(reg, iqCloneMemoryForm(v)); }
 
 // A vreg's value as 64 bits in lo:hi, extended by its own type.
 void load64(const std::string& lo, const std::string& hi, IrVreg* v) {
-  if (!isWide(v->dtype)) {
-    load32(lo, v);
-    if (isSigned(v->dtype) || isBool(v->dtype)) {
-      insn("mov " + hi + ", " + lo);
-      insn("sar " + hi + ", 31");
-    } else {
-      insn("xor " + hi + ", " + hi);
-    }
-    return;
-  }
-  if (v->kind == IR_VREGTYPE_IMM) {
-    insn("mov " + lo + ", " + std::to_string(static_cast<int32_t>(v->value)));
-    insn("mov " + hi + ", " + std::to_string(static_cast<int32_t>(v->value >> 32)));
-    return;
-  }
-  std::string base = mem(v, hi);
-  std::string high = base.substr(0, base.size() - 1) + "+4]";
-  if (v->kind == IR_VREGTYPE_REG)
-    high = mem(v, hi, 4);
-  insn("mov " + lo + ", dword ptr " + base);
-  insn("mov " + hi + ", dword ptr " + high);
+  x86HomeLoad64(lo, hi, iqCloneMemoryForm(v));
 }
 
 // Normalises a 32-bit register to the value range of a narrow type.

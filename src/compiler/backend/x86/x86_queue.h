@@ -196,6 +196,10 @@ IqOperand* iqCloneSlot(const IrVreg* v);
 // A copy of a vreg as the memory forms see it: every REG value, index
 // values too, in its frame slot.
 IqOperand* iqCloneMemoryForm(const IrVreg* v);
+std::string x86HomeText(const IqOperand* v, const std::string& addrReg, int64_t extra);
+void x86HomeLoadAddress(const std::string& reg, const IqOperand* v);
+void x86HomeLoad32(const std::string& reg, const IqOperand* v);
+void x86HomeLoad64(const std::string& lo, const std::string& hi, const IqOperand* v);
 // An operand naming a machine register of class 0 with the given type.
 IqOperand* iqRegOperand(int64_t reg, Dtype dtype);
 IqOperand* iqImmOperand(int64_t value, Dtype dtype);
