@@ -355,55 +355,42 @@ IqNode* iqNewNode(IqNodeClass cls, bool counts) {
   return n;
 }
 
-IqNode* iqQueueBinary(X86Op op, IqOperand* dst, IqOperand* src, int64_t variant) {
-  IqNode* n = iqNewNode(IQ_NODE_BINARY, true);
+namespace {
+
+IqWord word(const void* p) { return reinterpret_cast<IqWord>(p); }
+
+// A node of the class with its operation and first four argument words.
+IqNode* queue(IqNodeClass cls, bool counts, X86Op op, IqWord a1, IqWord a2 = 0, IqWord a3 = 0, IqWord a4 = 0) {
+  IqNode* n = iqNewNode(cls, counts);
   n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(dst);
-  n->a2 = reinterpret_cast<IqWord>(src);
-  n->a3 = variant;
+  n->a1 = a1;
+  n->a2 = a2;
+  n->a3 = a3;
+  n->a4 = a4;
   return n;
 }
 
-IqNode* iqQueueUnary(X86Op op, IqOperand* operand) {
-  IqNode* n = iqNewNode(IQ_NODE_UNARY, true);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(operand);
-  return n;
+}  // namespace
+
+IqNode* iqQueueBinary(X86Op op, IqOperand* dst, IqOperand* src, int64_t variant) {
+  return queue(IQ_NODE_BINARY, true, op, word(dst), word(src), variant);
 }
+
+IqNode* iqQueueUnary(X86Op op, IqOperand* operand) { return queue(IQ_NODE_UNARY, true, op, word(operand)); }
 
 IqNode* iqQueueCompare(X86Op op, IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right) {
-  IqNode* n = iqNewNode(IQ_NODE_COMPARE, true);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(result);
-  n->a2 = reinterpret_cast<IqWord>(label);
-  n->a3 = reinterpret_cast<IqWord>(left);
-  n->a4 = reinterpret_cast<IqWord>(right);
-  return n;
+  return queue(IQ_NODE_COMPARE, true, op, word(result), word(label), word(left), word(right));
 }
 
-IqNode* iqQueueStack(X86Op op, IqOperand* operand, int64_t word) {
-  IqNode* n = iqNewNode(IQ_NODE_STACK, true);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(operand);
-  n->a2 = word;
-  return n;
+IqNode* iqQueueStack(X86Op op, IqOperand* operand, int64_t extra) {
+  return queue(IQ_NODE_STACK, true, op, word(operand), extra);
 }
 
-IqNode* iqQueueBranch(X86Op op, IqOperand* operand, Symbol* sym, int64_t word) {
-  IqNode* n = iqNewNode(IQ_NODE_BRANCH, true);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(operand);
-  n->a2 = reinterpret_cast<IqWord>(sym);
-  n->a3 = word;
-  return n;
+IqNode* iqQueueBranch(X86Op op, IqOperand* operand, Symbol* sym, int64_t extra) {
+  return queue(IQ_NODE_BRANCH, true, op, word(operand), word(sym), extra);
 }
 
-IqNode* iqQueueSymbol(X86Op op, Symbol* sym) {
-  IqNode* n = iqNewNode(IQ_NODE_SYMBOL, false);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(sym);
-  return n;
-}
+IqNode* iqQueueSymbol(X86Op op, Symbol* sym) { return queue(IQ_NODE_SYMBOL, false, op, word(sym)); }
 
 IqNode* iqQueueLiteral(std::string_view text, int64_t inlineFlag) {
   IqNode* n = iqNewNode(IQ_NODE_LITERAL, inlineFlag != 0);
@@ -412,24 +399,12 @@ IqNode* iqQueueLiteral(std::string_view text, int64_t inlineFlag) {
   return n;
 }
 
-IqNode* iqQueueMemory(X86Op op, IqOperand* dst, IqOperand* src, int64_t bytes, int64_t word) {
-  IqNode* n = iqNewNode(IQ_NODE_MEMORY, true);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(dst);
-  n->a2 = reinterpret_cast<IqWord>(src);
-  n->a3 = bytes;
-  n->a4 = word;
-  return n;
+IqNode* iqQueueMemory(X86Op op, IqOperand* dst, IqOperand* src, int64_t bytes, int64_t extra) {
+  return queue(IQ_NODE_MEMORY, true, op, word(dst), word(src), bytes, extra);
 }
 
 IqNode* iqQueueDebug(X86Op op, IqWord a1, IqWord a2, int64_t position, int64_t value) {
-  IqNode* n = iqNewNode(IQ_NODE_DEBUG, false);
-  n->op = op;
-  n->a1 = a1;
-  n->a2 = a2;
-  n->a3 = value;
-  n->a4 = position;
-  return n;
+  return queue(IQ_NODE_DEBUG, false, op, a1, a2, value, position);
 }
 
 IqNode* iqQueueLine(std::string_view text, bool insn) {
