@@ -508,36 +508,9 @@ std::string nameOf(Symbol* sym) {
 
 // The bracketed address of a memory operand whose index is in a register.
 std::string address(const IrVreg* v) {
-  switch (v->kind) {
-    case IR_VREGTYPE_VAR:
-      if (v->sym == nullptr)
-        return "[" + std::to_string(v->offset) + "]";
-      if (x86IsFrameVar(v->sym))
-        return "[ebp" + disp(v->offset) + "]";
-      return "[" + nameOf(v->sym) + disp(v->offset) + "]";
-    case IR_VREGTYPE_IDX: {
-      std::string index;
-      if (v->indexVreg != nullptr) {
-        std::string reg = kRegNames[indexReg(v->indexVreg)];
-        int64_t m = v->multiplier;
-        index = reg;
-        if (m == 2 || m == 4 || m == 8)
-          index += "*" + std::to_string(m);
-        else if (m == 3 || m == 5 || m == 9)
-          index += "+" + reg + "*" + std::to_string(m - 1);
-      }
-      if (v->sym == nullptr)
-        return "[" + (index.empty() ? std::to_string(v->offset) : index + disp(v->offset)) + "]";
-      std::string base = x86IsFrameVar(v->sym) ? "ebp" : nameOf(v->sym);
-      return "[" + base + (index.empty() ? "" : "+" + index) + disp(v->offset) + "]";
-    }
-    case IR_VREGTYPE_PTR:
-      return "[" + std::string(kRegNames[indexReg(v->indexVreg)]) + disp(v->offset) + "]";
-    case IR_VREGTYPE_REG:
-      return "[ebp" + x86TempSlot(x86RegSlot(v)) + "]";
-    default:
-      return "[0]";
-  }
+  if (v->kind == IR_VREGTYPE_REG)
+    return "[ebp" + x86TempSlot(x86RegSlot(v)) + "]";
+  return x86AddressText(operand(v));
 }
 
 bool isMemoryText(const IrVreg* v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && !inReg(v); }
