@@ -4,7 +4,9 @@
 // are queued directly and flushed into the procedure body text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "cfg.h"
 #include "diag.h"
@@ -47,6 +49,14 @@ class X86Queue : public testing::Test {
   }
   static IqOperand* of(Dtype dtype) { return iqImmOperand(0, dtype); }
   static std::string name(Symbol* label) { return symGetBackendName(label); }
+  // A value of the type through a pointer that is a constant address.
+  static IqOperand* pointerTo(Dtype dtype, int64_t address, int64_t ofs) {
+    IqOperand* v = iqImmOperand(0, dtype);
+    v->kind = IR_VREGTYPE_PTR;
+    v->indexVreg = iqImmOperand(address, DT_POINTER);
+    v->ofs = ofs;
+    return v;
+  }
 };
 
 TEST_F(X86Queue, OperationsFollowTheValueClasses) {
@@ -177,6 +187,12 @@ TEST_F(X86Queue, JumpsToTheNextLabelGo) {
          iqLabel(l2);
        },
        "jmp " + n1 + "\n" + n2 + ":\n"},
+      {"the last jump of a 64-bit compare",
+       [](Symbol* l1, Symbol*, Symbol*) {
+         iqCmpEq(nullptr, l1, iqPairOperand(5, 0, DT_LONGINT), iqPairOperand(4, 3, DT_LONGINT));
+         iqLabel(l1);
+       },
+       "jne .Lzx1\ncmp eax, ebx\n.Lzx1:\n" + n1 + ":\n"},
       {"a call and a jump through a register",
        [](Symbol* l1, Symbol*, Symbol*) {
          iqCall(l1, 0);
@@ -193,6 +209,124 @@ TEST_F(X86Queue, JumpsToTheNextLabelGo) {
   }
 }
 
+TEST_F(X86Queue, NodesWriteTheirLines) {
+  Symbol* l1 = symAddLabelAnon();
+  std::string n1 = name(l1);
+  struct Case {
+    const char* what;
+    void (*queue)(Symbol* l1);
+    std::string expected;
+    int64_t cpu = CFG_CPU_686;
+  };
+  const Case cases[] = {
+      {"flags to a long", [](Symbol*) { iqTruth(x86CondIndex("a"), iqRegOperand(3, DT_LONG)); },
+       "seta cl\nmovzx ecx, cl\nneg ecx\n"},
+      {"flags to a boolean", [](Symbol*) { iqTruth(x86CondIndex("nz"), iqRegOperand(5, DT_BOOLEAN)); },
+       "setnz al\nmovzx eax, al\n"},
+      {"flags to a long on the 386", [](Symbol*) { iqTruth(x86CondIndex("b"), iqRegOperand(0, DT_LONG)); },
+       "mov edx, -1\njb .Lzx1\nxor edx, edx\n.Lzx1:\n", CFG_CPU_386},
+      {"a long to a boolean",
+       [](Symbol*) { iqLoad(iqRegOperand(4, DT_BOOLEAN), iqRegOperand(4, DT_LONG), IQ_VARIANT_TRUTH); },
+       "test ebx, ebx\nsetne bl\nmovzx ebx, bl\n"},
+      {"a pair swapped into edx:eax",
+       [](Symbol*) { iqMove(iqPairOperand(5, 0, DT_LONGINT), iqPairOperand(0, 5, DT_LONGINT)); },
+       "xchg eax, edx\n"},
+      {"a pair moved", [](Symbol*) { iqMove(iqPairOperand(5, 0, DT_LONGINT), iqPairOperand(4, 3, DT_LONGINT)); },
+       "mov eax, ebx\nmov edx, ecx\n"},
+      {"a signed 64-bit compare in two nodes",
+       [](Symbol* l1) {
+         IqOperand* a = iqPairOperand(5, 0, DT_LONGINT);
+         IqOperand* b = iqPairOperand(4, 3, DT_LONGINT);
+         iqCmpLt(nullptr, nullptr, a, b);
+         x86WriteInsn("mov dword ptr [ebp-8], edi");
+         iqCmpLt(nullptr, l1, a, b);
+       },
+       "cmp edx, ecx\nmov dword ptr [ebp-8], edi\njl " + n1 + "\njg .Lzx1\ncmp eax, ebx\njb " + n1 + "\n.Lzx1:\n"},
+      {"a short clear through a pointer",
+       [](Symbol*) { iqMemClear(pointerTo(DT_UBYTE, 4096, 8), iqImmOperand(6, DT_LONG)); },
+       "mov edx, 4096\nlea edx, [edx+8]\nmov dword ptr [edx], 0\nmov byte ptr [edx+4], 0\n"
+       "mov byte ptr [edx+5], 0\n"},
+      {"a long move between the addresses held",
+       [](Symbol*) { iqMemMove(iqImmOperand(200, DT_POINTER), iqImmOperand(100, DT_POINTER), 80); },
+       "mov ecx, 100\npush ecx\nmov edx, 200\npop ecx\npush esi\npush edi\nmov esi, ecx\nmov edi, edx\n"
+       "mov ecx, 80\nrep movsb\npop edi\npop esi\n"},
+      {"a record argument",
+       [](Symbol*) { iqPushRecord(pointerTo(DT_STRUCT, 64, 0), 6); },
+       "mov ecx, 64\nlea ecx, [ecx]\nsub esp, 8\nmov edx, esp\nmov eax, dword ptr [ecx]\n"
+       "mov dword ptr [edx], eax\nmov al, byte ptr [ecx+4]\nmov byte ptr [edx+4], al\nmov al, byte ptr [ecx+5]\n"
+       "mov byte ptr [edx+5], al\n"},
+      {"a 64-bit constant into edx:eax and pushed",
+       [](Symbol*) {
+         iqQueueBinary(X86_OP_LOAD_INT64_FROM_INT64, iqPairOperand(5, 0, DT_LONGINT),
+                       iqImmOperand(int64_t{-2} << 32 | 7, DT_LONGINT), IQ_VARIANT_MEMORY);
+         iqPush(iqPairOperand(5, 0, DT_LONGINT));
+       },
+       "mov eax, 7\nmov edx, -2\npush edx\npush eax\n"},
+      {"a short through a pointer, loaded and stored",
+       [](Symbol*) {
+         iqQueueBinary(X86_OP_LOAD_INT32_FROM_INT32, iqRegOperand(5, DT_LONG), pointerTo(DT_SHORT, 32, 2),
+                       IQ_VARIANT_MEMORY);
+         iqQueueBinary(X86_OP_STORE_INT32_FROM_INT32, pointerTo(DT_UBYTE, 64, 1), iqRegOperand(5, DT_LONG),
+                       IQ_VARIANT_MEMORY);
+       },
+       "mov eax, 32\nmovsx eax, word ptr [eax+2]\nmov ecx, 64\nmov byte ptr [ecx+1], al\n"},
+  };
+  for (const Case& c : cases) {
+    begin();
+    x86State.localLabels = 0;
+    cfgSetOption(CFG_OPT_CPU, c.cpu);
+    c.queue(l1);
+    EXPECT_EQ(flush(), c.expected) << c.what;
+  }
+}
+
+TEST_F(X86Queue, RegisterClaimsReadTheNodesSnapshot) {
+  constexpr int64_t edx = 0, esi = 2, ecx = 3, ebx = 4, eax = 5;
+  IqNode node{};
+  node.cls = IQ_NODE_UNARY;
+  iqContext.current = &node;
+  iqContext.usedRegs[0] = 0;
+  // Everything free: ebx is still refused while the procedure has not used it.
+  node.freeRegs[0] = 0x3f;
+  EXPECT_FALSE(x86ClaimReg(0, ebx));
+  EXPECT_EQ(iqContext.usedRegs[0], 0u);
+  EXPECT_TRUE(x86ClaimReg(0, ecx));
+  EXPECT_EQ(iqContext.usedRegs[0], uint64_t{1} << ecx);
+  // After inline assembly every register is used: the snapshot answers.
+  iqInlineAsm("nop");
+  EXPECT_TRUE(x86ClaimReg(0, ebx));
+  node.freeRegs[0] = 0x3f & ~(uint64_t{1} << ebx);
+  EXPECT_FALSE(x86ClaimReg(0, ebx));
+  // The node's own operand keeps its register even where the snapshot has
+  // it free (it dies at this node).
+  IqOperand* v = iqRegOperand(eax, DT_UBYTE);
+  node.a1 = reinterpret_cast<IqWord>(v);
+  node.freeRegs[0] = 0x3f;
+  EXPECT_FALSE(x86ClaimReg(0, eax));
+  EXPECT_EQ(x86FindScratchIntReg(v, true), ebx);
+  EXPECT_EQ(x86FindFreeReg(0), ebx);
+  // eax with the byte flag: ebx, ecx, edx in that order; with all of them
+  // taken the last one, edx, for the caller to save.
+  node.freeRegs[0] = uint64_t{1} << ecx;
+  EXPECT_EQ(x86FindScratchIntReg(v, true), ecx);
+  node.freeRegs[0] = uint64_t{1} << esi;
+  EXPECT_EQ(x86FindScratchIntReg(v, true), edx);
+  EXPECT_FALSE(x86ClaimReg(0, edx));
+  EXPECT_EQ(x86FindScratchIntReg(v, false), esi);
+  node.freeRegs[0] = 0;
+  EXPECT_EQ(x86FindFreeReg(0), -1);
+  // A pointer through ebx with its high part in edx skips both.
+  IqOperand* p = iqPairOperand(ebx, edx, DT_LONGINT);
+  p->kind = IR_VREGTYPE_PTR;
+  p->indexVreg = iqRegOperand(ebx, DT_LONG);
+  EXPECT_TRUE(x86OperandUsesReg(p, ebx));
+  EXPECT_TRUE(x86OperandUsesReg(p, edx));
+  EXPECT_FALSE(x86OperandUsesReg(p, eax));
+  node.freeRegs[0] = (uint64_t{1} << ebx) | (uint64_t{1} << edx);
+  EXPECT_EQ(x86FindScratchIntReg(p, false), 1);  // edi: the last examined
+  iqContext.current = nullptr;
+}
+
 TEST_F(X86Queue, EmptySlotReportsError21) {
   // x87 mode: the vector and reciprocal slots have no handler.
   int32_t errors = diagGetErrorCount();
@@ -205,6 +339,53 @@ TEST_F(X86Queue, EmptySlotReportsError21) {
   EXPECT_EQ(diagGetErrorCount(), errors + 2);
   EXPECT_NE(message.find("error 21"), std::string::npos) << message;
   EXPECT_EQ(text, "ret\n");
+}
+
+// Every module gets its own table: a module restarted in x87 mode after an
+// SSE one writes the x87 forms, and the shared table never changes.
+TEST_F(X86Queue, SsePatchGoesToTheModulesCopy) {
+  const X86BinaryHandler x87Add = x86OpTable[X86_OP_ADD_FLOAT].binary;
+  auto module = [this](int64_t fpu) {
+    iqEnd();
+    cfgSetOption(CFG_OPT_FPU, fpu);
+    iqInit();
+    begin();
+    EXPECT_NE(iqContext.opTable, &x86OpTable);
+    X86BinaryHandler add = (*iqContext.opTable)[X86_OP_ADD_FLOAT].binary;
+    iqAdd(sseXmmOperand(1, true), sseXmmOperand(2, true));
+    return std::pair{add, flush()};
+  };
+  auto [sseAdd, sseText] = module(1);
+  auto [x87Slot, x87Text] = module(0);
+  EXPECT_NE(sseAdd, x87Add);
+  EXPECT_EQ(x87Slot, x87Add);
+  EXPECT_EQ(x86OpTable[X86_OP_ADD_FLOAT].binary, x87Add);
+  EXPECT_EQ(sseText, "addss xmm1, xmm2\n");
+  EXPECT_EQ(x87Text, "fadd st(0), st(2)\n");
+  cfgSetOption(CFG_OPT_FPU, 0);
+}
+
+void stubBoolLoad(IqOperand*, IqOperand*, int64_t) { x86WriteInsn("fild dword ptr [esp]"); }
+
+// The patch applied twice keeps the x87 boolean load it saved the first
+// time; the SSE handler runs it and then takes st(0) into the register.
+TEST_F(X86Queue, SsePatchTwiceKeepsTheX87BoolLoad) {
+  X86OpTable table = x86OpTable;
+  table[X86_OP_LOAD_FLOAT_FROM_BOOL].binary = stubBoolLoad;
+  EXPECT_EQ(ssePatchOpTable(&table), -1);
+  X86OpTable once = table;
+  EXPECT_EQ(ssePatchOpTable(&table), -1);
+  EXPECT_EQ(sseSavedLoadFloatFromBool(), stubBoolLoad);
+  EXPECT_NE(table[X86_OP_LOAD_FLOAT_FROM_BOOL].binary, stubBoolLoad);
+  for (size_t slot = 0; slot < table.size(); slot++)
+    EXPECT_EQ(std::memcmp(&table[slot], &once[slot], sizeof(X86OpHandler)), 0) << "slot " << slot;
+  for (X86Op untouched : {X86_OP_LOAD_BOOL_FROM_FLOAT, X86_OP_CONVFD2FS, X86_OP_FXCH, X86_OP_FPOP})
+    EXPECT_EQ(std::memcmp(&table[untouched], &x86OpTable[untouched], sizeof(X86OpHandler)), 0) << untouched;
+  iqContext.opTable = &table;
+  cfgSetOption(CFG_OPT_FPU, 1);
+  iqLoad(sseXmmOperand(3, false), of(DT_BOOLEAN));
+  EXPECT_EQ(flush(), "fild dword ptr [esp]\nsub esp, 8\nfstp qword ptr [esp]\nmovsd xmm3, qword ptr [esp]\nadd esp, 8\n");
+  cfgSetOption(CFG_OPT_FPU, 0);
 }
 
 }  // namespace

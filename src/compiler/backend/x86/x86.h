@@ -187,15 +187,9 @@ bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst);
 // go through the x87 (64-bit and unsigned 32-bit destinations, booleans).
 bool x86SseConvert(IrVreg* dst, IrVreg* src);
 
-// The SSE operations on values already in xmm registers (or, for a
-// source, in memory of the precision given), named after the handlers of
-// the operation table they stand for; xmm7 and a scratch register given
+// The SSE operations on a value in an xmm register, in place, that the
+// handlers of the operation table write; xmm7 and a scratch register given
 // are overwritten.
-void sseMovFloat(const std::string& dst, const std::string& src);
-void sseAddFloat(const std::string& dst, const std::string& src, bool single);
-void sseSubFloat(const std::string& dst, const std::string& src, bool single);
-void sseMulFloat(const std::string& dst, const std::string& src, bool single);
-void sseDivFloat(const std::string& dst, const std::string& src, bool single);
 void sseNegFloat(const std::string& v, bool single);
 void sseAbsFloat(const std::string& v, bool single);
 void sseSgnFloat(const std::string& v, const std::string& scratch, bool single);
@@ -205,11 +199,6 @@ void sseFrac(const std::string& v, const std::string& scratch, bool single);
 void sseSqrt(const std::string& v, bool single);
 void sseRsqrt(const std::string& v);
 void sseRcp(const std::string& v);
-void sseCompare(const std::string& left, const std::string& right, bool single);
-void sseLoadFloatFromInt32(const std::string& dst, const std::string& src, bool single);
-void sseLoadInt32FromFloat(const std::string& dst, const std::string& src, bool single);
-void sseStoreFloatFromFloat(const std::string& dst, const std::string& src, bool single);
-void ssePushFloat(const std::string& src, bool single);
 void sseSinCosApprox(const std::string& v, const std::string& a, const std::string& b, const std::string& x,
                      bool sine);
 
@@ -255,6 +244,11 @@ bool tacIsSignedWord(const IrVreg* v);
 // The memory text (with its size keyword) of a float operand not in a
 // register: a variable, an element, a constant or a REG value's slot.
 std::string tacFloatMem(IrVreg* v);
+// The queue's copy of the same operand.
+struct IqOperand;
+IqOperand* tacFloatMemOperand(IrVreg* v);
+// The queue's copy of tacWordSource's operand.
+IqOperand* tacWordSourceOperand(IrVreg* v);
 // A 4-byte integer operand as an instruction reads it: its register or its
 // memory; an immediate or address comes in a scratch register.
 std::string tacWordSource(IrVreg* v);

@@ -10,6 +10,7 @@
 #include "cfg.h"
 #include "x86.h"
 #include "x86_queue.h"
+#include "x86_regs.h"
 
 namespace {
 
@@ -89,6 +90,217 @@ std::string floatText(const IqOperand* v) { return inReg(v) ? st(v->reg) : float
 
 void insn(const std::string& text) { x86WriteInsn(text); }
 
+// ---- the memory forms: values loaded from their homes ------------------------------
+
+bool isStructType(const IqOperand* v) { return !dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_STRUCT; }
+bool isInt64(const IqOperand* v) {
+  return !dtypeIsPtr(v->dtype) && (dtypeBase(v->dtype) == DT_LONGINT || dtypeBase(v->dtype) == DT_ULONGINT);
+}
+// Values moved as two dwords: 64-bit integers and doubles.
+bool isWide(const IqOperand* v) { return isInt64(v) || (!dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_DOUBLE); }
+
+int64_t homeSize(const IqOperand* v) {
+  if (dtypeIsPtr(v->dtype) || isStructType(v))
+    return 4;
+  int64_t size = symTypeInfo(v->dtype).size;
+  return size <= 0 ? 4 : size;
+}
+
+const char* ptrWord(int64_t size) {
+  switch (size) {
+    case 1: return "byte ptr ";
+    case 2: return "word ptr ";
+    case 8: return "qword ptr ";
+    default: return "dword ptr ";
+  }
+}
+
+void homeLoad32(const std::string& reg, const IqOperand* v);
+
+// The memory of a value in its home, extra bytes above its address; an
+// index or pointer is loaded into addrReg.
+std::string homeText(const IqOperand* v, const std::string& addrReg, int64_t extra = 0) {
+  switch (v->kind) {
+    case IR_VREGTYPE_REG: return "[ebp" + x86TempSlot(v->slot - extra) + "]";
+    case IR_VREGTYPE_VAR:
+      if (v->sym == nullptr)
+        return "[" + std::to_string(v->ofs + extra) + "]";
+      if (x86IsFrameVar(v->sym))
+        return "[ebp" + disp(v->ofs + extra) + "]";
+      return "[" + nameOf(v->sym) + disp(v->ofs + extra) + "]";
+    case IR_VREGTYPE_IDX: {
+      homeLoad32(addrReg, v->indexVreg);
+      int64_t m = v->mult;
+      std::string index = addrReg;
+      if (m == 2 || m == 4 || m == 8)
+        index += "*" + std::to_string(m);
+      else if (m == 3 || m == 5 || m == 9)
+        index += "+" + addrReg + "*" + std::to_string(m - 1);
+      if (v->sym == nullptr)
+        return "[" + index + disp(v->ofs + extra) + "]";
+      if (x86IsFrameVar(v->sym))
+        return "[ebp+" + index + disp(v->ofs + extra) + "]";
+      return "[" + nameOf(v->sym) + disp(v->ofs + extra) + "+" + index + "]";
+    }
+    case IR_VREGTYPE_PTR:
+      homeLoad32(addrReg, v->indexVreg);
+      return "[" + addrReg + disp(v->ofs + extra) + "]";
+    default:
+      x86Unsupported("a memory operand of a constant");
+      return "[0]";
+  }
+}
+
+void homeLoadAddress(const std::string& reg, const IqOperand* v) {
+  if (v->kind == IR_VREGTYPE_OFS || (v->kind == IR_VREGTYPE_VAR && v->sym != nullptr && !x86IsFrameVar(v->sym))) {
+    if (v->sym != nullptr && x86IsFrameVar(v->sym)) {
+      insn("lea " + reg + ", [ebp" + disp(v->ofs) + "]");
+      return;
+    }
+    std::string text = v->sym != nullptr ? nameOf(v->sym) + disp(v->ofs) : std::to_string(v->ofs);
+    insn("mov " + reg + ", offset " + text);
+    return;
+  }
+  insn("lea " + reg + ", " + homeText(v, reg));
+}
+
+// The value (the low dword of a 64-bit one) extended to 32 bits.
+void homeLoad32(const std::string& reg, const IqOperand* v) {
+  switch (v->kind) {
+    case IR_VREGTYPE_IMM: {
+      int64_t value = v->value;
+      if (isBool(v))
+        value = value != 0 ? 1 : 0;
+      insn("mov " + reg + ", " + std::to_string(static_cast<int32_t>(value)));
+      return;
+    }
+    case IR_VREGTYPE_OFS: homeLoadAddress(reg, v); return;
+    case IR_VREGTYPE_REG: insn("mov " + reg + ", dword ptr " + homeText(v, reg)); return;
+    default: break;
+  }
+  int64_t size = homeSize(v);
+  std::string m = homeText(v, reg);
+  if (size == 1 || size == 2)
+    insn(std::string(isSigned(v) ? "movsx " : "movzx ") + reg + ", " + ptrWord(size) + m);
+  else
+    insn("mov " + reg + ", dword ptr " + m);
+}
+
+// The value as 64 bits in lo:hi, extended by its own type.
+void homeLoad64(const std::string& lo, const std::string& hi, const IqOperand* v) {
+  if (!isWide(v)) {
+    homeLoad32(lo, v);
+    if (isSigned(v) || isBool(v)) {
+      insn("mov " + hi + ", " + lo);
+      insn("sar " + hi + ", 31");
+    } else {
+      insn("xor " + hi + ", " + hi);
+    }
+    return;
+  }
+  if (v->kind == IR_VREGTYPE_IMM) {
+    insn("mov " + lo + ", " + std::to_string(static_cast<int32_t>(v->value)));
+    insn("mov " + hi + ", " + std::to_string(static_cast<int32_t>(v->value >> 32)));
+    return;
+  }
+  std::string base = homeText(v, hi);
+  std::string high = v->kind == IR_VREGTYPE_REG ? homeText(v, hi, 4) : base.substr(0, base.size() - 1) + "+4]";
+  insn("mov " + lo + ", dword ptr " + base);
+  insn("mov " + hi + ", dword ptr " + high);
+}
+
+// A register's dword into a home of at most 4 bytes; an index or pointer
+// is loaded into ecx. A frame slot holds a narrow value extended by its type.
+void homeStore32(const IqOperand* v, int64_t reg) {
+  std::string r = kRegNames[reg];
+  if (v->kind == IR_VREGTYPE_REG) {
+    if (!dtypeIsPtr(v->dtype) && !isStructType(v)) {
+      int64_t size = symTypeInfo(v->dtype).size;
+      if (isBool(v))
+        insn("movzx " + r + ", " + kByteNames[reg]);
+      else if (size == 1 || size == 2)
+        insn(std::string(isSigned(v) ? "movsx " : "movzx ") + r + ", " + sizedReg(reg, size));
+    }
+    insn("mov dword ptr " + homeText(v, "ecx") + ", " + r);
+    return;
+  }
+  int64_t size = homeSize(v);
+  std::string m = homeText(v, "ecx");
+  insn("mov " + std::string(ptrWord(size == 1 || size == 2 ? size : 4)) + m + ", " + sizedReg(reg, size));
+}
+
+// Copies bytes from the address in ecx to the address in edx through eax;
+// a long block with rep movsb, esi and edi saved around it.
+void copyBlock(int64_t bytes) {
+  if (bytes > 64) {
+    insn("push esi");
+    insn("push edi");
+    insn("mov esi, ecx");
+    insn("mov edi, edx");
+    insn("mov ecx, " + std::to_string(bytes));
+    insn("rep movsb");
+    insn("pop edi");
+    insn("pop esi");
+    return;
+  }
+  int64_t k = 0;
+  for (; k + 4 <= bytes; k += 4) {
+    insn("mov eax, dword ptr [ecx" + disp(k) + "]");
+    insn("mov dword ptr [edx" + disp(k) + "], eax");
+  }
+  for (; k < bytes; k++) {
+    insn("mov al, byte ptr [ecx" + disp(k) + "]");
+    insn("mov byte ptr [edx" + disp(k) + "], al");
+  }
+}
+
+// The block operations take their operands from their homes: a short
+// move copies between the operands themselves, a longer one between the
+// addresses they hold.
+void memMove(IqOperand* dst, IqOperand* src, int64_t bytes, int64_t) {
+  if (bytes <= 16) {
+    homeLoadAddress("ecx", src);
+    insn("push ecx");
+    homeLoadAddress("edx", dst);
+  } else {
+    homeLoad32("ecx", src);
+    insn("push ecx");
+    homeLoad32("edx", dst);
+  }
+  insn("pop ecx");
+  copyBlock(bytes);
+}
+
+void memClear(IqOperand* dst, IqOperand* size, int64_t, int64_t) {
+  if (size->kind == IR_VREGTYPE_IMM && size->value <= 16) {
+    homeLoadAddress("edx", dst);
+    int64_t n = size->value;
+    int64_t k = 0;
+    for (; k + 4 <= n; k += 4)
+      insn("mov dword ptr [edx" + disp(k) + "], 0");
+    for (; k < n; k++)
+      insn("mov byte ptr [edx" + disp(k) + "], 0");
+    return;
+  }
+  homeLoad32("ecx", size);
+  insn("push ecx");
+  homeLoad32("edx", dst);
+  insn("pop ecx");
+  insn("push edi");
+  insn("mov edi, edx");
+  insn("xor eax, eax");
+  insn("rep stosb");
+  insn("pop edi");
+}
+
+// A record argument copied onto the stack, its size rounded up to dwords.
+void pushRecord(IqOperand* v, int64_t length) {
+  homeLoadAddress("ecx", v);
+  insn("sub esp, " + std::to_string((length + 3) & ~int64_t{3}));
+  insn("mov edx, esp");
+  copyBlock(length);
+}
+
 // ---- loads, stores, moves ----------------------------------------------------------
 
 void movInt(IqOperand* dst, IqOperand* src, int64_t) {
@@ -98,6 +310,20 @@ void movInt(IqOperand* dst, IqOperand* src, int64_t) {
 // A register loaded with a value extended to 32 bits; the extend variant
 // brings a small register value back into its range.
 void loadInt(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (variant == IQ_VARIANT_MEMORY) {
+    homeLoad32(kRegNames[dst->reg], src);
+    return;
+  }
+  if (variant == IQ_VARIANT_ADDRESS) {
+    homeLoadAddress(kRegNames[dst->reg], src);
+    return;
+  }
+  if (variant == IQ_VARIANT_TRUTH) {
+    insn("test " + x86OperandText(src) + ", " + x86OperandText(src));
+    insn(std::string("setne ") + kByteNames[dst->reg]);
+    insn("movzx " + x86OperandText(dst) + ", " + kByteNames[dst->reg]);
+    return;
+  }
   if (variant == IQ_VARIANT_EXTEND) {
     bool sign = isSigned(src) && !isBool(src);
     insn(std::string(sign ? "movsx " : "movzx ") + x86OperandText(dst) + ", " + sizedReg(src->reg, smallSize(src)));
@@ -111,7 +337,11 @@ void loadInt(IqOperand* dst, IqOperand* src, int64_t variant) {
 }
 
 // A store of a register or constant in the size of the destination.
-void storeInt(IqOperand* dst, IqOperand* src, int64_t) {
+void storeInt(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (variant == IQ_VARIANT_MEMORY) {
+    homeStore32(dst, src->reg);
+    return;
+  }
   int64_t size = storeSize(dst);
   std::string value;
   if (inReg(src)) {
@@ -181,7 +411,16 @@ void shrInt(IqOperand* dst, IqOperand* src, int64_t) {
 std::string lo(const IqOperand* v) { return x86HalfText(v, false); }
 std::string hi(const IqOperand* v) { return x86HalfText(v, true); }
 
-void movPair(IqOperand* dst, IqOperand* src, int64_t) {
+void movPair(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (variant == IQ_VARIANT_MEMORY) {
+    homeLoad64(kRegNames[dst->reg], kRegNames[dst->highVreg->reg], src);
+    return;
+  }
+  if (inReg(dst) && inReg(src) && dst->highVreg != nullptr && src->highVreg != nullptr &&
+      dst->reg == src->highVreg->reg && dst->highVreg->reg == src->reg) {
+    insn("xchg " + lo(dst) + ", " + hi(dst));
+    return;
+  }
   insn("mov " + lo(dst) + ", " + lo(src));
   insn("mov " + hi(dst) + ", " + hi(src));
 }
@@ -269,6 +508,25 @@ void dropFloat(IqOperand* v, int64_t) { insn("fstp " + st(v != nullptr ? v->reg 
 
 // ---- compares ---------------------------------------------------------------------------
 
+// The truth as the result's type has it: -1 or 0, a boolean 1 or 0.
+void writeTruth(const IqOperand* result, const std::string& cc) {
+  std::string d = kRegNames[result->reg];
+  if (cfgGetOption(CFG_OPT_CPU) < 1) {
+    // The 386 form: no set-byte instruction.
+    std::string done = x86NewLabel();
+    insn("mov " + d + (isBool(result) ? ", 1" : ", -1"));
+    insn("j" + cc + " " + done);
+    insn("xor " + d + ", " + d);
+    x86WriteLabel(done);
+    return;
+  }
+  std::string b = kByteNames[result->reg];
+  insn("set" + cc + " " + b);
+  insn("movzx " + d + ", " + b);
+  if (!isBool(result))
+    insn("neg " + d);
+}
+
 int32_t relOp(X86Op op) {
   switch (op) {
     case X86_OP_GT_INT32: return AST_OP_GT;
@@ -296,30 +554,19 @@ void compareInt(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* ri
   bool sign = right == nullptr || (isSigned(left) && (isSigned(right) || right->kind == IR_VREGTYPE_IMM));
   std::string cc = irCondSuffix(relOp(X86Op(iqContext.current->op)), sign);
   if (label != nullptr) {
-    insn("j" + cc + " " + nameOf(label));
+    if (iqContext.current->a5 == 0)
+      insn("j" + cc + " " + nameOf(label));
     return;
   }
-  // The truth as the result's type has it: -1 or 0, a boolean 1 or 0.
-  std::string d = kRegNames[result->reg];
-  if (cfgGetOption(CFG_OPT_CPU) < 1) {
-    // The 386 form: no set-byte instruction.
-    std::string done = x86NewLabel();
-    insn("mov " + d + (isBool(result) ? ", 1" : ", -1"));
-    insn("j" + cc + " " + done);
-    insn("xor " + d + ", " + d);
-    x86WriteLabel(done);
-    return;
-  }
-  std::string b = kByteNames[result->reg];
-  insn("set" + cc + " " + b);
-  insn("movzx " + d + ", " + b);
-  if (!isBool(result))
-    insn("neg " + d);
+  writeTruth(result, cc);
 }
 
 // High dwords first: the high condition decides unless they are equal,
-// then the low dwords, compared unsigned; the truth into the result.
-void compareInt64(IqOperand* result, Symbol*, IqOperand* left, IqOperand* right) {
+// then the low dwords, compared unsigned; the truth into the result. The
+// jump form comes as two nodes, as the stores of the registers go between
+// them: the first, without label, compares the high dwords; the second
+// jumps to the label.
+void compareInt64(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right) {
   struct Form {
     X86Op op;
     const char* high[2];  // unsigned, signed
@@ -336,6 +583,22 @@ void compareInt64(IqOperand* result, Symbol*, IqOperand* left, IqOperand* right)
     if (f.op == iqContext.current->op)
       form = &f;
   int sign = isSigned(left) ? 1 : 0;
+  if (result == nullptr) {
+    if (label == nullptr) {
+      insn("cmp " + hi(left) + ", " + hi(right));
+      return;
+    }
+    std::string target = nameOf(label);
+    std::string no = x86NewLabel();
+    insn(std::string("j") + form->high[sign] + " " + (form->op == X86_OP_EQ_INT64 ? no : target));
+    if (*form->highFalse[sign] != 0)
+      insn(std::string("j") + form->highFalse[sign] + " " + no);
+    insn("cmp " + lo(left) + ", " + lo(right));
+    if (iqContext.current->a5 == 0)
+      insn(std::string("j") + form->low + " " + target);
+    x86WriteLabel(no);
+    return;
+  }
   std::string d = kRegNames[result->reg];
   std::string yes = x86NewLabel();
   std::string no = x86NewLabel();
@@ -354,6 +617,7 @@ void compareInt64(IqOperand* result, Symbol*, IqOperand* left, IqOperand* right)
 // ---- stack, control flow, literals ----------------------------------------------------
 
 void pushInt(IqOperand* v, int64_t) { insn("push " + x86OperandText(v)); }
+void popInt(IqOperand* v, int64_t) { insn("pop " + x86OperandText(v)); }
 
 void stackAdjust(IqOperand* bytes, int64_t) {
   if (bytes->value > 0)
@@ -372,8 +636,14 @@ void callPtr(IqOperand* v, Symbol*, int64_t bytes) {
     insn("add esp, " + std::to_string(bytes));
 }
 
-void branch(IqOperand*, Symbol* label, int64_t cond) {
-  insn("j" + std::string(x86CondSuffix(cond)) + " " + nameOf(label));
+// Without a target the branch node sets its operand to the condition's truth.
+void branch(IqOperand* result, Symbol* label, int64_t cond) {
+  std::string cc(x86CondSuffix(cond));
+  if (label == nullptr) {
+    writeTruth(result, cc);
+    return;
+  }
+  insn("j" + cc + " " + nameOf(label));
 }
 
 void jump(IqOperand*, Symbol* label, int64_t) { insn("jmp " + nameOf(label)); }
@@ -461,6 +731,7 @@ consteval X86OpTable makeTable() {
   t[X86_OP_FXCH].unary = swapFloatTop;
   t[X86_OP_STACKADJ].stack = stackAdjust;
   t[X86_OP_PUSH_INT32].stack = pushInt;
+  t[X86_OP_POP_INT32].stack = popInt;
   t[X86_OP_FPOP].stack = dropFloat;
   t[X86_OP_CALL].branch = call;
   t[X86_OP_CALLPTR].branch = callPtr;
@@ -473,6 +744,9 @@ consteval X86OpTable makeTable() {
   t[X86_OP_LIT].literal = literal;
   t[X86_OP_JMPTB].jumpTable = jumpTable;
   t[X86_OP_STKCLEAR].memory = stackClear;
+  t[X86_OP_MEMMOVE].memory = memMove;
+  t[X86_OP_MEMCLEAR].memory = memClear;
+  t[X86_OP_PUSHUDT].stack = pushRecord;
   t[X86_OP_DBG_LINEINI].debug = lineBegin;
   t[X86_OP_DBG_LINEEND].debug = lineEnd;
   t[X86_OP_DBG_SCOPEINI].debug = scopeBegin;
@@ -482,7 +756,100 @@ consteval X86OpTable makeTable() {
 
 }  // namespace
 
+// The memory forms share these with the handlers: made from a copy of the
+// vreg taken when they run, they write the same lines.
+std::string x86HomeText(const IqOperand* v, const std::string& addrReg, int64_t extra) {
+  return homeText(v, addrReg, extra);
+}
+void x86HomeLoadAddress(const std::string& reg, const IqOperand* v) { homeLoadAddress(reg, v); }
+void x86HomeLoad32(const std::string& reg, const IqOperand* v) { homeLoad32(reg, v); }
+void x86HomeLoad64(const std::string& lo, const std::string& hi, const IqOperand* v) { homeLoad64(lo, hi, v); }
+
 const X86OpTable x86OpTable = makeTable();
+
+namespace {
+
+constexpr int64_t kIntRegs = 6;  // edx, edi, esi, ecx, ebx, eax
+
+bool preserved(int64_t reg) { return reg == 1 || reg == 2 || reg == 4; }
+
+IqOperand* nodeOperand(IqWord word) { return reinterpret_cast<IqOperand*>(word); }
+
+// Whether an integer operand of the node being flushed reads register r.
+bool nodeUsesReg(const IqNode* node, int64_t reg) {
+  IqWord words[3] = {};
+  switch (node->cls) {
+    case IQ_NODE_BINARY:
+    case IQ_NODE_MEMORY: words[0] = node->a1, words[1] = node->a2; break;
+    case IQ_NODE_COMPARE: words[0] = node->a1, words[1] = node->a3, words[2] = node->a4; break;
+    case IQ_NODE_UNARY:
+    case IQ_NODE_STACK:
+    case IQ_NODE_BRANCH: words[0] = node->a1; break;
+    default: break;
+  }
+  for (IqWord w : words) {
+    const IqOperand* v = nodeOperand(w);
+    if (v != nullptr && x86OperandUsesReg(v, reg))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool x86OperandUsesReg(const IqOperand* v, int64_t reg) {
+  auto regOf = [](const IqOperand* o) {
+    return o != nullptr && o->kind == IR_VREGTYPE_REG && !isFloat(o) ? o->reg : int64_t{-1};
+  };
+  if (v == nullptr || reg < 0)
+    return false;
+  if (v->kind == IR_VREGTYPE_REG && regOf(v) == reg)
+    return true;
+  if ((v->kind == IR_VREGTYPE_IDX || v->kind == IR_VREGTYPE_PTR) && regOf(v->indexVreg) == reg)
+    return true;
+  return regOf(v->highVreg) == reg;
+}
+
+bool x86ClaimReg(int64_t regClass, int64_t reg) {
+  const IqNode* node = iqContext.current;
+  if (node == nullptr || regClass < 0 || regClass > 1 || reg < 0 || reg >= 64)
+    return false;
+  uint64_t bit = uint64_t{1} << reg;
+  if (regClass == 0 && preserved(reg) && (iqContext.usedRegs[0] & bit) == 0)
+    return false;
+  iqContext.usedRegs[regClass] |= bit;
+  if ((node->freeRegs[regClass] & bit) == 0)
+    return false;
+  return regClass != 0 || !nodeUsesReg(node, reg);
+}
+
+int64_t x86FindScratchIntReg(const IqOperand* v, bool byteForm) {
+  auto regOf = [](const IqOperand* o) { return o != nullptr && o->kind == IR_VREGTYPE_REG ? o->reg : int64_t{-1}; };
+  int64_t base = -1;
+  if (v != nullptr)
+    base = v->kind == IR_VREGTYPE_REG ? v->reg
+           : v->kind == IR_VREGTYPE_IDX || v->kind == IR_VREGTYPE_PTR ? regOf(v->indexVreg)
+                                                                       : -1;
+  int64_t high = v != nullptr ? regOf(v->highVreg) : -1;
+  int64_t result = -1;
+  for (int64_t r = kIntRegs - 1; r >= 0; r--) {
+    if (r == base || r == high || (byteForm && (r == 1 || r == 2)))
+      continue;
+    result = r;
+    if (x86ClaimReg(0, r))
+      break;
+  }
+  return result;
+}
+
+int64_t x86FindFreeReg(int64_t regClass) {
+  const RegClass* c = iqGetRegClass(regClass);
+  int64_t count = regClass == 0 ? kIntRegs : c != nullptr ? c->count : 0;
+  for (int64_t r = count - 1; r >= 0; r--)
+    if (x86ClaimReg(regClass, r))
+      return r;
+  return -1;
+}
 
 int64_t x86CondIndex(std::string_view suffix) {
   for (size_t i = 0; i < std::size(kConds); i++)

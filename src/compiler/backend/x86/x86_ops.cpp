@@ -82,107 +82,21 @@ std::string nameOf(Symbol* sym) {
 
 bool isMemory(const IrVreg* v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS; }
 
-void load32(const std::string& reg, IrVreg* v);
-
 // The memory operand (without size keyword) of a vreg held in memory, extra
 // bytes above its address; an index or pointer is loaded into addrReg.
 std::string mem(IrVreg* v, const std::string& addrReg, int64_t extra = 0) {
-  switch (v->kind) {
-    case IR_VREGTYPE_REG:
-      return "[ebp" + x86TempSlot(x86RegSlot(v) - extra) + "]";
-    case IR_VREGTYPE_VAR:
-      if (v->sym == nullptr)
-        return "[" + std::to_string(v->offset + extra) + "]";
-      if (isFrameSym(v->sym))
-        return "[ebp" + disp(v->offset + extra) + "]";
-      return "[" + nameOf(v->sym) + disp(v->offset + extra) + "]";
-    case IR_VREGTYPE_IDX: {
-      load32(addrReg, v->indexVreg);
-      int64_t m = v->multiplier;
-      std::string index = addrReg;
-      if (m == 2 || m == 4 || m == 8)
-        index += "*" + std::to_string(m);
-      else if (m == 3 || m == 5 || m == 9)
-        index += "+" + addrReg + "*" + std::to_string(m - 1);
-      if (v->sym == nullptr)
-        return "[" + index + disp(v->offset + extra) + "]";
-      if (isFrameSym(v->sym))
-        return "[ebp+" + index + disp(v->offset + extra) + "]";
-      return "[" + nameOf(v->sym) + disp(v->offset + extra) + "+" + index + "]";
-    }
-    case IR_VREGTYPE_PTR:
-      load32(addrReg, v->indexVreg);
-      return "[" + addrReg + disp(v->offset + extra) + "]";
-    default:
-      x86Unsupported("a memory operand of a constant");
-      return "[0]";
-  }
+  return x86HomeText(iqCloneMemoryForm(v), addrReg, extra);
 }
 
 // The address of an OFS vreg (or of a memory vreg) into reg.
-void loadAddress(const std::string& reg, IrVreg* v) {
-  if (v->kind == IR_VREGTYPE_OFS || (v->kind == IR_VREGTYPE_VAR && v->sym != nullptr && !isFrameSym(v->sym))) {
-    if (v->sym != nullptr && isFrameSym(v->sym)) {
-      insn("lea " + reg + ", [ebp" + disp(v->offset) + "]");
-      return;
-    }
-    std::string text = v->sym != nullptr ? nameOf(v->sym) + disp(v->offset) : std::to_string(v->offset);
-    insn("mov " + reg + ", offset " + text);
-    return;
-  }
-  insn("lea " + reg + ", " + mem(v, reg));
-}
+void loadAddress(const std::string& reg, IrVreg* v) { x86HomeLoadAddress(reg, iqCloneMemoryForm(v)); }
 
 // A vreg's value (its low dword for 64-bit types) extended to 32 bits.
-void load32(const std::string& reg, IrVreg* v) {
-  switch (v->kind) {
-    case IR_VREGTYPE_IMM: {
-      int64_t value = v->value;
-      if (isBool(v->dtype))
-        value = value != 0 ? 1 : 0;
-      insn("mov " + reg + ", " + std::to_string(static_cast<int32_t>(value)));
-      return;
-    }
-    case IR_VREGTYPE_OFS:
-      loadAddress(reg, v);
-      return;
-    case IR_VREGTYPE_REG:
-      insn("mov " + reg + ", dword ptr " + mem(v, reg));
-      return;
-    default:
-      break;
-  }
-  int64_t size = isStruct(v->dtype) ? 4 : sizeOf(v);
-  std::string m = mem(v, reg);
-  if (size == 1 || size == 2)
-    insn(std::string(isSigned(v->dtype) ? "movsx " : "movzx ") + reg + ", " + ptrWord(size) + m);
-  else
-    insn("mov " + reg + ", dword ptr " + m);
-}
+void load32(const std::string& reg, IrVreg* v) { x86HomeLoad32(reg, iqCloneMemoryForm(v)); }
 
 // A vreg's value as 64 bits in lo:hi, extended by its own type.
 void load64(const std::string& lo, const std::string& hi, IrVreg* v) {
-  if (!isWide(v->dtype)) {
-    load32(lo, v);
-    if (isSigned(v->dtype) || isBool(v->dtype)) {
-      insn("mov " + hi + ", " + lo);
-      insn("sar " + hi + ", 31");
-    } else {
-      insn("xor " + hi + ", " + hi);
-    }
-    return;
-  }
-  if (v->kind == IR_VREGTYPE_IMM) {
-    insn("mov " + lo + ", " + std::to_string(static_cast<int32_t>(v->value)));
-    insn("mov " + hi + ", " + std::to_string(static_cast<int32_t>(v->value >> 32)));
-    return;
-  }
-  std::string base = mem(v, hi);
-  std::string high = base.substr(0, base.size() - 1) + "+4]";
-  if (v->kind == IR_VREGTYPE_REG)
-    high = mem(v, hi, 4);
-  insn("mov " + lo + ", dword ptr " + base);
-  insn("mov " + hi + ", dword ptr " + high);
+  x86HomeLoad64(lo, hi, iqCloneMemoryForm(v));
 }
 
 // Normalises a 32-bit register to the value range of a narrow type.
@@ -1293,6 +1207,24 @@ void x86EmitStore(IrVreg* dst, IrVreg* src) {
   moveValue(dst, src, false);
 }
 
+namespace {
+
+// Loads of the memory forms as queued nodes: the copies carry every
+// frame slot, so the handler writes the same lines at flush time.
+void queueLoad32(IrVreg* v) {
+  iqQueueBinary(X86_OP_LOAD_INT32_FROM_INT32, iqRegOperand(5, DT_LONG), iqCloneMemoryForm(v), IQ_VARIANT_MEMORY);
+}
+void queueLoad64(IrVreg* v) {
+  iqQueueBinary(X86_OP_LOAD_INT64_FROM_INT64, iqPairOperand(5, 0, DT_LONGINT), iqCloneMemoryForm(v),
+                IQ_VARIANT_MEMORY);
+}
+// eax into a home of at most 4 bytes (not a record).
+void queueStore32(IrVreg* v) {
+  iqQueueBinary(X86_OP_STORE_INT32_FROM_INT32, iqCloneMemoryForm(v), iqRegOperand(5, DT_LONG), IQ_VARIANT_MEMORY);
+}
+
+}  // namespace
+
 void x86EmitLoadRes(IrVreg* value, IrVreg*) {
   x86State.lastResult = nullptr;
   if (isFloat(value->dtype)) {
@@ -1308,26 +1240,26 @@ void x86EmitLoadRes(IrVreg* value, IrVreg*) {
     return;
   }
   if (is64(value->dtype))
-    load64("eax", "edx", value);
+    queueLoad64(value);
   else
-    load32("eax", value);
+    queueLoad32(value);
 }
+
 
 void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
   x86State.lastResult = nullptr;
   if (op == AST_OP_PUSH) {
     if (v->kind == IR_VREGTYPE_IMM && !is64(v->dtype) && !isFloat(v->dtype)) {
-      insn("push " + std::to_string(static_cast<int32_t>(isBool(v->dtype) ? (v->value != 0) : v->value)));
+      iqPush(iqImmOperand(isBool(v->dtype) ? (v->value != 0) : static_cast<int32_t>(v->value), DT_LONG));
       return;
     }
     int64_t size = isStruct(v->dtype) ? 4 : sizeOf(v);
     if (size == 8) {
-      load64("eax", "edx", v);
-      insn("push edx");
-      insn("push eax");
+      queueLoad64(v);
+      iqPush(iqPairOperand(5, 0, DT_LONGINT));
     } else {
-      load32("eax", v);
-      insn("push eax");
+      queueLoad32(v);
+      iqPush(iqRegOperand(5, DT_LONG));
     }
     return;
   }
@@ -1337,8 +1269,8 @@ void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
       return;
     }
     if (sizeOf(v) == 8) {
-      insn("pop eax");
-      insn("pop edx");
+      iqPop(iqRegOperand(5, DT_LONG));
+      iqPop(iqRegOperand(0, DT_LONG));
       if (isFloat(v->dtype)) {
         insn("mov dword ptr " + mem(v, "ecx") + ", eax");
         std::string m = mem(v, "ecx", 4);
@@ -1350,8 +1282,10 @@ void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
       }
       return;
     }
-    insn("pop eax");
-    if (isFloat(v->dtype))
+    iqPop(iqRegOperand(5, DT_LONG));
+    if (isMemory(v) && !isStruct(v->dtype))
+      queueStore32(v);
+    else if (isFloat(v->dtype))
       insn("mov dword ptr " + mem(v, "ecx") + ", eax");
     else
       store32(v, "eax", "ecx");
@@ -1362,12 +1296,14 @@ void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
 
 void x86EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
   x86State.lastResult = nullptr;
-  if (op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM)
-    loadAddress("eax", a);
-  else
-    load32("eax", a);
-  if (result != nullptr)
+  iqQueueBinary(X86_OP_LOAD_INT32_FROM_INT32, iqRegOperand(5, DT_LONG), iqCloneMemoryForm(a),
+                op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM ? IQ_VARIANT_ADDRESS : IQ_VARIANT_MEMORY);
+  if (result == nullptr)
+    return;
+  if (!isMemory(result) || isStruct(result->dtype))
     store32(result, "eax", "ecx");
+  else
+    queueStore32(result);
 }
 
 void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level, IrVreg* regVreg) {
@@ -1382,11 +1318,7 @@ void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level
     return;
   }
   if (udtLength > 0) {
-    int64_t room = (udtLength + 3) & ~int64_t{3};
-    loadAddress("ecx", arg);
-    insn("sub esp, " + std::to_string(room));
-    insn("mov edx, esp");
-    copyBlockLong(udtLength);
+    iqPushRecord(iqCloneMemoryForm(arg), udtLength);
     return;
   }
   if (isStruct(arg->dtype)) {
@@ -1401,23 +1333,22 @@ void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level
     return;
   }
   if (size == 8) {
-    load64("eax", "edx", arg);
-    insn("push edx");
-    insn("push eax");
+    queueLoad64(arg);
+    iqPush(iqPairOperand(5, 0, DT_LONGINT));
     return;
   }
   if (arg->kind == IR_VREGTYPE_IMM) {
-    insn("push " + std::to_string(static_cast<int32_t>(isBool(arg->dtype) ? (arg->value != 0) : arg->value)));
+    iqPush(iqImmOperand(isBool(arg->dtype) ? (arg->value != 0) : static_cast<int32_t>(arg->value), DT_LONG));
     return;
   }
-  load32("eax", arg);
-  insn("push eax");
+  queueLoad32(arg);
+  iqPush(iqRegOperand(5, DT_LONG));
 }
 
 void x86EmitCallInsn(IrVreg* pointer, Symbol* proc, int64_t bytesToPop, int64_t level) {
   x86State.lastResult = nullptr;
   if (pointer != nullptr)
-    load32("eax", pointer);
+    queueLoad32(pointer);
   loadRegArgs(level);
   if (pointer != nullptr)
     iqCallPtr(iqRegOperand(5, DT_POINTER), bytesToPop > 0 ? bytesToPop : 0);
@@ -1440,7 +1371,7 @@ void x86EmitStackAlign(int64_t bytes) {
 }
 
 void x86EmitJumpPtr(IrVreg* target) {
-  load32("eax", target);
+  queueLoad32(target);
   iqJumpPtr(iqRegOperand(5, DT_POINTER));
 }
 
@@ -1456,8 +1387,8 @@ void x86EmitBranch(int32_t op, Symbol* label) {
         return;
       }
       if (is64(v->dtype)) {
-        load64("eax", "edx", v);
-        insn("or eax, edx");
+        queueLoad64(v);
+        iqOr(iqRegOperand(5, DT_LONG), iqRegOperand(0, DT_LONG));
       } else if (isFloat(v->dtype)) {
         loadFloat(v);
         insn("fldz");
@@ -1465,8 +1396,8 @@ void x86EmitBranch(int32_t op, Symbol* label) {
         insn("fnstsw ax");
         insn("sahf");
       } else {
-        load32("eax", v);
-        insn("test eax, eax");
+        queueLoad32(v);
+        iqCmpNe(nullptr, nullptr, iqRegOperand(5, DT_LONG), nullptr);
       }
       jumpTo(op == AST_OP_JEQ ? "e" : "ne", label);
       return;
@@ -1487,45 +1418,15 @@ void x86EmitJmpTb(IrVreg*, Symbol* tableSym, const int64_t* values, Symbol* cons
 void x86EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
   x86State.lastResult = nullptr;
   if (op == AST_OP_MEMMOVE) {
-    bool direct = bytes <= 16;
-    if (direct) {
-      loadAddress("ecx", src);
-      insn("push ecx");
-      loadAddress("edx", dst);
-      insn("pop ecx");
-    } else {
-      load32("ecx", src);
-      insn("push ecx");
-      load32("edx", dst);
-      insn("pop ecx");
-    }
-    copyBlockLong(bytes);
+    iqMemMove(iqCloneMemoryForm(dst), iqCloneMemoryForm(src), bytes);
     return;
   }
   if (op == AST_OP_MEMCLEAR) {
-    if (src != nullptr && src->kind == IR_VREGTYPE_IMM && src->value <= 16) {
-      loadAddress("edx", dst);
-      int64_t n = src->value;
-      int64_t k = 0;
-      for (; k + 4 <= n; k += 4)
-        insn("mov dword ptr [edx" + disp(k) + "], 0");
-      for (; k < n; k++)
-        insn("mov byte ptr [edx" + disp(k) + "], 0");
-      return;
-    }
     if (src == nullptr) {
       x86Unsupported("a block clear without a size");
       return;
     }
-    load32("ecx", src);
-    insn("push ecx");
-    load32("edx", dst);
-    insn("pop ecx");
-    insn("push edi");
-    insn("mov edi, edx");
-    insn("xor eax, eax");
-    insn("rep stosb");
-    insn("pop edi");
+    iqMemClear(iqCloneMemoryForm(dst), iqCloneMemoryForm(src));
     return;
   }
   x86Unsupported(op == AST_OP_MEMSWAP ? "a block swap" : "block operation " + std::to_string(op));

@@ -165,7 +165,10 @@ void iqInit() {
   static const int64_t intMasks[] = {7, 6, 6, 7, 7, 7};
   static const int64_t floatMasks[] = {12, 12, 12, 12, 12, 12, 12};
   iqContext = IqContext{};
-  iqContext.opTable = &x86OpTable;
+  iqContext.moduleTable = x86OpTable;
+  if (cfgGetOption(CFG_OPT_FPU) == 1)
+    ssePatchOpTable(&iqContext.moduleTable);
+  iqContext.opTable = &iqContext.moduleTable;
   seqListInit(&iqContext.nodes, kNodeCapacity, static_cast<int32_t>(sizeof(IqNode)));
   seqListInit(&iqContext.operands, kOperandCapacity, static_cast<int32_t>(sizeof(IqOperand)));
   iqContext.regClass[0] = regNewClass(0, 6, intMasks, false);
@@ -297,6 +300,24 @@ IqOperand* iqCloneSlot(const IrVreg* v) {
   return c;
 }
 
+IqOperand* iqCloneMemoryForm(const IrVreg* v) {
+  if (v == nullptr)
+    return nullptr;
+  IqOperand* c = newOperand();
+  c->kind = v->kind;
+  c->dtype = v->dtype;
+  c->sym = v->sym;
+  c->ofs = v->offset;
+  c->mult = v->multiplier;
+  c->value = v->value;
+  c->xmmForm = v->sseForm;
+  c->vectorWidth = v->vectorWidth;
+  if (v->kind == IR_VREGTYPE_REG)
+    c->slot = x86RegSlot(v);
+  c->indexVreg = iqCloneMemoryForm(v->indexVreg);
+  return c;
+}
+
 IqOperand* iqRegOperand(int64_t reg, Dtype dtype) {
   IqOperand* c = newOperand();
   c->kind = IR_VREGTYPE_REG;
@@ -334,55 +355,42 @@ IqNode* iqNewNode(IqNodeClass cls, bool counts) {
   return n;
 }
 
-IqNode* iqQueueBinary(X86Op op, IqOperand* dst, IqOperand* src, int64_t variant) {
-  IqNode* n = iqNewNode(IQ_NODE_BINARY, true);
+namespace {
+
+IqWord word(const void* p) { return reinterpret_cast<IqWord>(p); }
+
+// A node of the class with its operation and first four argument words.
+IqNode* queue(IqNodeClass cls, bool counts, X86Op op, IqWord a1, IqWord a2 = 0, IqWord a3 = 0, IqWord a4 = 0) {
+  IqNode* n = iqNewNode(cls, counts);
   n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(dst);
-  n->a2 = reinterpret_cast<IqWord>(src);
-  n->a3 = variant;
+  n->a1 = a1;
+  n->a2 = a2;
+  n->a3 = a3;
+  n->a4 = a4;
   return n;
 }
 
-IqNode* iqQueueUnary(X86Op op, IqOperand* operand) {
-  IqNode* n = iqNewNode(IQ_NODE_UNARY, true);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(operand);
-  return n;
+}  // namespace
+
+IqNode* iqQueueBinary(X86Op op, IqOperand* dst, IqOperand* src, int64_t variant) {
+  return queue(IQ_NODE_BINARY, true, op, word(dst), word(src), variant);
 }
+
+IqNode* iqQueueUnary(X86Op op, IqOperand* operand) { return queue(IQ_NODE_UNARY, true, op, word(operand)); }
 
 IqNode* iqQueueCompare(X86Op op, IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right) {
-  IqNode* n = iqNewNode(IQ_NODE_COMPARE, true);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(result);
-  n->a2 = reinterpret_cast<IqWord>(label);
-  n->a3 = reinterpret_cast<IqWord>(left);
-  n->a4 = reinterpret_cast<IqWord>(right);
-  return n;
+  return queue(IQ_NODE_COMPARE, true, op, word(result), word(label), word(left), word(right));
 }
 
-IqNode* iqQueueStack(X86Op op, IqOperand* operand, int64_t word) {
-  IqNode* n = iqNewNode(IQ_NODE_STACK, true);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(operand);
-  n->a2 = word;
-  return n;
+IqNode* iqQueueStack(X86Op op, IqOperand* operand, int64_t extra) {
+  return queue(IQ_NODE_STACK, true, op, word(operand), extra);
 }
 
-IqNode* iqQueueBranch(X86Op op, IqOperand* operand, Symbol* sym, int64_t word) {
-  IqNode* n = iqNewNode(IQ_NODE_BRANCH, true);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(operand);
-  n->a2 = reinterpret_cast<IqWord>(sym);
-  n->a3 = word;
-  return n;
+IqNode* iqQueueBranch(X86Op op, IqOperand* operand, Symbol* sym, int64_t extra) {
+  return queue(IQ_NODE_BRANCH, true, op, word(operand), word(sym), extra);
 }
 
-IqNode* iqQueueSymbol(X86Op op, Symbol* sym) {
-  IqNode* n = iqNewNode(IQ_NODE_SYMBOL, false);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(sym);
-  return n;
-}
+IqNode* iqQueueSymbol(X86Op op, Symbol* sym) { return queue(IQ_NODE_SYMBOL, false, op, word(sym)); }
 
 IqNode* iqQueueLiteral(std::string_view text, int64_t inlineFlag) {
   IqNode* n = iqNewNode(IQ_NODE_LITERAL, inlineFlag != 0);
@@ -391,24 +399,12 @@ IqNode* iqQueueLiteral(std::string_view text, int64_t inlineFlag) {
   return n;
 }
 
-IqNode* iqQueueMemory(X86Op op, IqOperand* dst, IqOperand* src, int64_t bytes, int64_t word) {
-  IqNode* n = iqNewNode(IQ_NODE_MEMORY, true);
-  n->op = op;
-  n->a1 = reinterpret_cast<IqWord>(dst);
-  n->a2 = reinterpret_cast<IqWord>(src);
-  n->a3 = bytes;
-  n->a4 = word;
-  return n;
+IqNode* iqQueueMemory(X86Op op, IqOperand* dst, IqOperand* src, int64_t bytes, int64_t extra) {
+  return queue(IQ_NODE_MEMORY, true, op, word(dst), word(src), bytes, extra);
 }
 
 IqNode* iqQueueDebug(X86Op op, IqWord a1, IqWord a2, int64_t position, int64_t value) {
-  IqNode* n = iqNewNode(IQ_NODE_DEBUG, false);
-  n->op = op;
-  n->a1 = a1;
-  n->a2 = a2;
-  n->a3 = value;
-  n->a4 = position;
-  return n;
+  return queue(IQ_NODE_DEBUG, false, op, a1, a2, value, position);
 }
 
 IqNode* iqQueueLine(std::string_view text, bool insn) {
@@ -520,6 +516,7 @@ IqNode* iqCallPtr(IqOperand* operand, int64_t bytesToPop) {
   return iqQueueBranch(X86_OP_CALLPTR, operand, nullptr, bytesToPop);
 }
 IqNode* iqBranch(int64_t cond, Symbol* label) { return iqQueueBranch(X86_OP_BRANCH, nullptr, label, cond); }
+IqNode* iqTruth(int64_t cond, IqOperand* result) { return iqQueueBranch(X86_OP_BRANCH, result, nullptr, cond); }
 IqNode* iqJump(Symbol* label) { return iqQueueBranch(X86_OP_JUMP, nullptr, label, 0); }
 IqNode* iqJumpPtr(IqOperand* operand) { return iqQueueBranch(X86_OP_JUMPPTR, operand, nullptr, 0); }
 IqNode* iqLabel(Symbol* label) { return iqQueueSymbol(X86_OP_LABEL, label); }
@@ -599,6 +596,11 @@ void iqPeephole() {
         } else if (candidate != nullptr && candidate->cls == IQ_NODE_BRANCH &&
                    (candidate->op == X86_OP_BRANCH || candidate->op == X86_OP_JUMP) && candidate->a2 == n->a1) {
           candidate->cls = IQ_NODE_DELETED;
+        } else if (candidate != nullptr && candidate->cls == IQ_NODE_COMPARE && candidate->a1 == 0 &&
+                   candidate->a2 == n->a1) {
+          // A compare that jumps last to the label that follows: only that
+          // jump goes.
+          candidate->a5 = 1;
         }
         break;
       case IQ_NODE_DEBUG: break;

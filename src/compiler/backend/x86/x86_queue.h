@@ -82,8 +82,8 @@ static_assert(X86_OP_STORE_INT32_FROM_INT32 == 17 && X86_OP_MOV_INT32 == 33 && X
 enum IqNodeClass : int64_t {
   IQ_NODE_DELETED = 0,
   IQ_NODE_BINARY = 1,     // a1 destination, a2 source, a3 variant (below)
-  IQ_NODE_UNARY = 2,      // a1 operand
-  IQ_NODE_COMPARE = 3,    // a1 result or none, a2 label or none, a3 left, a4 right
+  IQ_NODE_UNARY = 2,      // a1 operand, a2 an SSE form's scratch register or none
+  IQ_NODE_COMPARE = 3,    // a1 result or none, a2 label or none, a3 left, a4 right, a5 last jump dropped
   IQ_NODE_STACK = 4,      // a1 operand or none, a2 word
   IQ_NODE_BRANCH = 5,     // a1 operand or none, a2 label or procedure, a3 word
   IQ_NODE_LITERAL = 6,    // op = inline flag (-1 inline assembly, 0 comment), a1 text
@@ -102,6 +102,12 @@ enum IqVariant : int64_t {
   IQ_VARIANT_REVERSED = 1,  // fsubr / fdivr: source minus / over destination
   IQ_VARIANT_POP = 2,       // a float store that pops the stack top
   IQ_VARIANT_EXTEND = 3,    // a load that re-extends a byte or word register to 32 bits
+  IQ_VARIANT_TRUTH = 4,     // a load into a boolean register: 1 when the 32-bit source is not 0
+  // A load of the memory forms: the source's value (a 64-bit destination:
+  // both dwords, extended by the source's type) from its home, an index
+  // or pointer loaded into the destination's (high) register first.
+  IQ_VARIANT_MEMORY = 5,
+  IQ_VARIANT_ADDRESS = 6,   // a load of the memory forms of the source's address
 };
 
 // A queued operand: a copy of a vreg with its machine register.
@@ -133,8 +139,10 @@ static_assert(std::is_trivially_copyable_v<IqNode>);
 
 // One slot of the operation table: the handler for the node class that
 // queues the operation; a slot without one is empty.
+using X86BinaryHandler = void (*)(IqOperand* dst, IqOperand* src, int64_t variant);
+
 struct X86OpHandler {
-  void (*binary)(IqOperand* dst, IqOperand* src, int64_t variant);
+  X86BinaryHandler binary;
   void (*unary)(IqOperand* operand);
   void (*compare)(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* right);
   void (*stack)(IqOperand* operand, int64_t word);
@@ -160,6 +168,8 @@ struct IqContext {
   uint64_t usedRegs[2];    // bit r: machine register r used in the procedure
   bool queueing;           // a procedure body is being queued
   const X86OpTable* opTable;
+  // The module's own table: the x87 one, patched in SSE mode.
+  X86OpTable moduleTable;
 };
 
 extern IqContext iqContext;
@@ -183,6 +193,13 @@ X86ValueClass iqValueClass(Dtype dtype);
 IqOperand* iqCloneOperand(const IrVreg* v);
 // A copy of a REG vreg's frame slot (its value in memory).
 IqOperand* iqCloneSlot(const IrVreg* v);
+// A copy of a vreg as the memory forms see it: every REG value, index
+// values too, in its frame slot.
+IqOperand* iqCloneMemoryForm(const IrVreg* v);
+std::string x86HomeText(const IqOperand* v, const std::string& addrReg, int64_t extra);
+void x86HomeLoadAddress(const std::string& reg, const IqOperand* v);
+void x86HomeLoad32(const std::string& reg, const IqOperand* v);
+void x86HomeLoad64(const std::string& lo, const std::string& hi, const IqOperand* v);
 // An operand naming a machine register of class 0 with the given type.
 IqOperand* iqRegOperand(int64_t reg, Dtype dtype);
 IqOperand* iqImmOperand(int64_t value, Dtype dtype);
@@ -252,6 +269,10 @@ IqNode* iqCall(Symbol* proc, int64_t bytesToPop);
 IqNode* iqCallPtr(IqOperand* operand, int64_t bytesToPop);
 // A jump on the flags: cond is a condition-code index (x86CondIndex).
 IqNode* iqBranch(int64_t cond, Symbol* label);
+// The result's register := the truth of the flags' condition cond, as the
+// result's type has it (-1 or 0, a boolean 1 or 0): a branch node without
+// a target.
+IqNode* iqTruth(int64_t cond, IqOperand* result);
 IqNode* iqJump(Symbol* label);
 IqNode* iqJumpPtr(IqOperand* operand);
 IqNode* iqLabel(Symbol* label);
@@ -278,6 +299,25 @@ IqNode* iqNextNode(IqNode* node);
 
 // ---- x86_handlers.cpp: the operation table and operand texts
 
+// Register claims at the node being flushed. x86ClaimReg marks register r of
+// the class used in the procedure and tells whether it is free there: free
+// in the node's snapshot and used by none of the node's operands. A
+// preserved register (edi, esi, ebx) the procedure does not use yet is
+// refused (false, nothing marked), as taking it would need a save the
+// prologue no longer writes. A register that is not free is saved around
+// its use by the handler.
+bool x86ClaimReg(int64_t regClass, int64_t reg);
+// A scratch integer register for an operation on the operand: the first
+// free one from eax down to edx past the operand's own registers (and esi,
+// edi with the byte flag), else the last one examined; -1 when none is
+// left. The caller claims the result once more to learn whether to save it.
+int64_t x86FindScratchIntReg(const IqOperand* v, bool byteForm);
+// The highest register of the class x86ClaimReg accepts as free, or -1.
+int64_t x86FindFreeReg(int64_t regClass);
+// Whether the operand reads integer register r: its own register, its index
+// register or its high part's register.
+bool x86OperandUsesReg(const IqOperand* v, int64_t reg);
+
 // The condition codes a branch node can carry ("e", "ne", "g", ...).
 int64_t x86CondIndex(std::string_view suffix);
 std::string_view x86CondSuffix(int64_t index);
@@ -288,3 +328,12 @@ std::string x86OperandText(const IqOperand* v);
 std::string x86AddressText(const IqOperand* v);
 // One dword of a 64-bit operand (a narrower one extended by its type).
 std::string x86HalfText(const IqOperand* v, bool high);
+
+// ---- x86_sse_handlers.cpp: the SSE handlers
+
+// Installs the SSE handlers in a module's copy of the x87 table; returns -1.
+int64_t ssePatchOpTable(X86OpTable* table);
+// The x87 handler of the boolean-to-float load, kept for its SSE handler.
+X86BinaryHandler sseSavedLoadFloatFromBool();
+// An xmm register operand in SSE form of the precision given.
+IqOperand* sseXmmOperand(int64_t reg, bool single);

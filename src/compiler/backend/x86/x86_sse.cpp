@@ -1,7 +1,10 @@
 // The SSE forms of the 32-bit back end (-fpu sse), in two layers. The
 // register forms, called by the flush, keep scalar float values in
-// xmm0-xmm6 within a block (see "values in xmm registers" below). The
-// memory forms take what those leave: values the vectoriser merged into 2
+// xmm0-xmm6 within a block (see "values in xmm registers" below) and queue
+// their operations as nodes for the SSE handlers of the operation table
+// (x86_sse_handlers.cpp); the x87 detours of the transcendental functions,
+// ATAN2, POW and function results, the fast sine and cosine and the truth of
+// a compare are still written as finished lines. The memory forms take what those leave: values the vectoriser merged into 2
 // to 4 lanes (2 for double) are moved whole between memory and xmm0/xmm1,
 // computed with the packed instructions and stored lane by lane where a
 // store must not touch the bytes after the last lane; their scalar forms
@@ -510,12 +513,20 @@ std::string name(const IrVreg* v) { return xmmName(v->regNum); }
 
 std::string moveFor(bool single) { return single ? "movss " : "movsd "; }
 
-const char* espWord(bool single) { return single ? "dword ptr [esp]" : "qword ptr [esp]"; }
+IqOperand* xmmOperand(int64_t reg, bool single) { return sseXmmOperand(reg, single); }
 
-std::string slotText(const IrVreg* v) {
-  return std::string(isSingle(v->dtype) ? "dword ptr " : "qword ptr ") + "[ebp" + x86TempSlot(x86RegSlot(v)) +
-         "]";
+// The register of a value in x87 form: its value is on top of the x87 stack.
+IqOperand* x87Operand(int64_t reg, bool single) {
+  IqOperand* v = sseXmmOperand(reg, single);
+  v->xmmForm = 0;
+  return v;
 }
+
+// A load node into register dst: a move, a conversion between the
+// precisions or from a signed 32-bit integer.
+void convert(int64_t dst, bool single, IqOperand* src) { iqLoad(xmmOperand(dst, single), src); }
+
+const char* espWord(bool single) { return single ? "dword ptr [esp]" : "qword ptr [esp]"; }
 
 void pinXmm(int64_t r) { xmmClass()->pinned |= uint64_t{1} << r; }
 
@@ -532,15 +543,17 @@ int64_t newXmm(IrVreg* v) {
 // Scratch registers beside xmm7, for one operation.
 std::vector<IrVreg*> scratches;
 
-std::string scratchXmm() {
+int64_t scratchReg() {
   IrVreg* v = irSharedAllocVreg(DT_DOUBLE, nullptr);
   v->kind = IR_VREGTYPE_REG;
   v->regNum = -1;
   v->lastUse = -1;
   v->vectorWidth = 0;
   scratches.push_back(v);
-  return xmmName(newXmm(v));
+  return newXmm(v);
 }
+
+std::string scratchXmm() { return xmmName(scratchReg()); }
 
 void releaseScratches() {
   RegClass* c = xmmClass();
@@ -554,11 +567,7 @@ void fromX87(IrVreg* v) {
   if (v == nullptr || !onX87(v))
     return;
   bool single = isSingle(v->dtype);
-  const char* n = single ? "4" : "8";
-  insn(std::string("sub esp, ") + n);
-  insn(std::string("fstp ") + espWord(single));
-  insn(moveFor(single) + name(v) + ", " + espWord(single));
-  insn(std::string("add esp, ") + n);
+  iqLoad(xmmOperand(v->regNum, single), x87Operand(v->regNum, single));
   v->sseForm = 1;
 }
 
@@ -579,35 +588,42 @@ bool bothSingle(const IrVreg* a, const IrVreg* b) {
   return singleOrInt(a) && singleOrInt(b) && (isSingle(a->dtype) || isSingle(b->dtype));
 }
 
-std::string where(IrVreg* v) { return inXmm(v) ? name(v) : tacFloatMem(v); }
+// The copy of a float operand in memory (or a constant), its index first
+// brought into a register.
+IqOperand* memOperand(IrVreg* v) {
+  // The constant's literal is made now, in the order of the other lines.
+  if (v->kind == IR_VREGTYPE_IMM)
+    (void)tacFloatMem(v);
+  return tacFloatMemOperand(v);
+}
+
+IqOperand* whereOperand(IrVreg* v) { return inXmm(v) ? xmmOperand(v->regNum, isSingle(v->dtype)) : memOperand(v); }
 
 // v as the source of an instruction of the precision given: its register
 // or memory, else converted into xmm7.
-std::string sourceAt(IrVreg* v, bool single) {
+IqOperand* sourceAt(IrVreg* v, bool single) {
   if (!isScalarFloat(v)) {
-    sseLoadFloatFromInt32("xmm7", tacWordSource(v), single);
-    return "xmm7";
+    convert(7, single, tacWordSourceOperand(v));
+    return xmmOperand(7, single);
   }
-  std::string t = where(v);
   if (isSingle(v->dtype) == single)
-    return t;
-  insn(std::string(single ? "cvtsd2ss" : "cvtss2sd") + " xmm7, " + t);
-  return "xmm7";
+    return whereOperand(v);
+  convert(7, single, whereOperand(v));
+  return xmmOperand(7, single);
 }
 
 // The value of v into register x, in the precision given.
-void loadInto(const std::string& x, IrVreg* v, bool single) {
+void loadInto(int64_t x, IrVreg* v, bool single) {
   if (!isScalarFloat(v)) {
-    sseLoadFloatFromInt32(x, tacWordSource(v), single);
+    convert(x, single, tacWordSourceOperand(v));
     return;
   }
-  std::string t = where(v);
   if (isSingle(v->dtype) != single)
-    insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + x + ", " + t);
+    convert(x, single, whereOperand(v));
   else if (inXmm(v))
-    sseMovFloat(x, t);
+    iqMove(xmmOperand(x, single), xmmOperand(v->regNum, single));
   else
-    insn(moveFor(single) + x + ", " + t);
+    iqLoad(xmmOperand(x, single), memOperand(v));
 }
 
 // The register of a result computed in place from the value of `from`:
@@ -618,7 +634,7 @@ int64_t resultXmm(IrVreg* r, IrVreg* from, bool single, bool load = true) {
   RegClass* c = xmmClass();
   if (r == from && inXmm(r)) {
     if (load && isSingle(r->dtype) != single)
-      insn(std::string(single ? "cvtsd2ss " : "cvtss2sd ") + name(r) + ", " + name(r));
+      convert(r->regNum, single, xmmOperand(r->regNum, !single));
     return r->regNum;
   }
   if (inXmm(r))
@@ -634,14 +650,14 @@ int64_t resultXmm(IrVreg* r, IrVreg* from, bool single, bool load = true) {
   }
   int64_t reg = newXmm(r);
   if (load && from != nullptr)
-    loadInto(xmmName(reg), from, single);
+    loadInto(reg, from, single);
   return reg;
 }
 
 // A result computed in one precision into a register of the other.
 void toOwnPrecision(IrVreg* r, bool single) {
   if (isSingle(r->dtype) != single)
-    insn(std::string(single ? "cvtss2sd " : "cvtsd2ss ") + name(r) + ", " + name(r));
+    convert(r->regNum, !single, xmmOperand(r->regNum, single));
 }
 
 bool floatResult(const IrVreg* r) { return isScalarFloat(r) && r->kind == IR_VREGTYPE_REG; }
@@ -665,54 +681,18 @@ void x87ToResult(IrVreg* r) {
   insn(moveFor(single) + name(r) + ", " + espWord(single));
 }
 
-// The x87 lines that replace st(0) by the function of it.
-bool x87Function(int32_t op) {
+// The operation of a function the x87 computes, else X86_OP_NOP.
+X86Op x87Function(int32_t op) {
   switch (op) {
-    case AST_OP_SIN: insn("fsin"); return true;
-    case AST_OP_COS: insn("fcos"); return true;
-    case AST_OP_TAN: insn("fptan"); insn("fstp st(0)"); return true;
-    case AST_OP_ATAN: insn("fld1"); insn("fpatan"); return true;
-    case AST_OP_LOG: insn("fldln2"); insn("fxch st(1)"); insn("fyl2x"); return true;
-    case AST_OP_EXP:
-      insn("fldl2e");
-      insn("fmulp st(1), st");
-      insn("fld st(0)");
-      insn("frndint");
-      insn("fxch st(1)");
-      insn("fsub st, st(1)");
-      insn("f2xm1");
-      insn("fld1");
-      insn("faddp st(1), st");
-      insn("fscale");
-      insn("fstp st(1)");
-      return true;
-    case AST_OP_ASIN:
-    case AST_OP_ACOS:
-      insn("fld st(0)");
-      insn("fmul st, st(0)");
-      insn("fld1");
-      insn("fsub st, st(1)");
-      insn("fstp st(1)");
-      insn("fsqrt");
-      if (op == AST_OP_ACOS)
-        insn("fxch st(1)");
-      insn("fpatan");
-      return true;
-    default: return false;
-  }
-}
-
-bool isX87Function(int32_t op) {
-  switch (op) {
-    case AST_OP_SIN:
-    case AST_OP_COS:
-    case AST_OP_TAN:
-    case AST_OP_ATAN:
-    case AST_OP_LOG:
-    case AST_OP_EXP:
-    case AST_OP_ASIN:
-    case AST_OP_ACOS: return true;
-    default: return false;
+    case AST_OP_SIN: return X86_OP_SIN;
+    case AST_OP_COS: return X86_OP_COS;
+    case AST_OP_TAN: return X86_OP_TAN;
+    case AST_OP_ATAN: return X86_OP_ATAN;
+    case AST_OP_LOG: return X86_OP_LOG;
+    case AST_OP_EXP: return X86_OP_EXP;
+    case AST_OP_ASIN: return X86_OP_ASIN;
+    case AST_OP_ACOS: return X86_OP_ACOS;
+    default: return X86_OP_NOP;
   }
 }
 
@@ -731,75 +711,20 @@ const char* condition(int32_t op) {
 
 // ---- the operations on registers, by the handlers they stand for ---------------------
 
-void sseMovFloat(const std::string& dst, const std::string& src) {
-  if (dst != src)
-    insn("movaps " + dst + ", " + src);
-}
-
-// dst op= src in the precision given; src is a register or memory of that
-// precision.
-namespace {
-
-void sseArithFloat(const char* stem, const std::string& dst, const std::string& src, bool single) {
-  insn(std::string(stem) + "s" + sfx(single) + " " + dst + ", " + src);
-}
-
-}  // namespace
-
-void sseAddFloat(const std::string& dst, const std::string& src, bool single) {
-  sseArithFloat("add", dst, src, single);
-}
-
-void sseSubFloat(const std::string& dst, const std::string& src, bool single) {
-  sseArithFloat("sub", dst, src, single);
-}
-
-void sseMulFloat(const std::string& dst, const std::string& src, bool single) {
-  sseArithFloat("mul", dst, src, single);
-}
-
-void sseDivFloat(const std::string& dst, const std::string& src, bool single) {
-  sseArithFloat("div", dst, src, single);
-}
-
 void sseSqrt(const std::string& v, bool single) { insn(std::string("sqrts") + sfx(single) + " " + v + ", " + v); }
 
 void sseRsqrt(const std::string& v) { insn("rsqrtss " + v + ", " + v); }
 
 void sseRcp(const std::string& v) { insn("rcpss " + v + ", " + v); }
 
-// comiss/comisd set ZF, PF and CF for unordered operands and no parity test
-// follows: with a NaN, <, = and <= hold and >, <> and >= do not.
-void sseCompare(const std::string& left, const std::string& right, bool single) {
-  insn(std::string(single ? "comiss " : "comisd ") + left + ", " + right);
-}
-
-void sseLoadFloatFromInt32(const std::string& dst, const std::string& src, bool single) {
-  insn(std::string("cvtsi2s") + sfx(single) + " " + dst + ", " + src);
-}
-
-void sseLoadInt32FromFloat(const std::string& dst, const std::string& src, bool single) {
-  insn(std::string("cvts") + sfx(single) + "2si " + dst + ", " + src);
-}
-
-void sseStoreFloatFromFloat(const std::string& dst, const std::string& src, bool single) {
-  insn(moveFor(single) + dst + ", " + src);
-}
-
-void ssePushFloat(const std::string& src, bool single) {
-  insn(single ? "sub esp, 4" : "sub esp, 8");
-  insn(moveFor(single) + espWord(single) + ", " + src);
-}
-
 // ---- the flush's callbacks -----------------------------------------------------------
 
 void sseSpillValue(IrVreg* v) {
   if (!inXmm(v))
     return;
-  if (onX87(v))
-    insn("fstp " + slotText(v));
-  else
-    insn(moveFor(isSingle(v->dtype)) + slotText(v) + ", " + name(v));
+  bool single = isSingle(v->dtype);
+  IqOperand* slot = iqCloneSlot(v);
+  iqStore(slot, onX87(v) ? x87Operand(v->regNum, single) : xmmOperand(v->regNum, single));
   x86MarkSlotted(v);
   RegClass* c = xmmClass();
   c->ops.free(c, v->regNum);
@@ -833,7 +758,7 @@ void sseSpillAll() {
 
 void sseLoadVr(int64_t reg, IrVreg* v) {
   if (v->kind == IR_VREGTYPE_REG && x86IsSlotted(v))
-    insn(moveFor(isSingle(v->dtype)) + xmmName(reg) + ", " + slotText(v));
+    iqLoad(xmmOperand(reg, isSingle(v->dtype)), iqCloneSlot(v));
   v->regNum = reg;
   v->sseForm = 1;
 }
@@ -857,15 +782,17 @@ bool flushCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
   fromX87(b);
   bool single = bothSingle(a, b);
   int64_t d = label == nullptr ? tacWordResultReg(r, 1) : -1;
-  std::string left;
+  IqOperand* left;
   if (inXmm(a) && isSingle(a->dtype) == single) {
-    left = name(a);
+    left = xmmOperand(a->regNum, single);
   } else {
-    left = scratchXmm();
-    loadInto(left, a, single);
+    int64_t x = scratchReg();
+    loadInto(x, a, single);
+    left = xmmOperand(x, single);
   }
-  std::string right = b == a ? left : sourceAt(b, single);
-  sseCompare(left, right, single);
+  IqOperand* right = b == a ? left : sourceAt(b, single);
+  // Only the flags: the branch or the truth follows.
+  iqCompare(op, nullptr, nullptr, left, right);
   releaseScratches();
   const char* cc = condition(op);
   if (label != nullptr) {
@@ -919,7 +846,7 @@ bool flushPowAtan2(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r) {
       insn(std::string("movsd ") + at[k] + ", " + name(v));
       continue;
     }
-    loadInto("xmm7", v, false);
+    loadInto(7, v, false);
     insn(std::string("movsd ") + at[k] + ", xmm7");
   }
   for (IrVreg* v : args)
@@ -941,12 +868,11 @@ bool sseFlushBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
     return false;
   if (op == AST_OP_POW || op == AST_OP_ATAN2)
     return flushPowAtan2(op, a, b, r);
-  void (*form)(const std::string&, const std::string&, bool) = nullptr;
   switch (op) {
-    case AST_OP_ADD: form = sseAddFloat; break;
-    case AST_OP_SUB: form = sseSubFloat; break;
-    case AST_OP_MUL: form = sseMulFloat; break;
-    case AST_OP_DIV: form = sseDivFloat; break;
+    case AST_OP_ADD:
+    case AST_OP_SUB:
+    case AST_OP_MUL:
+    case AST_OP_DIV: break;
     default: return false;
   }
   if (!floatResult(r) || !usable(a) || !usable(b))
@@ -959,9 +885,15 @@ bool sseFlushBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
   auto givesRegister = [&](IrVreg* v) { return v != r && inXmm(v) && dies(v) && isSingle(v->dtype) == single; };
   if ((op == AST_OP_ADD || op == AST_OP_MUL) && a != b && !givesRegister(a) && givesRegister(b))
     std::swap(a, b);
-  std::string right = b == a || b == r ? std::string() : sourceAt(b, single);
-  std::string dst = xmmName(resultXmm(r, a, single));
-  form(dst, right.empty() ? dst : right, single);
+  IqOperand* right = b == a || b == r ? nullptr : sourceAt(b, single);
+  IqOperand* dst = xmmOperand(resultXmm(r, a, single), single);
+  IqOperand* src = right != nullptr ? right : dst;
+  switch (op) {
+    case AST_OP_ADD: iqAdd(dst, src); break;
+    case AST_OP_SUB: iqSub(dst, src); break;
+    case AST_OP_MUL: iqMul(dst, src); break;
+    default: iqFloatDiv(dst, src); break;
+  }
   toOwnPrecision(r, single);
   return true;
 }
@@ -984,19 +916,15 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
     toOwnPrecision(r, true);
     return true;
   }
-  if (isX87Function(op)) {
+  if (X86Op function = x87Function(op); function != X86_OP_NOP) {
     // A call result that dies here is taken where it arrived.
     bool arrived = onX87(a) && dies(a);
     fromX87(arrived ? nullptr : a);
-    insn("sub esp, 8");
+    IqOperand* from = arrived ? x87Operand(a->regNum, single) : whereOperand(a);
     if (arrived)
       a->sseForm = 1;
-    else
-      toX87(a);
-    x87Function(op);
-    resultXmm(r, a, single, false);
-    x87ToResult(r);
-    insn("add esp, 8");
+    IqOperand* result = xmmOperand(resultXmm(r, a, single, false), isSingle(r->dtype));
+    iqUnary(function, result)->a2 = reinterpret_cast<IqWord>(from);
     return true;
   }
   switch (op) {
@@ -1015,18 +943,27 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
     default: return false;
   }
   fromX87(a);
-  std::string v = xmmName(resultXmm(r, a, single));
+  IqOperand* v = xmmOperand(resultXmm(r, a, single), single);
+  X86Op form = X86_OP_FRAC;
   switch (op) {
-    case AST_OP_SQRT: sseSqrt(v, single); break;
-    case AST_OP_RSQRT: sseRsqrt(v); break;
-    case AST_OP_RCP: sseRcp(v); break;
-    case AST_OP_NEG: sseNegFloat(v, single); break;
-    case AST_OP_ABS: sseAbsFloat(v, single); break;
-    case AST_OP_SGN: sseSgnFloat(v, scratchXmm(), single); break;
-    case AST_OP_FLOOR: sseFloor(v, scratchXmm(), single); break;
-    case AST_OP_FIX: sseFix(v, scratchXmm(), single); break;
-    default: sseFrac(v, scratchXmm(), single); break;
+    case AST_OP_SQRT: form = X86_OP_SQRT; break;
+    case AST_OP_RSQRT: form = X86_OP_RSQRT; break;
+    case AST_OP_RCP: form = X86_OP_RCP; break;
+    case AST_OP_NEG: form = X86_OP_NEG_FLOAT; break;
+    case AST_OP_ABS: form = X86_OP_ABS_FLOAT; break;
+    case AST_OP_SGN: form = X86_OP_SGN_FLOAT; break;
+    case AST_OP_FLOOR: form = X86_OP_FLOOR; break;
+    case AST_OP_FIX: form = X86_OP_FIX; break;
+    default: break;
   }
+  // The forms that need a second register beside xmm7 carry it in a2.
+  bool scratch = op == AST_OP_SGN || op == AST_OP_FLOOR || op == AST_OP_FIX || op == AST_OP_FRAC;
+  IqOperand* extra = scratch ? xmmOperand(scratchReg(), false) : nullptr;
+  // The handler's -1.0 literal is made now, so that literals keep the
+  // numbers they take in queue order.
+  if (scratch)
+    (void)x86FloatConstText(-1.0, single ? DT_SINGLE : DT_DOUBLE);
+  iqUnary(form, v)->a2 = reinterpret_cast<IqWord>(extra);
   releaseScratches();
   toOwnPrecision(r, single);
   return true;
@@ -1048,25 +985,27 @@ bool sseFlushMove(IrVreg* dst, IrVreg* src, bool convert) {
       return false;
     bool single = isSingle(dst->dtype);
     if (onX87(src) && dies(src)) {
-      insn("fstp " + tacFloatMem(dst));
+      iqStore(memOperand(dst), x87Operand(src->regNum, isSingle(src->dtype)));
+      // The store popped the value: nothing is left to drop from the stack.
+      src->sseForm = 1;
       sseDropValue(src);
       return true;
     }
     fromX87(src);
-    std::string from = isSingle(src->dtype) == single && inXmm(src) ? name(src) : std::string();
-    if (from.empty()) {
-      loadInto("xmm7", src, single);
-      from = "xmm7";
+    int64_t from = isSingle(src->dtype) == single && inXmm(src) ? src->regNum : -1;
+    if (from == -1) {
+      loadInto(7, src, single);
+      from = 7;
     }
-    sseStoreFloatFromFloat(tacFloatMem(dst), from, single);
+    iqStore(memOperand(dst), xmmOperand(from, single));
     return true;
   }
   // A signed 4-byte integer register from a float, rounded to nearest.
   if (!convert || !isScalarFloat(src) || !usable(src) || dst->kind != IR_VREGTYPE_REG || !tacIsSignedWord(dst))
     return false;
   fromX87(src);
-  std::string from = where(src);
-  sseLoadInt32FromFloat(tacRegName(tacWordResultReg(dst, 4), false), from, isSingle(src->dtype));
+  IqOperand* from = whereOperand(src);
+  iqLoad(iqRegOperand(tacWordResultReg(dst, 4), DT_INTEGER), from);
   return true;
 }
 
@@ -1076,11 +1015,11 @@ bool sseFlushPush(IrVreg* v) {
   fromX87(v);
   bool single = isSingle(v->dtype);
   if (inXmm(v)) {
-    ssePushFloat(name(v), single);
+    iqPush(xmmOperand(v->regNum, single));
     return true;
   }
-  insn(moveFor(single) + std::string("xmm7, ") + tacFloatMem(v));
-  ssePushFloat("xmm7", single);
+  iqLoad(xmmOperand(7, single), memOperand(v));
+  iqPush(xmmOperand(7, single));
   return true;
 }
 

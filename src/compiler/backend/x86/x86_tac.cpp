@@ -508,36 +508,9 @@ std::string nameOf(Symbol* sym) {
 
 // The bracketed address of a memory operand whose index is in a register.
 std::string address(const IrVreg* v) {
-  switch (v->kind) {
-    case IR_VREGTYPE_VAR:
-      if (v->sym == nullptr)
-        return "[" + std::to_string(v->offset) + "]";
-      if (x86IsFrameVar(v->sym))
-        return "[ebp" + disp(v->offset) + "]";
-      return "[" + nameOf(v->sym) + disp(v->offset) + "]";
-    case IR_VREGTYPE_IDX: {
-      std::string index;
-      if (v->indexVreg != nullptr) {
-        std::string reg = kRegNames[indexReg(v->indexVreg)];
-        int64_t m = v->multiplier;
-        index = reg;
-        if (m == 2 || m == 4 || m == 8)
-          index += "*" + std::to_string(m);
-        else if (m == 3 || m == 5 || m == 9)
-          index += "+" + reg + "*" + std::to_string(m - 1);
-      }
-      if (v->sym == nullptr)
-        return "[" + (index.empty() ? std::to_string(v->offset) : index + disp(v->offset)) + "]";
-      std::string base = x86IsFrameVar(v->sym) ? "ebp" : nameOf(v->sym);
-      return "[" + base + (index.empty() ? "" : "+" + index) + disp(v->offset) + "]";
-    }
-    case IR_VREGTYPE_PTR:
-      return "[" + std::string(kRegNames[indexReg(v->indexVreg)]) + disp(v->offset) + "]";
-    case IR_VREGTYPE_REG:
-      return "[ebp" + x86TempSlot(x86RegSlot(v)) + "]";
-    default:
-      return "[0]";
-  }
+  if (v->kind == IR_VREGTYPE_REG)
+    return "[ebp" + x86TempSlot(x86RegSlot(v)) + "]";
+  return x86AddressText(operand(v));
 }
 
 bool isMemoryText(const IrVreg* v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && !inReg(v); }
@@ -686,19 +659,7 @@ void compareWords(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result) {
 // Register d, taken with a byte part, := the truth of condition cc as the
 // value r: -1 or 0, a boolean 1 or 0.
 void writeTruth(int64_t d, const std::string& cc, IrVreg* r) {
-  if (cfgGetOption(CFG_OPT_CPU) < 1) {
-    // The 386 form: no set-byte instruction.
-    std::string done = x86NewLabel();
-    x86WriteInsn(std::string("mov ") + kRegNames[d] + (isBoolValue(r) ? ", 1" : ", -1"));
-    x86WriteInsn("j" + cc + " " + done);
-    x86WriteInsn(std::string("xor ") + kRegNames[d] + ", " + kRegNames[d]);
-    x86WriteLabel(done);
-  } else {
-    x86WriteInsn("set" + cc + " " + kByteNames[d]);
-    x86WriteInsn(std::string("movzx ") + kRegNames[d] + ", " + kByteNames[d]);
-    if (!isBoolValue(r))
-      x86WriteInsn(std::string("neg ") + kRegNames[d]);
-  }
+  iqTruth(x86CondIndex(cc), iqRegOperand(d, r->dtype));
   x86SetLastResult(r);
 }
 
@@ -853,11 +814,7 @@ bool flushMove(IrVreg* dst, IrVreg* src, bool convert) {
 }
 
 // Register r, holding a 32-bit value, becomes a boolean: 1 when it is not 0.
-void toBoolean(int64_t r) {
-  x86WriteInsn(std::string("test ") + kRegNames[r] + ", " + kRegNames[r]);
-  x86WriteInsn(std::string("setne ") + kByteNames[r]);
-  x86WriteInsn(std::string("movzx ") + kRegNames[r] + ", " + kByteNames[r]);
-}
+void toBoolean(int64_t r) { iqLoad(iqRegOperand(r, DT_BOOLEAN), dwordReg(r), IQ_VARIANT_TRUTH); }
 
 // A move or conversion where a byte, word or boolean takes part.
 bool flushSmallMove(IrVreg* dst, IrVreg* src, bool convert) {
@@ -1156,33 +1113,6 @@ void allocPair(IrVreg* w) {
   claim(w->regNum);
 }
 
-// One dword of a 64-bit operand (a narrower integer is extended by its
-// type): register, immediate or memory.
-std::string halfText(const IrVreg* v, bool high) {
-  if (!isWide(v)) {
-    if (!high)
-      return text(v);
-    if (v->kind == IR_VREGTYPE_IMM)
-      return isSignedWord(v) && static_cast<int32_t>(v->value) < 0 ? "-1" : "0";
-    return "";
-  }
-  switch (v->kind) {
-    case IR_VREGTYPE_IMM: return std::to_string(static_cast<int32_t>(high ? v->value >> 32 : v->value));
-    case IR_VREGTYPE_REG:
-      if (v->regNum != -1)
-        return kRegNames[high ? v->auxVreg->regNum : v->regNum];
-      return "dword ptr [ebp" + x86TempSlot(x86RegSlot(v) - (high ? 4 : 0)) + "]";
-    default: {
-      IrVreg upper = *v;
-      if (high)
-        upper.offset += 4;
-      return "dword ptr " + address(&upper);
-    }
-  }
-}
-
-std::string lowReg(const IrVreg* w) { return kRegNames[w->regNum]; }
-
 // The low dword of a 64-bit operand as a dword operand of its own.
 IqOperand* lowHalf(const IrVreg* v) {
   IqOperand* c = operand(v);
@@ -1190,7 +1120,6 @@ IqOperand* lowHalf(const IrVreg* v) {
   c->highVreg = nullptr;
   return c;
 }
-std::string highReg(const IrVreg* w) { return kRegNames[w->auxVreg->regNum]; }
 
 // The result's pair holding a's value: a's own registers when a dies here,
 // else a pair of its own loaded with it.
@@ -1285,18 +1214,14 @@ bool flushWideMove(IrVreg* dst, IrVreg* src) {
 
 // The operand a in registers for a compare: its own pair, or scratch
 // registers loaded with it.
-IqOperand* pairForCompare(IrVreg* a, std::string& lo, std::string& hi) {
+IqOperand* pairForCompare(IrVreg* a) {
   if (a->kind == IR_VREGTYPE_REG) {
     ensurePair(a);
-    lo = lowReg(a);
-    hi = highReg(a);
     return iqCloneOperand(a);
   }
   int64_t l = scratchReg(4);
   int64_t h = scratchReg(4);
   iqLoad(iqPairOperand(l, h, a->dtype), operand(a));
-  lo = kRegNames[l];
-  hi = kRegNames[h];
   return iqPairOperand(l, h, a->dtype);
 }
 
@@ -1310,24 +1235,8 @@ bool flushWideCompare(const TacInstr& in) {
     return false;
   if (in.sym == nullptr && (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r)))
     return false;
-  struct Form {
-    int32_t op;
-    const char* high[2];  // unsigned, signed
-    const char* highFalse[2];
-    const char* low;
-  };
-  static const Form forms[] = {
-      {AST_OP_GT, {"a", "g"}, {"b", "l"}, "a"},  {AST_OP_LT, {"b", "l"}, {"a", "g"}, "b"},
-      {AST_OP_EQ, {"ne", "ne"}, {"", ""}, "e"},  {AST_OP_NE, {"ne", "ne"}, {"", ""}, "ne"},
-      {AST_OP_GE, {"a", "g"}, {"b", "l"}, "ae"}, {AST_OP_LE, {"b", "l"}, {"a", "g"}, "be"},
-  };
-  const Form* form = nullptr;
-  for (const Form& f : forms)
-    if (f.op == in.op)
-      form = &f;
-  if (form == nullptr)
+  if (!isCompareOp(in.op))
     return false;
-  int sign = isSignedWord(a) ? 1 : 0;
   ensureIndex(a);
   ensureIndex(b);
   // The result first: the pairs may take every register with a byte part.
@@ -1335,33 +1244,21 @@ bool flushWideCompare(const TacInstr& in) {
     resultReg(r, sizeRequest(r));
   if (b->kind == IR_VREGTYPE_REG)
     ensurePair(b);
-  std::string alo, ahi;
-  IqOperand* left = pairForCompare(a, alo, ahi);
+  IqOperand* left = pairForCompare(a);
   if (in.sym == nullptr) {
     // The truth into the result: one compare node.
     iqCompare(in.op, iqCloneOperand(r), nullptr, left, operand(b));
     x86SetLastResult(r);
     return true;
   }
-  std::string blo = halfText(b, false);
-  std::string bhi = halfText(b, true);
-  std::string no = x86NewLabel();
-  x86WriteInsn("cmp " + ahi + ", " + bhi);
-  // Stores only: the flags and the registers' contents stay.
+  // The high dwords' flags, then the jumps: the stores between them leave
+  // the flags and the registers' contents as they are.
+  IqOperand* right = operand(b);
+  iqCompare(in.op, nullptr, nullptr, left, right);
   freeIfDead(a);
   freeIfDead(b);
   spillAll();
-  // The jumps to the program's label are branch nodes, so that the
-  // peephole sees them.
-  if (in.op == AST_OP_EQ)
-    x86WriteInsn(std::string("j") + form->high[sign] + " " + no);
-  else
-    iqBranch(x86CondIndex(form->high[sign]), in.sym);
-  if (*form->highFalse[sign] != 0)
-    x86WriteInsn(std::string("j") + form->highFalse[sign] + " " + no);
-  x86WriteInsn("cmp " + alo + ", " + blo);
-  iqBranch(x86CondIndex(form->low), in.sym);
-  x86WriteLabel(no);
+  iqCompare(in.op, nullptr, in.sym, left, right);
   return true;
 }
 
@@ -1452,7 +1349,7 @@ bool flushWideLoadRes(const TacInstr& in) {
   int64_t lo = a->regNum;
   int64_t hi = a->auxVreg->regNum;
   if (lo == kEdx && hi == kEax) {
-    x86WriteInsn("xchg eax, edx");
+    iqMove(iqPairOperand(kEax, kEdx, a->dtype), iqPairOperand(kEdx, kEax, a->dtype));
     return true;
   }
   if (hi == kEax) {
@@ -1917,6 +1814,20 @@ bool tacIsSignedWord(const IrVreg* v) { return isWord(v) && isSignedWord(v); }
 std::string tacFloatMem(IrVreg* v) {
   ensureIndex(v);
   return floatMem(v);
+}
+
+IqOperand* tacFloatMemOperand(IrVreg* v) {
+  ensureIndex(v);
+  return floatMemOperand(v);
+}
+
+IqOperand* tacWordSourceOperand(IrVreg* v) {
+  ensureIndex(v);
+  if (v->kind == IR_VREGTYPE_REG)
+    return dwordReg(ensureReg(v));
+  if (v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
+    return dwordReg(valueReg(v));
+  return operand(v);
 }
 
 std::string tacWordSource(IrVreg* v) {

@@ -1,0 +1,236 @@
+// The SSE handlers of the 32-bit back end's operation table (-fpu sse):
+// ssePatchOpTable puts them into a module's copy of the x87 table. A float
+// register operand names an xmm register (xmm0-xmm6, xmm7 the scratch every
+// form may overwrite); its type gives the precision the instruction works
+// in, which the flush has already brought the operands to.
+#include <bit>
+#include <string>
+
+#include "x86.h"
+#include "x86_queue.h"
+
+namespace {
+
+void insn(const std::string& text) { x86WriteInsn(text); }
+
+bool single(const IqOperand* v) { return symTypeInfo(v->dtype).size < 5; }
+
+const char* sfx(const IqOperand* v) { return single(v) ? "s" : "d"; }
+
+std::string moveFor(const IqOperand* v) { return single(v) ? "movss " : "movsd "; }
+
+const char* espWord(const IqOperand* v) { return single(v) ? "dword ptr [esp]" : "qword ptr [esp]"; }
+
+bool inReg(const IqOperand* v) { return v->kind == IR_VREGTYPE_REG && v->reg != -1; }
+
+std::string xmm(int64_t reg) { return "xmm" + std::to_string(reg); }
+
+// A float operand: its xmm register, or its memory with the size keyword.
+std::string text(const IqOperand* v) {
+  if (inReg(v))
+    return xmm(v->reg);
+  const char* word = single(v) ? "dword ptr " : "qword ptr ";
+  if (v->kind == IR_VREGTYPE_IMM)
+    return word + ("[" + x86FloatConstText(std::bit_cast<double>(v->value), v->dtype) + "]");
+  return word + x86AddressText(v);
+}
+
+// The scratch register the flush reserved beside xmm7 for the node being
+// written (a2 of a unary node).
+std::string scratch() { return xmm(reinterpret_cast<const IqOperand*>(iqContext.current->a2)->reg); }
+
+X86BinaryHandler savedLoadFloatFromBool = nullptr;
+
+// ---- loads, stores, moves
+
+void sseMovFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  if (dst->reg != src->reg)
+    insn("movaps " + xmm(dst->reg) + ", " + xmm(src->reg));
+}
+
+// A value in x87 form comes off the x87 stack through [esp]; a source of
+// the other precision is converted.
+void sseLoadFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  if (inReg(src) && src->xmmForm == 0) {
+    const char* n = single(src) ? "4" : "8";
+    insn(std::string("sub esp, ") + n);
+    insn(std::string("fstp ") + espWord(src));
+    insn(moveFor(src) + xmm(dst->reg) + ", " + espWord(src));
+    insn(std::string("add esp, ") + n);
+  } else if (single(dst) != single(src)) {
+    insn(std::string(single(dst) ? "cvtsd2ss " : "cvtss2sd ") + xmm(dst->reg) + ", " + text(src));
+  } else if (inReg(src)) {
+    sseMovFloat(dst, src, IQ_VARIANT_NONE);
+  } else {
+    insn(moveFor(dst) + xmm(dst->reg) + ", " + text(src));
+  }
+}
+
+// A value in x87 form is stored by the popping x87 store.
+void sseStoreFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  if (src->xmmForm == 0)
+    insn("fstp " + text(dst));
+  else
+    insn(moveFor(dst) + text(dst) + ", " + xmm(src->reg));
+}
+
+void sseLoadFloatFromInt32(IqOperand* dst, IqOperand* src, int64_t) {
+  insn(std::string("cvtsi2s") + sfx(dst) + " " + xmm(dst->reg) + ", " + x86OperandText(src));
+}
+
+// Rounded to nearest, as the flush's float-to-integer conversions are.
+void sseLoadInt32FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  insn(std::string("cvts") + sfx(src) + "2si " + x86OperandText(dst) + ", " + text(src));
+}
+
+// The x87 load of the boolean, then the value from st(0) into the register.
+void sseLoadFloatFromBool(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (savedLoadFloatFromBool == nullptr) {
+    x86Unsupported("operation " + std::to_string(X86_OP_LOAD_FLOAT_FROM_BOOL) +
+                   " (no handler in the operation table)");
+    return;
+  }
+  savedLoadFloatFromBool(dst, src, variant);
+  const char* n = single(dst) ? "4" : "8";
+  insn(std::string("sub esp, ") + n);
+  insn(std::string("fstp ") + espWord(dst));
+  insn(moveFor(dst) + xmm(dst->reg) + ", " + espWord(dst));
+  insn(std::string("add esp, ") + n);
+}
+
+// ---- arithmetic
+
+template <char... stem>
+void arith(IqOperand* dst, IqOperand* src, int64_t) {
+  static constexpr char name[] = {stem..., 0};
+  insn(std::string(name) + "s" + sfx(dst) + " " + xmm(dst->reg) + ", " + text(src));
+}
+
+// ---- compares: comiss/comisd only set the flags, for the branch or the
+// truth the flush writes after them. They set ZF, PF and CF for unordered
+// operands and no parity test follows: with a NaN, <, = and <= hold and >,
+// <> and >= do not.
+
+void sseCompare(IqOperand*, Symbol*, IqOperand* left, IqOperand* right) {
+  insn(std::string(single(left) ? "comiss " : "comisd ") + text(left) + ", " + text(right));
+}
+
+// ---- unary forms in place
+
+void sseNegFloat(IqOperand* v) { ::sseNegFloat(xmm(v->reg), single(v)); }
+void sseAbsFloat(IqOperand* v) { ::sseAbsFloat(xmm(v->reg), single(v)); }
+void sseSgnFloat(IqOperand* v) { ::sseSgnFloat(xmm(v->reg), scratch(), single(v)); }
+void sseFloor(IqOperand* v) { ::sseFloor(xmm(v->reg), scratch(), single(v)); }
+void sseFix(IqOperand* v) { ::sseFix(xmm(v->reg), scratch(), single(v)); }
+void sseFrac(IqOperand* v) { ::sseFrac(xmm(v->reg), scratch(), single(v)); }
+void sseSqrt(IqOperand* v) { ::sseSqrt(xmm(v->reg), single(v)); }
+void sseRsqrt(IqOperand* v) { ::sseRsqrt(xmm(v->reg)); }
+void sseRcp(IqOperand* v) { ::sseRcp(xmm(v->reg)); }
+
+// ---- x87 detours
+
+// The x87 lines that replace st(0) by the function of it.
+void x87Function(int64_t op) {
+  switch (op) {
+    case X86_OP_SIN: insn("fsin"); return;
+    case X86_OP_COS: insn("fcos"); return;
+    case X86_OP_TAN: insn("fptan"); insn("fstp st(0)"); return;
+    case X86_OP_ATAN: insn("fld1"); insn("fpatan"); return;
+    case X86_OP_LOG: insn("fldln2"); insn("fxch st(1)"); insn("fyl2x"); return;
+    case X86_OP_EXP:
+      insn("fldl2e");
+      insn("fmulp st(1), st");
+      insn("fld st(0)");
+      insn("frndint");
+      insn("fxch st(1)");
+      insn("fsub st, st(1)");
+      insn("f2xm1");
+      insn("fld1");
+      insn("faddp st(1), st");
+      insn("fscale");
+      insn("fstp st(1)");
+      return;
+    case X86_OP_ASIN:
+    case X86_OP_ACOS:
+      insn("fld st(0)");
+      insn("fmul st, st(0)");
+      insn("fld1");
+      insn("fsub st, st(1)");
+      insn("fstp st(1)");
+      insn("fsqrt");
+      if (op == X86_OP_ACOS)
+        insn("fxch st(1)");
+      insn("fpatan");
+      return;
+    default: return;
+  }
+}
+
+// The function of the source (a2: an xmm register, memory, or the x87
+// stack top where a call result arrived) into the operand's register,
+// through 8 bytes at [esp].
+void sseX87Function(IqOperand* v) {
+  const auto* src = reinterpret_cast<const IqOperand*>(iqContext.current->a2);
+  insn("sub esp, 8");
+  if (inReg(src) && src->xmmForm != 0) {
+    insn(moveFor(src) + espWord(src) + ", " + xmm(src->reg));
+    insn(std::string("fld ") + espWord(src));
+  } else if (!inReg(src)) {
+    insn("fld " + text(src));
+  }
+  x87Function(iqContext.current->op);
+  insn(std::string("fstp ") + espWord(v));
+  insn(moveFor(v) + xmm(v->reg) + ", " + espWord(v));
+  insn("add esp, 8");
+}
+
+// ---- stack
+
+void ssePushFloat(IqOperand* v, int64_t) {
+  insn(single(v) ? "sub esp, 4" : "sub esp, 8");
+  insn(moveFor(v) + espWord(v) + ", " + xmm(v->reg));
+}
+
+}  // namespace
+
+IqOperand* sseXmmOperand(int64_t reg, bool isSingle) {
+  IqOperand* v = iqRegOperand(reg, isSingle ? DT_SINGLE : DT_DOUBLE);
+  v->xmmForm = 1;
+  return v;
+}
+
+int64_t ssePatchOpTable(X86OpTable* table) {
+  X86OpTable& t = *table;
+  // A table patched before keeps the x87 handler saved then.
+  if (t[X86_OP_LOAD_FLOAT_FROM_BOOL].binary != sseLoadFloatFromBool)
+    savedLoadFloatFromBool = t[X86_OP_LOAD_FLOAT_FROM_BOOL].binary;
+  t[X86_OP_LOAD_INT32_FROM_FLOAT].binary = sseLoadInt32FromFloat;
+  t[X86_OP_LOAD_FLOAT_FROM_INT32].binary = sseLoadFloatFromInt32;
+  t[X86_OP_LOAD_FLOAT_FROM_FLOAT].binary = sseLoadFloatFromFloat;
+  t[X86_OP_LOAD_FLOAT_FROM_BOOL].binary = sseLoadFloatFromBool;
+  t[X86_OP_STORE_FLOAT_FROM_FLOAT].binary = sseStoreFloatFromFloat;
+  t[X86_OP_MOV_FLOAT].binary = sseMovFloat;
+  t[X86_OP_ADD_FLOAT].binary = arith<'a', 'd', 'd'>;
+  t[X86_OP_SUB_FLOAT].binary = arith<'s', 'u', 'b'>;
+  t[X86_OP_MUL_FLOAT].binary = arith<'m', 'u', 'l'>;
+  t[X86_OP_DIV_FLOAT].binary = arith<'d', 'i', 'v'>;
+  for (X86Op op : {X86_OP_GT_FLOAT, X86_OP_LT_FLOAT, X86_OP_EQ_FLOAT, X86_OP_NE_FLOAT, X86_OP_GE_FLOAT,
+                   X86_OP_LE_FLOAT})
+    t[op].compare = sseCompare;
+  t[X86_OP_NEG_FLOAT].unary = sseNegFloat;
+  t[X86_OP_ABS_FLOAT].unary = sseAbsFloat;
+  t[X86_OP_SGN_FLOAT].unary = sseSgnFloat;
+  t[X86_OP_FIX].unary = sseFix;
+  t[X86_OP_FRAC].unary = sseFrac;
+  t[X86_OP_FLOOR].unary = sseFloor;
+  t[X86_OP_SQRT].unary = sseSqrt;
+  t[X86_OP_RSQRT].unary = sseRsqrt;
+  t[X86_OP_RCP].unary = sseRcp;
+  for (X86Op op : {X86_OP_SIN, X86_OP_ASIN, X86_OP_COS, X86_OP_ACOS, X86_OP_TAN, X86_OP_ATAN, X86_OP_LOG,
+                   X86_OP_EXP})
+    t[op].unary = sseX87Function;
+  t[X86_OP_PUSH_FLOAT].stack = ssePushFloat;
+  return -1;
+}
+
+X86BinaryHandler sseSavedLoadFloatFromBool() { return savedLoadFloatFromBool; }
