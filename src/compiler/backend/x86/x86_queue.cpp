@@ -255,12 +255,8 @@ X86ValueClass iqValueClass(Dtype dtype) {
 
 namespace {
 
-// The high part of a pair points back at its wide vreg: its copy is one
-// level deep, and a high part without a register lives in the wide vreg's
-// slot, never in one of its own.
-IqOperand* cloneOperand(const IrVreg* v, bool highPart) {
-  if (v == nullptr)
-    return nullptr;
+// The words every copy of a vreg takes as they stand.
+IqOperand* copyWords(const IrVreg* v) {
   IqOperand* c = newOperand();
   c->kind = v->kind;
   c->dtype = v->dtype;
@@ -270,6 +266,16 @@ IqOperand* cloneOperand(const IrVreg* v, bool highPart) {
   c->value = v->value;
   c->xmmForm = v->sseForm;
   c->vectorWidth = v->vectorWidth;
+  return c;
+}
+
+// The high part of a pair points back at its wide vreg: its copy is one
+// level deep, and a high part without a register lives in the wide vreg's
+// slot, never in one of its own.
+IqOperand* cloneOperand(const IrVreg* v, bool highPart) {
+  if (v == nullptr)
+    return nullptr;
+  IqOperand* c = copyWords(v);
   if (v->kind == IR_VREGTYPE_REG) {
     if (v->regNum != -1) {
       int64_t cls = regClassOf(v->dtype);
@@ -303,15 +309,7 @@ IqOperand* iqCloneSlot(const IrVreg* v) {
 IqOperand* iqCloneMemoryForm(const IrVreg* v) {
   if (v == nullptr)
     return nullptr;
-  IqOperand* c = newOperand();
-  c->kind = v->kind;
-  c->dtype = v->dtype;
-  c->sym = v->sym;
-  c->ofs = v->offset;
-  c->mult = v->multiplier;
-  c->value = v->value;
-  c->xmmForm = v->sseForm;
-  c->vectorWidth = v->vectorWidth;
+  IqOperand* c = copyWords(v);
   if (v->kind == IR_VREGTYPE_REG)
     c->slot = x86RegSlot(v);
   c->indexVreg = iqCloneMemoryForm(v->indexVreg);
