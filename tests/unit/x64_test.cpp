@@ -651,6 +651,11 @@ const PeepholeCase peepholeCases[] = {
      "   mov rax, rbx\n   \n   mov rcx, rax\n"},
     {"a jump through a lea's register is not folded", {"lea rax, [rbp-8]", "jmp rax"},
      "   lea rax, [rbp-8]\n   jmp rax\n"},
+    {"rule 3: a reload of a stored xmm value into xmm is a register copy",
+     {"movss DWORD PTR [rbp-8], xmm0", "movss xmm1, DWORD PTR [rbp-8]"},
+     "   movss DWORD PTR [rbp-8], xmm0\n   #O3movss xmm1, DWORD PTR [rbp-8]\n   movss xmm1, xmm0 #Optim 3\n"},
+    {"moves of different widths are not joined", {"movq xmm0, rax", "movss DWORD PTR [rbp-8], xmm0"},
+     "   movq xmm0, rax\n   movss DWORD PTR [rbp-8], xmm0\n"},
 };
 
 TEST_F(X64Lines, PeepholeRewritesAsItsRulesSay) {
@@ -664,6 +669,37 @@ TEST_F(X64Lines, PeepholeRewritesAsItsRulesSay) {
       x64EmitLine(line == "|" ? "" : line, line == "|" ? 1 : 2);
     EXPECT_EQ(x64State.bodyText, c.body);
   }
+}
+
+// Every pair and triple of moves the back end writes, bypassed or not,
+// still assembles.
+TEST_F(X64Lines, PeepholeWritesOnlyMovesTheAssemblerAccepts) {
+  if (!x64PeepholeEnabled())
+    GTEST_SKIP() << "peephole switched off";
+  if (!toolRuns("as"))
+    GTEST_SKIP() << "as";
+  const std::vector<std::string> moves = {
+      "mov rax, r10", "mov r10, rax", "mov eax, r10d", "mov r10d, eax", "mov rax, 5", "mov eax, 5",
+      "mov rax, QWORD PTR [rbp-8]", "mov eax, DWORD PTR [rbp-8]", "mov QWORD PTR [rbp-8], rax",
+      "mov DWORD PTR [rbp-8], eax", "movq xmm0, rax", "movq rax, xmm0", "movd xmm0, eax", "movd eax, xmm0",
+      "movq xmm1, rax", "movd xmm1, eax", "movss xmm0, DWORD PTR [rbp-8]", "movss DWORD PTR [rbp-8], xmm0",
+      "movsd xmm0, QWORD PTR [rbp-8]", "movsd QWORD PTR [rbp-8], xmm0", "movq QWORD PTR [rbp-8], xmm0",
+      "movq xmm0, QWORD PTR [rbp-8]", "movd DWORD PTR [rbp-8], xmm0", "movss xmm1, xmm0", "movsd xmm1, xmm0"};
+  std::string text = ".intel_syntax noprefix\n";
+  for (const std::string& first : moves)
+    for (const std::string& second : moves)
+      for (const std::string& third : moves) {
+        x64State.bodyText.clear();
+        x64PeepholeReset();
+        for (const std::string* line : {&first, &second, &third})
+          x64EmitLine(*line, 2);
+        text += x64State.bodyText;
+      }
+  std::string source = testTempPath("peep", "moves.s");
+  RemovedAtEnd removed{testTempPath("peep", "moves"), {".s", ".o", ".log"}};
+  std::ofstream(source) << text;
+  EXPECT_EQ(runTool({"as", "--64", source, "-o", testTempPath("peep", "moves.o")}, testTempPath("peep", "moves.log")), 0)
+      << readFile(testTempPath("peep", "moves.log")).substr(0, 2000);
 }
 
 struct TrackCase {

@@ -64,6 +64,97 @@ void keep(const std::string& dst, const std::string& src, const std::string& mne
   kept.pos = pos;
 }
 
+bool isXmm(const std::string& op) { return startsWith(op, "xmm"); }
+
+// Width in bytes of a general register's name, 0 for anything else.
+int generalWidth(const std::string& op) {
+  static const char* const legacy[] = {"ax", "bx", "cx", "dx", "si", "di", "sp", "bp"};
+  if (op.size() == 3 && op[0] == 'r' && !std::isdigit(static_cast<unsigned char>(op[1]))) {
+    for (const char* r : legacy)
+      if (op.compare(1, 2, r) == 0)
+        return 8;
+    return 0;
+  }
+  if (op.size() == 3 && op[0] == 'e') {
+    for (const char* r : legacy)
+      if (op.compare(1, 2, r) == 0)
+        return 4;
+    return 0;
+  }
+  if (op.size() >= 2 && op[0] == 'r' && std::isdigit(static_cast<unsigned char>(op[1]))) {
+    size_t digits = op.find_first_not_of("0123456789", 1);
+    if (digits == std::string::npos)
+      return 8;
+    if (digits + 1 != op.size())
+      return 0;
+    return op[digits] == 'd' ? 4 : op[digits] == 'w' ? 2 : op[digits] == 'b' ? 1 : 0;
+  }
+  for (const char* r : legacy)
+    if (op == r)
+      return 2;
+  static const char* const bytes[] = {"al", "bl", "cl", "dl", "ah", "bh", "ch", "dh", "sil", "dil", "spl", "bpl"};
+  for (const char* r : bytes)
+    if (op == r)
+      return 1;
+  return 0;
+}
+
+bool isGeneral(const std::string& op) { return generalWidth(op) != 0; }
+
+// Width a memory operand's size word gives, 0 without one.
+int memoryWidth(const std::string& op) {
+  if (!contains(op, "["))
+    return 0;
+  std::string upper;
+  for (char c : op.substr(0, op.find('[')))
+    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (contains(upper, "QWORD"))
+    return 8;
+  if (contains(upper, "DWORD"))
+    return 4;
+  if (contains(upper, "WORD"))
+    return 2;
+  return contains(upper, "BYTE") ? 1 : 0;
+}
+
+// Bytes a move carries: the SSE moves say it themselves, a plain mov
+// takes it from a register or a memory operand's size word.
+int moveWidth(const std::string& mnemonic, const std::string& dst, const std::string& src) {
+  if (mnemonic == "movss" || mnemonic == "movd")
+    return 4;
+  if (mnemonic == "movsd" || mnemonic == "movq")
+    return 8;
+  if (mnemonic != "mov")
+    return 0;
+  for (const std::string* op : {&dst, &src}) {
+    if (int w = generalWidth(*op))
+      return w;
+  }
+  for (const std::string* op : {&dst, &src}) {
+    if (int w = memoryWidth(*op))
+      return w;
+  }
+  return 0;
+}
+
+// The move that copies width bytes from the register src to dst, or ""
+// where x86-64 has no such form.
+std::string moveMnemonic(const std::string& dst, const std::string& src, int width) {
+  bool xmmDst = isXmm(dst);
+  bool xmmSrc = isXmm(src);
+  int dstWidth = xmmDst ? width : isGeneral(dst) ? generalWidth(dst) : memoryWidth(dst);
+  int srcWidth = xmmSrc ? width : generalWidth(src);
+  if ((dstWidth != 0 && dstWidth != width) || srcWidth != width)
+    return "";
+  if (!xmmDst && !xmmSrc)
+    return "mov";
+  if (xmmDst && xmmSrc)
+    return width == 4 ? "movss" : width == 8 ? "movsd" : "";
+  if (isGeneral(dst) || isGeneral(src))
+    return width == 4 ? "movd" : width == 8 ? "movq" : "";
+  return width == 4 ? "movss" : width == 8 ? "movsd" : "";
+}
+
 void errorLines(const std::string& text) {
   x64EmitLine("", 0);
   x64EmitLine("FOUND AN ERROR : " + text, 0);
@@ -173,51 +264,32 @@ void check_optim(std::string& line) {
       errorLines("prev/part empty part1=" + o1 + " part2=" + o2 + " prevpart1=" + a + " prevpart2=" + b);
       return;
     }
-    bool memoryA = contains(a, "[");
-    size_t at = 0;
-    std::string newMn;
-    if (startsWith(b, "r") && !(o1.size() > 3 && o1[3] == 'd') && !startsWith(o1, "e")) {
-      if (memoryA) {
-        if (startsWith(o1, "x"))
-          k = mn == "movss" ? "movd" : "movq";
-      } else {
-        commentKept("#O2");
-        if (mn == "movq" || mn == "movd")
-          k = mn;
-      }
-      newMn = k;
-      at = rewrite(line, "#O2", k + " " + o1 + ", " + b, 2);
-    } else if (startsWith(b, "x")) {
-      if (memoryA) {
-        mn = k == "movss" ? "movd" : "movq";
-      } else {
-        commentKept("#O3");
-        if (k == "movq") {
-          mn = contains(o2, "[") ? "movsd" : "movq";
-        } else if (k == "movd") {
-          mn = startsWith(o1, "r") || startsWith(o1, "e") ? "movd" : "movss";
-        } else {
-          errorLines("in check_optim 3-2 instruc unknown=" + mn);
-        }
-      }
-      newMn = mn;
-      at = rewrite(line, "#O3", mn + " " + o1 + ", " + b, 3);
-    } else if ((startsWith(o1, "r") || startsWith(o1, "e")) && !memoryA && k != "movss" && k != "movsd") {
-      // movss/movsd of memory have no general-register form.
-      commentKept("#O6");
-      newMn = k;
-      at = rewrite(line, "#O6", k + " " + o1 + ", " + b, 6);
-    } else if (startsWith(b, "r") || startsWith(b, "e")) {
-      if (!memoryA)
-        commentKept("#16");
-      if (startsWith(o1, "x"))
-        mn = startsWith(b, "e") ? "movd" : "movq";
-      newMn = mn;
-      at = rewrite(line, "#16", mn + " " + o1 + ", " + b, 16);
-    } else {
+    // The two moves must carry the same width, or the bypass would drop
+    // or invent bytes (a 4-byte store of what an 8-byte move loaded).
+    int width = moveWidth(k, a, b);
+    if (width == 0 || width != moveWidth(mn, o1, o2)) {
       keep(o1, o2, mn, here);
       return;
     }
+    bool memoryA = contains(a, "[");
+    bool registerB = isGeneral(b) || isXmm(b);
+    int rule = isXmm(b) ? 3 : startsWith(b, "r") ? 2 : startsWith(b, "e") ? 16 : 6;
+    // A loaded value or a constant only moves on into a general register,
+    // and movss/movsd of memory have no general-register form.
+    if (!registerB && (!isGeneral(o1) || memoryA || k == "movss" || k == "movsd")) {
+      keep(o1, o2, mn, here);
+      return;
+    }
+    std::string newMn = registerB ? moveMnemonic(o1, b, width) : k;
+    if (newMn.empty()) {
+      keep(o1, o2, mn, here);
+      return;
+    }
+    static const char* const markers[] = {"", "", "#O2", "#O3", "", "", "#O6"};
+    const char* marker = rule == 16 ? "#16" : markers[rule];
+    if (!memoryA)
+      commentKept(marker);
+    size_t at = rewrite(line, marker, newMn + " " + o1 + ", " + b, rule);
     kept.kind = 0;
     keep(o1, b, newMn, at);
     return;
