@@ -870,10 +870,9 @@ TEST_F(CEmitTest, FloatToIntegerRoutines) {
     return lines();
   };
   EXPECT_EQ(routine("D2I", DT_LONG, DT_DOUBLE), "#define zq_D2I( value ) ((int32)__builtin_nearbyint( value ))\n");
-  EXPECT_EQ(routine("F2UL", DT_ULONGINT, DT_SINGLE),
-            "#define zq_F2UL( value ) ((uint64)__builtin_nearbyintf( value ))\n");
+  EXPECT_TRUE(routine("F2UL", DT_ULONGINT, DT_SINGLE).starts_with("\nstatic inline uint64 zq_F2UL( float value )\n{\n"));
   cfgSetOption(CFG_OPT_CPU, CFG_CPU_686);
-  EXPECT_EQ(routine("D2UL", DT_ULONGINT, DT_DOUBLE).substr(0, 15), "#define zq_D2UL");
+  EXPECT_TRUE(routine("D2UL", DT_ULONGINT, DT_DOUBLE).starts_with("\nstatic inline uint64 zq_D2UL( double value )"));
   EXPECT_EQ(routine("F2I", DT_LONG, DT_SINGLE),
             "\nstatic inline int32 zq_F2I( float value )\n{\nvolatile int32 result;\n__asm__(\n\"fld %1;\"\n"
             "\"fistp %0;\"\n:\"=m\" (result)\n:\"m\" (value)\n:\"st\"\n);\nreturn result;\n}\n");
@@ -1273,7 +1272,7 @@ TEST_F(CEmitModuleTest, ThirtyTwoBitModuleCompiles) {
   });
   EXPECT_NE(text.find("static inline int32 zq_F2I( float value )"), std::string::npos) << text;
   EXPECT_NE(text.find("static inline int64 zq_D2L( double value )"), std::string::npos) << text;
-  EXPECT_NE(text.find("#define zq_D2UL( value )"), std::string::npos) << text;
+  EXPECT_NE(text.find("static inline uint64 zq_D2UL( double value )"), std::string::npos) << text;
   EXPECT_NE(text.find("int32 __attribute__((stdcall)) API( int32, int64 );"), std::string::npos) << text;
   std::vector<std::string> cc = {"gcc", "-m32", "-march=i686", "-S", "-nostdlib", "-nostdinc", "-Wall", "-Wno-unused",
                                  "-Wno-main", "-Werror-implicit-function-declaration", "-O2", "-fno-strict-aliasing",

@@ -214,10 +214,32 @@ void f2iAsmFunc(std::string_view name, DataType target, DataType source) {
   cEmitLine("}", true);
 }
 
+// A C cast of a negative value to an unsigned 64-bit type is undefined, so
+// the rounded value wraps from the signed conversion below 2^63; from 2^63
+// on it converts unsigned, and 2^64 and above give 0 like the 2^63 offset
+// form of the assembly back ends. NaN and values below -2^63 give the
+// processor's undefined integer, 2^63.
+void f2ulFunc(std::string_view name, DataType source) {
+  std::string floatType = cEmitTypeName(source, nullptr);
+  std::string f = source == DT_SINGLE ? "f" : "";
+  cEmitLine("", true);
+  cEmitLine("static inline uint64 zq_" + std::string(name) + "( " + floatType + " value )", true);
+  cEmitLine("{", true);
+  cEmitIndentInc();
+  cEmitLine(floatType + " r = __builtin_nearbyint" + f + "( value );", true);
+  cEmitLine("if( r >= 9223372036854775808.0" + f + " ) return r < 18446744073709551616.0" + f + " ? (uint64)r : 0;",
+            true);
+  cEmitLine("return r >= -9223372036854775808.0" + f + " ? (uint64)(int64)r : 9223372036854775808ull;", true);
+  cEmitIndentDec();
+  cEmitLine("}", true);
+}
+
 }  // namespace
 
 void cEmitFloatToIntHelper(std::string_view name, DataType target, DataType source) {
-  if (cfgGetCpuFamily() == CFG_FAMILY_X86 && (target == DT_LONG || target == DT_LONGINT))
+  if (target == DT_ULONGINT)
+    f2ulFunc(name, source);
+  else if (cfgGetCpuFamily() == CFG_FAMILY_X86 && (target == DT_LONG || target == DT_LONGINT))
     f2iAsmFunc(name, target, source);
   else
     f2iMacro(name, target, source);

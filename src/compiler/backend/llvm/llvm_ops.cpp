@@ -217,6 +217,40 @@ void convertToBoolean(IrVreg* dst, IrVreg* src) {
     llvmEmitStoreInstr(dst, target);
 }
 
+// fptoui of a negative value, and fptosi of one the target type cannot
+// hold, are poison. The rounded value src is converted to a signed integer
+// as wide as the C back end's routine for dst (32 bits for the types up to
+// LONG, else 64) and then wraps to dst as in the assembly back ends; an
+// unsigned 64-bit dst takes values from 2^63 on through the value less 2^63
+// with bit 63 set again. src becomes the integer.
+void toWholeNumber(const IrVreg* dst, IrVreg* src) {
+  const DataTypeInfo& di = info(dst->dtype);
+  std::string from = typeOf(src) + " " + llvmEmitOperandText(src);
+  if (di.size == 8 && !isSigned(dst->dtype)) {
+    const char* twoTo63 = "0x43E0000000000000";
+    IrVreg* big = newReg(DT_INTEGER, nullptr);
+    IrVreg* less = newReg(src->dtype, src->subtype);
+    IrVreg* low = newReg(DT_LONGINT, nullptr);
+    IrVreg* part = newReg(DT_LONGINT, nullptr);
+    IrVreg* high = newReg(DT_LONGINT, nullptr);
+    IrVreg* whole = newReg(DT_ULONGINT, nullptr);
+    llvmEmitWriteLine(llvmEmitOperandText(big) + " = fcmp oge " + from + ", " + twoTo63);
+    llvmEmitWriteLine(llvmEmitOperandText(less) + " = fsub " + from + ", " + twoTo63);
+    llvmEmitWriteLine(llvmEmitOperandText(low) + " = fptosi " + from + " to i64");
+    llvmEmitWriteLine(llvmEmitOperandText(part) + " = fptosi " + typeOf(less) + " " + llvmEmitOperandText(less) +
+                      " to i64");
+    llvmEmitWriteLine(llvmEmitOperandText(high) + " = xor i64 " + llvmEmitOperandText(part) +
+                      ", -9223372036854775808");
+    llvmEmitWriteLine(llvmEmitOperandText(whole) + " = select i1 " + llvmEmitOperandText(big) + ", i64 " +
+                      llvmEmitOperandText(high) + ", i64 " + llvmEmitOperandText(low));
+    *src = *whole;
+    return;
+  }
+  IrVreg* whole = newReg(di.valueKind <= VK_S32 ? DT_LONG : DT_LONGINT, nullptr);
+  llvmEmitWriteLine(llvmEmitOperandText(whole) + " = fptosi " + from + " to " + typeOf(whole));
+  *src = *whole;
+}
+
 }  // namespace
 
 void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
@@ -246,6 +280,7 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
                       llvmEmitOperandText(src) + ")");
     llvmEmitUseIntrinsic(LLVM_INTR_NEARBYINT + (single ? 0 : 1));
     *src = *t;
+    toWholeNumber(dst, src);
   }
   if (src->kind == IR_VREGTYPE_IMM && dst->kind == IR_VREGTYPE_REG && !isFloat(src->dtype) &&
       !isFloat(dst->dtype) && !dtypeIsPtr(src->dtype)) {

@@ -792,8 +792,30 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
   } else if (isBool(src->dtype) && !isBool(dst->dtype) && !toFloat) {
     insn("neg rax");
   } else if (fromFloat && !toFloat) {
+    bool single = isSingle(src->dtype);
+    std::string cvt = std::string(single ? "cvtss2si" : "cvtsd2si") + " rax, xmm0";
     toXmm("xmm0", "rax", src->dtype);
-    insn(std::string(isSingle(src->dtype) ? "cvtss2si" : "cvtsd2si") + " rax, xmm0");
+    if (sizeOf(dst->dtype) == 8 && !isSignedType(dst->dtype) && !dtypeIsPtr(dst->dtype)) {
+      // Unsigned 64-bit: from 2^63 on, convert the value less 2^63 and set
+      // bit 63 again (2^63 and above are integral, so nothing rounds twice).
+      std::string big = ".Lzqf2u" + std::to_string(++x64State.localLabels);
+      std::string done = ".Lzqf2u" + std::to_string(++x64State.localLabels);
+      X64Reg t = scratchReg();
+      std::string tn = nameOf(t);
+      insn("mov " + tn + (single ? ", 0x5F000000" : ", 0x43E0000000000000"));
+      toXmm("xmm1", tn.c_str(), src->dtype);
+      insn(single ? "ucomiss xmm0, xmm1" : "ucomisd xmm0, xmm1");
+      insn("jae " + big);
+      insn(cvt);
+      insn("jmp " + done);
+      x64EmitLabelText(big);
+      insn(single ? "subss xmm0, xmm1" : "subsd xmm0, xmm1");
+      insn(cvt);
+      insn("btc rax, 63");
+      x64EmitLabelText(done);
+    } else {
+      insn(cvt);
+    }
   } else if (!fromFloat && toFloat) {
     if (isBool(src->dtype))
       insn("neg rax");
