@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -372,6 +374,57 @@ TEST_F(DriverPipeline, UnwritableOutputIsAnErrorAndRemoved) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_FALSE(fs::exists(dir / "x.c"));
+}
+
+// Ended by a signal while a tool runs, zqc stops the tool, leaves neither
+// its private directory nor the intermediates beside the source, and ends
+// by that signal. The user's x.asm sends the assembly to the private
+// directory.
+TEST_F(DriverPipeline, StopSignalEndsTheToolAndRemovesTheTemporaries) {
+  fs::path stub = root / "slow-gcc";
+  std::ofstream(stub) << "#!/bin/sh\necho $$ > \"$STUB_PID.part\" && mv \"$STUB_PID.part\" \"$STUB_PID\"\nexec sleep 60\n";
+  fs::permissions(stub, fs::perms::owner_all);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    fs::path dir = sources("stop" + std::to_string(sig), {{"x.bas", "print \"x\"\n"}, {"x.asm", "# mine\n"}});
+    fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::path pidFile = dir / "stub.pid";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(99);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      // As a shell starts it: the three signals neither blocked nor ignored.
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+      setenv("TMPDIR", tmp.c_str(), 1);
+      setenv("GCC", stub.c_str(), 1);
+      setenv("STUB_PID", pidFile.c_str(), 1);
+      execl(kZqc.c_str(), kZqc.c_str(), "x.bas", static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    for (int i = 0; i < 1000 && !fs::exists(pidFile); i++) usleep(10000);
+    pid_t tool = static_cast<pid_t>(std::atoi(readFile(pidFile).c_str()));
+    EXPECT_GT(tool, 0) << "the tool never started";
+    EXPECT_FALSE(fs::is_empty(tmp)) << "no private directory while the tool runs";
+    EXPECT_TRUE(fs::exists(dir / "x.c"));
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_TRUE(fs::is_empty(tmp));
+    EXPECT_FALSE(fs::exists(dir / "x.c"));
+    EXPECT_EQ(readFile(dir / "x.asm"), "# mine\n");
+    if (tool > 0 && kill(tool, 0) == 0) {
+      ADD_FAILURE() << "the tool still runs";
+      kill(tool, SIGKILL);
+    }
+  }
 }
 
 }  // namespace

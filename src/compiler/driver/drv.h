@@ -6,6 +6,8 @@
 // core reads goes into the option store (cfg.h).
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -291,6 +293,34 @@ std::string drvIntermediateName(const std::string& beside, bool kept, const std:
 void drvResetIntermediates();
 // Removes the private directory (after its files were deleted).
 void drvRemoveTempDir();
+
+// ---- drv_stop.cpp: ending on SIGINT, SIGTERM and SIGHUP --------------------
+
+// Makes those signals stop the running tool, delete the temporary files and
+// the private directory, and end the process by the same signal. A signal
+// the process was started ignoring stays ignored.
+void drvStopInstall();
+// Blocks those signals in the calling thread, before it starts the driver's
+// thread and only waits for it: they then reach the thread that runs the
+// tools and changes the handler's state, and drvStopInstall there unblocks
+// them again.
+void drvStopHoldInCaller();
+// Holds those signals back while the state their handler reads changes.
+struct DrvStopBlock {
+  DrvStopBlock();
+  ~DrvStopBlock();
+  DrvStopBlock(const DrvStopBlock&) = delete;
+  DrvStopBlock& operator=(const DrvStopBlock&) = delete;
+  sigset_t saved;  // the signal mask before
+};
+// The private directory the handler removes ("" for none).
+void drvStopTrackDir(const std::string& dir);
+// A temporary file the handler deletes, added or forgotten.
+void drvStopTrackFile(std::string_view name, bool add);
+// Starts path with argv (quiet: standard output to /dev/null) and waits for
+// it, a stop signal stopping it too; its exit code (128 + the signal when
+// one ended it), -1 when it cannot be started.
+int32_t drvStopSpawnWait(const char* path, char* const* argv, bool quiet);
 
 // ---- drv_modules.cpp: the module compile loop ----------------------------
 

@@ -90,7 +90,11 @@ const std::string& drvTempDir() {
   if (!tempDir.empty()) return tempDir;
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/zqc-XXXXXX";
-  if (mkdtemp(pattern.data())) tempDir = pattern;
+  DrvStopBlock block;
+  if (mkdtemp(pattern.data())) {
+    tempDir = pattern;
+    drvStopTrackDir(tempDir);
+  }
   return tempDir;
 }
 
@@ -129,4 +133,5 @@ void drvRemoveTempDir() {
   tempSubdirs.clear();
   rmdir(tempDir.c_str());
   tempDir.clear();
+  drvStopTrackDir(tempDir);
 }

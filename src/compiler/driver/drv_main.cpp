@@ -125,9 +125,15 @@ void drvExit(int32_t code) {
   zq_End(code);
 }
 
-void drvAddTempFile(std::string_view name) { nameSetAdd(&drvCtx.tempFiles, name, 0); }
+void drvAddTempFile(std::string_view name) {
+  nameSetAdd(&drvCtx.tempFiles, name, 0);
+  drvStopTrackFile(name, true);
+}
 
-void drvRemoveTempFile(std::string_view name) { nameSetRemove(&drvCtx.tempFiles, name); }
+void drvRemoveTempFile(std::string_view name) {
+  nameSetRemove(&drvCtx.tempFiles, name);
+  drvStopTrackFile(name, false);
+}
 
 std::string* drvAddObjectFile(std::string_view name) {
   return &drvCtx.objectFiles.emplace_back(name);
@@ -148,6 +154,7 @@ std::string drvPadToZone(std::string_view text) {
 int drvMain(int argc, char** argv) {
   DriverContext& d = drvCtx;
   zq_Init(argc, argv, 0);
+  drvStopInstall();
   drvCtxInit();
   drvInit();
 

@@ -2,14 +2,10 @@
 // worked out once (environment override, the installation's bin dir, then
 // PATH) and kept. Tools run from argument vectors, never through a shell, so
 // no file name or library name can turn into options or commands.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,8 +14,6 @@
 #include "drv.h"
 #include "util.h"
 #include "zq.h"
-
-extern char** environ;
 
 namespace {
 
@@ -124,23 +118,9 @@ void drvAppendOptionWords(DrvArgs& args, std::string_view text) {
 int32_t drvSpawnWait(const std::string& path, const DrvArgs& args, bool quiet) {
   DrvArgs copies = args;
   std::vector<char*> argv = makeArgv(path, copies);
-  if (!quiet) return static_cast<int32_t>(zq_hExecArgv(path.c_str(), argv.data()));
-
   fflush(stdout);
   fflush(stderr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  return drvStopSpawnWait(path.c_str(), argv.data(), quiet);
 }
 
 bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args) {

@@ -24,6 +24,7 @@ void runDriver(void* p) {
 int main(int argc, char** argv) {
   drvInstallSubsystems();
   MainCall call{argc, argv, 1};
+  drvStopHoldInCaller();
   if (!utilRunOnLargeStack(runDriver, &call, UTIL_LARGE_STACK)) return drvMain(argc, argv);
   return call.code;
 }
