@@ -357,7 +357,7 @@ class Gen:
         if a.hi > thi and t not in NARROW:
             a = self.shrink(a)
         if a.lo >= tlo and a.hi <= thi:
-            rlo, rhi = (a.lo - 1, a.hi + 1) if a.kind == "f" else (a.lo, a.hi)
+            rlo, rhi = (math.floor(a.lo) - 1, math.ceil(a.hi) + 1) if a.kind == "f" else (a.lo, a.hi)
             rlo, rhi = max(rlo, tlo), min(rhi, thi)
         else:
             rlo, rhi = lo, hi
