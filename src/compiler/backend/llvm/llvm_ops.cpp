@@ -217,6 +217,17 @@ void convertToBoolean(IrVreg* dst, IrVreg* src) {
     llvmEmitStoreInstr(dst, target);
 }
 
+// An integer value as a type of its size holds it: cut to the width and
+// extended by the type's signedness.
+int64_t constantAs(int64_t value, Dtype type) {
+  int64_t size = dtypeIsPtr(type) ? 8 : info(type).size;
+  if (size <= 0 || size >= 8 || dtypeBasePtr(type) == DT_BOOLEAN)
+    return value;
+  int shift = static_cast<int>(64 - 8 * size);
+  uint64_t bits = static_cast<uint64_t>(value) << shift;
+  return isSigned(type) ? static_cast<int64_t>(bits) >> shift : static_cast<int64_t>(bits >> shift);
+}
+
 // fptoui of a negative value, and fptosi of one the target type cannot
 // hold, are poison. The rounded value src is converted to a signed integer
 // as wide as the C back end's routine for dst (32 bits for the types up to
@@ -284,8 +295,10 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
   }
   if (src->kind == IR_VREGTYPE_IMM && dst->kind == IR_VREGTYPE_REG && !isFloat(src->dtype) &&
       !isFloat(dst->dtype) && !dtypeIsPtr(src->dtype)) {
-    // An integer constant is retyped, not converted by an instruction.
+    // An integer constant is retyped, not converted by an instruction; its
+    // value is read as the source type and then cut to the destination's.
     IrVreg imm = *src;
+    imm.value = constantAs(constantAs(imm.value, src->dtype), dst->dtype);
     imm.dtype = dst->dtype;
     imm.subtype = dst->subtype;
     *dst = imm;
