@@ -249,6 +249,9 @@ void x64StoreReg(IrVreg* vreg, const char* reg);
 
 void x64EmitBop(int32_t op, IrVreg* left, IrVreg* right, IrVreg* result, Symbol* label);
 void x64EmitUop(int32_t op, IrVreg* operand, IrVreg* result);
+// A value re-typed without a conversion to an integer type of its size but
+// the other signedness: its register is extended again by the new type.
+void x64RetypeReg(IrVreg* v, Dtype dtype);
 void x64EmitConvert(IrVreg* dst, IrVreg* src);
 void x64EmitStore(IrVreg* dst, IrVreg* src);
 void x64EmitSpillRegs();

@@ -284,6 +284,7 @@ void x64EmitScope(Symbol*) {}
 void x64SetVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
   if (vreg == nullptr)
     return;
+  x64RetypeReg(vreg, dtype);
   vreg->dtype = dtype;
   vreg->subtype = subtype;
 }

@@ -759,6 +759,17 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
   x64StoreReg(dst, "rax");
 }
 
+void x64RetypeReg(IrVreg* v, Dtype dtype) {
+  if (!inRegister(v) || isFloat(v->dtype) || isFloat(dtype) || isBool(v->dtype) || isBool(dtype) ||
+      dtypeIsPtr(v->dtype) || dtypeIsPtr(dtype) || sizeOf(dtype) >= 8 || sizeOf(dtype) != sizeOf(v->dtype) ||
+      isSignedType(dtype) == isSignedType(v->dtype))
+    return;
+  if (x64FindReg(idOf(v)) == X64_KREG_XXX && x64SlotOf(idOf(v)) == nullptr)
+    return;
+  PinScope pins;
+  normalise(nameOf(regOf(v)), dtype);
+}
+
 void x64EmitConvert(IrVreg* dst, IrVreg* src) {
   PinScope pins;
   bool fromFloat = isFloat(src->dtype);
