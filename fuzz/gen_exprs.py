@@ -77,12 +77,21 @@ def fits(e, kind):
     return e.mag() <= LIMIT[kind]
 
 
+def k_kind(k):
+    return "i"
+
+
 def join_kind(a, b):
     if "f" in (a.kind, b.kind):
         return "f"
     if "l" in (a.kind, b.kind):
         return "l"
     return "i"
+
+
+def writes_globals(scope):
+    """Functions only write their locals: their scope holds no shared names."""
+    return any(n.startswith(("g", "r")) for n, _ in scope)
 
 
 class Gen:
@@ -94,6 +103,8 @@ class Gen:
         self.funcs = []      # (name, [(mode, type)], return type)
         self.subs = []
         self.loopvars = 0
+        self.strs = []       # string variables
+        self.arrays = []     # (name, element type, length: a power of two)
 
     # ---- output
     def emit(self, s):
@@ -163,7 +174,95 @@ class Gen:
             return self.conv(scope, depth)
         if c < 0.98 and self.funcs:
             return self.call(scope, depth)
+        c = r.random()
+        if c < 0.3:
+            return self.wrapping(scope, depth)
+        if c < 0.55 and self.strs:
+            return self.str_number(scope, depth)
+        if c < 0.75 and self.arrays:
+            return self.array_read(scope, depth)
         return self.chain(scope, depth)
+
+    # ---- wrapping unsigned arithmetic, strings, arrays
+    def wrapping(self, scope, depth):
+        """Unsigned arithmetic that wraps (64-bit, and 32-bit where ULONG is
+        not widened), brought back into range by MOD."""
+        r = self.r
+        a, b, c = (self.nonneg(self.small(self.expr(scope, depth - 1), 1 << 20)) for _ in range(3))
+        k = r.choice([7, 1000, 65536, 1 << 31])
+        if r.random() < 0.6:
+            big = r.choice(["6364136223846793005ULL", "1442695040888963407ULL", "18446744073709551557ULL",
+                            "9223372036854775808ULL", "4294967296ULL"])
+            op = r.choice(["*", "-", "+"])
+            t = f"(((CULNGINT({a.text}) {op} {big}) - CULNGINT({b.text}) * CULNGINT({c.text})) MOD {k})"
+            return E(t, 0, k - 1, "l", True)
+        t = f"(((CULNG({a.text}) * CULNG({b.text})) * 2047 - CULNG({c.text})) MOD {k})"
+        return E(t, 0, k - 1, "l", True)
+
+    def str_expr(self, scope, depth):
+        """A string expression and the most characters it can hold."""
+        r = self.r
+        c = r.random()
+        if depth <= 0 or c < 0.2:
+            n = r.randint(0, 6)
+            return '"' + "".join(r.choice("abcAB z09") for _ in range(n)) + '"', n
+        if c < 0.4:
+            return r.choice(self.strs), 40
+        if c < 0.5:
+            e = self.small(self.expr(scope, depth - 1), 100000)
+            if e.kind == "f":
+                e = self.convert(e, "LONG")
+            return f"STR({e.text})", 12
+        if c < 0.62:
+            a, la = self.str_expr(scope, depth - 1)
+            b, lb = self.str_expr(scope, depth - 1)
+            if la + lb > 40:
+                return f"LEFT({a} + {b}, 40)", 40
+            return f"({a} + {b})", la + lb
+        a, la = self.str_expr(scope, depth - 1)
+        n = self.nonneg(self.small(self.expr(scope, depth - 2), 10))
+        if n.kind == "f":
+            n = self.convert(n, "LONG")
+        fn = r.choice(["LEFT", "RIGHT", "MID", "UCASE", "LCASE", "CHR", "STRING", "TRIM", "LTRIM"])
+        if fn in ("LEFT", "RIGHT"):
+            return f"{fn}({a}, {n.text})", la
+        if fn == "MID":
+            return f"MID({a}, {n.text} + 1, {r.randint(0, 5)})", la
+        if fn in ("UCASE", "LCASE", "TRIM", "LTRIM"):
+            return f"{fn}({a})", la
+        if fn == "CHR":
+            return f"CHR(65 + (({n.text}) AND 15))", 1
+        return f'STRING({n.text}, "{r.choice("xy-")}")', 10
+
+    def str_number(self, scope, depth):
+        r = self.r
+        a, la = self.str_expr(scope, depth - 1)
+        c = r.random()
+        if c < 0.35:
+            return E(f"LEN({a})", 0, la, "i")
+        if c < 0.55:
+            b, _ = self.str_expr(scope, depth - 2)
+            return E(f"INSTR({a}, {b})", 0, max(la, 1), "i")
+        if c < 0.7:
+            return E(f"ASC({a})", 0, 255, "i")
+        if c < 0.85:
+            b, _ = self.str_expr(scope, depth - 2)
+            return E(f"({a} {r.choice(['=', '<>', '<', '>='])} {b})", -1, 0, "i")
+        e = self.small(self.expr(scope, depth - 1), 100000)
+        if e.kind == "f":
+            e = self.convert(e, "LONG")
+        return E(f"VAL(STR({e.text}))", e.lo, e.hi, "f")
+
+    def index(self, scope, depth, n):
+        i = self.expr(scope, depth - 1)
+        if i.kind == "f":
+            i = self.convert(self.small(i, 1000), "LONG")
+        return f"(({i.text}) AND {n - 1})"
+
+    def array_read(self, scope, depth):
+        name, t, n = self.r.choice(self.arrays)
+        k, uns, lo, hi, _ = TYPES[t]
+        return E(f"{name}({self.index(scope, depth, n)})", lo, hi, k, uns, VAR_FB if k == "f" else 0)
 
     def arith(self, scope, depth, a=None):
         r = self.r
@@ -294,6 +393,12 @@ class Gen:
             a = E(a.text, a.lo, a.hi, a.kind, True, a.fb)
         if r.random() < 0.5:
             return E(f"({a.text} SHR {cnt})", min(a.lo, 0), max(a.hi, 0), kind, a.uns)
+        # a left shift by up to mask places must stay inside the type
+        mask = min(mask, LIMIT[kind].bit_length() - 4)
+        mask = (1 << mask.bit_length()) - 1 if mask & (mask + 1) else mask
+        while mask > LIMIT[kind].bit_length() - 4:
+            mask >>= 1
+        cnt = f"(({b.text}) AND {mask})"
         a = self.small(a, 1 << max(1, LIMIT[kind].bit_length() - 2 - mask))
         lo = a.lo << mask if a.lo < 0 else 0
         hi = a.hi << mask if a.hi > 0 else 0
@@ -350,6 +455,10 @@ class Gen:
             tlo, thi = lo, hi
         elif uns:
             tlo = 0
+        if uns and a.kind == "f" and a.mag() <= L32 and self.r.random() < 0.4:
+            # a negative value wraps like the signed conversion
+            k = self.r.choice([7, 1000, 65536])
+            return E(f"({fn}({a.text}) MOD {k})", 0, k - 1, k_kind(k), True)
         if a.kind == "f" and (a.lo < tlo or a.hi > thi):
             a = self.shrink(a, 100 if t not in ("BYTE", "UBYTE") else 7)
         if a.lo < tlo and t not in NARROW:
@@ -493,6 +602,12 @@ class Gen:
                 self.loop(scope, depth, nest)
             elif c < 0.92 and self.subs:
                 self.call_sub(scope, depth)
+            elif c < 0.95 and self.strs and writes_globals(scope):
+                a, _ = self.str_expr(scope, 3)
+                self.emit(f"{r.choice(self.strs)} = {a}" if r.random() < 0.6 else f"PRINT {a}")
+            elif c < 0.97 and self.arrays and writes_globals(scope):
+                name, t, n = r.choice(self.arrays)
+                self.emit(f"{name}({self.index(scope, depth - 2, n)}) = {self.fit(self.expr(scope, depth), t).text}")
             else:
                 self.print_stmt(scope, depth)
 
@@ -543,13 +658,13 @@ class Gen:
         else:
             n = r.randint(1, 5)
             self.emit(f"{v} = 0")
-            self.emit(f"DO WHILE {v} < {n}" if r.random() < 0.5 else "DO")
-            top = self.lines[-1].strip() != "DO"
+            form = r.choice(["DO WHILE", "DO", "WHILE"])
+            self.emit(f"DO WHILE {v} < {n}" if form == "DO WHILE" else f"WHILE {v} < {n}" if form == "WHILE" else "DO")
             self.ind += 1
             self.block(inner, r.randint(1, 3), depth, nest - 1)
             self.emit(f"{v} += 1")
             self.ind -= 1
-            self.emit("LOOP" if top else f"LOOP UNTIL {v} >= {n}")
+            self.emit("LOOP" if form == "DO WHILE" else "WEND" if form == "WHILE" else f"LOOP UNTIL {v} >= {n}")
 
     def call_sub(self, scope, depth):
         name, params = self.r.choice(self.subs)
@@ -583,6 +698,34 @@ class Gen:
             out.append((name, t))
         return out
 
+    def records(self):
+        """A TYPE or two with a shared variable each: its fields join the scope."""
+        out = []
+        for i in range(self.r.randint(0, 2)):
+            fields = [self.r.choice(NUMERIC) for _ in range(self.r.randint(1, 4))]
+            self.emit(f"TYPE T{i}")
+            for j, t in enumerate(fields):
+                self.emit(f"  f{j} AS {t}")
+            self.emit("END TYPE")
+            self.emit(f"DIM SHARED r{i} AS T{i}")
+            out += [(f"r{i}.f{j}", t) for j, t in enumerate(fields)]
+        return out
+
+    def arrays_and_strings(self):
+        r = self.r
+        for i in range(r.randint(0, 2)):
+            t = r.choice(NUMERIC)
+            n = r.choice([4, 8])
+            k, uns, lo, hi, _ = TYPES[t]
+            vals = [str(r.randint(-40, 40) / 4) if k == "f" else str(r.randint(max(lo, -300), min(hi, 300)))
+                    for _ in range(n)]
+            self.emit(f"DIM SHARED g_a{i}(0 TO {n - 1}) AS {t} = {{{', '.join(vals)}}}")
+            self.arrays.append((f"g_a{i}", t, n))
+        for i in range(r.randint(0, 2)):
+            self.emit(f"DIM SHARED g_s{i} AS STRING")
+            self.emit(f'g_s{i} = "{"".join(r.choice("abc XY1") for _ in range(r.randint(0, 8)))}"')
+            self.strs.append(f"g_s{i}")
+
     def params(self, n):
         ps = []
         for i in range(n):
@@ -593,6 +736,8 @@ class Gen:
         r = self.r
         self.emit("' generated by fuzz/gen_exprs.py")
         globs = self.newvars(r.randint(6, 12), True)
+        globs += self.records()
+        self.arrays_and_strings()
         for i in range(r.randint(1, 4)):
             ps = self.params(r.randint(1, 4))
             rt = r.choice(NUMERIC)
@@ -628,6 +773,10 @@ class Gen:
         scope = globs + self.newvars(r.randint(2, 6), False)
         self.block(scope, r.randint(10, 25), 6, 2)
         self.emit("PRINT " + "; ".join(n for n, _ in scope))
+        for name, _, n in self.arrays:
+            self.emit("PRINT " + "; ".join(f"{name}({i})" for i in range(n)))
+        for name in self.strs:
+            self.emit(f'PRINT "[" + {name} + "]"')
         return "\n".join(self.lines) + "\n"
 
 
