@@ -92,6 +92,9 @@ const SameOutputCase sameOutputCases[] = {
      "FUNCTION Mk(BYVAL x AS LONG) AS ID\n  DIM t AS ID\n  t.a = x: t.d = x / 8\n  RETURN t\nEND FUNCTION\n"
      "DIM p AS II, q AS ID, r AS Big\np.a = 1: p.b = 2: q.a = 3: q.d = 0.5: r.v(0) = 7: r.v(4) = 9\n"
      "PRINT Sum3(p, q, r); p.a; r.v(0); Mk(3).a; Mk(3).d\n"},
+    {"FIX and FRAC of a negative zero are the runtime's",
+     "DIM g AS DOUBLE = -1.25\nDIM z AS DOUBLE = g * 0\nDIM s AS SINGLE = g * 0\n"
+     "PRINT FIX(z); FRAC(z); FIX(s); FRAC(s); FRAC(g); FIX(g); FRAC(CSNG(g)); FIX(CSNG(g))\n"},
     {"recursion keeps each frame's values",
      "FUNCTION Ack(BYVAL m AS INTEGER, BYVAL n AS INTEGER) AS INTEGER\n"
      "  IF m = 0 THEN RETURN n + 1\n  IF n = 0 THEN RETURN Ack(m - 1, 1)\n"

@@ -684,19 +684,17 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
       case AST_OP_LOG: fn = "log"; break;
       case AST_OP_EXP: fn = "exp"; break;
       case AST_OP_FLOOR: fn = "floor"; break;
-      case AST_OP_FIX: fn = "trunc"; break;
-      case AST_OP_FRAC:
-        // x - trunc(x); the value waits on the stack across the call.
-        insn("push rax");
-        insn("push rax");
+      // The runtime's routines, as the other back ends: FIX of -0.0 is +0.0
+      // there, and FRAC of it -0.0.
+      case AST_OP_FIX:
+      case AST_OP_FRAC: {
+        const char* routine = op == AST_OP_FIX ? (single ? "zq_FIXSingle" : "zq_FIXDouble")
+                                               : (single ? "zq_FRACf" : "zq_FRACd");
         toXmm("xmm0", "rax", a->dtype);
-        x64EmitHelperCall(single ? "truncf" : "trunc", nullptr, X64_RAX);
-        insn("pop rax");
-        insn("add rsp, 8");
-        toXmm("xmm1", "rax", a->dtype);
-        insn(single ? "subss xmm1, xmm0" : "subsd xmm1, xmm0");
-        fromXmm("rax", "xmm1", a->dtype);
+        x64EmitHelperCall(routine, nullptr, X64_RAX);
+        fromXmm("rax", "xmm0", a->dtype);
         break;
+      }
       case AST_OP_RSQRT:
       case AST_OP_RCP:
         toXmm("xmm1", "rax", a->dtype);
