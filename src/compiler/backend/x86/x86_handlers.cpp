@@ -121,7 +121,7 @@ void homeLoad32(const std::string& reg, const IqOperand* v);
 // index or pointer is loaded into addrReg.
 std::string homeText(const IqOperand* v, const std::string& addrReg, int64_t extra = 0) {
   switch (v->kind) {
-    case IR_VREGTYPE_REG: return "[ebp" + x86TempSlot(v->slot - extra) + "]";
+    case IR_VREGTYPE_REG: return "[ebp" + x86TempSlot(iqHomeSlot(v) - extra) + "]";
     case IR_VREGTYPE_VAR:
       if (v->sym == nullptr)
         return "[" + std::to_string(v->ofs + extra) + "]";
@@ -751,6 +751,29 @@ consteval X86OpTable makeTable() {
   t[X86_OP_DBG_LINEEND].debug = lineEnd;
   t[X86_OP_DBG_SCOPEINI].debug = scopeBegin;
   t[X86_OP_DBG_SCOPEEND].debug = scopeEnd;
+  // The memory forms.
+  for (int64_t op = X86_OP_ADD_INT32; op <= X86_OP_POW; op++)
+    t[static_cast<size_t>(op)].form = x86FormBop;
+  for (X86Op op : {X86_OP_DIV_INT64, X86_OP_MOD_FLOAT, X86_OP_MOD_INT64})
+    t[op].form = nullptr;
+  for (int64_t op = X86_OP_GT_INT32; op <= X86_OP_LE_INT64; op++)
+    t[static_cast<size_t>(op)].form = x86FormBop;
+  for (int64_t op = X86_OP_NEG_INT32; op <= X86_OP_FLOOR; op++)
+    t[static_cast<size_t>(op)].form = x86FormUop;
+  for (X86Op op : {X86_OP_HADD, X86_OP_SWZREP, X86_OP_RSQRT, X86_OP_RCP})
+    t[op].form = nullptr;
+  for (int64_t op = X86_OP_MOV_INT32; op <= X86_OP_MOV_INT64; op++)
+    t[static_cast<size_t>(op)].form = x86FormUop;
+  for (int64_t op = X86_OP_STORE_INT32_FROM_INT32; op <= X86_OP_STORE_BOOL_FROM_BOOL; op++)
+    t[static_cast<size_t>(op)].form = x86FormMove;
+  t[X86_OP_LOAD_FLOAT_FROM_FLOAT].form = x86FormLoad;
+  t[X86_OP_LOAD_INT64_FROM_INT64].form = x86FormLoad;
+  for (int64_t op = X86_OP_POP_INT32; op <= X86_OP_POP_INT64; op++)
+    t[static_cast<size_t>(op)].form = x86FormPopStore;
+  t[X86_OP_ADDROF].form = x86FormAddrStore;
+  t[X86_OP_PUSH_FLOAT].form = x86FormPushFloat;
+  t[X86_OP_CALL].form = x86FormCallResult;
+  t[X86_OP_BRANCH].form = x86FormTest;
   return t;
 }
 
