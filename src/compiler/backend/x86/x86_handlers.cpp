@@ -616,6 +616,15 @@ void compareInt64(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* 
 
 // ---- stack, control flow, literals ----------------------------------------------------
 
+// The x87 compare of the register stack: st(0) against the right operand
+// (a stack register or memory), popping as many values as the node's a6
+// says; only the flags are set, for the branch or truth node that follows.
+void compareFloat(IqOperand*, Symbol*, IqOperand*, IqOperand* right) {
+  static constexpr int32_t kOps[] = {AST_OP_GT, AST_OP_LT, AST_OP_EQ, AST_OP_NE, AST_OP_GE, AST_OP_LE};
+  const IqNode* node = iqContext.current;
+  x86X87CompareFlags(kOps[(node->op - X86_OP_GT_INT32) / 3], floatText(right), node->a6);
+}
+
 void pushInt(IqOperand* v, int64_t) { insn("push " + x86OperandText(v)); }
 void popInt(IqOperand* v, int64_t) { insn("pop " + x86OperandText(v)); }
 
@@ -724,6 +733,9 @@ consteval X86OpTable makeTable() {
   for (X86Op op : {X86_OP_GT_INT64, X86_OP_LT_INT64, X86_OP_EQ_INT64, X86_OP_NE_INT64, X86_OP_GE_INT64,
                    X86_OP_LE_INT64})
     t[op].compare = compareInt64;
+  for (X86Op op : {X86_OP_GT_FLOAT, X86_OP_LT_FLOAT, X86_OP_EQ_FLOAT, X86_OP_NE_FLOAT, X86_OP_GE_FLOAT,
+                   X86_OP_LE_FLOAT})
+    t[op].compare = compareFloat;
   t[X86_OP_NEG_INT32].unary = negInt;
   t[X86_OP_NEG_FLOAT].unary = negFloat;
   t[X86_OP_NOT_INT32].unary = notInt;

@@ -822,33 +822,48 @@ void copyBlockLong(int64_t bytes) {
 // mask or through sahf. Unordered operands make greater, equal and
 // greater-or-equal true from the 686 on, and less, equal and
 // less-or-equal true below it.
-std::string x86X87CompareFlags(int32_t op, const std::string& other, int64_t pops) {
-  struct Form {
-    int32_t op;
-    const char* fast;
-    const char* slow;
-    const char* mask;
-  };
-  static const Form forms[] = {
+namespace {
+
+struct CompareForm {
+  int32_t op;
+  const char* fast;
+  const char* slow;
+  const char* mask;
+};
+
+const CompareForm& compareForm(int32_t op) {
+  static const CompareForm forms[] = {
       {AST_OP_GT, "b", "z", "0b01000001"}, {AST_OP_LT, "a", "nz", "0b00000001"},
       {AST_OP_EQ, "z", "nz", "0b01000000"}, {AST_OP_NE, "nz", "z", "0b01000000"},
       {AST_OP_GE, "be", "ae", ""},          {AST_OP_LE, "ae", "nz", "0b01000001"},
   };
-  const Form* form = &forms[0];
-  for (const Form& f : forms)
+  const CompareForm* form = &forms[0];
+  for (const CompareForm& f : forms)
     if (f.op == op)
       form = &f;
+  return *form;
+}
+
+}  // namespace
+
+std::string x86X87CompareCond(int32_t op) {
+  const CompareForm& form = compareForm(op);
+  return cpuLevel() >= 3 ? form.fast : form.slow;
+}
+
+std::string x86X87CompareFlags(int32_t op, const std::string& other, int64_t pops) {
+  const CompareForm& form = compareForm(op);
   if (cpuLevel() >= 3) {
     insn(std::string(pops > 0 ? "fcomip st, " : "fcomi st, ") + other);
-    return form->fast;
+    return form.fast;
   }
   if (pops >= 2)
     insn("fcompp");
   else
     insn(std::string(pops == 1 ? "fcomp " : "fcom ") + other);
   insn("fnstsw ax");
-  insn(*form->mask != 0 ? std::string("test ah, ") + form->mask : std::string("sahf"));
-  return form->slow;
+  insn(*form.mask != 0 ? std::string("test ah, ") + form.mask : std::string("sahf"));
+  return form.slow;
 }
 
 void x86ResetCallState() { regArgs.clear(); }

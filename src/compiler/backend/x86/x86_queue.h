@@ -84,7 +84,8 @@ enum IqNodeClass : int64_t {
   IQ_NODE_DELETED = 0,
   IQ_NODE_BINARY = 1,     // a1 destination, a2 source, a3 variant (below)
   IQ_NODE_UNARY = 2,      // a1 operand, a2 an SSE form's scratch register or none
-  IQ_NODE_COMPARE = 3,    // a1 result or none, a2 label or none, a3 left, a4 right, a5 last jump dropped
+  IQ_NODE_COMPARE = 3,    // a1 result or none, a2 label or none, a3 left, a4 right, a5 last jump dropped,
+                          // a6 the values an x87 compare pops
   IQ_NODE_STACK = 4,      // a1 operand or none, a2 word
   IQ_NODE_BRANCH = 5,     // a1 operand or none, a2 label or procedure, a3 word
   IQ_NODE_LITERAL = 6,    // op = inline flag (-1 inline assembly, 0 comment), a1 text
