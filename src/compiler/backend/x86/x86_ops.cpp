@@ -909,6 +909,18 @@ void x86Load32(const std::string& reg, IrVreg* v) { load32(reg, iqCloneMemoryFor
 
 void x86Store32(IrVreg* v, const std::string& reg) { store32(iqCloneMemoryForm(v), reg, "edx"); }
 
+void x86FormLoadFloat(const IqOperand* v) { loadFloat(v); }
+
+void x86FormStoreFloat(const IqOperand* dst) { storeFloat(dst); }
+
+void x86FormLoadXmm(const char* xmm, const IqOperand* v, bool single) { loadXmm(xmm, v, single); }
+
+void x86FormStoreXmm0(const IqOperand* dst, bool single) { storeXmm0(dst, single); }
+
+void x86FormLoad32(const std::string& reg, const IqOperand* v) { load32(reg, v); }
+
+void x86FormStore32(const IqOperand* v, const std::string& reg) { store32(v, reg, "edx"); }
+
 // ---- the memory forms' handlers -----------------------------------------------------------
 
 namespace {
