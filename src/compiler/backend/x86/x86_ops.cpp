@@ -1,10 +1,13 @@
-// 32-bit back end operations. Each operation loads its operands from their
-// homes (memory, or a REG vreg's frame slot) into eax/edx (first operand)
-// and ecx/ebx (second), computes, and stores the result to its home;
-// floating point goes through the x87 stack, which is empty between
-// operations except for a function result on its way out. Address
-// registers of indexed and pointer operands are the scratch registers
-// that the value being moved does not occupy.
+// 32-bit back end operations: the memory forms. Each entry point queues a
+// form node with copies of its operands; the node's handler, run when the
+// queue is flushed (and once when queued, to take the labels, temporaries
+// and constants it needs), loads the operands from their homes (memory, or
+// a REG vreg's frame slot) into eax/edx (first operand) and ecx/ebx
+// (second), computes, and stores the result to its home; floating point
+// goes through the x87 stack, which is empty between operations except for
+// a function result on its way out. Address registers of indexed and
+// pointer operands are the scratch registers that the value being moved
+// does not occupy.
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -817,13 +820,13 @@ void copyBlockLong(int64_t bytes) {
 
 }  // namespace
 
+namespace {
+
 // From the 686 on fcomi, whose flags see b against a (so the conditions
 // are mirrored); below it fcom and the status word, C0 and C3 tested by
 // mask or through sahf. Unordered operands make greater, equal and
 // greater-or-equal true from the 686 on, and less, equal and
 // less-or-equal true below it.
-namespace {
-
 struct CompareForm {
   int32_t op;
   const char* fast;
