@@ -217,6 +217,18 @@ void convertToBoolean(IrVreg* dst, IrVreg* src) {
     llvmEmitStoreInstr(dst, target);
 }
 
+// A record value on one side and a plain integer on the other: the register
+// form of a small record result (win32 returns one of up to 8 bytes in
+// edx:eax, typed as an integer of that size).
+bool recordInInteger(const IrVreg* dst, const IrVreg* src) {
+  auto record = [](const IrVreg* v) { return v->dtype == DT_STRUCT && v->subtype != nullptr; };
+  auto integer = [](const IrVreg* v) {
+    return !dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) != DT_STRUCT &&
+           (info(v->dtype).dclass == DATACLASS_INTEGER || info(v->dtype).dclass == DATACLASS_FLOAT);
+  };
+  return (record(dst) && integer(src)) || (integer(dst) && record(src));
+}
+
 }  // namespace
 
 void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
@@ -235,6 +247,20 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
       llvmEmitWriteLine(llvmEmitOperandText(t) + " = sub i8 0, " + llvmEmitOperandText(src));
       *src = *t;
     }
+  }
+  if (recordInInteger(dst, src)) {
+    // A small record result carried in an integer register and the record
+    // are the same bytes: no cast instruction converts them, memory does.
+    IrVreg* target = dst->kind == IR_VREGTYPE_REG ? dst : newReg(dst->dtype, dst->subtype);
+    llvmEmitLoadVreg(src);
+    const IrVreg* wider = symCalcLen(src->dtype, src->subtype) >= symCalcLen(dst->dtype, dst->subtype) ? src : dst;
+    IrVreg* fresh = newReg(target->dtype, target->subtype);
+    llvmEmitReinterpret(llvmEmitOperandText(fresh), typeOf(fresh), llvmEmitOperandText(src), typeOf(src),
+                        typeOf(wider));
+    *target = *fresh;
+    if (target != dst)
+      llvmEmitStoreInstr(dst, target);
+    return;
   }
   if (!isFloat(dst->dtype) && !dtypeIsPtr(dst->dtype) && isFloat(src->dtype) &&
       info(dst->dtype).dclass == DATACLASS_INTEGER) {
