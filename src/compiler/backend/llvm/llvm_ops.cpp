@@ -217,16 +217,19 @@ void convertToBoolean(IrVreg* dst, IrVreg* src) {
     llvmEmitStoreInstr(dst, target);
 }
 
-// A record value on one side and a plain integer on the other: the register
-// form of a small record result (win32 returns one of up to 8 bytes in
-// edx:eax, typed as an integer of that size).
+// A record value on one side and a scalar on the other: the register form
+// of a small record result (win32 returns one of up to 8 bytes in edx:eax,
+// typed as an integer or float of that size), or the first bytes of an
+// object read as its virtual-table pointer.
 bool recordInInteger(const IrVreg* dst, const IrVreg* src) {
   auto record = [](const IrVreg* v) { return v->dtype == DT_STRUCT && v->subtype != nullptr; };
-  auto integer = [](const IrVreg* v) {
-    return !dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) != DT_STRUCT &&
+  auto scalar = [](const IrVreg* v) {
+    if (dtypeIsPtr(v->dtype))
+      return true;
+    return dtypeBase(v->dtype) != DT_STRUCT &&
            (info(v->dtype).dclass == DATACLASS_INTEGER || info(v->dtype).dclass == DATACLASS_FLOAT);
   };
-  return (record(dst) && integer(src)) || (integer(dst) && record(src));
+  return (record(dst) && scalar(src)) || (scalar(dst) && record(src));
 }
 
 }  // namespace
@@ -252,6 +255,21 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
     // A small record result carried in an integer register and the record
     // are the same bytes: no cast instruction converts them, memory does.
     IrVreg* target = dst->kind == IR_VREGTYPE_REG ? dst : newReg(dst->dtype, dst->subtype);
+    if (src->kind != IR_VREGTYPE_REG && src->kind != IR_VREGTYPE_IMM && src->kind != IR_VREGTYPE_OFS &&
+        src->dtype == DT_STRUCT) {
+      // A record in memory is read in place, not copied whole first.
+      llvmEmitVregForAccess(src);
+      IrVreg* view = newReg(dtypeAddrOf(target->dtype), target->subtype);
+      llvmEmitWriteLine(llvmEmitOperandText(view) + " = bitcast " + typeOf(src) + " " + llvmEmitOperandText(src) +
+                        " to " + typeOf(view));
+      IrVreg* fresh = newReg(target->dtype, target->subtype);
+      llvmEmitWriteLine(llvmEmitOperandText(fresh) + " = load " + typeOf(fresh) + ", " + typeOf(view) + " " +
+                        llvmEmitOperandText(view));
+      *target = *fresh;
+      if (target != dst)
+        llvmEmitStoreInstr(dst, target);
+      return;
+    }
     llvmEmitLoadVreg(src);
     const IrVreg* wider = symCalcLen(src->dtype, src->subtype) >= symCalcLen(dst->dtype, dst->subtype) ? src : dst;
     IrVreg* fresh = newReg(target->dtype, target->subtype);
