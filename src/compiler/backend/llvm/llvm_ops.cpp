@@ -459,6 +459,18 @@ void binaryInstr(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Sym
     }
     return;
   }
+  if ((op == AST_OP_SHL || op == AST_OP_SHR) && !isFloat(T)) {
+    // The count is taken modulo the width, as the processor and the other
+    // back ends do; LLVM leaves a shift by the width or more undefined.
+    int64_t mask = symCalcLen(T, S) * 8 - 1;
+    if (rhs->kind == IR_VREGTYPE_IMM) {
+      b = std::to_string(rhs->value & mask);
+    } else {
+      IrVreg* m = newReg(T, S);
+      llvmEmitWriteLine(llvmEmitOperandText(m) + " = and " + type + " " + b + ", " + std::to_string(mask));
+      b = llvmEmitOperandText(m);
+    }
+  }
   llvmEmitWriteLine(r + " = " + llvmEmitBopOpcode(op, T) + " " + type + " " + a + ", " + b);
 }
 
