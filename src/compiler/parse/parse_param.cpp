@@ -159,7 +159,7 @@ AstNode* parseParamDefault(Symbol* proc, const char* name, Symbol* param) {
   astForgetBitfields(tree);
   // The compiler's own temporaries (a constructor's argument copies) are
   // made again at every call that takes the default.
-  if (astTreeHasLocalVar(tree, SYM_ATTRIB_TEMP | SYM_ATTRIB_DESCRIPTOR)) {
+  if (astTreeHasLocalVar(tree, SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED | SYM_ATTRIB_TEMP | SYM_ATTRIB_DESCRIPTOR)) {
     parseParamError(proc, name, 272, 0);
     astTypeIniDelete(tree);
     return nullptr;

@@ -249,7 +249,7 @@ void parseFieldSetInitializer(Symbol* field, AstNode* tree) {
   if (!tree) return;
   // The compiler's own temporaries (a constructor's argument copies) are
   // made again wherever the initialiser is used.
-  if (astTreeHasLocalVar(tree, SYM_ATTRIB_TEMP | SYM_ATTRIB_DESCRIPTOR)) {
+  if (astTreeHasLocalVar(tree, SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED | SYM_ATTRIB_TEMP | SYM_ATTRIB_DESCRIPTOR)) {
     diagError(272, true);
     astForgetBitfields(tree);
     // A type initialiser owns the symbols of its hidden scope (NEW's labels).
