@@ -214,7 +214,8 @@ TEST_P(CrossTarget, CallsACFunctionOfTheTargetCompiler) {
 }
 
 // Two modules share a variable (EXTERN in both, defined in one) and a
-// procedure; the program is built from both sources at once.
+// procedure; a third holds no statement at all. The program is built from
+// the three sources at once.
 TEST_P(CrossTarget, ModulesShareAVariable) {
   write("counter.bas",
         "extern hits as long\ndim hits as long\n"
@@ -222,11 +223,12 @@ TEST_P(CrossTarget, ModulesShareAVariable) {
   write("main.bas",
         "extern hits as long\ndeclare sub bump(byval n as long)\n"
         "bump 3\nbump 4\nhits *= 2\nprint hits\n");
+  write("notes.bas", "' nothing but a comment\n");
   std::vector<const char*> gens = {target->gen};
   if (std::strcmp(target->gen, "gcc") == 0) gens.push_back("llvm");
   for (const char* gen : gens) {
     SCOPED_TRACE(gen);
-    Outcome exe = zqc({"main.bas", "counter.bas"}, gen);
+    Outcome exe = zqc({"main.bas", "counter.bas", "notes.bas"}, gen);
     ASSERT_EQ(exe.code, 0) << exe.out;
     Outcome ran = program(windows() ? "main.exe" : "main");
     EXPECT_EQ(ran.code, 0);

@@ -193,6 +193,11 @@ void llvmEmitAddCtorDtor(Symbol* proc) {
   bool ctor = (proc->stats & SYM_STATS_MODCTOR) != 0;
   if (!ctor && !(proc->stats & SYM_STATS_MODDTOR))
     return;
+  // A module constructor with no body here (the empty module-level code of a
+  // generated module) has nothing to run, and the list may only name what
+  // the file defines.
+  if (!(proc->stats & SYM_STATS_EMITTED))
+    return;
   std::string& list = ctor ? llvmCtx.ctorText : llvmCtx.dtorText;
   (ctor ? llvmCtx.ctorCount : llvmCtx.dtorCount)++;
   int64_t priority = proc->proc.procExt != nullptr ? proc->proc.procExt->ctorPriority : 0;
