@@ -201,6 +201,9 @@ void sseRsqrt(const std::string& v);
 void sseRcp(const std::string& v);
 void sseSinCosApprox(const std::string& v, const std::string& a, const std::string& b, const std::string& x,
                      bool sine);
+// Makes the approximation's literals in the order it reads them first, so
+// that a handler writing it later finds them numbered as written now.
+void sseSinCosConstants();
 
 // The register forms of SSE mode, called by the flush: scalar float values
 // stay in xmm0-xmm6 (register class 1) within a block; xmm7 is every

@@ -189,6 +189,11 @@ std::string bitsConst(uint32_t bits) {
 
 }  // namespace
 
+void sseSinCosConstants() {
+  for (uint32_t bits : {0x3FC90FDBu, 0x3F22F983u, 0x3F800000u, 0xBB996966u, 0x3DA335E3u, 0xBF255DE7u})
+    (void)bitsConst(bits);
+}
+
 bool x86SseFastSinCos(int32_t op, const IrVreg* a) {
   return (op == AST_OP_SIN || op == AST_OP_COS) && cfgGetOption(CFG_OPT_FPU) == 1 &&
          cfgGetOption(CFG_OPT_FPMODE) == 1 && isSingle(a->dtype);
@@ -507,12 +512,6 @@ bool onX87(const IrVreg* v) { return inXmm(v) && v->sseForm == 0; }
 
 bool dies(IrVreg* v) { return tacGetDistance(v) == kDead; }
 
-std::string xmmName(int64_t r) { return "xmm" + std::to_string(r); }
-
-std::string name(const IrVreg* v) { return xmmName(v->regNum); }
-
-std::string moveFor(bool single) { return single ? "movss " : "movsd "; }
-
 IqOperand* xmmOperand(int64_t reg, bool single) { return sseXmmOperand(reg, single); }
 
 // The register of a value in x87 form: its value is on top of the x87 stack.
@@ -525,8 +524,6 @@ IqOperand* x87Operand(int64_t reg, bool single) {
 // A load node into register dst: a move, a conversion between the
 // precisions or from a signed 32-bit integer.
 void convert(int64_t dst, bool single, IqOperand* src) { iqLoad(xmmOperand(dst, single), src); }
-
-const char* espWord(bool single) { return single ? "dword ptr [esp]" : "qword ptr [esp]"; }
 
 void pinXmm(int64_t r) { xmmClass()->pinned |= uint64_t{1} << r; }
 
@@ -552,8 +549,6 @@ int64_t scratchReg() {
   scratches.push_back(v);
   return newXmm(v);
 }
-
-std::string scratchXmm() { return xmmName(scratchReg()); }
 
 void releaseScratches() {
   RegClass* c = xmmClass();
@@ -662,25 +657,6 @@ void toOwnPrecision(IrVreg* r, bool single) {
 
 bool floatResult(const IrVreg* r) { return isScalarFloat(r) && r->kind == IR_VREGTYPE_REG; }
 
-// A float operand onto the x87 stack, through [esp] (which the caller has
-// reserved) from a register.
-void toX87(IrVreg* v) {
-  bool single = isSingle(v->dtype);
-  if (inXmm(v)) {
-    insn(moveFor(single) + espWord(single) + ", " + name(v));
-    insn(std::string("fld ") + espWord(single));
-  } else {
-    insn("fld " + tacFloatMem(v));
-  }
-}
-
-// st(0) into r's register through [esp], popped.
-void x87ToResult(IrVreg* r) {
-  bool single = isSingle(r->dtype);
-  insn(std::string("fstp ") + espWord(single));
-  insn(moveFor(single) + name(r) + ", " + espWord(single));
-}
-
 // The operation of a function the x87 computes, else X86_OP_NOP.
 X86Op x87Function(int32_t op) {
   switch (op) {
@@ -736,7 +712,7 @@ void sseDropValue(IrVreg* v) {
   if (!inXmm(v))
     return;
   if (onX87(v))
-    insn("fstp st(0)");
+    iqDropFloatTop();
   RegClass* c = xmmClass();
   c->ops.free(c, v->regNum);
   v->regNum = -1;
@@ -801,19 +777,7 @@ bool flushCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
     iqBranch(x86CondIndex(cc), label);
     return true;
   }
-  std::string dword = tacRegName(d, false);
-  if (cfgGetOption(CFG_OPT_CPU) < 1) {
-    // The 386 form: no set-byte instruction.
-    std::string done = x86NewLabel();
-    insn("mov " + dword + ", -1");
-    insn(std::string("j") + cc + " " + done);
-    insn("xor " + dword + ", " + dword);
-    x86WriteLabel(done);
-  } else {
-    insn(std::string("set") + cc + " " + tacRegName(d, true));
-    insn("movzx " + dword + ", " + tacRegName(d, true));
-    insn("neg " + dword);
-  }
+  iqTruth(x86CondIndex(cc), iqRegOperand(d, r->dtype));
   x86SetLastResult(r);
   return true;
 }
@@ -821,40 +785,27 @@ bool flushCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
 // ATAN2 on the x87 through an 8-byte slot; POW by the C library's pow,
 // which gives the sign of a negative base to odd integral exponents, with
 // the arguments stored from their registers and the result arriving on the
-// x87 stack like any call's.
+// x87 stack like any call's. Both nodes carry the right operand as their
+// source; ATAN2 carries the left one in a4.
 bool flushPowAtan2(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r) {
   if (!floatResult(r) || !isScalarFloat(a) || !isScalarFloat(b) || !usable(a) || !usable(b))
     return false;
   fromX87(a);
   fromX87(b);
+  IqOperand* left = whereOperand(a);
+  IqOperand* right = whereOperand(b);
   if (op == AST_OP_ATAN2) {
-    insn("sub esp, 8");
-    toX87(a);
-    toX87(b);
-    insn("fpatan");
-    resultXmm(r, dies(a) ? a : b, false, false);
-    x87ToResult(r);
-    insn("add esp, 8");
+    IqOperand* dst = xmmOperand(resultXmm(r, dies(a) ? a : b, false, false), isSingle(r->dtype));
+    iqAtan2(dst, right)->a4 = reinterpret_cast<IqWord>(left);
     return true;
   }
-  insn("sub esp, 16");
-  const char* at[2] = {"qword ptr [esp]", "qword ptr [esp+8]"};
-  IrVreg* args[2] = {a, b};
-  for (int k = 0; k < 2; k++) {
-    IrVreg* v = args[k];
-    if (inXmm(v) && !isSingle(v->dtype)) {
-      insn(std::string("movsd ") + at[k] + ", " + name(v));
-      continue;
-    }
-    loadInto(7, v, false);
-    insn(std::string("movsd ") + at[k] + ", xmm7");
-  }
-  for (IrVreg* v : args)
+  iqPow(left, right);
+  for (IrVreg* v : {a, b})
     if (dies(v))
       sseDropValue(v);
   tacSaveForCall();
-  insn("call " + x86CName("pow"));
-  insn("add esp, 16");
+  // The call itself: a node without operands.
+  iqPow(nullptr, nullptr);
   sseCallResult(r);
   return true;
 }
@@ -908,10 +859,16 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
   bool single = isSingle(a->dtype);
   if (x86SseFastSinCos(op, a)) {
     fromX87(a);
-    std::string v = xmmName(resultXmm(r, a, true));
-    std::string ia = tacRegName(tacScratchReg(4), false);
-    std::string ib = tacRegName(tacScratchReg(4), false);
-    sseSinCosApprox(v, ia, ib, scratchXmm(), op == AST_OP_SIN);
+    IqOperand* v = xmmOperand(resultXmm(r, a, true), true);
+    IqOperand* ia = iqRegOperand(tacScratchReg(4), DT_INTEGER);
+    IqOperand* ib = iqRegOperand(tacScratchReg(4), DT_INTEGER);
+    // The fast form carries its scratch registers: xmm in a2, integer in
+    // a3 and a4.
+    sseSinCosConstants();
+    IqNode* n = iqUnary(op == AST_OP_SIN ? X86_OP_SIN : X86_OP_COS, v);
+    n->a2 = reinterpret_cast<IqWord>(xmmOperand(scratchReg(), true));
+    n->a3 = reinterpret_cast<IqWord>(ia);
+    n->a4 = reinterpret_cast<IqWord>(ib);
     releaseScratches();
     toOwnPrecision(r, true);
     return true;
@@ -1041,13 +998,9 @@ bool sseFlushLoadRes(IrVreg* v) {
     v->sseForm = 1;
     return true;
   }
+  // A load onto the x87 stack: a destination in x87 form, whose register
+  // number the handler does not read.
   bool single = isSingle(v->dtype);
-  if (inXmm(v)) {
-    insn(single ? "sub esp, 4" : "sub esp, 8");
-    toX87(v);
-    insn(single ? "add esp, 4" : "add esp, 8");
-    return true;
-  }
-  toX87(v);
+  iqLoad(x87Operand(inXmm(v) ? v->regNum : 0, single), whereOperand(v));
   return true;
 }

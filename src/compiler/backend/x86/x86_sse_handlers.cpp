@@ -48,9 +48,38 @@ void sseMovFloat(IqOperand* dst, IqOperand* src, int64_t) {
     insn("movaps " + xmm(dst->reg) + ", " + xmm(src->reg));
 }
 
+// A value onto the x87 stack, from memory or through [esp].
+void toX87(const IqOperand* v) {
+  if (!inReg(v)) {
+    insn("fld " + text(v));
+    return;
+  }
+  insn(moveFor(v) + espWord(v) + ", " + xmm(v->reg));
+  insn(std::string("fld ") + espWord(v));
+}
+
+// st(0) popped into the operand's register through [esp].
+void fromX87(const IqOperand* v) {
+  insn(std::string("fstp ") + espWord(v));
+  insn(moveFor(v) + xmm(v->reg) + ", " + espWord(v));
+}
+
 // A value in x87 form comes off the x87 stack through [esp]; a source of
-// the other precision is converted.
+// the other precision is converted. A destination in x87 form is the x87
+// stack top (a function's result on its way out): the value is pushed
+// there in its own precision.
 void sseLoadFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  if (inReg(dst) && dst->xmmForm == 0) {
+    if (!inReg(src)) {
+      toX87(src);
+      return;
+    }
+    const char* n = single(src) ? "4" : "8";
+    insn(std::string("sub esp, ") + n);
+    toX87(src);
+    insn(std::string("add esp, ") + n);
+    return;
+  }
   if (inReg(src) && src->xmmForm == 0) {
     const char* n = single(src) ? "4" : "8";
     insn(std::string("sub esp, ") + n);
@@ -104,6 +133,46 @@ template <char... stem>
 void arith(IqOperand* dst, IqOperand* src, int64_t) {
   static constexpr char name[] = {stem..., 0};
   insn(std::string(name) + "s" + sfx(dst) + " " + xmm(dst->reg) + ", " + text(src));
+}
+
+// ATAN2 on the x87: y (the left operand, a4 of the node) and x (the
+// source) through an 8-byte slot, the result into the destination.
+void sseAtan2(IqOperand* dst, IqOperand* src, int64_t) {
+  insn("sub esp, 8");
+  toX87(reinterpret_cast<const IqOperand*>(iqContext.current->a4));
+  toX87(src);
+  insn("fpatan");
+  fromX87(dst);
+  insn("add esp, 8");
+}
+
+// POW by the C library's pow: the node with the base and the exponent
+// stores them as doubles (the call's frame stays reserved while the live
+// values are saved), the node without operands makes the call.
+void ssePow(IqOperand* dst, IqOperand* src, int64_t) {
+  if (dst == nullptr) {
+    insn("call " + x86CName("pow"));
+    insn("add esp, 16");
+    return;
+  }
+  insn("sub esp, 16");
+  const char* at[2] = {"qword ptr [esp]", "qword ptr [esp+8]"};
+  IqOperand* args[2] = {dst, src};
+  for (int k = 0; k < 2; k++) {
+    IqOperand* v = args[k];
+    if (inReg(v) && !single(v)) {
+      insn(std::string("movsd ") + at[k] + ", " + xmm(v->reg));
+      continue;
+    }
+    IqOperand scratch7 = *v;
+    scratch7.kind = IR_VREGTYPE_REG;
+    scratch7.dtype = DT_DOUBLE;
+    scratch7.reg = 7;
+    scratch7.xmmForm = 1;
+    scratch7.vectorWidth = 0;
+    sseLoadFloatFromFloat(&scratch7, v, IQ_VARIANT_NONE);
+    insn(std::string("movsd ") + at[k] + ", xmm7");
+  }
 }
 
 // ---- compares: comiss/comisd only set the flags, for the branch or the
@@ -184,6 +253,18 @@ void sseX87Function(IqOperand* v) {
   insn("add esp, 8");
 }
 
+// Sine and cosine: the fast form of a single (a node carrying its integer
+// scratch registers in a3 and a4), else the x87 detour.
+void sseSinCos(IqOperand* v) {
+  const IqNode* n = iqContext.current;
+  if (n->a3 == 0) {
+    sseX87Function(v);
+    return;
+  }
+  sseSinCosApprox(xmm(v->reg), x86OperandText(reinterpret_cast<const IqOperand*>(n->a3)),
+                  x86OperandText(reinterpret_cast<const IqOperand*>(n->a4)), scratch(), n->op == X86_OP_SIN);
+}
+
 // ---- stack
 
 void ssePushFloat(IqOperand* v, int64_t) {
@@ -229,6 +310,10 @@ int64_t ssePatchOpTable(X86OpTable* table) {
   for (X86Op op : {X86_OP_SIN, X86_OP_ASIN, X86_OP_COS, X86_OP_ACOS, X86_OP_TAN, X86_OP_ATAN, X86_OP_LOG,
                    X86_OP_EXP})
     t[op].unary = sseX87Function;
+  t[X86_OP_SIN].unary = sseSinCos;
+  t[X86_OP_COS].unary = sseSinCos;
+  t[X86_OP_ATAN2].binary = sseAtan2;
+  t[X86_OP_POW].binary = ssePow;
   t[X86_OP_PUSH_FLOAT].stack = ssePushFloat;
   return -1;
 }
