@@ -3,6 +3,7 @@
 // register operand names an xmm register (xmm0-xmm6, xmm7 the scratch every
 // form may overwrite); its type gives the precision the instruction works
 // in, which the flush has already brought the operands to.
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -40,6 +41,147 @@ std::string text(const IqOperand* v) {
 std::string scratch() { return xmm(reinterpret_cast<const IqOperand*>(iqContext.current->a2)->reg); }
 
 X86BinaryHandler savedLoadFloatFromBool = nullptr;
+
+// ---- the memory forms of vectors: operands in their homes, through xmm0
+// and xmm1 (xmm7 the scratch); an index or pointer goes through ecx.
+
+bool singleType(Dtype d) { return !dtypeIsPtr(d) && dtypeBase(d) == DT_SINGLE; }
+
+bool floatType(Dtype d) { return !dtypeIsPtr(d) && symTypeInfo(d).dclass == DATACLASS_FLOAT; }
+
+bool memoryForm(int64_t variant) { return variant == IQ_VARIANT_MEMORY; }
+
+std::string home(const IqOperand* v, int64_t extra = 0) { return x86HomeText(v, "ecx", extra); }
+
+const char* packed(bool isSingle) { return isSingle ? "ps" : "pd"; }
+
+// A vector value into xmm, converted to the precision asked for. Memory is
+// read no further than the last lane.
+void loadVec(const std::string& x, const IqOperand* v, int64_t width, bool isSingle) {
+  bool own = singleType(v->dtype);
+  if (v->kind == IR_VREGTYPE_REG) {
+    insn("movups " + x + ", xmmword ptr " + home(v));
+  } else if (!own) {
+    insn("movupd " + x + ", xmmword ptr " + home(v));
+  } else if (width == 2) {
+    insn("movsd " + x + ", qword ptr " + home(v));
+  } else if (width == 3) {
+    insn("movsd " + x + ", qword ptr " + home(v));
+    insn("movss xmm7, dword ptr " + home(v, 8));
+    insn("movlhps " + x + ", xmm7");
+  } else {
+    insn("movups " + x + ", xmmword ptr " + home(v));
+  }
+  if (own && !isSingle)
+    insn("cvtps2pd " + x + ", " + x);
+  else if (!own && isSingle)
+    insn("cvtpd2ps " + x + ", " + x);
+}
+
+// xmm (in the precision given) into a vector destination; a frame slot
+// holds all 16 bytes, memory gets exactly its lanes.
+void storeVec(const IqOperand* dst, const std::string& x, int64_t width, bool isSingle) {
+  bool own = singleType(dst->dtype);
+  if (own && !isSingle)
+    insn("cvtpd2ps " + x + ", " + x);
+  else if (!own && isSingle)
+    insn("cvtps2pd " + x + ", " + x);
+  if (dst->kind == IR_VREGTYPE_REG) {
+    insn("movups xmmword ptr " + home(dst) + ", " + x);
+  } else if (!own) {
+    insn("movupd xmmword ptr " + home(dst) + ", " + x);
+  } else if (width == 2) {
+    insn("movlps qword ptr " + home(dst) + ", " + x);
+  } else if (width == 3) {
+    insn("movlps qword ptr " + home(dst) + ", " + x);
+    insn("movhlps xmm7, " + x);
+    insn("movss dword ptr " + home(dst, 8) + ", xmm7");
+  } else {
+    insn("movups xmmword ptr " + home(dst) + ", " + x);
+  }
+}
+
+// A float scalar from its home (a constant through the x87) into xmm, in
+// the precision asked for.
+void loadScalar(const std::string& x, const IqOperand* v, bool isSingle) {
+  if (v->kind == IR_VREGTYPE_IMM) {
+    insn(std::string("fld ") + (singleType(v->dtype) ? "dword ptr [" : "qword ptr [") +
+         x86FloatConstText(std::bit_cast<double>(v->value), v->dtype) + "]");
+    insn("sub esp, 8");
+    insn("fstp qword ptr [esp]");
+    insn(std::string(isSingle ? "cvtsd2ss " : "movsd ") + x + ", qword ptr [esp]");
+    insn("add esp, 8");
+    return;
+  }
+  std::string m = (single(v) ? "dword ptr " : "qword ptr ") + home(v);
+  if (singleType(v->dtype) == isSingle)
+    insn(std::string(isSingle ? "movss " : "movsd ") + x + ", " + m);
+  else
+    insn(std::string(isSingle ? "cvtsd2ss " : "cvtss2sd ") + x + ", " + m);
+}
+
+// xmm0 (in the precision given) into a float scalar's home.
+void storeScalar(const IqOperand* dst, bool isSingle) {
+  std::string m = (single(dst) ? "dword ptr " : "qword ptr ") + home(dst);
+  if (singleType(dst->dtype) != isSingle)
+    insn(isSingle ? "cvtss2sd xmm0, xmm0" : "cvtsd2ss xmm0, xmm0");
+  insn(std::string(singleType(dst->dtype) ? "movss " : "movsd ") + m + ", xmm0");
+}
+
+// The packed operation of a vector node: the left operand (a4) and the
+// source into xmm0 and xmm1, the result into the destination.
+void vectorBop(const char* stem, IqOperand* dst, IqOperand* src) {
+  const auto* left = reinterpret_cast<const IqOperand*>(iqContext.current->a4);
+  int64_t width = std::max(left->vectorWidth, src->vectorWidth);
+  bool isSingle = singleType(dst->dtype) || (!floatType(dst->dtype) && singleType(left->dtype));
+  loadVec("xmm0", left, width, isSingle);
+  loadVec("xmm1", src, width, isSingle);
+  insn(std::string(stem) + packed(isSingle) + " xmm0, xmm1");
+  storeVec(dst, "xmm0", width, isSingle);
+}
+
+void vectorMove(IqOperand* dst, IqOperand* src) {
+  int64_t width = std::max(dst->vectorWidth, src->vectorWidth);
+  bool isSingle = singleType(dst->dtype);
+  loadVec("xmm0", src, width, isSingle);
+  storeVec(dst, "xmm0", width, isSingle);
+}
+
+// Lane 0 of the scalar source into every lane of the destination (a2).
+void sseSwizzleRepeat(IqOperand* src) {
+  const auto* dst = reinterpret_cast<const IqOperand*>(iqContext.current->a2);
+  bool isSingle = singleType(dst->dtype);
+  loadScalar("xmm0", src, isSingle);
+  insn(isSingle ? "shufps xmm0, xmm0, 0" : "unpcklpd xmm0, xmm0");
+  storeVec(dst, "xmm0", src->vectorWidth, isSingle);
+}
+
+// The lanes of the source added from lane 0, the order the scalar sum adds
+// in, into the scalar destination (a2).
+void sseHorizontalAdd(IqOperand* src) {
+  int64_t width = src->vectorWidth;
+  bool isSingle = singleType(src->dtype);
+  loadVec("xmm0", src, width, isSingle);
+  if (isSingle) {
+    insn("movaps xmm1, xmm0");
+    insn("shufps xmm1, xmm1, 0x55");
+    insn("addss xmm0, xmm1");
+    if (width >= 3) {
+      insn("movaps xmm1, xmm0");
+      insn("movhlps xmm1, xmm1");
+      insn("addss xmm0, xmm1");
+    }
+    if (width >= 4) {
+      insn("movhlps xmm1, xmm0");
+      insn("shufps xmm1, xmm1, 0x55");
+      insn("addss xmm0, xmm1");
+    }
+  } else {
+    insn("movhlps xmm1, xmm0");
+    insn("addsd xmm0, xmm1");
+  }
+  storeScalar(reinterpret_cast<const IqOperand*>(iqContext.current->a2), isSingle);
+}
 
 // ---- loads, stores, moves
 
@@ -96,8 +238,10 @@ void sseLoadFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t) {
 }
 
 // A value in x87 form is stored by the popping x87 store.
-void sseStoreFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t) {
-  if (src->xmmForm == 0)
+void sseStoreFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (memoryForm(variant))
+    vectorMove(dst, src);
+  else if (src->xmmForm == 0)
     insn("fstp " + text(dst));
   else
     insn(moveFor(dst) + text(dst) + ", " + xmm(src->reg));
@@ -130,8 +274,12 @@ void sseLoadFloatFromBool(IqOperand* dst, IqOperand* src, int64_t variant) {
 // ---- arithmetic
 
 template <char... stem>
-void arith(IqOperand* dst, IqOperand* src, int64_t) {
+void arith(IqOperand* dst, IqOperand* src, int64_t variant) {
   static constexpr char name[] = {stem..., 0};
+  if (memoryForm(variant)) {
+    vectorBop(name, dst, src);
+    return;
+  }
   insn(std::string(name) + "s" + sfx(dst) + " " + xmm(dst->reg) + ", " + text(src));
 }
 
@@ -315,6 +463,8 @@ int64_t ssePatchOpTable(X86OpTable* table) {
   t[X86_OP_ATAN2].binary = sseAtan2;
   t[X86_OP_POW].binary = ssePow;
   t[X86_OP_PUSH_FLOAT].stack = ssePushFloat;
+  t[X86_OP_HADD].unary = sseHorizontalAdd;
+  t[X86_OP_SWZREP].unary = sseSwizzleRepeat;
   return -1;
 }
 
