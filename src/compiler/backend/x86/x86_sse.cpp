@@ -42,9 +42,36 @@ IqWord word(const IqOperand* v) { return reinterpret_cast<IqWord>(v); }
 // A float scalar the handlers read or write in its home; a constant's
 // literal is made now, in the order of the other lines.
 IqOperand* scalarHome(IrVreg* v) {
-  if (v->kind == IR_VREGTYPE_IMM)
+  if (v->kind == IR_VREGTYPE_IMM && isFloat(v->dtype))
     (void)x86FloatConstText(irVregImmF(v), v->dtype);
   return iqCloneMemoryForm(v);
+}
+
+// Whether the handlers read v as a scalar in its home: a float, or an
+// integer a signed dword holds; the other sources go through the x87.
+bool homeSource(const IrVreg* v) {
+  if (isFloat(v->dtype))
+    return true;
+  if (dtypeIsPtr(v->dtype))
+    return false;
+  switch (dtypeBase(v->dtype)) {
+    case DT_BOOLEAN:
+    case DT_STRUCT:
+    case DT_LONGINT:
+    case DT_ULONGINT: return false;
+    default: break;
+  }
+  const DataTypeInfo& info = symTypeInfo(v->dtype);
+  return (info.size > 0 && info.size < 4) || info.isSigned != 0;
+}
+
+// A unary node of the memory forms on xmm0: the source's copy in a5, the
+// destination's in a6 (a float, which the handler stores xmm0 into).
+IqNode* homeUnary(X86Op op, IrVreg* a, bool single) {
+  IqOperand* src = scalarHome(a);
+  IqNode* n = iqUnary(op, sseXmmOperand(0, single));
+  n->a5 = word(src);
+  return n;
 }
 
 }  // namespace
@@ -203,17 +230,32 @@ void sseSinCosApprox(const std::string& v, const std::string& a, const std::stri
 // The memory form: xmm0 holds the value, xmm1, xmm7, ecx and edx are free
 // between operations here.
 void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst) {
-  x86LoadXmmScalar("xmm0", a, true);
-  sseSinCosApprox("xmm0", "ecx", "edx", "xmm1", op == AST_OP_SIN);
-  x86StoreXmm0Scalar(dst, true);
+  if (!homeSource(a) || !isFloat(dst->dtype)) {
+    x86LoadXmmScalar("xmm0", a, true);
+    sseSinCosApprox("xmm0", "ecx", "edx", "xmm1", op == AST_OP_SIN);
+    x86StoreXmm0Scalar(dst, true);
+    return;
+  }
+  IqOperand* src = scalarHome(a);
+  sseSinCosConstants();
+  IqNode* n = iqUnary(op == AST_OP_SIN ? X86_OP_SIN : X86_OP_COS, sseXmmOperand(0, true));
+  n->a2 = word(sseXmmOperand(1, true));
+  n->a3 = word(iqRegOperand(3, DT_INTEGER));
+  n->a4 = word(iqRegOperand(0, DT_INTEGER));
+  n->a5 = word(src);
+  n->a6 = word(iqCloneMemoryForm(dst));
 }
 
 // Reciprocal and reciprocal square root of a single, the approximations
 // that fast mode asks for.
 void x86SseRecip(int32_t op, IrVreg* a, IrVreg* dst) {
-  x86LoadXmmScalar("xmm0", a, true);
-  insn(op == AST_OP_RSQRT ? "rsqrtss xmm0, xmm0" : "rcpss xmm0, xmm0");
-  x86StoreXmm0Scalar(dst, true);
+  if (!homeSource(a) || !isFloat(dst->dtype)) {
+    x86LoadXmmScalar("xmm0", a, true);
+    insn(op == AST_OP_RSQRT ? "rsqrtss xmm0, xmm0" : "rcpss xmm0, xmm0");
+    x86StoreXmm0Scalar(dst, true);
+    return;
+  }
+  homeUnary(op == AST_OP_RSQRT ? X86_OP_RSQRT : X86_OP_RCP, a, true)->a6 = word(iqCloneMemoryForm(dst));
 }
 
 // ---- scalar forms ------------------------------------------------------------------
@@ -350,25 +392,36 @@ void sseFrac(const std::string& v, const std::string& scratch, bool single) {
 
 bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst) {
   bool single = isSingle(a->dtype);
+  X86Op form = X86_OP_NOP;
   switch (op) {
-    case AST_OP_NEG:
-    case AST_OP_ABS:
-    case AST_OP_SGN:
-    case AST_OP_FLOOR:
-    case AST_OP_FIX:
-    case AST_OP_FRAC: break;
+    case AST_OP_NEG: form = X86_OP_NEG_FLOAT; break;
+    case AST_OP_ABS: form = X86_OP_ABS_FLOAT; break;
+    case AST_OP_SGN: form = X86_OP_SGN_FLOAT; break;
+    case AST_OP_FLOOR: form = X86_OP_FLOOR; break;
+    case AST_OP_FIX: form = X86_OP_FIX; break;
+    case AST_OP_FRAC: form = X86_OP_FRAC; break;
     default: return false;
   }
-  x86LoadXmmScalar("xmm0", a, single);
-  switch (op) {
-    case AST_OP_NEG: sseNegFloat("xmm0", single); break;
-    case AST_OP_ABS: sseAbsFloat("xmm0", single); break;
-    case AST_OP_SGN: sseSgnFloat("xmm0", "xmm1", single); break;
-    case AST_OP_FLOOR: sseFloor("xmm0", "xmm1", single); break;
-    case AST_OP_FIX: sseFix("xmm0", "xmm1", single); break;
-    default: sseFrac("xmm0", "xmm1", single); break;
+  if (!homeSource(a) || !isFloat(dst->dtype)) {
+    x86LoadXmmScalar("xmm0", a, single);
+    switch (op) {
+      case AST_OP_NEG: sseNegFloat("xmm0", single); break;
+      case AST_OP_ABS: sseAbsFloat("xmm0", single); break;
+      case AST_OP_SGN: sseSgnFloat("xmm0", "xmm1", single); break;
+      case AST_OP_FLOOR: sseFloor("xmm0", "xmm1", single); break;
+      case AST_OP_FIX: sseFix("xmm0", "xmm1", single); break;
+      default: sseFrac("xmm0", "xmm1", single); break;
+    }
+    x86StoreXmm0Scalar(dst, single);
+    return true;
   }
-  x86StoreXmm0Scalar(dst, single);
+  IqNode* n = homeUnary(form, a, single);
+  if (op != AST_OP_NEG && op != AST_OP_ABS) {
+    // The handler's -1.0 literal is made now, in the order of the lines.
+    (void)x86FloatConstText(-1.0, single ? DT_SINGLE : DT_DOUBLE);
+    n->a2 = word(sseXmmOperand(1, false));
+  }
+  n->a6 = word(iqCloneMemoryForm(dst));
   return true;
 }
 
@@ -729,26 +782,39 @@ bool flushCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
 // ATAN2 on the x87 through an 8-byte slot; POW by the C library's pow,
 // which gives the sign of a negative base to odd integral exponents, with
 // the arguments stored from their registers and the result arriving on the
-// x87 stack like any call's. Both nodes carry the right operand as their
-// source; ATAN2 carries the left one in a4.
+// x87 stack like any call's. The slot is reserved by a stack node first, so
+// that an operand's index is loaded where the operand is read.
 bool flushPowAtan2(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r) {
   if (!floatResult(r) || !isScalarFloat(a) || !isScalarFloat(b) || !usable(a) || !usable(b))
     return false;
   fromX87(a);
   fromX87(b);
-  IqOperand* left = whereOperand(a);
-  IqOperand* right = whereOperand(b);
   if (op == AST_OP_ATAN2) {
-    IqOperand* dst = xmmOperand(resultXmm(r, dies(a) ? a : b, false, false), isSingle(r->dtype));
-    iqAtan2(dst, right)->a4 = reinterpret_cast<IqWord>(left);
+    // y onto the x87 stack by a node without destination, then x and the
+    // result.
+    iqStackAdjust(8);
+    iqAtan2(nullptr, whereOperand(a));
+    IqOperand* x = whereOperand(b);
+    iqAtan2(xmmOperand(resultXmm(r, dies(a) ? a : b, false, false), isSingle(r->dtype)), x);
     return true;
   }
-  iqPow(left, right);
-  for (IrVreg* v : {a, b})
+  iqStackAdjust(16);
+  IrVreg* args[2] = {a, b};
+  for (int k = 0; k < 2; k++) {
+    IrVreg* v = args[k];
+    int64_t from = v->regNum;
+    if (!inXmm(v) || isSingle(v->dtype)) {
+      loadInto(7, v, false);
+      from = 7;
+    }
+    // An argument node: the double in the register to its place at [esp].
+    iqPow(xmmOperand(from, false), iqImmOperand(8 * k, DT_INTEGER));
+  }
+  for (IrVreg* v : args)
     if (dies(v))
       sseDropValue(v);
   tacSaveForCall();
-  // The call itself: a node without operands.
+  // The call: a node without operands.
   iqPow(nullptr, nullptr);
   sseCallResult(r);
   return true;

@@ -120,6 +120,16 @@ void loadScalar(const std::string& x, const IqOperand* v, bool isSingle) {
     insn(std::string(isSingle ? "cvtsd2ss " : "cvtss2sd ") + x + ", " + m);
 }
 
+// An integer a signed dword holds converts through eax.
+void loadScalarOrInt(const std::string& x, const IqOperand* v, bool isSingle) {
+  if (floatType(v->dtype)) {
+    loadScalar(x, v, isSingle);
+    return;
+  }
+  x86HomeLoad32("eax", v);
+  insn(std::string(isSingle ? "cvtsi2ss " : "cvtsi2sd ") + x + ", eax");
+}
+
 // xmm0 (in the precision given) into a float scalar's home.
 void storeScalar(const IqOperand* dst, bool isSingle) {
   std::string m = (single(dst) ? "dword ptr " : "qword ptr ") + home(dst);
@@ -283,44 +293,28 @@ void arith(IqOperand* dst, IqOperand* src, int64_t variant) {
   insn(std::string(name) + "s" + sfx(dst) + " " + xmm(dst->reg) + ", " + text(src));
 }
 
-// ATAN2 on the x87: y (the left operand, a4 of the node) and x (the
-// source) through an 8-byte slot, the result into the destination.
+// ATAN2 on the x87, in the 8 bytes a stack node reserved: the node
+// without destination pushes y, the other pushes x and stores the result.
 void sseAtan2(IqOperand* dst, IqOperand* src, int64_t) {
-  insn("sub esp, 8");
-  toX87(reinterpret_cast<const IqOperand*>(iqContext.current->a4));
   toX87(src);
+  if (dst == nullptr)
+    return;
   insn("fpatan");
   fromX87(dst);
   insn("add esp, 8");
 }
 
-// POW by the C library's pow: the node with the base and the exponent
-// stores them as doubles (the call's frame stays reserved while the live
-// values are saved), the node without operands makes the call.
+// POW by the C library's pow, its 16 bytes of arguments reserved by a
+// stack node: an argument node stores a double at its offset (the source),
+// the node without operands makes the call.
 void ssePow(IqOperand* dst, IqOperand* src, int64_t) {
   if (dst == nullptr) {
     insn("call " + x86CName("pow"));
     insn("add esp, 16");
     return;
   }
-  insn("sub esp, 16");
-  const char* at[2] = {"qword ptr [esp]", "qword ptr [esp+8]"};
-  IqOperand* args[2] = {dst, src};
-  for (int k = 0; k < 2; k++) {
-    IqOperand* v = args[k];
-    if (inReg(v) && !single(v)) {
-      insn(std::string("movsd ") + at[k] + ", " + xmm(v->reg));
-      continue;
-    }
-    IqOperand scratch7 = *v;
-    scratch7.kind = IR_VREGTYPE_REG;
-    scratch7.dtype = DT_DOUBLE;
-    scratch7.reg = 7;
-    scratch7.xmmForm = 1;
-    scratch7.vectorWidth = 0;
-    sseLoadFloatFromFloat(&scratch7, v, IQ_VARIANT_NONE);
-    insn(std::string("movsd ") + at[k] + ", xmm7");
-  }
+  insn(std::string("movsd qword ptr [esp") + (src->value != 0 ? "+" + std::to_string(src->value) : "") + "], " +
+       xmm(dst->reg));
 }
 
 // ---- compares: comiss/comisd only set the flags, for the branch or the
@@ -332,7 +326,20 @@ void sseCompare(IqOperand*, Symbol*, IqOperand* left, IqOperand* right) {
   insn(std::string(single(left) ? "comiss " : "comisd ") + text(left) + ", " + text(right));
 }
 
-// ---- unary forms in place
+// ---- unary forms in place; a node of the memory forms (its source's
+// copy in a5, its destination's in a6) works on xmm0 between the two.
+
+template <void (*inPlace)(IqOperand*)>
+void withHomes(IqOperand* v) {
+  const IqNode* n = iqContext.current;
+  if (n->a5 == 0) {
+    inPlace(v);
+    return;
+  }
+  loadScalarOrInt(xmm(v->reg), reinterpret_cast<const IqOperand*>(n->a5), single(v));
+  inPlace(v);
+  storeScalar(reinterpret_cast<const IqOperand*>(n->a6), single(v));
+}
 
 void sseNegFloat(IqOperand* v) { ::sseNegFloat(xmm(v->reg), single(v)); }
 void sseAbsFloat(IqOperand* v) { ::sseAbsFloat(xmm(v->reg), single(v)); }
@@ -402,15 +409,20 @@ void sseX87Function(IqOperand* v) {
 }
 
 // Sine and cosine: the fast form of a single (a node carrying its integer
-// scratch registers in a3 and a4), else the x87 detour.
+// scratch registers in a3 and a4; one of the memory forms also its homes
+// in a5 and a6), else the x87 detour.
 void sseSinCos(IqOperand* v) {
   const IqNode* n = iqContext.current;
   if (n->a3 == 0) {
     sseX87Function(v);
     return;
   }
+  if (n->a5 != 0)
+    loadScalarOrInt(xmm(v->reg), reinterpret_cast<const IqOperand*>(n->a5), true);
   sseSinCosApprox(xmm(v->reg), x86OperandText(reinterpret_cast<const IqOperand*>(n->a3)),
                   x86OperandText(reinterpret_cast<const IqOperand*>(n->a4)), scratch(), n->op == X86_OP_SIN);
+  if (n->a6 != 0)
+    storeScalar(reinterpret_cast<const IqOperand*>(n->a6), true);
 }
 
 // ---- stack
@@ -446,15 +458,15 @@ int64_t ssePatchOpTable(X86OpTable* table) {
   for (X86Op op : {X86_OP_GT_FLOAT, X86_OP_LT_FLOAT, X86_OP_EQ_FLOAT, X86_OP_NE_FLOAT, X86_OP_GE_FLOAT,
                    X86_OP_LE_FLOAT})
     t[op].compare = sseCompare;
-  t[X86_OP_NEG_FLOAT].unary = sseNegFloat;
-  t[X86_OP_ABS_FLOAT].unary = sseAbsFloat;
-  t[X86_OP_SGN_FLOAT].unary = sseSgnFloat;
-  t[X86_OP_FIX].unary = sseFix;
-  t[X86_OP_FRAC].unary = sseFrac;
-  t[X86_OP_FLOOR].unary = sseFloor;
+  t[X86_OP_NEG_FLOAT].unary = withHomes<sseNegFloat>;
+  t[X86_OP_ABS_FLOAT].unary = withHomes<sseAbsFloat>;
+  t[X86_OP_SGN_FLOAT].unary = withHomes<sseSgnFloat>;
+  t[X86_OP_FIX].unary = withHomes<sseFix>;
+  t[X86_OP_FRAC].unary = withHomes<sseFrac>;
+  t[X86_OP_FLOOR].unary = withHomes<sseFloor>;
   t[X86_OP_SQRT].unary = sseSqrt;
-  t[X86_OP_RSQRT].unary = sseRsqrt;
-  t[X86_OP_RCP].unary = sseRcp;
+  t[X86_OP_RSQRT].unary = withHomes<sseRsqrt>;
+  t[X86_OP_RCP].unary = withHomes<sseRcp>;
   for (X86Op op : {X86_OP_SIN, X86_OP_ASIN, X86_OP_COS, X86_OP_ACOS, X86_OP_TAN, X86_OP_ATAN, X86_OP_LOG,
                    X86_OP_EXP})
     t[op].unary = sseX87Function;
