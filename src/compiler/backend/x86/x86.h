@@ -166,6 +166,8 @@ std::string x86FloatConstText(double value, Dtype dtype);
 // a stack register or memory (fcom; pops 1: fcomp; 2: fcompp with b in
 // st(1)), and the status word goes through ax.
 std::string x86X87CompareFlags(int32_t op, const std::string& other, int64_t pops);
+// The condition those flags answer the operator with (no lines written).
+std::string x86X87CompareCond(int32_t op);
 void x86Load32(const std::string& reg, IrVreg* v);
 void x86Store32(IrVreg* v, const std::string& reg);
 
