@@ -1,16 +1,15 @@
 // The SSE forms of the 32-bit back end (-fpu sse), in two layers. The
 // register forms, called by the flush, keep scalar float values in
 // xmm0-xmm6 within a block (see "values in xmm registers" below) and queue
-// their operations as nodes for the SSE handlers of the operation table
-// (x86_sse_handlers.cpp); the x87 detours of the transcendental functions,
-// ATAN2, POW and function results, the fast sine and cosine and the truth of
-// a compare are still written as finished lines. The memory forms take what those leave: values the vectoriser merged into 2
-// to 4 lanes (2 for double) are moved whole between memory and xmm0/xmm1,
-// computed with the packed instructions and stored lane by lane where a
-// store must not touch the bytes after the last lane; their scalar forms
-// (conversions, fast-mode sine and cosine) work on xmm0, with operands
-// from memory and results back there, as for the other memory-form
-// writers. xmm7 is every form's scratch register.
+// their operations, x87 detours included, as nodes for the SSE handlers of
+// the operation table (x86_sse_handlers.cpp). The memory forms take what
+// those leave: values the vectoriser merged into 2 to 4 lanes (2 for
+// double) are moved whole between memory and xmm0/xmm1, computed with the
+// packed instructions and stored lane by lane where a store must not touch
+// the bytes after the last lane; their scalar forms (conversions, fast-mode
+// sine and cosine) work on xmm0, with operands from memory and results
+// back there, as form nodes like the other memory forms. Nothing is
+// written while queued. xmm7 is every form's scratch register.
 #include <bit>
 
 #include "ast.h"
@@ -47,31 +46,11 @@ IqOperand* scalarHome(IrVreg* v) {
   return iqCloneMemoryForm(v);
 }
 
-// Whether the handlers read v as a scalar in its home: a float, or an
-// integer a signed dword holds; the other sources go through the x87.
-bool homeSource(const IrVreg* v) {
-  if (isFloat(v->dtype))
-    return true;
-  if (dtypeIsPtr(v->dtype))
-    return false;
-  switch (dtypeBase(v->dtype)) {
-    case DT_BOOLEAN:
-    case DT_STRUCT:
-    case DT_LONGINT:
-    case DT_ULONGINT: return false;
-    default: break;
-  }
-  const DataTypeInfo& info = symTypeInfo(v->dtype);
-  return (info.size > 0 && info.size < 4) || info.isSigned != 0;
-}
-
-// A unary node of the memory forms on xmm0: the source's copy in a5, the
-// destination's in a6 (a float, which the handler stores xmm0 into).
-IqNode* homeUnary(X86Op op, IrVreg* a, bool single) {
-  IqOperand* src = scalarHome(a);
-  IqNode* n = iqUnary(op, sseXmmOperand(0, single));
-  n->a5 = word(src);
-  return n;
+// A scalar memory form: a form node in the slot given, its word the
+// operator with the SSE bit; the handler works on xmm0.
+void queueForm(X86Op slot, IrVreg* dst, IrVreg* a, int64_t op) {
+  IqOperand* d = iqCloneFormOperand(dst);
+  iqQueueForm(slot, d, iqCloneFormOperand(a), nullptr, kSseFormWord | op);
 }
 
 }  // namespace
@@ -227,35 +206,14 @@ void sseSinCosApprox(const std::string& v, const std::string& a, const std::stri
   insn("add esp, 4");
 }
 
-// The memory form: xmm0 holds the value, xmm1, xmm7, ecx and edx are free
-// between operations here.
-void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst) {
-  if (!homeSource(a) || !isFloat(dst->dtype)) {
-    x86LoadXmmScalar("xmm0", a, true);
-    sseSinCosApprox("xmm0", "ecx", "edx", "xmm1", op == AST_OP_SIN);
-    x86StoreXmm0Scalar(dst, true);
-    return;
-  }
-  IqOperand* src = scalarHome(a);
-  sseSinCosConstants();
-  IqNode* n = iqUnary(op == AST_OP_SIN ? X86_OP_SIN : X86_OP_COS, sseXmmOperand(0, true));
-  n->a2 = word(sseXmmOperand(1, true));
-  n->a3 = word(iqRegOperand(3, DT_INTEGER));
-  n->a4 = word(iqRegOperand(0, DT_INTEGER));
-  n->a5 = word(src);
-  n->a6 = word(iqCloneMemoryForm(dst));
-}
+// The memory forms: xmm0 holds the value, xmm1, xmm7, ecx and edx are
+// free between operations here.
+void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst) { queueForm(op == AST_OP_SIN ? X86_OP_SIN : X86_OP_COS, dst, a, op); }
 
 // Reciprocal and reciprocal square root of a single, the approximations
 // that fast mode asks for.
 void x86SseRecip(int32_t op, IrVreg* a, IrVreg* dst) {
-  if (!homeSource(a) || !isFloat(dst->dtype)) {
-    x86LoadXmmScalar("xmm0", a, true);
-    insn(op == AST_OP_RSQRT ? "rsqrtss xmm0, xmm0" : "rcpss xmm0, xmm0");
-    x86StoreXmm0Scalar(dst, true);
-    return;
-  }
-  homeUnary(op == AST_OP_RSQRT ? X86_OP_RSQRT : X86_OP_RCP, a, true)->a6 = word(iqCloneMemoryForm(dst));
+  queueForm(op == AST_OP_RSQRT ? X86_OP_RSQRT : X86_OP_RCP, dst, a, op);
 }
 
 // ---- scalar forms ------------------------------------------------------------------
@@ -391,7 +349,6 @@ void sseFrac(const std::string& v, const std::string& scratch, bool single) {
 }
 
 bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst) {
-  bool single = isSingle(a->dtype);
   X86Op form = X86_OP_NOP;
   switch (op) {
     case AST_OP_NEG: form = X86_OP_NEG_FLOAT; break;
@@ -402,86 +359,27 @@ bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst) {
     case AST_OP_FRAC: form = X86_OP_FRAC; break;
     default: return false;
   }
-  if (!homeSource(a) || !isFloat(dst->dtype)) {
-    x86LoadXmmScalar("xmm0", a, single);
-    switch (op) {
-      case AST_OP_NEG: sseNegFloat("xmm0", single); break;
-      case AST_OP_ABS: sseAbsFloat("xmm0", single); break;
-      case AST_OP_SGN: sseSgnFloat("xmm0", "xmm1", single); break;
-      case AST_OP_FLOOR: sseFloor("xmm0", "xmm1", single); break;
-      case AST_OP_FIX: sseFix("xmm0", "xmm1", single); break;
-      default: sseFrac("xmm0", "xmm1", single); break;
-    }
-    x86StoreXmm0Scalar(dst, single);
-    return true;
-  }
-  IqNode* n = homeUnary(form, a, single);
-  if (op != AST_OP_NEG && op != AST_OP_ABS) {
-    // The handler's -1.0 literal is made now, in the order of the lines.
-    (void)x86FloatConstText(-1.0, single ? DT_SINGLE : DT_DOUBLE);
-    n->a2 = word(sseXmmOperand(1, false));
-  }
-  n->a6 = word(iqCloneMemoryForm(dst));
+  queueForm(form, dst, a, op);
   return true;
 }
 
 bool x86SseConvert(IrVreg* dst, IrVreg* src) {
-  bool floatDst = isFloat(dst->dtype);
-  bool floatSrc = isFloat(src->dtype);
   auto plainInt32 = [](const IrVreg* v) {
     if (dtypeIsPtr(v->dtype))
       return false;
     DataType b = dtypeBase(v->dtype);
     const DataTypeInfo& info = symTypeInfo(v->dtype);
-    if (b == DT_BOOLEAN || info.dclass != DATACLASS_INTEGER || info.size > 4 || info.size <= 0)
-      return false;
-    return true;
+    return b != DT_BOOLEAN && info.dclass == DATACLASS_INTEGER && info.size <= 4 && info.size > 0;
   };
-  auto unsigned32 = [](const IrVreg* v) { return symTypeInfo(v->dtype).size == 4 && !symTypeInfo(v->dtype).isSigned; };
-  if (floatDst && floatSrc) {
-    bool single = isSingle(dst->dtype);
-    x86LoadXmmScalar("xmm0", src, single);
-    x86StoreXmm0Scalar(dst, single);
-    return true;
-  }
-  if (floatDst && plainInt32(src)) {
-    bool single = isSingle(dst->dtype);
-    std::string cvt = std::string("cvtsi2s") + sfx(single);
-    if (unsigned32(src)) {
-      // The low and the high 16 bits apart: both convert exactly, and
-      // one rounding puts them together.
-      x86Load32("eax", src);
-      insn("mov ecx, eax");
-      insn("and eax, 0xFFFF");
-      insn(cvt + " xmm0, eax");
-      insn("shr ecx, 16");
-      insn(cvt + " xmm7, ecx");
-      std::string k = x86FloatConstText(65536.0, single ? DT_SINGLE : DT_DOUBLE);
-      insn(std::string("muls") + sfx(single) + " xmm7, " + (single ? "dword ptr [" : "qword ptr [") + k + "]");
-      insn(std::string("adds") + sfx(single) + " xmm0, xmm7");
-    } else {
-      x86Load32("eax", src);
-      insn(cvt + " xmm0, eax");
-    }
-    x86StoreXmm0Scalar(dst, single);
-    return true;
-  }
-  if (floatSrc && plainInt32(dst) && !unsigned32(dst)) {
-    bool single = isSingle(src->dtype);
-    x86LoadXmmScalar("xmm0", src, single);
-    const DataTypeInfo& info = symTypeInfo(dst->dtype);
-    if (info.size == 2 && info.isSigned) {
-      // A SHORT saturates to -32768..32767.
-      insn(single ? "cvtps2dq xmm7, xmm0" : "cvtpd2dq xmm7, xmm0");
-      insn("packssdw xmm7, xmm7");
-      insn("movd eax, xmm7");
-    } else {
-      insn(std::string("cvts") + sfx(single) + "2si eax, xmm0");
-    }
-    x86Store32(dst, "eax");
-    return true;
-  }
-  return false;
+  bool floatDst = isFloat(dst->dtype);
+  bool floatSrc = isFloat(src->dtype);
+  bool unsignedDst = symTypeInfo(dst->dtype).size == 4 && !symTypeInfo(dst->dtype).isSigned;
+  if (!(floatDst && floatSrc) && !(floatDst && plainInt32(src)) && !(floatSrc && plainInt32(dst) && !unsignedDst))
+    return false;
+  IqOperand* d = iqCloneFormOperand(dst);
+  IqOperand* s = iqCloneFormOperand(src);
+  iqQueueForm(iqStoreOp(d, s), d, s, nullptr, kSseFormWord);
+  return true;
 }
 
 // ---- values in xmm registers ---------------------------------------------------------

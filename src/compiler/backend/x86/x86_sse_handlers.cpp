@@ -4,9 +4,11 @@
 // form may overwrite); its type gives the precision the instruction works
 // in, which the flush has already brought the operands to.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <string>
 
+#include "ast.h"
 #include "x86.h"
 #include "x86_queue.h"
 
@@ -118,16 +120,6 @@ void loadScalar(const std::string& x, const IqOperand* v, bool isSingle) {
     insn(std::string(isSingle ? "movss " : "movsd ") + x + ", " + m);
   else
     insn(std::string(isSingle ? "cvtsd2ss " : "cvtss2sd ") + x + ", " + m);
-}
-
-// An integer a signed dword holds converts through eax.
-void loadScalarOrInt(const std::string& x, const IqOperand* v, bool isSingle) {
-  if (floatType(v->dtype)) {
-    loadScalar(x, v, isSingle);
-    return;
-  }
-  x86HomeLoad32("eax", v);
-  insn(std::string(isSingle ? "cvtsi2ss " : "cvtsi2sd ") + x + ", eax");
 }
 
 // xmm0 (in the precision given) into a float scalar's home.
@@ -326,20 +318,7 @@ void sseCompare(IqOperand*, Symbol*, IqOperand* left, IqOperand* right) {
   insn(std::string(single(left) ? "comiss " : "comisd ") + text(left) + ", " + text(right));
 }
 
-// ---- unary forms in place; a node of the memory forms (its source's
-// copy in a5, its destination's in a6) works on xmm0 between the two.
-
-template <void (*inPlace)(IqOperand*)>
-void withHomes(IqOperand* v) {
-  const IqNode* n = iqContext.current;
-  if (n->a5 == 0) {
-    inPlace(v);
-    return;
-  }
-  loadScalarOrInt(xmm(v->reg), reinterpret_cast<const IqOperand*>(n->a5), single(v));
-  inPlace(v);
-  storeScalar(reinterpret_cast<const IqOperand*>(n->a6), single(v));
-}
+// ---- unary forms in place
 
 void sseNegFloat(IqOperand* v) { ::sseNegFloat(xmm(v->reg), single(v)); }
 void sseAbsFloat(IqOperand* v) { ::sseAbsFloat(xmm(v->reg), single(v)); }
@@ -409,20 +388,112 @@ void sseX87Function(IqOperand* v) {
 }
 
 // Sine and cosine: the fast form of a single (a node carrying its integer
-// scratch registers in a3 and a4; one of the memory forms also its homes
-// in a5 and a6), else the x87 detour.
+// scratch registers in a3 and a4), else the x87 detour.
 void sseSinCos(IqOperand* v) {
   const IqNode* n = iqContext.current;
   if (n->a3 == 0) {
     sseX87Function(v);
     return;
   }
-  if (n->a5 != 0)
-    loadScalarOrInt(xmm(v->reg), reinterpret_cast<const IqOperand*>(n->a5), true);
   sseSinCosApprox(xmm(v->reg), x86OperandText(reinterpret_cast<const IqOperand*>(n->a3)),
                   x86OperandText(reinterpret_cast<const IqOperand*>(n->a4)), scratch(), n->op == X86_OP_SIN);
-  if (n->a6 != 0)
-    storeScalar(reinterpret_cast<const IqOperand*>(n->a6), true);
+}
+
+// ---- the scalar memory forms (form nodes with the SSE word bit): the
+// source from its home into xmm0, the operation there, xmm0 into the
+// destination's home; other form nodes of the slot go to its x87 handler.
+
+using FormHandler = decltype(X86OpHandler::form);
+
+std::array<FormHandler, X86_OP_COUNT> savedForms{};
+
+bool x87Form(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol* label) {
+  if ((word & kSseFormWord) != 0)
+    return false;
+  int64_t op = iqContext.current->op;
+  if (savedForms[static_cast<size_t>(op)] == nullptr)
+    x86Unsupported("operation " + std::to_string(op) + " (no handler in the operation table)");
+  else
+    savedForms[static_cast<size_t>(op)](dst, a, b, word, label);
+  return true;
+}
+
+void sseFormUop(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol* label) {
+  if (x87Form(dst, a, b, word, label))
+    return;
+  auto op = static_cast<int32_t>(word & ~kSseFormWord);
+  bool isSingle = singleType(a->dtype) || op == AST_OP_SIN || op == AST_OP_COS || op == AST_OP_RSQRT ||
+                  op == AST_OP_RCP;
+  x86LoadXmmScalar("xmm0", a, isSingle);
+  switch (op) {
+    case AST_OP_NEG: ::sseNegFloat("xmm0", isSingle); break;
+    case AST_OP_ABS: ::sseAbsFloat("xmm0", isSingle); break;
+    case AST_OP_SGN: ::sseSgnFloat("xmm0", "xmm1", isSingle); break;
+    case AST_OP_FLOOR: ::sseFloor("xmm0", "xmm1", isSingle); break;
+    case AST_OP_FIX: ::sseFix("xmm0", "xmm1", isSingle); break;
+    case AST_OP_FRAC: ::sseFrac("xmm0", "xmm1", isSingle); break;
+    case AST_OP_SIN:
+    case AST_OP_COS: sseSinCosApprox("xmm0", "ecx", "edx", "xmm1", op == AST_OP_SIN); break;
+    case AST_OP_RSQRT: insn("rsqrtss xmm0, xmm0"); break;
+    default: insn("rcpss xmm0, xmm0"); break;
+  }
+  x86StoreXmm0Scalar(dst, isSingle);
+}
+
+// Conversions between floats and 32-bit integers: a float converted to
+// the destination's precision, an integer by cvtsi2ss/cvtsi2sd (an
+// unsigned dword in two halves), a float to a signed integer rounded to
+// nearest (a SHORT saturated).
+void sseFormConvert(IqOperand* dst, IqOperand* src, IqOperand* b, int64_t word, Symbol* label) {
+  if (x87Form(dst, src, b, word, label))
+    return;
+  bool floatDst = floatType(dst->dtype);
+  if (floatDst && floatType(src->dtype)) {
+    bool isSingle = singleType(dst->dtype);
+    x86LoadXmmScalar("xmm0", src, isSingle);
+    x86StoreXmm0Scalar(dst, isSingle);
+    return;
+  }
+  if (floatDst) {
+    bool isSingle = singleType(dst->dtype);
+    std::string cvt = std::string("cvtsi2s") + (isSingle ? "s" : "d");
+    x86Load32("eax", src);
+    if (symTypeInfo(src->dtype).size == 4 && !symTypeInfo(src->dtype).isSigned) {
+      // The low and the high 16 bits apart: both convert exactly, and
+      // one rounding puts them together.
+      insn("mov ecx, eax");
+      insn("and eax, 0xFFFF");
+      insn(cvt + " xmm0, eax");
+      insn("shr ecx, 16");
+      insn(cvt + " xmm7, ecx");
+      std::string k = x86FloatConstText(65536.0, isSingle ? DT_SINGLE : DT_DOUBLE);
+      insn(std::string(isSingle ? "mulss xmm7, dword ptr [" : "mulsd xmm7, qword ptr [") + k + "]");
+      insn(std::string(isSingle ? "addss" : "addsd") + " xmm0, xmm7");
+    } else {
+      insn(cvt + " xmm0, eax");
+    }
+    x86StoreXmm0Scalar(dst, isSingle);
+    return;
+  }
+  bool isSingle = singleType(src->dtype);
+  x86LoadXmmScalar("xmm0", src, isSingle);
+  const DataTypeInfo& info = symTypeInfo(dst->dtype);
+  if (info.size == 2 && info.isSigned) {
+    // A SHORT saturates to -32768..32767.
+    insn(isSingle ? "cvtps2dq xmm7, xmm0" : "cvtpd2dq xmm7, xmm0");
+    insn("packssdw xmm7, xmm7");
+    insn("movd eax, xmm7");
+  } else {
+    insn(std::string(isSingle ? "cvtss2si" : "cvtsd2si") + " eax, xmm0");
+  }
+  x86Store32(dst, "eax");
+}
+
+void patchForm(X86OpTable& t, X86Op op, FormHandler handler) {
+  auto slot = static_cast<size_t>(op);
+  if (t[slot].form != handler)
+    savedForms[slot] = t[slot].form;
+  t[slot].form = handler;
 }
 
 // ---- stack
@@ -458,15 +529,15 @@ int64_t ssePatchOpTable(X86OpTable* table) {
   for (X86Op op : {X86_OP_GT_FLOAT, X86_OP_LT_FLOAT, X86_OP_EQ_FLOAT, X86_OP_NE_FLOAT, X86_OP_GE_FLOAT,
                    X86_OP_LE_FLOAT})
     t[op].compare = sseCompare;
-  t[X86_OP_NEG_FLOAT].unary = withHomes<sseNegFloat>;
-  t[X86_OP_ABS_FLOAT].unary = withHomes<sseAbsFloat>;
-  t[X86_OP_SGN_FLOAT].unary = withHomes<sseSgnFloat>;
-  t[X86_OP_FIX].unary = withHomes<sseFix>;
-  t[X86_OP_FRAC].unary = withHomes<sseFrac>;
-  t[X86_OP_FLOOR].unary = withHomes<sseFloor>;
+  t[X86_OP_NEG_FLOAT].unary = sseNegFloat;
+  t[X86_OP_ABS_FLOAT].unary = sseAbsFloat;
+  t[X86_OP_SGN_FLOAT].unary = sseSgnFloat;
+  t[X86_OP_FIX].unary = sseFix;
+  t[X86_OP_FRAC].unary = sseFrac;
+  t[X86_OP_FLOOR].unary = sseFloor;
   t[X86_OP_SQRT].unary = sseSqrt;
-  t[X86_OP_RSQRT].unary = withHomes<sseRsqrt>;
-  t[X86_OP_RCP].unary = withHomes<sseRcp>;
+  t[X86_OP_RSQRT].unary = sseRsqrt;
+  t[X86_OP_RCP].unary = sseRcp;
   for (X86Op op : {X86_OP_SIN, X86_OP_ASIN, X86_OP_COS, X86_OP_ACOS, X86_OP_TAN, X86_OP_ATAN, X86_OP_LOG,
                    X86_OP_EXP})
     t[op].unary = sseX87Function;
@@ -475,6 +546,11 @@ int64_t ssePatchOpTable(X86OpTable* table) {
   t[X86_OP_ATAN2].binary = sseAtan2;
   t[X86_OP_POW].binary = ssePow;
   t[X86_OP_PUSH_FLOAT].stack = ssePushFloat;
+  for (X86Op op : {X86_OP_NEG_FLOAT, X86_OP_ABS_FLOAT, X86_OP_SGN_FLOAT, X86_OP_FIX, X86_OP_FRAC, X86_OP_FLOOR,
+                   X86_OP_SIN, X86_OP_COS, X86_OP_RSQRT, X86_OP_RCP})
+    patchForm(t, op, sseFormUop);
+  for (X86Op op : {X86_OP_STORE_INT32_FROM_FLOAT, X86_OP_STORE_FLOAT_FROM_INT32, X86_OP_STORE_FLOAT_FROM_FLOAT})
+    patchForm(t, op, sseFormConvert);
   t[X86_OP_HADD].unary = sseHorizontalAdd;
   t[X86_OP_SWZREP].unary = sseSwizzleRepeat;
   return -1;
