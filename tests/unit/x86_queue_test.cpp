@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "ast.h"
 #include "cfg.h"
 #include "diag.h"
 #include "sym.h"
@@ -385,6 +386,46 @@ TEST_F(X86Queue, SsePatchTwiceKeepsTheX87BoolLoad) {
   cfgSetOption(CFG_OPT_FPU, 1);
   iqLoad(sseXmmOperand(3, false), of(DT_BOOLEAN));
   EXPECT_EQ(flush(), "fild dword ptr [esp]\nsub esp, 8\nfstp qword ptr [esp]\nmovsd xmm3, qword ptr [esp]\nadd esp, 8\n");
+  cfgSetOption(CFG_OPT_FPU, 0);
+}
+
+// SSE mode's scalar memory forms are form nodes: queued without a line,
+// written when flushed; a form node of the same slot without the SSE bit
+// goes to the x87 form handler the patch kept.
+TEST_F(X86Queue, SseFormsWriteWhenFlushed) {
+  auto text = [this](int64_t fpu, X86Op slot, IqOperand* dst, IqOperand* src, int64_t word) {
+    iqEnd();
+    cfgSetOption(CFG_OPT_FPU, fpu);
+    iqInit();
+    begin();
+    iqQueueForm(slot, dst, src, nullptr, word);
+    EXPECT_EQ(iqContext.nodeCount, 1);
+    return flush();
+  };
+  struct Case {
+    const char* what;
+    X86Op slot;
+    Dtype dst, src;
+    int64_t word;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"negation of a single into a double", X86_OP_NEG_FLOAT, DT_DOUBLE, DT_SINGLE, kSseFormWord | AST_OP_NEG,
+       "mov ecx, 4096\nmovss xmm0, dword ptr [ecx]\npcmpeqd xmm7, xmm7\npslld xmm7, 31\nxorps xmm0, xmm7\n"
+       "mov ecx, 4096\ncvtss2sd xmm0, xmm0\nmovsd qword ptr [ecx+8], xmm0\n"},
+      {"a double saturated into a short", X86_OP_STORE_INT32_FROM_FLOAT, DT_SHORT, DT_DOUBLE, kSseFormWord,
+       "mov ecx, 4096\nmovsd xmm0, qword ptr [ecx]\ncvtpd2dq xmm7, xmm0\npackssdw xmm7, xmm7\nmovd eax, xmm7\n"
+       "mov edx, 4096\nmov word ptr [edx+8], ax\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text(1, c.slot, pointerTo(c.dst, 4096, 8), pointerTo(c.src, 4096, 0), c.word), c.lines) << c.what;
+  // A plain float store in a patched slot: the x87 form's lines.
+  auto store = [&](int64_t fpu) {
+    return text(fpu, X86_OP_STORE_FLOAT_FROM_FLOAT, pointerTo(DT_SINGLE, 4096, 8), pointerTo(DT_SINGLE, 4096, 0), 0);
+  };
+  std::string x87 = store(0);
+  EXPECT_EQ(store(1), x87);
+  EXPECT_EQ(x87.find("xmm"), std::string::npos) << x87;
   cfgSetOption(CFG_OPT_FPU, 0);
 }
 

@@ -208,7 +208,9 @@ void sseSinCosApprox(const std::string& v, const std::string& a, const std::stri
 
 // The memory forms: xmm0 holds the value, xmm1, xmm7, ecx and edx are
 // free between operations here.
-void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst) { queueForm(op == AST_OP_SIN ? X86_OP_SIN : X86_OP_COS, dst, a, op); }
+void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst) {
+  queueForm(op == AST_OP_SIN ? X86_OP_SIN : X86_OP_COS, dst, a, op);
+}
 
 // Reciprocal and reciprocal square root of a single, the approximations
 // that fast mode asks for.
