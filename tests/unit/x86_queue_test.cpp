@@ -4,6 +4,7 @@
 // are queued directly and flushed into the procedure body text.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -279,6 +280,62 @@ TEST_F(X86Queue, NodesWriteTheirLines) {
     c.queue(l1);
     EXPECT_EQ(flush(), c.expected) << c.what;
   }
+}
+
+// A memory form is one node: queued, it writes nothing but takes its labels,
+// temporaries and constants then; flushed, it writes its lines with them,
+// its closing jump left out when its label follows, its errors not again.
+TEST_F(X86Queue, MemoryFormsTakeWhatTheyNeedWhenQueued) {
+  Symbol* l1 = symAddLabelAnon();
+  std::string n1 = name(l1);
+  auto compare = [l1] {
+    iqQueueForm(X86_OP_LT_INT64, nullptr, iqImmOperand(1, DT_LONGINT), iqImmOperand(2, DT_LONGINT), AST_OP_LT, l1);
+  };
+  const std::string lines =
+      "push ebx\nmov ecx, 2\nmov ebx, 0\nmov eax, 1\nmov edx, 0\ncmp edx, ebx\njne .Lzx1\ncmp eax, ecx\n"
+      "setb al\njmp .Lzx2\n.Lzx1:\nsetl al\n.Lzx2:\npop ebx\ntest al, al\n";
+  x86State.localLabels = 0;
+  compare();
+  EXPECT_EQ(x86State.localLabels, 2);
+  ASSERT_NE(iqFirstNode(), nullptr);
+  EXPECT_EQ(iqFirstNode()->cls, IQ_NODE_FORM);
+  EXPECT_EQ(iqNextNode(iqFirstNode()), nullptr);
+  iqReturn(0);
+  EXPECT_EQ(flush(), lines + "jnz " + n1 + "\nret 0\n");
+  EXPECT_EQ(x86State.localLabels, 2);
+
+  begin();
+  x86State.localLabels = 0;
+  compare();
+  iqComment(" empty arm");
+  iqLabel(l1);
+  EXPECT_EQ(flush(), lines + "## empty arm\n" + n1 + ":\n");
+
+  // A double through a pointer plus a constant: the constant goes through a
+  // temporary of the block, taken when queued.
+  begin();
+  x86State.tempBytes = 0;
+  IqOperand* sum = pointerTo(DT_DOUBLE, 4096, 0);
+  iqQueueForm(X86_OP_ADD_FLOAT, sum, pointerTo(DT_DOUBLE, 4096, 0),
+              iqImmOperand(std::bit_cast<int64_t>(2.5), DT_DOUBLE), AST_OP_ADD);
+  EXPECT_EQ(x86State.tempBytes, 8);
+  std::string temp = "qword ptr [ebp" + x86TempSlot(8) + "]";
+  std::string constant = symGetBackendName(symAllocFloatConst(2.5, DT_DOUBLE));
+  EXPECT_EQ(flush(), "fld qword ptr [" + constant + "]\nfstp " + temp + "\nmov ecx, 4096\nfld qword ptr [ecx]\nfadd " +
+                         temp + "\nmov ecx, 4096\nfstp qword ptr [ecx]\n");
+  EXPECT_EQ(x86State.tempBytes, 8);
+
+  // An operation the integer form does not know: reported once, when queued.
+  begin();
+  int32_t errors = diagGetErrorCount();
+  testing::internal::CaptureStdout();
+  iqQueueForm(X86_OP_ATAN2, pointerTo(DT_LONG, 64, 0), iqImmOperand(1, DT_LONG), iqImmOperand(2, DT_LONG),
+              AST_OP_ATAN2);
+  EXPECT_EQ(diagGetErrorCount(), errors + 1);
+  flush();
+  std::string message = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(diagGetErrorCount(), errors + 1);
+  EXPECT_NE(message.find("error 21"), std::string::npos) << message;
 }
 
 TEST_F(X86Queue, RegisterClaimsReadTheNodesSnapshot) {

@@ -817,6 +817,7 @@ bool nodeUsesReg(const IqNode* node, int64_t reg) {
     case IQ_NODE_BINARY:
     case IQ_NODE_MEMORY: words[0] = node->a1, words[1] = node->a2; break;
     case IQ_NODE_COMPARE: words[0] = node->a1, words[1] = node->a3, words[2] = node->a4; break;
+    case IQ_NODE_FORM: words[0] = node->a1, words[1] = node->a2, words[2] = node->a3; break;
     case IQ_NODE_UNARY:
     case IQ_NODE_STACK:
     case IQ_NODE_BRANCH: words[0] = node->a1; break;

@@ -1,12 +1,16 @@
-// 32-bit back end operations. Each operation loads its operands from their
-// homes (memory, or a REG vreg's frame slot) into eax/edx (first operand)
-// and ecx/ebx (second), computes, and stores the result to its home;
-// floating point goes through the x87 stack, which is empty between
-// operations except for a function result on its way out. Address
-// registers of indexed and pointer operands are the scratch registers
-// that the value being moved does not occupy.
+// 32-bit back end operations: the memory forms. Each entry point queues a
+// form node with copies of its operands; the node's handler, run when the
+// queue is flushed (and once when queued, to take the labels, temporaries
+// and constants it needs), loads the operands from their homes (memory, or
+// a REG vreg's frame slot) into eax/edx (first operand) and ecx/ebx
+// (second), computes, and stores the result to its home; floating point
+// goes through the x87 stack, which is empty between operations except for
+// a function result on its way out. Address registers of indexed and
+// pointer operands are the scratch registers that the value being moved
+// does not occupy.
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -817,13 +821,13 @@ void copyBlockLong(int64_t bytes) {
 
 }  // namespace
 
+namespace {
+
 // From the 686 on fcomi, whose flags see b against a (so the conditions
 // are mirrored); below it fcom and the status word, C0 and C3 tested by
 // mask or through sahf. Unordered operands make greater, equal and
 // greater-or-equal true from the 686 on, and less, equal and
 // less-or-equal true below it.
-namespace {
-
 struct CompareForm {
   int32_t op;
   const char* fast;
@@ -909,12 +913,35 @@ void x86Load32(const std::string& reg, const IqOperand* v) { load32(reg, v); }
 
 void x86Store32(const IqOperand* v, const std::string& reg) { store32(v, reg, "edx"); }
 
+void x86FormLoadFloat(const IqOperand* v) { loadFloat(v); }
+
+void x86FormStoreFloat(const IqOperand* dst) { storeFloat(dst); }
+
+void x86FormLoadXmm(const char* xmm, const IqOperand* v, bool single) { loadXmm(xmm, v, single); }
+
+void x86FormStoreXmm0(const IqOperand* dst, bool single) { storeXmm0(dst, single); }
+
+void x86FormLoad32(const std::string& reg, const IqOperand* v) { load32(reg, v); }
+
+void x86FormStore32(const IqOperand* v, const std::string& reg) { store32(v, reg, "edx"); }
+
 // ---- the memory forms' handlers -----------------------------------------------------------
 
 namespace {
 
 // The words of a move form's node.
 enum MoveWord : int64_t { kMoveStore = 0, kMoveConvert = 1 };
+
+// The flush stores the values of eax, ecx and edx before a memory form, so
+// the form's claims of them at its node hold; ebx, esi and edi it saves
+// around their use.
+void claimScratch() {
+  for (int64_t reg : {5, 3, 0}) {
+    bool free = x86ClaimReg(0, reg);
+    assert(free && "eax, ecx and edx are free at a memory form");
+    (void)free;
+  }
+}
 
 void uopForm(int32_t op, Opnd a, Opnd dst) {
   if (isFloat(a->dtype)) {
@@ -1153,6 +1180,7 @@ void moveValue(Opnd dst, Opnd src, bool convert) {
 }  // namespace
 
 void x86FormBop(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol* label) {
+  claimScratch();
   auto op = static_cast<int32_t>(word);
   bool floating = isFloat(a->dtype) || isFloat(b->dtype) || (op == AST_OP_DIV);
   if (isCompare(op)) {
@@ -1173,10 +1201,12 @@ void x86FormBop(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol
 }
 
 void x86FormUop(IqOperand* dst, IqOperand* a, IqOperand*, int64_t word, Symbol*) {
+  claimScratch();
   uopForm(static_cast<int32_t>(word), a, dst);
 }
 
 void x86FormMove(IqOperand* dst, IqOperand* src, IqOperand*, int64_t word, Symbol*) {
+  claimScratch();
   if (word == kMoveStore && isStruct(dst->dtype) && isMemory(src)) {
     int64_t bytes = sizeOf(dst);
     loadAddress("ecx", src);
@@ -1192,6 +1222,7 @@ void x86FormMove(IqOperand* dst, IqOperand* src, IqOperand*, int64_t word, Symbo
 // A function's value on its way out: floats onto the x87 stack, a record
 // of up to 8 bytes into edx:eax.
 void x86FormLoad(IqOperand*, IqOperand* value, IqOperand*, int64_t, Symbol*) {
+  claimScratch();
   if (isFloat(value->dtype)) {
     loadFloat(value);
     return;
@@ -1206,6 +1237,7 @@ void x86FormLoad(IqOperand*, IqOperand* value, IqOperand*, int64_t, Symbol*) {
 // What a pop leaves in eax (and edx) into its destination; a constant pops
 // that many bytes.
 void x86FormPopStore(IqOperand* v, IqOperand*, IqOperand*, int64_t, Symbol*) {
+  claimScratch();
   if (v->kind == IR_VREGTYPE_IMM) {
     insn("add esp, " + std::to_string(v->value));
     return;
@@ -1229,10 +1261,14 @@ void x86FormPopStore(IqOperand* v, IqOperand*, IqOperand*, int64_t, Symbol*) {
 }
 
 // eax into a destination the load-and-store path of an address cannot take.
-void x86FormAddrStore(IqOperand* dst, IqOperand*, IqOperand*, int64_t, Symbol*) { store32(dst, "eax", "ecx"); }
+void x86FormAddrStore(IqOperand* dst, IqOperand*, IqOperand*, int64_t, Symbol*) {
+  claimScratch();
+  store32(dst, "eax", "ecx");
+}
 
 // A float constant argument, through the x87 stack.
 void x86FormPushFloat(IqOperand*, IqOperand* arg, IqOperand*, int64_t, Symbol*) {
+  claimScratch();
   int64_t size = sizeOf(arg);
   loadFloat(arg);
   insn("sub esp, " + std::to_string(size));
@@ -1240,11 +1276,13 @@ void x86FormPushFloat(IqOperand*, IqOperand* arg, IqOperand*, int64_t, Symbol*) 
 }
 
 void x86FormCallResult(IqOperand* result, IqOperand*, IqOperand*, int64_t floatResult, Symbol*) {
+  claimScratch();
   callResult(result, floatResult != 0);
 }
 
 // The flags of a float value against zero, for the branch that follows.
 void x86FormTest(IqOperand*, IqOperand* v, IqOperand*, int64_t, Symbol*) {
+  claimScratch();
   loadFloat(v);
   insn("fldz");
   insn("fucompp");

@@ -397,6 +397,18 @@ void x86FormPushFloat(IqOperand*, IqOperand* arg, IqOperand*, int64_t, Symbol*);
 // word: the callee returns a float (on the x87 stack).
 void x86FormCallResult(IqOperand* result, IqOperand*, IqOperand*, int64_t floatResult, Symbol*);
 void x86FormTest(IqOperand*, IqOperand* v, IqOperand*, int64_t, Symbol*);
+// The memory forms' value movers, for other handlers of memory forms: a
+// value onto the x87 stack (integers converted), st(0) popped into any
+// numeric home, a value into an xmm register and xmm0 into a home in the
+// precision given, a value extended into a 32-bit register, and a 32-bit
+// register into a home of at most 4 bytes. Labels and temporaries they
+// need come from the form being queued or flushed.
+void x86FormLoadFloat(const IqOperand* v);
+void x86FormStoreFloat(const IqOperand* dst);
+void x86FormLoadXmm(const char* xmm, const IqOperand* v, bool single);
+void x86FormStoreXmm0(const IqOperand* dst, bool single);
+void x86FormLoad32(const std::string& reg, const IqOperand* v);
+void x86FormStore32(const IqOperand* v, const std::string& reg);
 
 // ---- x86_sse_handlers.cpp: the SSE handlers
 
