@@ -156,11 +156,8 @@ void x86ResetCallState();
 std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra);
 // A memory operand that an operation writes becomes a register of its own.
 void x86ResultInReg(IrVreg* a, int64_t width);
-// The memory forms' xmm0 traffic and dword moves on operand copies (for
-// the form handlers of SSE mode).
-struct IqOperand;
-void x86LoadXmmScalar(const char* xmm, const IqOperand* v, bool single);
-void x86StoreXmm0Scalar(const IqOperand* dst, bool single);
+void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single);
+void x86StoreXmm0Scalar(IrVreg* dst, bool single);
 std::string x86FloatConstText(double value, Dtype dtype);
 // The x87 compare for op(a, b) by processor level, shared by the memory
 // forms and the register stack; returns the condition code that holds when
@@ -171,8 +168,8 @@ std::string x86FloatConstText(double value, Dtype dtype);
 std::string x86X87CompareFlags(int32_t op, const std::string& other, int64_t pops);
 // The condition those flags answer the operator with (no lines written).
 std::string x86X87CompareCond(int32_t op);
-void x86Load32(const std::string& reg, const IqOperand* v);
-void x86Store32(const IqOperand* v, const std::string& reg);
+void x86Load32(const std::string& reg, IrVreg* v);
+void x86Store32(IrVreg* v, const std::string& reg);
 
 // ---------------------------------------------------------------------------
 // x86_sse.cpp: SSE mode: vector values and the scalar forms

@@ -903,15 +903,15 @@ void x86ResultInReg(IrVreg* a, int64_t width) {
   becomeReg(a, fresh);
 }
 
-void x86LoadXmmScalar(const char* xmm, const IqOperand* v, bool single) { loadXmm(xmm, v, single); }
+void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single) { loadXmm(xmm, iqCloneMemoryForm(v), single); }
 
-void x86StoreXmm0Scalar(const IqOperand* dst, bool single) { storeXmm0(dst, single); }
+void x86StoreXmm0Scalar(IrVreg* dst, bool single) { storeXmm0(iqCloneMemoryForm(dst), single); }
 
 std::string x86FloatConstText(double value, Dtype dtype) { return constName(value, dtype); }
 
-void x86Load32(const std::string& reg, const IqOperand* v) { load32(reg, v); }
+void x86Load32(const std::string& reg, IrVreg* v) { load32(reg, iqCloneMemoryForm(v)); }
 
-void x86Store32(const IqOperand* v, const std::string& reg) { store32(v, reg, "edx"); }
+void x86Store32(IrVreg* v, const std::string& reg) { store32(iqCloneMemoryForm(v), reg, "edx"); }
 
 void x86FormLoadFloat(const IqOperand* v) { loadFloat(v); }
 

@@ -407,9 +407,14 @@ using FormHandler = decltype(X86OpHandler::form);
 
 std::array<FormHandler, X86_OP_COUNT> savedForms{};
 
+// The other form nodes of the slot go to the x87 form handler; an SSE form
+// claims eax, ecx and edx, which the flush stores before a memory form.
 bool x87Form(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol* label) {
-  if ((word & kSseFormWord) != 0)
+  if ((word & kSseFormWord) != 0) {
+    for (int64_t reg : {5, 3, 0})
+      (void)x86ClaimReg(0, reg);
     return false;
+  }
   int64_t op = iqContext.current->op;
   if (savedForms[static_cast<size_t>(op)] == nullptr)
     x86Unsupported("operation " + std::to_string(op) + " (no handler in the operation table)");
@@ -424,7 +429,7 @@ void sseFormUop(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol
   auto op = static_cast<int32_t>(word & ~kSseFormWord);
   bool isSingle = singleType(a->dtype) || op == AST_OP_SIN || op == AST_OP_COS || op == AST_OP_RSQRT ||
                   op == AST_OP_RCP;
-  x86LoadXmmScalar("xmm0", a, isSingle);
+  x86FormLoadXmm("xmm0", a, isSingle);
   switch (op) {
     case AST_OP_NEG: ::sseNegFloat("xmm0", isSingle); break;
     case AST_OP_ABS: ::sseAbsFloat("xmm0", isSingle); break;
@@ -437,7 +442,7 @@ void sseFormUop(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol
     case AST_OP_RSQRT: insn("rsqrtss xmm0, xmm0"); break;
     default: insn("rcpss xmm0, xmm0"); break;
   }
-  x86StoreXmm0Scalar(dst, isSingle);
+  x86FormStoreXmm0(dst, isSingle);
 }
 
 // Conversions between floats and 32-bit integers: a float converted to
@@ -450,14 +455,14 @@ void sseFormConvert(IqOperand* dst, IqOperand* src, IqOperand* b, int64_t word, 
   bool floatDst = floatType(dst->dtype);
   if (floatDst && floatType(src->dtype)) {
     bool isSingle = singleType(dst->dtype);
-    x86LoadXmmScalar("xmm0", src, isSingle);
-    x86StoreXmm0Scalar(dst, isSingle);
+    x86FormLoadXmm("xmm0", src, isSingle);
+    x86FormStoreXmm0(dst, isSingle);
     return;
   }
   if (floatDst) {
     bool isSingle = singleType(dst->dtype);
     std::string cvt = std::string("cvtsi2s") + (isSingle ? "s" : "d");
-    x86Load32("eax", src);
+    x86FormLoad32("eax", src);
     if (symTypeInfo(src->dtype).size == 4 && !symTypeInfo(src->dtype).isSigned) {
       // The low and the high 16 bits apart: both convert exactly, and
       // one rounding puts them together.
@@ -472,11 +477,11 @@ void sseFormConvert(IqOperand* dst, IqOperand* src, IqOperand* b, int64_t word, 
     } else {
       insn(cvt + " xmm0, eax");
     }
-    x86StoreXmm0Scalar(dst, isSingle);
+    x86FormStoreXmm0(dst, isSingle);
     return;
   }
   bool isSingle = singleType(src->dtype);
-  x86LoadXmmScalar("xmm0", src, isSingle);
+  x86FormLoadXmm("xmm0", src, isSingle);
   const DataTypeInfo& info = symTypeInfo(dst->dtype);
   if (info.size == 2 && info.isSigned) {
     // A SHORT saturates to -32768..32767.
@@ -486,7 +491,7 @@ void sseFormConvert(IqOperand* dst, IqOperand* src, IqOperand* b, int64_t word, 
   } else {
     insn(std::string(isSingle ? "cvtss2si" : "cvtsd2si") + " eax, xmm0");
   }
-  x86Store32(dst, "eax");
+  x86FormStore32(dst, "eax");
 }
 
 void patchForm(X86OpTable& t, X86Op op, FormHandler handler) {
