@@ -450,12 +450,14 @@ TEST_F(X86Queue, SsePatchTwiceKeepsTheX87BoolLoad) {
 // written when flushed; a form node of the same slot without the SSE bit
 // goes to the x87 form handler the patch kept.
 TEST_F(X86Queue, SseFormsWriteWhenFlushed) {
-  auto text = [this](int64_t fpu, X86Op slot, IqOperand* dst, IqOperand* src, int64_t word) {
+  // The operands are made in the new module's queue: a destination 8
+  // bytes above the source, both through a constant pointer.
+  auto text = [this](int64_t fpu, X86Op slot, Dtype dst, Dtype src, int64_t word) {
     iqEnd();
     cfgSetOption(CFG_OPT_FPU, fpu);
     iqInit();
     begin();
-    iqQueueForm(slot, dst, src, nullptr, word);
+    iqQueueForm(slot, pointerTo(dst, 4096, 8), pointerTo(src, 4096, 0), nullptr, word);
     EXPECT_EQ(iqContext.nodeCount, 1);
     return flush();
   };
@@ -475,13 +477,10 @@ TEST_F(X86Queue, SseFormsWriteWhenFlushed) {
        "mov edx, 4096\nmov word ptr [edx+8], ax\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(text(1, c.slot, pointerTo(c.dst, 4096, 8), pointerTo(c.src, 4096, 0), c.word), c.lines) << c.what;
+    EXPECT_EQ(text(1, c.slot, c.dst, c.src, c.word), c.lines) << c.what;
   // A plain float store in a patched slot: the x87 form's lines.
-  auto store = [&](int64_t fpu) {
-    return text(fpu, X86_OP_STORE_FLOAT_FROM_FLOAT, pointerTo(DT_SINGLE, 4096, 8), pointerTo(DT_SINGLE, 4096, 0), 0);
-  };
-  std::string x87 = store(0);
-  EXPECT_EQ(store(1), x87);
+  std::string x87 = text(0, X86_OP_STORE_FLOAT_FROM_FLOAT, DT_SINGLE, DT_SINGLE, 0);
+  EXPECT_EQ(text(1, X86_OP_STORE_FLOAT_FROM_FLOAT, DT_SINGLE, DT_SINGLE, 0), x87);
   EXPECT_EQ(x87.find("xmm"), std::string::npos) << x87;
   cfgSetOption(CFG_OPT_FPU, 0);
 }

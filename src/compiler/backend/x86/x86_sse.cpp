@@ -36,16 +36,6 @@ IrVreg* ownResult(IrVreg* a, IrVreg* result, int64_t width) {
   return a;
 }
 
-IqWord word(const IqOperand* v) { return reinterpret_cast<IqWord>(v); }
-
-// A float scalar the handlers read or write in its home; a constant's
-// literal is made now, in the order of the other lines.
-IqOperand* scalarHome(IrVreg* v) {
-  if (v->kind == IR_VREGTYPE_IMM && isFloat(v->dtype))
-    (void)x86FloatConstText(irVregImmF(v), v->dtype);
-  return iqCloneMemoryForm(v);
-}
-
 // A scalar memory form: a form node in the slot given, its word the
 // operator with the SSE bit; the handler works on xmm0.
 void queueForm(X86Op slot, IrVreg* dst, IrVreg* a, int64_t op) {
@@ -55,16 +45,14 @@ void queueForm(X86Op slot, IrVreg* dst, IrVreg* a, int64_t op) {
 
 }  // namespace
 
-// The vector forms are nodes of the memory forms (variant memory): their
-// operands are copies of the vregs in their homes, read and written whole
-// by the handlers through xmm0 and xmm1.
+// The vector forms are form nodes too: their operands are copies of the
+// vregs in their homes (slots taken as the lines always took them), read
+// and written whole by the handlers through xmm0 and xmm1.
 
 bool x86SseIsVector(const IrVreg* a, const IrVreg* b) {
   return a->vectorWidth > 0 || (b != nullptr && b->vectorWidth > 0);
 }
 
-// A node of the arithmetic slot: the destination's copy, the right
-// operand's, and the left one's in a4.
 void x86SseVectorBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result) {
   X86Op form = X86_OP_NOP;
   switch (op) {
@@ -80,11 +68,9 @@ void x86SseVectorBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result) {
   IqOperand* left = iqCloneMemoryForm(a);
   IqOperand* right = iqCloneMemoryForm(b);
   IqOperand* dst = iqCloneMemoryForm(ownResult(a, result, width));
-  iqQueueBinary(form, dst, right, IQ_VARIANT_MEMORY)->a4 = word(left);
+  iqQueueForm(form, dst, left, right, kSseFormWord | op);
 }
 
-// Lane replication and the horizontal add: unary nodes of the source's
-// copy, the destination's in a2.
 void x86SseVectorUop(int32_t op, IrVreg* a, IrVreg* result) {
   int64_t width = a->vectorWidth;
   switch (op) {
@@ -92,26 +78,18 @@ void x86SseVectorUop(int32_t op, IrVreg* a, IrVreg* result) {
       // Packed conversions round to single already.
       return;
     case AST_OP_SWZREP: {
-      if (!isFloat(a->dtype)) {
-        x86Unsupported("a vector of a non-float type");
-        return;
-      }
-      IqOperand* src = scalarHome(a);
+      IqOperand* src = iqCloneMemoryForm(a);
       IqOperand* dst = iqCloneMemoryForm(ownResult(a, result, width));
-      iqUnary(X86_OP_SWZREP, src)->a2 = word(dst);
+      iqQueueForm(X86_OP_SWZREP, dst, src, nullptr, kSseFormWord | op);
       return;
     }
     case AST_OP_HADD: {
       IqOperand* src = iqCloneMemoryForm(a);
       IrVreg* dst = result != nullptr ? result : a;
-      if (!isFloat(dst->dtype)) {
-        x86Unsupported("a horizontal sum into a non-float type");
-        return;
-      }
       dst->vectorWidth = 0;
       if (result == nullptr)
         dst = ownResult(a, nullptr, 0);
-      iqHorizontalAdd(src)->a2 = word(iqCloneMemoryForm(dst));
+      iqQueueForm(X86_OP_HADD, iqCloneMemoryForm(dst), src, nullptr, kSseFormWord | op);
       return;
     }
     default:
@@ -120,14 +98,14 @@ void x86SseVectorUop(int32_t op, IrVreg* a, IrVreg* result) {
   }
 }
 
-// A store node of the memory forms.
+// In the slot of the float store, told from a conversion by its widths.
 void x86SseVectorMove(IrVreg* dst, IrVreg* src) {
   if (!isFloat(dst->dtype) || !isFloat(src->dtype)) {
     x86Unsupported("a vector of a non-float type");
     return;
   }
   IqOperand* from = iqCloneMemoryForm(src);
-  iqStore(iqCloneMemoryForm(dst), from, IQ_VARIANT_MEMORY);
+  iqQueueForm(X86_OP_STORE_FLOAT_FROM_FLOAT, iqCloneMemoryForm(dst), from, nullptr, kSseFormWord);
 }
 
 namespace {

@@ -2,7 +2,10 @@
 // ssePatchOpTable puts them into a module's copy of the x87 table. A float
 // register operand names an xmm register (xmm0-xmm6, xmm7 the scratch every
 // form may overwrite); its type gives the precision the instruction works
-// in, which the flush has already brought the operands to.
+// in, which the flush has already brought the operands to. The memory
+// forms of SSE mode (merged lanes, and the scalar forms on xmm0) are form
+// nodes in the slots of their operations; form nodes of the x87 memory
+// forms in the same slots keep the x87 form handler.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -50,8 +53,6 @@ X86BinaryHandler savedLoadFloatFromBool = nullptr;
 bool singleType(Dtype d) { return !dtypeIsPtr(d) && dtypeBase(d) == DT_SINGLE; }
 
 bool floatType(Dtype d) { return !dtypeIsPtr(d) && symTypeInfo(d).dclass == DATACLASS_FLOAT; }
-
-bool memoryForm(int64_t variant) { return variant == IQ_VARIANT_MEMORY; }
 
 std::string home(const IqOperand* v, int64_t extra = 0) { return x86HomeText(v, "ecx", extra); }
 
@@ -103,37 +104,9 @@ void storeVec(const IqOperand* dst, const std::string& x, int64_t width, bool is
   }
 }
 
-// A float scalar from its home (a constant through the x87) into xmm, in
-// the precision asked for.
-void loadScalar(const std::string& x, const IqOperand* v, bool isSingle) {
-  if (v->kind == IR_VREGTYPE_IMM) {
-    insn(std::string("fld ") + (singleType(v->dtype) ? "dword ptr [" : "qword ptr [") +
-         x86FloatConstText(std::bit_cast<double>(v->value), v->dtype) + "]");
-    insn("sub esp, 8");
-    insn("fstp qword ptr [esp]");
-    insn(std::string(isSingle ? "cvtsd2ss " : "movsd ") + x + ", qword ptr [esp]");
-    insn("add esp, 8");
-    return;
-  }
-  std::string m = (single(v) ? "dword ptr " : "qword ptr ") + home(v);
-  if (singleType(v->dtype) == isSingle)
-    insn(std::string(isSingle ? "movss " : "movsd ") + x + ", " + m);
-  else
-    insn(std::string(isSingle ? "cvtsd2ss " : "cvtss2sd ") + x + ", " + m);
-}
-
-// xmm0 (in the precision given) into a float scalar's home.
-void storeScalar(const IqOperand* dst, bool isSingle) {
-  std::string m = (single(dst) ? "dword ptr " : "qword ptr ") + home(dst);
-  if (singleType(dst->dtype) != isSingle)
-    insn(isSingle ? "cvtss2sd xmm0, xmm0" : "cvtsd2ss xmm0, xmm0");
-  insn(std::string(singleType(dst->dtype) ? "movss " : "movsd ") + m + ", xmm0");
-}
-
-// The packed operation of a vector node: the left operand (a4) and the
-// source into xmm0 and xmm1, the result into the destination.
-void vectorBop(const char* stem, IqOperand* dst, IqOperand* src) {
-  const auto* left = reinterpret_cast<const IqOperand*>(iqContext.current->a4);
+// The packed operation: the left operand and the source into xmm0 and
+// xmm1, the result into the destination.
+void vectorBop(const char* stem, IqOperand* dst, const IqOperand* left, const IqOperand* src) {
   int64_t width = std::max(left->vectorWidth, src->vectorWidth);
   bool isSingle = singleType(dst->dtype) || (!floatType(dst->dtype) && singleType(left->dtype));
   loadVec("xmm0", left, width, isSingle);
@@ -147,42 +120,6 @@ void vectorMove(IqOperand* dst, IqOperand* src) {
   bool isSingle = singleType(dst->dtype);
   loadVec("xmm0", src, width, isSingle);
   storeVec(dst, "xmm0", width, isSingle);
-}
-
-// Lane 0 of the scalar source into every lane of the destination (a2).
-void sseSwizzleRepeat(IqOperand* src) {
-  const auto* dst = reinterpret_cast<const IqOperand*>(iqContext.current->a2);
-  bool isSingle = singleType(dst->dtype);
-  loadScalar("xmm0", src, isSingle);
-  insn(isSingle ? "shufps xmm0, xmm0, 0" : "unpcklpd xmm0, xmm0");
-  storeVec(dst, "xmm0", src->vectorWidth, isSingle);
-}
-
-// The lanes of the source added from lane 0, the order the scalar sum adds
-// in, into the scalar destination (a2).
-void sseHorizontalAdd(IqOperand* src) {
-  int64_t width = src->vectorWidth;
-  bool isSingle = singleType(src->dtype);
-  loadVec("xmm0", src, width, isSingle);
-  if (isSingle) {
-    insn("movaps xmm1, xmm0");
-    insn("shufps xmm1, xmm1, 0x55");
-    insn("addss xmm0, xmm1");
-    if (width >= 3) {
-      insn("movaps xmm1, xmm0");
-      insn("movhlps xmm1, xmm1");
-      insn("addss xmm0, xmm1");
-    }
-    if (width >= 4) {
-      insn("movhlps xmm1, xmm0");
-      insn("shufps xmm1, xmm1, 0x55");
-      insn("addss xmm0, xmm1");
-    }
-  } else {
-    insn("movhlps xmm1, xmm0");
-    insn("addsd xmm0, xmm1");
-  }
-  storeScalar(reinterpret_cast<const IqOperand*>(iqContext.current->a2), isSingle);
 }
 
 // ---- loads, stores, moves
@@ -240,10 +177,8 @@ void sseLoadFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t) {
 }
 
 // A value in x87 form is stored by the popping x87 store.
-void sseStoreFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t variant) {
-  if (memoryForm(variant))
-    vectorMove(dst, src);
-  else if (src->xmmForm == 0)
+void sseStoreFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  if (src->xmmForm == 0)
     insn("fstp " + text(dst));
   else
     insn(moveFor(dst) + text(dst) + ", " + xmm(src->reg));
@@ -276,12 +211,8 @@ void sseLoadFloatFromBool(IqOperand* dst, IqOperand* src, int64_t variant) {
 // ---- arithmetic
 
 template <char... stem>
-void arith(IqOperand* dst, IqOperand* src, int64_t variant) {
+void arith(IqOperand* dst, IqOperand* src, int64_t) {
   static constexpr char name[] = {stem..., 0};
-  if (memoryForm(variant)) {
-    vectorBop(name, dst, src);
-    return;
-  }
   insn(std::string(name) + "s" + sfx(dst) + " " + xmm(dst->reg) + ", " + text(src));
 }
 
@@ -452,6 +383,10 @@ void sseFormUop(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol
 void sseFormConvert(IqOperand* dst, IqOperand* src, IqOperand* b, int64_t word, Symbol* label) {
   if (x87Form(dst, src, b, word, label))
     return;
+  if (dst->vectorWidth > 0 || src->vectorWidth > 0) {
+    vectorMove(dst, src);
+    return;
+  }
   bool floatDst = floatType(dst->dtype);
   if (floatDst && floatType(src->dtype)) {
     bool isSingle = singleType(dst->dtype);
@@ -492,6 +427,57 @@ void sseFormConvert(IqOperand* dst, IqOperand* src, IqOperand* b, int64_t word, 
     insn(std::string(isSingle ? "cvtss2si" : "cvtsd2si") + " eax, xmm0");
   }
   x86FormStore32(dst, "eax");
+}
+
+// Packed arithmetic of merged lanes.
+void sseFormVector(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol* label) {
+  if (x87Form(dst, a, b, word, label))
+    return;
+  switch (word & ~kSseFormWord) {
+    case AST_OP_ADD: vectorBop("add", dst, a, b); return;
+    case AST_OP_SUB: vectorBop("sub", dst, a, b); return;
+    case AST_OP_MUL: vectorBop("mul", dst, a, b); return;
+    default: vectorBop("div", dst, a, b); return;
+  }
+}
+
+// Lane 0 of the scalar source into every lane of the destination.
+void sseSwizzleRepeat(IqOperand* dst, IqOperand* src, IqOperand* b, int64_t word, Symbol* label) {
+  if (x87Form(dst, src, b, word, label))
+    return;
+  bool isSingle = singleType(dst->dtype);
+  x86FormLoadXmm("xmm0", src, isSingle);
+  insn(isSingle ? "shufps xmm0, xmm0, 0" : "unpcklpd xmm0, xmm0");
+  storeVec(dst, "xmm0", src->vectorWidth, isSingle);
+}
+
+// The lanes of the source added from lane 0, the order the scalar sum adds
+// in, into the scalar destination.
+void sseHorizontalAdd(IqOperand* dst, IqOperand* src, IqOperand* b, int64_t word, Symbol* label) {
+  if (x87Form(dst, src, b, word, label))
+    return;
+  int64_t width = src->vectorWidth;
+  bool isSingle = singleType(src->dtype);
+  loadVec("xmm0", src, width, isSingle);
+  if (isSingle) {
+    insn("movaps xmm1, xmm0");
+    insn("shufps xmm1, xmm1, 0x55");
+    insn("addss xmm0, xmm1");
+    if (width >= 3) {
+      insn("movaps xmm1, xmm0");
+      insn("movhlps xmm1, xmm1");
+      insn("addss xmm0, xmm1");
+    }
+    if (width >= 4) {
+      insn("movhlps xmm1, xmm0");
+      insn("shufps xmm1, xmm1, 0x55");
+      insn("addss xmm0, xmm1");
+    }
+  } else {
+    insn("movhlps xmm1, xmm0");
+    insn("addsd xmm0, xmm1");
+  }
+  x86FormStoreXmm0(dst, isSingle);
 }
 
 void patchForm(X86OpTable& t, X86Op op, FormHandler handler) {
@@ -556,8 +542,10 @@ int64_t ssePatchOpTable(X86OpTable* table) {
     patchForm(t, op, sseFormUop);
   for (X86Op op : {X86_OP_STORE_INT32_FROM_FLOAT, X86_OP_STORE_FLOAT_FROM_INT32, X86_OP_STORE_FLOAT_FROM_FLOAT})
     patchForm(t, op, sseFormConvert);
-  t[X86_OP_HADD].unary = sseHorizontalAdd;
-  t[X86_OP_SWZREP].unary = sseSwizzleRepeat;
+  for (X86Op op : {X86_OP_ADD_FLOAT, X86_OP_SUB_FLOAT, X86_OP_MUL_FLOAT, X86_OP_DIV_FLOAT})
+    patchForm(t, op, sseFormVector);
+  patchForm(t, X86_OP_HADD, sseHorizontalAdd);
+  patchForm(t, X86_OP_SWZREP, sseSwizzleRepeat);
   return -1;
 }
 
