@@ -10,6 +10,7 @@
 // sine and cosine) work on xmm0, with operands from memory and results
 // back there, as form nodes like the other memory forms. Nothing is
 // written while queued. xmm7 is every form's scratch register.
+#include <algorithm>
 #include <bit>
 
 #include "ast.h"
