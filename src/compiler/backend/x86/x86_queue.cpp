@@ -4,6 +4,7 @@
 // on nodes and the flush that dispatches every node through X86OpTable.
 #include "x86_queue.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -348,6 +349,8 @@ IqOperand* iqCloneFormOperand(const IrVreg* v) {
 }
 
 int64_t iqHomeSlot(const IqOperand* v) {
+  // Flushed, a form names only the slots it named when queued.
+  assert(v->slot != -1 || v->origin == nullptr || iqContext.formPhase != IQ_FORM_REPLAY);
   if (v->slot == -1 && v->origin != nullptr && iqContext.formPhase != IQ_FORM_REPLAY) {
     auto* c = const_cast<IqOperand*>(v);
     c->slot = x86RegSlot(v->origin);
@@ -476,8 +479,11 @@ std::string iqFormLabel() {
   IqFormRecord* r = iqContext.form;
   if (r == nullptr || iqContext.formPhase == IQ_FORM_NONE)
     return x86NewLabel();
-  if (iqContext.formPhase == IQ_FORM_REPLAY)
+  if (iqContext.formPhase == IQ_FORM_REPLAY) {
+    // The handler asks for what it asked for when queued.
+    assert(iqContext.formLabel < r->labels.size());
     return iqContext.formLabel < r->labels.size() ? r->labels[iqContext.formLabel++] : x86NewLabel();
+  }
   r->labels.push_back(x86NewLabel());
   return r->labels.back();
 }
@@ -486,8 +492,10 @@ int64_t iqFormTemp(int64_t bytes) {
   IqFormRecord* r = iqContext.form;
   if (r == nullptr || iqContext.formPhase == IQ_FORM_NONE)
     return x86NewTemp(bytes);
-  if (iqContext.formPhase == IQ_FORM_REPLAY)
+  if (iqContext.formPhase == IQ_FORM_REPLAY) {
+    assert(iqContext.formTemp < r->temps.size());
     return iqContext.formTemp < r->temps.size() ? r->temps[iqContext.formTemp++] : x86NewTemp(bytes);
+  }
   r->temps.push_back(x86NewTemp(bytes));
   return r->temps.back();
 }
