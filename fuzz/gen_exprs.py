@@ -272,6 +272,9 @@ class Gen:
         if a.kind == "f":
             # the operand becomes an integer (rounded)
             a = E(a.text, math.floor(a.lo) - 1, math.ceil(a.hi) + 1, "i", a.uns)
+        elif isinstance(a.lo, float) or isinstance(a.hi, float):
+            # an integer whose bounds came through a float: whole bounds for the shifts
+            a = E(a.text, math.floor(a.lo), math.ceil(a.hi), a.kind, a.uns)
         kind = "l" if a.kind == "l" else "i"
         width = 63 if kind == "l" else 31
         if r.random() < 0.5:
