@@ -14,3 +14,8 @@ print abs(ul - k); abs(ui + k); abs(uq - k); sgn(ul + k); sgn(top + k)
 dim as longint q = sgn(top)
 dim as single s = abs(ui)
 print q; s; abs(top)
+' SGN's value is signed: it compares and converts as such.
+dim as byte b = -62
+dim as long m = -3
+dim as double d = sgn(top)
+print sgn(uq) <= b; sgn(ui) < m; sgn(ul) < m; d; sgn(ui) + 0.5
