@@ -4,10 +4,12 @@
 // are queued directly and flushed into the procedure body text.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "ast.h"
 #include "cfg.h"
 #include "diag.h"
 #include "sym.h"
@@ -280,6 +282,62 @@ TEST_F(X86Queue, NodesWriteTheirLines) {
   }
 }
 
+// A memory form is one node: queued, it writes nothing but takes its labels,
+// temporaries and constants then; flushed, it writes its lines with them,
+// its closing jump left out when its label follows, its errors not again.
+TEST_F(X86Queue, MemoryFormsTakeWhatTheyNeedWhenQueued) {
+  Symbol* l1 = symAddLabelAnon();
+  std::string n1 = name(l1);
+  auto compare = [l1] {
+    iqQueueForm(X86_OP_LT_INT64, nullptr, iqImmOperand(1, DT_LONGINT), iqImmOperand(2, DT_LONGINT), AST_OP_LT, l1);
+  };
+  const std::string lines =
+      "push ebx\nmov ecx, 2\nmov ebx, 0\nmov eax, 1\nmov edx, 0\ncmp edx, ebx\njne .Lzx1\ncmp eax, ecx\n"
+      "setb al\njmp .Lzx2\n.Lzx1:\nsetl al\n.Lzx2:\npop ebx\ntest al, al\n";
+  x86State.localLabels = 0;
+  compare();
+  EXPECT_EQ(x86State.localLabels, 2);
+  ASSERT_NE(iqFirstNode(), nullptr);
+  EXPECT_EQ(iqFirstNode()->cls, IQ_NODE_FORM);
+  EXPECT_EQ(iqNextNode(iqFirstNode()), nullptr);
+  iqReturn(0);
+  EXPECT_EQ(flush(), lines + "jnz " + n1 + "\nret 0\n");
+  EXPECT_EQ(x86State.localLabels, 2);
+
+  begin();
+  x86State.localLabels = 0;
+  compare();
+  iqComment(" empty arm");
+  iqLabel(l1);
+  EXPECT_EQ(flush(), lines + "## empty arm\n" + n1 + ":\n");
+
+  // A double through a pointer plus a constant: the constant goes through a
+  // temporary of the block, taken when queued.
+  begin();
+  x86State.tempBytes = 0;
+  IqOperand* sum = pointerTo(DT_DOUBLE, 4096, 0);
+  iqQueueForm(X86_OP_ADD_FLOAT, sum, pointerTo(DT_DOUBLE, 4096, 0),
+              iqImmOperand(std::bit_cast<int64_t>(2.5), DT_DOUBLE), AST_OP_ADD);
+  EXPECT_EQ(x86State.tempBytes, 8);
+  std::string temp = "qword ptr [ebp" + x86TempSlot(8) + "]";
+  std::string constant = symGetBackendName(symAllocFloatConst(2.5, DT_DOUBLE));
+  EXPECT_EQ(flush(), "fld qword ptr [" + constant + "]\nfstp " + temp + "\nmov ecx, 4096\nfld qword ptr [ecx]\nfadd " +
+                         temp + "\nmov ecx, 4096\nfstp qword ptr [ecx]\n");
+  EXPECT_EQ(x86State.tempBytes, 8);
+
+  // An operation the integer form does not know: reported once, when queued.
+  begin();
+  int32_t errors = diagGetErrorCount();
+  testing::internal::CaptureStdout();
+  iqQueueForm(X86_OP_ATAN2, pointerTo(DT_LONG, 64, 0), iqImmOperand(1, DT_LONG), iqImmOperand(2, DT_LONG),
+              AST_OP_ATAN2);
+  EXPECT_EQ(diagGetErrorCount(), errors + 1);
+  flush();
+  std::string message = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(diagGetErrorCount(), errors + 1);
+  EXPECT_NE(message.find("error 21"), std::string::npos) << message;
+}
+
 TEST_F(X86Queue, RegisterClaimsReadTheNodesSnapshot) {
   constexpr int64_t edx = 0, esi = 2, ecx = 3, ebx = 4, eax = 5;
   IqNode node{};
@@ -385,6 +443,45 @@ TEST_F(X86Queue, SsePatchTwiceKeepsTheX87BoolLoad) {
   cfgSetOption(CFG_OPT_FPU, 1);
   iqLoad(sseXmmOperand(3, false), of(DT_BOOLEAN));
   EXPECT_EQ(flush(), "fild dword ptr [esp]\nsub esp, 8\nfstp qword ptr [esp]\nmovsd xmm3, qword ptr [esp]\nadd esp, 8\n");
+  cfgSetOption(CFG_OPT_FPU, 0);
+}
+
+// SSE mode's scalar memory forms are form nodes: queued without a line,
+// written when flushed; a form node of the same slot without the SSE bit
+// goes to the x87 form handler the patch kept.
+TEST_F(X86Queue, SseFormsWriteWhenFlushed) {
+  // The operands are made in the new module's queue: a destination 8
+  // bytes above the source, both through a constant pointer.
+  auto text = [this](int64_t fpu, X86Op slot, Dtype dst, Dtype src, int64_t word) {
+    iqEnd();
+    cfgSetOption(CFG_OPT_FPU, fpu);
+    iqInit();
+    begin();
+    iqQueueForm(slot, pointerTo(dst, 4096, 8), pointerTo(src, 4096, 0), nullptr, word);
+    EXPECT_EQ(iqContext.nodeCount, 1);
+    return flush();
+  };
+  struct Case {
+    const char* what;
+    X86Op slot;
+    Dtype dst, src;
+    int64_t word;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"negation of a single into a double", X86_OP_NEG_FLOAT, DT_DOUBLE, DT_SINGLE, kSseFormWord | AST_OP_NEG,
+       "mov ecx, 4096\nmovss xmm0, dword ptr [ecx]\npcmpeqd xmm7, xmm7\npslld xmm7, 31\nxorps xmm0, xmm7\n"
+       "mov ecx, 4096\ncvtss2sd xmm0, xmm0\nmovsd qword ptr [ecx+8], xmm0\n"},
+      {"a double saturated into a short", X86_OP_STORE_INT32_FROM_FLOAT, DT_SHORT, DT_DOUBLE, kSseFormWord,
+       "mov ecx, 4096\nmovsd xmm0, qword ptr [ecx]\ncvtpd2dq xmm7, xmm0\npackssdw xmm7, xmm7\nmovd eax, xmm7\n"
+       "mov edx, 4096\nmov word ptr [edx+8], ax\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text(1, c.slot, c.dst, c.src, c.word), c.lines) << c.what;
+  // A plain float store in a patched slot: the x87 form's lines.
+  std::string x87 = text(0, X86_OP_STORE_FLOAT_FROM_FLOAT, DT_SINGLE, DT_SINGLE, 0);
+  EXPECT_EQ(text(1, X86_OP_STORE_FLOAT_FROM_FLOAT, DT_SINGLE, DT_SINGLE, 0), x87);
+  EXPECT_EQ(x87.find("xmm"), std::string::npos) << x87;
   cfgSetOption(CFG_OPT_FPU, 0);
 }
 

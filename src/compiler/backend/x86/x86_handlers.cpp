@@ -121,7 +121,7 @@ void homeLoad32(const std::string& reg, const IqOperand* v);
 // index or pointer is loaded into addrReg.
 std::string homeText(const IqOperand* v, const std::string& addrReg, int64_t extra = 0) {
   switch (v->kind) {
-    case IR_VREGTYPE_REG: return "[ebp" + x86TempSlot(v->slot - extra) + "]";
+    case IR_VREGTYPE_REG: return "[ebp" + x86TempSlot(iqHomeSlot(v) - extra) + "]";
     case IR_VREGTYPE_VAR:
       if (v->sym == nullptr)
         return "[" + std::to_string(v->ofs + extra) + "]";
@@ -616,6 +616,15 @@ void compareInt64(IqOperand* result, Symbol* label, IqOperand* left, IqOperand* 
 
 // ---- stack, control flow, literals ----------------------------------------------------
 
+// The x87 compare of the register stack: st(0) against the right operand
+// (a stack register or memory), popping as many values as the node's a6
+// says; only the flags are set, for the branch or truth node that follows.
+void compareFloat(IqOperand*, Symbol*, IqOperand*, IqOperand* right) {
+  static constexpr int32_t kOps[] = {AST_OP_GT, AST_OP_LT, AST_OP_EQ, AST_OP_NE, AST_OP_GE, AST_OP_LE};
+  const IqNode* node = iqContext.current;
+  x86X87CompareFlags(kOps[(node->op - X86_OP_GT_INT32) / 3], floatText(right), node->a6);
+}
+
 void pushInt(IqOperand* v, int64_t) { insn("push " + x86OperandText(v)); }
 void popInt(IqOperand* v, int64_t) { insn("pop " + x86OperandText(v)); }
 
@@ -724,6 +733,9 @@ consteval X86OpTable makeTable() {
   for (X86Op op : {X86_OP_GT_INT64, X86_OP_LT_INT64, X86_OP_EQ_INT64, X86_OP_NE_INT64, X86_OP_GE_INT64,
                    X86_OP_LE_INT64})
     t[op].compare = compareInt64;
+  for (X86Op op : {X86_OP_GT_FLOAT, X86_OP_LT_FLOAT, X86_OP_EQ_FLOAT, X86_OP_NE_FLOAT, X86_OP_GE_FLOAT,
+                   X86_OP_LE_FLOAT})
+    t[op].compare = compareFloat;
   t[X86_OP_NEG_INT32].unary = negInt;
   t[X86_OP_NEG_FLOAT].unary = negFloat;
   t[X86_OP_NOT_INT32].unary = notInt;
@@ -751,6 +763,29 @@ consteval X86OpTable makeTable() {
   t[X86_OP_DBG_LINEEND].debug = lineEnd;
   t[X86_OP_DBG_SCOPEINI].debug = scopeBegin;
   t[X86_OP_DBG_SCOPEEND].debug = scopeEnd;
+  // The memory forms.
+  for (int64_t op = X86_OP_ADD_INT32; op <= X86_OP_POW; op++)
+    t[static_cast<size_t>(op)].form = x86FormBop;
+  for (X86Op op : {X86_OP_DIV_INT64, X86_OP_MOD_FLOAT, X86_OP_MOD_INT64})
+    t[op].form = nullptr;
+  for (int64_t op = X86_OP_GT_INT32; op <= X86_OP_LE_INT64; op++)
+    t[static_cast<size_t>(op)].form = x86FormBop;
+  for (int64_t op = X86_OP_NEG_INT32; op <= X86_OP_FLOOR; op++)
+    t[static_cast<size_t>(op)].form = x86FormUop;
+  for (X86Op op : {X86_OP_HADD, X86_OP_SWZREP, X86_OP_RSQRT, X86_OP_RCP})
+    t[op].form = nullptr;
+  for (int64_t op = X86_OP_MOV_INT32; op <= X86_OP_MOV_INT64; op++)
+    t[static_cast<size_t>(op)].form = x86FormUop;
+  for (int64_t op = X86_OP_STORE_INT32_FROM_INT32; op <= X86_OP_STORE_BOOL_FROM_BOOL; op++)
+    t[static_cast<size_t>(op)].form = x86FormMove;
+  t[X86_OP_LOAD_FLOAT_FROM_FLOAT].form = x86FormLoad;
+  t[X86_OP_LOAD_INT64_FROM_INT64].form = x86FormLoad;
+  for (int64_t op = X86_OP_POP_INT32; op <= X86_OP_POP_INT64; op++)
+    t[static_cast<size_t>(op)].form = x86FormPopStore;
+  t[X86_OP_ADDROF].form = x86FormAddrStore;
+  t[X86_OP_PUSH_FLOAT].form = x86FormPushFloat;
+  t[X86_OP_CALL].form = x86FormCallResult;
+  t[X86_OP_BRANCH].form = x86FormTest;
   return t;
 }
 
@@ -782,6 +817,7 @@ bool nodeUsesReg(const IqNode* node, int64_t reg) {
     case IQ_NODE_BINARY:
     case IQ_NODE_MEMORY: words[0] = node->a1, words[1] = node->a2; break;
     case IQ_NODE_COMPARE: words[0] = node->a1, words[1] = node->a3, words[2] = node->a4; break;
+    case IQ_NODE_FORM: words[0] = node->a1, words[1] = node->a2, words[2] = node->a3; break;
     case IQ_NODE_UNARY:
     case IQ_NODE_STACK:
     case IQ_NODE_BRANCH: words[0] = node->a1; break;

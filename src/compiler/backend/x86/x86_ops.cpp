@@ -1,11 +1,16 @@
-// 32-bit back end operations. Each operation loads its operands from their
-// homes (memory, or a REG vreg's frame slot) into eax/edx (first operand)
-// and ecx/ebx (second), computes, and stores the result to its home;
-// floating point goes through the x87 stack, which is empty between
-// operations except for a function result on its way out. Address
-// registers of indexed and pointer operands are the scratch registers
-// that the value being moved does not occupy.
+// 32-bit back end operations: the memory forms. Each entry point queues a
+// form node with copies of its operands; the node's handler, run when the
+// queue is flushed (and once when queued, to take the labels, temporaries
+// and constants it needs), loads the operands from their homes (memory, or
+// a REG vreg's frame slot) into eax/edx (first operand) and ecx/ebx
+// (second), computes, and stores the result to its home; floating point
+// goes through the x87 stack, which is empty between operations except for
+// a function result on its way out. Address registers of indexed and
+// pointer operands are the scratch registers that the value being moved
+// does not occupy.
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -19,6 +24,8 @@ namespace {
 
 // ---- types ------------------------------------------------------------------------
 
+using Opnd = const IqOperand*;
+
 bool isPtr(Dtype d) { return dtypeIsPtr(d); }
 bool isFloat(Dtype d) { return !isPtr(d) && symTypeInfo(d).dclass == DATACLASS_FLOAT; }
 bool isSingle(Dtype d) { return !isPtr(d) && dtypeBase(d) == DT_SINGLE; }
@@ -29,11 +36,11 @@ bool isSigned(Dtype d) { return !isPtr(d) && symTypeInfo(d).isSigned != 0; }
 // Values moved as two dwords: 64-bit integers and doubles.
 bool isWide(Dtype d) { return is64(d) || (!isPtr(d) && dtypeBase(d) == DT_DOUBLE); }
 
-int64_t sizeOf(const IrVreg* v) {
+int64_t sizeOf(Opnd v) {
   if (isPtr(v->dtype))
     return 4;
   if (isStruct(v->dtype))
-    return symCalcLen(v->dtype, v->subtype);
+    return v->recordSize;
   int64_t size = symTypeInfo(v->dtype).size;
   return size <= 0 ? 4 : size;
 }
@@ -63,10 +70,6 @@ const char* low16(const std::string& reg) {
 
 void insn(const std::string& text) { x86WriteInsn(text); }
 
-// A jump to a label of the program: a branch node, so that the peephole
-// sees it.
-void jumpTo(std::string_view cc, Symbol* label) { iqBranch(x86CondIndex(cc), label); }
-
 std::string disp(int64_t n) {
   if (n == 0)
     return "";
@@ -80,24 +83,33 @@ std::string nameOf(Symbol* sym) {
   return name != nullptr ? name : "";
 }
 
-bool isMemory(const IrVreg* v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS; }
+// A jump to a label of the program: a branch node, so that the peephole
+// sees it; a form's closing jump is its own, which the peephole can drop.
+void jumpTo(std::string_view cc, Symbol* label) {
+  if (iqDiscarding())
+    return;
+  if (!iqReplaying()) {
+    iqBranch(x86CondIndex(cc), label);
+    return;
+  }
+  if (!iqFormDropsJump())
+    insn("j" + std::string(x86CondSuffix(x86CondIndex(cc))) + " " + nameOf(label));
+}
+
+bool isMemory(Opnd v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS; }
 
 // The memory operand (without size keyword) of a vreg held in memory, extra
 // bytes above its address; an index or pointer is loaded into addrReg.
-std::string mem(IrVreg* v, const std::string& addrReg, int64_t extra = 0) {
-  return x86HomeText(iqCloneMemoryForm(v), addrReg, extra);
-}
+std::string mem(Opnd v, const std::string& addrReg, int64_t extra = 0) { return x86HomeText(v, addrReg, extra); }
 
 // The address of an OFS vreg (or of a memory vreg) into reg.
-void loadAddress(const std::string& reg, IrVreg* v) { x86HomeLoadAddress(reg, iqCloneMemoryForm(v)); }
+void loadAddress(const std::string& reg, Opnd v) { x86HomeLoadAddress(reg, v); }
 
 // A vreg's value (its low dword for 64-bit types) extended to 32 bits.
-void load32(const std::string& reg, IrVreg* v) { x86HomeLoad32(reg, iqCloneMemoryForm(v)); }
+void load32(const std::string& reg, Opnd v) { x86HomeLoad32(reg, v); }
 
 // A vreg's value as 64 bits in lo:hi, extended by its own type.
-void load64(const std::string& lo, const std::string& hi, IrVreg* v) {
-  x86HomeLoad64(lo, hi, iqCloneMemoryForm(v));
-}
+void load64(const std::string& lo, const std::string& hi, Opnd v) { x86HomeLoad64(lo, hi, v); }
 
 // Normalises a 32-bit register to the value range of a narrow type.
 void narrow(const std::string& reg, Dtype d) {
@@ -115,7 +127,7 @@ void narrow(const std::string& reg, Dtype d) {
 }
 
 // Stores a 32-bit register into a vreg of at most 4 bytes.
-void store32(IrVreg* v, const std::string& reg, const std::string& addrReg) {
+void store32(Opnd v, const std::string& reg, const std::string& addrReg) {
   if (!isMemory(v)) {
     x86Unsupported("a store to a constant");
     return;
@@ -135,7 +147,7 @@ void store32(IrVreg* v, const std::string& reg, const std::string& addrReg) {
     insn("mov dword ptr " + m + ", " + reg);
 }
 
-void store64(IrVreg* v, const std::string& lo, const std::string& hi, const std::string& addrReg) {
+void store64(Opnd v, const std::string& lo, const std::string& hi, const std::string& addrReg) {
   if (!isWide(v->dtype)) {
     store32(v, lo, addrReg);
     return;
@@ -152,7 +164,7 @@ void store64(IrVreg* v, const std::string& lo, const std::string& hi, const std:
 
 // Stores eax (a 32-bit value of the given signedness) into any integer or
 // float destination; edx and ecx may be used.
-void storeEax(IrVreg* dst, bool sign) {
+void storeEax(Opnd dst, bool sign) {
   if (isFloat(dst->dtype)) {
     insn("push eax");
     insn("fild dword ptr [esp]");
@@ -183,10 +195,10 @@ std::string& constName(double value, Dtype dtype) {
 }
 
 // Pushes a vreg's value onto the x87 stack, converting integers.
-void loadFloat(IrVreg* v) {
+void loadFloat(Opnd v) {
   if (isFloat(v->dtype)) {
     if (v->kind == IR_VREGTYPE_IMM) {
-      double value = irVregImmF(v);
+      double value = std::bit_cast<double>(v->value);
       insn(std::string("fld ") + (isSingle(v->dtype) ? "dword ptr [" : "qword ptr [") + constName(value, v->dtype) + "]");
       return;
     }
@@ -205,7 +217,7 @@ void loadFloat(IrVreg* v) {
     }
     if (!isSigned(v->dtype)) {
       // Above 2^63 the signed load is 2^64 too small.
-      std::string done = x86NewLabel();
+      std::string done = iqFormLabel();
       insn("ftst");
       insn("fnstsw ax");
       insn("sahf");
@@ -232,7 +244,7 @@ void loadFloat(IrVreg* v) {
 
 // Stores and pops st(0) into a destination of any numeric type; integers
 // are rounded by the current rounding mode.
-void storeFloat(IrVreg* dst) {
+void storeFloat(Opnd dst) {
   if (isFloat(dst->dtype)) {
     insn(std::string("fstp ") + ptrWord(sizeOf(dst)) + mem(dst, "ecx"));
     return;
@@ -251,8 +263,8 @@ void storeFloat(IrVreg* dst) {
   }
   if (is64(dst->dtype) && !isSigned(dst->dtype)) {
     // Values from 2^63 on are stored less 2^63 with the top bit set.
-    std::string small = x86NewLabel();
-    std::string done = x86NewLabel();
+    std::string small = iqFormLabel();
+    std::string done = iqFormLabel();
     insn("sub esp, 8");
     insn("fld qword ptr [" + constName(9223372036854775808.0, DT_DOUBLE) + "]");
     insn("fxch st(1)");
@@ -292,11 +304,11 @@ void storeFloat(IrVreg* dst) {
 
 // A second float operand as a memory operand text in its own type; other
 // operands are converted into a temporary double first.
-std::string floatOperand(IrVreg* v) {
+std::string floatOperand(Opnd v) {
   if (isFloat(v->dtype) && v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_IDX && v->kind != IR_VREGTYPE_PTR)
     return std::string(ptrWord(sizeOf(v))) + mem(v, "ecx");
   loadFloat(v);
-  int64_t slot = x86NewTemp(8);
+  int64_t slot = iqFormTemp(8);
   std::string m = "qword ptr [ebp" + x86TempSlot(slot) + "]";
   insn("fstp " + m);
   return m;
@@ -326,7 +338,7 @@ void roundWith(const char* mode) {
 // Values from 2^52 on, infinities and NaNs are their own floor and
 // truncation: the fast forms, which go through a 64-bit integer, skip them.
 std::string skipIntegral() {
-  std::string done = x86NewLabel();
+  std::string done = iqFormLabel();
   insn("fld qword ptr [" + constName(4503599627370496.0, DT_DOUBLE) + "]");
   insn("fld st(1)");
   insn("fabs");
@@ -384,7 +396,7 @@ void fixFast() {
 // precision of their operands; conversions and functions stay on the x87.
 bool sseMode() { return cfgGetOption(CFG_OPT_FPU) == 1; }
 
-void loadXmm(const char* xmm, IrVreg* v, bool single) {
+void loadXmm(const char* xmm, Opnd v, bool single) {
   std::string x = xmm;
   if (isFloat(v->dtype) && v->kind != IR_VREGTYPE_IMM) {
     std::string m = std::string(ptrWord(sizeOf(v))) + mem(v, "ecx");
@@ -408,7 +420,7 @@ void loadXmm(const char* xmm, IrVreg* v, bool single) {
   insn("add esp, 8");
 }
 
-void storeXmm0(IrVreg* dst, bool single) {
+void storeXmm0(Opnd dst, bool single) {
   if (isFloat(dst->dtype)) {
     std::string m = std::string(ptrWord(sizeOf(dst))) + mem(dst, "ecx");
     if (isSingle(dst->dtype) != single)
@@ -425,8 +437,8 @@ void storeXmm0(IrVreg* dst, bool single) {
   storeFloat(dst);
 }
 
-bool bothSingle(IrVreg* a, IrVreg* b) {
-  auto single = [](IrVreg* v) { return isSingle(v->dtype) || !isFloat(v->dtype); };
+bool bothSingle(Opnd a, Opnd b) {
+  auto single = [](Opnd v) { return isSingle(v->dtype) || !isFloat(v->dtype); };
   return single(a) && single(b) && (isSingle(a->dtype) || isSingle(b->dtype));
 }
 
@@ -441,7 +453,7 @@ void setByte(const std::string& cc, const char* reg8) {
     insn("set" + cc + " " + reg8);
     return;
   }
-  std::string done = x86NewLabel();
+  std::string done = iqFormLabel();
   insn(std::string("mov ") + reg8 + ", 1");
   insn("j" + cc + " " + done);
   insn(std::string("mov ") + reg8 + ", 0");
@@ -449,7 +461,7 @@ void setByte(const std::string& cc, const char* reg8) {
 }
 
 // al = 1 or 0 from the truth of the flags, then the result or a branch.
-void truthResult(IrVreg* dst, Symbol* label) {
+void truthResult(Opnd dst, Symbol* label) {
   if (label != nullptr) {
     insn("test al, al");
     jumpTo("nz", label);
@@ -463,7 +475,7 @@ void truthResult(IrVreg* dst, Symbol* label) {
 
 // The x87 compare of a with b: loaded in that order, then the processor
 // level's form.
-void x87Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+void x87Compare(int32_t op, Opnd a, Opnd b, Opnd dst, Symbol* label) {
   loadFloat(a);
   loadFloat(b);
   std::string cc;
@@ -482,7 +494,7 @@ void x87Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
   truthResult(dst, nullptr);
 }
 
-void floatCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+void floatCompare(int32_t op, Opnd a, Opnd b, Opnd dst, Symbol* label) {
   if (!sseMode()) {
     x87Compare(op, a, b, dst, label);
     return;
@@ -506,7 +518,7 @@ void floatCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) 
   truthResult(dst, label);
 }
 
-void int64Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+void int64Compare(int32_t op, Opnd a, Opnd b, Opnd dst, Symbol* label) {
   insn("push ebx");
   load64("ecx", "ebx", b);
   load64("eax", "edx", a);
@@ -517,8 +529,8 @@ void int64Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) 
     insn("or eax, edx");
     setByte(irCondSuffix(op, false), "al");
   } else {
-    std::string high = x86NewLabel();
-    std::string done = x86NewLabel();
+    std::string high = iqFormLabel();
+    std::string done = iqFormLabel();
     insn("cmp edx, ebx");
     insn("jne " + high);
     insn("cmp eax, ecx");
@@ -532,7 +544,7 @@ void int64Compare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) 
   truthResult(dst, label);
 }
 
-void intCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
+void intCompare(int32_t op, Opnd a, Opnd b, Opnd dst, Symbol* label) {
   bool sign = isSigned(a->dtype) && (isSigned(b->dtype) || b->kind == IR_VREGTYPE_IMM);
   if (b->kind == IR_VREGTYPE_IMM) {
     load32("eax", a);
@@ -552,7 +564,7 @@ void intCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
 
 // ---- arithmetic ------------------------------------------------------------------------
 
-void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
+void floatBop(int32_t op, Opnd a, Opnd b, Opnd dst) {
   if (op == AST_OP_POW || op == AST_OP_ATAN2) {
     loadFloat(a);
     loadFloat(b);
@@ -594,7 +606,7 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
   storeFloat(dst);
 }
 
-void int64Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
+void int64Bop(int32_t op, Opnd a, Opnd b, Opnd dst) {
   bool sign = isSigned(a->dtype);
   bool shiftSign = is64(dst->dtype) ? isSigned(dst->dtype) : sign;
   if ((op == AST_OP_SHL || op == AST_OP_SHR) && b->kind == IR_VREGTYPE_IMM && b->value >= 64) {
@@ -628,7 +640,7 @@ void int64Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
       break;
     case AST_OP_SHL:
     case AST_OP_SHR: {
-      std::string done = x86NewLabel();
+      std::string done = iqFormLabel();
       if (op == AST_OP_SHL) {
         insn("shld edx, eax, cl");
         insn("shl eax, cl");
@@ -673,7 +685,7 @@ void int64Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
   store64(dst, "eax", "edx", "ecx");
 }
 
-void int32Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
+void int32Bop(int32_t op, Opnd a, Opnd b, Opnd dst) {
   bool sign = isSigned(a->dtype);
   // A shift is arithmetic by the signedness of its destination.
   bool shiftSign = isPtr(dst->dtype) ? false : isSigned(dst->dtype);
@@ -718,17 +730,25 @@ void int32Bop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst) {
 // ---- calls ---------------------------------------------------------------------------------
 
 struct RegArg {
-  int64_t slot;   // temporary holding the value
-  const char* reg;
+  int64_t slot;  // temporary holding the value
+  int64_t reg;   // ecx or edx
   int64_t level;
 };
 
 std::vector<RegArg> regArgs;
 
+// A dword in a temporary of the frame, as the memory forms' copies name it.
+IqOperand* tempOperand(int64_t slot) {
+  IqOperand* v = iqRegOperand(-1, DT_LONG);
+  v->slot = slot;
+  return v;
+}
+
 void loadRegArgs(int64_t level) {
   for (size_t i = 0; i < regArgs.size();) {
     if (regArgs[i].level == level) {
-      insn(std::string("mov ") + regArgs[i].reg + ", dword ptr [ebp" + x86TempSlot(regArgs[i].slot) + "]");
+      iqQueueBinary(X86_OP_LOAD_INT32_FROM_INT32, iqRegOperand(regArgs[i].reg, DT_LONG), tempOperand(regArgs[i].slot),
+                    IQ_VARIANT_MEMORY);
       regArgs.erase(regArgs.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       i++;
@@ -743,9 +763,7 @@ Dtype resultDtypeOf(Symbol* proc) {
   return real != 0 && real != DT_NOTYPE ? real : proc->dtype;
 }
 
-void callResult(Symbol* proc, IrVreg* result) {
-  Dtype type = resultDtypeOf(proc);
-  bool floatResult = proc != nullptr && type != DT_NOTYPE && isFloat(type);
+void callResult(Opnd result, bool floatResult) {
   if (result == nullptr) {
     if (floatResult)
       insn("fstp st(0)");
@@ -803,38 +821,53 @@ void copyBlockLong(int64_t bytes) {
 
 }  // namespace
 
+namespace {
+
 // From the 686 on fcomi, whose flags see b against a (so the conditions
 // are mirrored); below it fcom and the status word, C0 and C3 tested by
 // mask or through sahf. Unordered operands make greater, equal and
 // greater-or-equal true from the 686 on, and less, equal and
 // less-or-equal true below it.
-std::string x86X87CompareFlags(int32_t op, const std::string& other, int64_t pops) {
-  struct Form {
-    int32_t op;
-    const char* fast;
-    const char* slow;
-    const char* mask;
-  };
-  static const Form forms[] = {
+struct CompareForm {
+  int32_t op;
+  const char* fast;
+  const char* slow;
+  const char* mask;
+};
+
+const CompareForm& compareForm(int32_t op) {
+  static const CompareForm forms[] = {
       {AST_OP_GT, "b", "z", "0b01000001"}, {AST_OP_LT, "a", "nz", "0b00000001"},
       {AST_OP_EQ, "z", "nz", "0b01000000"}, {AST_OP_NE, "nz", "z", "0b01000000"},
       {AST_OP_GE, "be", "ae", ""},          {AST_OP_LE, "ae", "nz", "0b01000001"},
   };
-  const Form* form = &forms[0];
-  for (const Form& f : forms)
+  const CompareForm* form = &forms[0];
+  for (const CompareForm& f : forms)
     if (f.op == op)
       form = &f;
+  return *form;
+}
+
+}  // namespace
+
+std::string x86X87CompareCond(int32_t op) {
+  const CompareForm& form = compareForm(op);
+  return cpuLevel() >= 3 ? form.fast : form.slow;
+}
+
+std::string x86X87CompareFlags(int32_t op, const std::string& other, int64_t pops) {
+  const CompareForm& form = compareForm(op);
   if (cpuLevel() >= 3) {
     insn(std::string(pops > 0 ? "fcomip st, " : "fcomi st, ") + other);
-    return form->fast;
+    return form.fast;
   }
   if (pops >= 2)
     insn("fcompp");
   else
     insn(std::string(pops == 1 ? "fcomp " : "fcom ") + other);
   insn("fnstsw ax");
-  insn(*form->mask != 0 ? std::string("test ah, ") + form->mask : std::string("sahf"));
-  return form->slow;
+  insn(*form.mask != 0 ? std::string("test ah, ") + form.mask : std::string("sahf"));
+  return form.slow;
 }
 
 void x86ResetCallState() { regArgs.clear(); }
@@ -860,77 +893,45 @@ void becomeReg(IrVreg* a, const IrVreg* fresh) {
 
 }  // namespace
 
-std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra) { return mem(v, addrReg, extra); }
-
 void x86ResultInReg(IrVreg* a, int64_t width) {
   IrVreg* fresh = freshDst(a);
   fresh->vectorWidth = width;
   becomeReg(a, fresh);
 }
 
-void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single) { loadXmm(xmm, v, single); }
-
-void x86StoreXmm0Scalar(IrVreg* dst, bool single) { storeXmm0(dst, single); }
-
 std::string x86FloatConstText(double value, Dtype dtype) { return constName(value, dtype); }
 
-void x86Load32(const std::string& reg, IrVreg* v) { load32(reg, v); }
+void x86FormLoadFloat(const IqOperand* v) { loadFloat(v); }
 
-void x86Store32(IrVreg* v, const std::string& reg) { store32(v, reg, "edx"); }
+void x86FormStoreFloat(const IqOperand* dst) { storeFloat(dst); }
 
-void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
-  if (x86SseIsVector(a, b)) {
-    x86State.lastResult = nullptr;
-    x86SseVectorBop(op, a, b, result);
-    return;
+void x86FormLoadXmm(const char* xmm, const IqOperand* v, bool single) { loadXmm(xmm, v, single); }
+
+void x86FormStoreXmm0(const IqOperand* dst, bool single) { storeXmm0(dst, single); }
+
+void x86FormLoad32(const std::string& reg, const IqOperand* v) { load32(reg, v); }
+
+void x86FormStore32(const IqOperand* v, const std::string& reg) { store32(v, reg, "edx"); }
+
+// ---- the memory forms' handlers -----------------------------------------------------------
+
+namespace {
+
+// The words of a move form's node.
+enum MoveWord : int64_t { kMoveStore = 0, kMoveConvert = 1 };
+
+// The flush stores the values of eax, ecx and edx before a memory form, so
+// the form's claims of them at its node hold; ebx, esi and edi it saves
+// around their use.
+void claimScratch() {
+  for (int64_t reg : {5, 3, 0}) {
+    bool free = x86ClaimReg(0, reg);
+    assert(free && "eax, ecx and edx are free at a memory form");
+    (void)free;
   }
-  bool floating = isFloat(a->dtype) || isFloat(b->dtype) || (op == AST_OP_DIV);
-  if (result == nullptr && label == nullptr && a->kind != IR_VREGTYPE_REG && (floating || isCompare(op))) {
-    IrVreg* fresh = freshDst(a);
-    x86EmitBop(op, a, b, fresh, nullptr);
-    becomeReg(a, fresh);
-    return;
-  }
-  IrVreg* dst = result != nullptr ? result : a;
-  x86State.lastResult = nullptr;
-  if (isCompare(op)) {
-    if (floating)
-      floatCompare(op, a, b, dst, label);
-    else if (is64(a->dtype) || is64(b->dtype))
-      int64Compare(op, a, b, dst, label);
-    else
-      intCompare(op, a, b, dst, label);
-    if (label == nullptr)
-      x86State.lastResult = dst;
-    return;
-  }
-  if (label != nullptr) {
-    x86Unsupported("a branch on operation " + std::to_string(op));
-    return;
-  }
-  if (floating)
-    floatBop(op, a, b, dst);
-  else if (is64(a->dtype) || is64(dst->dtype))
-    int64Bop(op, a, b, dst);
-  else
-    int32Bop(op, a, b, dst);
-  x86State.lastResult = dst;
 }
 
-void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
-  if (x86SseIsVector(a, nullptr)) {
-    x86State.lastResult = nullptr;
-    x86SseVectorUop(op, a, result);
-    return;
-  }
-  if (result == nullptr && a->kind != IR_VREGTYPE_REG && isFloat(a->dtype)) {
-    IrVreg* fresh = freshDst(a);
-    x86EmitUop(op, a, fresh);
-    becomeReg(a, fresh);
-    return;
-  }
-  IrVreg* dst = result != nullptr ? result : a;
-  x86State.lastResult = nullptr;
+void uopForm(int32_t op, Opnd a, Opnd dst) {
   if (isFloat(a->dtype)) {
     if (op == AST_OP_CONVFD2FS) {
       loadFloat(a);
@@ -941,16 +942,6 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
         insn("add esp, 4");
       }
       storeFloat(dst);
-      return;
-    }
-    if (sseMode() && x86SseUop(op, a, dst))
-      return;
-    if (x86SseFastSinCos(op, a)) {
-      x86SseSinCos(op, a, dst);
-      return;
-    }
-    if ((op == AST_OP_RSQRT || op == AST_OP_RCP) && sseMode() && isSingle(a->dtype)) {
-      x86SseRecip(op, a, dst);
       return;
     }
     if (op == AST_OP_SQRT && sseMode()) {
@@ -1088,7 +1079,6 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
     } else {
       store64(dst, "eax", "edx", "ecx");
     }
-    x86State.lastResult = dst;
     return;
   }
   load32("eax", a);
@@ -1118,17 +1108,13 @@ void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
       return;
   }
   storeEax(dst, sign || op == AST_OP_SGN);
-  x86State.lastResult = dst;
 }
 
-namespace {
 
 // Moves a value between any two numeric homes; a conversion turns
 // booleans into -1 and 0, a plain store copies them.
-void moveValue(IrVreg* dst, IrVreg* src, bool convert) {
+void moveValue(Opnd dst, Opnd src, bool convert) {
   if (isFloat(dst->dtype) || isFloat(src->dtype)) {
-    if (convert && sseMode() && x86SseConvert(dst, src))
-      return;
     if (isFloat(dst->dtype) && isFloat(src->dtype) && sizeOf(dst) == sizeOf(src) && src->kind != IR_VREGTYPE_IMM) {
       // Same format: the bits are copied.
       if (sizeOf(src) == 8) {
@@ -1179,24 +1165,38 @@ void moveValue(IrVreg* dst, IrVreg* src, bool convert) {
   store32(dst, "eax", "edx");
 }
 
+
 }  // namespace
 
-void x86EmitConvert(IrVreg* dst, IrVreg* src) {
-  x86State.lastResult = nullptr;
-  if (x86SseIsVector(dst, src)) {
-    x86SseVectorMove(dst, src);
+void x86FormBop(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol* label) {
+  claimScratch();
+  auto op = static_cast<int32_t>(word);
+  bool floating = isFloat(a->dtype) || isFloat(b->dtype) || (op == AST_OP_DIV);
+  if (isCompare(op)) {
+    if (floating)
+      floatCompare(op, a, b, dst, label);
+    else if (is64(a->dtype) || is64(b->dtype))
+      int64Compare(op, a, b, dst, label);
+    else
+      intCompare(op, a, b, dst, label);
     return;
   }
-  moveValue(dst, src, true);
+  if (floating)
+    floatBop(op, a, b, dst);
+  else if (is64(a->dtype) || is64(dst->dtype))
+    int64Bop(op, a, b, dst);
+  else
+    int32Bop(op, a, b, dst);
 }
 
-void x86EmitStore(IrVreg* dst, IrVreg* src) {
-  x86State.lastResult = nullptr;
-  if (x86SseIsVector(dst, src)) {
-    x86SseVectorMove(dst, src);
-    return;
-  }
-  if (isStruct(dst->dtype) && isMemory(src)) {
+void x86FormUop(IqOperand* dst, IqOperand* a, IqOperand*, int64_t word, Symbol*) {
+  claimScratch();
+  uopForm(static_cast<int32_t>(word), a, dst);
+}
+
+void x86FormMove(IqOperand* dst, IqOperand* src, IqOperand*, int64_t word, Symbol*) {
+  claimScratch();
+  if (word == kMoveStore && isStruct(dst->dtype) && isMemory(src)) {
     int64_t bytes = sizeOf(dst);
     loadAddress("ecx", src);
     insn("push ecx");
@@ -1205,7 +1205,247 @@ void x86EmitStore(IrVreg* dst, IrVreg* src) {
     copyBlockLong(bytes);
     return;
   }
-  moveValue(dst, src, false);
+  moveValue(dst, src, word == kMoveConvert);
+}
+
+// A function's value on its way out: floats onto the x87 stack, a record
+// of up to 8 bytes into edx:eax.
+void x86FormLoad(IqOperand*, IqOperand* value, IqOperand*, int64_t, Symbol*) {
+  claimScratch();
+  if (isFloat(value->dtype)) {
+    loadFloat(value);
+    return;
+  }
+  int64_t size = sizeOf(value);
+  std::string base = mem(value, "ecx");
+  insn("mov eax, dword ptr " + base);
+  if (size > 4)
+    insn("mov edx, dword ptr " + base.substr(0, base.size() - 1) + "+4]");
+}
+
+// What a pop leaves in eax (and edx) into its destination; a constant pops
+// that many bytes.
+void x86FormPopStore(IqOperand* v, IqOperand*, IqOperand*, int64_t, Symbol*) {
+  claimScratch();
+  if (v->kind == IR_VREGTYPE_IMM) {
+    insn("add esp, " + std::to_string(v->value));
+    return;
+  }
+  if (sizeOf(v) == 8) {
+    if (isFloat(v->dtype)) {
+      insn("mov dword ptr " + mem(v, "ecx") + ", eax");
+      std::string m = mem(v, "ecx", 4);
+      if (v->kind != IR_VREGTYPE_REG)
+        m = mem(v, "ecx").substr(0, mem(v, "ecx").size() - 1) + "+4]";
+      insn("mov dword ptr " + m + ", edx");
+    } else {
+      store64(v, "eax", "edx", "ecx");
+    }
+    return;
+  }
+  if (isFloat(v->dtype))
+    insn("mov dword ptr " + mem(v, "ecx") + ", eax");
+  else
+    store32(v, "eax", "ecx");
+}
+
+// eax into a destination the load-and-store path of an address cannot take.
+void x86FormAddrStore(IqOperand* dst, IqOperand*, IqOperand*, int64_t, Symbol*) {
+  claimScratch();
+  store32(dst, "eax", "ecx");
+}
+
+// A float constant argument, through the x87 stack.
+void x86FormPushFloat(IqOperand*, IqOperand* arg, IqOperand*, int64_t, Symbol*) {
+  claimScratch();
+  int64_t size = sizeOf(arg);
+  loadFloat(arg);
+  insn("sub esp, " + std::to_string(size));
+  insn(std::string("fstp ") + ptrWord(size) + "[esp]");
+}
+
+void x86FormCallResult(IqOperand* result, IqOperand*, IqOperand*, int64_t floatResult, Symbol*) {
+  claimScratch();
+  callResult(result, floatResult != 0);
+}
+
+// The flags of a float value against zero, for the branch that follows.
+void x86FormTest(IqOperand*, IqOperand* v, IqOperand*, int64_t, Symbol*) {
+  claimScratch();
+  loadFloat(v);
+  insn("fldz");
+  insn("fucompp");
+  insn("fnstsw ax");
+  insn("sahf");
+}
+
+// ---- the operations -------------------------------------------------------------------------
+
+namespace {
+
+X86Op family3(X86Op int32Member, X86ValueClass cls) {
+  return cls == X86_VC_FLOAT ? X86Op(int32Member + 1) : cls == X86_VC_INT64 ? X86Op(int32Member + 2) : int32Member;
+}
+
+X86Op family2(X86Op int32Member, X86ValueClass cls) {
+  return cls == X86_VC_INT64 ? X86Op(int32Member + 1) : int32Member;
+}
+
+// The slot of a binary memory form: its operator in the class of the
+// values it computes on. The handler decides by the operator.
+X86Op bopSlot(int32_t op, X86ValueClass cls) {
+  switch (op) {
+    case AST_OP_GT: return family3(X86_OP_GT_INT32, cls);
+    case AST_OP_LT: return family3(X86_OP_LT_INT32, cls);
+    case AST_OP_EQ: return family3(X86_OP_EQ_INT32, cls);
+    case AST_OP_NE: return family3(X86_OP_NE_INT32, cls);
+    case AST_OP_GE: return family3(X86_OP_GE_INT32, cls);
+    case AST_OP_LE: return family3(X86_OP_LE_INT32, cls);
+    case AST_OP_SUB: return family3(X86_OP_SUB_INT32, cls);
+    case AST_OP_MUL: return family3(X86_OP_MUL_INT32, cls);
+    case AST_OP_DIV: return X86_OP_DIV_FLOAT;
+    case AST_OP_INTDIV: return X86_OP_DIV_INT32;
+    case AST_OP_MOD: return X86_OP_MOD_INT32;
+    case AST_OP_SHL: return family2(X86_OP_SHL_INT32, cls);
+    case AST_OP_SHR: return family2(X86_OP_SHR_INT32, cls);
+    case AST_OP_AND:
+    case AST_OP_ANDALSO: return family2(X86_OP_AND_INT32, cls);
+    case AST_OP_OR:
+    case AST_OP_ORELSE: return family2(X86_OP_OR_INT32, cls);
+    case AST_OP_XOR: return family2(X86_OP_XOR_INT32, cls);
+    case AST_OP_EQV: return family2(X86_OP_EQV_INT32, cls);
+    case AST_OP_IMP: return family2(X86_OP_IMP_INT32, cls);
+    case AST_OP_POW: return X86_OP_POW;
+    case AST_OP_ATAN2: return X86_OP_ATAN2;
+    default: return family3(X86_OP_ADD_INT32, cls);
+  }
+}
+
+X86Op uopSlot(int32_t op, X86ValueClass cls) {
+  switch (op) {
+    case AST_OP_NOT: return family2(X86_OP_NOT_INT32, cls);
+    case AST_OP_PLUS: return family3(X86_OP_MOV_INT32, cls);
+    case AST_OP_ABS: return family3(X86_OP_ABS_INT32, cls);
+    case AST_OP_SGN: return family3(X86_OP_SGN_INT32, cls);
+    case AST_OP_FIX: return X86_OP_FIX;
+    case AST_OP_FRAC: return X86_OP_FRAC;
+    case AST_OP_CONVFD2FS: return X86_OP_CONVFD2FS;
+    case AST_OP_SIN: return X86_OP_SIN;
+    case AST_OP_ASIN: return X86_OP_ASIN;
+    case AST_OP_COS: return X86_OP_COS;
+    case AST_OP_ACOS: return X86_OP_ACOS;
+    case AST_OP_TAN: return X86_OP_TAN;
+    case AST_OP_ATAN: return X86_OP_ATAN;
+    // The x87 forms of the reciprocals go through fsqrt and fdiv.
+    case AST_OP_SQRT:
+    case AST_OP_RSQRT:
+    case AST_OP_RCP: return X86_OP_SQRT;
+    case AST_OP_LOG: return X86_OP_LOG;
+    case AST_OP_EXP: return X86_OP_EXP;
+    case AST_OP_FLOOR: return X86_OP_FLOOR;
+    default: return family3(X86_OP_NEG_INT32, cls);
+  }
+}
+
+X86ValueClass classOf(bool floating, bool wide) {
+  return floating ? X86_VC_FLOAT : wide ? X86_VC_INT64 : X86_VC_INT32;
+}
+
+IqOperand* copyOf(IrVreg* v) { return iqCloneFormOperand(v); }
+
+bool intUopKnown(int32_t op) {
+  return op == AST_OP_NEG || op == AST_OP_NOT || op == AST_OP_PLUS || op == AST_OP_ABS || op == AST_OP_SGN;
+}
+
+}  // namespace
+
+void x86EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
+  if (x86SseIsVector(a, b)) {
+    x86State.lastResult = nullptr;
+    x86SseVectorBop(op, a, b, result);
+    return;
+  }
+  bool floating = isFloat(a->dtype) || isFloat(b->dtype) || (op == AST_OP_DIV);
+  if (result == nullptr && label == nullptr && a->kind != IR_VREGTYPE_REG && (floating || isCompare(op))) {
+    IrVreg* fresh = freshDst(a);
+    x86EmitBop(op, a, b, fresh, nullptr);
+    becomeReg(a, fresh);
+    return;
+  }
+  IrVreg* dst = result != nullptr ? result : a;
+  x86State.lastResult = nullptr;
+  if (isCompare(op)) {
+    // A compare that branches has no result.
+    X86ValueClass cls = classOf(floating, is64(a->dtype) || is64(b->dtype));
+    iqQueueForm(bopSlot(op, cls), label != nullptr ? nullptr : copyOf(dst), copyOf(a), copyOf(b), op, label);
+    if (label == nullptr)
+      x86State.lastResult = dst;
+    return;
+  }
+  if (label != nullptr) {
+    x86Unsupported("a branch on operation " + std::to_string(op));
+    return;
+  }
+  X86ValueClass cls = classOf(floating, is64(a->dtype) || is64(dst->dtype));
+  iqQueueForm(bopSlot(op, cls), copyOf(dst), copyOf(a), copyOf(b), op);
+  x86State.lastResult = dst;
+}
+
+void x86EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
+  if (x86SseIsVector(a, nullptr)) {
+    x86State.lastResult = nullptr;
+    x86SseVectorUop(op, a, result);
+    return;
+  }
+  if (result == nullptr && a->kind != IR_VREGTYPE_REG && isFloat(a->dtype)) {
+    IrVreg* fresh = freshDst(a);
+    x86EmitUop(op, a, fresh);
+    becomeReg(a, fresh);
+    return;
+  }
+  IrVreg* dst = result != nullptr ? result : a;
+  x86State.lastResult = nullptr;
+  bool floating = isFloat(a->dtype);
+  if (floating && op != AST_OP_CONVFD2FS) {
+    // The SSE forms of x86_sse.cpp first.
+    if (sseMode() && x86SseUop(op, a, dst))
+      return;
+    if (x86SseFastSinCos(op, a)) {
+      x86SseSinCos(op, a, dst);
+      return;
+    }
+    if ((op == AST_OP_RSQRT || op == AST_OP_RCP) && sseMode() && isSingle(a->dtype)) {
+      x86SseRecip(op, a, dst);
+      return;
+    }
+  }
+  iqQueueForm(uopSlot(op, classOf(floating, is64(a->dtype))), copyOf(dst), copyOf(a), nullptr, op);
+  if (!floating && intUopKnown(op))
+    x86State.lastResult = dst;
+}
+
+void x86EmitConvert(IrVreg* dst, IrVreg* src) {
+  x86State.lastResult = nullptr;
+  if (x86SseIsVector(dst, src)) {
+    x86SseVectorMove(dst, src);
+    return;
+  }
+  if ((isFloat(dst->dtype) || isFloat(src->dtype)) && sseMode() && x86SseConvert(dst, src))
+    return;
+  IqOperand* d = copyOf(dst);
+  IqOperand* s = copyOf(src);
+  iqQueueForm(iqStoreOp(d, s), d, s, nullptr, kMoveConvert);
+}
+
+void x86EmitStore(IrVreg* dst, IrVreg* src) {
+  x86State.lastResult = nullptr;
+  if (x86SseIsVector(dst, src)) {
+    x86SseVectorMove(dst, src);
+    return;
+  }
+  IqOperand* d = copyOf(dst);
+  IqOperand* s = copyOf(src);
+  iqQueueForm(iqStoreOp(d, s), d, s, nullptr, kMoveStore);
 }
 
 namespace {
@@ -1229,15 +1469,11 @@ void queueStore32(IrVreg* v) {
 void x86EmitLoadRes(IrVreg* value, IrVreg*) {
   x86State.lastResult = nullptr;
   if (isFloat(value->dtype)) {
-    loadFloat(value);
+    iqQueueForm(X86_OP_LOAD_FLOAT_FROM_FLOAT, nullptr, copyOf(value), nullptr, 0);
     return;
   }
   if (isStruct(value->dtype)) {
-    int64_t size = sizeOf(value);
-    std::string base = mem(value, "ecx");
-    insn("mov eax, dword ptr " + base);
-    if (size > 4)
-      insn("mov edx, dword ptr " + base.substr(0, base.size() - 1) + "+4]");
+    iqQueueForm(X86_OP_LOAD_INT64_FROM_INT64, nullptr, copyOf(value), nullptr, 0);
     return;
   }
   if (is64(value->dtype))
@@ -1246,7 +1482,6 @@ void x86EmitLoadRes(IrVreg* value, IrVreg*) {
     queueLoad32(value);
 }
 
-
 void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
   x86State.lastResult = nullptr;
   if (op == AST_OP_PUSH) {
@@ -1254,7 +1489,7 @@ void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
       iqPush(iqImmOperand(isBool(v->dtype) ? (v->value != 0) : static_cast<int32_t>(v->value), DT_LONG));
       return;
     }
-    int64_t size = isStruct(v->dtype) ? 4 : sizeOf(v);
+    int64_t size = isStruct(v->dtype) ? 4 : sizeOf(copyOf(v));
     if (size == 8) {
       queueLoad64(v);
       iqPush(iqPairOperand(5, 0, DT_LONGINT));
@@ -1265,31 +1500,23 @@ void x86EmitStack(int32_t op, IrVreg* v, int64_t) {
     return;
   }
   if (op == AST_OP_POP) {
+    IqOperand* c = copyOf(v);
+    X86Op slot = family3(X86_OP_POP_INT32, classOf(isFloat(v->dtype), is64(v->dtype)));
     if (v->kind == IR_VREGTYPE_IMM) {
-      insn("add esp, " + std::to_string(v->value));
+      iqQueueForm(slot, c, nullptr, nullptr, 0);
       return;
     }
-    if (sizeOf(v) == 8) {
+    if (sizeOf(c) == 8) {
       iqPop(iqRegOperand(5, DT_LONG));
       iqPop(iqRegOperand(0, DT_LONG));
-      if (isFloat(v->dtype)) {
-        insn("mov dword ptr " + mem(v, "ecx") + ", eax");
-        std::string m = mem(v, "ecx", 4);
-        if (v->kind != IR_VREGTYPE_REG)
-          m = mem(v, "ecx").substr(0, mem(v, "ecx").size() - 1) + "+4]";
-        insn("mov dword ptr " + m + ", edx");
-      } else {
-        store64(v, "eax", "edx", "ecx");
-      }
+      iqQueueForm(slot, c, nullptr, nullptr, 0);
       return;
     }
     iqPop(iqRegOperand(5, DT_LONG));
-    if (isMemory(v) && !isStruct(v->dtype))
+    if (isMemory(c) && !isStruct(v->dtype))
       queueStore32(v);
-    else if (isFloat(v->dtype))
-      insn("mov dword ptr " + mem(v, "ecx") + ", eax");
     else
-      store32(v, "eax", "ecx");
+      iqQueueForm(slot, c, nullptr, nullptr, 0);
     return;
   }
   x86Unsupported("stack operation " + std::to_string(op));
@@ -1301,8 +1528,9 @@ void x86EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
                 op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM ? IQ_VARIANT_ADDRESS : IQ_VARIANT_MEMORY);
   if (result == nullptr)
     return;
-  if (!isMemory(result) || isStruct(result->dtype))
-    store32(result, "eax", "ecx");
+  IqOperand* r = copyOf(result);
+  if (!isMemory(r) || isStruct(result->dtype))
+    iqQueueForm(X86_OP_ADDROF, r, nullptr, nullptr, 0);
   else
     queueStore32(result);
 }
@@ -1313,9 +1541,9 @@ void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level
     // Loaded into its register only at the call: the other arguments'
     // code uses every scratch register.
     int64_t slot = x86NewTemp(8);
-    load32("eax", arg);
-    insn("mov dword ptr [ebp" + x86TempSlot(slot) + "], eax");
-    regArgs.push_back({slot, param->param.paramReg == 1 ? "ecx" : "edx", level});
+    queueLoad32(arg);
+    iqQueueBinary(X86_OP_STORE_INT32_FROM_INT32, tempOperand(slot), iqRegOperand(5, DT_LONG), IQ_VARIANT_MEMORY);
+    regArgs.push_back({slot, param->param.paramReg == 1 ? 3 : 0, level});
     return;
   }
   if (udtLength > 0) {
@@ -1326,11 +1554,10 @@ void x86EmitPushArg(Symbol* param, IrVreg* arg, int64_t udtLength, int64_t level
     x86Unsupported("a record argument without its length");
     return;
   }
-  int64_t size = sizeOf(arg);
+  IqOperand* c = copyOf(arg);
+  int64_t size = sizeOf(c);
   if (isFloat(arg->dtype) && arg->kind == IR_VREGTYPE_IMM) {
-    loadFloat(arg);
-    insn("sub esp, " + std::to_string(size));
-    insn(std::string("fstp ") + ptrWord(size) + "[esp]");
+    iqQueueForm(X86_OP_PUSH_FLOAT, nullptr, c, nullptr, 0);
     return;
   }
   if (size == 8) {
@@ -1357,7 +1584,12 @@ void x86EmitCallInsn(IrVreg* pointer, Symbol* proc, int64_t bytesToPop, int64_t 
     iqCall(proc, bytesToPop > 0 ? bytesToPop : 0);
 }
 
-void x86EmitCallResult(Symbol* proc, IrVreg* result) { callResult(proc, result); }
+void x86EmitCallResult(Symbol* proc, IrVreg* result) {
+  bool floatResult = x86CallReturnsFloat(proc);
+  if (result == nullptr && !floatResult)
+    return;
+  iqQueueForm(X86_OP_CALL, result != nullptr ? copyOf(result) : nullptr, nullptr, nullptr, floatResult ? 1 : 0);
+}
 
 bool x86CallReturnsFloat(Symbol* proc) {
   Dtype type = resultDtypeOf(proc);
@@ -1391,11 +1623,7 @@ void x86EmitBranch(int32_t op, Symbol* label) {
         queueLoad64(v);
         iqOr(iqRegOperand(5, DT_LONG), iqRegOperand(0, DT_LONG));
       } else if (isFloat(v->dtype)) {
-        loadFloat(v);
-        insn("fldz");
-        insn("fucompp");
-        insn("fnstsw ax");
-        insn("sahf");
+        iqQueueForm(X86_OP_BRANCH, nullptr, copyOf(v), nullptr, 0);
       } else {
         queueLoad32(v);
         iqCmpNe(nullptr, nullptr, iqRegOperand(5, DT_LONG), nullptr);

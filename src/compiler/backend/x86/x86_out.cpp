@@ -126,6 +126,8 @@ bool queueLine() { return x86State.inBody && iqQueueing(); }
 }  // namespace
 
 void x86WriteInsn(std::string_view text) {
+  if (iqDiscarding())
+    return;
   if (queueLine()) {
     iqQueueLine(text, true);
     return;
@@ -144,6 +146,8 @@ void x86WriteInsn(std::string_view text) {
 }
 
 void x86WriteText(std::string_view text) {
+  if (iqDiscarding())
+    return;
   if (queueLine()) {
     iqQueueLine(text, false);
     return;
@@ -152,6 +156,8 @@ void x86WriteText(std::string_view text) {
 }
 
 void x86WriteLabel(std::string_view name) {
+  if (iqDiscarding())
+    return;
   if (queueLine()) {
     iqQueueLine(std::string(name) + ":\n", false);
     return;
@@ -225,6 +231,9 @@ const char* x86DataDirective(Dtype dtype) {
 std::string x86NewLabel() { return ".Lzx" + std::to_string(++x86State.localLabels); }
 
 void x86Unsupported(std::string_view what) {
+  // A memory form reported it when it was queued.
+  if (iqReplaying())
+    return;
   std::string text = "32-bit assembly back end cannot generate " + std::string(what);
   diagErrorEx(21, text.c_str(), 0, DIAG_COMMA, nullptr);
 }

@@ -4,6 +4,7 @@
 // on nodes and the flush that dispatches every node through X86OpTable.
 #include "x86_queue.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -68,7 +69,7 @@ void missingHandler(const IqNode* node) {
 }
 
 void dispatch(IqNode* node) {
-  if (node->cls == IQ_NODE_DELETED || node->cls > IQ_NODE_LINE)
+  if (node->cls == IQ_NODE_DELETED || node->cls > IQ_NODE_FORM)
     return;
   if (node->cls == IQ_NODE_LINE) {
     const char* text = reinterpret_cast<const char*>(node->a1);
@@ -138,6 +139,11 @@ void dispatch(IqNode* node) {
         return missingHandler(node);
       h.debug(node->a1, node->a2, node->a4, node->a3);
       return;
+    case IQ_NODE_FORM:
+      if (h.form == nullptr)
+        return missingHandler(node);
+      h.form(opnd(node->a1), opnd(node->a2), opnd(node->a3), node->a4, sym(node->a5));
+      return;
     default: return;
   }
 }
@@ -200,6 +206,9 @@ void iqReset() {
   iqContext.current = nullptr;
   iqContext.usedRegs[0] = iqContext.usedRegs[1] = 0;
   iqContext.queueing = false;
+  iqContext.forms.clear();
+  iqContext.formPhase = IQ_FORM_NONE;
+  iqContext.form = nullptr;
 }
 
 void iqBeginBody() { iqContext.queueing = iqContext.started; }
@@ -235,7 +244,14 @@ void iqFlush() {
   iqPeephole();
   for (IqNode* n = iqFirstNode(); n != nullptr; n = iqNextNode(n)) {
     iqContext.current = n;
+    if (n->cls == IQ_NODE_FORM) {
+      iqContext.formPhase = IQ_FORM_REPLAY;
+      iqContext.form = &iqContext.forms[static_cast<size_t>(n->a6)];
+      iqContext.formLabel = iqContext.formTemp = 0;
+    }
     dispatch(n);
+    iqContext.formPhase = IQ_FORM_NONE;
+    iqContext.form = nullptr;
     freeTexts(n);
   }
 }
@@ -255,6 +271,10 @@ X86ValueClass iqValueClass(Dtype dtype) {
 
 namespace {
 
+int64_t recordSize(const IrVreg* v) {
+  return !dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_STRUCT ? symCalcLen(v->dtype, v->subtype) : 0;
+}
+
 // The words every copy of a vreg takes as they stand.
 IqOperand* copyWords(const IrVreg* v) {
   IqOperand* c = newOperand();
@@ -266,6 +286,7 @@ IqOperand* copyWords(const IrVreg* v) {
   c->value = v->value;
   c->xmmForm = v->sseForm;
   c->vectorWidth = v->vectorWidth;
+  c->recordSize = recordSize(v);
   return c;
 }
 
@@ -302,6 +323,7 @@ IqOperand* iqCloneSlot(const IrVreg* v) {
   c->dtype = v->dtype;
   c->xmmForm = v->sseForm;
   c->vectorWidth = v->vectorWidth;
+  c->recordSize = recordSize(v);
   c->slot = x86RegSlot(v);
   return c;
 }
@@ -314,6 +336,27 @@ IqOperand* iqCloneMemoryForm(const IrVreg* v) {
     c->slot = x86RegSlot(v);
   c->indexVreg = iqCloneMemoryForm(v->indexVreg);
   return c;
+}
+
+IqOperand* iqCloneFormOperand(const IrVreg* v) {
+  if (v == nullptr)
+    return nullptr;
+  IqOperand* c = copyWords(v);
+  if (v->kind == IR_VREGTYPE_REG)
+    c->origin = v;
+  c->indexVreg = iqCloneFormOperand(v->indexVreg);
+  return c;
+}
+
+int64_t iqHomeSlot(const IqOperand* v) {
+  // Flushed, a form names only the slots it named when queued.
+  assert(v->slot != -1 || v->origin == nullptr || iqContext.formPhase != IQ_FORM_REPLAY);
+  if (v->slot == -1 && v->origin != nullptr && iqContext.formPhase != IQ_FORM_REPLAY) {
+    auto* c = const_cast<IqOperand*>(v);
+    c->slot = x86RegSlot(v->origin);
+    c->origin = nullptr;
+  }
+  return v->slot;
 }
 
 IqOperand* iqRegOperand(int64_t reg, Dtype dtype) {
@@ -411,6 +454,57 @@ IqNode* iqQueueLine(std::string_view text, bool insn) {
   n->a1 = reinterpret_cast<IqWord>(copyText(text));
   return n;
 }
+
+IqNode* iqQueueForm(X86Op op, IqOperand* dst, IqOperand* left, IqOperand* right, int64_t w, Symbol* label) {
+  IqNode* n = queue(IQ_NODE_FORM, true, op, word(dst), word(left), word(right), w);
+  n->a5 = word(label);
+  n->a6 = static_cast<IqWord>(iqContext.forms.size());
+  iqContext.forms.push_back(IqFormRecord{});
+  // A node queued outside a body (nothing to flush it) is run as it stands.
+  bool recording = iqContext.queueing;
+  IqNode* saved = iqContext.current;
+  iqContext.current = n;
+  iqContext.formPhase = recording ? IQ_FORM_RECORD : IQ_FORM_NONE;
+  iqContext.form = &iqContext.forms.back();
+  dispatch(n);
+  iqContext.formPhase = IQ_FORM_NONE;
+  iqContext.form = nullptr;
+  iqContext.current = saved;
+  if (!recording)
+    n->cls = IQ_NODE_DELETED;
+  return n;
+}
+
+std::string iqFormLabel() {
+  IqFormRecord* r = iqContext.form;
+  if (r == nullptr || iqContext.formPhase == IQ_FORM_NONE)
+    return x86NewLabel();
+  if (iqContext.formPhase == IQ_FORM_REPLAY) {
+    // The handler asks for what it asked for when queued.
+    assert(iqContext.formLabel < r->labels.size());
+    return iqContext.formLabel < r->labels.size() ? r->labels[iqContext.formLabel++] : x86NewLabel();
+  }
+  r->labels.push_back(x86NewLabel());
+  return r->labels.back();
+}
+
+int64_t iqFormTemp(int64_t bytes) {
+  IqFormRecord* r = iqContext.form;
+  if (r == nullptr || iqContext.formPhase == IQ_FORM_NONE)
+    return x86NewTemp(bytes);
+  if (iqContext.formPhase == IQ_FORM_REPLAY) {
+    assert(iqContext.formTemp < r->temps.size());
+    return iqContext.formTemp < r->temps.size() ? r->temps[iqContext.formTemp++] : x86NewTemp(bytes);
+  }
+  r->temps.push_back(x86NewTemp(bytes));
+  return r->temps.back();
+}
+
+bool iqDiscarding() { return iqContext.formPhase == IQ_FORM_RECORD; }
+
+bool iqReplaying() { return iqContext.formPhase == IQ_FORM_REPLAY; }
+
+bool iqFormDropsJump() { return iqContext.form != nullptr && iqContext.form->dropJump; }
 
 // ---- the queue operations ------------------------------------------------------------
 
@@ -599,6 +693,9 @@ void iqPeephole() {
           // A compare that jumps last to the label that follows: only that
           // jump goes.
           candidate->a5 = 1;
+        } else if (candidate != nullptr && candidate->cls == IQ_NODE_FORM && candidate->a1 == 0 &&
+                   candidate->a5 != 0 && candidate->a5 == n->a1) {
+          iqContext.forms[static_cast<size_t>(candidate->a6)].dropJump = true;
         }
         break;
       case IQ_NODE_DEBUG: break;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ir.h"
 #include "list.h"
@@ -83,7 +84,8 @@ enum IqNodeClass : int64_t {
   IQ_NODE_DELETED = 0,
   IQ_NODE_BINARY = 1,     // a1 destination, a2 source, a3 variant (below)
   IQ_NODE_UNARY = 2,      // a1 operand, a2 an SSE form's scratch register or none
-  IQ_NODE_COMPARE = 3,    // a1 result or none, a2 label or none, a3 left, a4 right, a5 last jump dropped
+  IQ_NODE_COMPARE = 3,    // a1 result or none, a2 label or none, a3 left, a4 right, a5 last jump dropped,
+                          // a6 the values an x87 compare pops
   IQ_NODE_STACK = 4,      // a1 operand or none, a2 word
   IQ_NODE_BRANCH = 5,     // a1 operand or none, a2 label or procedure, a3 word
   IQ_NODE_LITERAL = 6,    // op = inline flag (-1 inline assembly, 0 comment), a1 text
@@ -94,6 +96,10 @@ enum IqNodeClass : int64_t {
   // A line a writer finished while the body was queued: op = 1 for an
   // instruction line (written through x86WriteInsn), 0 for raw text; a1 text.
   IQ_NODE_LINE = 11,
+  // A memory form: a1 destination or none, a2 left operand, a3 right
+  // operand or none, a4 a plain word (the operator of the form), a5 label
+  // or none, a6 the index of its record (IqFormRecord).
+  IQ_NODE_FORM = 12,
 };
 
 // Variants of a binary node (a3): x87 forms the operation alone does not fix.
@@ -124,6 +130,10 @@ struct IqOperand {
   IqOperand* indexVreg;
   IqOperand* highVreg;
   int64_t slot;         // REG without a register: its frame slot (temp-area offset), else -1
+  int64_t recordSize;   // a record's size in bytes (its subtype's), else 0
+  // A memory form's REG copy: the vreg whose slot it takes when first
+  // needed while queued (the slots keep the order they always had).
+  const IrVreg* origin;
 };
 static_assert(std::is_trivially_copyable_v<IqOperand>);
 
@@ -153,9 +163,26 @@ struct X86OpHandler {
   void (*symbol)(Symbol* sym);
   void (*memory)(IqOperand* dst, IqOperand* src, int64_t bytes, int64_t word);
   void (*debug)(IqWord a1, IqWord a2, int64_t position, int64_t value);
+  void (*form)(IqOperand* dst, IqOperand* left, IqOperand* right, int64_t word, Symbol* label);
 };
 
 using X86OpTable = std::array<X86OpHandler, X86_OP_COUNT>;
+
+// What a memory form's handler allocates, taken when the node is queued:
+// its handler runs once then with its lines discarded, so that labels,
+// temporaries and float constants come in the order and the block they
+// always had; when the node is flushed the handler gets them back in turn.
+struct IqFormRecord {
+  std::vector<std::string> labels;
+  std::vector<int64_t> temps;
+  bool dropJump;  // the peephole found its closing jump's label next
+};
+
+enum IqFormPhase : int64_t {
+  IQ_FORM_NONE = 0,
+  IQ_FORM_RECORD = 1,  // queued: lines discarded, allocations recorded
+  IQ_FORM_REPLAY = 2,  // flushed: allocations given back
+};
 
 struct IqContext {
   bool started;
@@ -170,6 +197,10 @@ struct IqContext {
   const X86OpTable* opTable;
   // The module's own table: the x87 one, patched in SSE mode.
   X86OpTable moduleTable;
+  std::vector<IqFormRecord> forms;  // of the current procedure's form nodes
+  IqFormPhase formPhase;
+  IqFormRecord* form;               // the record being made or given back
+  size_t formLabel, formTemp;       // given back so far
 };
 
 extern IqContext iqContext;
@@ -196,6 +227,11 @@ IqOperand* iqCloneSlot(const IrVreg* v);
 // A copy of a vreg as the memory forms see it: every REG value, index
 // values too, in its frame slot.
 IqOperand* iqCloneMemoryForm(const IrVreg* v);
+// The same for a memory form's node: REG slots are taken when the handler
+// first names them as the node is queued.
+IqOperand* iqCloneFormOperand(const IrVreg* v);
+// The frame slot of a REG copy in memory.
+int64_t iqHomeSlot(const IqOperand* v);
 std::string x86HomeText(const IqOperand* v, const std::string& addrReg, int64_t extra);
 void x86HomeLoadAddress(const std::string& reg, const IqOperand* v);
 void x86HomeLoad32(const std::string& reg, const IqOperand* v);
@@ -217,6 +253,20 @@ IqNode* iqQueueLiteral(std::string_view text, int64_t inlineFlag);
 IqNode* iqQueueMemory(X86Op op, IqOperand* dst, IqOperand* src, int64_t bytes, int64_t word);
 IqNode* iqQueueDebug(X86Op op, IqWord a1, IqWord a2, int64_t position, int64_t value);
 IqNode* iqQueueLine(std::string_view text, bool insn);
+// Queues a memory form in the slot of op and runs its handler to record
+// what it allocates.
+IqNode* iqQueueForm(X86Op op, IqOperand* dst, IqOperand* left, IqOperand* right, int64_t word,
+                    Symbol* label = nullptr);
+// Allocations of a memory form's handler: made and recorded when queued,
+// given back when flushed, made directly outside a form.
+std::string iqFormLabel();
+int64_t iqFormTemp(int64_t bytes);
+// Whether lines written now are dropped (a form being recorded).
+bool iqDiscarding();
+// Whether a form is being flushed: its errors were reported when it was queued.
+bool iqReplaying();
+// Whether the flushed form's closing jump is left out.
+bool iqFormDropsJump();
 
 // Operations chosen by the operands' value classes (operands as copies).
 X86Op iqLoadOp(const IqOperand* dst, const IqOperand* src);
@@ -329,8 +379,43 @@ std::string x86AddressText(const IqOperand* v);
 // One dword of a 64-bit operand (a narrower one extended by its type).
 std::string x86HalfText(const IqOperand* v, bool high);
 
+// ---- x86_ops.cpp: the memory forms' handlers (form nodes). Values come
+// from their homes into eax/edx (first operand) and ecx/ebx (second),
+// floats through the x87 stack; the word of the node says what to do.
+
+// Binary operators and compares; word: the operator. A compare that
+// branches to the label has no destination.
+void x86FormBop(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol* label);
+// Unary operators; word: the operator.
+void x86FormUop(IqOperand* dst, IqOperand* a, IqOperand*, int64_t word, Symbol*);
+// Stores (word 0) and conversions (word 1) between any two homes.
+void x86FormMove(IqOperand* dst, IqOperand* src, IqOperand*, int64_t word, Symbol*);
+void x86FormLoad(IqOperand*, IqOperand* value, IqOperand*, int64_t, Symbol*);
+void x86FormPopStore(IqOperand* v, IqOperand*, IqOperand*, int64_t, Symbol*);
+void x86FormAddrStore(IqOperand* dst, IqOperand*, IqOperand*, int64_t, Symbol*);
+void x86FormPushFloat(IqOperand*, IqOperand* arg, IqOperand*, int64_t, Symbol*);
+// word: the callee returns a float (on the x87 stack).
+void x86FormCallResult(IqOperand* result, IqOperand*, IqOperand*, int64_t floatResult, Symbol*);
+void x86FormTest(IqOperand*, IqOperand* v, IqOperand*, int64_t, Symbol*);
+// The memory forms' value movers, for other handlers of memory forms: a
+// value onto the x87 stack (integers converted), st(0) popped into any
+// numeric home, a value into an xmm register and xmm0 into a home in the
+// precision given, a value extended into a 32-bit register, and a 32-bit
+// register into a home of at most 4 bytes. Labels and temporaries they
+// need come from the form being queued or flushed.
+void x86FormLoadFloat(const IqOperand* v);
+void x86FormStoreFloat(const IqOperand* dst);
+void x86FormLoadXmm(const char* xmm, const IqOperand* v, bool single);
+void x86FormStoreXmm0(const IqOperand* dst, bool single);
+void x86FormLoad32(const std::string& reg, const IqOperand* v);
+void x86FormStore32(const IqOperand* v, const std::string& reg);
+
 // ---- x86_sse_handlers.cpp: the SSE handlers
 
+// The word bit of SSE mode's scalar memory forms (form nodes whose word is
+// the operator, or 0 for a conversion): their slots keep the x87 form
+// handler for the other forms.
+constexpr int64_t kSseFormWord = int64_t{1} << 32;
 // Installs the SSE handlers in a module's copy of the x87 table; returns -1.
 int64_t ssePatchOpTable(X86OpTable* table);
 // The x87 handler of the boolean-to-float load, kept for its SSE handler.

@@ -20,6 +20,7 @@
 // values in their slots and the x87 stack empty, so that every path meeting
 // at a label finds them there.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <string>
@@ -308,8 +309,6 @@ void freeReg(IrVreg* v) {
 // Stack positions are the class's; an instruction naming st(i) uses the
 // position as it stands before the instruction.
 int64_t stPos(const IrVreg* v) { return floatClass()->stackPos[v->regNum]; }
-
-std::string st(int64_t pos) { return "st(" + std::to_string(pos) + ")"; }
 
 const char* floatWord(const IrVreg* v) { return symTypeInfo(v->dtype).size == 4 ? "dword ptr " : "qword ptr "; }
 
@@ -1467,6 +1466,18 @@ void poppedTop(IrVreg* v) {
   v->regNum = -1;
 }
 
+// The x87 compare flags of st(0) against other (a stack register or
+// memory), popping pops values: a compare node without result and label,
+// its pops in a6. Returns the condition that holds when op is true.
+std::string queueX87Compare(int32_t op, IqOperand* top, IqOperand* other, int64_t pops) {
+  // A constant's literal is made now, in the order it always was.
+  if (other->kind == IR_VREGTYPE_IMM)
+    (void)x86FloatConstText(std::bit_cast<double>(other->value), other->dtype);
+  IqNode* n = iqCompare(op, nullptr, nullptr, top, other);
+  n->a6 = pops;
+  return x86X87CompareCond(op);
+}
+
 // A compare of two floats where they are: on the stack, in memory or one
 // of each; values that die here are popped by the compare where it can.
 bool flushFloatCompare(const TacInstr& in) {
@@ -1494,7 +1505,7 @@ bool flushFloatCompare(const TacInstr& in) {
     else
       top = pushFloatCopy(b);
     bool pop = top != b || dying(b);
-    cc = x86X87CompareFlags(in.op, st(stPos(below)), pop ? 1 : 0);
+    cc = queueX87Compare(in.op, iqCloneOperand(top), iqCloneOperand(below), pop ? 1 : 0);
     if (pop)
       poppedTop(top);
     if (below != a)
@@ -1508,10 +1519,10 @@ bool flushFloatCompare(const TacInstr& in) {
       top = pushFloatCopy(a);
     bool pop = top != a || (dying(a) && a != b);
     int64_t pops = pop ? 1 : 0;
-    std::string other = b == a ? "st(0)" : onStack(b) ? st(stPos(b)) : floatMem(b);
+    IqOperand* other = b == a ? iqCloneOperand(top) : onStack(b) ? iqCloneOperand(b) : floatMemOperand(b);
     if (pop && b != a && dying(b) && stPos(b) == 1)
       pops = 2;
-    cc = x86X87CompareFlags(in.op, other, pops);
+    cc = queueX87Compare(in.op, iqCloneOperand(top), other, pops);
     if (pops >= 1)
       poppedTop(top);
     if (pops == 2)
