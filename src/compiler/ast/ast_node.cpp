@@ -7,10 +7,25 @@
 
 #include "ast.h"
 #include "ir.h"
+#include "util.h"
 
 AstContext ast;
 
 namespace {
+
+// A source-line comment that is never lowered (dead code, a module with
+// errors) still owns its text.
+void freeLitText(AstNode* n) {
+  std::free(n->w1.text);
+  n->w1.text = nullptr;
+}
+
+char* copyLitText(const char* text) {
+  size_t n = std::strlen(text);
+  auto* copy = static_cast<char*>(utilCheckedAlloc(static_cast<int32_t>(n + 1)));
+  std::memcpy(copy, text, n + 1);
+  return copy;
+}
 
 constexpr int32_t NODE_POOL_INITIAL = 8192;
 constexpr int32_t ASM_POOL_CHUNK = 16;
@@ -127,6 +142,7 @@ void astModuleEnd() {
   for (void* item = listHead(&ast.nodePool); item; item = listNext(item)) {
     auto* n = static_cast<AstNode*>(item);
     if (n->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(n);
+    if (n->cls == AST_NODECLASS_LIT) freeLitText(n);
     if (n->cls == AST_NODECLASS_TYPEINI && n->w3.sym && !n->w3.sym->list) {
       astScopeFreeSymbols(n->w3.sym);
       n->w3.sym = nullptr;
@@ -151,6 +167,7 @@ void astFreeNode(AstNode* node) {
   if (!node) return;
   if (node->cls == AST_NODECLASS_VAR && isTempVar(node->sym)) astDtorListDropUse(node->sym);
   if (node->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(node);
+  if (node->cls == AST_NODECLASS_LIT) freeLitText(node);
   listDeleteNode(&ast.nodePool, node);
 }
 
@@ -181,6 +198,9 @@ AstNode* astCloneTree(AstNode* tree) {
       break;
     case AST_NODECLASS_JMPTB:
       astCloneJmpTbArrays(n);
+      break;
+    case AST_NODECLASS_LIT:
+      if (n->w1.text) n->w1.text = copyLitText(n->w1.text);
       break;
     case AST_NODECLASS_VAR:
       if (isTempVar(n->sym)) astDtorListAddUse(n->sym);
