@@ -142,19 +142,7 @@ AstNode* astNewUop(int64_t op, AstNode* e) {
         subtype = e->subtype;
       }
       break;
-    case AST_OP_ABS:
-      // An unsigned value is its own absolute value; the signed forms would
-      // read its top bit as a sign.
-      if (cls == DATACLASS_INTEGER && !symTypeInfo(dtype).isSigned)
-        return astNewBop(AST_OP_ADD, e, astNewConstInt(0, dtype, subtype), nullptr, AST_OPOPT_ALLOCRES);
-      break;
     case AST_OP_SGN:
-      if (cls == DATACLASS_INTEGER && !symTypeInfo(dtype).isSigned) {
-        // 1 for any value but 0, read as unsigned.
-        Dtype sign = symToSigned(dtype);
-        AstNode* test = astNewBop(AST_OP_NE, e, astNewConstInt(0, dtype, subtype), nullptr, AST_OPOPT_ALLOCRES);
-        return astNewConv(sign, subtype, astNewUop(AST_OP_NEG, test), AST_CONVOPT_NOCONSTWARN, nullptr);
-      }
       if (cls == DATACLASS_INTEGER) dtype = symToSigned(dtype);
       break;
     case AST_OP_NEG:
