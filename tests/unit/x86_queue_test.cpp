@@ -446,4 +446,43 @@ TEST_F(X86Queue, SsePatchTwiceKeepsTheX87BoolLoad) {
   cfgSetOption(CFG_OPT_FPU, 0);
 }
 
+// SSE mode's scalar memory forms are form nodes: queued without a line,
+// written when flushed; a form node of the same slot without the SSE bit
+// goes to the x87 form handler the patch kept.
+TEST_F(X86Queue, SseFormsWriteWhenFlushed) {
+  // The operands are made in the new module's queue: a destination 8
+  // bytes above the source, both through a constant pointer.
+  auto text = [this](int64_t fpu, X86Op slot, Dtype dst, Dtype src, int64_t word) {
+    iqEnd();
+    cfgSetOption(CFG_OPT_FPU, fpu);
+    iqInit();
+    begin();
+    iqQueueForm(slot, pointerTo(dst, 4096, 8), pointerTo(src, 4096, 0), nullptr, word);
+    EXPECT_EQ(iqContext.nodeCount, 1);
+    return flush();
+  };
+  struct Case {
+    const char* what;
+    X86Op slot;
+    Dtype dst, src;
+    int64_t word;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"negation of a single into a double", X86_OP_NEG_FLOAT, DT_DOUBLE, DT_SINGLE, kSseFormWord | AST_OP_NEG,
+       "mov ecx, 4096\nmovss xmm0, dword ptr [ecx]\npcmpeqd xmm7, xmm7\npslld xmm7, 31\nxorps xmm0, xmm7\n"
+       "mov ecx, 4096\ncvtss2sd xmm0, xmm0\nmovsd qword ptr [ecx+8], xmm0\n"},
+      {"a double saturated into a short", X86_OP_STORE_INT32_FROM_FLOAT, DT_SHORT, DT_DOUBLE, kSseFormWord,
+       "mov ecx, 4096\nmovsd xmm0, qword ptr [ecx]\ncvtpd2dq xmm7, xmm0\npackssdw xmm7, xmm7\nmovd eax, xmm7\n"
+       "mov edx, 4096\nmov word ptr [edx+8], ax\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text(1, c.slot, c.dst, c.src, c.word), c.lines) << c.what;
+  // A plain float store in a patched slot: the x87 form's lines.
+  std::string x87 = text(0, X86_OP_STORE_FLOAT_FROM_FLOAT, DT_SINGLE, DT_SINGLE, 0);
+  EXPECT_EQ(text(1, X86_OP_STORE_FLOAT_FROM_FLOAT, DT_SINGLE, DT_SINGLE, 0), x87);
+  EXPECT_EQ(x87.find("xmm"), std::string::npos) << x87;
+  cfgSetOption(CFG_OPT_FPU, 0);
+}
+
 }  // namespace

@@ -10,10 +10,25 @@
 
 #include "ast.h"
 #include "ir.h"
+#include "util.h"
 
 AstContext ast;
 
 namespace {
+
+// A source-line comment that is never lowered (dead code, a module with
+// errors) still owns its text.
+void freeLitText(AstNode* n) {
+  std::free(n->w1.text);
+  n->w1.text = nullptr;
+}
+
+char* copyLitText(const char* text) {
+  size_t n = std::strlen(text);
+  auto* copy = static_cast<char*>(utilCheckedAlloc(static_cast<int32_t>(n + 1)));
+  std::memcpy(copy, text, n + 1);
+  return copy;
+}
 
 constexpr int32_t NODE_POOL_INITIAL = 8192;
 
@@ -153,6 +168,7 @@ void astModuleEnd() {
     for (size_t i = 0; i < chunk->count; i++) {
       auto* n = reinterpret_cast<AstNode*>(memory + i * ast.nodePool.nodeSize);
       if (n->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(n);
+      if (n->cls == AST_NODECLASS_LIT) freeLitText(n);
       if (n->cls == AST_NODECLASS_TYPEINI && n->w3.sym && !n->w3.sym->list) {
         astScopeFreeSymbols(n->w3.sym);
         n->w3.sym = nullptr;
@@ -179,6 +195,7 @@ void astFreeNode(AstNode* node) {
   if (!node) return;
   if (node->cls == AST_NODECLASS_VAR && isTempVar(node->sym)) astDtorListDropUse(node->sym);
   if (node->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(node);
+  if (node->cls == AST_NODECLASS_LIT) freeLitText(node);
   listDeleteNode(&ast.nodePool, node);
   poisonFreeNode(node);
 }
@@ -210,6 +227,9 @@ AstNode* astCloneTree(AstNode* tree) {
       break;
     case AST_NODECLASS_JMPTB:
       astCloneJmpTbArrays(n);
+      break;
+    case AST_NODECLASS_LIT:
+      if (n->w1.text) n->w1.text = copyLitText(n->w1.text);
       break;
     case AST_NODECLASS_VAR:
       if (isTempVar(n->sym)) astDtorListAddUse(n->sym);

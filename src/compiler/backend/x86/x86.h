@@ -153,11 +153,8 @@ void x86EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result);
 void x86ResetCallState();
 
 // Operand services the SSE forms share with the scalar operations.
-std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra);
 // A memory operand that an operation writes becomes a register of its own.
 void x86ResultInReg(IrVreg* a, int64_t width);
-void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single);
-void x86StoreXmm0Scalar(IrVreg* dst, bool single);
 std::string x86FloatConstText(double value, Dtype dtype);
 // The x87 compare for op(a, b) by processor level, shared by the memory
 // forms and the register stack; returns the condition code that holds when
@@ -168,8 +165,6 @@ std::string x86FloatConstText(double value, Dtype dtype);
 std::string x86X87CompareFlags(int32_t op, const std::string& other, int64_t pops);
 // The condition those flags answer the operator with (no lines written).
 std::string x86X87CompareCond(int32_t op);
-void x86Load32(const std::string& reg, IrVreg* v);
-void x86Store32(IrVreg* v, const std::string& reg);
 
 // ---------------------------------------------------------------------------
 // x86_sse.cpp: SSE mode: vector values and the scalar forms
@@ -203,6 +198,9 @@ void sseRsqrt(const std::string& v);
 void sseRcp(const std::string& v);
 void sseSinCosApprox(const std::string& v, const std::string& a, const std::string& b, const std::string& x,
                      bool sine);
+// Makes the approximation's literals in the order it reads them first, so
+// that a handler writing it later finds them numbered as written now.
+void sseSinCosConstants();
 
 // The register forms of SSE mode, called by the flush: scalar float values
 // stay in xmm0-xmm6 (register class 1) within a block; xmm7 is every

@@ -893,25 +893,13 @@ void becomeReg(IrVreg* a, const IrVreg* fresh) {
 
 }  // namespace
 
-std::string x86MemText(IrVreg* v, const std::string& addrReg, int64_t extra) {
-  return mem(iqCloneMemoryForm(v), addrReg, extra);
-}
-
 void x86ResultInReg(IrVreg* a, int64_t width) {
   IrVreg* fresh = freshDst(a);
   fresh->vectorWidth = width;
   becomeReg(a, fresh);
 }
 
-void x86LoadXmmScalar(const char* xmm, IrVreg* v, bool single) { loadXmm(xmm, iqCloneMemoryForm(v), single); }
-
-void x86StoreXmm0Scalar(IrVreg* dst, bool single) { storeXmm0(iqCloneMemoryForm(dst), single); }
-
 std::string x86FloatConstText(double value, Dtype dtype) { return constName(value, dtype); }
-
-void x86Load32(const std::string& reg, IrVreg* v) { load32(reg, iqCloneMemoryForm(v)); }
-
-void x86Store32(IrVreg* v, const std::string& reg) { store32(iqCloneMemoryForm(v), reg, "edx"); }
 
 void x86FormLoadFloat(const IqOperand* v) { loadFloat(v); }
 

@@ -412,6 +412,10 @@ void x86FormStore32(const IqOperand* v, const std::string& reg);
 
 // ---- x86_sse_handlers.cpp: the SSE handlers
 
+// The word bit of SSE mode's scalar memory forms (form nodes whose word is
+// the operator, or 0 for a conversion): their slots keep the x87 form
+// handler for the other forms.
+constexpr int64_t kSseFormWord = int64_t{1} << 32;
 // Installs the SSE handlers in a module's copy of the x87 table; returns -1.
 int64_t ssePatchOpTable(X86OpTable* table);
 // The x87 handler of the boolean-to-float load, kept for its SSE handler.

@@ -1,16 +1,16 @@
 // The SSE forms of the 32-bit back end (-fpu sse), in two layers. The
 // register forms, called by the flush, keep scalar float values in
 // xmm0-xmm6 within a block (see "values in xmm registers" below) and queue
-// their operations as nodes for the SSE handlers of the operation table
-// (x86_sse_handlers.cpp); the x87 detours of the transcendental functions,
-// ATAN2, POW and function results, the fast sine and cosine and the truth of
-// a compare are still written as finished lines. The memory forms take what those leave: values the vectoriser merged into 2
-// to 4 lanes (2 for double) are moved whole between memory and xmm0/xmm1,
-// computed with the packed instructions and stored lane by lane where a
-// store must not touch the bytes after the last lane; their scalar forms
-// (conversions, fast-mode sine and cosine) work on xmm0, with operands
-// from memory and results back there, as for the other memory-form
-// writers. xmm7 is every form's scratch register.
+// their operations, x87 detours included, as nodes for the SSE handlers of
+// the operation table (x86_sse_handlers.cpp). The memory forms take what
+// those leave: values the vectoriser merged into 2 to 4 lanes (2 for
+// double) are moved whole between memory and xmm0/xmm1, computed with the
+// packed instructions and stored lane by lane where a store must not touch
+// the bytes after the last lane; their scalar forms (conversions, fast-mode
+// sine and cosine) work on xmm0, with operands from memory and results
+// back there, as form nodes like the other memory forms. Nothing is
+// written while queued. xmm7 is every form's scratch register.
+#include <algorithm>
 #include <bit>
 
 #include "ast.h"
@@ -27,61 +27,6 @@ bool isSingle(Dtype d) { return !dtypeIsPtr(d) && dtypeBase(d) == DT_SINGLE; }
 
 bool isFloat(Dtype d) { return !dtypeIsPtr(d) && symTypeInfo(d).dclass == DATACLASS_FLOAT; }
 
-const char* packed(bool single) { return single ? "ps" : "pd"; }
-
-// A vector value into xmm, converted to the precision asked for. Memory is
-// read no further than the last lane.
-void loadVec(const std::string& xmm, IrVreg* v, int64_t width, bool single) {
-  bool own = isSingle(v->dtype);
-  if (v->kind == IR_VREGTYPE_REG) {
-    insn("movups " + xmm + ", xmmword ptr " + x86MemText(v, "ecx", 0));
-  } else if (!own) {
-    insn("movupd " + xmm + ", xmmword ptr " + x86MemText(v, "ecx", 0));
-  } else if (width == 2) {
-    insn("movsd " + xmm + ", qword ptr " + x86MemText(v, "ecx", 0));
-  } else if (width == 3) {
-    insn("movsd " + xmm + ", qword ptr " + x86MemText(v, "ecx", 0));
-    insn("movss xmm7, dword ptr " + x86MemText(v, "ecx", 8));
-    insn("movlhps " + xmm + ", xmm7");
-  } else {
-    insn("movups " + xmm + ", xmmword ptr " + x86MemText(v, "ecx", 0));
-  }
-  if (own && !single)
-    insn("cvtps2pd " + xmm + ", " + xmm);
-  else if (!own && single)
-    insn("cvtpd2ps " + xmm + ", " + xmm);
-}
-
-// xmm (in the precision given) into a vector destination; a frame slot
-// holds all 16 bytes, memory gets exactly its lanes.
-void storeVec(IrVreg* dst, const std::string& xmm, int64_t width, bool single) {
-  bool own = isSingle(dst->dtype);
-  if (own && !single)
-    insn("cvtpd2ps " + xmm + ", " + xmm);
-  else if (!own && single)
-    insn("cvtps2pd " + xmm + ", " + xmm);
-  if (dst->kind == IR_VREGTYPE_REG) {
-    insn("movups xmmword ptr " + x86MemText(dst, "ecx", 0) + ", " + xmm);
-  } else if (!own) {
-    insn("movupd xmmword ptr " + x86MemText(dst, "ecx", 0) + ", " + xmm);
-  } else if (width == 2) {
-    insn("movlps qword ptr " + x86MemText(dst, "ecx", 0) + ", " + xmm);
-  } else if (width == 3) {
-    insn("movlps qword ptr " + x86MemText(dst, "ecx", 0) + ", " + xmm);
-    insn("movhlps xmm7, " + xmm);
-    insn("movss dword ptr " + x86MemText(dst, "ecx", 8) + ", xmm7");
-  } else {
-    insn("movups xmmword ptr " + x86MemText(dst, "ecx", 0) + ", " + xmm);
-  }
-}
-
-int64_t lanes(const IrVreg* a, const IrVreg* b) {
-  int64_t w = a->vectorWidth;
-  if (b != nullptr && b->vectorWidth > w)
-    w = b->vectorWidth;
-  return w;
-}
-
 // The destination of an operation that writes its first operand: a
 // register of its own when the operand is memory.
 IrVreg* ownResult(IrVreg* a, IrVreg* result, int64_t width) {
@@ -92,31 +37,39 @@ IrVreg* ownResult(IrVreg* a, IrVreg* result, int64_t width) {
   return a;
 }
 
+// A scalar memory form: a form node in the slot given, its word the
+// operator with the SSE bit; the handler works on xmm0.
+void queueForm(X86Op slot, IrVreg* dst, IrVreg* a, int64_t op) {
+  IqOperand* d = iqCloneFormOperand(dst);
+  iqQueueForm(slot, d, iqCloneFormOperand(a), nullptr, kSseFormWord | op);
+}
+
 }  // namespace
+
+// The vector forms are form nodes too: their operands are copies of the
+// vregs in their homes (slots taken as the lines always took them), read
+// and written whole by the handlers through xmm0 and xmm1.
 
 bool x86SseIsVector(const IrVreg* a, const IrVreg* b) {
   return a->vectorWidth > 0 || (b != nullptr && b->vectorWidth > 0);
 }
 
 void x86SseVectorBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result) {
-  const char* stem = nullptr;
+  X86Op form = X86_OP_NOP;
   switch (op) {
-    case AST_OP_ADD: stem = "add"; break;
-    case AST_OP_SUB: stem = "sub"; break;
-    case AST_OP_MUL: stem = "mul"; break;
-    case AST_OP_DIV: stem = "div"; break;
+    case AST_OP_ADD: form = X86_OP_ADD_FLOAT; break;
+    case AST_OP_SUB: form = X86_OP_SUB_FLOAT; break;
+    case AST_OP_MUL: form = X86_OP_MUL_FLOAT; break;
+    case AST_OP_DIV: form = X86_OP_DIV_FLOAT; break;
     default:
       x86Unsupported("vector operation " + std::to_string(op));
       return;
   }
-  int64_t width = lanes(a, b);
-  IrVreg* dst = result != nullptr ? result : a;
-  bool single = isSingle(dst->dtype) || (!isFloat(dst->dtype) && isSingle(a->dtype));
-  loadVec("xmm0", a, width, single);
-  loadVec("xmm1", b, width, single);
-  dst = ownResult(a, result, width);
-  insn(std::string(stem) + packed(single) + " xmm0, xmm1");
-  storeVec(dst, "xmm0", width, single);
+  int64_t width = std::max(a->vectorWidth, b->vectorWidth);
+  IqOperand* left = iqCloneMemoryForm(a);
+  IqOperand* right = iqCloneMemoryForm(b);
+  IqOperand* dst = iqCloneMemoryForm(ownResult(a, result, width));
+  iqQueueForm(form, dst, left, right, kSseFormWord | op);
 }
 
 void x86SseVectorUop(int32_t op, IrVreg* a, IrVreg* result) {
@@ -126,41 +79,18 @@ void x86SseVectorUop(int32_t op, IrVreg* a, IrVreg* result) {
       // Packed conversions round to single already.
       return;
     case AST_OP_SWZREP: {
-      IrVreg* dst = result != nullptr ? result : a;
-      bool single = isSingle(dst->dtype);
-      x86LoadXmmScalar("xmm0", a, single);
-      dst = ownResult(a, result, width);
-      insn(single ? "shufps xmm0, xmm0, 0" : "unpcklpd xmm0, xmm0");
-      storeVec(dst, "xmm0", width, single);
+      IqOperand* src = iqCloneMemoryForm(a);
+      IqOperand* dst = iqCloneMemoryForm(ownResult(a, result, width));
+      iqQueueForm(X86_OP_SWZREP, dst, src, nullptr, kSseFormWord | op);
       return;
     }
     case AST_OP_HADD: {
-      // Lane by lane from lane 0, the order the scalar sum adds in.
-      bool single = isSingle(a->dtype);
-      loadVec("xmm0", a, width, single);
-      if (single) {
-        insn("movaps xmm1, xmm0");
-        insn("shufps xmm1, xmm1, 0x55");
-        insn("addss xmm0, xmm1");
-        if (width >= 3) {
-          insn("movaps xmm1, xmm0");
-          insn("movhlps xmm1, xmm1");
-          insn("addss xmm0, xmm1");
-        }
-        if (width >= 4) {
-          insn("movhlps xmm1, xmm0");
-          insn("shufps xmm1, xmm1, 0x55");
-          insn("addss xmm0, xmm1");
-        }
-      } else {
-        insn("movhlps xmm1, xmm0");
-        insn("addsd xmm0, xmm1");
-      }
+      IqOperand* src = iqCloneMemoryForm(a);
       IrVreg* dst = result != nullptr ? result : a;
       dst->vectorWidth = 0;
       if (result == nullptr)
         dst = ownResult(a, nullptr, 0);
-      x86StoreXmm0Scalar(dst, single);
+      iqQueueForm(X86_OP_HADD, iqCloneMemoryForm(dst), src, nullptr, kSseFormWord | op);
       return;
     }
     default:
@@ -169,15 +99,14 @@ void x86SseVectorUop(int32_t op, IrVreg* a, IrVreg* result) {
   }
 }
 
+// In the slot of the float store, told from a conversion by its widths.
 void x86SseVectorMove(IrVreg* dst, IrVreg* src) {
   if (!isFloat(dst->dtype) || !isFloat(src->dtype)) {
     x86Unsupported("a vector of a non-float type");
     return;
   }
-  int64_t width = lanes(dst, src);
-  bool single = isSingle(dst->dtype);
-  loadVec("xmm0", src, width, single);
-  storeVec(dst, "xmm0", width, single);
+  IqOperand* from = iqCloneMemoryForm(src);
+  iqQueueForm(X86_OP_STORE_FLOAT_FROM_FLOAT, iqCloneMemoryForm(dst), from, nullptr, kSseFormWord);
 }
 
 namespace {
@@ -188,6 +117,11 @@ std::string bitsConst(uint32_t bits) {
 }
 
 }  // namespace
+
+void sseSinCosConstants() {
+  for (uint32_t bits : {0x3FC90FDBu, 0x3F22F983u, 0x3F800000u, 0xBB996966u, 0x3DA335E3u, 0xBF255DE7u})
+    (void)bitsConst(bits);
+}
 
 bool x86SseFastSinCos(int32_t op, const IrVreg* a) {
   return (op == AST_OP_SIN || op == AST_OP_COS) && cfgGetOption(CFG_OPT_FPU) == 1 &&
@@ -251,20 +185,16 @@ void sseSinCosApprox(const std::string& v, const std::string& a, const std::stri
   insn("add esp, 4");
 }
 
-// The memory form: xmm0 holds the value, xmm1, xmm7, ecx and edx are free
-// between operations here.
+// The memory forms: xmm0 holds the value, xmm1, xmm7, ecx and edx are
+// free between operations here.
 void x86SseSinCos(int32_t op, IrVreg* a, IrVreg* dst) {
-  x86LoadXmmScalar("xmm0", a, true);
-  sseSinCosApprox("xmm0", "ecx", "edx", "xmm1", op == AST_OP_SIN);
-  x86StoreXmm0Scalar(dst, true);
+  queueForm(op == AST_OP_SIN ? X86_OP_SIN : X86_OP_COS, dst, a, op);
 }
 
 // Reciprocal and reciprocal square root of a single, the approximations
 // that fast mode asks for.
 void x86SseRecip(int32_t op, IrVreg* a, IrVreg* dst) {
-  x86LoadXmmScalar("xmm0", a, true);
-  insn(op == AST_OP_RSQRT ? "rsqrtss xmm0, xmm0" : "rcpss xmm0, xmm0");
-  x86StoreXmm0Scalar(dst, true);
+  queueForm(op == AST_OP_RSQRT ? X86_OP_RSQRT : X86_OP_RCP, dst, a, op);
 }
 
 // ---- scalar forms ------------------------------------------------------------------
@@ -400,86 +330,37 @@ void sseFrac(const std::string& v, const std::string& scratch, bool single) {
 }
 
 bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst) {
-  bool single = isSingle(a->dtype);
+  X86Op form = X86_OP_NOP;
   switch (op) {
-    case AST_OP_NEG:
-    case AST_OP_ABS:
-    case AST_OP_SGN:
-    case AST_OP_FLOOR:
-    case AST_OP_FIX:
-    case AST_OP_FRAC: break;
+    case AST_OP_NEG: form = X86_OP_NEG_FLOAT; break;
+    case AST_OP_ABS: form = X86_OP_ABS_FLOAT; break;
+    case AST_OP_SGN: form = X86_OP_SGN_FLOAT; break;
+    case AST_OP_FLOOR: form = X86_OP_FLOOR; break;
+    case AST_OP_FIX: form = X86_OP_FIX; break;
+    case AST_OP_FRAC: form = X86_OP_FRAC; break;
     default: return false;
   }
-  x86LoadXmmScalar("xmm0", a, single);
-  switch (op) {
-    case AST_OP_NEG: sseNegFloat("xmm0", single); break;
-    case AST_OP_ABS: sseAbsFloat("xmm0", single); break;
-    case AST_OP_SGN: sseSgnFloat("xmm0", "xmm1", single); break;
-    case AST_OP_FLOOR: sseFloor("xmm0", "xmm1", single); break;
-    case AST_OP_FIX: sseFix("xmm0", "xmm1", single); break;
-    default: sseFrac("xmm0", "xmm1", single); break;
-  }
-  x86StoreXmm0Scalar(dst, single);
+  queueForm(form, dst, a, op);
   return true;
 }
 
 bool x86SseConvert(IrVreg* dst, IrVreg* src) {
-  bool floatDst = isFloat(dst->dtype);
-  bool floatSrc = isFloat(src->dtype);
   auto plainInt32 = [](const IrVreg* v) {
     if (dtypeIsPtr(v->dtype))
       return false;
     DataType b = dtypeBase(v->dtype);
     const DataTypeInfo& info = symTypeInfo(v->dtype);
-    if (b == DT_BOOLEAN || info.dclass != DATACLASS_INTEGER || info.size > 4 || info.size <= 0)
-      return false;
-    return true;
+    return b != DT_BOOLEAN && info.dclass == DATACLASS_INTEGER && info.size <= 4 && info.size > 0;
   };
-  auto unsigned32 = [](const IrVreg* v) { return symTypeInfo(v->dtype).size == 4 && !symTypeInfo(v->dtype).isSigned; };
-  if (floatDst && floatSrc) {
-    bool single = isSingle(dst->dtype);
-    x86LoadXmmScalar("xmm0", src, single);
-    x86StoreXmm0Scalar(dst, single);
-    return true;
-  }
-  if (floatDst && plainInt32(src)) {
-    bool single = isSingle(dst->dtype);
-    std::string cvt = std::string("cvtsi2s") + sfx(single);
-    if (unsigned32(src)) {
-      // The low and the high 16 bits apart: both convert exactly, and
-      // one rounding puts them together.
-      x86Load32("eax", src);
-      insn("mov ecx, eax");
-      insn("and eax, 0xFFFF");
-      insn(cvt + " xmm0, eax");
-      insn("shr ecx, 16");
-      insn(cvt + " xmm7, ecx");
-      std::string k = x86FloatConstText(65536.0, single ? DT_SINGLE : DT_DOUBLE);
-      insn(std::string("muls") + sfx(single) + " xmm7, " + (single ? "dword ptr [" : "qword ptr [") + k + "]");
-      insn(std::string("adds") + sfx(single) + " xmm0, xmm7");
-    } else {
-      x86Load32("eax", src);
-      insn(cvt + " xmm0, eax");
-    }
-    x86StoreXmm0Scalar(dst, single);
-    return true;
-  }
-  if (floatSrc && plainInt32(dst) && !unsigned32(dst)) {
-    bool single = isSingle(src->dtype);
-    x86LoadXmmScalar("xmm0", src, single);
-    const DataTypeInfo& info = symTypeInfo(dst->dtype);
-    if (info.size == 2 && info.isSigned) {
-      // A SHORT saturates to -32768..32767.
-      insn(single ? "cvtps2dq xmm7, xmm0" : "cvtpd2dq xmm7, xmm0");
-      insn("packssdw xmm7, xmm7");
-      insn("movd eax, xmm7");
-    } else {
-      insn(std::string("cvts") + sfx(single) + "2si eax, xmm0");
-    }
-    x86Store32(dst, "eax");
-    return true;
-  }
-  return false;
+  bool floatDst = isFloat(dst->dtype);
+  bool floatSrc = isFloat(src->dtype);
+  bool unsignedDst = symTypeInfo(dst->dtype).size == 4 && !symTypeInfo(dst->dtype).isSigned;
+  if (!(floatDst && floatSrc) && !(floatDst && plainInt32(src)) && !(floatSrc && plainInt32(dst) && !unsignedDst))
+    return false;
+  IqOperand* d = iqCloneFormOperand(dst);
+  IqOperand* s = iqCloneFormOperand(src);
+  iqQueueForm(iqStoreOp(d, s), d, s, nullptr, kSseFormWord);
+  return true;
 }
 
 // ---- values in xmm registers ---------------------------------------------------------
@@ -507,12 +388,6 @@ bool onX87(const IrVreg* v) { return inXmm(v) && v->sseForm == 0; }
 
 bool dies(IrVreg* v) { return tacGetDistance(v) == kDead; }
 
-std::string xmmName(int64_t r) { return "xmm" + std::to_string(r); }
-
-std::string name(const IrVreg* v) { return xmmName(v->regNum); }
-
-std::string moveFor(bool single) { return single ? "movss " : "movsd "; }
-
 IqOperand* xmmOperand(int64_t reg, bool single) { return sseXmmOperand(reg, single); }
 
 // The register of a value in x87 form: its value is on top of the x87 stack.
@@ -525,8 +400,6 @@ IqOperand* x87Operand(int64_t reg, bool single) {
 // A load node into register dst: a move, a conversion between the
 // precisions or from a signed 32-bit integer.
 void convert(int64_t dst, bool single, IqOperand* src) { iqLoad(xmmOperand(dst, single), src); }
-
-const char* espWord(bool single) { return single ? "dword ptr [esp]" : "qword ptr [esp]"; }
 
 void pinXmm(int64_t r) { xmmClass()->pinned |= uint64_t{1} << r; }
 
@@ -552,8 +425,6 @@ int64_t scratchReg() {
   scratches.push_back(v);
   return newXmm(v);
 }
-
-std::string scratchXmm() { return xmmName(scratchReg()); }
 
 void releaseScratches() {
   RegClass* c = xmmClass();
@@ -662,25 +533,6 @@ void toOwnPrecision(IrVreg* r, bool single) {
 
 bool floatResult(const IrVreg* r) { return isScalarFloat(r) && r->kind == IR_VREGTYPE_REG; }
 
-// A float operand onto the x87 stack, through [esp] (which the caller has
-// reserved) from a register.
-void toX87(IrVreg* v) {
-  bool single = isSingle(v->dtype);
-  if (inXmm(v)) {
-    insn(moveFor(single) + espWord(single) + ", " + name(v));
-    insn(std::string("fld ") + espWord(single));
-  } else {
-    insn("fld " + tacFloatMem(v));
-  }
-}
-
-// st(0) into r's register through [esp], popped.
-void x87ToResult(IrVreg* r) {
-  bool single = isSingle(r->dtype);
-  insn(std::string("fstp ") + espWord(single));
-  insn(moveFor(single) + name(r) + ", " + espWord(single));
-}
-
 // The operation of a function the x87 computes, else X86_OP_NOP.
 X86Op x87Function(int32_t op) {
   switch (op) {
@@ -736,7 +588,7 @@ void sseDropValue(IrVreg* v) {
   if (!inXmm(v))
     return;
   if (onX87(v))
-    insn("fstp st(0)");
+    iqDropFloatTop();
   RegClass* c = xmmClass();
   c->ops.free(c, v->regNum);
   v->regNum = -1;
@@ -801,19 +653,7 @@ bool flushCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
     iqBranch(x86CondIndex(cc), label);
     return true;
   }
-  std::string dword = tacRegName(d, false);
-  if (cfgGetOption(CFG_OPT_CPU) < 1) {
-    // The 386 form: no set-byte instruction.
-    std::string done = x86NewLabel();
-    insn("mov " + dword + ", -1");
-    insn(std::string("j") + cc + " " + done);
-    insn("xor " + dword + ", " + dword);
-    x86WriteLabel(done);
-  } else {
-    insn(std::string("set") + cc + " " + tacRegName(d, true));
-    insn("movzx " + dword + ", " + tacRegName(d, true));
-    insn("neg " + dword);
-  }
+  iqTruth(x86CondIndex(cc), iqRegOperand(d, r->dtype));
   x86SetLastResult(r);
   return true;
 }
@@ -821,40 +661,40 @@ bool flushCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
 // ATAN2 on the x87 through an 8-byte slot; POW by the C library's pow,
 // which gives the sign of a negative base to odd integral exponents, with
 // the arguments stored from their registers and the result arriving on the
-// x87 stack like any call's.
+// x87 stack like any call's. The slot is reserved by a stack node first, so
+// that an operand's index is loaded where the operand is read.
 bool flushPowAtan2(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r) {
   if (!floatResult(r) || !isScalarFloat(a) || !isScalarFloat(b) || !usable(a) || !usable(b))
     return false;
   fromX87(a);
   fromX87(b);
   if (op == AST_OP_ATAN2) {
-    insn("sub esp, 8");
-    toX87(a);
-    toX87(b);
-    insn("fpatan");
-    resultXmm(r, dies(a) ? a : b, false, false);
-    x87ToResult(r);
-    insn("add esp, 8");
+    // y onto the x87 stack by a node without destination, then x and the
+    // result.
+    iqStackAdjust(8);
+    iqAtan2(nullptr, whereOperand(a));
+    IqOperand* x = whereOperand(b);
+    iqAtan2(xmmOperand(resultXmm(r, dies(a) ? a : b, false, false), isSingle(r->dtype)), x);
     return true;
   }
-  insn("sub esp, 16");
-  const char* at[2] = {"qword ptr [esp]", "qword ptr [esp+8]"};
+  iqStackAdjust(16);
   IrVreg* args[2] = {a, b};
   for (int k = 0; k < 2; k++) {
     IrVreg* v = args[k];
-    if (inXmm(v) && !isSingle(v->dtype)) {
-      insn(std::string("movsd ") + at[k] + ", " + name(v));
-      continue;
+    int64_t from = v->regNum;
+    if (!inXmm(v) || isSingle(v->dtype)) {
+      loadInto(7, v, false);
+      from = 7;
     }
-    loadInto(7, v, false);
-    insn(std::string("movsd ") + at[k] + ", xmm7");
+    // An argument node: the double in the register to its place at [esp].
+    iqPow(xmmOperand(from, false), iqImmOperand(8 * k, DT_INTEGER));
   }
   for (IrVreg* v : args)
     if (dies(v))
       sseDropValue(v);
   tacSaveForCall();
-  insn("call " + x86CName("pow"));
-  insn("add esp, 16");
+  // The call: a node without operands.
+  iqPow(nullptr, nullptr);
   sseCallResult(r);
   return true;
 }
@@ -908,10 +748,16 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
   bool single = isSingle(a->dtype);
   if (x86SseFastSinCos(op, a)) {
     fromX87(a);
-    std::string v = xmmName(resultXmm(r, a, true));
-    std::string ia = tacRegName(tacScratchReg(4), false);
-    std::string ib = tacRegName(tacScratchReg(4), false);
-    sseSinCosApprox(v, ia, ib, scratchXmm(), op == AST_OP_SIN);
+    IqOperand* v = xmmOperand(resultXmm(r, a, true), true);
+    IqOperand* ia = iqRegOperand(tacScratchReg(4), DT_INTEGER);
+    IqOperand* ib = iqRegOperand(tacScratchReg(4), DT_INTEGER);
+    // The fast form carries its scratch registers: xmm in a2, integer in
+    // a3 and a4.
+    sseSinCosConstants();
+    IqNode* n = iqUnary(op == AST_OP_SIN ? X86_OP_SIN : X86_OP_COS, v);
+    n->a2 = reinterpret_cast<IqWord>(xmmOperand(scratchReg(), true));
+    n->a3 = reinterpret_cast<IqWord>(ia);
+    n->a4 = reinterpret_cast<IqWord>(ib);
     releaseScratches();
     toOwnPrecision(r, true);
     return true;
@@ -1041,13 +887,9 @@ bool sseFlushLoadRes(IrVreg* v) {
     v->sseForm = 1;
     return true;
   }
+  // A load onto the x87 stack: a destination in x87 form, whose register
+  // number the handler does not read.
   bool single = isSingle(v->dtype);
-  if (inXmm(v)) {
-    insn(single ? "sub esp, 4" : "sub esp, 8");
-    toX87(v);
-    insn(single ? "add esp, 4" : "add esp, 8");
-    return true;
-  }
-  toX87(v);
+  iqLoad(x87Operand(inXmm(v) ? v->regNum : 0, single), whereOperand(v));
   return true;
 }

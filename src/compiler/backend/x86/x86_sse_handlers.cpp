@@ -2,10 +2,16 @@
 // ssePatchOpTable puts them into a module's copy of the x87 table. A float
 // register operand names an xmm register (xmm0-xmm6, xmm7 the scratch every
 // form may overwrite); its type gives the precision the instruction works
-// in, which the flush has already brought the operands to.
+// in, which the flush has already brought the operands to. The memory
+// forms of SSE mode (merged lanes, and the scalar forms on xmm0) are form
+// nodes in the slots of their operations; form nodes of the x87 memory
+// forms in the same slots keep the x87 form handler.
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <string>
 
+#include "ast.h"
 #include "x86.h"
 #include "x86_queue.h"
 
@@ -41,6 +47,81 @@ std::string scratch() { return xmm(reinterpret_cast<const IqOperand*>(iqContext.
 
 X86BinaryHandler savedLoadFloatFromBool = nullptr;
 
+// ---- the memory forms of vectors: operands in their homes, through xmm0
+// and xmm1 (xmm7 the scratch); an index or pointer goes through ecx.
+
+bool singleType(Dtype d) { return !dtypeIsPtr(d) && dtypeBase(d) == DT_SINGLE; }
+
+bool floatType(Dtype d) { return !dtypeIsPtr(d) && symTypeInfo(d).dclass == DATACLASS_FLOAT; }
+
+std::string home(const IqOperand* v, int64_t extra = 0) { return x86HomeText(v, "ecx", extra); }
+
+const char* packed(bool isSingle) { return isSingle ? "ps" : "pd"; }
+
+// A vector value into xmm, converted to the precision asked for. Memory is
+// read no further than the last lane.
+void loadVec(const std::string& x, const IqOperand* v, int64_t width, bool isSingle) {
+  bool own = singleType(v->dtype);
+  if (v->kind == IR_VREGTYPE_REG) {
+    insn("movups " + x + ", xmmword ptr " + home(v));
+  } else if (!own) {
+    insn("movupd " + x + ", xmmword ptr " + home(v));
+  } else if (width == 2) {
+    insn("movsd " + x + ", qword ptr " + home(v));
+  } else if (width == 3) {
+    insn("movsd " + x + ", qword ptr " + home(v));
+    insn("movss xmm7, dword ptr " + home(v, 8));
+    insn("movlhps " + x + ", xmm7");
+  } else {
+    insn("movups " + x + ", xmmword ptr " + home(v));
+  }
+  if (own && !isSingle)
+    insn("cvtps2pd " + x + ", " + x);
+  else if (!own && isSingle)
+    insn("cvtpd2ps " + x + ", " + x);
+}
+
+// xmm (in the precision given) into a vector destination; a frame slot
+// holds all 16 bytes, memory gets exactly its lanes.
+void storeVec(const IqOperand* dst, const std::string& x, int64_t width, bool isSingle) {
+  bool own = singleType(dst->dtype);
+  if (own && !isSingle)
+    insn("cvtpd2ps " + x + ", " + x);
+  else if (!own && isSingle)
+    insn("cvtps2pd " + x + ", " + x);
+  if (dst->kind == IR_VREGTYPE_REG) {
+    insn("movups xmmword ptr " + home(dst) + ", " + x);
+  } else if (!own) {
+    insn("movupd xmmword ptr " + home(dst) + ", " + x);
+  } else if (width == 2) {
+    insn("movlps qword ptr " + home(dst) + ", " + x);
+  } else if (width == 3) {
+    insn("movlps qword ptr " + home(dst) + ", " + x);
+    insn("movhlps xmm7, " + x);
+    insn("movss dword ptr " + home(dst, 8) + ", xmm7");
+  } else {
+    insn("movups xmmword ptr " + home(dst) + ", " + x);
+  }
+}
+
+// The packed operation: the left operand and the source into xmm0 and
+// xmm1, the result into the destination.
+void vectorBop(const char* stem, IqOperand* dst, const IqOperand* left, const IqOperand* src) {
+  int64_t width = std::max(left->vectorWidth, src->vectorWidth);
+  bool isSingle = singleType(dst->dtype) || (!floatType(dst->dtype) && singleType(left->dtype));
+  loadVec("xmm0", left, width, isSingle);
+  loadVec("xmm1", src, width, isSingle);
+  insn(std::string(stem) + packed(isSingle) + " xmm0, xmm1");
+  storeVec(dst, "xmm0", width, isSingle);
+}
+
+void vectorMove(IqOperand* dst, IqOperand* src) {
+  int64_t width = std::max(dst->vectorWidth, src->vectorWidth);
+  bool isSingle = singleType(dst->dtype);
+  loadVec("xmm0", src, width, isSingle);
+  storeVec(dst, "xmm0", width, isSingle);
+}
+
 // ---- loads, stores, moves
 
 void sseMovFloat(IqOperand* dst, IqOperand* src, int64_t) {
@@ -48,9 +129,38 @@ void sseMovFloat(IqOperand* dst, IqOperand* src, int64_t) {
     insn("movaps " + xmm(dst->reg) + ", " + xmm(src->reg));
 }
 
+// A value onto the x87 stack, from memory or through [esp].
+void toX87(const IqOperand* v) {
+  if (!inReg(v)) {
+    insn("fld " + text(v));
+    return;
+  }
+  insn(moveFor(v) + espWord(v) + ", " + xmm(v->reg));
+  insn(std::string("fld ") + espWord(v));
+}
+
+// st(0) popped into the operand's register through [esp].
+void fromX87(const IqOperand* v) {
+  insn(std::string("fstp ") + espWord(v));
+  insn(moveFor(v) + xmm(v->reg) + ", " + espWord(v));
+}
+
 // A value in x87 form comes off the x87 stack through [esp]; a source of
-// the other precision is converted.
+// the other precision is converted. A destination in x87 form is the x87
+// stack top (a function's result on its way out): the value is pushed
+// there in its own precision.
 void sseLoadFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  if (inReg(dst) && dst->xmmForm == 0) {
+    if (!inReg(src)) {
+      toX87(src);
+      return;
+    }
+    const char* n = single(src) ? "4" : "8";
+    insn(std::string("sub esp, ") + n);
+    toX87(src);
+    insn(std::string("add esp, ") + n);
+    return;
+  }
   if (inReg(src) && src->xmmForm == 0) {
     const char* n = single(src) ? "4" : "8";
     insn(std::string("sub esp, ") + n);
@@ -104,6 +214,30 @@ template <char... stem>
 void arith(IqOperand* dst, IqOperand* src, int64_t) {
   static constexpr char name[] = {stem..., 0};
   insn(std::string(name) + "s" + sfx(dst) + " " + xmm(dst->reg) + ", " + text(src));
+}
+
+// ATAN2 on the x87, in the 8 bytes a stack node reserved: the node
+// without destination pushes y, the other pushes x and stores the result.
+void sseAtan2(IqOperand* dst, IqOperand* src, int64_t) {
+  toX87(src);
+  if (dst == nullptr)
+    return;
+  insn("fpatan");
+  fromX87(dst);
+  insn("add esp, 8");
+}
+
+// POW by the C library's pow, its 16 bytes of arguments reserved by a
+// stack node: an argument node stores a double at its offset (the source),
+// the node without operands makes the call.
+void ssePow(IqOperand* dst, IqOperand* src, int64_t) {
+  if (dst == nullptr) {
+    insn("call " + x86CName("pow"));
+    insn("add esp, 16");
+    return;
+  }
+  insn(std::string("movsd qword ptr [esp") + (src->value != 0 ? "+" + std::to_string(src->value) : "") + "], " +
+       xmm(dst->reg));
 }
 
 // ---- compares: comiss/comisd only set the flags, for the branch or the
@@ -184,6 +318,175 @@ void sseX87Function(IqOperand* v) {
   insn("add esp, 8");
 }
 
+// Sine and cosine: the fast form of a single (a node carrying its integer
+// scratch registers in a3 and a4), else the x87 detour.
+void sseSinCos(IqOperand* v) {
+  const IqNode* n = iqContext.current;
+  if (n->a3 == 0) {
+    sseX87Function(v);
+    return;
+  }
+  sseSinCosApprox(xmm(v->reg), x86OperandText(reinterpret_cast<const IqOperand*>(n->a3)),
+                  x86OperandText(reinterpret_cast<const IqOperand*>(n->a4)), scratch(), n->op == X86_OP_SIN);
+}
+
+// ---- the scalar memory forms (form nodes with the SSE word bit): the
+// source from its home into xmm0, the operation there, xmm0 into the
+// destination's home; other form nodes of the slot go to its x87 handler.
+
+using FormHandler = decltype(X86OpHandler::form);
+
+std::array<FormHandler, X86_OP_COUNT> savedForms{};
+
+// The other form nodes of the slot go to the x87 form handler; an SSE form
+// claims eax, ecx and edx, which the flush stores before a memory form.
+bool x87Form(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol* label) {
+  if ((word & kSseFormWord) != 0) {
+    for (int64_t reg : {5, 3, 0})
+      (void)x86ClaimReg(0, reg);
+    return false;
+  }
+  int64_t op = iqContext.current->op;
+  if (savedForms[static_cast<size_t>(op)] == nullptr)
+    x86Unsupported("operation " + std::to_string(op) + " (no handler in the operation table)");
+  else
+    savedForms[static_cast<size_t>(op)](dst, a, b, word, label);
+  return true;
+}
+
+void sseFormUop(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol* label) {
+  if (x87Form(dst, a, b, word, label))
+    return;
+  auto op = static_cast<int32_t>(word & ~kSseFormWord);
+  bool isSingle = singleType(a->dtype) || op == AST_OP_SIN || op == AST_OP_COS || op == AST_OP_RSQRT ||
+                  op == AST_OP_RCP;
+  x86FormLoadXmm("xmm0", a, isSingle);
+  switch (op) {
+    case AST_OP_NEG: ::sseNegFloat("xmm0", isSingle); break;
+    case AST_OP_ABS: ::sseAbsFloat("xmm0", isSingle); break;
+    case AST_OP_SGN: ::sseSgnFloat("xmm0", "xmm1", isSingle); break;
+    case AST_OP_FLOOR: ::sseFloor("xmm0", "xmm1", isSingle); break;
+    case AST_OP_FIX: ::sseFix("xmm0", "xmm1", isSingle); break;
+    case AST_OP_FRAC: ::sseFrac("xmm0", "xmm1", isSingle); break;
+    case AST_OP_SIN:
+    case AST_OP_COS: sseSinCosApprox("xmm0", "ecx", "edx", "xmm1", op == AST_OP_SIN); break;
+    case AST_OP_RSQRT: insn("rsqrtss xmm0, xmm0"); break;
+    default: insn("rcpss xmm0, xmm0"); break;
+  }
+  x86FormStoreXmm0(dst, isSingle);
+}
+
+// Conversions between floats and 32-bit integers: a float converted to
+// the destination's precision, an integer by cvtsi2ss/cvtsi2sd (an
+// unsigned dword in two halves), a float to a signed integer rounded to
+// nearest (a SHORT saturated).
+void sseFormConvert(IqOperand* dst, IqOperand* src, IqOperand* b, int64_t word, Symbol* label) {
+  if (x87Form(dst, src, b, word, label))
+    return;
+  if (dst->vectorWidth > 0 || src->vectorWidth > 0) {
+    vectorMove(dst, src);
+    return;
+  }
+  bool floatDst = floatType(dst->dtype);
+  if (floatDst && floatType(src->dtype)) {
+    bool isSingle = singleType(dst->dtype);
+    x86FormLoadXmm("xmm0", src, isSingle);
+    x86FormStoreXmm0(dst, isSingle);
+    return;
+  }
+  if (floatDst) {
+    bool isSingle = singleType(dst->dtype);
+    std::string cvt = std::string("cvtsi2s") + (isSingle ? "s" : "d");
+    x86FormLoad32("eax", src);
+    if (symTypeInfo(src->dtype).size == 4 && !symTypeInfo(src->dtype).isSigned) {
+      // The low and the high 16 bits apart: both convert exactly, and
+      // one rounding puts them together.
+      insn("mov ecx, eax");
+      insn("and eax, 0xFFFF");
+      insn(cvt + " xmm0, eax");
+      insn("shr ecx, 16");
+      insn(cvt + " xmm7, ecx");
+      std::string k = x86FloatConstText(65536.0, isSingle ? DT_SINGLE : DT_DOUBLE);
+      insn(std::string(isSingle ? "mulss xmm7, dword ptr [" : "mulsd xmm7, qword ptr [") + k + "]");
+      insn(std::string(isSingle ? "addss" : "addsd") + " xmm0, xmm7");
+    } else {
+      insn(cvt + " xmm0, eax");
+    }
+    x86FormStoreXmm0(dst, isSingle);
+    return;
+  }
+  bool isSingle = singleType(src->dtype);
+  x86FormLoadXmm("xmm0", src, isSingle);
+  const DataTypeInfo& info = symTypeInfo(dst->dtype);
+  if (info.size == 2 && info.isSigned) {
+    // A SHORT saturates to -32768..32767.
+    insn(isSingle ? "cvtps2dq xmm7, xmm0" : "cvtpd2dq xmm7, xmm0");
+    insn("packssdw xmm7, xmm7");
+    insn("movd eax, xmm7");
+  } else {
+    insn(std::string(isSingle ? "cvtss2si" : "cvtsd2si") + " eax, xmm0");
+  }
+  x86FormStore32(dst, "eax");
+}
+
+// Packed arithmetic of merged lanes.
+void sseFormVector(IqOperand* dst, IqOperand* a, IqOperand* b, int64_t word, Symbol* label) {
+  if (x87Form(dst, a, b, word, label))
+    return;
+  switch (word & ~kSseFormWord) {
+    case AST_OP_ADD: vectorBop("add", dst, a, b); return;
+    case AST_OP_SUB: vectorBop("sub", dst, a, b); return;
+    case AST_OP_MUL: vectorBop("mul", dst, a, b); return;
+    default: vectorBop("div", dst, a, b); return;
+  }
+}
+
+// Lane 0 of the scalar source into every lane of the destination.
+void sseSwizzleRepeat(IqOperand* dst, IqOperand* src, IqOperand* b, int64_t word, Symbol* label) {
+  if (x87Form(dst, src, b, word, label))
+    return;
+  bool isSingle = singleType(dst->dtype);
+  x86FormLoadXmm("xmm0", src, isSingle);
+  insn(isSingle ? "shufps xmm0, xmm0, 0" : "unpcklpd xmm0, xmm0");
+  storeVec(dst, "xmm0", src->vectorWidth, isSingle);
+}
+
+// The lanes of the source added from lane 0, the order the scalar sum adds
+// in, into the scalar destination.
+void sseHorizontalAdd(IqOperand* dst, IqOperand* src, IqOperand* b, int64_t word, Symbol* label) {
+  if (x87Form(dst, src, b, word, label))
+    return;
+  int64_t width = src->vectorWidth;
+  bool isSingle = singleType(src->dtype);
+  loadVec("xmm0", src, width, isSingle);
+  if (isSingle) {
+    insn("movaps xmm1, xmm0");
+    insn("shufps xmm1, xmm1, 0x55");
+    insn("addss xmm0, xmm1");
+    if (width >= 3) {
+      insn("movaps xmm1, xmm0");
+      insn("movhlps xmm1, xmm1");
+      insn("addss xmm0, xmm1");
+    }
+    if (width >= 4) {
+      insn("movhlps xmm1, xmm0");
+      insn("shufps xmm1, xmm1, 0x55");
+      insn("addss xmm0, xmm1");
+    }
+  } else {
+    insn("movhlps xmm1, xmm0");
+    insn("addsd xmm0, xmm1");
+  }
+  x86FormStoreXmm0(dst, isSingle);
+}
+
+void patchForm(X86OpTable& t, X86Op op, FormHandler handler) {
+  auto slot = static_cast<size_t>(op);
+  if (t[slot].form != handler)
+    savedForms[slot] = t[slot].form;
+  t[slot].form = handler;
+}
+
 // ---- stack
 
 void ssePushFloat(IqOperand* v, int64_t) {
@@ -229,7 +532,20 @@ int64_t ssePatchOpTable(X86OpTable* table) {
   for (X86Op op : {X86_OP_SIN, X86_OP_ASIN, X86_OP_COS, X86_OP_ACOS, X86_OP_TAN, X86_OP_ATAN, X86_OP_LOG,
                    X86_OP_EXP})
     t[op].unary = sseX87Function;
+  t[X86_OP_SIN].unary = sseSinCos;
+  t[X86_OP_COS].unary = sseSinCos;
+  t[X86_OP_ATAN2].binary = sseAtan2;
+  t[X86_OP_POW].binary = ssePow;
   t[X86_OP_PUSH_FLOAT].stack = ssePushFloat;
+  for (X86Op op : {X86_OP_NEG_FLOAT, X86_OP_ABS_FLOAT, X86_OP_SGN_FLOAT, X86_OP_FIX, X86_OP_FRAC, X86_OP_FLOOR,
+                   X86_OP_SIN, X86_OP_COS, X86_OP_RSQRT, X86_OP_RCP})
+    patchForm(t, op, sseFormUop);
+  for (X86Op op : {X86_OP_STORE_INT32_FROM_FLOAT, X86_OP_STORE_FLOAT_FROM_INT32, X86_OP_STORE_FLOAT_FROM_FLOAT})
+    patchForm(t, op, sseFormConvert);
+  for (X86Op op : {X86_OP_ADD_FLOAT, X86_OP_SUB_FLOAT, X86_OP_MUL_FLOAT, X86_OP_DIV_FLOAT})
+    patchForm(t, op, sseFormVector);
+  patchForm(t, X86_OP_HADD, sseHorizontalAdd);
+  patchForm(t, X86_OP_SWZREP, sseSwizzleRepeat);
   return -1;
 }
 
