@@ -272,6 +272,9 @@ class Gen:
         if a.kind == "f":
             # the operand becomes an integer (rounded)
             a = E(a.text, math.floor(a.lo) - 1, math.ceil(a.hi) + 1, "i", a.uns)
+        elif isinstance(a.lo, float) or isinstance(a.hi, float):
+            # an integer whose bounds came through a float: whole bounds for the shifts
+            a = E(a.text, math.floor(a.lo), math.ceil(a.hi), a.kind, a.uns)
         kind = "l" if a.kind == "l" else "i"
         width = 63 if kind == "l" else 31
         if r.random() < 0.5:
@@ -324,7 +327,9 @@ class Gen:
             return E(f"ABS({a.text})", 0 if a.lo >= 0 or a.hi >= 0 else -a.hi, a.mag(),
                      a.kind, a.uns, a.fb)
         if c < 0.7:
-            return E(f"SGN({a.text})", -1, 1, "i" if a.kind == "f" else a.kind, a.uns and False)
+            # SGN of a float is an integer where it becomes a runtime call and a
+            # float where it is done inline: a float, which every use keeps defined.
+            return E(f"SGN({a.text})", -1, 1, a.kind, False)
         fn = r.choice(["INT", "FIX", "FRAC"]) if a.kind == "f" else r.choice(["INT", "FIX"])
         if fn == "FRAC":
             return E(f"FRAC({a.text})", -1, 1, "f", False, a.fb)

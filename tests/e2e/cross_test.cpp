@@ -213,6 +213,29 @@ TEST_P(CrossTarget, CallsACFunctionOfTheTargetCompiler) {
   }
 }
 
+// Two modules share a variable (EXTERN in both, defined in one) and a
+// procedure; a third holds no statement at all. The program is built from
+// the three sources at once.
+TEST_P(CrossTarget, ModulesShareAVariable) {
+  write("counter.bas",
+        "extern hits as long\ndim hits as long\n"
+        "public sub bump(byval n as long)\n  hits += n\nend sub\n");
+  write("main.bas",
+        "extern hits as long\ndeclare sub bump(byval n as long)\n"
+        "bump 3\nbump 4\nhits *= 2\nprint hits\n");
+  write("notes.bas", "' nothing but a comment\n");
+  std::vector<const char*> gens = {target->gen};
+  if (std::strcmp(target->gen, "gcc") == 0) gens.push_back("llvm");
+  for (const char* gen : gens) {
+    SCOPED_TRACE(gen);
+    Outcome exe = zqc({"main.bas", "counter.bas", "notes.bas"}, gen);
+    ASSERT_EQ(exe.code, 0) << exe.out;
+    Outcome ran = program(windows() ? "main.exe" : "main");
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_EQ(ran.out, " 14\n");
+  }
+}
+
 // A resource script becomes an object of the program (through windres): the
 // program reads its own string table.
 TEST_P(CrossTarget, ResourceScriptLinkedIntoTheProgram) {

@@ -136,9 +136,7 @@ class ParseTest : public ::testing::Test {
 
   void stop() {
     if (!started_) return;
-    // The body is never lowered here, and lowering is what frees a LIT's text.
-    for (AstNode* n = ast.curProc ? ast.curProc->left : nullptr; n; n = n->next)
-      if (n->cls == AST_NODECLASS_LIT) std::free(n->w1.text);
+    // The body is never lowered here: the module's end frees a LIT's text.
     endParseModule();
     closeSourceFile();
     remove(path_.c_str());

@@ -17,8 +17,37 @@ AstNode* astNewBranch(int64_t op, Symbol* label, AstNode* operand) {
   return n;
 }
 
+namespace {
+
+// A JEQ/JNE on a value tests what the back end produced last, which holds
+// while the operand is an operation. One that the optimizer folded since
+// into a constant, a variable or a conversion produced nothing there: a
+// constant decides the branch now, anything else is compared with zero.
+bool loadFoldedCondBranch(AstNode* node) {
+  auto op = static_cast<int32_t>(node->w1.i);
+  AstNode* l = node->left;
+  if ((op != AST_OP_JEQ && op != AST_OP_JNE) || !l || !node->w3.sym || l->cls == AST_NODECLASS_BOP)
+    return false;
+  BackendTable& ir = irActive();
+  if (l->cls == AST_NODECLASS_CONST) {
+    if (ast.emit && (astIsConstZero(l) != 0) == (op == AST_OP_JEQ)) ir.irEmitBranch(AST_OP_JMP, node->w3.sym);
+  } else {
+    IrVreg* v = astLoad(l);
+    if (ast.emit) {
+      IrVreg* zero = ir.irAllocVregImm(v->dtype, v->subtype, 0);
+      ir.irEmitBop(op == AST_OP_JEQ ? AST_OP_EQ : AST_OP_NE, v, zero, nullptr, node->w3.sym);
+    }
+  }
+  astFreeNode(l);
+  node->left = nullptr;
+  return true;
+}
+
+}  // namespace
+
 IrVreg* astLoadBranch(AstNode* node) {
   IrVreg* v = nullptr;
+  if (loadFoldedCondBranch(node)) return nullptr;
   if (node->left) {
     v = astLoad(node->left);
     astFreeNode(node->left);

@@ -92,8 +92,11 @@ Symbol* astDataStmtLabelSym(Symbol* label, int64_t count) {
   // one name (in different procedures) have a table each.
   Symbol* owner = label;
   if (!label) {
+    // Whether the label has named a table already is kept on the label
+    // itself: a freed label's address may come back as a new label's.
     Symbol* last = symCtx().lastLabel;
-    if (last && last != ast.dataLastLabel) {
+    if (last && !last->lbl.namedData) {
+      last->lbl.namedData = 1;
       ast.dataLastLabel = last;
       owner = last;
     }

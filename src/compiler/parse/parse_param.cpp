@@ -157,7 +157,9 @@ AstNode* parseParamDefault(Symbol* proc, const char* name, Symbol* param) {
   AstNode* tree = parseVarInitializer(param, 0x1, DT_NOTYPE, nullptr);
   if (!tree) return nullptr;
   astForgetBitfields(tree);
-  if (astTreeHasLocalVar(tree, SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED)) {
+  // The compiler's own temporaries (a constructor's argument copies) are
+  // made again at every call that takes the default.
+  if (astTreeHasLocalVar(tree, SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED | SYM_ATTRIB_TEMP | SYM_ATTRIB_DESCRIPTOR)) {
     parseParamError(proc, name, 272, 0);
     astTypeIniDelete(tree);
     return nullptr;

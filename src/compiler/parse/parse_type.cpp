@@ -247,7 +247,9 @@ void parseFieldType(Dtype* dtype, Symbol** subtype, int64_t* length) {
 
 void parseFieldSetInitializer(Symbol* field, AstNode* tree) {
   if (!tree) return;
-  if (astTreeHasLocalVar(tree, SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED)) {
+  // The compiler's own temporaries (a constructor's argument copies) are
+  // made again wherever the initialiser is used.
+  if (astTreeHasLocalVar(tree, SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED | SYM_ATTRIB_TEMP | SYM_ATTRIB_DESCRIPTOR)) {
     diagError(272, true);
     astForgetBitfields(tree);
     // A type initialiser owns the symbols of its hidden scope (NEW's labels).

@@ -447,6 +447,7 @@ struct SymLabelPart {
     int64_t blockSerial;
     uint8_t isGosubTarget;
     uint8_t reported;  // error 48 given once (the main procedure's labels are also the module's)
+    uint8_t namedData;  // a DATA statement after it took its name for its table
     Symbol* dataTable;  // the DATA table that starts at the label, once RESTORE or DATA named it
 };
 

@@ -266,6 +266,9 @@ Symbol* symAllocRecord() {
 }
 
 void symFree(Symbol* sym) {
+    // A procedure's labels go with its locals; a later DATA statement must
+    // not take one of them for its table's name.
+    if (sym == st.ctx.lastLabel) st.ctx.lastLabel = nullptr;
     if (dtypeBase(sym->dtype) == DT_FWDREF && sym->subtype) symFwdRefRemoveUser(sym->subtype, sym);
     symHashRemove(sym);
     symListRemove(sym);

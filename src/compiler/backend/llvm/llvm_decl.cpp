@@ -3,6 +3,7 @@
 // destructor entries, and the frame of each procedure definition.
 #include <set>
 
+#include "cfg.h"
 #include "diag.h"
 #include "llvm.h"
 #include "text.h"
@@ -85,8 +86,14 @@ void llvmEmitVariable(Symbol* sym) {
     return;
   if ((attrib & SYM_ATTRIB_EXTERN) && !(attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_COMMON))) {
     // Defined in another module or the runtime: declared only, when used.
+    // On Windows the variable is in the same image (an imported one goes
+    // through its __imp_ pointer): without dso_local llc reaches it through
+    // a ".refptr" section in a COMDAT form that the GNU assembler refuses.
+    int64_t sys = cfgGetOption(CFG_OPT_TARGET);
+    bool windows = sys == CFG_SYS_WIN32 || sys == CFG_SYS_CYGWIN || sys == CFG_SYS_XBOX;
     if (sym->stats & SYM_STATS_QUEUED)
-      llvmEmitWriteLine(std::string(llvmEmitBackendName(sym)) + " = external global " + llvmEmitGlobalTypeText(sym));
+      llvmEmitWriteLine(std::string(llvmEmitBackendName(sym)) + " = external " + (windows ? "dso_local " : "") +
+                        "global " + llvmEmitGlobalTypeText(sym));
     return;
   }
   if (attrib & SYM_ATTRIB_COMMON) {
@@ -185,6 +192,11 @@ void llvmEmitAddCtorDtor(Symbol* proc) {
     return;
   bool ctor = (proc->stats & SYM_STATS_MODCTOR) != 0;
   if (!ctor && !(proc->stats & SYM_STATS_MODDTOR))
+    return;
+  // A module constructor with no body here (the empty module-level code of a
+  // generated module) has nothing to run, and the list may only name what
+  // the file defines.
+  if (!(proc->stats & SYM_STATS_EMITTED))
     return;
   std::string& list = ctor ? llvmCtx.ctorText : llvmCtx.dtorText;
   (ctor ? llvmCtx.ctorCount : llvmCtx.dtorCount)++;

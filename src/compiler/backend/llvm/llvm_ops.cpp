@@ -217,6 +217,21 @@ void convertToBoolean(IrVreg* dst, IrVreg* src) {
     llvmEmitStoreInstr(dst, target);
 }
 
+// A record value on one side and a scalar on the other: the register form
+// of a small record result (win32 returns one of up to 8 bytes in edx:eax,
+// typed as an integer or float of that size), or the first bytes of an
+// object read as its virtual-table pointer.
+bool recordInInteger(const IrVreg* dst, const IrVreg* src) {
+  auto record = [](const IrVreg* v) { return v->dtype == DT_STRUCT && v->subtype != nullptr; };
+  auto scalar = [](const IrVreg* v) {
+    if (dtypeIsPtr(v->dtype))
+      return true;
+    return dtypeBase(v->dtype) != DT_STRUCT &&
+           (info(v->dtype).dclass == DATACLASS_INTEGER || info(v->dtype).dclass == DATACLASS_FLOAT);
+  };
+  return (record(dst) && scalar(src)) || (scalar(dst) && record(src));
+}
+
 }  // namespace
 
 void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
@@ -235,6 +250,35 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
       llvmEmitWriteLine(llvmEmitOperandText(t) + " = sub i8 0, " + llvmEmitOperandText(src));
       *src = *t;
     }
+  }
+  if (recordInInteger(dst, src)) {
+    // A small record result carried in an integer register and the record
+    // are the same bytes: no cast instruction converts them, memory does.
+    IrVreg* target = dst->kind == IR_VREGTYPE_REG ? dst : newReg(dst->dtype, dst->subtype);
+    if (src->kind != IR_VREGTYPE_REG && src->kind != IR_VREGTYPE_IMM && src->kind != IR_VREGTYPE_OFS &&
+        src->dtype == DT_STRUCT) {
+      // A record in memory is read in place, not copied whole first.
+      llvmEmitVregForAccess(src);
+      IrVreg* view = newReg(dtypeAddrOf(target->dtype), target->subtype);
+      llvmEmitWriteLine(llvmEmitOperandText(view) + " = bitcast " + typeOf(src) + " " + llvmEmitOperandText(src) +
+                        " to " + typeOf(view));
+      IrVreg* fresh = newReg(target->dtype, target->subtype);
+      llvmEmitWriteLine(llvmEmitOperandText(fresh) + " = load " + typeOf(fresh) + ", " + typeOf(view) + " " +
+                        llvmEmitOperandText(view));
+      *target = *fresh;
+      if (target != dst)
+        llvmEmitStoreInstr(dst, target);
+      return;
+    }
+    llvmEmitLoadVreg(src);
+    const IrVreg* wider = symCalcLen(src->dtype, src->subtype) >= symCalcLen(dst->dtype, dst->subtype) ? src : dst;
+    IrVreg* fresh = newReg(target->dtype, target->subtype);
+    llvmEmitReinterpret(llvmEmitOperandText(fresh), typeOf(fresh), llvmEmitOperandText(src), typeOf(src),
+                        typeOf(wider));
+    *target = *fresh;
+    if (target != dst)
+      llvmEmitStoreInstr(dst, target);
+    return;
   }
   if (!isFloat(dst->dtype) && !dtypeIsPtr(dst->dtype) && isFloat(src->dtype) &&
       info(dst->dtype).dclass == DATACLASS_INTEGER) {
@@ -414,6 +458,18 @@ void binaryInstr(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Sym
       llvmEmitWriteLine(r + " = or " + type + " " + tt + ", " + b);
     }
     return;
+  }
+  if ((op == AST_OP_SHL || op == AST_OP_SHR) && !isFloat(T)) {
+    // The count is taken modulo the width, as the processor and the other
+    // back ends do; LLVM leaves a shift by the width or more undefined.
+    int64_t mask = symCalcLen(T, S) * 8 - 1;
+    if (rhs->kind == IR_VREGTYPE_IMM) {
+      b = std::to_string(rhs->value & mask);
+    } else {
+      IrVreg* m = newReg(T, S);
+      llvmEmitWriteLine(llvmEmitOperandText(m) + " = and " + type + " " + b + ", " + std::to_string(mask));
+      b = llvmEmitOperandText(m);
+    }
   }
   llvmEmitWriteLine(r + " = " + llvmEmitBopOpcode(op, T) + " " + type + " " + a + ", " + b);
 }

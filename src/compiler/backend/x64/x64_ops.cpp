@@ -983,7 +983,12 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
     IrVreg* v = arg->vreg;
     if (arg->param != nullptr && arg->param->param.paramMode == PARAM_VARARG)
       variadic = true;
-    X64ArgClass cls = x64ClassifyArg(v->dtype, v->subtype, counts);
+    // A small record result goes on as the value its function returned it
+    // as (a lone SINGLE or DOUBLE field comes back in xmm0); Windows passes
+    // the record itself in an integer register.
+    bool recordBits = !x64State.sysV && arg->param != nullptr && arg->param->param.paramMode == PARAM_BYVAL &&
+                      dtypeBasePtr(arg->param->dtype) == DT_STRUCT && isFloat(v->dtype);
+    X64ArgClass cls = x64ClassifyArg(recordBits ? Dtype(DT_LONGINT) : v->dtype, v->subtype, counts);
     if (cls.inMemory)
       copies.emplace_back(v, cls.stackBase);
     if (cls.byReference) {

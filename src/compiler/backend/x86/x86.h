@@ -237,6 +237,8 @@ void tacLoadVr(int64_t reg, IrVreg* v, bool highPart);
 void tacStoreVr(IrVreg* v, IrVreg* parent);
 void tacXchgTos(int64_t reg);
 IrVreg* tacAllocVreg(Dtype dtype, Symbol* subtype);
+// A vreg's new type, from here on in the block.
+void tacSetVregDataType(IrVreg* v, Dtype dtype, Symbol* subtype);
 // Services of the flush for the SSE register forms.
 bool tacFloatOperand(const IrVreg* v);
 bool tacWordOperand(const IrVreg* v);

@@ -1033,7 +1033,8 @@ void uopForm(int32_t op, Opnd a, Opnd dst) {
     storeFloat(dst);
     return;
   }
-  bool sign = isSigned(a->dtype);
+  // ABS and SGN take an unsigned operand as its signed twin.
+  bool sign = isSigned(a->dtype) || op == AST_OP_ABS || op == AST_OP_SGN;
   if (is64(a->dtype)) {
     load64("eax", "edx", a);
     switch (op) {

@@ -59,13 +59,6 @@ void emitJmpTb(IrVreg* selector, Symbol* tableSym, const int64_t* values, Symbol
   x86EmitJmpTb(selector, tableSym, values, labels, count, defLabel, bias, span);
 }
 
-void setVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype) {
-  if (vreg == nullptr)
-    return;
-  vreg->dtype = dtype;
-  vreg->subtype = subtype;
-}
-
 // A frame variable that nothing declared (temporaries made at the module
 // level) gets its slot when it is first named; the tree layer has added its
 // offset, 0 so far, to the vreg's.
@@ -255,7 +248,7 @@ constexpr BackendTable x86BackendTableData = {
     .irAllocVregIdx = allocVregIdx,
     .irAllocVregPtr = irSharedAllocVregPtr,
     .irAllocVregOfs = allocVregOfs,
-    .irSetVregDataType = setVregDataType,
+    .irSetVregDataType = tacSetVregDataType,
     .irGetDistance = tacGetDistance,
     .irLoadVr = tacLoadVr,
     .irStoreVr = tacStoreVr,

@@ -43,7 +43,7 @@ const char* const kByteNames[6] = {"dl", "", "", "cl", "bl", "al"};
 enum TacKind {
   TAC_BOP, TAC_UOP, TAC_CONVERT, TAC_STORE, TAC_SPILL, TAC_LOAD, TAC_LOADRES, TAC_STACK, TAC_ADDR,
   TAC_PUSHARG, TAC_CALL, TAC_CALLPTR, TAC_STACKALIGN, TAC_JUMPPTR, TAC_BRANCH, TAC_MEM, TAC_LABEL,
-  TAC_COMMENT, TAC_ASM, TAC_DBG, TAC_VARARG,
+  TAC_COMMENT, TAC_ASM, TAC_DBG, TAC_VARARG, TAC_RETYPE,
 };
 
 struct TacInstr {
@@ -52,8 +52,8 @@ struct TacInstr {
   IrVreg* a;
   IrVreg* b;
   IrVreg* r;
-  Symbol* sym;    // label, procedure or parameter
-  int64_t n;      // byte count, udt length, debug value
+  Symbol* sym;    // label, procedure or parameter; a retype's other subtype
+  int64_t n;      // byte count, udt length, debug value; a retype's other type
   int64_t level;  // call level
   std::string text;
   const char* file;
@@ -1669,8 +1669,32 @@ bool registerForm(const TacInstr& in) {
   }
 }
 
-void flushOne(const TacInstr& in) {
+// A value retyped after the operations that produced it were appended:
+// those computed it as its old type (the flush swaps the types back in
+// first), the ones that follow read the new one. A small value's register
+// then holds it extended by the old type: extended again by the new one.
+void swapRetype(TacInstr& in) {
+  Dtype other = static_cast<Dtype>(in.n);
+  in.n = static_cast<int64_t>(in.a->dtype);
+  in.a->dtype = other;
+  std::swap(in.a->subtype, in.sym);
+}
+
+void flushRetype(TacInstr& in) {
+  IrVreg* v = in.a;
+  bool wasSmall = isSmall(v) && !isBoolValue(v);
+  bool wasSigned = symTypeInfo(v->dtype).isSigned != 0;
+  swapRetype(in);
+  if (!wasSmall || !isSmall(v) || isBoolValue(v) || wasSigned == (symTypeInfo(v->dtype).isSigned != 0) ||
+      v->lastUse <= tac.current)
+    return;
+  if (inReg(v) || x86IsSlotted(v))
+    extendSmall(ensureReg(v), v);
+}
+
+void flushOne(TacInstr& in) {
   switch (in.kind) {
+    case TAC_RETYPE: flushRetype(in); return;
     case TAC_SPILL: spillAll(); return;
     case TAC_LOAD: return;
     case TAC_LABEL:
@@ -1703,6 +1727,9 @@ void flushOne(const TacInstr& in) {
 void flush() {
   if (tac.list.empty())
     return;
+  for (size_t i = tac.list.size(); i-- > 0;)
+    if (tac.list[i].kind == TAC_RETYPE)
+      swapRetype(tac.list[i]);
   for (size_t i = 0; i < tac.list.size(); i++) {
     tac.current = static_cast<int64_t>(i);
     TacInstr& in = tac.list[i];
@@ -1982,6 +2009,20 @@ void tacEmitBranch(int32_t op, Symbol* label) {
 void tacEmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
   append(TAC_MEM, op, dst, src).n = bytes;
   tac.lastValue = nullptr;
+}
+
+void tacSetVregDataType(IrVreg* v, Dtype dtype, Symbol* subtype) {
+  if (v == nullptr)
+    return;
+  // Appended operations that produced the value keep computing its old type.
+  if (v->kind == IR_VREGTYPE_REG && v->lastUse >= 0 && reinterpret_cast<uintptr_t>(v->useHead) == tac.block &&
+      (v->dtype != dtype || v->subtype != subtype)) {
+    TacInstr& in = append(TAC_RETYPE, AST_OP_LOAD, v);
+    in.n = static_cast<int64_t>(v->dtype);
+    in.sym = v->subtype;
+  }
+  v->dtype = dtype;
+  v->subtype = subtype;
 }
 
 void tacEmitLabelNoFlush(Symbol* label) {
