@@ -1,6 +1,9 @@
 // The node pool, generic tree operations, LINK nodes and load dispatch.
 // A node is owned by exactly one parent, list or caller; freeing a node never
 // frees its children, and every lowering handler frees the children it loads.
+#include <sanitizer/asan_interface.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +31,19 @@ char* copyLitText(const char* text) {
 }
 
 constexpr int32_t NODE_POOL_INITIAL = 8192;
+
+// The class the module end writes into free nodes.
+constexpr AstNodeClass kFreeNodeClass = static_cast<AstNodeClass>(-1);
+static_assert(offsetof(AstNode, cls) + sizeof(AstNodeClass) <= offsetof(ListNode, next));
+
+// Under the address sanitizer a free node is poisoned but for its free link,
+// so that a read of a freed node is reported.
+void poisonFreeNode(AstNode* n) {
+  auto* bytes = reinterpret_cast<char*>(n);
+  ASAN_POISON_MEMORY_REGION(bytes, offsetof(ListNode, next));
+  ASAN_POISON_MEMORY_REGION(bytes + sizeof(ListNode), sizeof(AstNode) - sizeof(ListNode));
+}
+
 constexpr int32_t ASM_POOL_CHUNK = 16;
 
 // Names of the operators as returned by astGetOpName, indexed by operator.
@@ -113,7 +129,9 @@ void relabelClone(AstNode* copy, AstWord& labelWord) {
 }  // namespace
 
 void astModuleInit() {
-  listInit(&ast.nodePool, NODE_POOL_INITIAL, sizeof(AstNode), LF_THREAD_FREE | LF_TRACK_USED);
+  // No used list: it would cost two words a node; the module end finds the
+  // nodes still in use by walking the chunks.
+  listInit(&ast.nodePool, NODE_POOL_INITIAL, sizeof(AstNode), LF_THREAD_FREE);
   ast.emit = -1;
   ast.typeIniPending = 0;
   ast.bitfieldPending = 0;
@@ -139,13 +157,22 @@ void astModuleEnd() {
   // Trees that were never lowered (a module with errors, a field's default
   // value) go with the pool; the arrays that jump tables own and the symbols
   // of type initialisers' hidden scopes are released first.
-  for (void* item = listHead(&ast.nodePool); item; item = listNext(item)) {
-    auto* n = static_cast<AstNode*>(item);
-    if (n->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(n);
-    if (n->cls == AST_NODECLASS_LIT) freeLitText(n);
-    if (n->cls == AST_NODECLASS_TYPEINI && n->w3.sym && !n->w3.sym->list) {
-      astScopeFreeSymbols(n->w3.sym);
-      n->w3.sym = nullptr;
+  // A free node's first word (its class) is not the free link, so marking the
+  // free nodes leaves the pool intact and tells them apart in the chunks.
+  for (ListNode* f = ast.nodePool.freeHead; f; f = f->next) {
+    ASAN_UNPOISON_MEMORY_REGION(f, sizeof(AstNode));
+    reinterpret_cast<AstNode*>(f)->cls = kFreeNodeClass;
+  }
+  for (ListChunk* chunk = ast.nodePool.chunksHead; chunk; chunk = chunk->next) {
+    char* memory = static_cast<char*>(chunk->memory);
+    for (size_t i = 0; i < chunk->count; i++) {
+      auto* n = reinterpret_cast<AstNode*>(memory + i * ast.nodePool.nodeSize);
+      if (n->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(n);
+      if (n->cls == AST_NODECLASS_LIT) freeLitText(n);
+      if (n->cls == AST_NODECLASS_TYPEINI && n->w3.sym && !n->w3.sym->list) {
+        astScopeFreeSymbols(n->w3.sym);
+        n->w3.sym = nullptr;
+      }
     }
   }
   listEnd(&ast.nodePool);
@@ -153,6 +180,7 @@ void astModuleEnd() {
 
 AstNode* astNewNode(AstNodeClass cls, Dtype dtype, Symbol* subtype) {
   auto* n = static_cast<AstNode*>(listNewNode(&ast.nodePool));
+  ASAN_UNPOISON_MEMORY_REGION(n, sizeof(AstNode));
   n->cls = cls;
   n->dtype = dtype;
   n->subtype = subtype;
@@ -169,6 +197,7 @@ void astFreeNode(AstNode* node) {
   if (node->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(node);
   if (node->cls == AST_NODECLASS_LIT) freeLitText(node);
   listDeleteNode(&ast.nodePool, node);
+  poisonFreeNode(node);
 }
 
 void astDeleteTree(AstNode* tree) {

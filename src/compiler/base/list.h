@@ -19,7 +19,9 @@ struct ListChunk {
   size_t count;     // nodes in this chunk
 };
 
-// Node header in front of every item: two pointers.
+// Node header in front of every item of a list with LF_TRACK_USED: two
+// pointers. Without it the node is the item, its second word the free link
+// while the node is free.
 struct ListNode {
   ListNode* prev;
   ListNode* next;
@@ -37,7 +39,7 @@ struct LinkedList {
   ListChunk* chunksHead;
   ListChunk* chunksTail;
   size_t totalNodes;  // nodes in all chunks
-  size_t nodeSize;    // item size + LIST_NODE_HEADER
+  size_t nodeSize;    // item size, + LIST_NODE_HEADER with LF_TRACK_USED
   ListNode* freeHead;
   ListNode* usedHead;
   ListNode* usedTail;

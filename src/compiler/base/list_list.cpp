@@ -23,9 +23,12 @@ void listInit(LinkedList* list, int32_t initialNodes, int32_t itemSize, intptr_t
   list->chunksHead = list->chunksTail = nullptr;
   list->totalNodes = 0;
   // Nodes stay pointer-aligned whatever the item size (size pools ask for
-  // sizes that are only multiples of 4).
+  // sizes that are only multiples of 4). Only the used list needs a header in
+  // front of the item; a node off that list holds its free link in the item.
   size_t align = alignof(ListNode);
-  list->nodeSize = (static_cast<size_t>(itemSize) + LIST_NODE_HEADER + align - 1) & ~(align - 1);
+  size_t bytes = static_cast<size_t>(itemSize) + ((flags & LF_TRACK_USED) ? LIST_NODE_HEADER : 0);
+  if (bytes < sizeof(ListNode)) bytes = sizeof(ListNode);
+  list->nodeSize = (bytes + align - 1) & ~(align - 1);
   list->freeHead = nullptr;
   list->usedHead = list->usedTail = nullptr;
   list->flags = flags;
@@ -109,7 +112,8 @@ void listDeleteNode(LinkedList* list, void* item) {
     node = static_cast<ListNode*>(item);
   }
   // Zeroed before linking: on an untracked list the item starts at the node.
-  if (list->flags & LF_ZERO_ITEMS) std::memset(item, 0, list->nodeSize - LIST_NODE_HEADER);
+  if (list->flags & LF_ZERO_ITEMS)
+    std::memset(item, 0, list->nodeSize - ((list->flags & LF_TRACK_USED) ? LIST_NODE_HEADER : 0));
   node->next = list->freeHead;
   list->freeHead = node;
 }

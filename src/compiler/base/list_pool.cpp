@@ -21,7 +21,8 @@ void poolInit(SizePool* pool, int32_t initialNodes, int32_t granule, int32_t lar
   pool->classes = static_cast<LinkedList*>(
       utilCheckedAlloc(static_cast<int32_t>(pool->classCount * static_cast<intptr_t>(sizeof(LinkedList)))));
   for (intptr_t k = 0; k < pool->classCount; k++)
-    listInit(&pool->classes[k], initialNodes, static_cast<int32_t>((k + 1) * g), LF_THREAD_FREE);
+    listInit(&pool->classes[k], initialNodes, static_cast<int32_t>((k + 1) * g + static_cast<int32_t>(sizeof(intptr_t))),
+             LF_THREAD_FREE);
 }
 
 void poolEnd(SizePool* pool) {

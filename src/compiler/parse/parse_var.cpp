@@ -217,7 +217,10 @@ AstNode* parseVarAccess(Symbol* var, int64_t arrayFlag) {
       astDeleteTree(tree);
       return nullptr;
     }
-    tree = parseExprHandlers.udtMember(tree->dtype, tree->subtype, astNewAddrOf(tree, AST_OP_ADDROF), arrayFlag, 0);
+    // Taking the address may free the node: its type is read first.
+    Dtype dtype = tree->dtype;
+    Symbol* subtype = tree->subtype;
+    tree = parseExprHandlers.udtMember(dtype, subtype, astNewAddrOf(tree, AST_OP_ADDROF), arrayFlag, 0);
     if (!tree || tree->cls == AST_NODECLASS_NIDXARRAY) return tree;
     callPending = lexPeekTokenId(0) == '(' && dtypeBasePtr(tree->dtype) == kProcPtr;
   }

@@ -211,6 +211,12 @@ static_assert(stringTable.size() == 189 + 1);
 
 bool isWide(const AstNode* e) { return dtypeBasePtr(e->dtype) == DT_WSTRING; }
 AstNode* sizeOf(AstNode* e, Dtype d) { return rtlIntConst(rtlCalcStrLen(e, d)); }
+// An argument and its length after it. The length is read first: passing the
+// argument may free its node.
+bool argAndSize(AstNode* call, AstNode* e, Dtype argType, Dtype sizeType) {
+  AstNode* size = sizeOf(e, sizeType);
+  return rtlArg(call, e, argType) && rtlArg(call, size);
+}
 AstNode* fixedFlag(const AstNode* dst) { return rtlIntConst(dtypeBasePtr(dst->dtype) == DT_FIXSTR ? -1 : 0); }
 
 AstNode* call1(const char* name, int32_t slot, AstNode* a) {
@@ -397,8 +403,7 @@ void rtlStringModEnd() {}
 
 AstNode* rtlCallStrCompare(AstNode* a, Dtype aType, AstNode* b, Dtype bType) {
   AstNode* call = rtlNewCall("zq_StrCompare", RTL_PROC_STRCOMPARE);
-  if (!call || !rtlArg(call, a, aType) || !rtlArg(call, sizeOf(a, aType)) || !rtlArg(call, b, bType) ||
-      !rtlArg(call, sizeOf(b, bType)))
+  if (!call || !argAndSize(call, a, aType, aType) || !argAndSize(call, b, bType, bType))
     return nullptr;
   return call;
 }
@@ -412,8 +417,7 @@ AstNode* rtlCallStrConcat(AstNode* a, Dtype aType, AstNode* b, Dtype bType) {
   // The clear and the link's result need a node each: a tree node has one owner.
   AstNode* cleared = astBuildVarClear(astNewVar(temp, 0, DT_STRING, nullptr));
   AstNode* dst = astNewLink(cleared, astNewVar(temp, 0, DT_STRING, nullptr), 2);
-  if (!rtlArg(call, dst) || !rtlArg(call, a, aType) || !rtlArg(call, sizeOf(a, aType)) || !rtlArg(call, b, bType) ||
-      !rtlArg(call, sizeOf(b, bType)))
+  if (!rtlArg(call, dst) || !argAndSize(call, a, aType, aType) || !argAndSize(call, b, bType, bType))
     return nullptr;
   return call;
 }
@@ -424,11 +428,11 @@ AstNode* rtlCallWstrConcat(AstNode* a, Dtype aType, AstNode* b, Dtype bType) {
   if (dtypeBasePtr(aType) == dtypeBasePtr(bType)) return call2("zq_WstrConcat", RTL_PROC_WSTRCONCAT, a, b);
   if (aWide && !bWide) {
     AstNode* call = rtlNewCall("zq_WstrConcatWA", RTL_PROC_WSTRCONCATWA);
-    if (!call || !rtlArg(call, a) || !rtlArg(call, b, bType) || !rtlArg(call, sizeOf(b, bType))) return nullptr;
+    if (!call || !rtlArg(call, a) || !argAndSize(call, b, bType, bType)) return nullptr;
     return call;
   }
   AstNode* call = rtlNewCall("zq_WstrConcatAW", RTL_PROC_WSTRCONCATAW);
-  if (!call || !rtlArg(call, a, aType) || !rtlArg(call, sizeOf(a, aType)) || !rtlArg(call, b)) return nullptr;
+  if (!call || !argAndSize(call, a, aType, aType) || !rtlArg(call, b)) return nullptr;
   return call;
 }
 
@@ -438,15 +442,14 @@ AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
   if (!call) return nullptr;
   Dtype dt = dst->dtype, st = src->dtype;
   AstNode* flag = fixedFlag(dst);
-  if (!rtlArg(call, dst, dt) || !rtlArg(call, sizeOf(dst, dt)) || !rtlArg(call, src, st) ||
-      !rtlArg(call, sizeOf(src, st)) || !rtlArg(call, flag))
+  if (!argAndSize(call, dst, dt, dt) || !argAndSize(call, src, st, st) || !rtlArg(call, flag))
     return nullptr;
   return call;
 }
 
 AstNode* rtlCallWstrConcatAssign(AstNode* dst, AstNode* src) {
   AstNode* call = rtlNewCall("zq_WstrConcatAssign", RTL_PROC_WSTRCONCATASSIGN);
-  if (!call || !rtlArg(call, dst) || !rtlArg(call, sizeOf(dst, DT_WSTRING)) || !rtlArg(call, src)) return nullptr;
+  if (!call || !argAndSize(call, dst, DT_NOTYPE, DT_WSTRING) || !rtlArg(call, src)) return nullptr;
   return call;
 }
 
@@ -457,8 +460,7 @@ AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init) {
   if (!call) return nullptr;
   Dtype dt = dst->dtype, st = src->dtype;
   AstNode* flag = fixedFlag(dst);
-  if (!rtlArg(call, dst, dt) || !rtlArg(call, sizeOf(dst, dt)) || !rtlArg(call, src) ||
-      !rtlArg(call, sizeOf(src, st)) || !rtlArg(call, flag))
+  if (!argAndSize(call, dst, dt, dt) || !argAndSize(call, src, DT_NOTYPE, st) || !rtlArg(call, flag))
     return nullptr;
   astSetType(call, 0, nullptr);
   return call;
@@ -470,14 +472,13 @@ AstNode* rtlCallWstrAssign(AstNode* dst, AstNode* src, int init) {
     return rtlCallWstrAssignToA(dst, dst->dtype, src, init);
   }
   AstNode* call = rtlNewCall("zq_WstrAssign", RTL_PROC_WSTRASSIGN);
-  if (!call || !rtlArg(call, dst) || !rtlArg(call, sizeOf(dst, dst->dtype)) || !rtlArg(call, src)) return nullptr;
+  if (!call || !argAndSize(call, dst, DT_NOTYPE, dst->dtype) || !rtlArg(call, src)) return nullptr;
   return call;
 }
 
 AstNode* rtlCallWstrAssignFromA(AstNode* dst, AstNode* src, Dtype srcType) {
   AstNode* call = rtlNewCall("zq_WstrAssignFromA", RTL_PROC_WSTRASSIGNFROMA);
-  if (!call || !rtlArg(call, dst) || !rtlArg(call, sizeOf(dst, DT_WSTRING)) || !rtlArg(call, src) ||
-      !rtlArg(call, sizeOf(src, srcType)))
+  if (!call || !argAndSize(call, dst, DT_NOTYPE, DT_WSTRING) || !argAndSize(call, src, DT_NOTYPE, srcType))
     return nullptr;
   return call;
 }
@@ -487,7 +488,7 @@ AstNode* rtlCallWstrAssignToA(AstNode* dst, Dtype dstType, AstNode* src, int ini
                        : rtlNewCall("zq_WstrAssignToA", RTL_PROC_WSTRASSIGNTOA);
   if (!call) return nullptr;
   AstNode* flag = fixedFlag(dst);
-  if (!rtlArg(call, dst) || !rtlArg(call, sizeOf(dst, dstType)) || !rtlArg(call, src) || !rtlArg(call, flag))
+  if (!argAndSize(call, dst, DT_NOTYPE, dstType) || !rtlArg(call, src) || !rtlArg(call, flag))
     return nullptr;
   return call;
 }
@@ -510,7 +511,7 @@ AstNode* rtlCallStrAllocTempResult(AstNode* operand) {
 AstNode* rtlCallStrAllocTempDesc(AstNode* operand) {
   if (dtypeBasePtr(operand->dtype) == DT_FIXSTR) {
     AstNode* call = rtlNewCall("zq_StrAllocTempDescF", RTL_PROC_STRALLOCTEMPDESCF);
-    if (!call || !rtlArg(call, operand) || !rtlArg(call, sizeOf(operand, operand->dtype))) return nullptr;
+    if (!call || !argAndSize(call, operand, DT_NOTYPE, operand->dtype)) return nullptr;
     return call;
   }
   if (Symbol* lit = astGetLiteralSymbol(operand)) {
@@ -580,7 +581,7 @@ AstNode* rtlCallStrAssignMid(AstNode* dst, AstNode* start, AstNode* length, AstN
   AstNode* call;
   if (isWide(dst)) {
     call = rtlNewCall("zq_WstrAssignMid", RTL_PROC_WSTRASSIGNMID);
-    if (!call || !rtlArg(call, dst) || !rtlArg(call, sizeOf(dst, dst->dtype)) || !rtlArg(call, start) ||
+    if (!call || !argAndSize(call, dst, DT_NOTYPE, dst->dtype) || !rtlArg(call, start) ||
         !rtlArg(call, length) || !rtlArg(call, src))
       return nullptr;
   } else {
