@@ -47,6 +47,14 @@ RunResult runIn(const fs::path& exe, const std::vector<std::string>& args, const
 
 const fs::path kZqc = fs::path(ZQC_BINARY_DIR) / "zqc";
 
+// In a forked child: work in dir with the output silenced.
+void quietChildIn(const fs::path& dir) {
+  if (chdir(dir.c_str()) != 0) _exit(99);
+  int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  dup2(null, 2);
+}
+
 class DriverPipeline : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -359,10 +367,7 @@ TEST_F(DriverPipeline, UnwritableOutputIsAnErrorAndRemoved) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(99);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
+    quietChildIn(dir);
     signal(SIGXFSZ, SIG_IGN);
     rlimit none{0, 0};
     setrlimit(RLIMIT_FSIZE, &none);
@@ -393,10 +398,7 @@ TEST_F(DriverPipeline, StopSignalEndsTheToolAndRemovesTheTemporaries) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(99);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
+      quietChildIn(dir);
       // As a shell starts it: the three signals neither blocked nor ignored.
       sigset_t none;
       sigemptyset(&none);
