@@ -136,15 +136,20 @@ void parseAssignRest(AstNode* destination) {
   AstNode* tree;
   if (op == AST_OP_ASSIGN) {
     tree = astNewAssign(destination, value, 0);
-    if (!tree) diagError(181, true);
+    if (!tree) {
+      diagError(181, true);
+      astDeleteTree(destination);
+      astDeleteTree(value);
+      return;
+    }
   } else {
     tree = astNewSelfOp(op, destination, value, astWordOf(0), 2);
-    if (!tree) diagError(20, true);
-  }
-  if (!tree) {
-    astDeleteTree(destination);
-    astDeleteTree(value);
-    return;
+    if (!tree) {
+      // The operation may already own the value (a record's CAST made it a
+      // number and only the store back failed): the trees go with the pool.
+      diagError(20, true);
+      return;
+    }
   }
   astAppendStatement(tree);
 }
