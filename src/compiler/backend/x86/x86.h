@@ -163,6 +163,12 @@ std::string x86FloatConstText(double value, Dtype dtype);
 // a stack register or memory (fcom; pops 1: fcomp; 2: fcompp with b in
 // st(1)), and the status word goes through ax.
 std::string x86X87CompareFlags(int32_t op, const std::string& other, int64_t pops);
+// The x87 operation of a function the x87 computes (SIN ... ACOS), else
+// X86_OP_NOP, and the lines that replace st(0) by that function of it.
+int64_t x86X87FunctionOp(int32_t op);
+// The size keyword of a memory operand of 1, 2, 4 or 8 bytes.
+const char* x86PtrWord(int64_t size);
+void x86WriteX87Function(int64_t op);
 // The condition those flags answer the operator with (no lines written).
 std::string x86X87CompareCond(int32_t op);
 

@@ -106,14 +106,7 @@ int64_t homeSize(const IqOperand* v) {
   return size <= 0 ? 4 : size;
 }
 
-const char* ptrWord(int64_t size) {
-  switch (size) {
-    case 1: return "byte ptr ";
-    case 2: return "word ptr ";
-    case 8: return "qword ptr ";
-    default: return "dword ptr ";
-  }
-}
+const char* ptrWord(int64_t size) { return x86PtrWord(size); }
 
 void homeLoad32(const std::string& reg, const IqOperand* v);
 
@@ -972,5 +965,14 @@ std::string x86OperandText(const IqOperand* v) {
       int64_t size = storeSize(v);
       return (size == 1 ? "byte ptr " : size == 2 ? "word ptr " : "dword ptr ") + x86AddressText(v);
     }
+  }
+}
+
+const char* x86PtrWord(int64_t size) {
+  switch (size) {
+    case 1: return "byte ptr ";
+    case 2: return "word ptr ";
+    case 8: return "qword ptr ";
+    default: return "dword ptr ";
   }
 }

@@ -45,14 +45,7 @@ int64_t sizeOf(Opnd v) {
   return size <= 0 ? 4 : size;
 }
 
-const char* ptrWord(int64_t size) {
-  switch (size) {
-    case 1: return "byte ptr ";
-    case 2: return "word ptr ";
-    case 8: return "qword ptr ";
-    default: return "dword ptr ";
-  }
-}
+const char* ptrWord(int64_t size) { return x86PtrWord(size); }
 
 const char* low8(const std::string& reg) {
   if (reg == "eax") return "al";
@@ -965,41 +958,16 @@ void uopForm(int32_t op, Opnd a, Opnd dst) {
       return;
     }
     loadFloat(a);
+    if (int64_t function = x86X87FunctionOp(op); function != X86_OP_NOP) {
+      x86WriteX87Function(function);
+      storeFloat(dst);
+      return;
+    }
     switch (op) {
       case AST_OP_NEG: insn("fchs"); break;
       case AST_OP_ABS: insn("fabs"); break;
       case AST_OP_PLUS: break;
-      case AST_OP_SIN: insn("fsin"); break;
-      case AST_OP_COS: insn("fcos"); break;
-      case AST_OP_TAN: insn("fptan"); insn("fstp st(0)"); break;
-      case AST_OP_ATAN: insn("fld1"); insn("fpatan"); break;
       case AST_OP_SQRT: insn("fsqrt"); break;
-      case AST_OP_LOG: insn("fldln2"); insn("fxch st(1)"); insn("fyl2x"); break;
-      case AST_OP_EXP:
-        insn("fldl2e");
-        insn("fmulp st(1), st");
-        insn("fld st(0)");
-        insn("frndint");
-        insn("fxch st(1)");
-        insn("fsub st, st(1)");
-        insn("f2xm1");
-        insn("fld1");
-        insn("faddp st(1), st");
-        insn("fscale");
-        insn("fstp st(1)");
-        break;
-      case AST_OP_ASIN:
-      case AST_OP_ACOS:
-        insn("fld st(0)");
-        insn("fmul st, st(0)");
-        insn("fld1");
-        insn("fsub st, st(1)");
-        insn("fstp st(1)");
-        insn("fsqrt");
-        if (op == AST_OP_ACOS)
-          insn("fxch st(1)");
-        insn("fpatan");
-        break;
       case AST_OP_FLOOR:
         if (cpuLevel() >= 3)
           floorFast();

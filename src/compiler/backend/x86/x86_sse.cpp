@@ -533,20 +533,6 @@ void toOwnPrecision(IrVreg* r, bool single) {
 
 bool floatResult(const IrVreg* r) { return isScalarFloat(r) && r->kind == IR_VREGTYPE_REG; }
 
-// The operation of a function the x87 computes, else X86_OP_NOP.
-X86Op x87Function(int32_t op) {
-  switch (op) {
-    case AST_OP_SIN: return X86_OP_SIN;
-    case AST_OP_COS: return X86_OP_COS;
-    case AST_OP_TAN: return X86_OP_TAN;
-    case AST_OP_ATAN: return X86_OP_ATAN;
-    case AST_OP_LOG: return X86_OP_LOG;
-    case AST_OP_EXP: return X86_OP_EXP;
-    case AST_OP_ASIN: return X86_OP_ASIN;
-    case AST_OP_ACOS: return X86_OP_ACOS;
-    default: return X86_OP_NOP;
-  }
-}
 
 const char* condition(int32_t op) {
   switch (op) {
@@ -762,7 +748,7 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
     toOwnPrecision(r, true);
     return true;
   }
-  if (X86Op function = x87Function(op); function != X86_OP_NOP) {
+  if (int64_t function = x86X87FunctionOp(op); function != X86_OP_NOP) {
     // A call result that dies here is taken where it arrived.
     bool arrived = onX87(a) && dies(a);
     fromX87(arrived ? nullptr : a);
@@ -770,7 +756,7 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
     if (arrived)
       a->sseForm = 1;
     IqOperand* result = xmmOperand(resultXmm(r, a, single, false), isSingle(r->dtype));
-    iqUnary(function, result)->a2 = reinterpret_cast<IqWord>(from);
+    iqUnary(static_cast<X86Op>(function), result)->a2 = reinterpret_cast<IqWord>(from);
     return true;
   }
   switch (op) {
@@ -892,4 +878,19 @@ bool sseFlushLoadRes(IrVreg* v) {
   bool single = isSingle(v->dtype);
   iqLoad(x87Operand(inXmm(v) ? v->regNum : 0, single), whereOperand(v));
   return true;
+}
+
+// The operation of a function the x87 computes, else X86_OP_NOP.
+int64_t x86X87FunctionOp(int32_t op) {
+  switch (op) {
+    case AST_OP_SIN: return X86_OP_SIN;
+    case AST_OP_COS: return X86_OP_COS;
+    case AST_OP_TAN: return X86_OP_TAN;
+    case AST_OP_ATAN: return X86_OP_ATAN;
+    case AST_OP_LOG: return X86_OP_LOG;
+    case AST_OP_EXP: return X86_OP_EXP;
+    case AST_OP_ASIN: return X86_OP_ASIN;
+    case AST_OP_ACOS: return X86_OP_ACOS;
+    default: return X86_OP_NOP;
+  }
 }

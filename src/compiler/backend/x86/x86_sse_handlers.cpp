@@ -263,42 +263,6 @@ void sseRcp(IqOperand* v) { ::sseRcp(xmm(v->reg)); }
 
 // ---- x87 detours
 
-// The x87 lines that replace st(0) by the function of it.
-void x87Function(int64_t op) {
-  switch (op) {
-    case X86_OP_SIN: insn("fsin"); return;
-    case X86_OP_COS: insn("fcos"); return;
-    case X86_OP_TAN: insn("fptan"); insn("fstp st(0)"); return;
-    case X86_OP_ATAN: insn("fld1"); insn("fpatan"); return;
-    case X86_OP_LOG: insn("fldln2"); insn("fxch st(1)"); insn("fyl2x"); return;
-    case X86_OP_EXP:
-      insn("fldl2e");
-      insn("fmulp st(1), st");
-      insn("fld st(0)");
-      insn("frndint");
-      insn("fxch st(1)");
-      insn("fsub st, st(1)");
-      insn("f2xm1");
-      insn("fld1");
-      insn("faddp st(1), st");
-      insn("fscale");
-      insn("fstp st(1)");
-      return;
-    case X86_OP_ASIN:
-    case X86_OP_ACOS:
-      insn("fld st(0)");
-      insn("fmul st, st(0)");
-      insn("fld1");
-      insn("fsub st, st(1)");
-      insn("fstp st(1)");
-      insn("fsqrt");
-      if (op == X86_OP_ACOS)
-        insn("fxch st(1)");
-      insn("fpatan");
-      return;
-    default: return;
-  }
-}
 
 // The function of the source (a2: an xmm register, memory, or the x87
 // stack top where a call result arrived) into the operand's register,
@@ -312,7 +276,7 @@ void sseX87Function(IqOperand* v) {
   } else if (!inReg(src)) {
     insn("fld " + text(src));
   }
-  x87Function(iqContext.current->op);
+  x86WriteX87Function(iqContext.current->op);
   insn(std::string("fstp ") + espWord(v));
   insn(moveFor(v) + xmm(v->reg) + ", " + espWord(v));
   insn("add esp, 8");
@@ -550,3 +514,40 @@ int64_t ssePatchOpTable(X86OpTable* table) {
 }
 
 X86BinaryHandler sseSavedLoadFloatFromBool() { return savedLoadFloatFromBool; }
+
+// The x87 lines that replace st(0) by the function of it.
+void x86WriteX87Function(int64_t op) {
+  switch (op) {
+    case X86_OP_SIN: insn("fsin"); return;
+    case X86_OP_COS: insn("fcos"); return;
+    case X86_OP_TAN: insn("fptan"); insn("fstp st(0)"); return;
+    case X86_OP_ATAN: insn("fld1"); insn("fpatan"); return;
+    case X86_OP_LOG: insn("fldln2"); insn("fxch st(1)"); insn("fyl2x"); return;
+    case X86_OP_EXP:
+      insn("fldl2e");
+      insn("fmulp st(1), st");
+      insn("fld st(0)");
+      insn("frndint");
+      insn("fxch st(1)");
+      insn("fsub st, st(1)");
+      insn("f2xm1");
+      insn("fld1");
+      insn("faddp st(1), st");
+      insn("fscale");
+      insn("fstp st(1)");
+      return;
+    case X86_OP_ASIN:
+    case X86_OP_ACOS:
+      insn("fld st(0)");
+      insn("fmul st, st(0)");
+      insn("fld1");
+      insn("fsub st, st(1)");
+      insn("fstp st(1)");
+      insn("fsqrt");
+      if (op == X86_OP_ACOS)
+        insn("fxch st(1)");
+      insn("fpatan");
+      return;
+    default: return;
+  }
+}
