@@ -15,10 +15,11 @@
 #include <filesystem>
 #include <string>
 
-#include "cfg.h"
-#include "diag.h"
-#include "drv.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "driver/cfg_module.h"
+#include "driver/drv.h"
 #include "zq.h"
 
 namespace {

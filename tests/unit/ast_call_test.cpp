@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "ir.h"
-#include "rtl.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
+#include "symbols/sym.h"
 #include "test_support.h"
 
 namespace {

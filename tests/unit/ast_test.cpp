@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "ir.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "symbols/sym.h"
 #include "test_support.h"
 
 namespace {

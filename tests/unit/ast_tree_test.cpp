@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "drv.h"
-#include "ir.h"
-#include "lex.h"
-#include "parse.h"
-#include "rtl.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "driver/drv.h"
+#include "lex/lex.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
+#include "symbols/sym.h"
 #include "test_support.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include <map>
 #include <memory>
 
-#include "ast.h"
-#include "cemit.h"
-#include "cfg.h"
-#include "diag.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "backend/c/cemit.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "symbols/sym.h"
 #include "test_support.h"
 
 namespace {

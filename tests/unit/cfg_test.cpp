@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "util.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "lex/lex.h"
+#include "parse/parse.h"
 
 namespace {
 
@@ -316,13 +317,13 @@ TEST_F(DiagTest, RelationalTokens) {
   for (Case c : {Case{TK_EQ, AST_OP_EQ}, {TK_GT, AST_OP_GT}, {TK_LT, AST_OP_LT}, {TK_NE, AST_OP_NE},
                  {TK_LE, AST_OP_LE}, {TK_GE, AST_OP_GE}}) {
     SCOPED_TRACE(c.token);
-    EXPECT_EQ(utilRelOpFromToken(c.token), c.op);
+    EXPECT_EQ(parseRelOpFromToken(c.token), c.op);
   }
   EXPECT_EQ(diagGetErrorCount(), 0);
   cfgSetOption(CFG_OPT_SHOWERRLINE, 0);
   front.token = ",";
   front.tokenId = ',';
-  EXPECT_EQ(utilRelOpFromToken(','), AST_OP_EQ);
+  EXPECT_EQ(parseRelOpFromToken(','), AST_OP_EQ);
   EXPECT_EQ(output(), "test.bas(3) error 285: Expected relational operator ( =, >, <, <>, <=, >= ), found ','\n");
 }
 

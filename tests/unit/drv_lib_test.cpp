@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "cfg.h"
-#include "drv.h"
+#include "base/cfg.h"
+#include "driver/drv.h"
 #include "test_support.h"
 
 namespace {

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "cfg.h"
-#include "drv.h"
-#include "ir.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "driver/cfg_module.h"
+#include "driver/drv.h"
 #include "test_support.h"
 
 namespace {

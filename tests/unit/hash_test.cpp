@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "hash.h"
-#include "text.h"
+#include "base/hash.h"
+#include "base/text.h"
 
 namespace {
 

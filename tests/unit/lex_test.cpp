@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "sym.h"
-#include "util.h"
-#include "zq.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "lex/lex.h"
+#include "symbols/sym.h"
 #include "test_support.h"
+#include "zq.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "list.h"
-#include "text.h"
-#include "util.h"
+#include "base/list.h"
+#include "base/text.h"
+#include "base/util.h"
 
 // Let a failed allocation return null under AddressSanitizer, as the C heap
 // does, so that the out-of-memory path can be seen.

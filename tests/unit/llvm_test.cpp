@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "llvm.h"
+#include "backend/llvm/llvm.h"
 #include "test_support.h"
 
 namespace {

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
-#include "cemit.h"
-#include "cfg.h"
-#include "diag.h"
-#include "ir.h"
-#include "lex.h"
-#include "parse.h"
-#include "rtl.h"
-#include "sym.h"
-#include "util.h"
-#include "zq.h"
+#include "ast/ast.h"
+#include "backend/c/cemit.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "lex/lex.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
+#include "symbols/sym.h"
 #include "test_support.h"
+#include "zq.h"
 
 namespace {
 

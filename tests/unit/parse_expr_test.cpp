@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <string>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "parse.h"
-#include "rtl.h"
-#include "sym.h"
-#include "util.h"
-#include "zq.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "lex/lex.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
+#include "symbols/sym.h"
 #include "test_support.h"
+#include "zq.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "lex.h"
-#include "parse.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "lex/lex.h"
+#include "parse/parse.h"
+#include "symbols/sym.h"
 #include "test_support.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "parse.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "lex/lex.h"
+#include "parse/parse.h"
+#include "symbols/sym.h"
 #include "test_support.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cfg.h"
-#include "diag.h"
-#include "hash.h"
-#include "sym.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/hash.h"
+#include "symbols/sym.h"
 
 namespace {
 

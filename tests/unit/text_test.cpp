@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cfg.h"
-#include "diag.h"
-#include "text.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/text.h"
 
 namespace {
 

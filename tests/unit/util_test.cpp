@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "util.h"
+#include "base/util.h"
 #include "zq.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cfg.h"
+#include "backend/x64/x64.h"
+#include "base/cfg.h"
 #include "test_support.h"
-#include "x64.h"
 
 namespace fs = std::filesystem;
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <utility>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "sym.h"
-#include "x86.h"
-#include "x86_queue.h"
+#include "ast/ast.h"
+#include "backend/x86/x86.h"
+#include "backend/x86/x86_queue.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "symbols/sym.h"
 
 namespace {
 

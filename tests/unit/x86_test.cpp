@@ -9,14 +9,14 @@
 #include <fstream>
 #include <functional>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "ir.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "backend/x86/x86.h"
+#include "backend/x86/x86_regs.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "symbols/sym.h"
 #include "test_support.h"
-#include "x86.h"
-#include "x86_regs.h"
 
 namespace {
 

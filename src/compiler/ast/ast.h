@@ -10,8 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "list.h"
-#include "sym.h"
+#include "base/list.h"
+#include "symbols/sym.h"
 
 struct IrVreg;
 struct AstNode;

@@ -2,9 +2,9 @@
 // link time (a static variable, a constant element of a static array) is an
 // OFFSET or a constant; every other address is an ADDROF node. A DECL marks
 // where a local comes into existence and carries its default initialisation.
-#include "ast.h"
-#include "cfg.h"
-#include "ir.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
 
 namespace {
 

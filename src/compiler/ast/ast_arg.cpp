@@ -3,10 +3,10 @@
 // expression in place (conversions, addresses, temporaries); every message
 // is reported while the parameter context is pushed, so it names the
 // parameter and the procedure.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
 
 namespace {
 

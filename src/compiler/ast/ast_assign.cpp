@@ -3,11 +3,11 @@
 // machine store into runtime string calls or block copies. A refused
 // assignment returns null without a message of its own; the caller reports
 // the mismatch.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "ir.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Bitfield accesses of a finished statement become shift-and-mask
 // arithmetic on their container, so that neither the optimiser nor the
 // back ends see a bitfield. Runs only while bitfieldPending is above 0.
-#include "ast.h"
-#include "cfg.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 // never overflows), IEEE doubles, -1/0 truth values, then the result type.
 #include <cmath>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "ir.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // jump tables, loops that own their label, and conditional expressions.
 #include <cstdlib>
 
-#include "ast.h"
-#include "cfg.h"
-#include "ir.h"
-#include "util.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/util.h"
 
 AstNode* astNewBranch(int64_t op, Symbol* label, AstNode* operand) {
   AstNode* n = astNewNode(AST_NODECLASS_BRANCH, operand ? operand->dtype : 0, operand ? operand->subtype : nullptr);

@@ -2,10 +2,10 @@
 // counters and counted loops, dereferences and accesses at an offset, calls
 // of procedures with a few arguments, destruction of variables, and the
 // compile-time array bounds.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // temporaries, and lowering into argument pushes and one call operation.
 // A CALL owns its ARG list (through the ARGs' right links), its copy-back
 // records and its pointer expression; lowering consumes all of them.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "ir.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // value is stored into a temporary once, a runtime routine checks it, and a
 // non-null result is the address the program jumps to (the runtime's error
 // handling); otherwise the temporary's value is used.
-#include "ast.h"
-#include "cfg.h"
-#include "ir.h"
-#include "lex.h"
-#include "rtl.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "lex/lex.h"
+#include "rtl/rtl.h"
+#include "symbols/sym.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "ast.h"
-#include "ir.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
 #include "zq.h"
 
 namespace {

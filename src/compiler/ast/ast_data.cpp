@@ -4,8 +4,8 @@
 // the chain at run time, so the layout is shared with the runtime library.
 #include <string>
 
-#include "ast.h"
-#include "cfg.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
 
 namespace {
 

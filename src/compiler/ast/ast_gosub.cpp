@@ -4,10 +4,10 @@
 // the procedure's variables keep the values the subroutine gave them under
 // every optimisation level. The assembler form counts active GOSUBs and uses
 // a machine CALL and RET. Either way one GOSUB variable serves a procedure.
-#include "ast.h"
-#include "cfg.h"
-#include "lex.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "lex/lex.h"
+#include "rtl/rtl.h"
 
 namespace {
 

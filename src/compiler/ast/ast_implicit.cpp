@@ -4,9 +4,9 @@
 // LET copies field by field so that strings and objects are copied, not
 // shared. Built between procedure begin and end while the module's current
 // body stays open.
-#include "ast.h"
-#include "rtl.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "rtl/rtl.h"
+#include "symbols/sym.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ast.h"
-#include "cfg.h"
-#include "ir.h"
-#include "util.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/util.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // trees of NEW and DELETE. A block larger than the back end moves inline is
 // passed by address; smaller ones keep their lvalue operands. NEW[] never
 // allocates a block whose size wrapped around: such a count yields null.
-#include "ast.h"
-#include "diag.h"
-#include "ir.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ast.h"
-#include "ir.h"
-#include "util.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/util.h"
 
 AstContext ast;
 

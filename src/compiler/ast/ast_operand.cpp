@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "rtl.h"
-#include "text.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/text.h"
+#include "rtl/rtl.h"
 
 namespace {
 

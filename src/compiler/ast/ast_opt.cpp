@@ -6,10 +6,10 @@
 #include <bit>
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "ir.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Stand-ins for the shared tree builders that calls and assignments use, for
 // as long as their own module is not part of the build. Each is a weak
 // definition in its simplest form; the owner's definition replaces it.
-#include "ast.h"
+#include "ast/ast.h"
 
 #define AST_STANDIN [[gnu::weak]]
 

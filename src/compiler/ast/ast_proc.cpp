@@ -3,11 +3,11 @@
 // initial and exit LABELs. A public procedure is lowered when it ends; every
 // other one waits for the end of the module-level procedure and is emitted
 // only when it is complete and public or used.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "ir.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "ir.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/diag.h"
 
 namespace {
 

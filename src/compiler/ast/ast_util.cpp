@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "ast.h"
-#include "rtl.h"
-#include "diag.h"
-#include "ir.h"
-#include "util.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Variadic-list operations on a real list type: start, end, copy and the
 // read of the next argument, handed to the back end as one operation each.
-#include "ast.h"
-#include "ir.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // 32-bit back end in SSE mode reads the lane counts.
 #include <algorithm>
 
-#include "ast.h"
-#include "cfg.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
 
 namespace {
 

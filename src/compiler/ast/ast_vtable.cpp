@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "symbols/sym.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "sym.h"
+#include "symbols/sym.h"
 
 struct AstAsmItem;
 struct IrVreg;

@@ -4,13 +4,13 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "ir.h"
-#include "llvm.h"
-#include "x64.h"
-#include "x86.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "backend/llvm/llvm.h"
+#include "backend/x64/x64.h"
+#include "backend/x86/x86.h"
+#include "base/cfg.h"
+#include "base/diag.h"
 
 namespace {
 

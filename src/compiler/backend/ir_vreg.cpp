@@ -4,9 +4,9 @@
 // pending arguments of the call being written are always the newest items.
 #include <bit>
 
-#include "ast.h"
-#include "ir.h"
-#include "list.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/list.h"
 
 // The tree layer's replay of a static initialiser through the active table.
 void astTypeIniToStaticData(AstNode* tree, Symbol* sym) __attribute__((weak));

@@ -1,4 +1,4 @@
-#include "stabs_types.h"
+#include "backend/stabs_types.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sym.h"
+#include "symbols/sym.h"
 
 struct StabsTypeWriter {
   int64_t* nextType;                           // the module's next free type number

@@ -2,16 +2,16 @@
 // time; errors at the current position are reported at most once per value of
 // the parser's statement counter, and reaching the -maxerr limit silences every
 // later message until the abort flag is cleared.
-#include "diag.h"
+#include "base/diag.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "cfg.h"
-#include "hash.h"
-#include "list.h"
-#include "text.h"
+#include "base/cfg.h"
+#include "base/hash.h"
+#include "base/list.h"
+#include "base/text.h"
 #include "zq.h"
 
 DiagHooks diagHooks{};

@@ -1,7 +1,7 @@
 // The error and warning message tables. The texts are the compiler's visible
 // output and never change meaning: error N is element N - 1, warning W row
 // W - 1 with its level.
-#include "diag.h"
+#include "base/diag.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "list.h"
+#include "base/list.h"
 #include "zq.h"
 
 // ---- hash_table.cpp ------------------------------------------------------

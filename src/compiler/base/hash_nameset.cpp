@@ -1,8 +1,8 @@
 // NameSet: distinct non-empty texts with user values, in insertion order. The
 // index maps each entry's own text characters to the entry.
-#include "hash.h"
+#include "base/hash.h"
 
-#include "text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // HashTable: buckets of items chained both ways, the items drawn from one pool
 // shared by every table of the process. The pool lives while a table does.
-#include "hash.h"
+#include "base/hash.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "util.h"
+#include "base/util.h"
 
 namespace {
 

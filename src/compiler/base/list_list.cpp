@@ -1,12 +1,12 @@
 // LinkedList: a chunked node pool. Nodes are on the free list or, with
 // LF_TRACK_USED, on the used list; chunk memory is returned only by listEnd.
-#include "list.h"
+#include "base/list.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "text.h"
-#include "util.h"
+#include "base/text.h"
+#include "base/util.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // SizePool: size classes of (k + 1) * granule bytes. Every block carries its
 // class index in the word before it; an index at or above the class count
 // marks a block that came straight from the heap.
-#include "list.h"
+#include "base/list.h"
 
 #include <cstdlib>
 
-#include "util.h"
+#include "base/util.h"
 
 namespace {
 

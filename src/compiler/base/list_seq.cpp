@@ -1,7 +1,7 @@
 // SeqList: append-only slots in chunks. A slot is a link word (the next slot
 // taken) and the item; reset rewinds to the first chunk and reuses the later
 // chunks in chain order before growing again.
-#include "list.h"
+#include "base/list.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // ItemStack: fixed-size items in chunks whose slots form one doubly linked
 // chain in push order; popping moves the top down, chunks stay until stackEnd.
-#include "list.h"
+#include "base/list.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-#include "util.h"
+#include "base/util.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // Unicode escape as written, or an escaped character). Escaped characters
 // whose units could be misread as a count are written as numeric escapes, so
 // that encoding then decoding gives back every unit a literal can hold.
-#include "text.h"
+#include "base/text.h"
 
 #include <cstring>
 #include <type_traits>
 
-#include "diag.h"
+#include "base/diag.h"
 
 namespace {
 

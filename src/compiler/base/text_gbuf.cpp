@@ -1,12 +1,12 @@
 // GrowBuf: a zero-terminated buffer of 8-bit or 16-bit units that grows in
 // steps of 16 units and shrinks only when that saves more than an eighth, so
 // that per-line reuse stays off the heap.
-#include "text.h"
+#include "base/text.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "util.h"
+#include "base/util.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Heap zstrings: a pointer (null for the empty text) to exactly length + 1
 // units owned by the holder, and the ZQSTRING helpers of the compiler's texts.
-#include "text.h"
+#include "base/text.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "util.h"
+#include "base/util.h"
 
 namespace {
 

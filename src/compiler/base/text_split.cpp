@@ -1,6 +1,6 @@
 // Text replacement, splitting and tokenising. The splitters fill a dynamic
 // string array with lower bound 0, resizing it themselves.
-#include "text.h"
+#include "base/text.h"
 
 #include <cstring>
 #include <string_view>

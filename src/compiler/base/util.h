@@ -55,14 +55,6 @@ bool utilIsIdentifier(std::string_view text);
 // Drops one pair of matching surrounding quotes (' or ").
 std::string_view utilUnquote(std::string_view text);
 
-// ---- util_relop.cpp ------------------------------------------------------
-
-enum AstOp : int64_t;
-
-// The comparison operator of a relational token (=, >, <, <>, <=, >=); any
-// other token reports error 285 and gives AST_OP_EQ.
-AstOp utilRelOpFromToken(int32_t tokenId);
-
 // ---- util_file.cpp -------------------------------------------------------
 
 // True when the file can be opened for input (a directory is not a file).

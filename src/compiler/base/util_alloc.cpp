@@ -1,6 +1,6 @@
 // Checked heap allocation: the one place where the compiler asks the C heap
 // for memory. A failed request never returns; it raises runtime error 4.
-#include "util.h"
+#include "base/util.h"
 
 #include <cstdlib>
 

@@ -1,12 +1,12 @@
 // File helpers that go through the runtime's file numbers: existence tests
 // and byte-order-mark detection at the start of a source file.
-#include "util.h"
+#include "base/util.h"
 
 #include <sys/stat.h>
 
 #include <string>
 
-#include "text.h"
+#include "base/text.h"
 #include "zq.h"
 
 namespace {

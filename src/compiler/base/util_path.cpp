@@ -1,12 +1,12 @@
 // Path, file-name, number-text and identifier helpers. Both '/' and '\' are
 // path separators; a path is absolute when it starts with '/'.
-#include "util.h"
+#include "base/util.h"
 
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
-#include "text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Running a piece of work on a thread with a large stack.
 #include <pthread.h>
 
-#include "util.h"
+#include "base/util.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 // elsewhere; a shared library's main module also gets DllMain (win32) or a
 // library constructor that runs the module-level code when it is loaded.
 // None of them has a source-level name, so source code cannot name them.
-#include "cfg.h"
-#include "ast.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "driver/cfg_module.h"
+#include "symbols/sym.h"
 
 CfgEntryHooks cfgEntryHooks;
 

@@ -5,18 +5,17 @@
 // Also the module's library sets and its compile-time information.
 #include <deque>
 
-#include "cfg.h"
-#include "ast.h"
-#include "diag.h"
-#include "hash.h"
-#include "ir.h"
-#include "lex.h"
-#include "sym.h"
-#include "text.h"
-#include "util.h"
+#include "ast/ast.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/hash.h"
+#include "base/text.h"
+#include "base/util.h"
+#include "driver/cfg_module.h"
+#include "lex/lex.h"
+#include "symbols/sym.h"
 #include "zq.h"
-
-CfgModuleHooks cfgModuleHooks;
 
 namespace {
 
@@ -257,18 +256,6 @@ void cfgAddLibsFromDriver(const NameSet* libraries, const NameSet* libraryPaths)
 void cfgCopyLibsToDriver(NameSet* libraries, NameSet* libraryPaths) {
   copySet(libraries, cfgEnv.moduleLibraries);
   copySet(libraryPaths, cfgEnv.moduleLibraryPaths);
-}
-
-void cfgAddLibrary(std::string_view name) {
-  if (name == "zqgfx?") {
-    cfgSetOption(CFG_OPT_GFX, -1);
-    return;
-  }
-  nameSetAdd(cfgEnv.moduleLibraries, name, 0);
-}
-
-void cfgAddLibraryDir(std::string_view path) {
-  nameSetAdd(cfgEnv.moduleLibraryPaths, utilStripTrailingSep(path), 0);
 }
 
 void cfgDefineCmdLineSymbols() {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hash.h"
+#include "base/hash.h"
 
 // ---- drv_main.cpp: driver context, main sequence, exit -----------------
 

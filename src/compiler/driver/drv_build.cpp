@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cfg.h"
-#include "drv.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/util.h"
+#include "driver/drv.h"
 #include "zq.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "cfg.h"
-#include "diag.h"
-#include "drv.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "driver/drv.h"
 
 namespace {
 

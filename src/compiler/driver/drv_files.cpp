@@ -12,9 +12,9 @@
 #include <set>
 #include <vector>
 
-#include "diag.h"
-#include "drv.h"
-#include "util.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "driver/drv.h"
 
 namespace {
 

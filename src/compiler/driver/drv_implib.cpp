@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string_view>
 
-#include "drv.h"
-#include "util.h"
+#include "base/util.h"
+#include "driver/drv.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "cfg.h"
-#include "drv.h"
+#include "base/cfg.h"
+#include "driver/drv.h"
 
 namespace {
 

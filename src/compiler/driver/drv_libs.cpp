@@ -2,8 +2,8 @@
 // dir and ".", the runtime library in the variant the run needs, graphics
 // and the target's system libraries. Defaults carry the value -1; a name the
 // user or a module gave first keeps its place and its value.
-#include "cfg.h"
-#include "drv.h"
+#include "base/cfg.h"
+#include "driver/drv.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // settle the option combination, answer -version, -help and -print, set up
 // the installation directories, then compile. Every stop goes through
 // drvExit, which deletes the registered temporary files first.
-#include "cfg.h"
-#include "diag.h"
-#include "drv.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "driver/drv.h"
 #include "zq.h"
 
 DriverContext drvCtx;

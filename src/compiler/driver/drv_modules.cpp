@@ -3,10 +3,11 @@
 // again when a directive invalidates its pass, and a whole-run restart is
 // handed up to the main sequence. The dialect never leaks into the next
 // module; libraries travel from the driver into each module and back.
-#include "cfg.h"
-#include "diag.h"
-#include "drv.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "driver/cfg_module.h"
+#include "driver/drv.h"
 
 void drvCompileModules() {
   DriverContext& d = drvCtx;

@@ -1,10 +1,10 @@
 // Where the compiler finds its own files (prefix, bin, inc and lib per
 // target) and how it names what it makes: object names are fixed as the
 // inputs are read; the main name and the output name are settled from them.
-#include "cfg.h"
-#include "diag.h"
-#include "drv.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "driver/drv.h"
 #include "zq.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <array>
 #include <cctype>
 
-#include "cfg.h"
-#include "diag.h"
-#include "drv.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "driver/drv.h"
 #include "zq.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "drv.h"
+#include "driver/drv.h"
 
 extern char** environ;
 

@@ -3,9 +3,9 @@
 // syntax, position-independent code and stack size once the arguments are in.
 #include <cctype>
 
-#include "cfg.h"
-#include "diag.h"
-#include "drv.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "driver/drv.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // line is printed whole, exactly as it stands here.
 #include <array>
 
-#include "cfg.h"
-#include "drv.h"
+#include "base/cfg.h"
+#include "driver/drv.h"
 
 namespace {
 

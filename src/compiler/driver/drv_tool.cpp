@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cfg.h"
-#include "diag.h"
-#include "drv.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "driver/drv.h"
 #include "zq.h"
 
 namespace {

@@ -2,13 +2,14 @@
 // module compile through hook slots; this fills every slot once, before the
 // first module begins. It also declares the implicit entry procedures, which
 // need the symbol table's procedure services.
-#include "ast.h"
-#include "cfg.h"
-#include "drv.h"
-#include "parse.h"
-#include "pp.h"
-#include "rtl.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "driver/cfg_module.h"
+#include "driver/drv.h"
+#include "lex/pp.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
+#include "symbols/sym.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // them as "zq_program_icon", compiled and assembled like any other module.
 #include <fstream>
 
-#include "cfg.h"
-#include "drv.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/util.h"
+#include "driver/drv.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // stand-ins of their own instead.) The driver runs on a thread with a large
 // stack: deeply nested source stays within the parser's limits, but the
 // passes over its trees recurse deeper than a main thread's stack allows.
-#include "drv.h"
-#include "util.h"
+#include "base/util.h"
+#include "driver/drv.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "text.h"
-#include "sym.h"
+#include "base/text.h"
+#include "symbols/sym.h"
 
 // ---------------------------------------------------------------- lex_token
 

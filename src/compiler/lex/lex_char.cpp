@@ -5,10 +5,10 @@
 // and is reported once.
 #include <cstring>
 
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "lex/lex.h"
 #include "zq.h"
 
 namespace {

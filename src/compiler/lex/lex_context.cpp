@@ -1,9 +1,9 @@
 // Lexer contexts: one record per source being read (the main file, each
 // nested include, each re-scan of macro-argument text), kept in a fixed stack.
 // A push on a full stack is refused, so the stack is never overrun.
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "lex/lex.h"
 
 LexState lexState;
 LexHooks lexHooks;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "text.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/text.h"
+#include "lex/lex.h"
 #include "zq.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "sym.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "lex/lex.h"
+#include "symbols/sym.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // hook runs whenever a token becomes current.
 #include <cstring>
 
-#include "cfg.h"
-#include "lex.h"
+#include "base/cfg.h"
+#include "lex/lex.h"
 
 namespace {
 

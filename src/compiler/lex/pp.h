@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "lex.h"
-#include "sym.h"
-#include "text.h"
+#include "base/text.h"
+#include "lex/lex.h"
+#include "symbols/sym.h"
 
 // ------------------------------------------------------------ pp_directive
 

@@ -9,12 +9,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "parse.h"
-#include "pp.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "lex/lex.h"
+#include "lex/pp.h"
+#include "parse/parse.h"
 
 namespace {
 

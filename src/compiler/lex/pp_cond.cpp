@@ -4,12 +4,12 @@
 // expression parser in its directive mode; there is no second evaluator.
 #include <array>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "parse.h"
-#include "pp.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "lex/lex.h"
+#include "lex/pp.h"
+#include "parse/parse.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <map>
 #include <string>
 
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "parse.h"
-#include "pp.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "lex/lex.h"
+#include "lex/pp.h"
+#include "parse/parse.h"
 
 namespace {
 

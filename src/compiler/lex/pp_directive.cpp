@@ -5,14 +5,14 @@
 #include <array>
 #include <cstring>
 
-#include "cfg.h"
-#include "ast.h"
-#include "diag.h"
-#include "drv.h"
-#include "lex.h"
-#include "parse.h"
-#include "text.h"
-#include "pp.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/text.h"
+#include "driver/drv.h"
+#include "lex/lex.h"
+#include "lex/pp.h"
+#include "parse/parse.h"
 #include "zq.h"
 
 namespace {

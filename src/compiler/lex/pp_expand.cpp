@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "parse.h"
-#include "pp.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "lex/lex.h"
+#include "lex/pp.h"
 
 namespace {
 

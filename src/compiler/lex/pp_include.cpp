@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "pp.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "lex/lex.h"
+#include "lex/pp.h"
 #include "zq.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "parse.h"
-#include "pp.h"
-#include "util.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "lex/lex.h"
+#include "lex/pp.h"
+#include "parse/parse.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <ctime>
 #include <string>
 
-#include "cfg.h"
-#include "diag.h"
-#include "lex.h"
-#include "pp.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "lex/lex.h"
+#include "lex/pp.h"
 
 namespace {
 

@@ -13,11 +13,12 @@
 #include <string_view>
 #include <type_traits>
 
-#include "lex.h"
-#include "list.h"
-#include "sym.h"
+#include "base/list.h"
+#include "lex/lex.h"
+#include "symbols/sym.h"
 
 struct AstNode;
+enum AstOp : int64_t;
 
 // ---------------------------------------------------------------- parse_ctx
 
@@ -669,6 +670,9 @@ int parseSelectStmt();
 int parseCaseStmt();
 int parseEndSelectStmt();
 int parseSelectConstStmt();
+// The comparison operator of a relational token (=, >, <, <>, <=, >=); any
+// other token reports error 285 and gives AST_OP_EQ.
+AstOp parseRelOpFromToken(int32_t tokenId);
 void parseCaseConstStmt(CompoundStmt* stmt);
 void parseEndSelectConstStmt(CompoundStmt* stmt);
 // False when the table is full or the offset is already in the statement.

@@ -1,10 +1,10 @@
 // The address-of operators: @, VARPTR, STRPTR, SADD and PROCPTR. Every
 // failing form reports and gives INTEGER 0, so the expression can be
 // finished; the keyword forms apply the postfix chain to their result.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // static ones, LBOUND and UBOUND fold to constants where the bounds are
 // known, and SWAP exchanges two variables through the runtime (strings,
 // types) or through a temporary, each operand evaluated once.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Console settings that are both statements and functions: VIEW PRINT,
 // WIDTH and COLOR, and the SCREEN function. Each becomes one runtime call;
 // the statement form appends it, the function form returns it.
-#include "ast.h"
-#include "diag.h"
-#include "parse.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
 
 namespace {
 

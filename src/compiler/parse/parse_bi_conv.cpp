@@ -4,10 +4,10 @@
 // (the INTEGER constant 0 or the INTEGER type) so the expression goes on.
 #include <array>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 namespace {
 

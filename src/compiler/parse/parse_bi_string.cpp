@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
-#include "rtl.h"
-#include "text.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/text.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
 
 namespace {
 

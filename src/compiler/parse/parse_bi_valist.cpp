@@ -1,10 +1,10 @@
 // VA_FIRST, CVA_ARG, CVA_START, CVA_END and CVA_COPY. A list whose type is a
 // plain pointer walks the argument area with pointer arithmetic; any other
 // list type becomes the back end's own variadic-list operations.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 namespace {
 

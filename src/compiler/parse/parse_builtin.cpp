@@ -7,9 +7,9 @@
 #include <cctype>
 #include <string>
 
-#include "ast.h"
-#include "cfg.h"
-#include "parse.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "parse/parse.h"
 
 namespace {
 

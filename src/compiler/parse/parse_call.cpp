@@ -4,11 +4,11 @@
 // not used is appended as a call statement.
 #include <string>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
 
 namespace {
 

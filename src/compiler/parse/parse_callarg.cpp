@@ -3,11 +3,11 @@
 // omitted optional parameters), or, for an overloaded procedure, collected
 // first and handed to overload resolution. Every failure still yields a
 // complete call, with default values, so the caller can finish its tree.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
 
 namespace {
 

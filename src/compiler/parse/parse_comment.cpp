@@ -4,9 +4,9 @@
 // is the end of the line or of the file.
 #include <string>
 
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 namespace {
 

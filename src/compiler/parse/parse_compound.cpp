@@ -3,11 +3,11 @@
 // what a block allows, the routing of block keywords and closers, and the
 // EXIT, CONTINUE and END statements.
 // Invariant: lastBlockId is the top record's id (0 when the stack is empty).
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
 
 CompoundHandlers parseCompoundHandlers;
 

@@ -2,11 +2,11 @@
 #include <cstring>
 #include <string>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "symbols/sym.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 // the diagnostics report at most one error per statement.
 #include <cstring>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
-#include "pp.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "lex/pp.h"
+#include "parse/parse.h"
 
 ParserContext parser;
 

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <string>
 
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 namespace {
 

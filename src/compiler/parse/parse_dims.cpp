@@ -1,10 +1,10 @@
 // Array dimension lists: bound expressions, "..." upper bounds, ANY
 // dimensions, and the evaluation of constant bounds.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "symbols/sym.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // tree layer; a refused operation is error 20 and the level goes on with its
 // fallback constant. An entry that changes a context bit restores exactly
 // that bit on every return path.
-#include "ast.h"
-#include "diag.h"
-#include "parse.h"
+#include "ast/ast.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // walked innermost element first and, within an element, in namesake
 // order; the first symbol that yields a tree wins. A name that resolves to
 // nothing is not an error here: the caller decides.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
 
 namespace {
 

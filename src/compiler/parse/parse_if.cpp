@@ -2,10 +2,10 @@
 // control-flow block shares. The IF record keeps the label a failed
 // condition goes to (null once ELSE is placed) and the label after the
 // whole statement; no IF node reaches the tree.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 namespace {
 

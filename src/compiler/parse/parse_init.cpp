@@ -1,10 +1,10 @@
 // Initializers of variables, fields and parameters: scalar expressions,
 // nested brace lists per array dimension and parenthesised field lists,
 // built into one TYPEINI tree.
-#include "ast.h"
-#include "diag.h"
-#include "parse.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "symbols/sym.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // string literal for INPUT and any expression for LINE INPUT; ';' after it
 // adds the question mark, ';' right after the keyword keeps the cursor on
 // the input line.
-#include "ast.h"
-#include "diag.h"
-#include "parse.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // dialect, a line number where the dialect has numeric labels. A label is
 // defined in the current procedure, placed by a LABEL node, and becomes the
 // label that a following DATA statement names its table after.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 namespace {
 

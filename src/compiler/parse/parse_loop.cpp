@@ -1,9 +1,9 @@
 // DO ... LOOP and WHILE ... WEND. Each loop places its start label where
 // it is opened; a bottom-tested DO gets a continue label of its own so that
 // CONTINUE DO reaches the bottom test.
-#include "ast.h"
-#include "diag.h"
-#include "parse.h"
+#include "ast/ast.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 namespace {
 

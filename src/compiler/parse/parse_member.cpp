@@ -5,10 +5,10 @@
 // method call. Members of a CONST object are CONST.
 #include <string>
 
-#include "ast.h"
-#include "diag.h"
-#include "parse.h"
-#include "sym.h"
+#include "ast/ast.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "symbols/sym.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // placement, the element type, the count and the initialiser and checks
 // what the grammar forbids; allocation, construction, the count header and
 // the null checks are the tree builders' work.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 namespace {
 

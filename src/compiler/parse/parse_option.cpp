@@ -2,10 +2,10 @@
 // keywords and runtime procedures from name lookup.
 #include <string>
 
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
-#include "sym.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "symbols/sym.h"
 #include "zq.h"
 
 namespace {

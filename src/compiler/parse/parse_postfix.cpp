@@ -2,10 +2,10 @@
 // lvalue), p[i] and p->member on pointers, .member on UDT values and
 // (arguments) after a procedure pointer. Null in gives null out; after an
 // error the chain returns the tree built so far.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // appended in source order by the runtime-call builders, which choose the
 // routine by the item's type and encode the separator after it. A statement
 // whose last item stands alone ends the line; one ending in ';' or ',' does not.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
+#include "rtl/rtl.h"
 
 namespace {
 

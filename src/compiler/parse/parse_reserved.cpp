@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cfg.h"
-#include "parse.h"
+#include "base/cfg.h"
+#include "parse/parse.h"
 
 namespace {
 

@@ -4,15 +4,16 @@
 // the open AS CONST statements share one sorted table, innermost on top.
 #include <vector>
 
-#include "ast.h"
-#include "diag.h"
-#include "parse.h"
-#include "util.h"
+#include "ast/ast.h"
+#include "base/diag.h"
+#include "base/util.h"
+#include "parse/parse.h"
 
 namespace {
 
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr TokenId TK_TO = 284, TK_IS = 272, TK_AS = 376, TK_CONST = 335;
+constexpr int32_t kExpectedRelOp = 285;
 
 enum CaseItemKind : int64_t { CASEITEM_VALUE = 0, CASEITEM_RANGE = 1, CASEITEM_IS = 2 };
 
@@ -73,7 +74,7 @@ bool compareFails(int64_t op, Symbol* selector, AstNode* operand, Symbol* label)
 SelectCaseItem parseCaseItem(Symbol* selector) {
   SelectCaseItem item{CASEITEM_VALUE, AST_OP_EQ, nullptr, nullptr};
   if (lexAccept(TK_IS, kKw)) {
-    item.relop = utilRelOpFromToken(lexPeekTokenId(0));
+    item.relop = parseRelOpFromToken(lexPeekTokenId(0));
     lexAdvance(0);
     item.kind = CASEITEM_IS;
   }
@@ -164,6 +165,20 @@ uint64_t constValue(Dtype valueType) {
 }
 
 }  // namespace
+
+AstOp parseRelOpFromToken(int32_t tokenId) {
+  switch (tokenId) {
+    case TK_EQ: return AST_OP_EQ;
+    case TK_GT: return AST_OP_GT;
+    case TK_LT: return AST_OP_LT;
+    case TK_NE: return AST_OP_NE;
+    case TK_LE: return AST_OP_LE;
+    case TK_GE: return AST_OP_GE;
+    default:
+      diagError(kExpectedRelOp);
+      return AST_OP_EQ;
+  }
+}
 
 void parseSelectModInit() { state.items.clear(); }
 

@@ -2,9 +2,9 @@
 // ':'-separated statement is offered to a fixed chain of recognisers; the
 // first, parseDeclStmt, owns the declaration keywords and their PUBLIC or
 // PRIVATE prefix. A recogniser that declines consumes nothing.
-#include "cfg.h"
-#include "diag.h"
-#include "parse.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "parse/parse.h"
 
 StmtHandlers parseStmtHandlers;
 

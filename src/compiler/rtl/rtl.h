@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "list.h"
-#include "sym.h"
+#include "base/list.h"
+#include "symbols/sym.h"
 
 struct AstNode;
 

@@ -4,9 +4,9 @@
 // destructor must be cdecl and the constructor parameterless.
 #include <array>
 
-#include "ast.h"
-#include "diag.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
 
 namespace {
 

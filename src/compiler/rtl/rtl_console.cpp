@@ -3,8 +3,8 @@
 // name from user code; the builders serve the console statements.
 #include <array>
 
-#include "ast.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "rtl/rtl.h"
 
 namespace {
 

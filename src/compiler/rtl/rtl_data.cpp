@@ -2,9 +2,9 @@
 // and read the next item into a target of a given type.
 #include <array>
 
-#include "ast.h"
-#include "cfg.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "rtl/rtl.h"
 
 namespace {
 

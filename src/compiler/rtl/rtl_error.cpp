@@ -4,10 +4,10 @@
 // the address the runtime's error handling gives back.
 #include <array>
 
-#include "ast.h"
-#include "cfg.h"
-#include "lex.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "lex/lex.h"
+#include "rtl/rtl.h"
 
 namespace {
 

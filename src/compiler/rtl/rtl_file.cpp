@@ -5,10 +5,10 @@
 // whose type is 8 bytes wide selects the Large procedures.
 #include <array>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
 
 namespace {
 

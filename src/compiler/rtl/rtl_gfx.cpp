@@ -4,9 +4,9 @@
 // when a call to it is built.
 #include <array>
 
-#include "ast.h"
-#include "cfg.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "rtl/rtl.h"
 
 namespace {
 

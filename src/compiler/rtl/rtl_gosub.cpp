@@ -3,9 +3,9 @@
 // so a builder called elsewhere fails through the lookup.
 #include <array>
 
-#include "ast.h"
-#include "cfg.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // PUT, ...) join the same table.
 #include <array>
 
-#include "ast.h"
-#include "diag.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
 
 namespace {
 

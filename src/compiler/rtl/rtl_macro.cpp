@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cfg.h"
-#include "pp.h"
-#include "rtl.h"
-#include "sym.h"
+#include "base/cfg.h"
+#include "lex/pp.h"
+#include "rtl/rtl.h"
+#include "symbols/sym.h"
 
 namespace {
 

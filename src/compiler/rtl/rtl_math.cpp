@@ -3,9 +3,9 @@
 // under names in braces so that no source identifier can reach them.
 #include <array>
 
-#include "ast.h"
-#include "cfg.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "rtl/rtl.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // block functions under the language's names.
 #include <array>
 
-#include "ast.h"
-#include "diag.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/diag.h"
+#include "rtl/rtl.h"
 
 namespace {
 

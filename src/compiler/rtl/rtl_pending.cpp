@@ -1,8 +1,8 @@
 // Stand-in for a tree-layer builder that the array builders call and that
 // the tree layer has not built yet: a weak definition with the owner's name
 // and meaning in its simplest form, replaced by the owner's definition.
-#include "ast.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "rtl/rtl.h"
 
 #define RTL_STANDIN [[gnu::weak]]
 

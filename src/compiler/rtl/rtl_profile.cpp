@@ -2,9 +2,9 @@
 // module: its link name depends on the target.
 #include <array>
 
-#include "ast.h"
-#include "cfg.h"
-#include "rtl.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "rtl/rtl.h"
 
 namespace {
 constexpr std::array<RtlProcDef, 2> counterATable = {{

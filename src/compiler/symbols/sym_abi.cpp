@@ -2,13 +2,13 @@
 // lengths, callee-popped bytes, the real result type, register parameters;
 // the "{zqfp}" procedure-pointer prototypes; and the texts that name a
 // procedure in messages. Prototypes of equal signatures are shared.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <cstdio>
 
-#include "ast.h"
-#include "cfg.h"
-#include "hash.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/hash.h"
 
 namespace {
 

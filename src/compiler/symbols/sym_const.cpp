@@ -2,16 +2,16 @@
 // symbol; string and number literals that need storage become static
 // read-only variables, one per distinct text, found again by a name made
 // from the text. Distinct texts always get distinct names.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
-#include "diag.h"
-#include "text.h"
-#include "util.h"
+#include "base/diag.h"
+#include "base/text.h"
+#include "base/util.h"
 
 namespace {
 

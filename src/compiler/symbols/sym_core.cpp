@@ -2,15 +2,15 @@
 // per-owner lists in creation order, deletion and cloning by class, and the
 // start and end of the symbol table of one module. Every symbol is in
 // exactly one SymbolList; a named one may also head or join a namesake chain.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <cstring>
 
-#include "cfg.h"
-#include "diag.h"
-#include "hash.h"
-#include "list.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/hash.h"
+#include "base/list.h"
+#include "base/util.h"
 
 SymHooks symHooks;
 

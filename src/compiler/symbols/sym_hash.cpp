@@ -3,17 +3,17 @@
 // name-sharing rules that symNew applies, and member access checks.
 // A chain item stays valid for the whole module: the ring of items grows by
 // a new block of slots instead of handing out a slot a caller may still hold.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cfg.h"
-#include "hash.h"
-#include "list.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/hash.h"
+#include "base/list.h"
+#include "base/util.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The keyword table of every dialect and the built-in definitions made when
 // the symbol table starts: keyword symbols (so that the lexer's one lookup
 // gives a keyword's token id and class), FALSE and TRUE, and cva_list.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <string>
 
-#include "cfg.h"
+#include "base/cfg.h"
 
 // Rows in table order; the slots after the last row are empty.
 const std::array<KeywordDef, SYM_KEYWORD_SLOTS> symKeywordTable = {{

@@ -2,11 +2,11 @@
 // parameter types, operators, constructors, destructors and types, with the
 // substitution list that makes a repeated type a back reference. Every name
 // starts from an empty list; callers reset it after each name.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <vector>
 
-#include "cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

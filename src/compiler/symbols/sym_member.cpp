@@ -3,15 +3,15 @@
 // and procedures are entered, implicit members, virtual tables and RTTI.
 // Context frames are pushed and popped in pairs; a frame restores exactly
 // the list, name table and namespace that were current before it.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "cfg.h"
-#include "diag.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
 
 namespace {
 

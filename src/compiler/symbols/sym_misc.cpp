@@ -1,11 +1,11 @@
 // The smaller symbol classes: enums and their constants, labels, block
 // scopes, type aliases, forward references (every user is patched when the
 // type arrives) and the DEF letter table of default types.
-#include "sym.h"
+#include "symbols/sym.h"
 
-#include "cfg.h"
-#include "diag.h"
-#include "list.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/list.h"
 
 namespace {
 

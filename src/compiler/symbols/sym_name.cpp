@@ -2,17 +2,17 @@
 // back-end name of every symbol (cached in the symbol once computed).
 // Automatic names live in one shared buffer that the next call overwrites;
 // callers copy them at once.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "cfg.h"
-#include "ir.h"
-#include "text.h"
-#include "util.h"
+#include "backend/ir.h"
+#include "base/cfg.h"
+#include "base/text.h"
+#include "base/util.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // namespace; imports are followed transitively, and a namespace's members
 // are in the module's import table exactly while its activation count is
 // above zero.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <cstring>
 
-#include "hash.h"
-#include "list.h"
+#include "base/hash.h"
+#include "base/list.h"
 
 namespace {
 

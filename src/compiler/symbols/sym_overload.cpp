@@ -3,11 +3,11 @@
 // error 98), the operator, conversion and constructor lookups built on it,
 // and the comparison of an override with the method it overrides. Scoring
 // itself never reports; only a chosen winner is rescored aloud.
-#include "sym.h"
+#include "symbols/sym.h"
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
+#include "ast/ast.h"
+#include "base/cfg.h"
+#include "base/diag.h"
 
 namespace {
 

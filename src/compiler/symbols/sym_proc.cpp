@@ -2,16 +2,16 @@
 // procedure (overload chains, constructors, destructors, operators, virtual
 // slots), parameter and result variables, and the module constructor and
 // destructor lists. A header record becomes the procedure when it is added.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "cfg.h"
-#include "hash.h"
-#include "list.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/hash.h"
+#include "base/list.h"
+#include "base/util.h"
 
 namespace {
 

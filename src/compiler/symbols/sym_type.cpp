@@ -2,10 +2,10 @@
 // the type arithmetic (result types, signed twins, sizes, texts, const checks
 // and overload match scores). Everything here is pure apart from the table
 // and the cost matrix, which symInitDataTypes rewrites at each module start.
-#include "sym.h"
+#include "symbols/sym.h"
 
-#include "cfg.h"
-#include "diag.h"
+#include "base/cfg.h"
+#include "base/diag.h"
 
 std::array<DataTypeInfo, DT_COUNT> symDataTypeTable = {{
     {5, 0, 0, 0, DT_ANY, -1, "any"},

@@ -2,12 +2,12 @@
 // packing, bitfields, unions, dynamic-array fields) and the end of a type.
 // The offset word of an open type is its running offset; its length word is
 // its size so far.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <cstring>
 
-#include "cfg.h"
-#include "diag.h"
+#include "base/cfg.h"
+#include "base/diag.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Variables, arrays, array descriptors and temporaries. Every static array
 // with known bounds and every dynamic array gets a descriptor variable whose
 // type is a ZQARRAY record made once per dimension count and element type.
-#include "sym.h"
+#include "symbols/sym.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "cfg.h"
-#include "diag.h"
-#include "util.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
 
 namespace {
 

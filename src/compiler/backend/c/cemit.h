@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ir.h"
-#include "sym.h"
+#include "backend/ir.h"
+#include "symbols/sym.h"
 
 
 // ---------------------------------------------------------------------------

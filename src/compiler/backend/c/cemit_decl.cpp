@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cemit.h"
-#include "cfg.h"
-#include "text.h"
+#include "backend/c/cemit.h"
+#include "base/cfg.h"
+#include "base/text.h"
 
 namespace {
 

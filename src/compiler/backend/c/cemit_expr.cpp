@@ -5,9 +5,9 @@
 // here: a REG stands for an expression not written yet, or a declared vr$N.
 #include <bit>
 
-#include "ast.h"
-#include "cemit.h"
-#include "text.h"
+#include "ast/ast.h"
+#include "backend/c/cemit.h"
+#include "base/text.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <cerrno>
 
-#include "ast.h"
-#include "cemit.h"
-#include "cfg.h"
-#include "diag.h"
-#include "util.h"
+#include "ast/ast.h"
+#include "backend/c/cemit.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/util.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "cemit.h"
-#include "util.h"
+#include "backend/c/cemit.h"
+#include "base/util.h"
 
 std::string cEmitIntLiteralOf(int64_t value, int64_t size, bool isSigned) {
   if (isSigned) {

@@ -6,9 +6,9 @@
 // written; its expression is substituted where the register is read.
 #include <bit>
 
-#include "ast.h"
-#include "cemit.h"
-#include "cfg.h"
+#include "ast/ast.h"
+#include "backend/c/cemit.h"
+#include "base/cfg.h"
 
 namespace {
 

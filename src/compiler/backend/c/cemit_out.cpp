@@ -2,7 +2,7 @@
 // the line writer that puts #line directives in front of statement lines.
 // A closed section is appended to the one below it; a section that never
 // received a line leaves no trace.
-#include "cemit.h"
+#include "backend/c/cemit.h"
 
 CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}, {}};
 

@@ -1,6 +1,6 @@
 // The C back end's instance of the back-end interface. Slots left empty are
 // never called: the C back end sets no capability that leads to them.
-#include "cemit.h"
+#include "backend/c/cemit.h"
 
 constexpr BackendTable cEmitBackendTableData = {
     .irInit = cEmitInit,

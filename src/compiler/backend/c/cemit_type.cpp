@@ -2,8 +2,8 @@
 // file the first time its name is written, after every type its fields need,
 // so a declaration always precedes its first use; each structure is followed
 // by a compile-time check of its size against the symbol table's layout.
-#include "cemit.h"
-#include "cfg.h"
+#include "backend/c/cemit.h"
+#include "base/cfg.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ir.h"
-#include "sym.h"
+#include "backend/ir.h"
+#include "symbols/sym.h"
 
 // ---------------------------------------------------------------------------
 // llvm_out.cpp: output model, file frame, the back end's table

@@ -3,11 +3,11 @@
 // assembly and source line information.
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "llvm.h"
-#include "text.h"
+#include "ast/ast.h"
+#include "backend/llvm/llvm.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/text.h"
 
 namespace {
 

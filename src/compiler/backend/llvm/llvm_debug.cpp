@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "cfg.h"
-#include "llvm.h"
+#include "backend/llvm/llvm.h"
+#include "base/cfg.h"
 
 namespace {
 

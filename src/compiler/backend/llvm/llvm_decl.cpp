@@ -3,10 +3,10 @@
 // destructor entries, and the frame of each procedure definition.
 #include <set>
 
-#include "cfg.h"
-#include "diag.h"
-#include "llvm.h"
-#include "text.h"
+#include "backend/llvm/llvm.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/text.h"
 
 namespace {
 

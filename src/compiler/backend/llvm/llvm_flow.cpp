@@ -1,10 +1,10 @@
 // LLVM labels, branches, jump tables as switch, calls with the pending
 // arguments of their level, and block clear and move through the memset and
 // memmove intrinsics.
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "llvm.h"
+#include "ast/ast.h"
+#include "backend/llvm/llvm.h"
+#include "base/cfg.h"
+#include "base/diag.h"
 
 void llvmEmitLabel(Symbol* label) {
   llvmEmitEchoOp("label " + llvmEmitSymbolText(label));

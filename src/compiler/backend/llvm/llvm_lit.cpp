@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "llvm.h"
-#include "text.h"
+#include "backend/llvm/llvm.h"
+#include "base/text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // overwritten, so the caller's vreg then names the new temporary.
 #include <cstring>
 
-#include "ast.h"
-#include "llvm.h"
+#include "ast/ast.h"
+#include "backend/llvm/llvm.h"
 
 namespace {
 

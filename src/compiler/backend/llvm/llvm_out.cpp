@@ -6,10 +6,10 @@
 
 #include <cerrno>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "llvm.h"
+#include "ast/ast.h"
+#include "backend/llvm/llvm.h"
+#include "base/cfg.h"
+#include "base/diag.h"
 
 LlvmEmitCtx llvmCtx;
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "cfg.h"
-#include "llvm.h"
+#include "backend/llvm/llvm.h"
+#include "base/cfg.h"
 
 namespace {
 

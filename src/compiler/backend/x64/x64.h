@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ir.h"
-#include "sym.h"
+#include "backend/ir.h"
+#include "symbols/sym.h"
 
 // ---------------------------------------------------------------------------
 // x64_out.cpp: back-end state and the line writer

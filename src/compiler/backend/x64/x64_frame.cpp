@@ -12,12 +12,12 @@
 #include <set>
 #include <vector>
 
-#include "ast.h"
-#include "cemit.h"
-#include "cfg.h"
-#include "diag.h"
-#include "text.h"
-#include "x64.h"
+#include "ast/ast.h"
+#include "backend/c/cemit.h"
+#include "backend/x64/x64.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/text.h"
 
 namespace {
 

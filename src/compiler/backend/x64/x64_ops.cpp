@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "x64.h"
+#include "ast/ast.h"
+#include "backend/x64/x64.h"
+#include "base/cfg.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "x64.h"
+#include "backend/x64/x64.h"
 
 X64State x64State;
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "x64.h"
+#include "backend/x64/x64.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cfg.h"
-#include "x64.h"
+#include "backend/x64/x64.h"
+#include "base/cfg.h"
 
 const char* const x64RegNames64[18] = {"rax", "rbx", "rcx", "rdx", "rsi", "rdi", "rbp", "rsp", "r8",
                                        "r9",  "r10", "r11", "r12", "r13", "r14", "r15", "rip", "* X_Q"};

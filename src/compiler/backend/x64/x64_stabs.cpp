@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "diag.h"
-#include "stabs_types.h"
-#include "text.h"
-#include "util.h"
-#include "x64.h"
+#include "ast/ast.h"
+#include "backend/stabs_types.h"
+#include "backend/x64/x64.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/text.h"
+#include "base/util.h"
 
 X64DebugState x64Debug;
 

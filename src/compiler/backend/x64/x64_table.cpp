@@ -1,6 +1,6 @@
 // The 64-bit back end's instance of the back-end interface. Slots left empty
 // belong to the 32-bit back end only and are never called for this one.
-#include "x64.h"
+#include "backend/x64/x64.h"
 
 constexpr BackendTable x64BackendTableData = {
     .irInit = x64Init,

@@ -16,8 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ir.h"
-#include "sym.h"
+#include "backend/ir.h"
+#include "symbols/sym.h"
 
 // ---------------------------------------------------------------------------
 // x86_out.cpp: module state, line writers, sections and data

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "cfg.h"
-#include "diag.h"
-#include "x86.h"
-#include "x86_queue.h"
+#include "backend/x86/x86.h"
+#include "backend/x86/x86_queue.h"
+#include "base/cfg.h"
+#include "base/diag.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <cstring>
 #include <vector>
 
-#include "ast.h"
-#include "cfg.h"
-#include "x86.h"
-#include "x86_queue.h"
+#include "ast/ast.h"
+#include "backend/x86/x86.h"
+#include "backend/x86/x86_queue.h"
+#include "base/cfg.h"
 
 namespace {
 

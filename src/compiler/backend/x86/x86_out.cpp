@@ -8,12 +8,12 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "cfg.h"
-#include "diag.h"
-#include "text.h"
-#include "util.h"
-#include "x86.h"
-#include "x86_queue.h"
+#include "backend/x86/x86.h"
+#include "backend/x86/x86_queue.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/text.h"
+#include "base/util.h"
 
 X86State x86State;
 

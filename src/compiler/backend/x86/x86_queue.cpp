@@ -2,18 +2,18 @@
 // live for one procedure (their chunks are reused by the next), the
 // used-register masks the prologue reads, the jump-to-next-label peephole
 // on nodes and the flush that dispatches every node through X86OpTable.
-#include "x86_queue.h"
+#include "backend/x86/x86_queue.h"
 
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "ast.h"
-#include "cfg.h"
-#include "util.h"
-#include "x86.h"
-#include "x86_regs.h"
+#include "ast/ast.h"
+#include "backend/x86/x86.h"
+#include "backend/x86/x86_regs.h"
+#include "base/cfg.h"
+#include "base/util.h"
 
 IqContext iqContext;
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ir.h"
-#include "list.h"
-#include "sym.h"
+#include "backend/ir.h"
+#include "base/list.h"
+#include "symbols/sym.h"
 
 struct RegClass;
 

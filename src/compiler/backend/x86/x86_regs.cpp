@@ -1,9 +1,9 @@
-#include "x86_regs.h"
+#include "backend/x86/x86_regs.h"
 
 #include <cstdlib>
 
-#include "diag.h"
-#include "util.h"
+#include "base/diag.h"
+#include "base/util.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "ir.h"
+#include "backend/ir.h"
 
 struct RegClass;
 

@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <bit>
 
-#include "ast.h"
-#include "cfg.h"
-#include "x86.h"
-#include "x86_queue.h"
-#include "x86_regs.h"
+#include "ast/ast.h"
+#include "backend/x86/x86.h"
+#include "backend/x86/x86_queue.h"
+#include "backend/x86/x86_regs.h"
+#include "base/cfg.h"
 
 namespace {
 

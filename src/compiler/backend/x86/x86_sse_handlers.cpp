@@ -11,9 +11,9 @@
 #include <bit>
 #include <string>
 
-#include "ast.h"
-#include "x86.h"
-#include "x86_queue.h"
+#include "ast/ast.h"
+#include "backend/x86/x86.h"
+#include "backend/x86/x86_queue.h"
 
 namespace {
 

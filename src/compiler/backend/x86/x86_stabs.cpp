@@ -4,12 +4,12 @@
 // procedure's label, so each one marks where its line's code begins.
 #include <string>
 
-#include "cfg.h"
-#include "diag.h"
-#include "stabs_types.h"
-#include "text.h"
-#include "util.h"
-#include "x86.h"
+#include "backend/stabs_types.h"
+#include "backend/x86/x86.h"
+#include "base/cfg.h"
+#include "base/diag.h"
+#include "base/text.h"
+#include "base/util.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "ast.h"
-#include "diag.h"
-#include "text.h"
-#include "x86.h"
-#include "x86_queue.h"
+#include "ast/ast.h"
+#include "backend/x86/x86.h"
+#include "backend/x86/x86_queue.h"
+#include "base/diag.h"
+#include "base/text.h"
 
 namespace {
 

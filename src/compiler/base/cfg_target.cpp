@@ -1,7 +1,7 @@
 // The dialect, target-system, processor-family and processor tables, their
 // lookups by name, and the queries on the selected rows. The store holds only
 // indexes; cfgRefreshDialect and cfgRefreshTarget copy the rows it needs.
-#include "cfg.h"
+#include "base/cfg.h"
 
 #include <array>
 #include <cctype>

@@ -1,9 +1,9 @@
 // Restart requests of a compile pass: pending reasons are asked for, taken
 // into the requested set unless already used once, and committed when the
 // driver repeats the module or the run; a used reason never restarts again.
-#include "cfg.h"
+#include "base/cfg.h"
 
-#include "diag.h"
+#include "base/diag.h"
 
 void cfgRequestRestart(int32_t mask) { cfgEnv.restartPending |= mask; }
 

@@ -1,9 +1,11 @@
 // The option store: one word per CfgOption, the defaults of this host build,
 // and the command-line lists. Setting the target, the dialect or the stack
 // size goes through cfgSetOption so that the derived fields follow.
-#include "cfg.h"
+#include "base/cfg.h"
 
-#include "diag.h"
+#include "base/diag.h"
+#include "base/hash.h"
+#include "base/util.h"
 
 CompilerEnv cfgEnv;
 
@@ -135,4 +137,18 @@ void cfgSetOptionFromSource(int32_t id, int64_t value) {
   cfgRequestRestart(CFG_RESTART_LANG);
   cfgTakeRestartReasons(CFG_RESTART_LANG);
   diagAbort();
+}
+
+CfgModuleHooks cfgModuleHooks;
+
+void cfgAddLibrary(std::string_view name) {
+  if (name == "zqgfx?") {
+    cfgSetOption(CFG_OPT_GFX, -1);
+    return;
+  }
+  nameSetAdd(cfgEnv.moduleLibraries, name, 0);
+}
+
+void cfgAddLibraryDir(std::string_view path) {
+  nameSetAdd(cfgEnv.moduleLibraryPaths, utilStripTrailingSep(path), 0);
 }
