@@ -146,7 +146,7 @@ IrVreg* astLoadOffset(AstNode* node) {
 
 AstNode* astBuildDefaultInit(Symbol* sym) {
   if (sym->attrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_COMMON)) return nullptr;
-  if (sym->stats & 0x800) return nullptr;
+  if (sym->stats & SYM_STATS_ANYINI) return nullptr;
   if (symHasDefaultCtor(sym)) {
     if (sym->attrib & SYM_ATTRIB_FUNCRESULT) return nullptr;
     if (symIsArray(sym)) return astBuildDeclCtorLoop(sym);

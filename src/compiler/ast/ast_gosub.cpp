@@ -51,7 +51,7 @@ void astGosubEnsureVar(Symbol* proc) {
   Dtype dtype = runtimeForm() ? dtypeAddrOf(DT_ANY) : Dtype(DT_INTEGER);
   Symbol* var = symAddAutoVar(dtype, nullptr, 2);
   if (!var) return;
-  var->stats |= 0x8;
+  var->stats |= SYM_STATS_DECLARED;
   ext->helperVar = var;
   astInsertStatement(astNewDecl(var, -1));
 }

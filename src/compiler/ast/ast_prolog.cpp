@@ -14,7 +14,6 @@
 namespace {
 
 // Procedure stats: the body was completed without errors.
-constexpr uint64_t kBodyComplete = 0x80;
 
 AstNode* varOf(Symbol* sym) { return astNewVar(sym, 0, DT_NOTYPE, nullptr); }
 
@@ -107,7 +106,7 @@ AstNode* astProcInitResultObject(AstNode* head, Symbol* proc) {
   if (!ext || !ext->resultVar || (proc->pattrib & SYM_PATTRIB_RETURNS_BYREF)) return head;
   if (dtypeBasePtr(proc->dtype) != DT_STRUCT) return head;
   // Set by RETURN only: the result is constructed there.
-  if ((ext->bodyFlags & 0x3) == 0x1) return head;
+  if ((ext->bodyFlags & (SYM_BODY_RETURN | SYM_BODY_ASSIGN)) == SYM_BODY_RETURN) return head;
   Symbol* udt = proc->subtype;
   if (defaultCtorOf(udt))
     return insertAfterHead(astBuildDefaultCtorCall(udt, astBuildResultAccess(proc, ext->resultVar)), head);
@@ -229,8 +228,6 @@ void astProcAddSelfDelete(Symbol* proc) {
 namespace {
 
 // Field stats: declared without initialisation; a member of a union.
-constexpr uint64_t kFieldNoInit = 0x800;
-constexpr uint64_t kFieldInUnion = 0x1000000;
 // Dimensions a dynamic-array field's bounds can give.
 constexpr int64_t kMaxFieldDims = 8;
 
@@ -254,7 +251,7 @@ AstNode* astBuildVptrInit(Symbol* udt, Symbol* proc) {
 
 AstNode* astBuildFieldDefaultInit(Symbol* self, Symbol* field) {
   bool isArray = field->var.dimCount != 0;
-  if ((isArray && (field->attrib & SYM_ATTRIB_DYNAMIC)) || (field->stats & kFieldNoInit)) return nullptr;
+  if ((isArray && (field->attrib & SYM_ATTRIB_DYNAMIC)) || (field->stats & SYM_STATS_ANYINI)) return nullptr;
   if (dtypeBasePtr(field->dtype) == DT_STRUCT && symHasDefaultCtor(field)) {
     if (isArray) return astBuildArrayElementLoop(-1, self, field);
     return astBuildDefaultCtorCall(field->subtype, fieldAccess(self, field));
@@ -268,7 +265,7 @@ AstNode* astBuildFieldDefaultInit(Symbol* self, Symbol* field) {
 AstNode* astBuildUnionClear(Symbol* self, Symbol* first, Symbol** next) {
   int64_t extent = 0;
   Symbol* f = first;
-  for (; f && f->symClass == SYM_FIELD && (f->stats & kFieldInUnion); f = f->next) {
+  for (; f && f->symClass == SYM_FIELD && (f->stats & SYM_STATS_INUNION); f = f->next) {
     int64_t reach = symGetVarTotalSize(f) + f->offset - first->offset;
     if (reach > extent) extent = reach;
   }
@@ -304,7 +301,7 @@ AstNode* astBuildCtorFieldInits(Symbol* udt, Symbol* ctor) {
       f = f->next;
       continue;
     }
-    if (f->stats & kFieldInUnion) {
+    if (f->stats & SYM_STATS_INUNION) {
       Symbol* next = nullptr;
       tree = astNewLink(tree, astBuildUnionClear(self, f, &next), 0);
       f = next;
@@ -340,7 +337,7 @@ AstNode* astBuildDynFieldRedim(Symbol* self, Symbol* field) {
     item->left = nullptr;
   }
   astTypeIniDelete(copy);
-  int clear = (field->stats & kFieldNoInit) ? 0 : -1;
+  int clear = (field->stats & SYM_STATS_ANYINI) ? 0 : -1;
   if (count < 2) {
     for (int64_t i = 0; i < count; i++) astDeleteTree(bounds[i]);
     return nullptr;
@@ -381,7 +378,7 @@ AstNode* astNewGlobalCtorDtorProc(int isCtor) {
     symQueueModuleCtor(proc);
   else
     symQueueModuleDtor(proc);
-  proc->stats |= SYM_STATS_QUEUED | kBodyComplete;
+  proc->stats |= SYM_STATS_QUEUED | SYM_STATS_BODYCOMPLETE;
   return astProcBegin(proc, 0);
 }
 
@@ -470,6 +467,6 @@ void astProcEmitStaticDtors(Symbol* owner) {
   for (const StaticDtor& d : mine) {
     AstNode* node = astProcBegin(d.proc, 0);
     astBuildInstanceDestroy(d.var);
-    if (astProcEnd(0) && (d.proc->stats & kBodyComplete)) astLoadProc(node, -1);
+    if (astProcEnd(0) && (d.proc->stats & SYM_STATS_BODYCOMPLETE)) astLoadProc(node, -1);
   }
 }

@@ -15,7 +15,6 @@ namespace {
 constexpr int64_t kMaxScopeLevel = 127;
 // Variable stats: declared without initialisation (the name of the bit is
 // shared with another class's meaning).
-constexpr uint64_t kDeclaredWithoutInit = 0x800;
 
 // Frame sizes saved at each lowered scope begin, restored at its end.
 std::vector<int64_t> savedFrames;
@@ -212,7 +211,7 @@ void astCheckScopeCrossing(AstNode* br, Symbol* scope, int64_t lo, int64_t hi) {
     if (symVarNeedsCleanup(v))
       astReportBranchError(105, br, v);
     else if (!(v->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC)) &&
-             !(v->stats & kDeclaredWithoutInit))
+             !(v->stats & SYM_STATS_ANYINI))
       astReportBranchWarning(14, br, v);
   }
 }

@@ -177,6 +177,36 @@ struct CompilerEnv {
 
 extern CompilerEnv cfgEnv;
 
+// Bits of a dialect's feature word (DialectRow::features, copied into
+// cfgEnv.dialectFeatures); a missing feature is usually error 146 with the
+// names of the dialects that have it.
+enum DialectFeature : uint64_t {
+  DIALECT_THREADS = 0x1,            // thread, mutex and condition procedures
+  DIALECT_BLOCK_SCOPES = 0x2,       // SCOPE blocks; FOR, IF, SELECT, DO, WITH scope their DIMs
+  DIALECT_NAMESPACES = 0x4,         // NAMESPACE, USING, qualified names
+  DIALECT_EXTERN_BLOCKS = 0x8,
+  DIALECT_OVERLOAD = 0x10,          // the OVERLOAD keyword
+  DIALECT_OPERATORS = 0x20,         // OPERATOR procedures
+  DIALECT_CLASSES = 0x40,           // member procedures and properties of types
+  DIALECT_INITIALISERS = 0x80,      // variable and field initialisers
+  DIALECT_ONELINE_ECHO = 0x100,     // diagnostics echo the source in one line
+  DIALECT_AUTO_VARS = 0x800,        // VAR, typed by the initialiser
+  DIALECT_GOSUB = 0x10000,          // GOSUB and OPTION GOSUB
+  DIALECT_CALL = 0x20000,           // the CALL statement
+  DIALECT_PLAIN_LET = 0x40000,      // LET before a plain assignment
+  DIALECT_PERIOD_NAMES = 0x80000,   // periods inside identifiers
+  DIALECT_NUMERIC_LABELS = 0x100000,
+  DIALECT_CLASSIC = 0x200000,       // tested by nothing; named in -lang lists
+  DIALECT_DEFTYPES = 0x400000,      // default types from DEF letters
+  DIALECT_SUFFIXES = 0x800000,      // type suffixes on names
+  DIALECT_METACOMMANDS = 0x1000000, // '$DYNAMIC, '$STATIC, '$INCLUDE, '$LANG
+  DIALECT_CLASSIC_STMTS = 0x2000000,  // OPTION statements, LPRINT
+  DIALECT_RESUME = 0x8000000,       // RESUME
+  DIALECT_ANY = 0x20000000,         // set in every dialect
+};
+
+[[nodiscard]] inline bool cfgDialectHas(uint64_t feature) { return (cfgEnv.dialectFeatures & feature) != 0; }
+
 // Sets every option to its default for this host build; once per process.
 void cfgSetDefaults();
 // Ids of 44 and above are ignored by the setter and read as 0.

@@ -81,7 +81,6 @@ inline constexpr uint64_t DIAG_PROC_METHOD = 0x2;
 inline constexpr uint64_t DIAG_PROC_SPECIAL_MASK = 0x101c;
 inline constexpr uint64_t DIAG_STATS_RTL = 0x20;
 inline constexpr uint64_t DIAG_STATS_PROCPTRPROTO = 0x4000;
-inline constexpr uint64_t DIAG_FEATURE_ONELINE_ECHO = 0x100;
 
 void diagInit();
 void diagEnd();

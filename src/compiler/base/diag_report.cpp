@@ -138,7 +138,7 @@ void diagPrintMessage(int32_t number, const char* arg, int32_t flags, int32_t li
 
   const char* source = nullptr;
   const char* marker = nullptr;
-  bool oneLine = cfgEnv.dialectFeatures & DIAG_FEATURE_ONELINE_ECHO;
+  bool oneLine = cfgDialectHas(DIALECT_ONELINE_ECHO);
   if (showSource && line > 0 && diagHooks.sourceLine) source = diagHooks.sourceLine(&marker, oneLine);
   if (!source || !*source) return printLine(lineText());
   if (oneLine) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint64_t kFeatureSuffixes = 0x800000;
-constexpr uint64_t kFeatureDottedNames = 0x80000;
 constexpr int kMaxNumberText = 64;
 
 constexpr LexCheckFlags kQuiet = LEXCHECK_NOLINECONT;
@@ -562,7 +560,7 @@ int lexReadName(Token* token, LexCheckFlags flags) {
     token->afterSpace = -1;
     return 0;
   }
-  if (!(flags & LEXCHECK_NOPERIOD) && (cfgEnv.dialectFeatures & kFeatureDottedNames) &&
+  if (!(flags & LEXCHECK_NOPERIOD) && cfgDialectHas(DIALECT_PERIOD_NAMES) &&
       lexPeekChar() == '.' && mayJoin(token->chain)) {
     token->dotPos = token->len;
     readIdentChars(token, flags | LEXCHECK_EATPERIOD);
@@ -575,7 +573,7 @@ void lexCheckSuffix(LexCheckFlags flags) {
   Token* token = lexContext()->head;
   if (token->suffix == 0 || !(flags & LEXCHECK_SUFFIXMASK))
     return;
-  bool dialectSuffixes = cfgEnv.dialectFeatures & kFeatureSuffixes;
+  bool dialectSuffixes = cfgDialectHas(DIALECT_SUFFIXES);
   bool drop;
   bool warn = true;
   if (flags & LEXCHECK_SUFFIXWARN) {

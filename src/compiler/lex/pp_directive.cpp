@@ -108,7 +108,7 @@ void undefDirective() {
     Symbol* sym = chain->sym;
     if (sym->hashNode != &symGlobalNamespace()->ns.hashNode) {
       diagError(123);
-    } else if (sym->stats & 0x800000) {
+    } else if (sym->stats & SYM_STATS_NOTREMOVABLE) {
       diagError(177);
     } else {
       if (cfgEnv.ppFileNumber > 0 && sym->symClass != SYM_DEFINE) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint64_t kFeaturePlainLet = 0x40000;
 
 struct OperatorRow {
   TokenId token;
@@ -291,9 +290,9 @@ int parseAssignStmt() {
     return parseAssignIfAllowed(destination);
   }
   bool listForm = false;
-  if (!(cfgEnv.dialectFeatures & kFeaturePlainLet)) {
+  if (!cfgDialectHas(DIALECT_PLAIN_LET)) {
     if (lexLookAheadId(1, 0) == '(') listForm = true;
-    else diagErrorLangOnly(kFeaturePlainLet, 146);
+    else diagErrorLangOnly(DIALECT_PLAIN_LET, 146);
   }
   if (!parseStmtAllowed(STMT_CODE)) {
     skipStmt();

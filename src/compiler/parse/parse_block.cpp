@@ -13,19 +13,17 @@
 
 namespace {
 
-constexpr uint64_t kFeatureScopes = 0x2, kFeatureNamespaces = 0x4, kFeatureExtern = 0x8;
 constexpr int64_t kMaxNsDepth = 64;
 // A named namespace admits everything but code; an unnamed one no EXTERN.
 constexpr int64_t kNamedNsAllow = -34, kUnnamedNsAllow = -50, kExternAllow = -34;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
-bool hasFeature(uint64_t bit) { return (cfgEnv.dialectFeatures & bit) != 0; }
 
 void skipStmt() { parseSkipUntil(-1, false, 0, false); }
 
 // The feature is missing: error 146, the block skipped to its END.
 bool refuseBlock(uint64_t feature, TokenId opener) {
-  if (hasFeature(feature)) return false;
+  if (cfgDialectHas(feature)) return false;
   diagErrorLangOnly(feature, 146);
   parseSkipBlock(opener, -1, 0);
   return true;
@@ -95,7 +93,7 @@ Symbol* readNsComponent(std::string* name) {
 
 // SCOPE
 int parseScopeStmt() {
-  if (refuseBlock(kFeatureScopes, TK_SCOPE)) return -1;
+  if (refuseBlock(DIALECT_BLOCK_SCOPES, TK_SCOPE)) return -1;
   lexAdvance(kKw);
   AstNode* scope = astScopeBegin();
   if (!scope) diagError(27);
@@ -126,7 +124,7 @@ void parseNamespaceEnter(CompoundStmt* stmt, Symbol* ns) {
 
 // NAMESPACE [name[.name ...] [ALIAS "text"]]
 int parseNamespaceStmt() {
-  if (refuseBlock(kFeatureNamespaces, TK_NAMESPACE)) return -1;
+  if (refuseBlock(DIALECT_NAMESPACES, TK_NAMESPACE)) return -1;
   if (!parseStmtAllowed(STMT_NAMESPACE)) {
     parseSkipBlock(TK_NAMESPACE, -1, 0);
     return -1;
@@ -196,8 +194,8 @@ int parseEndNamespaceStmt() {
 
 // USING name[.name ...] {, name[.name ...]}
 int parseUsingStmt() {
-  if (!hasFeature(kFeatureNamespaces)) {
-    diagErrorLangOnly(kFeatureNamespaces, 146);
+  if (!cfgDialectHas(DIALECT_NAMESPACES)) {
+    diagErrorLangOnly(DIALECT_NAMESPACES, 146);
     skipStmt();
     return -1;
   }
@@ -219,7 +217,7 @@ int parseUsingStmt() {
 
 // EXTERN "mode" [LIB "name"]
 int parseExternStmt() {
-  if (refuseBlock(kFeatureExtern, TK_EXTERN)) return -1;
+  if (refuseBlock(DIALECT_EXTERN_BLOCKS, TK_EXTERN)) return -1;
   if (!parseStmtAllowed(STMT_EXTERN)) {
     parseSkipBlock(TK_EXTERN, -1, 0);
     return -1;
@@ -299,7 +297,7 @@ int parseWithStmt() {
     if (withSym->attrib & SYM_ATTRIB_TEMP) astDtorListRemove(withSym);
     tree = astNewLink(kept, astExtractLinkResult(object), 0);
   } else {
-    bool scoped = hasFeature(kFeatureScopes);
+    bool scoped = cfgDialectHas(DIALECT_BLOCK_SCOPES);
     Dtype ptrType = dtypeAddrOf(object->dtype);
     Symbol* subtype = object->subtype;
     withSym = symAddAutoVar(ptrType, subtype, scoped ? 0 : 2);

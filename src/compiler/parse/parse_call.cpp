@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint64_t kFeatureCall = 0x20000;
 
 void skipStmt() { parseSkipUntil(-1, false, 0, false); }
 
@@ -144,7 +143,7 @@ int implicitSubCall() {
     return 0;
   }
   std::string name = lexTokenText();
-  if ((cfgEnv.dialectFeatures & 0x80000) && symCurrentNamespace() != symGlobalNamespace() &&
+  if (cfgDialectHas(DIALECT_PERIOD_NAMES) && symCurrentNamespace() != symGlobalNamespace() &&
       name.find('.') != std::string::npos)
     diagError(90);
   if (lexCurToken()->dtype != DT_NOTYPE) diagError(17);
@@ -205,7 +204,7 @@ void ctorChainCall() {
   }
   ProcExtension* ext = proc->proc.procExt;
   if (astFirstCodeNode(ast.curProc) || (ext && ext->pendingNode)) diagError(169);
-  proc->stats |= 0x4;  // its prologue is this call
+  proc->stats |= SYM_STATS_PROLOGDONE;  // its prologue is this call
   lexAdvance(LEXCHECK_SUFFIXWARN);
   Symbol* owner = proc->parent;
   Symbol* head = owner ? symUdtGetCtorHead(owner) : nullptr;
@@ -403,10 +402,10 @@ int parseFuncResultAssign(int isReturn) {
   ProcExtension* ext = proc->proc.procExt;
   const bool byref = (proc->pattrib & SYM_PATTRIB_RETURNS_BYREF) != 0;
   if (!byref && symDtypeHasDefaultCtor(proc->dtype, proc->subtype)) {
-    if (isReturn && (ext->bodyFlags & 0x2)) diagError(178);
-    if (!isReturn && (ext->bodyFlags & 0x1)) diagError(179);
+    if (isReturn && (ext->bodyFlags & SYM_BODY_ASSIGN)) diagError(178);
+    if (!isReturn && (ext->bodyFlags & SYM_BODY_RETURN)) diagError(179);
   }
-  ext->bodyFlags |= isReturn ? 0x1 : 0x2;
+  ext->bodyFlags |= isReturn ? SYM_BODY_RETURN : SYM_BODY_ASSIGN;
   parser.expectedDtype = proc->dtype & DT_BASEPTR_MASK;
   parser.expectedSubtype = proc->subtype;
   bool byval = lexAccept(TK_BYVAL, 0) != 0;
@@ -516,8 +515,8 @@ int parseIdentStmt() {
           if (!(current->pattrib & SYM_PATTRIB_PROPERTY)) diagError(193);
           break;
         case TK_CALL: {
-          if (!(cfgEnv.dialectFeatures & kFeatureCall)) {
-            diagErrorLangOnly(kFeatureCall, 146);
+          if (!cfgDialectHas(DIALECT_CALL)) {
+            diagErrorLangOnly(DIALECT_CALL, 146);
             skipStmt();
             return -1;
           }

@@ -10,17 +10,16 @@
 
 namespace {
 
-constexpr uint64_t kFeatureMetacommands = 0x1000000;
 constexpr LexCheckFlags kCommentFlags =
     LEXCHECK_NOMULTICOMMENT | LEXCHECK_RAWTEXT | LEXCHECK_NODEFINE | LEXCHECK_NOLINECONT;  // 0x20B
 constexpr LexCheckFlags kRawNameFlags = kCommentFlags | LEXCHECK_KEEPBLANKS;        // 0x20F
 
-bool metaAllowed() { return cfgEnv.dialectFeatures & kFeatureMetacommands; }
+bool metaAllowed() { return cfgDialectHas(DIALECT_METACOMMANDS); }
 
 // $STATIC, $DYNAMIC and $INCLUDE outside the dialects that have them.
 bool refuseMeta() {
   if (metaAllowed()) return false;
-  diagErrorLangOnly(kFeatureMetacommands, 146);
+  diagErrorLangOnly(DIALECT_METACOMMANDS, 146);
   return true;
 }
 

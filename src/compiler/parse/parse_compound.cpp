@@ -401,11 +401,10 @@ int parseContinueStmt() {
 int parseExitFuncCheck() {
   Symbol* proc = symCtx().currentProc;
   if (!proc) return 0;
-  // The result-assignment styles word: bit 1 RETURN, bit 2 name, FUNCTION or EXIT.
   ProcExtension* ext = proc->proc.procExt;
   if (!ext) return 0;
   int64_t& styles = ext->bodyFlags;
-  if ((styles & 1) && symHasCtor(proc) && !(proc->pattrib & SYM_PATTRIB_RETURNS_BYREF)) return 180;
-  styles |= 2;
+  if ((styles & SYM_BODY_RETURN) && symHasCtor(proc) && !(proc->pattrib & SYM_PATTRIB_RETURNS_BYREF)) return 180;
+  styles |= SYM_BODY_ASSIGN;
   return 0;
 }

@@ -32,7 +32,7 @@ void copyName(const char* text) {
 }
 
 bool periodError() {
-  return lexCurToken()->dotPos > 0 && (cfgEnv.dialectFeatures & 0x80000) && outsideGlobalNs();
+  return lexCurToken()->dotPos > 0 && cfgDialectHas(DIALECT_PERIOD_NAMES) && outsideGlobalNs();
 }
 
 void parseConstType(Dtype* dtype, Symbol** subtype) {

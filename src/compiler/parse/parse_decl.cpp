@@ -27,17 +27,12 @@ enum : TokenId {
 };
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr int64_t kAssignInit = 0x40;
-constexpr uint64_t kStatsDeclared = 0x8;
-constexpr uint64_t kStatsAnyInit = 0x800;
-constexpr uint64_t kFeatBlockScoped = 0x2, kFeatInit = 0x80, kFeatVar = 0x800, kFeatDefTypes = 0x400000;
-// Dialects whose feature word has a bit, for the "-lang" lists.
 constexpr uint64_t kStaticStorage = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_COMMON;
 
 char declName[LEX_MAX_NAME + 1];
 ParseBoundExprs boundExprs[PARSE_MAX_DIMS];
 ArrayDimension bounds[PARSE_MAX_DIMS];
 
-bool feature(uint64_t bit) { return (cfgEnv.dialectFeatures & bit) != 0; }
 bool isQb() { return cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB; }
 bool atEndOfStmt() {
   TokenId id = lexPeekTokenId(0);
@@ -64,7 +59,7 @@ bool outsideGlobalNs() { return symCurrentNamespace() != symGlobalNamespace(); }
 int32_t parseDeclNameError(bool qualified) {
   switch (lexPeekTokenClass(0)) {
     case TC_NAME:
-      if (lexCurToken()->dotPos > 0 && feature(0x80000) && outsideGlobalNs()) return 90;
+      if (lexCurToken()->dotPos > 0 && cfgDialectHas(DIALECT_PERIOD_NAMES) && outsideGlobalNs()) return 90;
       return 0;
     case TC_KEYWORD:
     case TC_OPERATOR:
@@ -101,7 +96,7 @@ Symbol* parseFindVarDecl(Symbol* qualifier, const SymbolChain* chain, Dtype dtyp
                          bool redimExisting) {
   Symbol* found = nullptr;
   if (anyType) {
-    found = feature(kFeatDefTypes) ? symChainFindVarBySuffix(chain, dtype) : symChainFindByClass(chain, SYM_VAR);
+    found = cfgDialectHas(DIALECT_DEFTYPES) ? symChainFindVarBySuffix(chain, dtype) : symChainFindByClass(chain, SYM_VAR);
     if (!found) found = symChainFindByClass(chain, SYM_FIELD);
   } else if (suffixed) {
     found = symChainFindVarByType(chain, dtype);
@@ -134,7 +129,7 @@ Symbol* parseFindVarDecl(Symbol* qualifier, const SymbolChain* chain, Dtype dtyp
 }
 
 void parseImplicitTypeError(Dtype* dtype, Symbol** subtype, int64_t* length) {
-  diagErrorLangOnly(kFeatDefTypes, 147);
+  diagErrorLangOnly(DIALECT_DEFTYPES, 147);
   *dtype = DT_INTEGER;
   *subtype = nullptr;
   *length = symTypeInfo(DT_INTEGER).size;
@@ -214,7 +209,7 @@ Symbol* parseDeclareVar(Symbol* existing, Symbol* qualifier, const char* alias, 
   uint64_t finalAttrib = attrib | (suffixed ? uint64_t(SYM_ATTRIB_SUFFIXED) : 0);
   const ArrayDimension* dims = (*dimCount > 0 && *hasBounds && !(attrib & SYM_ATTRIB_DYNAMIC)) ? bounds : nullptr;
   Symbol* sym = symAddVariable(declName, alias, *dtype, *subtype, *length, *dimCount, dims, finalAttrib,
-                               feature(kFeatBlockScoped) ? 0 : SYM_VAR_PROCLEVEL);
+                               cfgDialectHas(DIALECT_BLOCK_SCOPES) ? 0 : SYM_VAR_PROCLEVEL);
   if (!sym) {
     nameError(4, declName);
     return nullptr;
@@ -227,7 +222,7 @@ Symbol* parseDeclareVar(Symbol* existing, Symbol* qualifier, const char* alias, 
 }
 
 AstNode* parseHoistDecl(AstNode* tree) {
-  if (feature(kFeatBlockScoped) || !tree) return tree;
+  if (cfgDialectHas(DIALECT_BLOCK_SCOPES) || !tree) return tree;
   astInsertStatement(tree);
   return nullptr;
 }
@@ -390,8 +385,8 @@ AstNode* parseVarInitClause(Symbol* var, bool alreadyDeclared) {
     parseSkipUntil(TK_EOL, false, 0, false);
     return nullptr;
   }
-  if (!feature(kFeatInit)) {
-    diagErrorLangOnly(kFeatInit, 146);
+  if (!cfgDialectHas(DIALECT_INITIALISERS)) {
+    diagErrorLangOnly(DIALECT_INITIALISERS, 146);
     parseSkipUntil(TK_EOL, false, 0, false);
     return nullptr;
   }
@@ -415,7 +410,7 @@ AstNode* parseVarInitClause(Symbol* var, bool alreadyDeclared) {
     } else if (dtypeBasePtr(var->dtype) == DT_STRING) {
       diagError(24);
     } else {
-      var->stats |= kStatsAnyInit;
+      var->stats |= SYM_STATS_ANYINI;
     }
     if (dtypeIsConstAt(var->dtype, 0)) {
       diagError(237);
@@ -448,9 +443,9 @@ AstNode* emitItem(Symbol* sym, AstNode* init, AstNode* keptLocalInit, AstNode* r
         decl = link(decl, fill);
       }
     }
-    sym->stats |= kStatsDeclared;
+    sym->stats |= SYM_STATS_DECLARED;
     AstNode* placed = parseVarInitPlacement(sym, decl, init, hasDtor);
-    if (feature(kFeatBlockScoped)) {
+    if (cfgDialectHas(DIALECT_BLOCK_SCOPES)) {
       tree = placed;
     } else {
       if (placed) astInsertStatement(placed);
@@ -473,7 +468,7 @@ AstNode* emitItem(Symbol* sym, AstNode* init, AstNode* keptLocalInit, AstNode* r
       boundExprs[i] = {nullptr, nullptr};
     }
     AstNode* target = redimTarget ? redimTarget : astNewVar(sym, 0, DT_NOTYPE, nullptr);
-    AstNode* redim = rtlCallArrayRedim(target, dimCount, args, preserve ? -1 : 0, (sym->stats & kStatsAnyInit) ? 0 : -1);
+    AstNode* redim = rtlCallArrayRedim(target, dimCount, args, preserve ? -1 : 0, (sym->stats & SYM_STATS_ANYINI) ? 0 : -1);
     // A static local array is sized once, on the first pass through its declaration.
     bool staticLocal = (sym->attrib & SYM_ATTRIB_STATIC) && (sym->attrib & SYM_ATTRIB_LOCAL) &&
                        !(sym->attrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_COMMON));
@@ -733,7 +728,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
         suffixed = false;
         typeWritten = true;
       } else if (!suffixed) {
-        if (feature(kFeatDefTypes)) {
+        if (cfgDialectHas(DIALECT_DEFTYPES)) {
           dtype = symGetDefType(declName);
           length = symCalcLen(dtype, nullptr);
           suffixed = true;
@@ -758,7 +753,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
         dtype = existing->dtype;
         subtype = existing->subtype;
         length = existing->length;
-      } else if (!feature(kFeatDefTypes)) {
+      } else if (!cfgDialectHas(DIALECT_DEFTYPES)) {
         parseImplicitTypeError(&dtype, &subtype, &length);
       }
     }
@@ -796,7 +791,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
 
     Symbol* sym = parseDeclareVar(existing, qualifier, alias, &dtype, &subtype, &length, suffixed, itemAttrib,
                                   &dimCount, &hasBounds, keyword);
-    bool alreadyDeclared = sym && (sym->symClass == SYM_FIELD || (sym->stats & kStatsDeclared));
+    bool alreadyDeclared = sym && (sym->symClass == SYM_FIELD || (sym->stats & SYM_STATS_DECLARED));
     bool hasDefaultCtor = sym && symHasDefaultCtor(sym);
     bool hasDtor = sym && symHasDtor(sym);
 
@@ -811,7 +806,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     TokenId next = lexPeekTokenId(0);
     if (next == TK_EQ || next == TK_DBLARROW) {
       init = parseVarInitClause(sym, alreadyDeclared);
-      if (init && sym && !feature(kFeatBlockScoped) && !(sym->attrib & kStaticStorage)) {
+      if (init && sym && !cfgDialectHas(DIALECT_BLOCK_SCOPES) && !(sym->attrib & kStaticStorage)) {
         keptLocalInit = init;
         init = parseVarDefaultCtor(sym, alreadyDeclared, hasDefaultCtor, true);
       }
@@ -872,8 +867,8 @@ AstNode* parseVarTypeIni(Symbol* var, AstNode* value) {
 }  // namespace
 
 void parseAutoVarStmt(uint64_t attrib) {
-  if (!feature(kFeatVar)) {
-    diagErrorLangOnly(kFeatVar, 150);
+  if (!cfgDialectHas(DIALECT_AUTO_VARS)) {
+    diagErrorLangOnly(DIALECT_AUTO_VARS, 150);
     parseSkipUntil(-1, false, 0, false);
     return;
   }
@@ -938,7 +933,7 @@ void parseAutoVarStmt(uint64_t attrib) {
         parseCheckStaticInit(sym, &init);
       }
       AstNode* decl = astNewDecl(sym, 0);
-      sym->stats |= kStatsDeclared;
+      sym->stats |= SYM_STATS_DECLARED;
       AstNode* tree = parseVarInitPlacement(sym, decl, init, symHasDtor(sym));
       if (tree) astAppendStatement(tree);
     } else {

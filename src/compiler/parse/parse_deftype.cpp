@@ -11,7 +11,6 @@
 namespace {
 
 constexpr TokenId TK_DEFBYTE = 321;
-constexpr uint64_t kFeatureDefTypes = 0x400000;
 
 // In keyword order, DEFBYTE to DEFSTR; DEFINT is decided by the dialect.
 constexpr DataType kDefTypes[] = {
@@ -34,8 +33,8 @@ int readLetter() {
 }  // namespace
 
 void parseDefTypeStmt() {
-  if (!(cfgEnv.dialectFeatures & kFeatureDefTypes)) {
-    diagErrorLangOnly(kFeatureDefTypes, 146);
+  if (!cfgDialectHas(DIALECT_DEFTYPES)) {
+    diagErrorLangOnly(DIALECT_DEFTYPES, 146);
     parseSkipUntil(-1, false, 0, false);
     return;
   }

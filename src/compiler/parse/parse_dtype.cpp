@@ -245,7 +245,7 @@ void parseTypeAliasModifier(Dtype* dtype, Symbol* subtype) {
     diagError(304);
   } else if (text == "long") {
     if (base == DT_LONG || base == DT_ULONG) {
-      if (cfgIs64Bit() && !(cfgEnv.targetFlags & 0x1))
+      if (cfgIs64Bit() && !(cfgEnv.targetFlags & CFG_TFLAG_UNIX))
         *dtype = withRemap(*dtype, base == DT_LONG ? DT_INTEGER : DT_UINTEGER);
     } else {
       diagError(17);

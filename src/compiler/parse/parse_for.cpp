@@ -134,7 +134,7 @@ AstNode* readUdtInit(Symbol* sym) {
 // An end or step temporary of such a type, declared as parseFlowTempVar
 // declares its own; null when the initializer is refused.
 Symbol* udtInitTemp(Dtype dtype, Symbol* subtype) {
-  bool blockScopes = (cfgEnv.dialectFeatures & 2) != 0;
+  bool blockScopes = cfgDialectHas(DIALECT_BLOCK_SCOPES);
   Symbol* temp = symAddAutoVar(dtype, subtype, blockScopes ? 0 : 2);
   if (!temp) return nullptr;
   AstNode* fill = readUdtInit(temp);

@@ -16,13 +16,12 @@ namespace {
 
 constexpr TokenId TK_RETURN = 392, TK_GOTO = 393, TK_GOSUB = 394, TK_ON = 498, TK_ERROR = 499, TK_LOCAL = 500,
                   TK_ERR = 501, TK_RESUME = 502;
-constexpr uint64_t kFeatureGosub = 0x10000, kFeatureResume = 0x8000000;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr int kMaxOnLabels = 64;
 
 void skipStmt() { parseSkipUntil(-1, false, 0, false); }
 
-bool gosubActive() { return (cfgEnv.dialectFeatures & kFeatureGosub) && cfgEnv.optionGosub; }
+bool gosubActive() { return cfgDialectHas(DIALECT_GOSUB) && cfgEnv.optionGosub; }
 
 bool atStmtEnd() {
   switch (lexPeekTokenId(0)) {
@@ -164,8 +163,8 @@ int parseGotoStmt(TokenId id) {
       return -1;
     }
     case TK_GOSUB:
-      if (!(cfgEnv.dialectFeatures & kFeatureGosub)) {
-        diagErrorLangOnly(kFeatureGosub, 146);
+      if (!cfgDialectHas(DIALECT_GOSUB)) {
+        diagErrorLangOnly(DIALECT_GOSUB, 146);
         skipStmt();
         return -1;
       }
@@ -178,8 +177,8 @@ int parseGotoStmt(TokenId id) {
       return -1;
     case TK_RETURN: return gosubActive() ? parseGosubReturn() : parseProcReturn();
     case TK_RESUME:
-      if (!(cfgEnv.dialectFeatures & kFeatureResume)) {
-        diagErrorLangOnly(kFeatureResume, 146);
+      if (!cfgDialectHas(DIALECT_RESUME)) {
+        diagErrorLangOnly(DIALECT_RESUME, 146);
         skipStmt();
         return -1;
       }
@@ -238,9 +237,9 @@ int parseOnStmt() {
       selector = astNewConstInt(0, DT_INTEGER, nullptr);
       isError = false;
     }
-    if (!(cfgEnv.dialectFeatures & kFeatureGosub)) {
+    if (!cfgDialectHas(DIALECT_GOSUB)) {
       astDeleteTree(selector);
-      diagErrorLangOnly(kFeatureGosub, 146);
+      diagErrorLangOnly(DIALECT_GOSUB, 146);
       skipStmt();
       return -1;
     }

@@ -56,7 +56,7 @@ bool parseFlowBranch(AstNode* cond, Symbol* label, bool whenTrue) {
 }
 
 Symbol* parseFlowTempVar(Dtype dtype, Symbol* subtype, AstNode* value) {
-  bool blockScopes = (cfgEnv.dialectFeatures & 2) != 0;
+  bool blockScopes = cfgDialectHas(DIALECT_BLOCK_SCOPES);
   Symbol* temp = symAddAutoVar(dtype, subtype, blockScopes ? 0 : 2);
   if (!temp) {
     astDeleteTree(value);

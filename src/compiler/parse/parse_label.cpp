@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint64_t kFeatureNumericLabels = 0x100000;
 
 void skipStmt() { parseSkipUntil(-1, false, 0, false); }
 
@@ -25,8 +24,8 @@ int parseLabel() {
         skipStmt();
         return 0;
       }
-      if (!(cfgEnv.dialectFeatures & kFeatureNumericLabels)) {
-        diagErrorLangOnly(kFeatureNumericLabels, 146);
+      if (!cfgDialectHas(DIALECT_NUMERIC_LABELS)) {
+        diagErrorLangOnly(DIALECT_NUMERIC_LABELS, 146);
         skipStmt();
         return 0;
       }

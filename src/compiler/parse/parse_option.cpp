@@ -14,12 +14,10 @@ enum : TokenId {
   TK_GOSUB = 394,
 };
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
-constexpr uint64_t kFeatOption = 0x2000000, kFeatGosub = 0x10000;
-constexpr uint64_t kStatsNotRemovable = 0x800000;
 
 bool gosubAllowed() {
-  if (cfgEnv.dialectFeatures & kFeatGosub) return true;
-  diagErrorLangOnly(kFeatGosub, 146);
+  if (cfgDialectHas(DIALECT_GOSUB)) return true;
+  diagErrorLangOnly(DIALECT_GOSUB, 146);
   return false;
 }
 
@@ -45,7 +43,7 @@ void parseOptionNoKeyword() {
         diagError(14);
       } else if (sym->parent && sym->parent != symGlobalNamespace()) {
         diagError(123);
-      } else if (sym->stats & kStatsNotRemovable) {
+      } else if (sym->stats & SYM_STATS_NOTREMOVABLE) {
         diagError(177);
       } else {
         symHashRemove(sym);
@@ -80,8 +78,8 @@ void parseOptionNoKeyword() {
 }  // namespace
 
 void parseOptionStmt() {
-  if (!(cfgEnv.dialectFeatures & kFeatOption)) {
-    diagErrorLangOnly(kFeatOption, 146);
+  if (!cfgDialectHas(DIALECT_CLASSIC_STMTS)) {
+    diagErrorLangOnly(DIALECT_CLASSIC_STMTS, 146);
     parseSkipUntil(-1, false, 0, false);
     return;
   }

@@ -18,7 +18,6 @@ enum : TokenId {
   TK_AS = 376,
 };
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
-constexpr uint64_t kFeatDefTypes = 0x400000;
 constexpr int kMaxDepth = 8;
 
 // Parameter lists being read inside one another (a parameter's type may be a
@@ -240,7 +239,7 @@ Symbol* parseParam(Symbol* proc, int callConv, bool prototype) {
   uint64_t attrib = 0;
   if (lexPeekTokenId(0) != TK_AS) {
     if (isDefaultDialect()) {
-      diagErrorLangOnly(kFeatDefTypes, 147);
+      diagErrorLangOnly(DIALECT_DEFTYPES, 147);
       skipPending = true;
     } else if (!hasName) {
       parseParamError(proc, name.c_str(), 59, 1);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint64_t kFeatureLprint = 0x2000000;
 constexpr TokenId TK_SPC = 486, TK_TAB = 487;
 
 // '#' file-number ',' (error 327 without a number, 16 without the comma).
@@ -45,10 +44,10 @@ int parsePrintStmt(TokenId id) {
   if (id != '?' && id != TK_PRINT && id != TK_LPRINT) return 0;
   int isLprint = 0;
   if (id == TK_LPRINT) {
-    if (cfgEnv.dialectFeatures & kFeatureLprint) {
+    if (cfgDialectHas(DIALECT_CLASSIC_STMTS)) {
       isLprint = -1;
     } else {
-      diagErrorLangOnly(kFeatureLprint, 146);
+      diagErrorLangOnly(DIALECT_CLASSIC_STMTS, 146);
     }
   }
   lexAdvance(LEXCHECK_SUFFIXWARN);

@@ -17,10 +17,6 @@ constexpr TokenId TK_AS = 376, TK_BYREF = 320, TK_CONST = 335, TK_VIRTUAL = 354,
 constexpr TokenId TK_PASCAL = 381, TK_CDECL = 382, TK_STDCALL = 383, TK_THISCALL = 384, TK_FASTCALL = 385;
 constexpr TokenId TK_ALIAS = 386, TK_LIB = 387, TK_OVERLOAD = 388, TK_OPTION = 343;
 
-constexpr uint64_t kFeatureOverload = 0x10;
-constexpr uint64_t kFeatureNameHasPeriod = 0x80000;
-constexpr uint64_t kFeatureDefTypes = 0x400000;
-constexpr uint64_t kFeatureSuffixes = 0x800000;
 
 // The header's texts; overwritten by the next header.
 struct ProcHeaderState {
@@ -277,7 +273,7 @@ void parseProcResultType(uint64_t*, uint64_t* pattrib, Symbol* header, bool isPr
 bool parseProcNameCheck(bool hasOwner) {
   switch (lexPeekTokenClass(0)) {
     case TC_NAME:
-      if ((cfgEnv.dialectFeatures & kFeatureNameHasPeriod) && symCurrentNamespace() != symGlobalNamespace() &&
+      if (cfgDialectHas(DIALECT_PERIOD_NAMES) && symCurrentNamespace() != symGlobalNamespace() &&
           std::string_view(lexTokenText()).find('.') != std::string_view::npos)
         diagError(90);
       return true;
@@ -343,7 +339,7 @@ void parseProcOverride(Symbol* proc) {
 bool parseIsCloneByValSelf(Symbol* owner, Symbol* header, int options) {
   if (!owner) return false;
   const Symbol* p = header->proc.paramList.head;
-  if (options & 0x1 && p) p = p->next;
+  if ((options & PROCHDR_PROTOTYPE) && p) p = p->next;
   if (!p) return false;
   if (dtypeBasePtr(p->dtype) != DT_STRUCT || p->subtype != owner || p->param.paramMode != PARAM_BYVAL) return false;
   for (p = p->next; p; p = p->next)
@@ -597,7 +593,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
     }
   } else if (kind == TK_SUB || kind == TK_FUNCTION || kind == TK_PROPERTY) {
     existing = parseProcName(owner, &hdr.name, &suffix, kind != TK_FUNCTION);
-    if ((cfgEnv.dialectFeatures & kFeatureSuffixes) && suffix != DT_NOTYPE) attrib |= SYM_ATTRIB_SUFFIXED;
+    if (cfgDialectHas(DIALECT_SUFFIXES) && suffix != DT_NOTYPE) attrib |= SYM_ATTRIB_SUFFIXED;
   }
 
   parseProcNaked(&pattrib);
@@ -610,10 +606,10 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
   int conv = parseProcCallConv(defaultConv, &convExplicit);
 
   if (lexPeekTokenId(0) == TK_OVERLOAD) {
-    if (cfgEnv.dialectFeatures & kFeatureOverload)
+    if (cfgDialectHas(DIALECT_OVERLOAD))
       pattrib |= SYM_PATTRIB_OVERLOADED;
     else
-      diagErrorLangOnly(kFeatureOverload, 146);
+      diagErrorLangOnly(DIALECT_OVERLOAD, 146);
     lexAdvance(LEXCHECK_SUFFIXWARN);
   }
 
@@ -721,10 +717,10 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
       } else if (kind == TK_FUNCTION) {
         if (suffix != DT_NOTYPE) {
           dtype = suffix;
-        } else if (cfgEnv.dialectFeatures & kFeatureDefTypes) {
+        } else if (cfgDialectHas(DIALECT_DEFTYPES)) {
           dtype = symGetDefType(hdr.name);
         } else {
-          diagErrorLangOnly(kFeatureDefTypes, 147);
+          diagErrorLangOnly(DIALECT_DEFTYPES, 147);
           dtype = DT_INTEGER;
         }
       }

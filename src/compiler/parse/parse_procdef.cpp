@@ -14,8 +14,6 @@
 namespace {
 
 constexpr TokenId TK_EXPORT = 341;
-constexpr uint64_t kFeatureOperators = 0x20;
-constexpr uint64_t kFeatureClasses = 0x40;
 constexpr uint64_t kMemberVis = SYM_ATTRIB_VIS_PRIVATE | SYM_ATTRIB_VIS_PROTECTED;
 // The kinds that a registration under an automatic name drops: such a
 // procedure only carries the body of a refused definition.
@@ -250,8 +248,8 @@ void parseProcDefStmt(uint64_t attrib, int64_t pattribIn) {
     case TK_FUNCTION: break;
     case TK_CONSTRUCTOR:
     case TK_DESTRUCTOR:
-      if (!(cfgEnv.dialectFeatures & kFeatureClasses))
-        diagErrorLangOnly(kFeatureClasses, 146);
+      if (!cfgDialectHas(DIALECT_CLASSES))
+        diagErrorLangOnly(DIALECT_CLASSES, 146);
       else
         pattrib |= kind == TK_CONSTRUCTOR ? SYM_PATTRIB_CONSTRUCTOR : SYM_PATTRIB_DESTRUCTOR;
       parseCheckMemberNotStatic(&attrib, &pattrib);
@@ -262,10 +260,10 @@ void parseProcDefStmt(uint64_t attrib, int64_t pattribIn) {
       parseCheckCtorDtorConst(kind, &attrib, &pattrib);
       break;
     case TK_OPERATOR:
-      if (!(cfgEnv.dialectFeatures & kFeatureOperators)) diagErrorLangOnly(kFeatureOperators, 146);
+      if (!cfgDialectHas(DIALECT_OPERATORS)) diagErrorLangOnly(DIALECT_OPERATORS, 146);
       break;
     case TK_PROPERTY:
-      if (!(cfgEnv.dialectFeatures & kFeatureClasses)) diagErrorLangOnly(kFeatureClasses, 146);
+      if (!cfgDialectHas(DIALECT_CLASSES)) diagErrorLangOnly(DIALECT_CLASSES, 146);
       parseCheckMemberNotStatic(&attrib, &pattrib);
       break;
     default:

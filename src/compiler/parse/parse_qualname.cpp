@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint64_t kFeatureNamespaces = 0x4;
 constexpr uint64_t kUnnamed = 0x1000000;
 constexpr LexCheckFlags kQualifierFlags = LEXCHECK_SUFFIXWARN | LEXCHECK_NOPERIOD;
 
@@ -107,7 +106,7 @@ SymbolChain* parseIdentifier(Symbol** parent, int64_t options) {
   SymbolChain* chain = parser.pendingSymChain;
   if (chain) parser.pendingSymChain = nullptr;
   else chain = lexCurToken()->chain;
-  if (!(cfgEnv.dialectFeatures & kFeatureNamespaces)) return chain;
+  if (!cfgDialectHas(DIALECT_NAMESPACES)) return chain;
   if (!chain) {
     if (lexPeekTokenId(0) != '.') return nullptr;
     chain = parseGlobalNsLookup(options, &first);
@@ -197,7 +196,7 @@ SymbolChain* parseIdentifier(Symbol** parent, int64_t options) {
 }
 
 Symbol* parseDeclParent(int64_t options) {
-  if (!(cfgEnv.dialectFeatures & kFeatureNamespaces)) return nullptr;
+  if (!cfgDialectHas(DIALECT_NAMESPACES)) return nullptr;
   Symbol* first = nullptr;
   Symbol* last = nullptr;
   SymbolChain* chain = lexCurToken()->chain;

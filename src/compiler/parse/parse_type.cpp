@@ -36,9 +36,6 @@ enum : TokenId {
 };
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr uint64_t kVisMask = SYM_ATTRIB_VIS_PRIVATE | SYM_ATTRIB_VIS_PROTECTED;
-constexpr uint64_t kFeatureFieldInit = 0x80;
-constexpr uint64_t kFeatureMethods = 0x40;
-constexpr uint64_t kFeaturePeriodNames = 0x80000;
 // Every statement class but executable code and DATA.
 constexpr int64_t kBodyAllowMask = 0xFFFFFFDE;
 
@@ -49,7 +46,7 @@ bool isOpened(const Symbol* udt) { return (udt->stats & SYM_STATS_UDTOPEN) != 0;
 void nameError(int32_t number, const char* name) { diagErrorEx(number, name, 0, DIAG_COMMA, nullptr); }
 
 bool periodInName() {
-  return lexCurToken()->dotPos > 0 && (cfgEnv.dialectFeatures & kFeaturePeriodNames) &&
+  return lexCurToken()->dotPos > 0 && cfgDialectHas(DIALECT_PERIOD_NAMES) &&
          symCurrentNamespace() != symGlobalNamespace();
 }
 
@@ -267,8 +264,8 @@ void parseFieldInitializer(Symbol* udt, Symbol* field, AstNode* boundsTree) {
   TokenId id = lexPeekTokenId(0);
   if (id == TK_EQ || id == TK_DBLARROW) {
     astDeleteTree(boundsTree);
-    if (!(cfgEnv.dialectFeatures & kFeatureFieldInit)) {
-      diagErrorLangOnly(kFeatureFieldInit, 146);
+    if (!cfgDialectHas(DIALECT_INITIALISERS)) {
+      diagErrorLangOnly(DIALECT_INITIALISERS, 146);
       parseSkipUntil(TK_EOL, false, 0, false);
       return;
     }
@@ -420,7 +417,7 @@ void parseUdtMethodDecl(Symbol* udt, uint64_t visibility) {
     skipStatement();
     return;
   }
-  if (!(cfgEnv.dialectFeatures & kFeatureMethods)) diagErrorLangOnly(kFeatureMethods, 146);
+  if (!cfgDialectHas(DIALECT_CLASSES)) diagErrorLangOnly(DIALECT_CLASSES, 146);
   parseUdtOpenContext(udt);
   lexAdvance(kKw);
   uint64_t attrib = visibility;

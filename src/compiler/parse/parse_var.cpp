@@ -15,12 +15,9 @@ namespace {
 
 AstNode* intZero() { return astNewConstInt(0, DT_INTEGER, nullptr); }
 
-constexpr uint64_t kFeatureSuffixVars = 0x800000;
-constexpr uint64_t kFeatureScopes = 0x2;
 constexpr uint64_t kThroughPointer = SYM_ATTRIB_REF | SYM_ATTRIB_PARAMVAR_BYREF | SYM_ATTRIB_IMPORT;
 constexpr Dtype kProcPtr = DT_FUNCTION | DT_PTR_STEP;
 
-bool hasFeature(uint64_t bit) { return (cfgEnv.dialectFeatures & bit) != 0; }
 
 bool isArray(const Symbol* var) { return var->var.dimCount != 0; }
 
@@ -101,7 +98,7 @@ Symbol* parseAddImplicitVar(const char* name, Dtype suffixType) {
   Dtype dtype = suffixType;
   if (dtype == DT_NOTYPE) dtype = symGetDefType(name);
   else attrib |= SYM_ATTRIB_SUFFIXED;
-  bool inPlace = hasFeature(kFeatureScopes) && (parser.flags & PCTX_IN_SCOPE);
+  bool inPlace = cfgDialectHas(DIALECT_BLOCK_SCOPES) && (parser.flags & PCTX_IN_SCOPE);
   Symbol* var = symAddVariable(name, nullptr, dtype, nullptr, 0, 0, nullptr, attrib | SYM_ATTRIB_IMPLICIT,
                                inPlace ? 0 : SYM_VAR_PROCLEVEL);
   if (!var) {
@@ -123,7 +120,7 @@ AstNode* parseVariable(SymbolChain* chain, int64_t arrayFlag) {
   if (qb && lexPeekTokenClass(0) == TC_KEYWORD && suffix == DT_NOTYPE) return nullptr;
   if (!chain) chain = token->chain;
   Symbol* var;
-  if (hasFeature(kFeatureSuffixVars)) {
+  if (cfgDialectHas(DIALECT_SUFFIXES)) {
     var = suffix == DT_NOTYPE ? symChainFindVarBySuffix(chain, symGetDefType(name))
                               : symChainFindVarByType(chain, suffix);
   } else {
@@ -138,14 +135,14 @@ AstNode* parseVariable(SymbolChain* chain, int64_t arrayFlag) {
     // that its later uses resolve instead of raising errors of their own.
     const bool undeclared = cfgEnv.optionExplicit != 0;
     if (undeclared) diagErrorOnce(42, name.c_str());
-    if (!undeclared && hasFeature(kFeatureSuffixVars)) {
+    if (!undeclared && cfgDialectHas(DIALECT_SUFFIXES)) {
       Symbol* other = symChainFindByClass(chain, SYM_VAR);
       if (other && other->parent && other->parent != symCurrentNamespace() && other->parent->symClass == SYM_NAMESPACE)
         diagError(131);
     }
     var = parseAddImplicitVar(name.c_str(), suffix);
     if (!var) return nullptr;
-    if (!undeclared && (parser.flags & PCTX_IN_EXPR) && hasFeature(kFeatureScopes)) diagWarning(11, name.c_str());
+    if (!undeclared && (parser.flags & PCTX_IN_EXPR) && cfgDialectHas(DIALECT_BLOCK_SCOPES)) diagWarning(11, name.c_str());
   }
   return parseVarAccess(var, arrayFlag);
 }

@@ -47,7 +47,7 @@ int32_t dialect() { return int32_t(cfgGetOption(CFG_OPT_LANG)); }
 
 bool rowApplies(const RtlProcDef& row) {
   bool yes = true;
-  if (row.flags & RTL_MT) yes = (cfgEnv.dialectFeatures & 0x1) != 0;
+  if (row.flags & RTL_MT) yes = cfgDialectHas(DIALECT_THREADS);
   if ((row.flags & RTL_X86ONLY) && cfgGetCpuFamily() != CFG_FAMILY_X86) yes = false;
   if (yes) {
     if (row.flags & RTL_QBONLY) yes = dialect() == CFG_LANG_QB;
@@ -145,8 +145,8 @@ void rtlDeclareTable(const RtlProcDef* table) {
       continue;
     }
     proc->proc.rtlCallback = row->callback;
-    if (row->flags & RTL_ERRORCHECK) proc->stats |= 0x40;
-    if (row->flags & RTL_NOSIDEEFFECTS) proc->stats |= 0x80000;
+    if (row->flags & RTL_ERRORCHECK) proc->stats |= SYM_STATS_ERRORRESULT;
+    if (row->flags & RTL_NOSIDEEFFECTS) proc->stats |= SYM_STATS_NOSIDEEFFECTS;
   }
 }
 

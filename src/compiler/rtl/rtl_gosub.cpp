@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint64_t kFeatureGosub = 0x10000;
 
 constexpr std::array<RtlProcDef, 6> gosubTable = {{
     {"zq_GosubPush", nullptr, rtlPtr(DT_ANY), CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlPtr(DT_ANY)))}},
@@ -44,7 +43,7 @@ AstNode* oneArgCall(const char* name, int32_t slot, AstNode* arg) {
 }  // namespace
 
 void rtlGosubModInit() {
-  if (!(cfgEnv.dialectFeatures & kFeatureGosub)) return;
+  if (!cfgDialectHas(DIALECT_GOSUB)) return;
   rtlDeclareTable(gosubTable.data());
   if (!onWin32()) rtlDeclareTable(setjmpTable.data());
   else if (cfgIs64Bit()) rtlDeclareTable(setjmpWin64Table.data());

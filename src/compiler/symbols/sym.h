@@ -252,15 +252,20 @@ enum SymAttrib : uint64_t {
 // Bookkeeping bits; the meaning of a bit depends on the class.
 enum SymStats : uint64_t {
     SYM_STATS_QUEUED = 0x2,  // used: referenced, called, accessed
+    SYM_STATS_PROLOGDONE = 0x4,  // constructors: the prologue is already in place
     SYM_STATS_PROCDEFINED = 0x8,
     SYM_STATS_PARAMORRESULTVAR = 0x8,
+    SYM_STATS_DECLARED = 0x8,  // variables of the tree layer: declaration emitted
     SYM_STATS_AUTOVAR = 0x10,
     SYM_STATS_RTLPROC = 0x20,
+    SYM_STATS_ERRORRESULT = 0x40,  // procedures: the result is a runtime error code
+    SYM_STATS_BODYCOMPLETE = 0x80,  // procedures
     SYM_STATS_RTTIVAR = 0x100,
     SYM_STATS_ALIASGIVEN = 0x200,
     SYM_STATS_VTABLEVAR = 0x400,
     SYM_STATS_INEXTERN = 0x800,
     SYM_STATS_PARAM_ANYINI = 0x800,  // array parameter declared = ANY
+    SYM_STATS_ANYINI = 0x800,  // variables and fields declared = ANY: no default initialisation
     SYM_STATS_MAINPROC = 0x1000,
     SYM_STATS_MODLEVELPROC = 0x2000,
     SYM_STATS_PROCPTRPROTO = 0x4000,
@@ -269,11 +274,13 @@ enum SymStats : uint64_t {
     SYM_STATS_MODDTOR = 0x20000,
     SYM_STATS_UDTOPEN = 0x40000,
     SYM_STATS_ARGV = 0x80000,
+    SYM_STATS_NOSIDEEFFECTS = 0x80000,  // run-time check procedures: calls count as free of side effects
     SYM_STATS_REPLACEABLE = 0x100000,
     SYM_STATS_TYPEDEF_LENGTH = 0x200000,
     SYM_STATS_HASVTABLE = 0x400000,
     SYM_STATS_GLOBALINSTANCE = 0x800000,  // variables: registered for construction or destruction
     SYM_STATS_IMPLBODIESDONE = 0x800000,  // types
+    SYM_STATS_NOTREMOVABLE = 0x800000,    // #undef refuses the symbol
     SYM_STATS_INUNION = 0x1000000,        // fields
     SYM_STATS_WSTRALLOC = 0x1000000,      // wstring pointer variables
     SYM_STATS_EMITTED = 0x1000000,        // procedures
@@ -550,6 +557,13 @@ struct Symbol {
 };
 static_assert(std::is_trivially_copyable_v<Symbol>);
 
+// How a function body gives its result (ProcExtension::bodyFlags): RETURN
+// with a value, or assigning the function's name, FUNCTION or EXIT FUNCTION.
+enum ProcBodyFlags : int64_t {
+    SYM_BODY_RETURN = 0x1,
+    SYM_BODY_ASSIGN = 0x2,
+};
+
 struct ProcExtension {
     Symbol* resultVar;
     int64_t paramOffset;
@@ -563,7 +577,7 @@ struct ProcExtension {
     Symbol* savedFuncName;
     int64_t opIndex;
     void* recordPool;
-    int64_t bodyFlags;
+    int64_t bodyFlags;  // ProcBodyFlags
     int64_t blockSerial;
     int64_t ctorPriority;
     Symbol* helperVar;

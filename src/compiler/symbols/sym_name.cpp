@@ -268,7 +268,7 @@ const char* symGetBackendName(Symbol* sym) {
         default: return sym->alias;
     }
     symMangleResetSubst();
-    if (isC() && (cfgEnv.dialectFeatures & 0x80000))
+    if (isC() && cfgDialectHas(DIALECT_PERIOD_NAMES))
         for (char& c : text)
             if (c == '.') c = '$';
     sym->backendName = static_cast<char*>(utilCheckedAlloc(int32_t(text.size() + 1)));

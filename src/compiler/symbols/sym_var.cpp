@@ -380,7 +380,7 @@ Symbol* symCloneVar(Symbol* var) {
 }
 
 Symbol* symAddTempVar(Dtype dtype, Symbol* subtype) {
-    int options = (cfgEnv.dialectFeatures & 0x2) ? 0 : SYM_VAR_PROCLEVEL;
+    int options = cfgDialectHas(DIALECT_BLOCK_SCOPES) ? 0 : SYM_VAR_PROCLEVEL;
     std::string name = symNewTempName(0);
     Symbol* v = symAddVariable(name, nullptr, dtype, subtype, 0, 0, nullptr, SYM_ATTRIB_TEMP, options);
     if (v) v->stats |= SYM_STATS_AUTOVAR;
