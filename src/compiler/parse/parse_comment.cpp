@@ -20,7 +20,7 @@ bool metaAllowed() { return cfgEnv.dialectFeatures & kFeatureMetacommands; }
 // $STATIC, $DYNAMIC and $INCLUDE outside the dialects that have them.
 bool refuseMeta() {
   if (metaAllowed()) return false;
-  diagErrorLangOnly(kFeatureMetacommands, 146);
+  diagErrorLangOnly(kFeatureMetacommands, ERR_ONLY_IN_LANG);
   return true;
 }
 
@@ -33,7 +33,7 @@ void includeMeta() {
   lexAdvance(0);
   bool once = lexAcceptWord("ONCE", LEXCHECK_SUFFIXWARN);
   if (!lexAccept(TK_STMTSEP, 0)) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     return;
   }
   GrowBuf name{};
@@ -47,10 +47,10 @@ void includeMeta() {
     if (lexAccept('\'', kRawNameFlags)) {  // the raw reader leaves the quote as itself
       haveName = true;
     } else {
-      diagError(17);
+      diagError(ERR_SYNTAX);
     }
   } else {
-    diagError(17);
+    diagError(ERR_SYNTAX);
   }
   if (haveName && cfgModuleHooks.includeFile)
     cfgModuleHooks.includeFile(name.data ? gbufText(&name) : "", once);
@@ -60,16 +60,16 @@ void includeMeta() {
 // '$LANG: "dialect"
 void langMeta() {
   if (!lexAccept(TK_STMTSEP, 0)) {
-    diagError(203, true);
+    diagError(ERR_EXPECTED_COLON, true);
     return;
   }
   if (lexPeekTokenClass(0) != TC_STRING) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     return;
   }
   int32_t lang = cfgFindDialect(lexTokenText());
   if (lang < 0) {
-    diagError(279);
+    diagError(ERR_INVALID_LANG);
     return;
   }
   lexAdvance(0);
@@ -115,7 +115,7 @@ TokenId parseMetaCommand() {
       break;
     default:
       if (TokenClass tclass = lexPeekTokenClass(0); tclass == TC_KEYWORD || tclass == TC_BUILTINKW) {
-        if (metaAllowed()) diagError(17);
+        if (metaAllowed()) diagError(ERR_SYNTAX);
       } else if (lexAcceptWord("LANG", 0)) {
         langMeta();
       }

@@ -26,13 +26,13 @@ int parseLabel() {
         return 0;
       }
       if (!(cfgEnv.dialectFeatures & kFeatureNumericLabels)) {
-        diagErrorLangOnly(kFeatureNumericLabels, 146);
+        diagErrorLangOnly(kFeatureNumericLabels, ERR_ONLY_IN_LANG);
         skipStmt();
         return 0;
       }
       label = symLookupOrAddLabel(lexTokenText(), SYM_LABEL_DEFINE | SYM_LABEL_AUTONAME);
       if (!label) {
-        diagErrorEx(4, lexTokenText(), 0, DIAG_COMMA, nullptr);
+        diagErrorEx(ERR_DUPLICATED_DEFINITION, lexTokenText(), 0, DIAG_COMMA, nullptr);
         skipStmt();
         return 0;
       }
@@ -48,7 +48,7 @@ int parseLabel() {
       }
       if (symChainFindByClass(lexCurToken()->chain, SYM_PROC)) return 0;
       label = symLookupOrAddLabel(lexTokenText(), SYM_LABEL_DEFINE | SYM_LABEL_AUTONAME);
-      if (!label) diagErrorEx(4, lexTokenText(), 0, DIAG_COMMA, nullptr);
+      if (!label) diagErrorEx(ERR_DUPLICATED_DEFINITION, lexTokenText(), 0, DIAG_COMMA, nullptr);
       lexAdvance(LEXCHECK_SUFFIXWARN);
       lexAdvance(0);
       if (!label) return 0;

@@ -19,7 +19,7 @@ constexpr uint64_t kStatsNotRemovable = 0x800000;
 
 bool gosubAllowed() {
   if (cfgEnv.dialectFeatures & kFeatGosub) return true;
-  diagErrorLangOnly(kFeatGosub, 146);
+  diagErrorLangOnly(kFeatGosub, ERR_ONLY_IN_LANG);
   return false;
 }
 
@@ -36,17 +36,17 @@ void parseOptionNoKeyword() {
       const SymbolChain* chain = lexCurToken()->chain;
       Symbol* sym = symChainFindByClass(chain, SYM_PROC);
       if (sym && !(sym->stats & SYM_STATS_RTLPROC)) {
-        diagError(14);
+        diagError(ERR_EXPECTED_IDENTIFIER);
         lexAdvance(flags);
         return;
       }
       if (!sym) sym = symChainFindByClass(chain, SYM_DEFINE);
       if (!sym) {
-        diagError(14);
+        diagError(ERR_EXPECTED_IDENTIFIER);
       } else if (sym->parent && sym->parent != symGlobalNamespace()) {
-        diagError(123);
+        diagError(ERR_UNDEF_IN_NAMESPACE);
       } else if (sym->stats & kStatsNotRemovable) {
-        diagError(177);
+        diagError(ERR_CANNOT_UNDEFINE);
       } else {
         symHashRemove(sym);
       }
@@ -65,13 +65,13 @@ void parseOptionNoKeyword() {
       if (kw) {
         symHashRemove(kw);
       } else {
-        diagError(14);
+        diagError(ERR_EXPECTED_IDENTIFIER);
       }
       lexAdvance(flags);
       return;
     }
     default:
-      diagError(17);
+      diagError(ERR_SYNTAX);
       parseSkipUntil(',', false, 0, true);
       return;
   }
@@ -81,7 +81,7 @@ void parseOptionNoKeyword() {
 
 void parseOptionStmt() {
   if (!(cfgEnv.dialectFeatures & kFeatOption)) {
-    diagErrorLangOnly(kFeatOption, 146);
+    diagErrorLangOnly(kFeatOption, ERR_ONLY_IN_LANG);
     parseSkipUntil(-1, false, 0, false);
     return;
   }
@@ -123,7 +123,7 @@ void parseOptionStmt() {
   } else if (word == "BASE") {
     lexAdvance(kKw);
     if (lexPeekTokenClass(0) != TC_NUMBER) {
-      diagError(17);
+      diagError(ERR_SYNTAX);
       parseSkipUntil(-1, false, 0, false);
       return;
     }
@@ -138,7 +138,7 @@ void parseOptionStmt() {
     if (gosubAllowed()) cfgEnv.optionGosub = 0;
     lexAdvance(kKw);
   } else {
-    diagError(17);
+    diagError(ERR_SYNTAX);
   }
 }
 
