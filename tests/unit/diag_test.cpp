@@ -109,18 +109,18 @@ TEST(MessageTables, TextsAndLevels) {
 }
 
 TEST_F(DiagTest, WorkedExamplesOfTheErrorLine) {
-  diagError(9);
+  diagError(ERR_EXPECTED_EXPRESSION);
   EXPECT_EQ(output(), "test.bas(3) error 9: Expected expression, found '=' in 'x = = 1'\n");
   setDialect(CFG_LANG_QB);
   front.stmt++;
-  diagError(9);
+  diagError(ERR_EXPECTED_EXPRESSION);
   EXPECT_EQ(output(),
             "test.bas(3) error 9: Expected expression, found '='\n"
             "    x = = 1\n"
             "        ^\n");
   cfgSetOption(CFG_OPT_SHOWERRLINE, 0);
   front.stmt++;
-  diagError(9, true);
+  diagError(ERR_EXPECTED_EXPRESSION, true);
   EXPECT_EQ(output(), "test.bas(3) error 9: Expected expression, before '='\n");
   EXPECT_EQ(diagGetErrorCount(), 3);
 }
@@ -150,18 +150,18 @@ TEST_F(DiagTest, MessageForms) {
     EXPECT_EQ(output(), c.printed);
   }
   cfgEnv.sourceName.clear();
-  diagErrorEx(23, "x.bi", -1, DIAG_COMMA, nullptr);
+  diagErrorEx(ERR_FILE_NOT_FOUND, "x.bi", -1, DIAG_COMMA, nullptr);
   EXPECT_EQ(output(), "error 23: File not found, x.bi\n");
 }
 
 TEST_F(DiagTest, OneErrorPerStatement) {
-  diagError(9);
-  diagError(10);
+  diagError(ERR_EXPECTED_EXPRESSION);
+  diagError(ERR_EXPECTED_EQ);
   EXPECT_EQ(diagGetErrorCount(), 1);
-  diagErrorEx(21, "CUDTMEMBER", -1, DIAG_COMMA, nullptr);  // an explicit line is never suppressed
+  diagErrorEx(ERR_INTERNAL, "CUDTMEMBER", -1, DIAG_COMMA, nullptr);  // an explicit line is never suppressed
   EXPECT_EQ(diagGetErrorCount(), 2);
   front.stmt++;
-  diagError(10);
+  diagError(ERR_EXPECTED_EQ);
   EXPECT_EQ(diagGetErrorCount(), 3);
   std::string text = output();
   EXPECT_EQ(text.find("error 10"), text.rfind("error 10"));
@@ -170,64 +170,64 @@ TEST_F(DiagTest, OneErrorPerStatement) {
 
 TEST_F(DiagTest, ErrorLimitStopsEveryLaterMessage) {
   cfgSetOption(CFG_OPT_SHOWERRLINE, 0);
-  for (int i = 0; i < 10; i++, front.stmt++) diagError(17);
+  for (int i = 0; i < 10; i++, front.stmt++) diagError(ERR_SYNTAX);
   std::string text = output();
   EXPECT_TRUE(text.ends_with("test.bas(3) error 17: Syntax error, found '='\n"
                              "test.bas(3) error 133: Too many errors, exiting\n"))
       << text;
-  diagError(17);
-  diagWarningEx(44, nullptr, 7, 0, nullptr);
+  diagError(ERR_SYNTAX);
+  diagWarningEx(WARN_SUFFIX_IGNORED, nullptr, 7, 0, nullptr);
   EXPECT_EQ(output(), "");
   EXPECT_EQ(diagGetErrorCount(), 10);
   diagClearAbort();
   front.stmt++;
-  diagError(17);
+  diagError(ERR_SYNTAX);
   EXPECT_NE(output(), "");
 }
 
 TEST_F(DiagTest, Warnings) {
-  diagWarningEx(44, nullptr, 7, 0, nullptr);
+  diagWarningEx(WARN_SUFFIX_IGNORED, nullptr, 7, 0, nullptr);
   EXPECT_EQ(output(), "test.bas(7) warning 44(1): Suffix ignored\n");
-  diagWarningEx(40, nullptr, 7, 0, nullptr);  // level 0: hidden at level 1
-  diagWarningEx(50, nullptr, 7, 0, nullptr);
+  diagWarningEx(WARN_CONST_DISCARDED, nullptr, 7, 0, nullptr);  // level 0: hidden at level 1
+  diagWarningEx(DIAG_WARNING_COUNT + 1, nullptr, 7, 0, nullptr);
   diagWarningEx(0, nullptr, 7, 0, nullptr);
   EXPECT_EQ(output(), "");
-  diagWarningEx(37, "", 7, 0, nullptr);  // an empty argument still gets its separator
+  diagWarningEx(WARN_AMBIGUOUS_NAME, "", 7, 0, nullptr);  // an empty argument still gets its separator
   EXPECT_EQ(output(), "test.bas(7) warning 37(2):  \n");
-  diagErrorEx(9, "", 7, 0, nullptr);  // an error's empty argument does not
+  diagErrorEx(ERR_EXPECTED_EXPRESSION, "", 7, 0, nullptr);  // an error's empty argument does not
   output();
   cfgSetOption(CFG_OPT_WARNLEVEL, 0);
-  diagWarning(40);
+  diagWarning(WARN_CONST_DISCARDED);
   EXPECT_EQ(output(), "test.bas(3) warning 40(0): CONST qualifier discarded\n");
   cfgSetOption(CFG_OPT_WARNLEVEL, 3);
-  diagWarningEx(5, nullptr, 7, 0, nullptr);
-  diagWarningEx(24, nullptr, -1, DIAG_COMMA, " proc=MAIN");
+  diagWarningEx(WARN_IMPLICIT_CONV, nullptr, 7, 0, nullptr);
+  diagWarningEx(WARN_VAR_TOO_LARGE_FOR_STACK, nullptr, -1, DIAG_COMMA, " proc=MAIN");
   EXPECT_EQ(output(), "test.bas() warning 24(3): Variable too large for stack, consider making it SHARED proc=MAIN\n");
 
   cfgSetOption(CFG_OPT_WARNLEVEL, 1);
   cfgSetOption(CFG_OPT_WARNFLAGS, CFG_WARN_ERROR);
   int32_t before = diagGetErrorCount();
-  diagWarningEx(44, nullptr, 7, 0, nullptr);
+  diagWarningEx(WARN_SUFFIX_IGNORED, nullptr, 7, 0, nullptr);
   EXPECT_EQ(output(), "test.bas(7) error warning 44(1): Suffix ignored\n");
   EXPECT_EQ(diagGetErrorCount(), before + 1);
 
   cfgSetOption(CFG_OPT_WARNFLAGS, 0);
   cfgEnv.sourceName.clear();
-  diagWarningEx(21, "x.o", -1, DIAG_COMMA, nullptr);
+  diagWarningEx(WARN_MIXED_LANG, "x.o", -1, DIAG_COMMA, nullptr);
   EXPECT_EQ(output(), "x.o() warning 21(3): Object files or libraries with mixed language (-lang) options\n");
 }
 
 TEST_F(DiagTest, ErrorOncePerModuleAndName) {
-  diagErrorOnce(42, "v");
+  diagErrorOnce(ERR_VAR_NOT_DECLARED, "v");
   front.stmt++;
-  diagErrorOnce(42, "v");
+  diagErrorOnce(ERR_VAR_NOT_DECLARED, "v");
   front.stmt++;
-  diagErrorOnce(42, "w");
+  diagErrorOnce(ERR_VAR_NOT_DECLARED, "w");
   EXPECT_EQ(diagGetErrorCount(), 2);
   diagEnd();
   diagInit();
   front.stmt++;
-  diagErrorOnce(42, "v");
+  diagErrorOnce(ERR_VAR_NOT_DECLARED, "v");
   EXPECT_EQ(diagGetErrorCount(), 1);
   EXPECT_NE(output().find("test.bas(3) error 42: Variable not declared, v in 'x = = 1'"), std::string::npos);
 }
@@ -248,7 +248,7 @@ TEST_F(DiagTest, TokenContextSkipsUnprintableTokens) {
   front.token = "\n";
   front.tokenId = 257;
   cfgSetOption(CFG_OPT_SHOWERRLINE, 0);
-  diagError(3);
+  diagError(ERR_EXPECTED_EOL);
   EXPECT_EQ(output(), "test.bas(3) error 3: Expected End-of-Line\n");
   EXPECT_STREQ(diagTokenContextText(true, true, "y"), "");
   front.tokenId = 300;
@@ -259,7 +259,7 @@ TEST_F(DiagTest, DialectList) {
   front.token = "x";
   front.tokenId = 300;
   cfgSetOption(CFG_OPT_SHOWERRLINE, 0);
-  diagErrorLangOnly(0x20000, 146);
+  diagErrorLangOnly(0x20000, ERR_ONLY_IN_LANG);
   EXPECT_EQ(output(), "test.bas(3) error 146: Only valid in -lang deprecated or zqlite or qb, found 'x'\n");
   EXPECT_STREQ(diagDialectListText(0x100, nullptr), "zq, found 'x'");
   EXPECT_STREQ(diagDialectListText(0, nullptr), "found 'x'");
@@ -290,18 +290,18 @@ TEST_F(DiagTest, ParameterContexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);
     front.stmt++;
-    diagErrorAtParam(sym(*c.proc), c.index, c.name, 22);
+    diagErrorAtParam(sym(*c.proc), c.index, c.name, ERR_PARAM_TYPE_MISMATCH);
     EXPECT_EQ(output(), std::string("test.bas(3) ") + c.printed + "\n");
   }
   // A keyword's context; the token context gives way to it in diagError.
   diagPushParamContext(nullptr, 500, 2, nullptr);
   front.stmt++;
-  diagError(20);
+  diagError(ERR_TYPE_MISMATCH);
   diagPopParamContext();
   EXPECT_EQ(output(), "test.bas(3) error 20: Type mismatch, at parameter 2 of MID\n");
   diagPopParamContext();  // nothing left: no effect
   EXPECT_STREQ(diagParamContextText("arg"), "arg");
-  diagWarningAtParam(sym(foo), 1, nullptr, 36);
+  diagWarningAtParam(sym(foo), 1, nullptr, WARN_PARAM_INIT_MISMATCH);
   EXPECT_EQ(output(), "test.bas(3) warning 36(1): Mismatching parameter initializer, at parameter 1 (x) of FOO()\n");
 }
 

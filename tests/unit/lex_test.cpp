@@ -528,7 +528,7 @@ TEST_F(LexTest, DiagnosticsEchoTheCurrentToken) {
       lexAdvance(0);
     ASSERT_EQ(lexPeekTokenId(0), TK_EQ);
     ::testing::internal::CaptureStdout();
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     EXPECT_EQ(captured(), c.output);
   }
 }

@@ -850,7 +850,7 @@ IrVreg* astLoadAssign(AstNode* node);
 int astCheckAssignTypes(AstNode* dst, AstNode* value, int strict);
 int astCheckAssignToType(Dtype dtype, Symbol* subtype, AstNode* value, int strict);
 int astTypeMatchesExpr(Dtype dtype, Symbol* subtype, AstNode* expr);
-// Both pointer and const checks of a scalar store; false after error 181 or
+// Both pointer and const checks of a scalar store; false after ERR_INVALID_ASSIGN or
 // when the store is refused without a message.
 int astCheckPtrConstAssign(AstNode* dst, Dtype dstDtype, AstNode* value, Dtype valueDtype);
 AstNode* astBuildUdtCopy(AstNode* dst, AstNode* value);
@@ -949,7 +949,7 @@ AstNode* astBuildStrDataPtr(AstNode* str);
 // elements need destruction, and the initialisation, skipped when the
 // allocation failed (ptrVar then holds null). The caller links VAR(ptrVar)
 // behind the tree as its value. Null when the allocation call cannot be
-// built or a constant count is too large (error 50).
+// built or a constant count is too large (ERR_ARRAY_TOO_BIG).
 AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, Dtype dtype, Symbol* subtype,
                      int64_t doInit, AstNode* placement);
 // DELETE and DELETE[] of ptr: nothing for a null pointer; destruction of the

@@ -13,11 +13,6 @@ namespace {
 int64_t castGuard;  // CAST-operator conversions of arguments in progress
 int64_t ctorGuard;  // converting-constructor attempts in progress
 
-constexpr int32_t ERR_INVALID_DATA_TYPES = 24;
-constexpr int32_t ERR_TYPE_MISMATCH = 58;
-constexpr int32_t ERR_INVALID_ASSIGN = 181;
-constexpr int32_t ERR_CONST_METHOD = 276;
-
 int dclassOf(Dtype d) { return symTypeInfo(d).dclass; }
 
 bool isPlain(Dtype d, DataType base) { return !dtypeIsPtr(d) && dtypeBase(d) == base; }
@@ -121,7 +116,7 @@ AstNode* argToStrParam(AstNode* call, Symbol* param, AstNode* e) {
 
 bool argToStringParam(AstNode* call, Symbol* param, AstNode* arg) {
   if (!isStringLike(arg->left->dtype)) {
-    diagError(ERR_TYPE_MISMATCH);
+    diagError(ERR_TYPE_MISMATCH_AT_PARAM);
     return false;
   }
   arg->left = argToStrParam(call, param, arg->left);
@@ -158,7 +153,7 @@ bool argToVararg(AstNode* call, AstNode* arg) {
     case DATACLASS_STRING:
       return argToStrPtr(call, arg, false);
     default:
-      diagError(ERR_TYPE_MISMATCH);
+      diagError(ERR_TYPE_MISMATCH_AT_PARAM);
       return false;
   }
 }
@@ -203,7 +198,7 @@ bool argToDescParam(AstNode* call, Symbol* param, AstNode* arg) {
       (dclassOf(p) != dclassOf(a) || symCalcLen(p, param->subtype) != symCalcLen(a, e->subtype)))
     return false;
   if (p == DT_STRUCT && a == DT_STRUCT && param->subtype != e->subtype) {
-    diagError(ERR_TYPE_MISMATCH);
+    diagError(ERR_TYPE_MISMATCH_AT_PARAM);
     return false;
   }
   if (e->cls == AST_NODECLASS_FIELD) return argFieldToDesc(param, arg);
@@ -257,7 +252,7 @@ bool argToUdtByval(Symbol* param, AstNode* arg) {
   static int copyDepth = 0;
   constexpr int kMaxCopyDepth = 16;
   if (copyDepth >= kMaxCopyDepth) {
-    diagError(27);
+    diagError(ERR_RECURSION_TOO_DEEP);
     return false;
   }
   int isCtor = 0;
@@ -273,7 +268,7 @@ bool argToUdtByval(Symbol* param, AstNode* arg) {
   }
   AstNode* store = astNewAssign(tempVar(temp), let, AST_ASSIGN_INIT);
   if (!store) {
-    diagError(ERR_TYPE_MISMATCH);
+    diagError(ERR_TYPE_MISMATCH_AT_PARAM);
     return false;
   }
   arg->left = astNewLink(store, tempVar(temp), 2);
@@ -307,7 +302,7 @@ bool argToUdtParam(Symbol* param, AstNode* arg) {
   if (!isPlain(e->dtype, DT_STRUCT)) {
     bool done = false;
     if (!argTryCtorConv(param, arg, &done)) return false;
-    if (!done) diagError(ERR_TYPE_MISMATCH);
+    if (!done) diagError(ERR_TYPE_MISMATCH_AT_PARAM);
     return done;
   }
   if (e->subtype != param->subtype && symUdtBaseDistance(e->subtype, param->subtype) <= 0) {
@@ -318,7 +313,7 @@ bool argToUdtParam(Symbol* param, AstNode* arg) {
   if (e->subtype != param->subtype) {
     arg->left = astNewConv(param->dtype, param->subtype, e, 0, nullptr);
     if (!arg->left) {
-      diagError(ERR_TYPE_MISMATCH);
+      diagError(ERR_TYPE_MISMATCH_AT_PARAM);
       return false;
     }
   }
@@ -363,7 +358,7 @@ bool argGeneral(AstNode* call, Symbol* param, AstNode* arg) {
   if (p == DT_STRING) return argToStringParam(call, param, arg);
   if (p == DT_ZSTRING || p == DT_WSTRING) {
     if (!isStringLike(a)) {
-      diagError(ERR_TYPE_MISMATCH);
+      diagError(ERR_TYPE_MISMATCH_AT_PARAM);
       return false;
     }
   }
@@ -377,7 +372,7 @@ bool argGeneral(AstNode* call, Symbol* param, AstNode* arg) {
     } else if (p == DT_WSTRING || p == wptr) {
       if (a != DT_WSTRING) arg->left = rtlCallToWstr(e);
     } else {
-      diagError(ERR_TYPE_MISMATCH);
+      diagError(ERR_TYPE_MISMATCH_AT_PARAM);
       return false;
     }
     if (!arg->left || !argToStrPtr(call, arg, true)) return false;
@@ -386,12 +381,12 @@ bool argGeneral(AstNode* call, Symbol* param, AstNode* arg) {
     return arg->left != nullptr;
   }
   if (a == DT_STRUCT) {
-    diagError(ERR_TYPE_MISMATCH);
+    diagError(ERR_TYPE_MISMATCH_AT_PARAM);
     return false;
   }
 
   if ((dtypeBase(p) == DT_ENUM || dtypeBase(a) == DT_ENUM) && dclassOf(p) != dclassOf(a))
-    diagWarning(5);
+    diagWarning(WARN_IMPLICIT_CONV);
 
   if (dtypeIsPtr(p)) {
     if (!astIsPtrCompatible(param->dtype, param->subtype, paramMode(param), e)) {
@@ -401,19 +396,19 @@ bool argGeneral(AstNode* call, Symbol* param, AstNode* arg) {
           diagError(ERR_INVALID_DATA_TYPES);
           return false;
         }
-        diagWarning(3);
+        diagWarning(WARN_POINTER_TYPES_DIFFER);
       } else {
-        diagWarning(1);
+        diagWarning(WARN_SCALAR_AS_POINTER);
       }
     }
   } else if (dtypeIsPtr(a)) {
-    diagWarning(2);
+    diagWarning(WARN_POINTER_TO_SCALAR);
   }
 
   if (p != a || param->subtype != e->subtype) {
     if (byref && (symCalcLen(p, param->subtype) != symCalcLen(a, e->subtype) || dclassOf(p) != dclassOf(a)) &&
         astIsAddressable(astSkipNoopConv(e))) {
-      diagError(ERR_TYPE_MISMATCH);
+      diagError(ERR_TYPE_MISMATCH_AT_PARAM);
       return false;
     }
     arg->left = astNewConv(param->dtype, param->subtype, e, 0, nullptr);
@@ -442,7 +437,7 @@ int astMatchArgToParam(AstNode* call, Symbol* param, AstNode* arg) {
   switch (paramMode(param)) {
     case PARAM_BYDESC:
       ok = argToDescParam(call, param, arg);
-      if (!ok) diagError(ERR_TYPE_MISMATCH);
+      if (!ok) diagError(ERR_TYPE_MISMATCH_AT_PARAM);
       return ok ? -1 : 0;
     case PARAM_VARARG:
       return argToVararg(call, arg) ? -1 : 0;
@@ -452,11 +447,11 @@ int astMatchArgToParam(AstNode* call, Symbol* param, AstNode* arg) {
       if (astArgPassMode(arg) == PARAM_BYVAL) {
         if (dclassOf(e->dtype) == DATACLASS_INTEGER && symCalcLen(e->dtype, e->subtype) == symPointerSize())
           return -1;
-        diagError(ERR_TYPE_MISMATCH);
+        diagError(ERR_TYPE_MISMATCH_AT_PARAM);
         return 0;
       }
       if (e->cls == AST_NODECLASS_FIELD && e->sym && e->sym->var.bits > 0) {
-        diagError(ERR_TYPE_MISMATCH);
+        diagError(ERR_TYPE_MISMATCH_AT_PARAM);
         return 0;
       }
       break;

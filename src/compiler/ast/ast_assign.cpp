@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int32_t ERR_INVALID_ASSIGN = 181;
-constexpr int32_t WARN_SUSPICIOUS_PTR = 4;
-constexpr int32_t WARN_IMPLICIT_CONV = 5;
-
 int dclassOf(Dtype d) { return symTypeInfo(d).dclass; }
 
 // Base type without pointer levels, POINTER with them.

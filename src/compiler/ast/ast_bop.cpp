@@ -49,11 +49,11 @@ bool isStorageAccess(const AstNode* n) {
          n->cls == AST_NODECLASS_DEREF;
 }
 
-// Warning 35 for one operand whose signed value became unsigned.
+// WARN_SIGNED_UNSIGNED_MIX for one operand whose signed value became unsigned.
 bool signednessWarning(Dtype incoming, AstNode* n) {
   if (!isSignedType(incoming) || isSignedType(n->dtype)) return false;
   bool warn = isConst(n) ? n->w1.i < 0 : (cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_SIGNEDNESS) != 0;
-  if (warn) diagWarning(35);
+  if (warn) diagWarning(WARN_SIGNED_UNSIGNED_MIX);
   return warn;
 }
 
@@ -98,13 +98,13 @@ int64_t foldBool(int64_t op, bool l, bool r, int64_t unchanged) {
 
 int64_t foldIntDivide(int64_t op, int64_t l, int64_t r, bool isSigned, int64_t leftSize) {
   if (r == 0) {
-    diagError(100);
+    diagError(ERR_DIVISION_BY_ZERO);
     return 0;
   }
   if (isSigned) {
     bool smallest = (leftSize == 8 && l == INT64_MIN) || (leftSize == 4 && l == INT32_MIN);
     if (r == -1 && (smallest || l == INT64_MIN)) {
-      if (smallest && ast.optNesting == 0) diagWarning(25);
+      if (smallest && ast.optNesting == 0) diagWarning(WARN_CONST_OVERFLOW);
       return 0;
     }
     return op == AST_OP_INTDIV ? l / r : l % r;
@@ -214,7 +214,7 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
         return nullptr;
     }
     sameBool = lb == rb;
-    if (astCheckMixedBool(l, r)) diagWarning(38);
+    if (astCheckMixedBool(l, r)) diagWarning(WARN_BOOLEAN_LOGIC_MIX);
   }
 
   Dtype lIncoming = l->dtype;
@@ -278,7 +278,7 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
   } else if (op == AST_OP_SHL || op == AST_OP_SHR) {
     int64_t bits = 8 * symCalcLen(l->dtype, l->subtype);
     if (isConst(r) && static_cast<uint64_t>(r->w1.i) >= static_cast<uint64_t>(bits)) {
-      diagWarning(33);
+      diagWarning(WARN_SHIFT_TOO_LARGE);
       r = astNewBop(AST_OP_AND, r, astNewConstInt(bits - 1, DT_INTEGER, nullptr), nullptr,
                     AST_OPOPT_ALLOCRES);
       if (!r) return nullptr;
@@ -351,7 +351,7 @@ AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t optio
         break;
       case AST_OP_INTDIV:
       case AST_OP_MOD:
-        if (astIsConstZero(r)) diagError(100);
+        if (astIsConstZero(r)) diagError(ERR_DIVISION_BY_ZERO);
         break;
       case AST_OP_POW:
         if (astConstGetFloat(r) == 2.0) {

@@ -157,7 +157,7 @@ AstNode* astBuildVarDestructor(Symbol* var, int64_t checkAccess) {
   if (dtypeBasePtr(var->dtype) == DT_STRING || holdsWideBuffer(var)) return rtlCallStrDelete(varOf(var));
   Symbol* dtor = dtorOf(var->dtype, var->subtype);
   if (!dtor) return nullptr;
-  if (checkAccess && !symCheckAccess(dtor)) diagError(206);
+  if (checkAccess && !symCheckAccess(dtor)) diagError(ERR_DTOR_ACCESS);
   return astBuildDtorCall(var->subtype, varOf(var), 0);
 }
 
@@ -197,17 +197,17 @@ AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* s
         subtype = expr->subtype;
         continue;
       }
-      diagError(28);
+      diagError(ERR_EXPECTED_POINTER);
       break;
     }
     Dtype target = dtypeDeref(dtype);
     if (dtypePtrDepth(dtype) == 1) {
       Dtype base = dtypeBase(dtype);
       if (base == DT_ANY || base == DT_FWDREF) {
-        diagError(71);
+        diagError(ERR_INCOMPLETE_TYPE);
         target = DT_BYTE;
       } else if (base == DT_FUNCTION) {
-        diagError(20);
+        diagError(ERR_TYPE_MISMATCH);
         target = DT_BYTE;
       }
     }
@@ -255,7 +255,7 @@ AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* is
     diagErrorAtParam(first, 1, nullptr, err);
     return nullptr;
   }
-  if (!symCheckAccess(ctor)) diagError(205);
+  if (!symCheckAccess(ctor)) diagError(ERR_CTOR_ACCESS);
   AstNode* call = astNewCall(ctor, nullptr);
   // The object is a place-holder until astAddCallArg supplies it.
   if (!call || !astNewArg(call, astNewNullPtrOfType(udt), DT_NOTYPE, PARAM_BYVAL) ||

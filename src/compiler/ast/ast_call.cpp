@@ -277,7 +277,7 @@ AstNode* astDerefCallResult(AstNode* call) {
   astSetType(call, real, sub);
   Dtype target = dtypeDeref(real);
   if (dtypeBase(target) == DT_FWDREF) {
-    diagError(71);
+    diagError(ERR_INCOMPLETE_TYPE);
     target = (target & ~DT_BASE_MASK) | DT_INTEGER;
     sub = nullptr;
   }

@@ -62,7 +62,9 @@ double astRoundToSingle(double v) {
   return static_cast<double>(static_cast<float>(v));
 }
 
-int64_t astConvPtrErrNum(int64_t options) { return (options & AST_CONVOPT_PTRERRMSG) ? 28 : 20; }
+int64_t astConvPtrErrNum(int64_t options) {
+  return (options & AST_CONVOPT_PTRERRMSG) ? ERR_EXPECTED_POINTER : ERR_TYPE_MISMATCH;
+}
 
 int64_t astConvPtrDiagnostic(Dtype, Dtype srcType, AstNode* expr, int64_t options) {
   if (typeClass(srcType) == DATACLASS_INTEGER) {
@@ -87,16 +89,16 @@ int64_t astCheckConvPtr(Dtype t, Symbol* s, Dtype u, AstNode* expr, int64_t opti
   Symbol* usub = expr ? expr->subtype : nullptr;
   if (pointsToUdt(t) && isDerivedUdt(s)) {
     if (pointsToUdt(u)) {
-      if (!udtDerivesFrom(usub, s) && !udtDerivesFrom(s, usub) && usub != s) return 301;
+      if (!udtDerivesFrom(usub, s) && !udtDerivesFrom(s, usub) && usub != s) return ERR_CAST_FROM_UNRELATED_PTR;
     } else if (dtypeBase(u) != DT_ANY) {
-      return 300;
+      return ERR_CAST_FROM_INCOMPATIBLE_PTR;
     }
   }
   if (pointsToUdt(u) && isDerivedUdt(usub)) {
     if (pointsToUdt(t)) {
-      if (!udtDerivesFrom(usub, s) && !udtDerivesFrom(s, usub) && usub != s) return 303;
+      if (!udtDerivesFrom(usub, s) && !udtDerivesFrom(s, usub) && usub != s) return ERR_CAST_TO_UNRELATED_PTR;
     } else if (dtypeBase(t) != DT_ANY) {
-      return 302;
+      return ERR_CAST_TO_INCOMPATIBLE_PTR;
     }
   }
   return 0;
@@ -183,7 +185,7 @@ AstNode* astNewConv(Dtype t, Symbol* s, AstNode* e, int64_t options, int64_t* er
     n->w2.i = 0;
     n->w3.i = -1;
     if (!(options & AST_CONVOPT_NOCONSTWARN) && (cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_CONSTNESS))
-      diagWarning(40);
+      diagWarning(WARN_CONST_DISCARDED);
     return n;
   }
 
@@ -262,7 +264,7 @@ AstNode* astNewConv(Dtype t, Symbol* s, AstNode* e, int64_t options, int64_t* er
         if (!(options & AST_CONVOPT_NOFUNCPTRWARN)) diagWarning(warning, nullptr, 0, " in function pointer");
       } else if (!(options & AST_CONVOPT_NOCONSTWARN) &&
                  (cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_CONSTNESS)) {
-        diagWarning(40);
+        diagWarning(WARN_CONST_DISCARDED);
       }
     }
   }

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int32_t ERR_ARRAY_TOO_BIG = 50;
-
 AstNode* uintConst(uint64_t v) { return astNewConstInt(int64_t(v), DT_UINTEGER, nullptr); }
 AstNode* varOf(Symbol* s) { return astNewVar(s, 0, s->dtype, s->subtype); }
 AstNode* asUint(AstNode* e) { return astNewConv(DT_UINTEGER, nullptr, e, AST_CONVOPT_NOPTRCHECK, nullptr); }

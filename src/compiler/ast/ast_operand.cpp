@@ -129,7 +129,7 @@ void astConcatOperandsToStr(AstNode** left, AstNode** right) {
     if (!*side || isTextType((*side)->dtype)) continue;
     AstNode* text = side == right && leftWide ? rtlCallToWstr(*side) : rtlCallToStr(*side, 0);
     if (!text) {
-      diagError(20);
+      diagError(ERR_TYPE_MISMATCH);
       text = astNewStrLiteral(nullptr);
     }
     *side = text;
@@ -369,7 +369,7 @@ AstNode* astNewSelfOp(int64_t op, AstNode* d, AstNode* v, AstWord ex, int64_t op
   if (dtypeBasePtr(d->dtype) == DT_STRUCT) {
     int err = 0;
     if (Symbol* member = symFindSelfOpOverload(static_cast<int>(op), d, v, &err)) {
-      if (!symCheckAccess(member)) diagError(202);
+      if (!symCheckAccess(member)) diagError(ERR_ILLEGAL_MEMBER_ACCESS);
       return astBuildCall(member, d, v);
     }
     if (err) return nullptr;

@@ -65,7 +65,7 @@ int astProcAddParamVars(Symbol* proc) {
     if (p->param.paramMode == PARAM_VARARG) continue;
     Symbol* v = symAddParamVar(p);
     if (!v) {
-      diagErrorAtParam(proc, position, p->name, 4);
+      diagErrorAtParam(proc, position, p->name, ERR_DUPLICATED_DEFINITION);
       return 0;
     }
     p->param.paramVar = v;
@@ -110,7 +110,7 @@ AstNode* astProcInitResultObject(AstNode* head, Symbol* proc) {
   Symbol* udt = proc->subtype;
   if (defaultCtorOf(udt))
     return insertAfterHead(astBuildDefaultCtorCall(udt, astBuildResultAccess(proc, ext->resultVar)), head);
-  if (symHasCtor(ext->resultVar)) diagError(184);
+  if (symHasCtor(ext->resultVar)) diagError(ERR_RESULT_NO_DEFAULT_CTOR);
   return head;
 }
 
@@ -202,7 +202,7 @@ void astBuildDtorBaseCall(Symbol* udt, Symbol* dtor) {
   if (!base || !self) return;
   Symbol* baseDtor = dtorOf(base->subtype);
   if (!baseDtor) return;
-  if (!symCheckAccess(baseDtor)) diagError(208);
+  if (!symCheckAccess(baseDtor)) diagError(ERR_BASE_PRIVATE_DTOR);
   if (baseDtor->pattrib & SYM_PATTRIB_ABSTRACT) return;
   astAppendStatement(astBuildDtorCall(base->subtype, astBuildSymbolAccess(self, base, 0), -1));
 }
@@ -286,9 +286,9 @@ AstNode* astBuildCtorBaseInit(Symbol* udt, Symbol* ctor) {
   Symbol* baseType = base->subtype;
   Symbol* baseCtor = defaultCtorOf(baseType);
   if (baseCtor && !symCheckAccess(baseCtor))
-    diagError(207);
+    diagError(ERR_BASE_PRIVATE_CTOR);
   else if (!baseCtor && baseType && baseType->udt.udtExt && baseType->udt.udtExt->ctorHead)
-    diagError(185);
+    diagError(ERR_MISSING_BASE_INIT);
   return astBuildFieldDefaultInit(self, base);
 }
 

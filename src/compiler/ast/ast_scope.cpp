@@ -209,7 +209,7 @@ void astCheckScopeCrossing(AstNode* br, Symbol* scope, int64_t lo, int64_t hi) {
     int64_t s = v->var.blockSerial;
     if (!(lo < s && s < hi)) continue;
     if (symVarNeedsCleanup(v))
-      astReportBranchError(105, br, v);
+      astReportBranchError(ERR_BRANCH_CROSSING_OBJECT, br, v);
     else if (!(v->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC)) &&
              !(v->stats & SYM_STATS_ANYINI))
       astReportBranchWarning(14, br, v);
@@ -291,7 +291,7 @@ void astBreakDestroyOuter(AstNode* br, int finalStep) {
 int astCheckScopeBreak(AstNode* procNode, AstNode* br) {
   Symbol* label = br->sym;
   if (!label || !label->lbl.defined || astLabelInOtherProc(procNode->sym, label)) {
-    astReportBranchError(104, br, nullptr);
+    astReportBranchError(ERR_BRANCH_OUT_OF_PROC, br, nullptr);
     return 0;
   }
   int64_t a = label->scope;

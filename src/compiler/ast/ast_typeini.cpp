@@ -254,7 +254,7 @@ bool itemFits(const AstNode* item, int64_t limit) {
   if (limit <= 0) return true;
   if (item->cls == AST_NODECLASS_TYPEINI_PAD) return item->w1.i + item->w2.i <= limit;
   if (item->w1.i + item->w2.i <= limit) return true;
-  if (cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_UPCAST) diagWarning(49);
+  if (cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_UPCAST) diagWarning(WARN_UPCAST_DISCARDS_INIT);
   return false;
 }
 
@@ -504,7 +504,7 @@ namespace {
 
 int itemIsConst(AstNode* item) {
   if (item->sym && item->sym->symClass == SYM_FIELD && item->sym->var.bits > 0) {
-    diagError(24, true);
+    diagError(ERR_INVALID_DATA_TYPES, true);
     return 0;
   }
   AstNode* value = item->left;

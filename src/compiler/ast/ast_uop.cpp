@@ -150,7 +150,7 @@ AstNode* astNewUop(int64_t op, AstNode* e) {
         if (e->cls == AST_NODECLASS_CONST && ast.optNesting == 0) {
           int64_t bits = 8 * symCalcLen(dtype, subtype);
           uint64_t limit = bits >= 64 ? uint64_t{1} << 63 : uint64_t{1} << (bits - 1);
-          if (static_cast<uint64_t>(e->w1.i) > limit) diagWarning(5);
+          if (static_cast<uint64_t>(e->w1.i) > limit) diagWarning(WARN_IMPLICIT_CONV);
         }
         dtype = symToSigned(dtype);
       }

@@ -387,7 +387,7 @@ void astCheckConstConvRange(Dtype dtype, AstNode* constant) {
       default: break;
     }
   }
-  if (!fits && ast.optNesting == 0) diagWarning(25);
+  if (!fits && ast.optNesting == 0) diagWarning(WARN_CONST_OVERFLOW);
 }
 
 AstNode* astRewriteStrConcat(AstNode* tree) {
@@ -438,7 +438,7 @@ AstNode* astBuildCondBranch(AstNode* cond, Symbol* label, int64_t branchIfTrue, 
     std::string extra;
     if (cond->subtype && cond->subtype->name)
       extra = std::string(" \"") + cond->subtype->name + ".cast()\"";
-    diagError(99, false, extra.empty() ? nullptr : extra.c_str());
+    diagError(ERR_NO_MATCHING_OVERLOAD, false, extra.empty() ? nullptr : extra.c_str());
     astDeleteTree(cond);
     return nullptr;
   }

@@ -227,7 +227,7 @@ void irForEachGlobalSym(void (*fn)(Symbol* sym));
 void irEmitSymbolIni(Symbol* sym);
 
 // Writes the texts to the back end's output file and closes it (*fd becomes
-// -1); a failed write or close removes the file and is error 26 on its
+// -1); a failed write or close removes the file and is ERR_FILE_ACCESS on its
 // name, so an incomplete file never passes for a compiled module.
 void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts);
 

@@ -72,7 +72,7 @@ void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts) {
   *fd = -1;
   if (ok) return;
   ::unlink(cfgEnv.backendOutputName.c_str());
-  diagErrorEx(26, cfgEnv.backendOutputName.c_str(), -1, DIAG_COMMA | DIAG_QUOTE, nullptr);
+  diagErrorEx(ERR_FILE_ACCESS, cfgEnv.backendOutputName.c_str(), -1, DIAG_COMMA | DIAG_QUOTE, nullptr);
 }
 
 const char* irCondSuffix(int64_t op, bool sign) {

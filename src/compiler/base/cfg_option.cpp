@@ -121,16 +121,16 @@ void cfgSetOptionFromSource(int32_t id, int64_t value) {
     return;
   }
   if (id != CFG_OPT_LANG) {
-    diagError(21);
+    diagError(ERR_INTERNAL);
     return;
   }
   if (value == cfgEnv.options[CFG_OPT_LANG]) return;
   if (cfgEnv.options[CFG_OPT_FORCELANG]) {
-    diagWarning(30);
+    diagWarning(WARN_OPTION_OVERRIDES_DIRECTIVE);
     return;
   }
   if (cfgEnv.restartDone & CFG_RESTART_LANG) {
-    diagWarning(31);
+    diagWarning(WARN_DIRECTIVE_AFTER_FIRST_PASS);
     return;
   }
   cfgSetOption(CFG_OPT_LANG, value);

@@ -15,6 +15,16 @@ struct Symbol;  // symbol table record
 inline constexpr int32_t DIAG_ERROR_COUNT = 328;
 inline constexpr int32_t DIAG_WARNING_COUNT = 49;
 
+// The names of the numbers: ERR_* for errors, WARN_* for warnings. The
+// reporters take the number, so a name and a computed number mix freely.
+enum DiagNumber : int32_t {
+#define DIAG_ERROR(number, name, text) name = number,
+#define DIAG_WARNING(number, name, level, text) name = number,
+#include "base/diag_messages.def"
+#undef DIAG_ERROR
+#undef DIAG_WARNING
+};
+
 struct WarningRow {
   int32_t level;  // 0 to 3; shown when at least the -w level
   const char* text;

@@ -34,7 +34,6 @@ struct DiagState {
 
 DiagState state;
 
-constexpr int32_t kTooManyErrors = 133;
 constexpr int32_t kTokenEof = 256;
 constexpr int32_t kTokenEol = 257;
 constexpr int32_t kLastControlToken = 32;
@@ -166,7 +165,7 @@ void diagErrorEx(int32_t number, const char* arg, int32_t line, int32_t flags, c
   }
   diagPrintMessage(number, arg, flags, line, cfgGetOption(CFG_OPT_SHOWERRLINE) != 0, extra);
   if (++state.errorCount < cfgGetOption(CFG_OPT_MAXERRORS)) return;
-  diagPrintMessage(kTooManyErrors, nullptr, 0, line, false, nullptr);
+  diagPrintMessage(ERR_TOO_MANY_ERRORS, nullptr, 0, line, false, nullptr);
   state.aborted = true;
 }
 

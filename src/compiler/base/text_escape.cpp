@@ -23,8 +23,6 @@ struct EscapeState {
 
 EscapeState state;
 
-constexpr int32_t kLiteralNumberTooBig = 8;
-
 template <typename Unit>
 size_t unitLen(const Unit* text) {
   size_t n = 0;
@@ -84,7 +82,7 @@ void putUnit(Unit*& out, int32_t unit) {
 template <typename Unit>
 void putNumeric(Unit*& out, int32_t value, const EscapeLimits& limits) {
   if (value > limits.maxValue) {
-    diagWarning(kLiteralNumberTooBig, nullptr, DIAG_COMMA, nullptr);
+    diagWarning(WARN_NUMBER_TRUNCATED, nullptr, DIAG_COMMA, nullptr);
     value = limits.maxValue;
   }
   char digits[8];

@@ -182,12 +182,12 @@ void cfgCompileModule(std::string_view sourcePath, std::string_view backendOutpu
   env.isMainModule = isMain ? -1 : 0;
 
   if (!utilFileExists(sourcePath)) {
-    reportFile(23, sourcePath);
+    reportFile(ERR_FILE_NOT_FOUND, sourcePath);
     return;
   }
   env.sourceFileNumber = openFile(sourcePath, ZQ_FILE_MODE_BINARY, ZQ_FILE_ACCESS_READ);
   if (env.sourceFileNumber == 0) {
-    reportFile(26, sourcePath);
+    reportFile(ERR_FILE_ACCESS, sourcePath);
     return;
   }
   if (cfgGetOption(CFG_OPT_SHOWINCLUDES)) {
@@ -206,7 +206,7 @@ void cfgCompileModule(std::string_view sourcePath, std::string_view backendOutpu
     return;
   }
   if (!backend.irEmitBegin || !backend.irEmitBegin()) {
-    reportFile(26, backendOutputPath);
+    reportFile(ERR_FILE_ACCESS, backendOutputPath);
     zq_FileClose(env.sourceFileNumber);
     env.sourceFileNumber = 0;
     return;
@@ -215,7 +215,7 @@ void cfgCompileModule(std::string_view sourcePath, std::string_view backendOutpu
   if (cfgGetOption(CFG_OPT_PPONLY)) {
     env.ppFileNumber = openFile(ppOutputPath, ZQ_FILE_MODE_OUTPUT, ZQ_FILE_ACCESS_ANY);
     if (env.ppFileNumber == 0) {
-      reportFile(26, ppOutputPath);
+      reportFile(ERR_FILE_ACCESS, ppOutputPath);
       if (backend.irEmitEnd) backend.irEmitEnd();
       zq_FileClose(env.sourceFileNumber);
       env.sourceFileNumber = 0;

@@ -139,7 +139,7 @@ const char* drvOptionWord(int32_t id);
 // Id of the text after the first "-", or -1.
 int32_t drvLookupOption(std::string_view text);
 void drvHandleOption(int32_t id, std::string_view value, bool fromSource);
-// Error 81 with the text quoted, then drvExit(1).
+// ERR_INVALID_OPTION with the text quoted, then drvExit(1).
 [[noreturn]] void drvBadArgument(std::string_view text, bool fromSource);
 
 // ---- drv_args.cpp: arguments and argument files --------------------------
@@ -235,7 +235,7 @@ ToolEntry& drvToolEntry(int32_t row);
 void drvResetToolPaths();
 const std::string& drvGetToolPath(int32_t row);
 // Runs the row's tool with args and waits: true when it exited with 0.
-// A tool that cannot be started is error 91 with its path.
+// A tool that cannot be started is ERR_EXECUTABLE_NOT_FOUND with its path.
 [[nodiscard]] bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args);
 // Runs path with args (argv[0] is path) and gives its exit code, -1 when it
 // cannot be started; quiet sends its standard output to /dev/null.

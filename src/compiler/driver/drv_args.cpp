@@ -100,7 +100,7 @@ void drvParseArgument(std::string_view argument, bool fromSource) {
   if (argument[0] == '@') {
     if (d.argFileDepth > kMaxArgFileDepth) {
       std::string arg(argument);
-      diagErrorEx(27, arg.c_str(), -1, 0, nullptr);
+      diagErrorEx(ERR_RECURSION_TOO_DEEP, arg.c_str(), -1, 0, nullptr);
       drvExit(1);
     }
     std::string_view name = argument.substr(1);
@@ -118,7 +118,7 @@ void drvReadArgsFile(std::string_view name, bool fromSource) {
   std::string path(name);
   int32_t fnum = zq_FileFree();
   if (fnum == 0 || zq_FileOpen(zq_StrAllocTempDescZ(path.c_str()), 2, 1, 0, fnum, 0) != 0) {
-    diagErrorEx(26, path.c_str(), -1, 0, nullptr);
+    diagErrorEx(ERR_FILE_ACCESS, path.c_str(), -1, 0, nullptr);
     drvExit(1);
   }
   ZQSTRING line{};

@@ -234,7 +234,7 @@ void drvApplyCtInfo() {
       break;
     case CTINFO_MT:
       if (d.mtGiven) break;
-      warnMixed(20);
+      warnMixed(WARN_MIXED_MT);
       d.mtGiven = -1;
       cfgSetOption(CFG_OPT_MULTITHREADED, -1);
       break;
@@ -243,7 +243,7 @@ void drvApplyCtInfo() {
       int32_t dialect = cfgFindDialect(value);
       if (dialect < 0) dialect = 0;
       if (dialect == d.cmdLineDialect) break;
-      warnMixed(21);
+      warnMixed(WARN_MIXED_LANG);
       d.cmdLineDialect = dialect;
       cfgSetOption(CFG_OPT_LANG, dialect);
       break;

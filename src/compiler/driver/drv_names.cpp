@@ -69,7 +69,7 @@ void drvInitModuleEntry(ModuleEntry* entry, std::string_view name, bool isResour
 void drvCheckPendingOutputName() {
   if (drvCtx.pendingObjectName.empty()) return;
   std::string arg = "-o " + drvCtx.pendingObjectName;
-  diagErrorEx(292, arg.c_str(), -1, 0, nullptr);
+  diagErrorEx(ERR_OUTPUT_WITHOUT_INPUT, arg.c_str(), -1, 0, nullptr);
   drvCtx.pendingObjectName.clear();
 }
 

@@ -99,7 +99,7 @@ void handleDialect(int32_t id, std::string_view value, bool fromSource) {
     if (cfgGetOption(CFG_OPT_FORCELANG)) return;
   } else {
     if (fromSource && cfgGetOption(CFG_OPT_FORCELANG)) {
-      diagWarning(30);
+      diagWarning(WARN_OPTION_OVERRIDES_DIRECTIVE);
       return;
     }
     cfgSetOption(CFG_OPT_FORCELANG, -1);
@@ -186,7 +186,7 @@ int32_t drvLookupOption(std::string_view text) {
 
 void drvBadArgument(std::string_view text, bool fromSource) {
   std::string arg(text);
-  diagErrorEx(81, arg.c_str(), fromSource ? 0 : -1, DIAG_QUOTE, nullptr);
+  diagErrorEx(ERR_INVALID_OPTION, arg.c_str(), fromSource ? 0 : -1, DIAG_QUOTE, nullptr);
   drvExit(1);
 }
 

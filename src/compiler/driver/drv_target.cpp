@@ -123,13 +123,13 @@ void drvCheckOptions() {
 
   if (cfgGetOption(CFG_OPT_FPU) == 0 &&
       (cfgGetOption(CFG_OPT_VECTORIZE) > 0 || cfgGetOption(CFG_OPT_FPMODE) == 1))
-    fatal(284, "");
+    fatal(ERR_NEEDS_SSE, "");
 
   if (d.cpuChoice != -1) cfgSetOption(CFG_OPT_CPU, d.cpuChoice);
 
   int32_t family = cfgGetCpuFamily();
   int32_t system = targetSystem();
-  if (system == CFG_SYS_DOS && family != CFG_FAMILY_X86) fatal(82, cfgGetCpuName());
+  if (system == CFG_SYS_DOS && family != CFG_FAMILY_X86) fatal(ERR_DOS_NON_X86_CPU, cfgGetCpuName());
 
   int64_t backend = family == CFG_FAMILY_X86 && system != CFG_SYS_DARWIN ? CFG_BACKEND_GAS
                                                                           : CFG_BACKEND_GCC;
@@ -138,29 +138,29 @@ void drvCheckOptions() {
 
   if ((backend == CFG_BACKEND_GAS && family != CFG_FAMILY_X86) ||
       (backend == CFG_BACKEND_GAS64 && family != CFG_FAMILY_X86_64))
-    fatal(83, cfgGetCpuName());
+    fatal(ERR_GAS_CPU_MISMATCH, cfgGetCpuName());
 
   if (!d.resources.empty() && system != CFG_SYS_WIN32 && system != CFG_SYS_CYGWIN &&
       system != CFG_SYS_XBOX)
-    fatal(291, d.resources.front().sourceName);
+    fatal(ERR_RESOURCE_UNSUPPORTED, d.resources.front().sourceName);
 
   if (!d.xpmEntry.sourceName.empty() && !isUnixWithPic(system) && system != CFG_SYS_DARWIN)
-    fatal(291, d.xpmEntry.sourceName);
+    fatal(ERR_RESOURCE_UNSUPPORTED, d.xpmEntry.sourceName);
 
   if (system == CFG_SYS_DARWIN && backend != CFG_BACKEND_GAS) cfgSetOption(CFG_OPT_ASMSYNTAX, 1);
 
   if (d.asmSyntaxChoice != -1) {
-    if (family != CFG_FAMILY_X86 && family != CFG_FAMILY_X86_64) report(319, cfgGetTargetName());
+    if (family != CFG_FAMILY_X86 && family != CFG_FAMILY_X86_64) report(ERR_ASM_SYNTAX_UNSUPPORTED, cfgGetTargetName());
     if ((backend == CFG_BACKEND_GAS || backend == CFG_BACKEND_GAS64) && d.asmSyntaxChoice == 1)
-      report(84, "");
+      report(ERR_GAS_ASM_ATT, "");
     cfgSetOption(CFG_OPT_ASMSYNTAX, d.asmSyntaxChoice);
   }
 
   int64_t outType = cfgGetOption(CFG_OPT_OUTTYPE);
   if (outType == CFG_OUT_DYNAMICLIB && drvPicSupported()) cfgSetOption(CFG_OPT_PIC, -1);
   if (cfgGetOption(CFG_OPT_PIC)) {
-    if (outType == CFG_OUT_EXE) report(85, "");
-    else if (!drvPicSupported()) report(86, "");
+    if (outType == CFG_OUT_EXE) report(ERR_PIC_EXECUTABLE, "");
+    else if (!drvPicSupported()) report(ERR_PIC_UNSUPPORTED, "");
   }
 
   cfgSetOption(CFG_OPT_STACKSIZE, -1);

@@ -130,7 +130,7 @@ bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args) {
   int32_t code = path.empty() ? -1 : drvSpawnWait(path, args, false);
   if (code == 0) return true;
   if (code < 0) {
-    diagErrorEx(91, path.c_str(), -1, DIAG_COLON | DIAG_QUOTE, nullptr);
+    diagErrorEx(ERR_EXECUTABLE_NOT_FOUND, path.c_str(), -1, DIAG_COLON | DIAG_QUOTE, nullptr);
     return false;
   }
   if (drvCtx.verbose)

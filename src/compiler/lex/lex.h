@@ -65,7 +65,7 @@ enum : LexCheckFlags {
   LEXCHECK_DIRECTIVE = 0x100,      // look names up in the context's override table
   LEXCHECK_NOMULTICOMMENT = 0x200, // "/'" does not open a block comment
   LEXCHECK_NOCSUFFIX = 0x400,      // no U, L, LL, F, D number suffixes
-  LEXCHECK_SUFFIXWARN = 0x800,     // lexAdvance: drop a suffix with warning 44
+  LEXCHECK_SUFFIXWARN = 0x800,     // lexAdvance: drop a suffix with WARN_SUFFIX_IGNORED
   LEXCHECK_SUFFIXDIALECT = 0x1000, // lexAdvance: drop unless the dialect has suffixes
   LEXCHECK_SUFFIXSTRING = 0x2000,  // lexAdvance: as above, '$' kept where allowed
 };

@@ -177,7 +177,7 @@ int lexReadChar() {
     // A NUL is no end of file: say so, then stop reading this source.
     if (!ctx->nulReported) {
       ctx->nulReported = -1;
-      diagErrorEx(25, nullptr, static_cast<int32_t>(ctx->lineNum), 0, nullptr);
+      diagErrorEx(ERR_INVALID_CHAR, nullptr, static_cast<int32_t>(ctx->lineNum), 0, nullptr);
     }
     return 0;
   }

@@ -65,7 +65,7 @@ void lexSkipComment() {
     int c = lexPeekChar();
     switch (c) {
       case 0:
-        diagErrorEx(132, nullptr, 0, 0, nullptr);
+        diagErrorEx(ERR_UNTERMINATED_COMMENT, nullptr, 0, 0, nullptr);
         return;
       case '\n':
         lexEatChar();

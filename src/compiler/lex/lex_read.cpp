@@ -69,7 +69,7 @@ struct NumberReader {
   }
   void warnTooBig() {
     if (!(flags & kQuiet))
-      diagWarning(8);
+      diagWarning(WARN_NUMBER_TRUNCATED);
     warned = true;
   }
   // A digit beyond the 64 characters kept.
@@ -257,7 +257,7 @@ void readRadix(NumberReader& r) {
   }
   if (count == 0 && !sawZero) {
     if (!(r.flags & kQuietOrRaw))
-      diagWarning(48);
+      diagWarning(WARN_EXPECTED_DIGIT);
     r.store('0');
   }
 }
@@ -294,7 +294,7 @@ void readIntegerSuffix(NumberReader& r) {
       } else {
         token->dtype = isUnsigned ? DT_ULONG : DT_LONG;
         if (mayWarn && r.value > 0xFFFFFFFFu)
-          diagWarning(8);
+          diagWarning(WARN_NUMBER_TRUNCATED);
       }
       break;
     case 'F': case 'f': case 'D': case 'd':
@@ -317,14 +317,14 @@ void readIntegerSuffix(NumberReader& r) {
       token->dtype = cfgEnv.literalTypes[0];
       uint64_t limit = percentTypeLimit();
       if (mayWarn && limit && r.value > limit)
-        diagWarning(8);
+        diagWarning(WARN_NUMBER_TRUNCATED);
       break;
     }
     case '&':
       r.eatSuffix();
       token->dtype = DT_LONG;
       if (mayWarn && r.value > 0xFFFFFFFFu)
-        diagWarning(8);
+        diagWarning(WARN_NUMBER_TRUNCATED);
       break;
     default:
       break;
@@ -373,7 +373,7 @@ int readString(Token* token, Unit* text, int64_t capacity, int64_t pos, LexCheck
   auto putChar = [&](int c) {
     if (chars >= LEX_MAX_STRLIT) {
       if (!warned && !(flags & LEXCHECK_NOLINECONT))
-        diagWarning(9);
+        diagWarning(WARN_STRING_TRUNCATED);
       warned = true;
       return;
     }
@@ -400,7 +400,7 @@ int readString(Token* token, Unit* text, int64_t capacity, int64_t pos, LexCheck
     }
     if (c == 0 || c == '\n' || c == '\r') {
       if (!(flags & kQuietOrRaw))
-        diagWarning(12);
+        diagWarning(WARN_MISSING_QUOTE);
       break;
     }
     lexEatChar();
@@ -454,7 +454,7 @@ void readIdentChars(Token* token, LexCheckFlags flags) {
       return;
     }
     if (!warned && !(flags & LEXCHECK_NOLINECONT))
-      diagWarning(7);
+      diagWarning(WARN_IDENTIFIER_TRUNCATED);
     warned = true;
   };
   auto identChar = [flags](int c) {
@@ -591,7 +591,7 @@ void lexCheckSuffix(LexCheckFlags flags) {
   if (warn) {
     char arg[LEX_MAX_NAME + 8];
     snprintf(arg, sizeof arg, "in '%.128s%c'", token->text, static_cast<char>(token->suffix));
-    diagWarning(44, arg);
+    diagWarning(WARN_SUFFIX_IGNORED, arg);
   }
   token->dtype = DT_NOTYPE;
   token->suffix = 0;

@@ -48,7 +48,7 @@ bool parseWhole(const std::string& text, int64_t* out) {
 std::string uniqueIdPush(const MacroArgs* args, int32_t* error) {
   if (ppIsSkipping()) return "";
   if (!present(args, 0)) {
-    *error = 1;
+    *error = ERR_ARG_COUNT_MISMATCH;
     return "";
   }
   uniqueIds[args->text[0]].push_back(symNewTempName(-1));
@@ -58,7 +58,7 @@ std::string uniqueIdPush(const MacroArgs* args, int32_t* error) {
 std::string uniqueId(const MacroArgs* args, int32_t* error) {
   if (ppIsSkipping()) return "";
   if (!present(args, 0)) {
-    *error = 1;
+    *error = ERR_ARG_COUNT_MISMATCH;
     return "";
   }
   auto found = uniqueIds.find(args->text[0]);
@@ -68,12 +68,12 @@ std::string uniqueId(const MacroArgs* args, int32_t* error) {
 std::string uniqueIdPop(const MacroArgs* args, int32_t* error) {
   if (ppIsSkipping()) return "";
   if (!present(args, 0)) {
-    *error = 1;
+    *error = ERR_ARG_COUNT_MISMATCH;
     return "";
   }
   auto found = uniqueIds.find(args->text[0]);
   if (found == uniqueIds.end() || found->second.empty())
-    *error = 17;
+    *error = ERR_SYNTAX;
   else
     found->second.pop_back();
   return "";
@@ -152,7 +152,7 @@ template <typename Str>
 Str argExtractIn(const MacroArgs* args, int32_t* error) {
   Str* const width = nullptr;
   if (!presentIn<Str>(args, 0)) {
-    *error = 1;
+    *error = ERR_ARG_COUNT_MISMATCH;
     return Str();
   }
   int64_t index = 0;
@@ -164,7 +164,7 @@ Str argExtractIn(const MacroArgs* args, int32_t* error) {
     value = ppNarrow(ppEvalArgTextW(argNum, error));
   if (*error || evalReported) return Str();
   if (!parseWhole(value, &index) || index < 0) {
-    *error = 17;
+    *error = ERR_SYNTAX;
     return Str();
   }
   if (index >= args->count - 1) return Str();
@@ -176,7 +176,7 @@ template <typename Str>
 Str sideOf(const MacroArgs* args, int32_t* error, bool left) {
   Str* const width = nullptr;
   if (!presentIn<Str>(args, 0) || !presentIn<Str>(args, 1)) {
-    *error = 1;
+    *error = ERR_ARG_COUNT_MISMATCH;
     return Str();
   }
   std::vector<Str> words;
@@ -192,7 +192,7 @@ Str sideOf(const MacroArgs* args, int32_t* error, bool left) {
     }
   }
   if (words.empty()) {
-    *error = 17;
+    *error = ERR_SYNTAX;
     return Str();
   }
   Str sep = upperOf(argOf(args, 1, width));
@@ -224,7 +224,7 @@ std::u16string argRightOfW(const MacroArgs* args, int32_t* error) {
 
 std::string join(const MacroArgs* args, int32_t* error) {
   if (!present(args, 0) || !present(args, 1)) {
-    *error = 1;
+    *error = ERR_ARG_COUNT_MISMATCH;
     return "";
   }
   return args->text[0] + args->text[1];
@@ -272,7 +272,7 @@ bool textIsTrue(const std::string& text) {
 
 std::string iif(const MacroArgs* args, int32_t* error) {
   if (!present(args, 0) || !present(args, 1) || !present(args, 2)) {
-    *error = 1;
+    *error = ERR_ARG_COUNT_MISMATCH;
     return "";
   }
   std::string cond = ppEvalArgText(args->text[0], error);
@@ -329,18 +329,18 @@ void readTypeOrExpr(Dtype* dtype, Symbol** subtype, int64_t* length) {
 
 std::string querySymbol(const MacroArgs* args, int32_t* error) {
   if (cfgEnv.includeLevel >= CFG_INCLUDE_LEVELS) {
-    *error = 27;
+    *error = ERR_RECURSION_TOO_DEEP;
     return "";
   }
   if (!present(args, 0) || !present(args, 1)) {
-    *error = 1;
+    *error = ERR_ARG_COUNT_MISMATCH;
     return "";
   }
   int64_t what = 0;
   std::string value = ppEvalArgText(args->text[0], error);
   if (*error || evalReported) return "";
   if (!parseWhole(value, &what)) {
-    *error = 17;
+    *error = ERR_SYNTAX;
     return "";
   }
   int64_t kind = what & 0xff;
@@ -418,7 +418,7 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
       return text;
     }
     case 6: return found ? "-1" : "0";
-    default: *error = 17; return "-1";
+    default: *error = ERR_SYNTAX; return "-1";
   }
 }
 
@@ -428,7 +428,7 @@ bool presentW(const MacroArgs* args, int i) { return i < args->count && !args->w
 
 std::u16string joinW(const MacroArgs* args, int32_t* error) {
   if (!presentW(args, 0) || !presentW(args, 1)) {
-    *error = 1;
+    *error = ERR_ARG_COUNT_MISMATCH;
     return u"";
   }
   return args->wtext[0] + args->wtext[1];
@@ -468,7 +468,7 @@ std::u16string evalW(const MacroArgs* args, int32_t* error) {
 
 std::u16string iifW(const MacroArgs* args, int32_t* error) {
   if (!presentW(args, 0) || !presentW(args, 1) || !presentW(args, 2)) {
-    *error = 1;
+    *error = ERR_ARG_COUNT_MISMATCH;
     return u"";
   }
   std::u16string value = ppEvalArgTextW(args->wtext[0], error);
@@ -516,7 +516,7 @@ Str evalArgText(const Str& text, int32_t* error) {
   Str* const width = nullptr;
   evalReported = false;
   if (cfgEnv.includeLevel >= CFG_INCLUDE_LEVELS) {
-    *error = 27;
+    *error = ERR_RECURSION_TOO_DEEP;
     return Str();
   }
   if (text.empty()) return Str();
@@ -528,7 +528,7 @@ Str evalArgText(const Str& text, int32_t* error) {
   auto body = [&] {
     AstNode* tree = parseExpression();
     if (!tree) {
-      failure = 17;
+      failure = ERR_SYNTAX;
       return;
     }
     tree = astOptimizeTree(tree);
@@ -538,10 +538,10 @@ Str evalArgText(const Str& text, int32_t* error) {
     } else if (tree->cls == AST_NODECLASS_CONST) {
       result = constText(tree, width);
     } else {
-      failure = 11;
+      failure = ERR_EXPECTED_CONST;
       astDeleteTree(tree);
     }
-    if (!failure && lexPeekTokenId(0) != TK_EOL && lexPeekTokenId(0) != TK_EOF) failure = 17;
+    if (!failure && lexPeekTokenId(0) != TK_EOL && lexPeekTokenId(0) != TK_EOF) failure = ERR_SYNTAX;
   };
   bool ran;
   if constexpr (isWide)
@@ -549,7 +549,7 @@ Str evalArgText(const Str& text, int32_t* error) {
   else
     ran = withTextContext(input, {}, false, body);
   if (!ran) {
-    *error = 27;
+    *error = ERR_RECURSION_TOO_DEEP;
     return Str();
   }
   if (failure) {

@@ -26,7 +26,7 @@ CondState cond{};
 int nameIsDefined() {
   Token* token = lexCurToken();
   if (token->id == TK_EOL || token->id == TK_EOF) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     return 0;
   }
   // Keywords carry no chain; their own symbols answer for them.
@@ -58,7 +58,7 @@ int ppEvalCondition() {
   AstNode* tree = parseExpression();
   parser.flags = (parser.flags & ~PCTX_IN_PPEXPR) | saved;
   if (!tree) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     return 0;
   }
   if (astGetLiteralSymbol(tree)) {
@@ -67,7 +67,7 @@ int ppEvalCondition() {
   }
   tree = astOptimizeTree(tree);
   if (!tree || tree->cls != AST_NODECLASS_CONST) {
-    diagError(11);
+    diagError(ERR_EXPECTED_CONST);
     if (tree) astDeleteTree(tree);
     return 0;
   }
@@ -88,7 +88,7 @@ void ppCondIf() {
     if (id == PP_IFNDEF) value = value ? 0 : -1;
   }
   if (cond.depth >= PP_MAX_IF_DEPTH) {
-    diagError(27);
+    diagError(ERR_RECURSION_TOO_DEEP);
     diagAbort();
     return;
   }
@@ -100,13 +100,13 @@ void ppCondIf() {
 void ppCondElse() {
   TokenId id = lexPeekTokenId(LEXCHECK_DIRECTIVE);
   if (cond.depth == 0) {
-    diagError(44);
+    diagError(ERR_OUTSIDE_COMPOUND);
     parseSkipUntil(-1, false, 0, false);
     return;
   }
   CondFrame& frame = cond.frames[cond.depth];
   if (frame.elseCount > 0) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     parseSkipUntil(-1, false, 0, false);
     return;
   }
@@ -130,11 +130,11 @@ void ppCondEndIf() {
   if (cond.depth > 0)
     --cond.depth;
   else
-    diagError(44);
+    diagError(ERR_OUTSIDE_COMPOUND);
 }
 
 void ppAssert() {
-  if (ppEvalCondition() == 0) diagError(308);
+  if (ppEvalCondition() == 0) diagError(ERR_ASSERT_FAILED);
 }
 
 void ppSkipFalseBlock() {
@@ -143,7 +143,7 @@ void ppSkipFalseBlock() {
   if (lexPeekTokenId(0) == TK_EOL) {
     lexAdvance(0);
   } else if (lexPeekTokenId(0) != TK_EOF) {
-    diagError(3);
+    diagError(ERR_EXPECTED_EOL);
     parseSkipUntil(TK_EOL, true, 0, false);
   }
   int32_t level = cond.depth;
@@ -169,7 +169,7 @@ void ppSkipFalseBlock() {
         --level;
       }
     } else if (first == TK_EOF) {
-      diagError(290);
+      diagError(ERR_EXPECTED_PP_ENDIF);
       cond.skipping = 0;
       return;
     }

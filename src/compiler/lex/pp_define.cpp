@@ -85,7 +85,7 @@ MacroToken* readMacroBody(bool isMacro) {
     bool stringize = false;
     TokenId id = lexPeekTokenId(kDefFlags);
     if (id == TK_EOF) {
-      if (isMacro) diagError(134);
+      if (isMacro) diagError(ERR_EXPECTED_ENDMACRO);
       break;
     }
     if (id == TK_EOL) {
@@ -184,7 +184,7 @@ void defineText(Symbol* existing, const std::string& name, int64_t emptyParens, 
   if (existing->def.paramCount <= 0 && (existing->dtype == DT_ZSTRING || existing->dtype == DT_WSTRING) &&
       !existing->def.textCallback && existing->def.body && wide == bodyTextW(existing))
     return;
-  diagErrorEx(4, name.c_str(), 0, DIAG_COMMA, nullptr);
+  diagErrorEx(ERR_DUPLICATED_DEFINITION, name.c_str(), 0, DIAG_COMMA, nullptr);
 }
 
 }  // namespace
@@ -305,18 +305,18 @@ void ppDefine(bool isMacro) {
   std::string name = lexTokenText();
   lexAdvance(flagsF);
   if (!isIdentifier(name.c_str())) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     return;
   }
-  if (lexPeekTokenId(flagsF) == '.') diagError(90);
+  if (lexPeekTokenId(flagsF) == '.') diagError(ERR_IDENTIFIER_PERIODS);
 
   Symbol* existing = chain ? chain->sym : nullptr;
   if (existing && existing->symClass != SYM_DEFINE) {
     if (existing->stats & SYM_STATS_REPLACEABLE) {
-      diagWarning(39);
+      diagWarning(WARN_INTRINSIC_REDEFINED);
       symHashRemove(existing);
     } else {
-      diagErrorEx(4, name.c_str(), 0, DIAG_COMMA, nullptr);
+      diagErrorEx(ERR_DUPLICATED_DEFINITION, name.c_str(), 0, DIAG_COMMA, nullptr);
       name = symNewLabelName();
     }
     existing = nullptr;
@@ -343,13 +343,13 @@ void ppDefine(bool isMacro) {
         if (tclass == TC_NAME || tclass == TC_KEYWORD || tclass == TC_BUILTINKW) {
           param = ppAddMacroParam(prev, lexTokenText());
         } else {
-          diagError(14);
+          diagError(ERR_EXPECTED_IDENTIFIER);
           param = ppAddMacroParam(prev, symNewLabelName());
         }
-        if (!param) diagErrorEx(4, lexTokenText(), 0, DIAG_COMMA, nullptr);
+        if (!param) diagErrorEx(ERR_DUPLICATED_DEFINITION, lexTokenText(), 0, DIAG_COMMA, nullptr);
         lexAdvance(kList);
         if (++paramCount > PP_MAX_PARAMS) {
-          diagError(79);
+          diagError(ERR_TOO_MANY_PARAMS);
           parseSkipUntil(')', true, 0, false);
           for (MacroParam* p = first; p;) {
             MacroParam* next = p->next;
@@ -377,7 +377,7 @@ void ppDefine(bool isMacro) {
     if (lexPeekTokenId(flagsF) == ')') {
       lexAdvance(flagsF & ~LEXCHECK_KEEPBLANKS);
     } else {
-      diagError(7);
+      diagError(ERR_EXPECTED_RPAREN);
       parseSkipUntil(')', true, flagsF, false);
     }
   } else if (!isMacro && lexPeekTokenId(flagsF) == TK_BLANKS) {
@@ -393,7 +393,7 @@ void ppDefine(bool isMacro) {
     return;
   }
   if (existing) {
-    diagErrorEx(4, name.c_str(), 0, DIAG_COMMA, nullptr);
+    diagErrorEx(ERR_DUPLICATED_DEFINITION, name.c_str(), 0, DIAG_COMMA, nullptr);
     for (MacroParam* p = first; p;) {
       MacroParam* next = p->next;
       free(p->name);

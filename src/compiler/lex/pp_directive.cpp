@@ -107,9 +107,9 @@ void undefDirective() {
   if (chain && chain->sym) {
     Symbol* sym = chain->sym;
     if (sym->hashNode != &symGlobalNamespace()->ns.hashNode) {
-      diagError(123);
+      diagError(ERR_UNDEF_IN_NAMESPACE);
     } else if (sym->stats & SYM_STATS_NOTREMOVABLE) {
-      diagError(177);
+      diagError(ERR_CANNOT_UNDEFINE);
     } else {
       if (cfgEnv.ppFileNumber > 0 && sym->symClass != SYM_DEFINE) {
         lexPpAppendText("#undef");
@@ -128,7 +128,7 @@ void includeDirective() {
     ppIncludeFile(name, once);
     return;
   }
-  diagError(17);
+  diagError(ERR_SYNTAX);
   lexAdvance(0);
 }
 
@@ -240,7 +240,7 @@ void ppParseDirective() {
       diagErrorEx(-1, messageText().c_str(), 0, DIAG_COMMA, nullptr);
       ++parser.stmtCount;
       break;
-    default: diagError(17); break;
+    default: diagError(ERR_SYNTAX); break;
   }
 
   parseComment(0);
@@ -254,7 +254,7 @@ void ppParseDirective() {
   }
   TokenId end = lexPeekTokenId(0);
   if (end == TK_EOL || end == TK_EOF) return;
-  diagError(3);
+  diagError(ERR_EXPECTED_EOL);
   parseSkipUntil(TK_EOL, false, 0, false);
 }
 
@@ -283,7 +283,7 @@ void readDirectiveText(Str& out, bool multiLine) {
   for (;;) {
     TokenId id = lexPeekTokenId(kTextFlags);
     if (id == TK_EOF) {
-      if (multiLine) diagError(134);
+      if (multiLine) diagError(ERR_EXPECTED_ENDMACRO);
       break;
     }
     if (id == TK_EOL) {
@@ -348,7 +348,7 @@ const char16_t* ppReadDirectiveTextW(bool multiLine) {
 // TYPEOF ( type-or-expression ): the type's text in upper case.
 std::string ppTypeOfText() {
   lexAdvance(LEXCHECK_SUFFIXWARN);
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
   Dtype dtype = DT_NOTYPE;
   Symbol* subtype = nullptr;
   int64_t length = 0;
@@ -361,7 +361,7 @@ std::string ppTypeOfText() {
   parser.flags |= saved;
   std::string text = symUcase(symTypeToStr(dtype, subtype, length, false));
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', false, 0, false);
   }
   return text;
@@ -375,7 +375,7 @@ void ppIncLib() {
     }
     cfgAddLibrary(literalChars());
   } else {
-    diagError(17);
+    diagError(ERR_SYNTAX);
   }
   lexAdvance(0);
 }
@@ -388,7 +388,7 @@ void ppLibPath() {
     }
     cfgAddLibraryDir(literalChars());
   } else {
-    diagError(17);
+    diagError(ERR_SYNTAX);
   }
   lexAdvance(0);
 }
@@ -396,7 +396,7 @@ void ppLibPath() {
 // #line number ["file"]
 void ppLine() {
   if (lexPeekTokenClass(0) != TC_NUMBER) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     parseSkipUntil(TK_EOL, false, 0, false);
     return;
   }
@@ -412,11 +412,11 @@ void ppLine() {
 // #lang "dialect"
 void ppLang() {
   if (lexPeekTokenClass(0) != TC_STRING) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
   } else {
     int32_t d = cfgFindDialect(lexTokenText());
     if (d == -1) {
-      diagError(279);
+      diagError(ERR_INVALID_LANG);
     } else {
       if (cfgEnv.ppFileNumber > 0) {
         std::string text = std::string("#lang \"") + cfgGetDialectName(d) + "\"";
@@ -431,21 +431,21 @@ void ppLang() {
 // #cmdline "options": the options run through the command line's handler.
 void ppCmdline() {
   if (parser.codeSeen) {
-    diagWarning(46);
+    diagWarning(WARN_CMDLINE_IGNORED);
     lexAdvance(0);
     return;
   }
   if (lexPeekTokenClass(0) != TC_STRING) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     lexAdvance(0);
     return;
   }
   std::string text = literalChars();
   if (cfgEnv.ppFileNumber > 0) lexPpAppendText(("#cmdline \"" + text + "\"").c_str());
   if (symCtx().scopeLevel != 0) {
-    diagError(symCtx().currentProc == symCtx().moduleProc ? 96 : 61);
+    diagError(symCtx().currentProc == symCtx().moduleProc ? ERR_INSIDE_COMPOUND : ERR_INSIDE_FUNCTION);
   } else if (cfgGetOption(CFG_OPT_NOCMDLINE)) {
-    diagWarning(46);
+    diagWarning(WARN_CMDLINE_IGNORED);
   } else {
     std::string t = text;
     while (!t.empty() && t.front() == ' ') t.erase(t.begin());

@@ -2,7 +2,7 @@
 // from arguments collected straight from the character stream) is pushed in
 // front of the context's pending text and read again, so names in it expand
 // in turn. A macro whose own replacement is still being read is refused
-// (error 89), however the texts of other macros are nested around the name:
+// (ERR_RECURSIVE_DEFINE), however the texts of other macros are nested around the name:
 // every expansion ends.
 #include <cstring>
 #include <string>
@@ -82,7 +82,7 @@ void skipStatement(bool atColon = true) {
 bool checkGcc(Symbol* sym) {
   if (ppIsSkipping() || !(sym->def.flags & DEFINE_NOTGCC) || cfgGetOption(CFG_OPT_BACKEND) != CFG_BACKEND_GCC)
     return true;
-  diagError(286);
+  diagError(ERR_UNSUPPORTED_STMT_GCC);
   return false;
 }
 
@@ -191,7 +191,7 @@ bool expandMacroCall(Symbol* sym) {
       case TK_EOF:
         ended = true;
         if (paren)
-          ppMacroError(sym, 7);
+          ppMacroError(sym, ERR_EXPECTED_RPAREN);
         else if (token.id == TK_EOL)
           stop = '\n';
         break;
@@ -204,10 +204,10 @@ bool expandMacroCall(Symbol* sym) {
     if (ended || endArg) arg = trimSpaces(arg);
     if (ended) {
       int64_t left = paramCount - 1 - i;
-      if (left > 1 || (left == 1 && !variadic)) ppMacroError(sym, 1);
+      if (left > 1 || (left == 1 && !variadic)) ppMacroError(sym, ERR_ARG_COUNT_MISMATCH);
     } else if (endArg) {
       if (i == paramCount - 1) {
-        ppMacroError(sym, 1);
+        ppMacroError(sym, ERR_ARG_COUNT_MISMATCH);
         if (paren) skipToClose();
         ended = true;
       } else {
@@ -281,7 +281,7 @@ bool expandDefine(Symbol* sym) {
       if (lexPeekChar() == ')')
         lexEatChar();
       else
-        diagError(7);
+        diagError(ERR_EXPECTED_RPAREN);
     }
   }
   if (sym->dtype == DT_WSTRING) {
@@ -388,7 +388,7 @@ int ppMacroExpand(Symbol* sym, Symbol* expanding) {
   for (Symbol* outer : self.chain)
     if (outer == sym) recursive = true;
   if (recursive) {
-    diagError(89);
+    diagError(ERR_RECURSIVE_DEFINE);
     skipStatement();
     return -1;
   }

@@ -134,7 +134,7 @@ void ppIncludeReset() {
 
 void ppIncludeFile(std::string_view nameText, bool once) {
   if (cfgEnv.includeLevel >= CFG_INCLUDE_LEVELS) {
-    diagError(27);
+    diagError(ERR_RECURSION_TOO_DEEP);
     diagAbort();
     return;
   }
@@ -142,7 +142,7 @@ void ppIncludeFile(std::string_view nameText, bool once) {
   std::string found = findFile(name);
   if (found.empty()) {
     if (showIncludes()) ppShowIncludeLine(cfgEnv.includeLevel + 1, name + " (not found in include dirs)");
-    diagErrorEx(23, std::string(nameText).c_str(), 0, DIAG_COMMA | DIAG_QUOTE, nullptr);
+    diagErrorEx(ERR_FILE_NOT_FOUND, std::string(nameText).c_str(), 0, DIAG_COMMA | DIAG_QUOTE, nullptr);
     diagAbort();
     return;
   }
@@ -157,13 +157,13 @@ void ppIncludeFile(std::string_view nameText, bool once) {
   int32_t fileNumber = zq_FileFree();
   if (fileNumber <= 0 || zq_FileOpen(zq_StrAllocTempDescZ(path.c_str()), ZQ_FILE_MODE_BINARY,
                                      ZQ_FILE_ACCESS_READ, 0, fileNumber, 0) != 0) {
-    diagErrorEx(23, std::string(nameText).c_str(), 0, DIAG_COMMA | DIAG_QUOTE, nullptr);
+    diagErrorEx(ERR_FILE_NOT_FOUND, std::string(nameText).c_str(), 0, DIAG_COMMA | DIAG_QUOTE, nullptr);
     diagAbort();
     return;
   }
   if (!lexPushContext()) {
     zq_FileClose(fileNumber);
-    diagError(27);
+    diagError(ERR_RECURSION_TOO_DEEP);
     diagAbort();
     return;
   }

@@ -57,11 +57,11 @@ int64_t valueExpr(bool warnBit) {
   AstNode* tree = parseExpression();
   int64_t value = 0;
   if (!tree) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
   } else {
     tree = astOptimizeTree(tree);
     if (tree->cls != AST_NODECLASS_CONST) {
-      diagError(11);
+      diagError(ERR_EXPECTED_CONST);
     } else {
       value = astConstGetInt(tree);
     }
@@ -74,7 +74,7 @@ int64_t valueExpr(bool warnBit) {
 void push(size_t row, int64_t value) {
   PragmaStack& stack = stacks[row];
   if (stack.count >= 8) {
-    diagError(27);
+    diagError(ERR_RECURSION_TOO_DEEP);
     return;
   }
   stack.values[stack.count++] = value;
@@ -83,7 +83,7 @@ void push(size_t row, int64_t value) {
 int64_t pop(size_t row) {
   PragmaStack& stack = stacks[row];
   if (stack.count == 0) {
-    diagError(101);
+    diagError(ERR_STACK_UNDERFLOW);
     return 0;
   }
   return stack.values[--stack.count];
@@ -110,13 +110,14 @@ void reserve() {
       if (id == kAsmId || id == TK_EXTERN) {
         std::string word = lexTokenText();
         if (symCtx().scopeLevel != 0) {
-          diagErrorEx(symCtx().currentProc == symCtx().moduleProc ? 96 : 61, word.c_str(), 0, DIAG_COMMA, nullptr);
+          diagErrorEx(symCtx().currentProc == symCtx().moduleProc ? ERR_INSIDE_COMPOUND : ERR_INSIDE_FUNCTION,
+                      word.c_str(), 0, DIAG_COMMA, nullptr);
           parseSkipUntil(TK_EOL, false, 0, false);
           return;
         }
         bool& seen = id == kAsmId ? asmKeyword : externName;
         if (seen) {
-          diagErrorEx(17, word.c_str(), 0, DIAG_COMMA, nullptr);
+          diagErrorEx(ERR_SYNTAX, word.c_str(), 0, DIAG_COMMA, nullptr);
           parseSkipUntil(TK_EOL, false, 0, false);
           return;
         }
@@ -128,7 +129,7 @@ void reserve() {
         takeEchoed(0);
         break;
       } else {
-        diagError(7);
+        diagError(ERR_EXPECTED_RPAREN);
         parseSkipUntil(')', true, 0, false);
         break;
       }
@@ -139,16 +140,16 @@ void reserve() {
   std::string name = lexTokenText();
   TokenClass tclass = lexPeekTokenClass(0);
   if ((tclass != TC_NAME && tclass != TC_KEYWORD && tclass != TC_BUILTINKW) || !utilIsIdentifier(name)) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     return;
   }
   if (asmKeyword && !parseAsmReserveKeyword(name)) {
-    diagErrorEx(4, name.c_str(), 0, DIAG_COMMA, nullptr);
+    diagErrorEx(ERR_DUPLICATED_DEFINITION, name.c_str(), 0, DIAG_COMMA, nullptr);
     parseSkipUntil(TK_EOL, false, 0, false);
     return;
   }
   if (externName && !parseReserveExternName(name)) {
-    diagErrorEx(4, name.c_str(), 0, DIAG_COMMA, nullptr);
+    diagErrorEx(ERR_DUPLICATED_DEFINITION, name.c_str(), 0, DIAG_COMMA, nullptr);
     parseSkipUntil(TK_EOL, false, 0, false);
     return;
   }
@@ -159,7 +160,7 @@ void reserve() {
   Symbol* sym = symNew(SYM_NEW_HASHED, nullptr, symCurrentList(), symCurrentHashNode(), SYM_RESERVED, name,
                        nullptr, DT_NOTYPE, nullptr, SYM_ATTRIB_LOCAL, 0);
   if (!sym) {
-    diagErrorEx(4, name.c_str(), 0, DIAG_COMMA, nullptr);
+    diagErrorEx(ERR_DUPLICATED_DEFINITION, name.c_str(), 0, DIAG_COMMA, nullptr);
     parseSkipUntil(TK_EOL, false, 0, false);
     return;
   }
@@ -180,14 +181,14 @@ void ppPragma() {
     if (lexPeekTokenId(0) == '(')
       lexAdvance(0);
     else
-      diagError(6);
+      diagError(ERR_EXPECTED_LPAREN);
     word = lowerText();
   }
   size_t row = kPragmas.size();
   for (size_t i = 0; i < kPragmas.size(); ++i)
     if (word == kPragmas[i].name) row = i;
   if (row == kPragmas.size() || ((isPush || isPop) && !(kPragmas[row].flags & PRAGMA_PUSHPOP))) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     if (isPush || isPop)
       parseSkipUntil(')', true, 0, false);
     else
@@ -213,7 +214,7 @@ void ppPragma() {
         value = -1;
     } else if (lexPeekTokenId(0) == TK_EQ) {
       if (!(opt.flags & PRAGMA_VALUE)) {
-        diagError(17);
+        diagError(ERR_SYNTAX);
         parseSkipUntil(TK_EOL, false, 0, false);
         return;
       }
@@ -243,7 +244,7 @@ void ppPragma() {
     if (lexPeekTokenId(0) == ')') {
       lexAdvance(0);
     } else {
-      diagError(7);
+      diagError(ERR_EXPECTED_RPAREN);
       parseSkipUntil(')', true, 0, false);
     }
   }

@@ -47,7 +47,7 @@ struct tm buildTime() {
 const char* formatTime(const char* pattern) {
   if (date.malformed) {
     date.malformed = false;
-    diagErrorEx(328, nullptr, 0, 0, nullptr);
+    diagErrorEx(ERR_BAD_SOURCE_DATE_EPOCH, nullptr, 0, 0, nullptr);
   }
   struct tm t = buildTime();
   char buf[32];

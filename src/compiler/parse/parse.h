@@ -66,7 +66,7 @@ struct ParserContext {
 // Limits of one expression, far above what written code needs: the depth of
 // nested sub-expressions (parentheses, arguments, indexes, unary operators),
 // and the operators of one line's expressions, which bounds the depth of a
-// left-leaning chain (a + b + c ...). Past either: error 27 and the rest of
+// left-leaning chain (a + b + c ...). Past either: ERR_RECURSION_TOO_DEEP and the rest of
 // the statement is skipped, so no recursion over the tree can run out of stack.
 inline constexpr int32_t PARSE_MAX_EXPR_DEPTH = 1000;
 inline constexpr int64_t PARSE_MAX_EXPR_OPS = 10000;
@@ -89,7 +89,7 @@ void parseSourceFile();
 void parseSkipUntil(TokenId stop, bool eatStop, LexCheckFlags flags, bool stopAtComma);
 // Closer -1: the same keyword as the opener, which is still current.
 void parseSkipBlock(TokenId opener, TokenId closer, LexCheckFlags flags);
-// An expression, or the default value of dtype after error 9 (null for DT_NOTYPE).
+// An expression, or the default value of dtype after ERR_EXPECTED_EXPRESSION (null for DT_NOTYPE).
 AstNode* parseExprOrZero(Dtype dtype);
 // The statement counter the diagnostics read.
 int32_t parseStmtCounter();
@@ -247,7 +247,7 @@ int parseEndStmt();
 int parseEndProgramStmt();
 int parseExitStmt();
 int parseContinueStmt();
-// 0, or error 180 for the caller to report.
+// 0, or ERR_MISSING_RETURN_COPY for the caller to report.
 int parseExitFuncCheck();
 
 // Handlers of the block statements, filled in as their parsers are built;
@@ -439,8 +439,8 @@ AstNode* parsePpDefined();
 AstNode* parseCastExpr(int64_t mode);
 // Hooks of parts built elsewhere: the address-of operators, NEW, the type
 // reader, TYPEOF in #if and the UDT member access. A null slot leaves the
-// form unrecognised (no atom); a missing type reader is error 17 and a
-// missing member access error 18.
+// form unrecognised (no atom); a missing type reader is ERR_SYNTAX and a
+// missing member access ERR_ELEMENT_NOT_DEFINED.
 struct ExprHandlers {
   AstNode* (*addrOf)();
   AstNode* (*newExpr)();
@@ -598,7 +598,7 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
 Dtype parseSizedIntType(int64_t bits, bool isUnsigned);
 // A SUB or FUNCTION pointer type after its keyword: the prototype, or null.
 Symbol* parseProcPtrType(bool isFunction);
-// The value word of a parsed expression converted to dtype; 0 after error 9 or 11.
+// The value word of a parsed expression converted to dtype; 0 after ERR_EXPECTED_EXPRESSION or ERR_EXPECTED_CONST.
 uint64_t parseConstExpr(AstNode* tree, Dtype dtype);
 int64_t parseConstExprRange(AstNode* tree, Dtype dtype);
 bool parseConstFitsType(Dtype source, int64_t value, Dtype target);
@@ -643,7 +643,7 @@ void parseSelectConstModInit();
 
 // Shared by the block parsers: an anonymous label (flags as for
 // symLookupOrAddLabel), LABEL and JMP statements, and a condition read with
-// error 9 and INTEGER 0 when it is missing.
+// ERR_EXPECTED_EXPRESSION and INTEGER 0 when it is missing.
 Symbol* parseFlowNewLabel(int flags);
 void parseFlowPlaceLabel(Symbol* label);
 void parseFlowJump(Symbol* label);
@@ -671,7 +671,7 @@ int parseCaseStmt();
 int parseEndSelectStmt();
 int parseSelectConstStmt();
 // The comparison operator of a relational token (=, >, <, <>, <=, >=); any
-// other token reports error 285 and gives AST_OP_EQ.
+// other token reports ERR_EXPECTED_RELOP and gives AST_OP_EQ.
 AstOp parseRelOpFromToken(int32_t tokenId);
 void parseCaseConstStmt(CompoundStmt* stmt);
 void parseEndSelectConstStmt(CompoundStmt* stmt);
@@ -890,7 +890,7 @@ AstNode* parseAscFunc();
 // MID(dest, start [, length]) = source; LSET and RSET.
 int parseMidStmt();
 int parseLsetRsetStmt(TokenId id);
-// CVx and MKx; null after error 24.
+// CVx and MKx; null after ERR_INVALID_DATA_TYPES.
 AstNode* parseCvxFunc(TokenId id);
 AstNode* parseMkxFunc(TokenId id);
 
@@ -981,7 +981,7 @@ AstNode* parseAddrOfOperand(Symbol* parent, SymbolChain* chain);
 AstNode* parseProcPtrBody();
 AstNode* parseProcAddress(Symbol* parent, Symbol* proc, int typeGiven, int wantVirtualOffset);
 Symbol* parseProcPtrOverload(Symbol* proc, Symbol* prototype);
-// "()" after a procedure name is consumed; '(' with anything else is error 7.
+// "()" after a procedure name is consumed; '(' with anything else is ERR_EXPECTED_RPAREN.
 void parseSkipEmptyParens();
 
 // The current token is NEW: a LINK of the allocation and the pointer's VAR.

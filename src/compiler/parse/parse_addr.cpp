@@ -27,18 +27,18 @@ void skipPastParen() {
   closedBySkip = true;
 }
 
-// The keyword and '(' of VARPTR, PROCPTR, STRPTR and SADD; false after error 6.
+// The keyword and '(' of VARPTR, PROCPTR, STRPTR and SADD; false after ERR_EXPECTED_LPAREN.
 bool openKeyword() {
   lexAdvance(LEXCHECK_SUFFIXWARN);
   if (lexAccept('(', 0)) return true;
-  diagError(6);
+  diagError(ERR_EXPECTED_LPAREN);
   skipToParen();
   return false;
 }
 
 void closeKeyword() {
   if (lexAccept(')', 0)) return;
-  diagError(7);
+  diagError(ERR_EXPECTED_RPAREN);
   skipToParen();
 }
 
@@ -53,14 +53,14 @@ AstNode* strPtr() {
   if (!openKeyword()) return intZero();
   AstNode* operand = parseAtom(nullptr, nullptr);
   if (!operand) {
-    diagError(24, true);
+    diagError(ERR_INVALID_DATA_TYPES, true);
     skipToParen();
     return intZero();
   }
   if (dtypeBasePtr(operand->dtype) == DT_STRUCT) astTryUdtStrCast(&operand);
   Dtype dtype = dtypeBasePtr(operand->dtype);
   if (!symIsStrType(dtype)) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     skipToParen();
     astDeleteTree(operand);
     return intZero();
@@ -71,7 +71,7 @@ AstNode* strPtr() {
     case AST_NODECLASS_FIELD:
     case AST_NODECLASS_DEREF:
     case AST_NODECLASS_TYPEINI: break;
-    default: diagError(24, false, kForStrPtr); break;
+    default: diagError(ERR_INVALID_DATA_TYPES, false, kForStrPtr); break;
   }
   AstNode* result;
   if (dtype == DT_STRING) {
@@ -89,21 +89,21 @@ AstNode* strPtr() {
 void parseSkipEmptyParens() {
   if (!lexAccept('(', 0)) return;
   if (lexAccept(')', 0)) return;
-  diagError(7);
+  diagError(ERR_EXPECTED_RPAREN);
   skipToParen();
 }
 
 AstNode* parseAddrOfOperand(Symbol* parent, SymbolChain* chain) {
   AstNode* operand = parseAtom(parent, chain);
   if (!operand) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     return intZero();
   }
   AstNode* node = astSkipRetypeConv(operand);
   switch (node->cls) {
     case AST_NODECLASS_FIELD:
       if (node->sym && node->sym->var.bits > 0) {
-        diagError(24);
+        diagError(ERR_INVALID_DATA_TYPES);
         astDeleteTree(operand);
         return intZero();
       }
@@ -114,7 +114,7 @@ AstNode* parseAddrOfOperand(Symbol* parent, SymbolChain* chain) {
     case AST_NODECLASS_DEREF:
     case AST_NODECLASS_TYPEINI: break;
     default:
-      diagError(24, false, kForAddrOf);
+      diagError(ERR_INVALID_DATA_TYPES, false, kForAddrOf);
       astDeleteTree(operand);
       return intZero();
   }
@@ -147,11 +147,11 @@ AstNode* parseProcAddress(Symbol*, Symbol* proc, int typeGiven, int wantVirtualO
     if (match) {
       proc = match;
     } else if (typeGiven) {
-      diagError(99, true);
+      diagError(ERR_NO_MATCHING_OVERLOAD, true);
       return intZero();
     }
   }
-  if (!symCheckAccess(proc)) diagErrorEx(202, symProcGetFullName(proc), 0, 0, nullptr);
+  if (!symCheckAccess(proc)) diagErrorEx(ERR_ILLEGAL_MEMBER_ACCESS, symProcGetFullName(proc), 0, 0, nullptr);
   if (proc->proc.rtlCallback) proc->proc.rtlCallback(proc);
   if (!wantVirtualOffset) {
     if (proc->pattrib & SYM_PATTRIB_ABSTRACT)
@@ -169,12 +169,12 @@ AstNode* parseProcPtrBody() {
   SymbolChain* chain = parseIdentifier(&parent, QN_TYPE_QUALIFIES | QN_NO_FIELDS | QN_BRACKET_ENDS);
   Symbol* proc = chain ? parseSymbolOrMember(&parent, chain) : nullptr;
   if (!proc) {
-    diagError(8);
+    diagError(ERR_UNDEFINED_SYMBOL);
     skipPastParen();
     return intZero();
   }
   if (proc->symClass != SYM_PROC) {
-    diagError(24, true);
+    diagError(ERR_INVALID_DATA_TYPES, true);
     skipPastParen();
     return intZero();
   }
@@ -189,7 +189,7 @@ AstNode* parseProcPtrBody() {
     bool lengthGiven = false;
     if (!parseDataType(&dtype, &subtype, &length, &lengthGiven, TPF_STRING_NEEDS_PTR) ||
         (dtypeBasePtr(dtype) != kProcPtr && dtype != 0)) {
-      diagError(24, true);
+      diagError(ERR_INVALID_DATA_TYPES, true);
       skipPastParen();
       return intZero();
     }

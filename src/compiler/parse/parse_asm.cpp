@@ -27,11 +27,11 @@ std::string lowerAscii(const char* text) {
 // The value text of a constant from SIZEOF(...) or CINT(...), which leave their ')' current.
 bool constItemText(AstNode* value, std::string* text) {
   if (!value) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     return false;
   }
   if (value->cls != AST_NODECLASS_CONST) {
-    diagError(11);
+    diagError(ERR_EXPECTED_CONST);
     astDeleteTree(value);
     return false;
   }
@@ -129,7 +129,7 @@ void parseAsmLine() {
           if (sym) {
             sym->stats |= SYM_STATS_QUEUED;
           } else {
-            diagError(17);
+            diagError(ERR_SYNTAX);
             failed = true;
           }
         } else if (id == TK_CINT) {
@@ -171,7 +171,7 @@ int parseAsmStmt() {
     block = true;
     appendSourceLineText();
     if (!parseSkipEmptyLines(0)) {
-      diagError(3);
+      diagError(ERR_EXPECTED_EOL);
       parseSkipUntil(TK_EOL, true, 0, false);
     }
   } else {
@@ -190,12 +190,13 @@ int parseAsmStmt() {
       lineEnd();
       continue;
     }
-    diagError(3);
+    diagError(ERR_EXPECTED_EOL);
     parseSkipUntil(TK_EOL, true, 0, false);
     if (block) lineEnd();
   }
   if (!block) return -1;
-  if (!lexAccept(TK_END, LEXCHECK_SUFFIXWARN) || !lexAccept(TK_ASM, LEXCHECK_SUFFIXWARN)) diagError(45);
+  if (!lexAccept(TK_END, LEXCHECK_SUFFIXWARN) || !lexAccept(TK_ASM, LEXCHECK_SUFFIXWARN))
+    diagError(ERR_EXPECTED_END_ASM);
   return -1;
 }
 

@@ -82,7 +82,7 @@ int64_t parseOperatorToken(int declMode) {
   }
   if (id == '[') {
     lexAdvance(0);
-    if (!lexAccept(']', 0)) diagError(66);
+    if (!lexAccept(']', 0)) diagError(ERR_EXPECTED_RBRACKET);
     return AST_OP_PTRINDEX;
   }
   if (isMemOp(id)) {
@@ -90,7 +90,7 @@ int64_t parseOperatorToken(int declMode) {
     bool vec = false;
     if (lexAccept('[', 0)) {
       vec = true;
-      if (!lexAccept(']', 0)) diagError(66);
+      if (!lexAccept(']', 0)) diagError(ERR_EXPECTED_RBRACKET);
     }
     if (id == TK_NEW) return vec ? AST_OP_NEW_VEC_SELF : AST_OP_NEW_SELF;
     return vec ? AST_OP_DEL_VEC_SELF : AST_OP_DEL_SELF;
@@ -108,12 +108,12 @@ int64_t parseOperatorToken(int declMode) {
 }
 
 void parseAssignRest(AstNode* destination) {
-  if (astIsConst(destination)) diagError(119, true);
+  if (astIsConst(destination)) diagError(ERR_CANNOT_MODIFY_CONST, true);
   int64_t op = AST_OP_ASSIGN;
   if (!parseIsAssignToken(lexPeekTokenId(0))) {
     int64_t binary = parseOperatorToken(0);
     if (binary < 0 || !parseIsAssignToken(lexPeekTokenId(0))) {
-      diagError(10);
+      diagError(ERR_EXPECTED_EQ);
       skipStmt();
       astDeleteTree(destination);
       return;
@@ -127,7 +127,7 @@ void parseAssignRest(AstNode* destination) {
   parser.expectedDtype = DT_NOTYPE;
   parser.expectedSubtype = nullptr;
   if (!value) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     skipStmt();
     astDeleteTree(destination);
     return;
@@ -136,7 +136,7 @@ void parseAssignRest(AstNode* destination) {
   if (op == AST_OP_ASSIGN) {
     tree = astNewAssign(destination, value, 0);
     if (!tree) {
-      diagError(181, true);
+      diagError(ERR_INVALID_ASSIGN, true);
       astDeleteTree(destination);
       astDeleteTree(value);
       return;
@@ -146,7 +146,7 @@ void parseAssignRest(AstNode* destination) {
     if (!tree) {
       // The operation may already own the value (a record's CAST made it a
       // number and only the store back failed): the trees go with the pool.
-      diagError(20, true);
+      diagError(ERR_TYPE_MISMATCH, true);
       return;
     }
   }
@@ -178,9 +178,9 @@ void letElemError(int32_t number, int64_t position) {
 
 AstNode* letElemAssign(Symbol* field, AstNode* destination, Symbol* pointerTemp, int64_t position) {
   int32_t err = 0;
-  if (field->symClass != SYM_FIELD) err = 267;
-  else if (!symCheckAccess(field)) err = 202;
-  else if (field->var.dimCount != 0) err = 269;
+  if (field->symClass != SYM_FIELD) err = ERR_ONLY_DATA_MEMBERS;
+  else if (!symCheckAccess(field)) err = ERR_ILLEGAL_MEMBER_ACCESS;
+  else if (field->var.dimCount != 0) err = ERR_ARRAY_NOT_ALLOWED;
   if (err) {
     letElemError(err, position);
     astDeleteTree(destination);
@@ -192,7 +192,7 @@ AstNode* letElemAssign(Symbol* field, AstNode* destination, Symbol* pointerTemp,
   AstNode* access = astNewField(astNewDeref(address, field->dtype, field->subtype, 0), field);
   AstNode* assign = astNewAssign(destination, access, 0);
   if (assign) return assign;
-  letElemError(181, position);
+  letElemError(ERR_INVALID_ASSIGN, position);
   astDeleteTree(destination);
   astDeleteTree(access);
   return astNewNop();
@@ -207,31 +207,31 @@ int letList() {
     AstNode** slot = static_cast<AstNode**>(listNewNode(pool));
     *slot = parseVarExpression(0);
     if (*slot) {
-      if (astIsConst(*slot)) diagError(119, true);
+      if (astIsConst(*slot)) diagError(ERR_CANNOT_MODIFY_CONST, true);
       counted++;
     }
     if (!lexAccept(',', 0)) break;
   }
-  if (!counted) diagError(14);
+  if (!counted) diagError(ERR_EXPECTED_IDENTIFIER);
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', false, 0, false);
   }
   AstNode* value = nullptr;
   if (!parseMatchAssignOp()) {
-    diagError(10);
+    diagError(ERR_EXPECTED_EQ);
     skipStmt();
   } else {
     value = parseExpression();
     if (!value) {
-      diagError(9);
+      diagError(ERR_EXPECTED_EXPRESSION);
       skipStmt();
     } else if ((value->dtype & DT_BASEPTR_MASK) != DT_STRUCT || !value->subtype) {
-      diagError(24);
+      diagError(ERR_INVALID_DATA_TYPES);
       astDeleteTree(value);
       value = nullptr;
     } else if ((value->subtype->udt.udtFlags & (UDT_UNION | UDT_HASANONUNION))) {
-      diagError(268);
+      diagError(ERR_UNION_NOT_ALLOWED);
       astDeleteTree(value);
       value = nullptr;
     }
@@ -261,7 +261,7 @@ int letList() {
   while (void* item = listHead(pool)) {
     AstNode* element = *static_cast<AstNode**>(item);
     if (!field) {
-      if (!tooMany) diagError(266);
+      if (!tooMany) diagError(ERR_TOO_MANY_ELEMENTS);
       tooMany = true;
       astDeleteTree(element);
     } else {
@@ -283,7 +283,7 @@ int parseAssignStmt() {
     if (!destination) return 0;
     if (parseCallAsStmt(destination)) return -1;
     if (astSkipNoopConv(destination) != astStripConvs(destination)) {
-      diagError(24);
+      diagError(ERR_INVALID_DATA_TYPES);
       astDeleteTree(destination);
       return 0;
     }
@@ -292,7 +292,7 @@ int parseAssignStmt() {
   bool listForm = false;
   if (!cfgDialectHas(DIALECT_PLAIN_LET)) {
     if (lexLookAheadId(1, 0) == '(') listForm = true;
-    else diagErrorLangOnly(DIALECT_PLAIN_LET, 146);
+    else diagErrorLangOnly(DIALECT_PLAIN_LET, ERR_ONLY_IN_LANG);
   }
   if (!parseStmtAllowed(STMT_CODE)) {
     skipStmt();
@@ -305,7 +305,7 @@ int parseAssignStmt() {
   }
   AstNode* destination = parseVarExpression(0);
   if (!destination) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     skipStmt();
   } else {
     parseAssignRest(destination);

@@ -2,7 +2,7 @@
 // constants or shared literal symbols here; names go on to identifier
 // resolution; parenthesised values, casts and NEW get the postfix chain.
 // A token that starts no atom yields null, and the level that needed an
-// operand reports error 9.
+// operand reports ERR_EXPECTED_EXPRESSION.
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -39,7 +39,7 @@ AstNode* oneStrLiteral() {
     if (token->id == TK_STRLIT_ESC) {
       text = wstrEncodeEscapes(text, &length);
     } else if (warnEscape(token) && wstrHasEscapes(text)) {
-      diagWarning(16);
+      diagWarning(WARN_ESCAPE_SEQUENCE);
     }
     // The symbol keeps the whole encoded text; length counts the characters it decodes to.
     lit = symAllocWstrConst(std::u16string_view(text), length);
@@ -55,7 +55,7 @@ AstNode* oneStrLiteral() {
         lit = symAllocWstrConst(wide, length);
       }
     } else if (warnEscape(token) && zstrHasEscapes(text)) {
-      diagWarning(16, text);
+      diagWarning(WARN_ESCAPE_SEQUENCE, text);
     }
     if (!lit) lit = symAllocStrConst(std::string_view(text), length);
   }
@@ -94,7 +94,7 @@ AstNode* parseStrLiteral(int join) {
     lexAdvance(0);
     AstNode* sum = astNewBop(AST_OP_ADD, tree, next, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
     if (!sum) {
-      diagError(20);
+      diagError(ERR_TYPE_MISMATCH);
       astDeleteTree(next);
       continue;
     }
@@ -107,11 +107,11 @@ AstNode* parseStrLiteral(int join) {
 AstNode* parsePpDefined() {
   lexAdvance(LEXCHECK_SUFFIXWARN | LEXCHECK_NODEFINE);
   if (lexPeekTokenId(0) == '(') lexAdvance(LEXCHECK_NODEFINE);
-  else diagError(6);
+  else diagError(ERR_EXPECTED_LPAREN);
   Symbol* parent = nullptr;
   Symbol* found = parseSymbolOrMember(&parent, nullptr);
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     skipPastParen();
   }
   return astNewConstInt(found ? -1 : 0, DT_INTEGER, nullptr);
@@ -121,7 +121,7 @@ AstNode* parsePpDefined() {
 AstNode* parseCastExpr(int64_t mode) {
   const bool isCptr = mode == 4;
   if (!lexAccept('(', 0)) {
-    diagError(6);
+    diagError(ERR_EXPECTED_LPAREN);
     skipPastParen();
     return intZero();
   }
@@ -131,7 +131,7 @@ AstNode* parseCastExpr(int64_t mode) {
   int64_t length = 0;
   uint64_t attrib = 0;
   if (!parseExprHandlers.dataType || !parseExprHandlers.dataType(&dtype, &subtype, &length, &attrib, 1)) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     parseSkipUntil(',', false, 0, false);
     dtype = fallback;
     subtype = nullptr;
@@ -139,7 +139,7 @@ AstNode* parseCastExpr(int64_t mode) {
   int64_t options = mode | AST_CONVOPT_EXPLICIT | AST_CONVOPT_EXACTCAST;
   DataType base = dtypeRowType(dtype);
   if (base == DT_ANY || base == DT_FIXSTR) {
-    diagError(24, true);
+    diagError(ERR_INVALID_DATA_TYPES, true);
     dtype = fallback;
     subtype = nullptr;
     base = dtypeRowType(dtype);
@@ -148,25 +148,25 @@ AstNode* parseCastExpr(int64_t mode) {
     options |= AST_CONVOPT_PTRERRMSG;
   } else if (isCptr) {
     bool integral = base >= DT_INTEGER && base <= DT_ULONGINT;
-    if (!integral || (cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_PEDANTIC10)) diagWarning(27);
+    if (!integral || (cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_PEDANTIC10)) diagWarning(WARN_CAST_TO_NON_POINTER);
   }
   if (!(cfgGetOption(CFG_OPT_WARNFLAGS) & (CFG_WARN_FUNCPTR | CFG_WARN_CONSTNESS)))
     options |= AST_CONVOPT_NOFUNCPTRWARN;
-  if (!lexAccept(',', 0)) diagError(16);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
   AstNode* operand = parseExpression();
   if (!operand) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     operand = astBuildDefaultValue(dtype, subtype);
   }
   int64_t errNum = 0;
   AstNode* result = astNewConv(dtype, subtype, operand, options, &errNum);
   if (!result) {
-    diagError(errNum ? static_cast<int32_t>(errNum) : (isCptr ? 28 : 20), true);
+    diagError(errNum ? static_cast<int32_t>(errNum) : (isCptr ? ERR_EXPECTED_POINTER : ERR_TYPE_MISMATCH), true);
     astDeleteTree(operand);
     result = astBuildDefaultValue(dtype, subtype);
   }
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     skipPastParen();
   }
   return result;
@@ -182,7 +182,7 @@ AstNode* parseDerefAtom() {
   }
   AstNode* atom = parseAtom(nullptr, nullptr);
   if (!atom) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     return intZero();
   }
   AstNode* tree = astBuildMultiDeref(count, atom, atom->dtype, atom->subtype);

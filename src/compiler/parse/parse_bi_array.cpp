@@ -68,20 +68,20 @@ bool parseSwapBody() {
   lexAdvance(kKw);
   AstNode* a = parseVarExpression(PVE_CALLS_OK);
   if (!a) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     parseSkipUntil(-1, false, 0, false);
     return true;
   }
-  if (astIsConst(a)) diagError(119, true);
-  if (!lexAccept(',', 0)) diagError(16);
+  if (astIsConst(a)) diagError(ERR_CANNOT_MODIFY_CONST, true);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
   AstNode* b = parseVarExpression(PVE_CALLS_OK);
   if (!b) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     astDeleteTree(a);
     parseSkipUntil(-1, false, 0, false);
     return true;
   }
-  if (astIsConst(b)) diagError(119, true);
+  if (astIsConst(b)) diagError(ERR_CANNOT_MODIFY_CONST, true);
 
   if ((a->dtype & DT_BASEPTR_MASK) != (b->dtype & DT_BASEPTR_MASK)) {
     castUdtToString(&a, b->dtype);
@@ -90,7 +90,7 @@ bool parseSwapBody() {
   Dtype at = dtypeBasePtr(a->dtype), bt = dtypeBasePtr(b->dtype);
   if (isNarrowString(at)) {
     if (!isNarrowString(bt)) {
-      diagError(20);
+      diagError(ERR_TYPE_MISMATCH);
       return false;
     }
     rtlCallStrSwap(a, b);
@@ -98,14 +98,14 @@ bool parseSwapBody() {
   }
   if (at == DT_WSTRING) {
     if (bt != DT_WSTRING) {
-      diagError(20);
+      diagError(ERR_TYPE_MISMATCH);
       return false;
     }
     rtlCallWstrSwap(a, b);
     return true;
   }
   if (!astCheckAssignTypes(a, b, -1) || !astCheckAssignTypes(b, a, -1)) {
-    diagError(20);
+    diagError(ERR_TYPE_MISMATCH);
     return false;
   }
   if (at == DT_STRUCT || bt == DT_STRUCT) {
@@ -123,19 +123,19 @@ int parseEraseStmt() {
   do {
     AstNode* tree = parseVarExpression(PVE_WHOLE_ARRAYS | PVE_CALLS_OK);
     if (!tree) {
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
       parseSkipUntil(',', false, 0, false);
       continue;
     }
     tree = astUnwrapNidxArray(tree);
     Symbol* sym = tree->sym;
     if (!sym || !symIsArray(sym)) {
-      diagError(63);
+      diagError(ERR_EXPECTED_ARRAY);
       astDeleteTree(tree);
       parseSkipUntil(',', false, 0, false);
       continue;
     }
-    if (dtypeIsConstAt(tree->dtype, 0)) diagError(119);
+    if (dtypeIsConstAt(tree->dtype, 0)) diagError(ERR_CANNOT_MODIFY_CONST);
     AstNode* call = isDynamicArray(sym) ? rtlCallArrayErase(tree, -1, -1) : rtlCallArrayClear(tree);
     if (call) astAppendStatement(call);
   } while (lexAccept(',', 0));
@@ -146,18 +146,18 @@ int parseEraseStmt() {
 AstNode* parseBoundFunc(TokenId id) {
   if (id != TK_LBOUND && id != TK_UBOUND) return nullptr;
   lexAdvance(kKw);
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
   AstNode* array = parseVarExpression(PVE_WHOLE_ARRAYS | PVE_CALLS_OK);
   if (array) array = astUnwrapNidxArray(array);
   if (!array || !array->sym || !symIsArray(array->sym)) {
-    diagError(array ? 63 : 14, array != nullptr);
+    diagError(array ? ERR_EXPECTED_ARRAY : ERR_EXPECTED_IDENTIFIER, array != nullptr);
     astDeleteTree(array);
     parseSkipUntil(')', true, 0, false);
     return intConst(0);
   }
   AstNode* dimension = lexAccept(',', 0) ? parseExprOrZero(DT_INTEGER) : intConst(1);
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
   bool isLower = id == TK_LBOUND;

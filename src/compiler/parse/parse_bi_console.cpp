@@ -15,7 +15,7 @@ AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, null
 
 void expectClose() {
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
 }
@@ -30,7 +30,7 @@ AstNode* parseViewPrint(int isFunction) {
   AstNode* top;
   AstNode* bottom;
   if (isFunction) {
-    if (!lexAccept('(', 0)) diagError(6);
+    if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
     expectClose();
     top = intConst(-1);
     bottom = intConst(-1);
@@ -38,7 +38,7 @@ AstNode* parseViewPrint(int isFunction) {
     if (lexAccept(TK_TO, kKw)) {
       bottom = parseExprOrZero(DT_INTEGER);
     } else {
-      diagError(17);
+      diagError(ERR_SYNTAX);
       astDeleteTree(top);
       top = intConst(0);
       bottom = parseExprOrZero(DT_INTEGER);
@@ -66,7 +66,7 @@ AstNode* parseWidth(int isFunction) {
   } else if (lexAccept('#', 0)) {
     AstNode* file = parseExpression();
     if (!file) {
-      diagError(327);
+      diagError(ERR_EXPECTED_FILE_NUMBER);
       file = astBuildDefaultValue(DT_INTEGER, nullptr);
     }
     AstNode* width = lexAccept(',', 0) ? parseExprOrZero(DT_INTEGER) : nullptr;
@@ -113,7 +113,7 @@ AstNode* parseScreenFunc() {
   AstNode* row = paren ? parseExpression() : nullptr;
   AstNode* call;
   if (row) {
-    if (!lexAccept(',', 0)) diagError(16);
+    if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
     AstNode* column = parseExprOrZero(DT_INTEGER);
     AstNode* flag = lexAccept(',', 0) ? parseExprOrZero(DT_INTEGER) : nullptr;
     call = rtlCallReadXY(row, column, flag);

@@ -37,12 +37,12 @@ AstNode* parseTypeConvFunc(TokenId id, bool leaveParen) {
     AstNode* size = parseExprSizeArg();
     int64_t bits = int64_t(parseConstExpr(size, DT_INTEGER));
     target = parseSizedIntType(bits, id == TK_CUINT);
-    if (!lexAccept(TK_GT, 0)) diagError(309, true);
+    if (!lexAccept(TK_GT, 0)) diagError(ERR_EXPECTED_GT, true);
   }
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
   AstNode* operand = parseExpression();
   if (!operand) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     operand = intConst(0);
   }
   if (id == TK_CSIGN) target = symToSigned(operand->dtype & DT_BASEPTR_MASK);
@@ -51,11 +51,11 @@ AstNode* parseTypeConvFunc(TokenId id, bool leaveParen) {
   AstNode* result =
       astNewConv(target, nullptr, operand, AST_CONVOPT_EXPLICIT | AST_CONVOPT_EXACTCAST, &errNum);
   if (!result) {
-    diagError(errNum ? int32_t(errNum) : 20, true);
+    diagError(errNum ? int32_t(errNum) : ERR_TYPE_MISMATCH, true);
     result = intConst(0);
   }
   if (lexPeekTokenId(0) != ')') {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   } else if (!leaveParen) {
     lexAdvance(0);
@@ -73,7 +73,7 @@ AstNode* parseAnonTypeValue() {
     int64_t length = 0;
     bool lengthGiven = false;
     if (!parseDataType(&dtype, &subtype, &length, &lengthGiven, TPF_STRING_NEEDS_PTR)) {
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
       dtype = DT_INTEGER;
       subtype = nullptr;
     }
@@ -82,14 +82,14 @@ AstNode* parseAnonTypeValue() {
     subtype = parser.expectedSubtype;
     Dtype base = dtypeBase(dtype);
     if (dtype == DT_NOTYPE || (base == DT_ANY && !dtypeIsPtr(dtype)) || base == DT_FWDREF) {
-      diagError(71);
+      diagError(ERR_INCOMPLETE_TYPE);
       dtype = DT_INTEGER;
       subtype = nullptr;
     }
   }
   parseCheckAbstractUdt(dtype, subtype);
   if (named && !lexAccept(TK_GT, 0)) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     parseSkipUntil(TK_GT, true, 0, false);
   }
   const int64_t savedNoParens = parser.flags & PCTX_ARGS_NOPARENS;

@@ -38,12 +38,12 @@ bool isWordToken() {
 bool acceptStep() { return lexAccept(TK_STEP, kKw) != 0; }
 
 void expectComma() {
-  if (!lexAccept(',', 0)) diagError(16);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
 }
 
 bool expectClose() {
   if (lexAccept(')', 0)) return true;
-  diagError(7);
+  diagError(ERR_EXPECTED_RPAREN);
   parseSkipUntil(')', true, 0, false);
   return false;
 }
@@ -51,7 +51,7 @@ bool expectClose() {
 // '(' x ',' y ')'; false when the point cannot be read.
 bool readPoint(AstNode** x, AstNode** y) {
   if (!lexAccept('(', 0)) {
-    diagError(6);
+    diagError(ERR_EXPECTED_LPAREN);
     return false;
   }
   *x = parseExprOrZero(DT_NOTYPE);
@@ -90,7 +90,7 @@ AstNode* addrOfBuffer(AstNode* tree, AstNode** array) {
   }
   if (tree->cls == AST_NODECLASS_FIELD && tree->sym && symIsArray(tree->sym)) {
     if (astTreeHasCall(tree)) {
-      diagError(28, true);
+      diagError(ERR_EXPECTED_POINTER, true);
       astDeleteTree(tree);
       return astNewConstInt(0, rtlPtr(DT_ANY), nullptr);
     }
@@ -177,7 +177,7 @@ int lineStmt(TokenId) {
       flags |= 2;
     }
     if (lexPeekTokenId(0) != '-') {
-      diagError(15);
+      diagError(ERR_EXPECTED_MINUS);
       astDeleteTree(x1);
       astDeleteTree(y1);
       return 0;
@@ -233,7 +233,7 @@ int circleStmt(TokenId) {
       lexAdvance(kKw);
       fill = -1;
     } else {
-      diagError(9);
+      diagError(ERR_EXPECTED_EXPRESSION);
       for (AstNode* operand : opt) astDeleteTree(operand);
       return 0;
     }
@@ -290,7 +290,7 @@ int drawStmt(TokenId) {
   if (lexAccept(TK_STRINGKW, kKw)) return drawStringStmt();
   AstNode* first = parseExprAllowArrays(-1);
   if (!first) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     return 0;
   }
   if (lexAccept(',', 0)) {
@@ -300,7 +300,7 @@ int drawStmt(TokenId) {
     return rtlCallGfxDraw(target, commands);
   }
   if (first->cls == AST_NODECLASS_NIDXARRAY) {
-    diagError(73, true);
+    diagError(ERR_EXPECTED_INDEX, true);
     astDeleteTree(first);
     return 0;
   }
@@ -320,7 +320,7 @@ int viewWindowStmt(TokenId id) {
   if (lexPeekTokenId(0) == '(') {
     if (!readPoint(&x1, &y1)) return 0;
     if (!lexAccept('-', 0)) {
-      diagError(15);
+      diagError(ERR_EXPECTED_MINUS);
       astDeleteTree(x1);
       astDeleteTree(y1);
       return 0;
@@ -350,7 +350,7 @@ int paletteStmt(TokenId) {
   if (lexAccept(TK_USING, kKw)) {
     AstNode* array = parseGfxBufferExpr(isGet ? 0 : -1, nullptr);
     if (!array) {
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
       return 0;
     }
     Dtype d = array->dtype;
@@ -363,7 +363,7 @@ int paletteStmt(TokenId) {
   auto operand = [&]() -> AstNode* {
     if (!isGet) return parseExprOrZero(DT_NOTYPE);
     AstNode* var = parseVarExpression(0);
-    if (!var) diagError(14);
+    if (!var) diagError(ERR_EXPECTED_IDENTIFIER);
     return var;
   };
   AstNode* index = parseExpression();
@@ -377,10 +377,10 @@ int paletteStmt(TokenId) {
       if (!(third = operand())) return 0;
     }
   } else if (isGet) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     return 0;
   }
-  if (isGet && (isConstVar(first) || isConstVar(second) || isConstVar(third))) diagError(119, true);
+  if (isGet && (isConstVar(first) || isConstVar(second) || isConstVar(third))) diagError(ERR_CANNOT_MODIFY_CONST, true);
   return rtlCallGfxPalette(index, first, second, third, isGet);
 }
 
@@ -393,7 +393,7 @@ int putStmt(TokenId) {
   expectComma();
   AstNode* source = parseGfxBufferExpr(-1, nullptr);
   if (!source) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     return 0;
   }
   int64_t mode = 5;
@@ -404,7 +404,7 @@ int putStmt(TokenId) {
     if (lexPeekTokenId(0) == '(') {
       if (!readPoint(&x1, &y1)) return 0;
       if (!lexAccept('-', 0)) {
-        diagError(15);
+        diagError(ERR_EXPECTED_MINUS);
         return 0;
       }
       if (acceptStep()) flags |= 1;
@@ -423,7 +423,7 @@ int getStmt(TokenId) {
   AstNode *x1, *y1, *x2, *y2;
   if (!readPoint(&x1, &y1)) return 0;
   if (!lexAccept('-', 0)) {
-    diagError(15);
+    diagError(ERR_EXPECTED_MINUS);
     return 0;
   }
   if (acceptStep()) flags |= 1;
@@ -432,7 +432,7 @@ int getStmt(TokenId) {
   AstNode* array = nullptr;
   AstNode* dest = parseGfxBufferExpr(0, &array);
   if (!dest) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     return 0;
   }
   return rtlCallGfxGet(source, x1, y1, x2, y2, dest, flags, array);
@@ -462,7 +462,7 @@ int screenStmt(TokenId id) {
 
 // POINT(x [, y [, buffer]])
 AstNode* pointFunc(TokenId) {
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
   AstNode* x = parseExprOrZero(DT_NOTYPE);
   if (!x) return nullptr;
   AstNode* y = nullptr;
@@ -473,7 +473,7 @@ AstNode* pointFunc(TokenId) {
     if (lexAccept(',', 0)) {
       buffer = parseGfxBufferExpr(-1, nullptr);
       if (!buffer) {
-        diagError(9);
+        diagError(ERR_EXPECTED_EXPRESSION);
         return nullptr;
       }
     }
@@ -484,7 +484,7 @@ AstNode* pointFunc(TokenId) {
 
 // IMAGECREATE(w, h [, [color] [, depth]])
 AstNode* imageCreateFunc(TokenId) {
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
   AstNode* width = parseExprOrZero(DT_NOTYPE);
   if (!width) return nullptr;
   expectComma();
@@ -530,13 +530,13 @@ AstNode* parseGfxBufferArg(AstNode* tree, int allowConst, AstNode** array) {
     if (isUdtValue(tree)) {
       std::string extra = std::string(" \"") + (tree->subtype && tree->subtype->name ? tree->subtype->name : "") +
                           ".cast() as any ptr\"";
-      diagError(99, true, extra.c_str());
+      diagError(ERR_NO_MATCHING_OVERLOAD, true, extra.c_str());
     } else {
-      diagError(28, true);
+      diagError(ERR_EXPECTED_POINTER, true);
     }
     tree = astNewAddrOf(tree);
   }
-  if (!allowConst && dtypeIsConstAt(tree->dtype, 1)) diagError(119, true);
+  if (!allowConst && dtypeIsConstAt(tree->dtype, 1)) diagError(ERR_CANNOT_MODIFY_CONST, true);
   return tree;
 }
 
@@ -548,7 +548,7 @@ int parseGfxPutMode(int64_t* mode, AstNode** alpha, AstNode** blender, AstNode**
     return -1;
   }
   if (!isWordToken()) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     return 0;
   }
   std::string word = upperTokenText();
@@ -589,12 +589,12 @@ int parseGfxPutMode(int64_t* mode, AstNode** alpha, AstNode** blender, AstNode**
       if (!*param) return 0;
     }
     if (!isBlender(*blender)) {
-      diagError(20);
+      diagError(ERR_TYPE_MISMATCH);
       return 0;
     }
     return -1;
   }
-  diagError(17);
+  diagError(ERR_SYNTAX);
   return 0;
 }
 

@@ -31,12 +31,12 @@ constexpr std::array<MathRow, 14> mathOps = {{
 AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, nullptr); }
 
 void expectOpen() {
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
 }
 
 void expectClose() {
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
 }
@@ -49,7 +49,7 @@ AstNode* parseMathUnary(int64_t op) {
   expectClose();
   AstNode* result = astNewUop(op, operand);
   if (!result) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     return intConst(0);
   }
   return result;
@@ -60,12 +60,12 @@ AstNode* parseMathAtan2() {
   lexAdvance(kKw);
   expectOpen();
   AstNode* y = parseExprOrZero(DT_INTEGER);
-  if (!lexAccept(',', 0)) diagError(16);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
   AstNode* x = parseExprOrZero(DT_INTEGER);
   expectClose();
   AstNode* result = astNewBop(AST_OP_ATAN2, y, x, nullptr, AST_OPOPT_ALLOCRES);
   if (!result) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     return intConst(0);
   }
   return result;
@@ -134,7 +134,7 @@ AstNode* parseLenSizeof(TokenId id, int keepParen) {
     }
   }
   if (lexPeekTokenId(0) != ')') {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   } else if (!keepParen) {
     lexAdvance(0);
@@ -173,16 +173,16 @@ AstNode* parsePeekPokeAddr(Dtype* dtype, Symbol** subtype) {
     return expr;
   }
   if ((dtypeBase(given) == DT_ANY && !dtypeIsPtr(given)) || dtypeBasePtr(given) == DT_FIXSTR) {
-    diagError(24, true);
+    diagError(ERR_INVALID_DATA_TYPES, true);
     given = DT_UBYTE;
     givenSub = nullptr;
   }
   *dtype = given;
   *subtype = givenSub;
-  if (!lexAccept(',', 0)) diagError(16);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
   AstNode* address = parseExpression();
   if (!address) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     address = intConst(0);
   }
   return address;
@@ -203,18 +203,18 @@ AstNode* parseIifFunc() {
   lexAdvance(kKw);
   expectOpen();
   AstNode* cond = parseExprOrZero(DT_INTEGER);
-  if (!lexAccept(',', 0)) diagError(16);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
   astDtorListMarkPush(0);
   AstNode* whenTrue = parseExprOrZero(DT_INTEGER);
   int64_t markTrue = astDtorListMarkPop();
-  if (!lexAccept(',', 0)) diagError(16);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
   astDtorListMarkPush(0);
   AstNode* whenFalse = parseExprOrZero(whenTrue->dtype);
   int64_t markFalse = astDtorListMarkPop();
   expectClose();
   AstNode* result = astNewIif(cond, whenTrue, markTrue, whenFalse, markFalse);
   if (!result) {
-    diagError(24, true);
+    diagError(ERR_INVALID_DATA_TYPES, true);
     return intConst(0);
   }
   return result;
@@ -230,7 +230,7 @@ AstNode* parsePeekFunc() {
   expectClose();
   AstNode* checked = checkAddress(address);
   if (!checked) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     checked = intConst(0);
   }
   if (lexPeekTokenId(0) == '.') {
@@ -238,7 +238,7 @@ AstNode* parsePeekFunc() {
       lexAdvance(LEXCHECK_NOPERIOD);
       return parseUdtMember(dtype, subtype, checked, -1, 0);
     }
-    diagError(265, true);
+    diagError(ERR_NOT_UDT_SYMBOL, true);
     parseSkipUntil(-1, false, 0, false);
     return nullptr;
   }
@@ -251,11 +251,11 @@ int parsePokeStmt() {
   Dtype dtype = DT_UBYTE;
   Symbol* subtype = nullptr;
   AstNode* address = parsePeekPokeAddr(&dtype, &subtype);
-  if (!lexAccept(',', 0)) diagError(16);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
   AstNode* value = parseExprOrZero(DT_INTEGER);
   AstNode* checked = checkAddress(address);
   if (!checked) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     astDeleteTree(address);
     astDeleteTree(value);
     return 0;
@@ -268,7 +268,7 @@ int parsePokeStmt() {
   AstNode* target = astNewDeref(checked, dtype, subtype, 0);
   AstNode* assign = astNewAssign(target, value, 0);
   if (!assign) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     return -1;
   }
   astAppendStatement(assign);

@@ -2,7 +2,7 @@
 // TRIM family and the case conversions become runtime calls; CHR and WCHR
 // of nonzero constant codes fold to literals and ASC of a literal at a
 // constant position folds to its code. A refused call yields the INTEGER
-// constant 0 after error 24, so the enclosing expression goes on. MID, LSET
+// constant 0 after ERR_INVALID_DATA_TYPES, so the enclosing expression goes on. MID, LSET
 // and RSET statements overwrite part of a string in place; CVx and MKx turn
 // numbers into their bytes and back, folding CVx of a long enough literal.
 #include <array>
@@ -27,12 +27,12 @@ constexpr char kEsc = 27;
 AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, nullptr); }
 
 void expectComma() {
-  if (!lexAccept(',', 0)) diagError(16);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
 }
 
 void expectClose() {
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
 }
@@ -54,7 +54,7 @@ void appendEscaped(Text& out, uint64_t value) {
 
 AstNode* orInvalid(AstNode* call) {
   if (call) return call;
-  diagError(24);
+  diagError(ERR_INVALID_DATA_TYPES);
   return intConst(0);
 }
 
@@ -119,7 +119,7 @@ AstNode* parseInstrRev() {
 
 // CHR(code {, code}) | WCHR(...); the keyword is consumed.
 AstNode* parseChrFunc(int isWide) {
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
   std::array<AstNode*, kMaxChrArgs> args{};
   int64_t count = 0;
   do {
@@ -154,7 +154,7 @@ AstNode* parseChrFunc(int isWide) {
 
 // ASC(s [, position]); the keyword is consumed.
 AstNode* parseAscFunc() {
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
   AstNode* text = parseExprOrZero(DT_STRING);
   if (!text) return nullptr;
   AstNode* position = nullptr;
@@ -209,7 +209,7 @@ AstNode* parseStrFunc(TokenId id) {
   }
   if (id == TK_ASC) return parseAscFunc();
   if (id == TK_CHR || id == TK_WCHR) return parseChrFunc(id == TK_WCHR ? -1 : 0);
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
 
   switch (id) {
     case TK_STRING:
@@ -305,11 +305,11 @@ int64_t udtLength(const AstNode* node) { return node->subtype ? node->subtype->l
 // MID(dest, start [, length]) = source
 int parseMidStmt() {
   lexAdvance(LEXCHECK_SUFFIXSTRING);
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
   AstNode* dst = parseExprOrZero(DT_STRING);
   if (!dst) return 0;
-  if (astIsConst(dst)) diagError(119, true);
-  if (!lexAccept(',', 0)) diagError(16);
+  if (astIsConst(dst)) diagError(ERR_CANNOT_MODIFY_CONST, true);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
   AstNode* start = parseExprOrZero(DT_INTEGER);
   if (!start) return 0;
   AstNode* length = nullptr;
@@ -320,7 +320,7 @@ int parseMidStmt() {
     length = intConst(-1);
   }
   expectClose();
-  if (!parseMatchAssignOp()) diagError(10);
+  if (!parseMatchAssignOp()) diagError(ERR_EXPECTED_EQ);
   AstNode* src = parseExprOrZero(DT_STRING);
   if (!src) return 0;
   return rtlCallStrAssignMid(dst, start, length, src) ? -1 : 0;
@@ -332,31 +332,32 @@ int parseLsetRsetStmt(TokenId id) {
   lexAdvance(LEXCHECK_SUFFIXWARN);
   AstNode* dst = parseVarExpression(0);
   if (!dst) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     dst = stringTemp();
     if (!dst) return -1;
   }
   castStringLikeUdt(&dst);
   if (!isLsetType(dst->dtype)) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     astDeleteTree(dst);
     dst = stringTemp();
     if (!dst) return -1;
   } else {
     if (dtypeBasePtr(dst->dtype) == DT_STRUCT && isRset) {
-      diagError(24);
+      diagError(ERR_INVALID_DATA_TYPES);
       isRset = false;
     }
     Symbol* sym = symbolOf(dst);
-    if (!sym) diagError(14, true);
-    else if ((sym->attrib & SYM_ATTRIB_CONST) || dtypeIsConstAt(dst->dtype, 0)) diagError(119, true);
+    if (!sym) diagError(ERR_EXPECTED_IDENTIFIER, true);
+    else if ((sym->attrib & SYM_ATTRIB_CONST) || dtypeIsConstAt(dst->dtype, 0))
+      diagError(ERR_CANNOT_MODIFY_CONST, true);
   }
-  if (!lexAccept(',', 0) && !parseMatchAssignOp()) diagError(16);
+  if (!lexAccept(',', 0) && !parseMatchAssignOp()) diagError(ERR_EXPECTED_COMMA);
   AstNode* src = parseExprOrZero(dtypeBasePtr(dst->dtype));
   if (!src) return 0;
   castStringLikeUdt(&src);
   if (!isLsetType(src->dtype)) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     astDeleteTree(src);
     src = stringTemp();
     if (!src) return -1;
@@ -364,9 +365,9 @@ int parseLsetRsetStmt(TokenId id) {
   bool dstUdt = dtypeBasePtr(dst->dtype) == DT_STRUCT, srcUdt = dtypeBasePtr(src->dtype) == DT_STRUCT;
   if (dstUdt || srcUdt) {
     if (dstUdt != srcUdt) {
-      diagError(24);
+      diagError(ERR_INVALID_DATA_TYPES);
     } else if (!symbolOf(dst) || !symbolOf(src)) {
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
     } else {
       int64_t dstLen = udtLength(dst), srcLen = udtLength(src);
       return rtlCallMemCopyClear(dst, dstLen, src, srcLen);
@@ -391,13 +392,13 @@ Dtype sizeSuffix() {
   int64_t bits = int64_t(parseConstExpr(parseExprSizeArg(), DT_INTEGER));
   if (bits == 8) bits = 0;
   Dtype dtype = parseSizedIntType(bits, false);
-  if (!lexAccept(TK_GT, 0)) diagError(309, true);
+  if (!lexAccept(TK_GT, 0)) diagError(ERR_EXPECTED_GT, true);
   return dtype;
 }
 
 // ( operand ), read as a string by default.
 AstNode* parenOperand() {
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
   AstNode* arg = parseExprOrZero(DT_STRING);
   if (!arg) return nullptr;
   expectClose();
@@ -471,7 +472,7 @@ AstNode* parseCvxFunc(TokenId id) {
                       : callWith("zq_CVLONGINTFROMD", RTL_PROC_CVLONGINTFROMD, arg);
   AstNode* converted = call ? astNewConv(result, nullptr, call, 0, nullptr) : nullptr;
   if (!converted) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     return nullptr;
   }
   return converted;
@@ -503,7 +504,7 @@ AstNode* parseMkxFunc(TokenId id) {
   AstNode* arg = parenOperand();
   if (!arg) return nullptr;
   AstNode* call = callWith(name, slot, arg);
-  if (!call) diagError(24);
+  if (!call) diagError(ERR_INVALID_DATA_TYPES);
   return call;
 }
 

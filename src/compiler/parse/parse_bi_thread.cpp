@@ -15,7 +15,6 @@
 namespace {
 
 constexpr TokenId TK_THREADCALL = 519;
-constexpr int32_t ERR_EXPECTED_OPEN = 6, ERR_EXPECTED_CLOSE = 7, ERR_UNSUPPORTED = 288, ERR_EXPECTED_SUB = 289;
 constexpr int64_t CODE_UDT = 12, CODE_POINTER = 13, CODE_STRCOPY = 14;
 
 AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, nullptr); }
@@ -207,7 +206,7 @@ AstNode* parseThreadCall() {
   lexAdvance(LEXCHECK_SUFFIXDIALECT);
   bool parens = lexAccept('(', 0);
   if (!parens && sub->proc.paramCount > 0) {
-    diagError(ERR_EXPECTED_OPEN);
+    diagError(ERR_EXPECTED_LPAREN);
     return nullptr;
   }
   CallArgList args{};
@@ -218,7 +217,7 @@ AstNode* parseThreadCall() {
   AstNode* call = parseProcArgList(parent, sub, nullptr, &args, parens ? int64_t(CALLOPT_INEXPR) : int64_t(0));
   parser.flags = (parser.flags & ~PCTX_ARGS_NOPARENS) | (savedFlags & PCTX_ARGS_NOPARENS);
   if (parens && !lexAccept(')', 0)) {
-    diagError(ERR_EXPECTED_CLOSE);
+    diagError(ERR_EXPECTED_RPAREN);
     astDeleteTree(call);
     return nullptr;
   }

@@ -43,16 +43,16 @@ bool vaLastParam(LastParam* out) {
 
 bool vaCheckList(AstNode* tree, bool allowConst) {
   if (!tree) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     return false;
   }
   if (!allowConst && astIsConst(tree)) {
-    diagError(119);
+    diagError(ERR_CANNOT_MODIFY_CONST);
     return false;
   }
   DataType base = dtypeBase(tree->dtype);
   if (base != DT_ANY && base != DT_STRUCT) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     return false;
   }
   return true;
@@ -64,12 +64,12 @@ bool isVarOf(const AstNode* tree, const Symbol* var) {
 
 AstNode* vaCheckLastParamArg(AstNode* tree, const LastParam& last) {
   if (!tree) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
   } else if (isVarOf(tree, last.var) || ((tree->cls == AST_NODECLASS_DEREF || tree->cls == AST_NODECLASS_NIDXARRAY) &&
                                          isVarOf(tree->left, last.var))) {
     return tree;
   } else {
-    diagErrorEx(14, last.param->name ? last.param->name : "", 0, 0, nullptr);
+    diagErrorEx(ERR_EXPECTED_IDENTIFIER, last.param->name ? last.param->name : "", 0, 0, nullptr);
     astDeleteTree(tree);
   }
   return astNewVar(last.var, 0, last.var->dtype, last.var->subtype);
@@ -112,22 +112,22 @@ int cvaStart() {
   LastParam last;
   if (!vaLastParam(&last)) return 0;
   lexAdvance(LEXCHECK_SUFFIXWARN);
-  expect('(', 6);
+  expect('(', ERR_EXPECTED_LPAREN);
   AstNode* list = parseVarExpression(0);
   if (!vaCheckList(list, false)) {
     skipPastParen();
     astDeleteTree(list);
     return 0;
   }
-  expect(',', 16);
+  expect(',', ERR_EXPECTED_COMMA);
   AstNode* p = vaCheckLastParamArg(parseVarExpression(PVE_WHOLE_ARRAYS), last);
-  expect(')', 7);
+  expect(')', ERR_EXPECTED_RPAREN);
   if (pointerForm(list)) {
     astDeleteTree(p);
     AstNode* first = astNewBop(AST_OP_ADD, firstVarArgAddress(last), uintConst(last.param->length), nullptr,
                                AST_OPOPT_ALLOCRES);
     if (AstNode* assign = astNewAssign(list, first, AST_ASSIGN_NOCHECK)) astAppendStatement(assign);
-    else diagError(24);
+    else diagError(ERR_INVALID_DATA_TYPES);
   } else {
     vaRetypeList(list);
     astAppendStatement(astNewVaListOp(AST_OP_VA_START, list, p, 0, nullptr));
@@ -137,14 +137,14 @@ int cvaStart() {
 
 int cvaEnd() {
   lexAdvance(LEXCHECK_SUFFIXWARN);
-  expect('(', 6);
+  expect('(', ERR_EXPECTED_LPAREN);
   AstNode* list = parseVarExpression(0);
   if (!vaCheckList(list, false)) {
     skipPastParen();
     astDeleteTree(list);
     return 0;
   }
-  expect(')', 7);
+  expect(')', ERR_EXPECTED_RPAREN);
   if (pointerForm(list)) {
     astDeleteTree(list);
   } else {
@@ -156,14 +156,14 @@ int cvaEnd() {
 
 int cvaCopy() {
   lexAdvance(LEXCHECK_SUFFIXWARN);
-  expect('(', 6);
+  expect('(', ERR_EXPECTED_LPAREN);
   AstNode* dst = parseVarExpression(0);
   if (!vaCheckList(dst, false)) {
     skipPastParen();
     astDeleteTree(dst);
     return 0;
   }
-  expect(',', 16);
+  expect(',', ERR_EXPECTED_COMMA);
   AstNode* src = parseVarExpression(0);
   if (!vaCheckList(src, true)) {
     skipPastParen();
@@ -171,10 +171,10 @@ int cvaCopy() {
     astDeleteTree(src);
     return 0;
   }
-  expect(')', 7);
+  expect(')', ERR_EXPECTED_RPAREN);
   if (pointerForm(dst)) {
     if (AstNode* assign = astNewAssign(dst, src, AST_ASSIGN_NOCHECK)) astAppendStatement(assign);
-    else diagError(24);
+    else diagError(ERR_INVALID_DATA_TYPES);
   } else {
     vaRetypeList(dst);
     vaRetypeList(src);
@@ -190,12 +190,12 @@ AstNode* parseVaFirstFunc() {
   if (!vaLastParam(&last)) return nullptr;
   lexAdvance(LEXCHECK_SUFFIXWARN);
   if (lexAccept('(', 0) && !lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     skipPastParen();
   }
   int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
   if (backend == CFG_BACKEND_GCC || (backend == CFG_BACKEND_LLVM && cfgGetCpuFamily() != CFG_FAMILY_X86)) {
-    diagError(286, true);
+    diagError(ERR_UNSUPPORTED_STMT_GCC, true);
     return astNewConstInt(0, DT_INTEGER, nullptr);
   }
   if (backend == CFG_BACKEND_LLVM) {
@@ -213,25 +213,25 @@ AstNode* parseVaFirstFunc() {
 
 AstNode* parseCvaArgFunc(TokenId) {
   lexAdvance(LEXCHECK_SUFFIXWARN);
-  expect('(', 6);
+  expect('(', ERR_EXPECTED_LPAREN);
   AstNode* list = parseVarExpression(0);
   if (!vaCheckList(list, false)) {
     skipPastParen();
     astDeleteTree(list);
     return astNewConstInt(0, DT_INTEGER, nullptr);
   }
-  expect(',', 16);
+  expect(',', ERR_EXPECTED_COMMA);
   Dtype dtype = 0;
   Symbol* subtype = nullptr;
   int64_t length = 0;
   bool lengthGiven = false;
   if (!parseDataType(&dtype, &subtype, &length, &lengthGiven, 1)) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     skipPastParen();
     astDeleteTree(list);
     return astNewConstInt(0, DT_INTEGER, nullptr);
   }
-  expect(')', 7);
+  expect(')', ERR_EXPECTED_RPAREN);
   if (!pointerForm(list)) {
     vaRetypeList(list);
     return astNewVaListOp(AST_OP_VA_ARG, list, nullptr, dtype, subtype);

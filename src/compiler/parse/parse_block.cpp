@@ -21,10 +21,10 @@ constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
 void skipStmt() { parseSkipUntil(-1, false, 0, false); }
 
-// The feature is missing: error 146, the block skipped to its END.
+// The feature is missing: ERR_ONLY_IN_LANG, the block skipped to its END.
 bool refuseBlock(uint64_t feature, TokenId opener) {
   if (cfgDialectHas(feature)) return false;
-  diagErrorLangOnly(feature, 146);
+  diagErrorLangOnly(feature, ERR_ONLY_IN_LANG);
   parseSkipBlock(opener, -1, 0);
   return true;
 }
@@ -68,7 +68,7 @@ Symbol* readNsComponent(std::string* name) {
   if (tclass == TC_NAME || (tclass == TC_BUILTINKW && !global)) {
     name->assign(lexTokenText());
   } else {
-    diagError(tclass == TC_BUILTINKW ? 4 : 14);
+    diagError(tclass == TC_BUILTINKW ? ERR_DUPLICATED_DEFINITION : ERR_EXPECTED_IDENTIFIER);
     return nullptr;
   }
   Symbol* reuse = nullptr;
@@ -78,7 +78,7 @@ Symbol* readNsComponent(std::string* name) {
   if (chain && chain->sym) {
     Symbol* first = chain->sym;
     if (first->symClass != SYM_NAMESPACE) {
-      diagErrorEx(4, name->c_str(), 0, 0, nullptr);
+      diagErrorEx(ERR_DUPLICATED_DEFINITION, name->c_str(), 0, 0, nullptr);
       name->assign(symNewLabelName());
       lexAdvance(LEXCHECK_NOPERIOD);
       return nullptr;
@@ -96,7 +96,7 @@ int parseScopeStmt() {
   if (refuseBlock(DIALECT_BLOCK_SCOPES, TK_SCOPE)) return -1;
   lexAdvance(kKw);
   AstNode* scope = astScopeBegin();
-  if (!scope) diagError(27);
+  if (!scope) diagError(ERR_RECURSION_TOO_DEEP);
   CompoundStmt* stmt = parseCompoundPush(TK_SCOPE, STMT_CODE);
   stmt->scope = scope;
   stmt->scopeb.savedInScope = (parser.flags & PCTX_IN_SCOPE) ? -1 : 0;
@@ -139,7 +139,7 @@ int parseNamespaceStmt() {
   std::string name;
   for (int64_t i = 1;; ++i) {
     if (i - 1 + parser.nsDepth > kMaxNsDepth - 1) {
-      diagError(27);
+      diagError(ERR_RECURSION_TOO_DEEP);
       // The components already opened stay open; the last one counts them.
       if (i > 1) {
         static_cast<CompoundStmt*>(stackTop(&parser.blockStack))->nsb.levels = i - 1;
@@ -154,7 +154,7 @@ int parseNamespaceStmt() {
       if (i == 1) alias = parseProcAlias();
       if (!name.empty()) {
         ns = symAddNamespaceSymbol(name, alias);
-        if (!ns) diagErrorEx(4, name.c_str(), 0, 0, nullptr);
+        if (!ns) diagErrorEx(ERR_DUPLICATED_DEFINITION, name.c_str(), 0, 0, nullptr);
       }
     }
     CompoundStmt* stmt = parseCompoundPush(TK_NAMESPACE, kNamedNsAllow);
@@ -195,7 +195,7 @@ int parseEndNamespaceStmt() {
 // USING name[.name ...] {, name[.name ...]}
 int parseUsingStmt() {
   if (!cfgDialectHas(DIALECT_NAMESPACES)) {
-    diagErrorLangOnly(DIALECT_NAMESPACES, 146);
+    diagErrorLangOnly(DIALECT_NAMESPACES, ERR_ONLY_IN_LANG);
     skipStmt();
     return -1;
   }
@@ -208,8 +208,8 @@ int parseUsingStmt() {
       symImportNamespace(sym);
       continue;
     }
-    if (sym || (tclass == TC_NAME && chain)) diagError(20);
-    else diagError(tclass == TC_NAME ? 8 : 14);
+    if (sym || (tclass == TC_NAME && chain)) diagError(ERR_TYPE_MISMATCH);
+    else diagError(tclass == TC_NAME ? ERR_UNDEFINED_SYMBOL : ERR_EXPECTED_IDENTIFIER);
     parseSkipUntil(',', false, 0, true);
   } while (lexAccept(',', 0));
   return -1;
@@ -231,9 +231,9 @@ int parseExternStmt() {
     const ModeRow* row = std::find_if(std::begin(kMangleModes), std::end(kMangleModes),
                                       [&](const ModeRow& r) { return text == r.text; });
     if (row != std::end(kMangleModes)) mode = row->mode;
-    else diagError(17);
+    else diagError(ERR_SYNTAX);
   } else {
-    diagError(17);
+    diagError(ERR_SYNTAX);
   }
   lexAdvance(0);
   parseProcLib();
@@ -268,10 +268,10 @@ AstNode* parseWithKeepTemps(Symbol* scope) {
 int parseWithStmt() {
   lexAdvance(kKw);
   AstNode* scope = astScopeBegin();
-  if (!scope) diagError(27);
+  if (!scope) diagError(ERR_RECURSION_TOO_DEEP);
   AstNode* object = parseExpression();
   if (!object || dtypeBasePtr(object->dtype) != DT_STRUCT) {
-    diagError(object ? 24 : 14);
+    diagError(object ? ERR_INVALID_DATA_TYPES : ERR_EXPECTED_IDENTIFIER);
     astDeleteTree(object);
     Symbol* temp = symAddTempVar(DT_INTEGER, nullptr);
     object = astNewVar(temp, 0, DT_INTEGER, nullptr);

@@ -43,7 +43,7 @@ int exprStmt(AstNode* expression, bool isCall) {
   if (!expression) return 0;
   if (!isCall || astSkipNoopConv(expression)->cls == AST_NODECLASS_CALL) return parseAssignIfAllowed(expression);
   astDeleteTree(expression);
-  diagError(17);
+  diagError(ERR_SYNTAX);
   skipStmt();
   return -1;
 }
@@ -72,7 +72,7 @@ int procStmt(Symbol* parent, Symbol* proc, bool isCall, int64_t options) {
     parseFuncResultAssign(0);
     return -1;
   }
-  diagError(isCall ? 17 : 317);
+  diagError(isCall ? ERR_SYNTAX : ERR_RESULT_ASSIGN_OUTSIDE);
   skipStmt();
   return -1;
 }
@@ -138,15 +138,15 @@ int chainStmtQb(SymbolChain* chain, bool isCall) {
 // BYREF parameter per argument, STRING for string arguments, ANY otherwise.
 int implicitSubCall() {
   if (lexPeekTokenClass(0) != TC_NAME) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     parseSkipUntil('(', false, 0, false);
     return 0;
   }
   std::string name = lexTokenText();
   if (cfgDialectHas(DIALECT_PERIOD_NAMES) && symCurrentNamespace() != symGlobalNamespace() &&
       name.find('.') != std::string::npos)
-    diagError(90);
-  if (lexCurToken()->dtype != DT_NOTYPE) diagError(17);
+    diagError(ERR_IDENTIFIER_PERIODS);
+  if (lexCurToken()->dtype != DT_NOTYPE) diagError(ERR_SYNTAX);
   lexAdvance(0);
   Symbol* header = symNewProcHeader(name);
   CallArgList args{};
@@ -171,12 +171,12 @@ int implicitSubCall() {
     if (!lexAccept(',', 0)) break;
   }
   if (parens && !lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
   Symbol* sub = symAddProcDecl(header, name, nullptr, DT_ANY, nullptr, 0, 0, cfgEnv.defaultCallConv, 0);
   if (!sub) {
-    diagError(4, true);
+    diagError(ERR_DUPLICATED_DEFINITION, true);
     for (CallArg* a = args.head; a; a = a->next) astDeleteTree(a->expr);
     symArgListFree(&parser.callArgs, &args);
     return 0;
@@ -198,12 +198,12 @@ AstNode* thisObject(Symbol* proc) {
 void ctorChainCall() {
   Symbol* proc = symCtx().currentProc;
   if (!proc || !(proc->pattrib & SYM_PATTRIB_CONSTRUCTOR)) {
-    diagError(165);
+    diagError(ERR_OUTSIDE_CTOR);
     skipStmt();
     return;
   }
   ProcExtension* ext = proc->proc.procExt;
-  if (astFirstCodeNode(ast.curProc) || (ext && ext->pendingNode)) diagError(169);
+  if (astFirstCodeNode(ast.curProc) || (ext && ext->pendingNode)) diagError(ERR_CTOR_CHAIN_NOT_AT_TOP);
   proc->stats |= SYM_STATS_PROLOGDONE;  // its prologue is this call
   lexAdvance(LEXCHECK_SUFFIXWARN);
   Symbol* owner = proc->parent;
@@ -211,7 +211,7 @@ void ctorChainCall() {
   AstNode* self = thisObject(proc);
   if (!head || !self) {
     astDeleteTree(self);
-    diagError(165);
+    diagError(ERR_OUTSIDE_CTOR);
     skipStmt();
     return;
   }
@@ -223,20 +223,20 @@ void ctorChainCall() {
 void baseInit() {
   Symbol* proc = symCtx().currentProc;
   if (!proc || !(proc->pattrib & SYM_PATTRIB_CONSTRUCTOR)) {
-    diagError(165);
+    diagError(ERR_OUTSIDE_CTOR);
     skipStmt();
     return;
   }
   Symbol* owner = proc->parent;
   Symbol* baseField = owner && owner->symClass == SYM_STRUCT ? owner->udt.baseField : nullptr;
   if (!baseField) {
-    diagError(295);
+    diagError(ERR_UDT_NOT_DERIVED);
     skipStmt();
     return;
   }
   ProcExtension* ext = symProcGetExtension(proc);
   if (!ext || astFirstCodeNode(ast.curProc) || ext->pendingNode) {
-    diagError(170);
+    diagError(ERR_BASE_INIT_NOT_AT_TOP);
     skipStmt();
     return;
   }
@@ -335,27 +335,29 @@ AstNode* parseProcCall(Symbol* parent, Symbol* proc, AstNode* target, AstNode* i
       indexed = true;
       AstNode* index = parseExpression();
       if (!index) {
-        diagError(9);
+        diagError(ERR_EXPECTED_EXPRESSION);
         index = intZero();
       }
       CallArg* arg = symArgListAdd(&parser.callArgs, &args, false);
       arg->expr = index;
       arg->mode = -1;
       if (!lexAccept(')', 0)) {
-        diagError(7);
+        diagError(ERR_EXPECTED_RPAREN);
         parseSkipUntil(')', true, 0, false);
       }
     }
     int32_t err = 0;
     if (parseMatchAssignOp()) {
       setter = true;
-      if (!(flags & (indexed ? UDT_IDXPROPSET : UDT_PROPSET))) err = indexed ? 197 : 195;
+      if (!(flags & (indexed ? UDT_IDXPROPSET : UDT_PROPSET)))
+        err = indexed ? ERR_PROPERTY_NO_INDEXED_SET : ERR_PROPERTY_NO_SET;
     } else {
       options |= CALLOPT_PROPGET;
-      if (!(flags & (indexed ? UDT_IDXPROPGET : UDT_PROPGET))) err = indexed ? 196 : 194;
+      if (!(flags & (indexed ? UDT_IDXPROPGET : UDT_PROPGET)))
+        err = indexed ? ERR_PROPERTY_NO_INDEXED_GET : ERR_PROPERTY_NO_GET;
     }
     if (err) {
-      diagError(err, err == 197 || err == 196);
+      diagError(err, err == ERR_PROPERTY_NO_INDEXED_SET || err == ERR_PROPERTY_NO_INDEXED_GET);
       symArgListFree(&parser.callArgs, &args);
       return nullptr;
     }
@@ -363,7 +365,7 @@ AstNode* parseProcCall(Symbol* parent, Symbol* proc, AstNode* target, AstNode* i
   } else {
     if (parensMode == 0 && target) parensMode = -1;
     else if (parensMode == -1 && proc->proc.paramCount == 0) parensMode = 0;
-    if (parensMode && !lexAccept('(', 0)) diagError(6);
+    if (parensMode && !lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
   }
   parser.parenDepth = 0;
   if (parensMode) parser.flags &= ~PCTX_ARGS_NOPARENS;
@@ -372,7 +374,7 @@ AstNode* parseProcCall(Symbol* parent, Symbol* proc, AstNode* target, AstNode* i
   if (parensMode || parser.parenDepth > 0) {
     if (parser.parenDepth > 0) parser.parenDepth--;
     if (!lexAccept(')', 0)) {
-      diagError(7);
+      diagError(ERR_EXPECTED_RPAREN);
       parseSkipUntil(')', true, 0, false);
     }
     while (parser.parenDepth > 0) {
@@ -395,15 +397,15 @@ int parseFuncResultAssign(int isReturn) {
   Symbol* proc = symCtx().currentProc;
   Symbol* result = resultVar(proc);
   if (!result) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     skipStmt();
     return -1;
   }
   ProcExtension* ext = proc->proc.procExt;
   const bool byref = (proc->pattrib & SYM_PATTRIB_RETURNS_BYREF) != 0;
   if (!byref && symDtypeHasDefaultCtor(proc->dtype, proc->subtype)) {
-    if (isReturn && (ext->bodyFlags & SYM_BODY_ASSIGN)) diagError(178);
-    if (!isReturn && (ext->bodyFlags & SYM_BODY_RETURN)) diagError(179);
+    if (isReturn && (ext->bodyFlags & SYM_BODY_ASSIGN)) diagError(ERR_RETURN_MIXED_WITH_ASSIGN);
+    if (!isReturn && (ext->bodyFlags & SYM_BODY_RETURN)) diagError(ERR_ASSIGN_MIXED_WITH_RETURN);
   }
   ext->bodyFlags |= isReturn ? SYM_BODY_RETURN : SYM_BODY_ASSIGN;
   parser.expectedDtype = proc->dtype & DT_BASEPTR_MASK;
@@ -413,11 +415,11 @@ int parseFuncResultAssign(int isReturn) {
   if (byref && !byval) {
     value = parseVarExpression(PVE_IN_EXPR);
     if (value) {
-      if (astExprRefersToLocal(value)) diagError(272);
+      if (astExprRefersToLocal(value)) diagError(ERR_LOCAL_SYMBOL_REF);
       if (astTypeMatchesExpr(proc->dtype, proc->subtype, value)) {
         value = astNewAddrOf(value, AST_OP_ADDROF);
       } else {
-        diagError(318);
+        diagError(ERR_BYREF_RESULT_TYPE_MISMATCH);
         astDeleteTree(value);
         value = astBuildDefaultValue(dtypeAddrOf(proc->dtype), proc->subtype);
       }
@@ -428,7 +430,7 @@ int parseFuncResultAssign(int isReturn) {
   parser.expectedDtype = DT_NOTYPE;
   parser.expectedSubtype = nullptr;
   if (!value) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     skipStmt();
     return -1;
   }
@@ -468,7 +470,7 @@ int parseFuncResultAssign(int isReturn) {
   if (!assign) {
     astDeleteTree(value);
     astDeleteTree(target);
-    diagError(181);
+    diagError(ERR_INVALID_ASSIGN);
     return -1;
   }
   astAppendStatement(assign);
@@ -492,31 +494,31 @@ int parseIdentStmt() {
       switch (id) {
         case TK_FUNCTION:
           if (inMain) {
-            diagError(254);
+            diagError(ERR_OUTSIDE_FUNCTION);
             skipStmt();
             return -1;
           }
-          if (current->pattrib & SYM_PATTRIB_OPERATOR) diagError(157);
-          else if (current->pattrib & SYM_PATTRIB_PROPERTY) diagError(192);
+          if (current->pattrib & SYM_PATTRIB_OPERATOR) diagError(ERR_EXPECTED_OPERATOR);
+          else if (current->pattrib & SYM_PATTRIB_PROPERTY) diagError(ERR_EXPECTED_PROPERTY);
           break;
         case TK_OPERATOR:
           if (inMain || !(current->pattrib & SYM_PATTRIB_OPERATOR)) {
-            diagError(144);
+            diagError(ERR_OUTSIDE_OPERATOR);
             skipStmt();
             return -1;
           }
           break;
         case TK_PROPERTY:
           if (inMain) {
-            diagError(193);
+            diagError(ERR_OUTSIDE_PROPERTY);
             skipStmt();
             return -1;
           }
-          if (!(current->pattrib & SYM_PATTRIB_PROPERTY)) diagError(193);
+          if (!(current->pattrib & SYM_PATTRIB_PROPERTY)) diagError(ERR_OUTSIDE_PROPERTY);
           break;
         case TK_CALL: {
           if (!cfgDialectHas(DIALECT_CALL)) {
-            diagErrorLangOnly(DIALECT_CALL, 146);
+            diagErrorLangOnly(DIALECT_CALL, ERR_ONLY_IN_LANG);
             skipStmt();
             return -1;
           }
@@ -527,7 +529,7 @@ int parseIdentStmt() {
           lexAdvance(LEXCHECK_SUFFIXWARN);
           SymbolChain* chain = parseIdentifier(&parent, QN_REPORT | QN_NO_FIELDS);
           if (!chain) {
-            diagError(14);
+            diagError(ERR_EXPECTED_IDENTIFIER);
             return -1;
           }
           return symbolStmt(parent, chain, true, 0);

@@ -49,7 +49,7 @@ bool prepareInstance(Symbol* parent, Symbol* proc, CallArgList* args, int64_t* o
     if (*options & CALLOPT_HASINSTANCE) return true;
     AstNode* self = parent ? nullptr : implicitThis();
     if (!self) {
-      diagError(214, true);
+      diagError(ERR_MEMBER_NOT_STATIC, true);
       return false;
     }
     CallArg* arg = symArgListAdd(&parser.callArgs, args, true);
@@ -73,7 +73,7 @@ bool prepareInstance(Symbol* parent, Symbol* proc, CallArgList* args, int64_t* o
 // The virtual-table slot of a virtual method; none through BASE.
 AstNode* methodTarget(Symbol* proc, AstNode* instance, int64_t options) {
   if (options & CALLOPT_NONVIRTUAL) {
-    if (proc->pattrib & SYM_PATTRIB_ABSTRACT) diagError(307);
+    if (proc->pattrib & SYM_PATTRIB_ABSTRACT) diagError(ERR_ABSTRACT_CALL);
     return nullptr;
   }
   return astBuildVirtualCallTarget(proc, instance);
@@ -86,7 +86,7 @@ bool returnsByref(Symbol* proc) {
 }
 
 void warnEqualityArg(int64_t count, const ArgState& state, Symbol* proc) {
-  if (count == 1 && state.eqFlag && returnsByref(proc)) diagWarning(34);
+  if (count == 1 && state.eqFlag && returnsByref(proc)) diagWarning(WARN_EQ_IN_ARG);
 }
 
 // One argument expression with BYVAL before it and '()' after it.
@@ -129,19 +129,19 @@ bool parseArgument(Symbol* param, int64_t index, AstNode** expr, int64_t* mode, 
                    int64_t options) {
   *expr = readArgExpr(index, mode, state, param->dtype & DT_BASEPTR_MASK, param->subtype, options, true);
   if (*expr && takeEmptyParens()) {
-    if (*mode == PARAM_BYVAL || param->param.paramMode != PARAM_BYDESC) diagError(22);
+    if (*mode == PARAM_BYVAL || param->param.paramMode != PARAM_BYDESC) diagError(ERR_PARAM_TYPE_MISMATCH);
     *mode = PARAM_BYDESC;
   } else if (*expr && (*expr)->cls == AST_NODECLASS_NIDXARRAY && param->param.paramMode == PARAM_BYDESC) {
     *mode = PARAM_BYDESC;
   }
   if (!*expr && !param->param.defaultExpr) {
     if (param->param.paramMode == PARAM_VARARG) return false;
-    diagError(1);
+    diagError(ERR_ARG_COUNT_MISMATCH);
     *expr = astBuildDefaultValue(param->dtype, param->subtype);
   }
   if (*mode != -1 && *mode != PARAM_BYVAL && *mode != param->param.paramMode &&
       param->param.paramMode != PARAM_VARARG) {
-    diagError(22);
+    diagError(ERR_PARAM_TYPE_MISMATCH);
     *mode = param->param.paramMode;
   }
   return true;
@@ -163,7 +163,7 @@ AstNode* overloadedCall(Symbol* parent, Symbol* proc, CallArgList* args, int64_t
   if (!(options & CALLOPT_NOPARENS)) {
     for (;;) {
       if (n >= most && lexPeekTokenId(0) != ')' && !parseAtStmtEnd()) {
-        diagError(1);
+        diagError(ERR_ARG_COUNT_MISMATCH);
         skipArgs(options);
         break;
       }
@@ -171,7 +171,7 @@ AstNode* overloadedCall(Symbol* parent, Symbol* proc, CallArgList* args, int64_t
       int64_t mode;
       arg->expr = readArgExpr(n - start, &mode, &state, DT_NOTYPE, nullptr, options, false);
       if (arg->expr && takeEmptyParens()) {
-        if (mode == PARAM_BYVAL) diagError(22);
+        if (mode == PARAM_BYVAL) diagError(ERR_PARAM_TYPE_MISMATCH);
         mode = PARAM_BYDESC;
       }
       arg->mode = mode;
@@ -204,11 +204,11 @@ AstNode* overloadedCall(Symbol* parent, Symbol* proc, CallArgList* args, int64_t
   if (!best) {
     for (CallArg* a = args->head; a; a = a->next) astDeleteTree(a->expr);
     symArgListFree(&parser.callArgs, args);
-    diagErrorAtParam(proc, 0, nullptr, errNum ? errNum : 99);
+    diagErrorAtParam(proc, 0, nullptr, errNum ? errNum : ERR_NO_MATCHING_OVERLOAD);
     return allDefaults(proc, nullptr);
   }
   if (!symCheckAccess(best)) {
-    diagError((best->pattrib & SYM_PATTRIB_CONSTRUCTOR) ? 205 : 202);
+    diagError((best->pattrib & SYM_PATTRIB_CONSTRUCTOR) ? ERR_CTOR_ACCESS : ERR_ILLEGAL_MEMBER_ACCESS);
     for (CallArg* a = args->head; a; a = a->next) astDeleteTree(a->expr);
     symArgListFree(&parser.callArgs, args);
     return allDefaults(best, nullptr);
@@ -223,7 +223,7 @@ AstNode* overloadedCall(Symbol* parent, Symbol* proc, CallArgList* args, int64_t
   for (CallArg* a = args->head; a; a = a->next) {
     if (!a->expr && !astNewArg(call, nullptr, DT_NOTYPE, -1)) continue;
     if (a->expr && !astNewArg(call, a->expr, DT_NOTYPE, a->mode)) {
-      diagError(22);
+      diagError(ERR_PARAM_TYPE_MISMATCH);
       for (CallArg* b = a->next; b; b = b->next) astDeleteTree(b->expr);
       symArgListFree(&parser.callArgs, args);
       astDeleteTree(call);
@@ -252,7 +252,7 @@ AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArg
     return allDefaults(p, target);
   };
   if (!symCheckAccess(proc)) {
-    diagError((proc->pattrib & SYM_PATTRIB_CONSTRUCTOR) ? 205 : 202);
+    diagError((proc->pattrib & SYM_PATTRIB_CONSTRUCTOR) ? ERR_CTOR_ACCESS : ERR_ILLEGAL_MEMBER_ACCESS);
     return fail(proc);
   }
   if (!prepareInstance(parent, proc, args, &options)) return fail(proc);
@@ -276,7 +276,7 @@ AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArg
       int64_t count = 0;
       for (;;) {
         if (!param) {
-          diagError(1);
+          diagError(ERR_ARG_COUNT_MISMATCH);
           skipArgs(options);
           break;
         }
@@ -296,7 +296,7 @@ AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArg
     }
     for (; param && param->param.paramMode != PARAM_VARARG; param = param->next) {
       if (!param->param.defaultExpr) {
-        diagError(1);
+        diagError(ERR_ARG_COUNT_MISMATCH);
         astDeleteTree(call);
         return allDefaults(proc, nullptr);
       }
@@ -307,7 +307,7 @@ AstNode* parseProcArgList(Symbol* parent, Symbol* proc, AstNode* target, CallArg
     }
   } else if (!(options & CALLOPT_INEXPR) && lexAccept('(', 0)) {
     if (!lexAccept(')', 0)) {
-      diagError(7);
+      diagError(ERR_EXPECTED_RPAREN);
       parseSkipUntil(')', true, 0, false);
     }
   }

@@ -19,7 +19,7 @@ bool metaAllowed() { return cfgDialectHas(DIALECT_METACOMMANDS); }
 // $STATIC, $DYNAMIC and $INCLUDE outside the dialects that have them.
 bool refuseMeta() {
   if (metaAllowed()) return false;
-  diagErrorLangOnly(DIALECT_METACOMMANDS, 146);
+  diagErrorLangOnly(DIALECT_METACOMMANDS, ERR_ONLY_IN_LANG);
   return true;
 }
 
@@ -32,7 +32,7 @@ void includeMeta() {
   lexAdvance(0);
   bool once = lexAcceptWord("ONCE", LEXCHECK_SUFFIXWARN);
   if (!lexAccept(TK_STMTSEP, 0)) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     return;
   }
   GrowBuf name{};
@@ -46,10 +46,10 @@ void includeMeta() {
     if (lexAccept('\'', kRawNameFlags)) {  // the raw reader leaves the quote as itself
       haveName = true;
     } else {
-      diagError(17);
+      diagError(ERR_SYNTAX);
     }
   } else {
-    diagError(17);
+    diagError(ERR_SYNTAX);
   }
   if (haveName && cfgModuleHooks.includeFile)
     cfgModuleHooks.includeFile(name.data ? gbufText(&name) : "", once);
@@ -59,16 +59,16 @@ void includeMeta() {
 // '$LANG: "dialect"
 void langMeta() {
   if (!lexAccept(TK_STMTSEP, 0)) {
-    diagError(203, true);
+    diagError(ERR_EXPECTED_COLON, true);
     return;
   }
   if (lexPeekTokenClass(0) != TC_STRING) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     return;
   }
   int32_t lang = cfgFindDialect(lexTokenText());
   if (lang < 0) {
-    diagError(279);
+    diagError(ERR_INVALID_LANG);
     return;
   }
   lexAdvance(0);
@@ -114,7 +114,7 @@ TokenId parseMetaCommand() {
       break;
     default:
       if (TokenClass tclass = lexPeekTokenClass(0); tclass == TC_KEYWORD || tclass == TC_BUILTINKW) {
-        if (metaAllowed()) diagError(17);
+        if (metaAllowed()) diagError(ERR_SYNTAX);
       } else if (lexAcceptWord("LANG", 0)) {
         langMeta();
       }

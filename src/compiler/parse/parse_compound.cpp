@@ -46,10 +46,16 @@ struct CloserError {
 };
 
 constexpr CloserError kCloserErrors[] = {
-    {TK_DO, 106, 29},        {TK_FOR, 107, 13},       {TK_WHILE, 108, 30},
-    {TK_WITH, 109, 60},      {TK_IF, 110, 32},        {TK_SELECT, 111, 35},
-    {TK_FUNCTION, 112, 0},   {TK_SCOPE, 113, 95},     {TK_NAMESPACE, 114, 121},
-    {TK_EXTERN, 115, 124},
+    {TK_DO, ERR_LOOP_WITHOUT_DO, ERR_EXPECTED_LOOP},
+    {TK_FOR, ERR_NEXT_WITHOUT_FOR, ERR_EXPECTED_NEXT},
+    {TK_WHILE, ERR_WEND_WITHOUT_WHILE, ERR_EXPECTED_WEND},
+    {TK_WITH, ERR_END_WITH_WITHOUT_WITH, ERR_EXPECTED_END_WITH},
+    {TK_IF, ERR_END_IF_WITHOUT_IF, ERR_EXPECTED_END_IF},
+    {TK_SELECT, ERR_END_SELECT_WITHOUT_SELECT, ERR_EXPECTED_END_SELECT},
+    {TK_FUNCTION, ERR_END_PROC_WITHOUT_PROC, 0},
+    {TK_SCOPE, ERR_END_SCOPE_WITHOUT_SCOPE, ERR_EXPECTED_END_SCOPE},
+    {TK_NAMESPACE, ERR_END_NAMESPACE_WITHOUT_NAMESPACE, ERR_EXPECTED_END_NAMESPACE},
+    {TK_EXTERN, ERR_END_EXTERN_WITHOUT_EXTERN, ERR_EXPECTED_END_EXTERN},
 };
 
 const CloserError* closerError(TokenId id) {
@@ -60,12 +66,12 @@ const CloserError* closerError(TokenId id) {
 
 int32_t procEndExpected(TokenId kind) {
   switch (kind) {
-    case TK_SUB: return 125;
-    case TK_CONSTRUCTOR: return 127;
-    case TK_DESTRUCTOR: return 128;
-    case TK_OPERATOR: return 129;
-    case TK_PROPERTY: return 130;
-    default: return 126;
+    case TK_SUB: return ERR_EXPECTED_END_SUB;
+    case TK_CONSTRUCTOR: return ERR_EXPECTED_END_CONSTRUCTOR;
+    case TK_DESTRUCTOR: return ERR_EXPECTED_END_DESTRUCTOR;
+    case TK_OPERATOR: return ERR_EXPECTED_END_OPERATOR;
+    case TK_PROPERTY: return ERR_EXPECTED_END_PROPERTY;
+    default: return ERR_EXPECTED_END_FUNCTION;
   }
 }
 
@@ -119,10 +125,10 @@ struct LoopKind {
 };
 
 constexpr LoopKind kLoopKinds[] = {
-    {TK_FOR, 239, 243, 247},
-    {TK_DO, 240, 244, 248},
-    {TK_WHILE, 241, 245, 249},
-    {TK_SELECT, 242, 246, 250},
+    {TK_FOR, ERR_OUTSIDE_FOR, ERR_EXPECTED_FOR, ERR_NO_OUTER_FOR},
+    {TK_DO, ERR_OUTSIDE_DO, ERR_EXPECTED_DO, ERR_NO_OUTER_DO},
+    {TK_WHILE, ERR_OUTSIDE_WHILE, ERR_EXPECTED_WHILE, ERR_NO_OUTER_WHILE},
+    {TK_SELECT, ERR_OUTSIDE_SELECT, ERR_EXPECTED_SELECT, ERR_NO_OUTER_SELECT},
 };
 
 const LoopKind* loopKind(TokenId id, bool withSelect) {
@@ -175,29 +181,29 @@ int32_t procExitError(TokenId kind) {
   uint64_t pattrib = proc ? proc->pattrib : 0;
   bool hasResult = proc && proc->dtype != DT_ANY && proc->dtype != DT_NOTYPE;
   switch (kind) {
-    case TK_SUB: return !hasResult && !(pattrib & special) ? 0 : 253;
+    case TK_SUB: return !hasResult && !(pattrib & special) ? 0 : ERR_OUTSIDE_SUB;
     case TK_FUNCTION:
-      if (!hasResult || (pattrib & special)) return 254;
+      if (!hasResult || (pattrib & special)) return ERR_OUTSIDE_FUNCTION;
       return parseExitFuncCheck();
     case TK_PROPERTY:
-      if (!(pattrib & SYM_PATTRIB_PROPERTY)) return 193;
+      if (!(pattrib & SYM_PATTRIB_PROPERTY)) return ERR_OUTSIDE_PROPERTY;
       return parseExitFuncCheck();
     case TK_OPERATOR:
-      if (!(pattrib & SYM_PATTRIB_OPERATOR)) return 144;
+      if (!(pattrib & SYM_PATTRIB_OPERATOR)) return ERR_OUTSIDE_OPERATOR;
       return parseExitFuncCheck();
-    case TK_CONSTRUCTOR: return pattrib & SYM_PATTRIB_CONSTRUCTOR ? 0 : 165;
-    default: return pattrib & SYM_PATTRIB_DESTRUCTOR ? 0 : 166;
+    case TK_CONSTRUCTOR: return pattrib & SYM_PATTRIB_CONSTRUCTOR ? 0 : ERR_OUTSIDE_CTOR;
+    default: return pattrib & SYM_PATTRIB_DESTRUCTOR ? 0 : ERR_OUTSIDE_DTOR;
   }
 }
 
 int32_t procOutsideError(TokenId kind) {
   switch (kind) {
-    case TK_SUB: return 253;
-    case TK_FUNCTION: return 254;
-    case TK_CONSTRUCTOR: return 165;
-    case TK_DESTRUCTOR: return 166;
-    case TK_OPERATOR: return 144;
-    default: return 193;
+    case TK_SUB: return ERR_OUTSIDE_SUB;
+    case TK_FUNCTION: return ERR_OUTSIDE_FUNCTION;
+    case TK_CONSTRUCTOR: return ERR_OUTSIDE_CTOR;
+    case TK_DESTRUCTOR: return ERR_OUTSIDE_DTOR;
+    case TK_OPERATOR: return ERR_OUTSIDE_OPERATOR;
+    default: return ERR_OUTSIDE_PROPERTY;
   }
 }
 
@@ -262,7 +268,7 @@ int parseCompoundReportOpen() {
     error = row->expected;
   } else {
     // A TYPE body left open waits for its own closer.
-    error = 19;
+    error = ERR_EXPECTED_END_TYPE;
   }
   diagErrorEx(error, "", 0, 0, nullptr);
   return 0;
@@ -274,11 +280,11 @@ int parseStmtAllowed(int64_t stmtClass) {
   int32_t error;
   bool selectOnTop = top->id == TK_SELECT;
   if (inNonMainProc()) {
-    error = selectOnTop ? 62 : 61;
+    error = selectOnTop ? ERR_STMT_BEFORE_FIRST_CASE : ERR_INSIDE_FUNCTION;
   } else if (symCurrentNamespace() != symGlobalNamespace()) {
-    error = 122;
+    error = ERR_INSIDE_NAMESPACE;
   } else {
-    error = selectOnTop ? 62 : 96;
+    error = selectOnTop ? ERR_STMT_BEFORE_FIRST_CASE : ERR_INSIDE_COMPOUND;
   }
   diagErrorEx(error, "", 0, 0, nullptr);
   return 0;
@@ -335,7 +341,7 @@ int parseEndStmt() {
     case TK_ENDIF:
     case TK_END: return parseEndProgramStmt();
     default:
-      diagError(33);
+      diagError(ERR_ILLEGAL_END);
       skipStmt();
       return -1;
   }
@@ -364,7 +370,7 @@ int parseExitStmt() {
     return -1;
   }
   if (!isProcKeyword(id)) {
-    diagError(251);
+    diagError(ERR_EXPECTED_BLOCK_KEYWORD);
     skipStmt();
     return -1;
   }
@@ -386,7 +392,7 @@ int parseContinueStmt() {
   TokenId id = lexPeekTokenId(0);
   const LoopKind* kind = loopKind(id, false);
   if (!kind) {
-    diagError(252);
+    diagError(ERR_EXPECTED_LOOP_KEYWORD);
     skipStmt();
     return -1;
   }
@@ -404,7 +410,7 @@ int parseExitFuncCheck() {
   ProcExtension* ext = proc->proc.procExt;
   if (!ext) return 0;
   int64_t& styles = ext->bodyFlags;
-  if ((styles & SYM_BODY_RETURN) && symHasCtor(proc) && !(proc->pattrib & SYM_PATTRIB_RETURNS_BYREF)) return 180;
+  if ((styles & SYM_BODY_RETURN) && symHasCtor(proc) && !(proc->pattrib & SYM_PATTRIB_RETURNS_BYREF)) return ERR_MISSING_RETURN_COPY;
   styles |= SYM_BODY_ASSIGN;
   return 0;
 }

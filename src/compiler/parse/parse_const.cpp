@@ -42,7 +42,7 @@ void parseConstType(Dtype* dtype, Symbol** subtype) {
   int64_t length = 0;
   bool lengthGiven = false;
   if (!parseDataType(dtype, subtype, &length, &lengthGiven, TPF_STRING_NEEDS_PTR)) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     *dtype = DT_INTEGER;
     *subtype = nullptr;
     return;
@@ -55,7 +55,7 @@ void parseConstType(Dtype* dtype, Symbol** subtype) {
       case DT_FIXSTR:
       case DT_STRUCT:
       case DT_FWDREF:
-        diagError(24, true);
+        diagError(ERR_INVALID_DATA_TYPES, true);
         *dtype = DT_NOTYPE;
         *subtype = nullptr;
         break;
@@ -80,11 +80,11 @@ void parseConstItem(Dtype listDtype, Symbol* listSubtype, uint64_t attrib) {
   parseCheckDeclNamespace();
   TokenClass tclass = lexPeekTokenClass(0);
   bool ok = false;
-  int32_t error = 14;
+  int32_t error = ERR_EXPECTED_IDENTIFIER;
   switch (tclass) {
     case TC_NAME:
       if (periodError()) {
-        error = 90;
+        error = ERR_IDENTIFIER_PERIODS;
       } else {
         ok = true;
       }
@@ -92,11 +92,11 @@ void parseConstItem(Dtype listDtype, Symbol* listSubtype, uint64_t attrib) {
     case TC_KEYWORD:
     case TC_OPERATOR:
       ok = isQb();
-      error = 4;
+      error = ERR_DUPLICATED_DEFINITION;
       break;
     case TC_BUILTINKW:
       ok = isQb() || (symCtx().scopeLevel == 0 && outsideGlobalNs());
-      error = 4;
+      error = ERR_DUPLICATED_DEFINITION;
       break;
     default: break;
   }
@@ -114,7 +114,7 @@ void parseConstItem(Dtype listDtype, Symbol* listSubtype, uint64_t attrib) {
   Symbol* subtype = listSubtype;
   if (dtype == DT_NOTYPE) parseConstType(&dtype, &subtype);
   if (suffix != DT_NOTYPE) {
-    if (dtype != DT_NOTYPE) nameError(17, constName);
+    if (dtype != DT_NOTYPE) nameError(ERR_SYNTAX, constName);
     dtype = suffix;
     subtype = nullptr;
     attrib |= SYM_ATTRIB_SUFFIXED;
@@ -122,12 +122,12 @@ void parseConstItem(Dtype listDtype, Symbol* listSubtype, uint64_t attrib) {
 
   bool skipAtEnd = false;
   if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) {
-    diagError(10);
+    diagError(ERR_EXPECTED_EQ);
     skipAtEnd = true;
   }
   AstNode* value = skipAtEnd ? nullptr : parseExpression();
   if (!value) {
-    if (!skipAtEnd) nameError(11, constName);
+    if (!skipAtEnd) nameError(ERR_EXPECTED_CONST, constName);
     skipAtEnd = true;
     if (dtype == DT_NOTYPE) dtype = DT_INTEGER;
     value = astBuildDefaultValue(dtype, subtype);
@@ -136,12 +136,12 @@ void parseConstItem(Dtype listDtype, Symbol* listSubtype, uint64_t attrib) {
   Symbol* lit = nullptr;
   Dtype vbase = dtypeBasePtr(value->dtype);
   if ((vbase == DT_ZSTRING || vbase == DT_WSTRING) && (lit = astGetLiteralSymbol(value)) != nullptr) {
-    if (dtype != DT_NOTYPE && dtypeBasePtr(dtype) != DT_STRING) nameError(24, constName);
+    if (dtype != DT_NOTYPE && dtypeBasePtr(dtype) != DT_STRING) nameError(ERR_INVALID_DATA_TYPES, constName);
     dtype = lit->dtype;
     subtype = nullptr;
   } else {
     if (value->cls != AST_NODECLASS_CONST) {
-      nameError(11, constName);
+      nameError(ERR_EXPECTED_CONST, constName);
       astDeleteTree(value);
       value = astNewConstInt(0, DT_INTEGER, nullptr);
     }
@@ -149,7 +149,7 @@ void parseConstItem(Dtype listDtype, Symbol* listSubtype, uint64_t attrib) {
       dtype = value->dtype;
       subtype = value->subtype;
     } else if (dtypeBasePtr(dtype) == DT_STRING || (symIsStrType(value->dtype) && !dtypeIsPtr(value->dtype))) {
-      nameError(20, constName);
+      nameError(ERR_TYPE_MISMATCH, constName);
       astDeleteTree(value);
       value = astNewConstInt(0, dtypeIsPtr(dtype) || dtypeBasePtr(dtype) == DT_STRING ? Dtype(DT_INTEGER) : dtype, nullptr);
       if (dtypeBasePtr(dtype) == DT_STRING) dtype = DT_INTEGER;
@@ -159,7 +159,7 @@ void parseConstItem(Dtype listDtype, Symbol* listSubtype, uint64_t attrib) {
         value = conv;
       } else {
         if (conv) astDeleteTree(conv);
-        nameError(24, constName);
+        nameError(ERR_INVALID_DATA_TYPES, constName);
         value = astNewConstInt(0, DT_INTEGER, nullptr);
         dtype = DT_INTEGER;
         subtype = nullptr;
@@ -173,7 +173,7 @@ void parseConstItem(Dtype listDtype, Symbol* listSubtype, uint64_t attrib) {
     word = valueWord(value);
   }
   Symbol* c = symAddConstChecked(constName, dtype, subtype, word, attrib);
-  if (!c) nameError(4, constName);
+  if (!c) nameError(ERR_DUPLICATED_DEFINITION, constName);
   astDeleteTree(value);
   if (skipAtEnd) parseSkipUntil(',', false, 0, true);
 }
@@ -191,16 +191,16 @@ void parseEnumValue(int64_t* counter) {
   if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) return;
   AstNode* value = parseExpression();
   if (!value) {
-    nameError(11, constName);
+    nameError(ERR_EXPECTED_CONST, constName);
     parseSkipUntil(',', false, 0, true);
     return;
   }
   if (value->cls != AST_NODECLASS_CONST) {
-    nameError(11, constName);
+    nameError(ERR_EXPECTED_CONST, constName);
     astDeleteTree(value);
     return;
   }
-  if (symTypeInfo(value->dtype).dclass != DATACLASS_INTEGER) diagWarning(5, constName, DIAG_COMMA);
+  if (symTypeInfo(value->dtype).dclass != DATACLASS_INTEGER) diagWarning(WARN_IMPLICIT_CONV, constName, DIAG_COMMA);
   *counter = astConstToInt(value, DT_INTEGER);
 }
 
@@ -214,13 +214,13 @@ void parseEnumBody(Symbol* enm, uint64_t attrib) {
     for (;;) {
       TokenClass tclass = lexPeekTokenClass(0);
       if (tclass == TC_NAME) {
-        if (periodError()) diagError(90);
+        if (periodError()) diagError(ERR_IDENTIFIER_PERIODS);
         copyName(lexTokenText());
       } else if (tclass == TC_BUILTINKW) {
         if (symCtx().scopeLevel == 0 && outsideGlobalNs()) {
           copyName(lexTokenText());
         } else {
-          diagError(4);
+          diagError(ERR_DUPLICATED_DEFINITION);
           copyName(symNewLabelName());
         }
       } else {
@@ -228,12 +228,12 @@ void parseEnumBody(Symbol* enm, uint64_t attrib) {
       }
       lexAdvance(LEXCHECK_SUFFIXWARN);
       parseEnumValue(&counter);
-      if (!symAddEnumElement(enm, constName, counter, attrib)) nameError(4, constName);
+      if (!symAddEnumElement(enm, constName, counter, attrib)) nameError(ERR_DUPLICATED_DEFINITION, constName);
       ++counter;
       if (!lexAccept(',', 0)) break;
     }
     if (!endOfBodyLine()) {
-      diagError(3);
+      diagError(ERR_EXPECTED_EOL);
       parseSkipUntil(-1, false, 0, false);
       if (lexPeekTokenId(0) == TK_EOF) break;
     }
@@ -266,7 +266,7 @@ void parseEnumStmt(uint64_t attrib) {
   TokenClass tclass = lexPeekTokenClass(0);
   uint64_t enumAttrib = attrib;
   if (tclass == TC_NAME || tclass == TC_BUILTINKW) {
-    if (periodError()) diagError(90);
+    if (periodError()) diagError(ERR_IDENTIFIER_PERIODS);
     name = lexTokenText();
     lexAdvance(LEXCHECK_SUFFIXDIALECT);
   } else {
@@ -280,23 +280,23 @@ void parseEnumStmt(uint64_t attrib) {
       aliasText = lexTokenText();
       lexAdvance(0);
       if (aliasText.empty()) {
-        diagError(304);
+        diagError(ERR_EMPTY_ALIAS);
       } else {
         alias = aliasText.c_str();
       }
     } else {
-      diagError(17);
+      diagError(ERR_SYNTAX);
     }
   }
   bool isExplicit = lexAccept(TK_EXPLICIT, kKw) != 0;
   bool flat = !isExplicit && parser.mangleMode != 0;
   Symbol* enm = symAddEnum(name, alias, enumAttrib, !flat);
   if (!enm) {
-    nameError(4, name.c_str());
+    nameError(ERR_DUPLICATED_DEFINITION, name.c_str());
     enm = symAddEnum(symNewLabelName(), alias, enumAttrib, !flat);
   }
   if (!endOfBodyLine()) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     parseSkipUntil(-1, false, 0, false);
     parseSkipEmptyLines(0);
   }
@@ -312,13 +312,13 @@ void parseEnumStmt(uint64_t attrib) {
     symHashUnlink(&enm->enm.hashNode);
     symSetCurrent(savedNs, savedList, savedNode);
   }
-  if (enm && enm->enm.elementCount == 0) diagError(256);
+  if (enm && enm->enm.elementCount == 0) diagError(ERR_EMPTY_UDT);
   if (lexPeekTokenId(0) == TK_END && lexLookAheadId(1, 0) == TK_ENUM) {
     lexAdvance(kKw);
     lexAdvance(kKw);
     if (enm && !isExplicit && !flat) symImportNamespace(enm);
   } else {
-    diagError(74);
+    diagError(ERR_EXPECTED_END_ENUM);
     parseSkipUntil(-1, false, 0, false);
   }
 }

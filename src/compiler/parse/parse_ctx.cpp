@@ -124,7 +124,7 @@ void parseSourceFile() {
       if (id == TK_EOL) {
         lexAdvance(0);
       } else if (id != TK_EOF) {
-        diagError(3);
+        diagError(ERR_EXPECTED_EOL);
         parseSkipUntil(TK_EOL, true, 0, false);
       }
       if (!cfgMayContinue()) return;
@@ -133,7 +133,7 @@ void parseSourceFile() {
     }
   } while (lexPeekTokenId(0) != TK_EOF);
 
-  if (ppCondDepth() != ifDepth) diagError(290);
+  if (ppCondDepth() != ifDepth) diagError(ERR_EXPECTED_PP_ENDIF);
   lexAdvance(0);
   if (cfgEnv.includeLevel == 0) parseCompoundReportOpen();
 }
@@ -227,7 +227,7 @@ void parseSkipBlock(TokenId opener, TokenId closer, LexCheckFlags flags) {
 AstNode* parseExprOrZero(Dtype dtype) {
   AstNode* expr = parseExpression();
   if (expr) return expr;
-  diagError(9);
+  diagError(ERR_EXPECTED_EXPRESSION);
   if (dtype == DT_NOTYPE) return nullptr;
   return astBuildDefaultValue(dtype, nullptr);
 }

@@ -37,7 +37,7 @@ int parseRestore() {
     }
     if (!label) label = symLookupOrAddLabel(lexTokenText(), SYM_LABEL_GLOBAL | SYM_LABEL_AUTONAME);
     if (!label) {
-      diagError(4);
+      diagError(ERR_DUPLICATED_DEFINITION);
       skipStmt();
       return -1;
     }
@@ -52,13 +52,13 @@ int parseRead() {
   do {
     AstNode* target = parseVarExpression(0);
     if (!target) {
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
       parseSkipUntil(',', false, 0, false);
       continue;
     }
     if (!rtlCallDataRead(target)) {
       // A target no reader fits would silently keep its value.
-      diagError(24);
+      diagError(ERR_INVALID_DATA_TYPES);
       skipStmt();
       return -1;
     }
@@ -98,7 +98,7 @@ bool constItems(AstNode* head) {
                     ((dtypeBasePtr(item->dtype) == DT_ZSTRING || dtypeBasePtr(item->dtype) == DT_WSTRING) &&
                      astGetLiteralSymbol(item));
     if (!accepted) {
-      diagError(11);
+      diagError(ERR_EXPECTED_CONST);
       astDeleteTree(item);
       continue;
     }
@@ -113,7 +113,7 @@ int parseData() {
   bool moduleLevel = ctx.currentProc == ctx.moduleProc;
   if (cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB) {
     if (!moduleLevel) {
-      diagError(61);
+      diagError(ERR_INSIDE_FUNCTION);
       skipStmt();
       return -1;
     }
@@ -123,7 +123,7 @@ int parseData() {
       return -1;
     }
     if (parser.flags & PCTX_IN_SCOPE) {
-      diagError(moduleLevel ? 96 : 61);
+      diagError(moduleLevel ? ERR_INSIDE_COMPOUND : ERR_INSIDE_FUNCTION);
       skipStmt();
       return -1;
     }

@@ -59,16 +59,16 @@ bool outsideGlobalNs() { return symCurrentNamespace() != symGlobalNamespace(); }
 int32_t parseDeclNameError(bool qualified) {
   switch (lexPeekTokenClass(0)) {
     case TC_NAME:
-      if (lexCurToken()->dotPos > 0 && cfgDialectHas(DIALECT_PERIOD_NAMES) && outsideGlobalNs()) return 90;
+      if (lexCurToken()->dotPos > 0 && cfgDialectHas(DIALECT_PERIOD_NAMES) && outsideGlobalNs()) return ERR_IDENTIFIER_PERIODS;
       return 0;
     case TC_KEYWORD:
     case TC_OPERATOR:
-      if (!isQb() || !parseTokenHasSuffix()) return 4;
+      if (!isQb() || !parseTokenHasSuffix()) return ERR_DUPLICATED_DEFINITION;
       return 0;
     case TC_BUILTINKW:
-      if (!isQb() && !(symCtx().scopeLevel == 0 && qualified)) return 4;
+      if (!isQb() && !(symCtx().scopeLevel == 0 && qualified)) return ERR_DUPLICATED_DEFINITION;
       return 0;
-    default: return 14;
+    default: return ERR_EXPECTED_IDENTIFIER;
   }
 }
 
@@ -113,11 +113,11 @@ Symbol* parseFindVarDecl(Symbol* qualifier, const SymbolChain* chain, Dtype dtyp
   if (qualifier && qualifier != symGlobalNamespace()) {
     // A qualified name may only complete an EXTERN of that namespace.
     if (!found) {
-      diagError(131, true);
+      diagError(ERR_OUTSIDE_NAMESPACE, true);
       return nullptr;
     }
     if (!redimExisting && (symOwnerOf(found) != qualifier || !(found->attrib & SYM_ATTRIB_EXTERN))) {
-      nameError(158, declName);
+      nameError(ERR_OUTSIDE_NAMESPACE_OR_CLASS, declName);
       return nullptr;
     }
     return found;
@@ -129,7 +129,7 @@ Symbol* parseFindVarDecl(Symbol* qualifier, const SymbolChain* chain, Dtype dtyp
 }
 
 void parseImplicitTypeError(Dtype* dtype, Symbol** subtype, int64_t* length) {
-  diagErrorLangOnly(DIALECT_DEFTYPES, 147);
+  diagErrorLangOnly(DIALECT_DEFTYPES, ERR_DEFTYPE_ONLY_IN_LANG);
   *dtype = DT_INTEGER;
   *subtype = nullptr;
   *length = symTypeInfo(DT_INTEGER).size;
@@ -142,26 +142,26 @@ bool parseVarCheckRedecl(Symbol* sym, Dtype* dtype, Symbol** subtype, int64_t* l
   int32_t error = 0;
   if (sym->dtype != *dtype || sym->subtype != *subtype ||
       (sym->attrib & SYM_ATTRIB_REF) != (attrib & SYM_ATTRIB_REF)) {
-    error = 20;
+    error = ERR_TYPE_MISMATCH;
   } else if ((dtypeBase(*dtype) == DT_ZSTRING || dtypeBase(*dtype) == DT_WSTRING || dtypeBase(*dtype) == DT_FIXSTR) &&
              !dtypeIsPtr(*dtype) && sym->length != *length) {
-    error = 20;
+    error = ERR_TYPE_MISMATCH;
   } else if ((sym->attrib & SYM_ATTRIB_DYNAMIC) != (attrib & SYM_ATTRIB_DYNAMIC)) {
-    error = 54;
+    error = ERR_EXPECTED_DYNAMIC_ARRAY;
   } else if (*dimCount != -1 && sym->var.dimCount != -1) {
     if (*dimCount != sym->var.dimCount) {
-      error = 36;
+      error = ERR_WRONG_DIMENSION_COUNT;
     } else if (!(attrib & SYM_ATTRIB_DYNAMIC) && *hasBounds && sym->var.dims) {
       for (int64_t i = 0; i < *dimCount; ++i) {
         if (bounds[i].lbound != sym->var.dims[i].lbound ||
             (bounds[i].ubound != SYM_ELLIPSIS_BOUND && bounds[i].ubound != sym->var.dims[i].ubound)) {
-          nameError(37, declName);
+          nameError(ERR_EXTERN_BOUNDS_MISMATCH, declName);
           break;
         }
       }
     }
   } else if ((*dimCount == 0) != (sym->var.dimCount == 0)) {
-    error = 36;
+    error = ERR_WRONG_DIMENSION_COUNT;
   }
   if (!error) return true;
   nameError(error, declName);
@@ -205,19 +205,19 @@ Symbol* parseDeclareVar(Symbol* existing, Symbol* qualifier, const char* alias, 
     symCheckDimCount(existing, *dimCount);
     return existing;
   }
-  if (qualifier) nameError(4, declName);
+  if (qualifier) nameError(ERR_DUPLICATED_DEFINITION, declName);
   uint64_t finalAttrib = attrib | (suffixed ? uint64_t(SYM_ATTRIB_SUFFIXED) : 0);
   const ArrayDimension* dims = (*dimCount > 0 && *hasBounds && !(attrib & SYM_ATTRIB_DYNAMIC)) ? bounds : nullptr;
   Symbol* sym = symAddVariable(declName, alias, *dtype, *subtype, *length, *dimCount, dims, finalAttrib,
                                cfgDialectHas(DIALECT_BLOCK_SCOPES) ? 0 : SYM_VAR_PROCLEVEL);
   if (!sym) {
-    nameError(4, declName);
+    nameError(ERR_DUPLICATED_DEFINITION, declName);
     return nullptr;
   }
   constexpr uint64_t kExternalStorage = SYM_ATTRIB_SHARED | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC;
   if ((finalAttrib & kExternalStorage) && symOwnerOf(sym) == symGlobalNamespace() &&
       parseIsReservedExternName(declName))
-    diagWarning(47, declName, DIAG_COMMA);
+    diagWarning(WARN_RESERVED_SYMBOL, declName, DIAG_COMMA);
   return sym;
 }
 
@@ -237,7 +237,7 @@ int parseCheckStaticInitLocals(Symbol* var, AstNode** init) {
   uint64_t mask = SYM_ATTRIB_TEMP | SYM_ATTRIB_DESCRIPTOR;
   if (!(var->attrib & SYM_ATTRIB_SHARED)) mask |= SYM_ATTRIB_STATIC;
   if (!astTreeHasLocalVar(*init, mask)) return -1;
-  diagError(272);
+  diagError(ERR_LOCAL_SYMBOL_REF);
   astTypeIniDelete(*init);
   *init = nullptr;
   return 0;
@@ -247,9 +247,9 @@ int parseCheckStaticInit(Symbol* var, AstNode** init) {
   if (!*init || !(var->attrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC))) return -1;
   bool isRef = (var->attrib & SYM_ATTRIB_REF) != 0;
   if (dtypeBasePtr(var->dtype) == DT_STRING && !isRef) {
-    diagError(87, true);
+    diagError(ERR_VARLEN_STRING_INIT, true);
   } else if ((!symHasCtor(var) || isRef) && !astTypeIniIsConst(*init)) {
-    diagError(11);
+    diagError(ERR_EXPECTED_CONST);
   } else {
     return parseCheckStaticInitLocals(var, init);
   }
@@ -285,7 +285,7 @@ AstNode* parseRefChainShortcut(Dtype dtype, AstNode* target) {
 AstNode* parseRefInit(Symbol* var, AstNode** target) {
   AstNode* t = *target;
   if (!astTypeMatchesExpr(var->dtype, var->subtype, t) || t->cls == AST_NODECLASS_CALL || !astIsAddressable(t)) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     astDeleteTree(t);
     t = parseNullRefTarget(var->dtype, var->subtype);
   } else {
@@ -348,7 +348,7 @@ AstNode* parseVarInitPlacement(Symbol* var, AstNode* decl, AstNode* init, bool h
   if (!isRef && hasDtor) {
     Symbol* udt = var->subtype;
     Symbol* dtor = (udt && udt->symClass == SYM_STRUCT && udt->udt.udtExt) ? udt->udt.udtExt->dtorComplete : nullptr;
-    if (dtor && !symCheckAccess(dtor)) diagError(206);
+    if (dtor && !symCheckAccess(dtor)) diagError(ERR_DTOR_ACCESS);
   }
   if (init) {
     if (!isStatic) return link(parseHoistDecl(decl), astTypeIniToSymbol(var, init, 0, kAssignInit));
@@ -367,26 +367,26 @@ AstNode* parseVarInitPlacement(Symbol* var, AstNode* decl, AstNode* init, bool h
 AstNode* parseVarDefaultCtor(Symbol* var, bool alreadyDeclared, bool hasDefaultCtor, bool hasInit = false) {
   if (!var || (var->attrib & SYM_ATTRIB_EXTERN)) return nullptr;
   if (dtypeIsConstAt(var->dtype, 0) && !hasInit) {
-    diagError(237);
+    diagError(ERR_EXPECTED_INITIALIZER);
     return nullptr;
   }
   if (hasDefaultCtor && !(var->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_COMMON)) && !alreadyDeclared) {
     Symbol* ctor = var->subtype ? symUdtGetDefaultCtor(var->subtype) : nullptr;
-    if (ctor && !symCheckAccess(ctor)) diagError(204);
+    if (ctor && !symCheckAccess(ctor)) diagError(ERR_DEFAULT_CTOR_ACCESS);
     return astBuildCtorListTypeIni(var);
   }
-  if (symHasCtor(var) && !hasDefaultCtor) diagError(183);
+  if (symHasCtor(var) && !hasDefaultCtor) diagError(ERR_NO_DEFAULT_CTOR);
   return nullptr;
 }
 
 AstNode* parseVarInitClause(Symbol* var, bool alreadyDeclared) {
   if (var && ((var->attrib & (SYM_ATTRIB_EXTERN | SYM_ATTRIB_COMMON)) || alreadyDeclared)) {
-    diagError(135);
+    diagError(ERR_EXTERN_INIT);
     parseSkipUntil(TK_EOL, false, 0, false);
     return nullptr;
   }
   if (!cfgDialectHas(DIALECT_INITIALISERS)) {
-    diagErrorLangOnly(DIALECT_INITIALISERS, 146);
+    diagErrorLangOnly(DIALECT_INITIALISERS, ERR_ONLY_IN_LANG);
     parseSkipUntil(TK_EOL, false, 0, false);
     return nullptr;
   }
@@ -398,7 +398,7 @@ AstNode* parseVarInitClause(Symbol* var, bool alreadyDeclared) {
   if (var->attrib & SYM_ATTRIB_REF) {
     AstNode* target = parseVarExpression(PVE_IN_EXPR);
     if (!target) {
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
       parseSkipUntil(-1, false, 0, false);
       return nullptr;
     }
@@ -406,14 +406,14 @@ AstNode* parseVarInitClause(Symbol* var, bool alreadyDeclared) {
   }
   if (lexPeekTokenId(0) == TK_ANY) {
     if (symArrayHasUnknownBound(var)) {
-      diagError(280);
+      diagError(ERR_ELLIPSIS_ANY_INIT);
     } else if (dtypeBasePtr(var->dtype) == DT_STRING) {
-      diagError(24);
+      diagError(ERR_INVALID_DATA_TYPES);
     } else {
       var->stats |= SYM_STATS_ANYINI;
     }
     if (dtypeIsConstAt(var->dtype, 0)) {
-      diagError(237);
+      diagError(ERR_EXPECTED_INITIALIZER);
     } else {
       lexAdvance(kKw);
     }
@@ -489,7 +489,7 @@ void freeBoundExprs(int64_t dimCount) {
 }
 
 // The whole array that a REDIM names by an expression: a dynamic array or
-// an array parameter; null after error 54.
+// an array parameter; null after ERR_EXPECTED_DYNAMIC_ARRAY.
 AstNode* parseCheckRedimTarget(AstNode* expr) {
   if (!expr) return nullptr;
   if (expr->cls == AST_NODECLASS_NIDXARRAY) {
@@ -499,7 +499,7 @@ AstNode* parseCheckRedimTarget(AstNode* expr) {
       return inner;
     expr = inner;
   }
-  diagError(54, true);
+  diagError(ERR_EXPECTED_DYNAMIC_ARRAY, true);
   astDeleteTree(expr);
   return nullptr;
 }
@@ -551,7 +551,7 @@ int parseVarDeclStmt(uint64_t attrib) {
         return -1;
       }
       if (attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE)) {
-        diagError(216);
+        diagError(ERR_ACCESS_ATTRIB_NOT_ALLOWED);
         attrib &= ~uint64_t(SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE);
       }
       lexAdvance(kKw);
@@ -562,7 +562,7 @@ int parseVarDeclStmt(uint64_t attrib) {
       attrib |= SYM_ATTRIB_COMMON | SYM_ATTRIB_STATIC | SYM_ATTRIB_DYNAMIC;
       if (!parseVisibilityAllowed()) attrib &= ~uint64_t(SYM_ATTRIB_COMMON);
       if (attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE)) {
-        diagError(216);
+        diagError(ERR_ACCESS_ATTRIB_NOT_ALLOWED);
         attrib &= ~uint64_t(SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE);
       }
       lexAdvance(kKw);
@@ -572,7 +572,7 @@ int parseVarDeclStmt(uint64_t attrib) {
       attrib |= SYM_ATTRIB_EXTERN | SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC;
       if (!parseVisibilityAllowed()) attrib &= ~uint64_t(SYM_ATTRIB_EXTERN | SYM_ATTRIB_SHARED);
       if (attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE)) {
-        diagError(216);
+        diagError(ERR_ACCESS_ATTRIB_NOT_ALLOWED);
         attrib &= ~uint64_t(SYM_ATTRIB_PUBLIC | SYM_ATTRIB_PRIVATE);
       }
       lexAdvance(kKw);
@@ -666,7 +666,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     if (!dimAs) {
       suffixed = suffixType != DT_NOTYPE;
     } else if (suffixType != DT_NOTYPE) {
-      nameError(17, declName);
+      nameError(ERR_SYNTAX, declName);
     }
 
     // Dimensions.
@@ -674,14 +674,14 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     int64_t hasBounds = 0;
     if (single || lexPeekTokenId(0) != '(') {
       if (keyword == TK_REDIM) {
-        nameError(63, declName);
+        nameError(ERR_EXPECTED_ARRAY, declName);
         dimCount = -1;
       } else {
         itemAttrib &= ~uint64_t(SYM_ATTRIB_DYNAMIC);
       }
     } else {
       if (itemAttrib & SYM_ATTRIB_REF) {
-        diagError(322);
+        diagError(ERR_REF_ARRAY);
         itemAttrib &= ~uint64_t(SYM_ATTRIB_REF);
       }
       lexAdvance(0);
@@ -693,13 +693,13 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
         if (!hasBounds) itemAttrib |= SYM_ATTRIB_DYNAMIC;
         if (hasBounds && (((itemAttrib & SYM_ATTRIB_EXTERN) && (itemAttrib & SYM_ATTRIB_DYNAMIC)) ||
                           (itemAttrib & SYM_ATTRIB_COMMON))) {
-          diagError(136);
+          diagError(ERR_EXTERN_DYNAMIC_BOUNDS);
           freeBoundExprs(dimCount);
           dimCount = -1;
           hasBounds = 0;
         }
       }
-      if (!lexAccept(')', 0)) diagError(7);
+      if (!lexAccept(')', 0)) diagError(ERR_EXPECTED_RPAREN);
     }
     if (redimExisting && !hasBounds) redimExisting = false;
 
@@ -710,17 +710,17 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       if (lexPeekTokenClass(0) == TC_STRING) {
         aliasText = lexTokenText();
         lexAdvance(0);
-        if (aliasText.empty()) diagError(304);
+        if (aliasText.empty()) diagError(ERR_EMPTY_ALIAS);
         else alias = aliasText.c_str();
       } else {
-        diagError(17);
+        diagError(ERR_SYNTAX);
       }
     }
 
     bool typeWritten = dimAs;
     if (!dimAs) {
       if (lexPeekTokenId(0) == TK_AS) {
-        if (suffixed) nameError(17, declName);
+        if (suffixed) nameError(ERR_SYNTAX, declName);
         lexAdvance(kKw);
         parseDataTypeOrDefault(&dtype, &subtype, &length, isRef, nullptr);
         if (!isRef) parseCheckAbstractUdt(dtype, subtype);
@@ -749,7 +749,8 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
     }
     if (redimExisting && !typeWritten) {
       if (existing && existing->var.dimCount != 0) {
-        if (!(existing->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))) nameError(54, declName);
+        if (!(existing->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC)))
+          nameError(ERR_EXPECTED_DYNAMIC_ARRAY, declName);
         dtype = existing->dtype;
         subtype = existing->subtype;
         length = existing->length;
@@ -763,9 +764,9 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
         itemAttrib |= SYM_ATTRIB_DYNAMIC;
       parseBoundsTakeConst(&itemAttrib, dimCount, boundExprs, bounds);
       if (itemAttrib & SYM_ATTRIB_DYNAMIC) {
-        parseCheckDynUbounds(dimCount, boundExprs, 76);
+        parseCheckDynUbounds(dimCount, boundExprs, ERR_ELLIPSIS_DYNAMIC_ARRAY);
       } else if (!arraySizeFits(dimCount, length, !(itemAttrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC)))) {
-        diagError(50);
+        diagError(ERR_ARRAY_TOO_BIG);
         freeBoundExprs(dimCount);
         dimCount = 1;
         bounds[0] = {0, 0};
@@ -773,11 +774,11 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       }
     } else if (dimCount == 0 && !(itemAttrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC)) &&
                length > cfgGetOption(CFG_OPT_STACKSIZE)) {
-      diagWarning(24);
+      diagWarning(WARN_VAR_TOO_LARGE_FOR_STACK);
     }
 
     if ((itemAttrib & SYM_ATTRIB_COMMON) && (symDtypeHasCtor(dtype, subtype) || symDtypeHasDtor(dtype, subtype)))
-      diagError(270, true);
+      diagError(ERR_COMMON_OBJECT, true);
 
     if ((itemAttrib & SYM_ATTRIB_DYNAMIC) && hasBounds && dimCount > 0 && keyword != TK_REDIM) {
       if (!parseStmtAllowed(STMT_CODE)) {
@@ -786,7 +787,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
         parseSkipUntil(-1, false, 0, false);
         return nullptr;
       }
-      if (existing && dtypeIsConstAt(dtype, 0)) diagError(275);
+      if (existing && dtypeIsConstAt(dtype, 0)) diagError(ERR_CONST_DYNAMIC_ARRAY);
     }
 
     Symbol* sym = parseDeclareVar(existing, qualifier, alias, &dtype, &subtype, &length, suffixed, itemAttrib,
@@ -812,14 +813,14 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       }
     } else {
       if ((itemAttrib & SYM_ATTRIB_REF) && !(itemAttrib & SYM_ATTRIB_EXTERN)) {
-        diagError(320);
+        diagError(ERR_REF_NOT_INITIALIZED);
         freeBoundExprs(dimCount);
         if (redimTarget) astDeleteTree(redimTarget);
         parseSkipUntil(-1, false, 0, false);
         return nullptr;
       }
       if (sym && symArrayHasUnknownBound(sym)) {
-        diagError(281);
+        diagError(ERR_ELLIPSIS_NEEDS_INIT);
         freeBoundExprs(dimCount);
         if (redimTarget) astDeleteTree(redimTarget);
         parseSkipUntil(-1, false, 0, false);
@@ -868,7 +869,7 @@ AstNode* parseVarTypeIni(Symbol* var, AstNode* value) {
 
 void parseAutoVarStmt(uint64_t attrib) {
   if (!cfgDialectHas(DIALECT_AUTO_VARS)) {
-    diagErrorLangOnly(DIALECT_AUTO_VARS, 150);
+    diagErrorLangOnly(DIALECT_AUTO_VARS, ERR_AUTO_VAR_ONLY_IN_LANG);
     parseSkipUntil(-1, false, 0, false);
     return;
   }
@@ -890,18 +891,18 @@ void parseAutoVarStmt(uint64_t attrib) {
     Symbol* qualifier = parseDeclParent(QN_REPORT | QN_DECL | QN_TYPE_QUALIFIES | QN_NO_FIELDS | QN_STATIC_TYPES |
                                         QN_NO_ACCESSCHECK);
     const SymbolChain* chain = parseDeclName(qualifier, &suffixType, false);
-    if (suffixType != DT_NOTYPE) nameError(17, declName);
+    if (suffixType != DT_NOTYPE) nameError(ERR_SYNTAX, declName);
     if (lexPeekTokenId(0) == '(') {
-      diagError(20);
+      diagError(ERR_TYPE_MISMATCH);
       parseSkipUntil(')', true, 0, false);
     }
     Symbol* existing = parseFindVarDecl(qualifier, chain, DT_NOTYPE, true, false, false);
-    if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) diagError(10);
+    if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) diagError(ERR_EXPECTED_EQ);
     if (existing && (existing->attrib & SYM_ATTRIB_REF)) itemAttrib |= SYM_ATTRIB_REF;
     bool isRef = (itemAttrib & SYM_ATTRIB_REF) != 0;
     AstNode* value = isRef ? parseVarExpression(PVE_IN_EXPR) : parseExpression();
     if (!value) {
-      diagError(237);
+      diagError(ERR_EXPECTED_INITIALIZER);
       parseSkipUntil(-1, false, 0, false);
       value = isRef ? parseNullRefTarget(DT_INTEGER, nullptr) : astNewConstInt(0, DT_INTEGER, nullptr);
     }
@@ -911,7 +912,7 @@ void parseAutoVarStmt(uint64_t attrib) {
       dtype &= ~(DT_CONST_MASK | DT_REMAP_MASK);
       Dtype base = dtypeBasePtr(dtype);
       if (base == DT_WSTRING) {
-        diagError(24, true);
+        diagError(ERR_INVALID_DATA_TYPES, true);
         astDeleteTree(value);
         value = astNewConstInt(0, DT_INTEGER, nullptr);
         dtype = DT_INTEGER;

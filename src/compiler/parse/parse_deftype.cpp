@@ -20,11 +20,11 @@ constexpr DataType kDefTypes[] = {
 static_assert(std::size(kDefTypes) == 13);
 constexpr size_t kDefIntRow = 4;
 
-// One letter of a range; error 16 when the token is longer than one
+// One letter of a range; ERR_EXPECTED_COMMA when the token is longer than one
 // character (its first character is used anyway).
 int readLetter() {
   std::string text = symUcase(lexTokenText());
-  if (text.size() != 1) diagError(16);
+  if (text.size() != 1) diagError(ERR_EXPECTED_COMMA);
   int letter = text.empty() ? 'A' : (unsigned char)text[0];
   lexAdvance(LEXCHECK_SUFFIXWARN);
   return letter;
@@ -34,7 +34,7 @@ int readLetter() {
 
 void parseDefTypeStmt() {
   if (!cfgDialectHas(DIALECT_DEFTYPES)) {
-    diagErrorLangOnly(DIALECT_DEFTYPES, 146);
+    diagErrorLangOnly(DIALECT_DEFTYPES, ERR_ONLY_IN_LANG);
     parseSkipUntil(-1, false, 0, false);
     return;
   }

@@ -22,7 +22,7 @@ void parseDimBounds(int64_t index, ParseBoundExprs* table) {
   }
   lexAdvance(LEXCHECK_SUFFIXWARN);
   if (lowerEllipsis) {
-    diagError(282);
+    diagError(ERR_ELLIPSIS_LOWER_BOUND);
     first = astNewConstInt(0, DT_INTEGER, nullptr);
   }
   table[index].lower = first;
@@ -36,7 +36,7 @@ void parseArrayDims(int64_t* dimCount, int64_t* hasBounds, ParseBoundExprs* tabl
   *hasBounds = -1;
   for (;;) {
     if (*dimCount >= PARSE_MAX_DIMS) {
-      diagError(49);
+      diagError(ERR_TOO_MANY_DIMENSIONS);
       parseSkipUntil(')', false, 0, false);
       return;
     }
@@ -47,7 +47,7 @@ void parseArrayDims(int64_t* dimCount, int64_t* hasBounds, ParseBoundExprs* tabl
     } else if (*hasBounds) {
       parseDimBounds(*dimCount, table);
     } else {
-      diagError(94);
+      diagError(ERR_EXPECTED_ANY);
       table[*dimCount] = {nullptr, nullptr};
     }
     ++*dimCount;
@@ -68,10 +68,10 @@ AstNode* parseBoundExpr(AstNode* defaultBound) {
   if (expr) {
     AstNode* conv = astNewConv(DT_INTEGER, nullptr, expr, 0, nullptr);
     if (conv) return conv;
-    diagError(24, true);
+    diagError(ERR_INVALID_DATA_TYPES, true);
     astDeleteTree(expr);
   } else {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     if (lexPeekTokenId(0) != TK_TO) parseSkipUntil(',', false, 0, false);
   }
   return defaultBound ? astCloneTree(defaultBound) : optionBaseConst();
@@ -103,7 +103,7 @@ void parseEvalConstBounds(int64_t dimCount, const ParseBoundExprs* table, ArrayD
     }
     bounds[i].ubound = astConstToInt(astCloneTree(table[i].upper), DT_INTEGER);
     if (bounds[i].ubound == SYM_ELLIPSIS_BOUND || bounds[i].ubound < bounds[i].lbound) {
-      diagError(182);
+      diagError(ERR_INVALID_ARRAY_SUBSCRIPT);
       bounds[i] = {0, 0};
     }
   }

@@ -70,7 +70,7 @@ Dtype sizedInt(bool isUnsigned) {
   lexAdvance(0);
   AstNode* size = parseExprSizeArg();
   int64_t bits = int64_t(parseConstExpr(size, DT_INTEGER));
-  if (!lexAccept(TK_GT, 0)) diagError(309, true);
+  if (!lexAccept(TK_GT, 0)) diagError(ERR_EXPECTED_GT, true);
   return parseSizedIntType(bits, isUnsigned);
 }
 
@@ -108,7 +108,7 @@ bool typeName(Dtype* dtype, Symbol** subtype, int64_t* length, bool* lengthGiven
           *length = symDataTypeTable[DT_ENUM].size;
           break;
         case SYM_TYPEDEF:
-          if (!symCheckAccess(s)) diagError(202);
+          if (!symCheckAccess(s)) diagError(ERR_ILLEGAL_MEMBER_ACCESS);
           lexAdvance(0);
           *dtype = s->dtype;
           *subtype = s->subtype;
@@ -149,13 +149,13 @@ Symbol* parseProcPtrType(bool isFunction) {
       parseProcResultType(&attrib, &pattrib, header, true, &dtype, &subtype);
     } else {
       // A SUB has no result; the type is read and dropped.
-      diagError(17);
+      diagError(ERR_SYNTAX);
       Dtype ignored;
       Symbol* ignoredSub;
       parseProcResultType(&attrib, &pattrib, header, true, &ignored, &ignoredSub);
     }
   } else if (isFunction) {
-    diagError(68);
+    diagError(ERR_EXPECTED_RESULT_TYPE);
     dtype = DT_INTEGER;
   }
   return symAddProcPtrType(header, dtype, subtype, attrib, pattrib, conv);
@@ -169,7 +169,7 @@ Dtype parseSizedIntType(int64_t bits, bool isUnsigned) {
     case 32: d = DT_LONG; break;
     case 64: d = DT_LONGINT; break;
     default:
-      diagError(310, true);
+      diagError(ERR_INVALID_SIZE, true);
       d = DT_INTEGER;
       break;
   }
@@ -178,11 +178,11 @@ Dtype parseSizedIntType(int64_t bits, bool isUnsigned) {
 
 uint64_t parseConstExpr(AstNode* tree, Dtype dtype) {
   if (!tree) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     return 0;
   }
   if (tree->cls != AST_NODECLASS_CONST) {
-    diagError(11);
+    diagError(ERR_EXPECTED_CONST);
     astDeleteTree(tree);
     return 0;
   }
@@ -200,18 +200,18 @@ uint64_t parseConstExpr(AstNode* tree, Dtype dtype) {
 
 int64_t parseConstExprRange(AstNode* tree, Dtype dtype) {
   if (!tree) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     return 0;
   }
   if (tree->cls != AST_NODECLASS_CONST) {
-    diagError(11);
+    diagError(ERR_EXPECTED_CONST);
     astDeleteTree(tree);
     return 0;
   }
   Dtype source = tree->dtype;
   int64_t value = astConstToInt(tree, DT_LONGINT);  // consumes the tree
   if (symTypeInfo(source).dclass == DATACLASS_INTEGER && !parseConstFitsType(source, value, dtype))
-    diagWarning(25);
+    diagWarning(WARN_CONST_OVERFLOW);
   return value;
 }
 
@@ -235,26 +235,26 @@ void parseTypeAliasModifier(Dtype* dtype, Symbol* subtype) {
   if (lexPeekTokenId(0) != TK_ALIAS) return;
   lexAdvance(kKw);
   if (lexPeekTokenClass(0) != TC_STRING) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     return;
   }
   std::string text = lexTokenText();
   for (char& c : text) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
   Dtype base = dtypeBasePtr(*dtype);
   if (text.empty()) {
-    diagError(304);
+    diagError(ERR_EMPTY_ALIAS);
   } else if (text == "long") {
     if (base == DT_LONG || base == DT_ULONG) {
       if (cfgIs64Bit() && !(cfgEnv.targetFlags & CFG_TFLAG_UNIX))
         *dtype = withRemap(*dtype, base == DT_LONG ? DT_INTEGER : DT_UINTEGER);
     } else {
-      diagError(17);
+      diagError(ERR_SYNTAX);
     }
   } else if (text == "char") {
     if (base == DT_ANY || base == DT_BYTE || base == DT_UBYTE) {
       *dtype = withRemap(*dtype, DT_ZSTRING);
     } else {
-      diagError(17);
+      diagError(ERR_SYNTAX);
     }
   } else if (text == "__builtin_va_list" || text == "__builtin_va_list[]") {
     if (base == DT_ANY) {
@@ -264,10 +264,10 @@ void parseTypeAliasModifier(Dtype* dtype, Symbol* subtype) {
       subtype->udt.udtFlags = (subtype->udt.udtFlags & ~uint32_t(UDT_VALIST_MASK)) |
                               (uint32_t(cfgGetVaListKind()) << 20 & UDT_VALIST_MASK);
     } else {
-      diagError(17);
+      diagError(ERR_SYNTAX);
     }
   } else {
-    diagError(17);
+    diagError(ERR_SYNTAX);
   }
   lexAdvance(0);
 }
@@ -285,13 +285,13 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
   if (id == TK_TYPEOF) {
     lexAdvance(kKw);
     if (!lexAccept('(', 0)) {
-      diagError(6);
+      diagError(ERR_EXPECTED_LPAREN);
       parseSkipUntil(')', true, 0, false);
     }
     Symbol* sym = nullptr;
     parseTypeOf(dtype, subtype, length, lengthGiven, &sym);
     if (!lexAccept(')', 0)) {
-      diagError(7);
+      diagError(ERR_EXPECTED_RPAREN);
       parseSkipUntil(')', true, 0, false);
     }
     ptrLevels = dtypePtrDepth(*dtype);
@@ -352,7 +352,7 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
         parseTypeAliasModifier(dtype, nullptr);
       *length = (*dtype == DT_ZSTRING || *dtype == DT_WSTRING) ? 0 : symTypeInfo(*dtype).size;
     } else if (!typeName(dtype, subtype, length, lengthGiven, &ptrLevels, options)) {
-      if (isUnsigned) diagError(17);
+      if (isUnsigned) diagError(ERR_SYNTAX);
       *dtype = isConst ? 0x200 : DT_NOTYPE;
       return false;
     }
@@ -364,7 +364,7 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
         case DT_INTEGER: *dtype = DT_UINTEGER; break;
         case DT_LONG: *dtype = hasRemap ? withRemap(DT_ULONG, DT_UINTEGER) : Dtype(DT_ULONG); break;
         case DT_LONGINT: *dtype = DT_ULONGINT; break;
-        default: diagError(17, true); break;
+        default: diagError(ERR_SYNTAX, true); break;
       }
     }
   }
@@ -379,7 +379,7 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
       case DT_STRING:
         *dtype = DT_FIXSTR;
         if (n < 1) {
-          diagError(17, true);
+          diagError(ERR_SYNTAX, true);
           *length = 2;
         } else {
           *length = n >= kMaxLength ? kMaxLength : n + 1;
@@ -387,23 +387,23 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
         break;
       case DT_ZSTRING:
         if (n < 1) {
-          diagError(17, true);
+          diagError(ERR_SYNTAX, true);
           n = 1;
         }
         *length = n > kMaxLength ? kMaxLength : n;
         break;
       case DT_WSTRING: {
         if (n < 1) {
-          diagError(17, true);
+          diagError(ERR_SYNTAX, true);
           n = 1;
         }
         int64_t w = symWcharSize();
         *length = n > kMaxLength / w ? kMaxLength : n * w;
         break;
       }
-      default: diagError(17, true); break;
+      default: diagError(ERR_SYNTAX, true); break;
     }
-    if (options & TPF_BYREF) diagError(324, true);
+    if (options & TPF_BYREF) diagError(ERR_BYREF_FIXSTR, true);
     if (isConst) *dtype |= Dtype(1) << DT_CONST_SHIFT;
     return true;
   }
@@ -416,7 +416,7 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
       lexAdvance(kKw);
       t = lexPeekTokenId(0);
       if (t != TK_PTR && t != TK_POINTER) {
-        diagError(273);
+        diagError(ERR_EXPECTED_PTR);
         break;
       }
       constPtr = true;
@@ -424,7 +424,7 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
       break;
     }
     if (ptrLevels >= DT_MAX_PTR_DEPTH) {
-      diagError(274);
+      diagError(ERR_TOO_MANY_PTR_LEVELS);
       lexAdvance(kKw);
       continue;
     }
@@ -437,14 +437,14 @@ bool parseDataType(Dtype* dtype, Symbol** subtype, int64_t* length, bool* length
   if (ptrLevels > 0 && dtypeIsPtr(*dtype)) {
     *length = symPointerSize();
   } else if (dtypeBase(*dtype) == DT_FWDREF && !dtypeIsPtr(*dtype) && !(options & TPF_ALLOW_FWDREF)) {
-    diagError(71, true);
+    diagError(ERR_INCOMPLETE_TYPE, true);
     *dtype = dtypeAddrOf(DT_ANY);
     *subtype = nullptr;
     *length = symPointerSize();
   } else if (*length <= 0) {
     Dtype b = dtypeBase(*dtype);
     if ((b == DT_ZSTRING || b == DT_WSTRING) && !dtypeIsPtr(*dtype) && (options & TPF_STRING_NEEDS_PTR)) {
-      diagError(28);
+      diagError(ERR_EXPECTED_POINTER);
       *dtype = dtypeAddrOf(*dtype);
     }
     *length = symCalcLen(*dtype, *subtype);
@@ -506,7 +506,7 @@ void parseWarnAmbiguousName(const NameCandidates& c, TokenId op, bool typeChosen
   std::string other = symDumpClassAndName(typeChosen ? c.value : c.type);
   std::string text = std::string("Ambigious ") + parseTypeOpName(op) + "(), referring to " + chosen + ", instead of " +
                      other;
-  diagWarning(37, text.c_str());
+  diagWarning(WARN_AMBIGUOUS_NAME, text.c_str());
 }
 
 }  // namespace
@@ -530,7 +530,7 @@ AstNode* parseTypeOrExpr(TokenId op, Dtype* dtype, Symbol** subtype, int64_t* le
   parser.pendingSymChain = nullptr;
   AstNode* expr = parseExprAllowArrays(-1);
   if (!expr) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     return astNewConstInt(0, DT_INTEGER, nullptr);
   }
   return expr;
@@ -541,7 +541,7 @@ void parseDataTypeOrDefault(Dtype* dtype, Symbol** subtype, int64_t* length, boo
   if (noPlainString) options &= ~TPF_STRING_NEEDS_PTR;
   bool lengthGiven = false;
   if (!parseDataType(dtype, subtype, length, &lengthGiven, options)) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     *dtype = DT_INTEGER;
     *subtype = nullptr;
     *length = symTypeInfo(DT_INTEGER).size;
@@ -549,7 +549,7 @@ void parseDataTypeOrDefault(Dtype* dtype, Symbol** subtype, int64_t* length, boo
   }
   bool plainAny = dtypeBase(*dtype) == DT_ANY && !dtypeIsPtr(*dtype);
   if (plainAny) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     *dtype = dtypeAddrOf(DT_ANY);
     *subtype = nullptr;
     *length = symPointerSize();
@@ -558,13 +558,13 @@ void parseDataTypeOrDefault(Dtype* dtype, Symbol** subtype, int64_t* length, boo
 
 void parseCheckAbstractUdt(Dtype dtype, Symbol* subtype) {
   if (dtypeBase(dtype) != DT_STRUCT || dtypeIsPtr(dtype) || !subtype) return;
-  if (subtype->udt.udtExt && subtype->udt.udtExt->abstractCount > 0) diagError(306);
+  if (subtype->udt.udtExt && subtype->udt.udtExt->abstractCount > 0) diagError(ERR_UNIMPLEMENTED_ABSTRACT);
 }
 
 void parseCheckTypeAccess(Dtype* dtype, Symbol** subtype, int64_t* length) {
   if (dtypeBase(*dtype) != DT_STRUCT || dtypeIsPtr(*dtype) || !*subtype) return;
   if (symCheckAccessInScope(*subtype)) return;
-  diagError(202);
+  diagError(ERR_ILLEGAL_MEMBER_ACCESS);
   *dtype = DT_INTEGER;
   *subtype = nullptr;
   *length = symTypeInfo(DT_INTEGER).size;

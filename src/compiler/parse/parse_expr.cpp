@@ -1,6 +1,6 @@
 // The expression entries and the fourteen precedence levels, loosest first.
 // Trees are built only through the checking and folding constructors of the
-// tree layer; a refused operation is error 20 and the level goes on with its
+// tree layer; a refused operation is ERR_TYPE_MISMATCH and the level goes on with its
 // fallback constant. An entry that changes a context bit restores exactly
 // that bit on every return path.
 #include "ast/ast.h"
@@ -69,12 +69,12 @@ AstNode* binaryLevel(const OpRow (&rows)[N], const Level& level) {
     lexAdvance(level.consumeFlags);
     AstNode* right = level.operand();
     if (!right) {
-      diagError(9);
+      diagError(ERR_EXPECTED_EXPRESSION);
       return tree;
     }
     AstNode* node = astNewBop(op, tree, right, static_cast<Symbol*>(nullptr), level.options);
     if (!node) {
-      diagError(20);
+      diagError(ERR_TYPE_MISMATCH);
       node = level.fallback();
     }
     tree = node;
@@ -83,9 +83,9 @@ AstNode* binaryLevel(const OpRow (&rows)[N], const Level& level) {
 
 constexpr int64_t kValue = AST_OPOPT_ALLOCRES;
 
-// Error 27 once, and the statement's rest is skipped so the levels unwind.
+// ERR_RECURSION_TOO_DEEP once, and the statement's rest is skipped so the levels unwind.
 AstNode* tooDeep() {
-  diagError(27);
+  diagError(ERR_RECURSION_TOO_DEEP);
   parseSkipUntil(TK_EOL, false, 0, false);
   return intZero();
 }
@@ -153,13 +153,13 @@ AstNode* parseShortCircuitExpr() {
     AstNode* right = parseXorEqvImpExpr();
     int64_t marker = astDtorListMarkPop();
     if (!right) {
-      diagError(9);
+      diagError(ERR_EXPECTED_EXPRESSION);
       return tree;
     }
     AstNode* node = astNewBop(id == TK_ANDALSO ? AST_OP_ANDALSO : AST_OP_ORELSE, tree, right,
                               astWordOf(marker), kValue);
     if (!node) {
-      diagError(20);
+      diagError(ERR_TYPE_MISMATCH);
       node = intZero();
     }
     tree = node;
@@ -200,12 +200,12 @@ AstNode* parseRelationalExpr() {
     lexAdvance(0);
     AstNode* right = parseIsExpr();
     if (!right) {
-      diagError(9);
+      diagError(ERR_EXPECTED_EXPRESSION);
       return tree;
     }
     AstNode* node = astNewBop(op, tree, right, static_cast<Symbol*>(nullptr), kValue);
     if (!node) {
-      diagError(20);
+      diagError(ERR_TYPE_MISMATCH);
       node = intZero();
     }
     tree = node;
@@ -217,8 +217,8 @@ AstNode* parseIsExpr() {
   AstNode* left = parseConcatExpr();
   if (!left || lexPeekTokenId(0) != TK_IS) return left;
   auto checkUdt = [](Dtype dtype, Symbol* subtype) -> int {
-    if (dtypeBasePtr(dtype) != DT_STRUCT || !subtype) return 299;
-    if (!(subtype->stats & SYM_STATS_HASVTABLE)) return 297;
+    if (dtypeBasePtr(dtype) != DT_STRUCT || !subtype) return ERR_EXPECTED_UDT;
+    if (!(subtype->stats & SYM_STATS_HASVTABLE)) return ERR_NO_RTTI;
     return 0;
   };
   if (int err = checkUdt(left->dtype, left->subtype)) {
@@ -232,17 +232,17 @@ AstNode* parseIsExpr() {
   int64_t length = 0;
   uint64_t attrib = 0;
   if (!parseExprHandlers.dataType || !parseExprHandlers.dataType(&dtype, &subtype, &length, &attrib, 1)) {
-    if (!parseExprHandlers.dataType) diagError(17);
+    if (!parseExprHandlers.dataType) diagError(ERR_SYNTAX);
     astDeleteTree(left);
     return nullptr;
   }
   int err = checkUdt(dtype, subtype);
   if (!err && (dtypeBasePtr(left->dtype) != DT_STRUCT || symUdtBaseDistance(subtype, left->subtype) == 0))
-    err = 298;
+    err = ERR_TYPES_UNRELATED;
   Symbol* rtti = nullptr;
   if (!err) {
     rtti = subtype->udt.udtExt ? subtype->udt.udtExt->rttiVar : nullptr;
-    if (!rtti) err = 297;
+    if (!rtti) err = ERR_NO_RTTI;
   }
   if (err) {
     diagError(err);
@@ -252,7 +252,7 @@ AstNode* parseIsExpr() {
   AstNode* node = astNewBop(AST_OP_IS, left, astNewVar(rtti, 0, DT_NOTYPE, nullptr),
                             static_cast<Symbol*>(nullptr), kValue);
   if (node) return node;
-  diagError(20);
+  diagError(ERR_TYPE_MISMATCH);
   return intZero();
 }
 
@@ -313,12 +313,12 @@ AstNode* parseUnaryExpr() {
   if (!depth.ok()) return tooDeep();
   AstNode* value = operand();
   if (!value) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     return intZero();
   }
   AstNode* node = astNewUop(op, value);
   if (node) return node;
-  diagError(20);
+  diagError(ERR_TYPE_MISMATCH);
   return intZero();
 }
 
@@ -340,7 +340,7 @@ AstNode* parseParenExpr() {
   }
   if (!tree) {
     if (argsNoParens) return nullptr;
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     parseSkipUntil(')', true, 0, false);
     parser.parenDepth--;
     return intZero();
@@ -351,7 +351,7 @@ AstNode* parseParenExpr() {
     return tree;
   }
   if (argsNoParens && parser.parenDepth != 0) return tree;
-  diagError(7);
+  diagError(ERR_EXPECTED_RPAREN);
   parseSkipUntil(')', true, 0, false);
   parser.parenDepth--;
   return tree;

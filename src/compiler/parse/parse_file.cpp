@@ -32,28 +32,28 @@ std::string upperText() {
   return text;
 }
 
-// [#]n; a missing number is error 327 and the INTEGER default.
+// [#]n; a missing number is ERR_EXPECTED_FILE_NUMBER and the INTEGER default.
 AstNode* fileNumber() {
   lexAccept('#', 0);
   AstNode* number = parseExpression();
   if (number) return number;
-  diagError(327);
+  diagError(ERR_EXPECTED_FILE_NUMBER);
   return astBuildDefaultValue(DT_INTEGER, nullptr);
 }
 
 void expectOpen() {
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
 }
 
 void expectClose() {
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
 }
 
 void expectComma() {
-  if (!lexAccept(',', 0)) diagError(16);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
 }
 
 void optionalComma(int isFunction) {
@@ -87,11 +87,11 @@ bool isStringOperand(const AstNode* operand) {
 
 // The element count of PUT/GET as an INTEGER, with the pointer warning.
 AstNode* countToInteger(AstNode* count) {
-  if (dtypeIsPtr(count->dtype)) diagWarning(2);
+  if (dtypeIsPtr(count->dtype)) diagWarning(WARN_POINTER_TO_SCALAR);
   if (dtypeBase(count->dtype) == DT_INTEGER) return count;
   AstNode* conv = astNewConv(DT_INTEGER, nullptr, count, 0, nullptr);
   if (!conv) {
-    diagError(17, true);
+    diagError(ERR_SYNTAX, true);
     astDeleteTree(count);
   }
   return conv;
@@ -99,7 +99,7 @@ AstNode* countToInteger(AstNode* count) {
 
 // An operand given where none is allowed is reported and freed.
 void dropExtraCount(AstNode* count) {
-  diagError(277);
+  diagError(ERR_ELEMENTS_NOT_EMPTY);
   astDeleteTree(count);
 }
 
@@ -216,14 +216,14 @@ AstNode* parseFileOpen(int isFunction) {
     optionalComma(isFunction);
   }
 
-  if (!lexAccept(TK_AS, kKw)) diagError(5);
+  if (!lexAccept(TK_AS, kKw)) diagError(ERR_EXPECTED_AS);
   AstNode* number = fileNumber();
   optionalComma(isFunction);
 
   AstNode* recLen = nullptr;
   if (lexAccept(TK_LEN, kKw)) {
     if (parseMatchAssignOp()) recLen = parseExprOrZero(DT_INTEGER);
-    else diagError(10);
+    else diagError(ERR_EXPECTED_EQ);
   }
   if (isFunction) expectClose();
   return rtlCallFileOpen(name, intConst(mode), intConst(access), intConst(lock), number,
@@ -240,7 +240,7 @@ AstNode* parseFileClose(int isFunction) {
     lexAccept('#', 0);
     AstNode* number = parseExpression();
     if (!number && !first) {
-      diagError(327);
+      diagError(ERR_EXPECTED_FILE_NUMBER);
       number = intConst(0);
     }
     first = false;
@@ -259,15 +259,15 @@ AstNode* parseFilePut(int isFunction) {
   expectComma();
   AstNode* source = parseExprOrZero(DT_INTEGER);
   if (source->cls == AST_NODECLASS_CONST || source->cls == AST_NODECLASS_OFFSET)
-    return refuseOperand(source, 14, isFunction);
+    return refuseOperand(source, ERR_EXPECTED_IDENTIFIER, isFunction);
   int array = wholeArray(source);
-  if (array < 0) return refuseOperand(source, 24, isFunction);
+  if (array < 0) return refuseOperand(source, ERR_INVALID_DATA_TYPES, isFunction);
   AstNode* count = nullptr;
   if (lexAccept(',', 0)) {
     if (array || isStringOperand(source)) {
       dropExtraCount(parseExpression());
     } else if (!(count = parseExpression())) {
-      diagError(9);
+      diagError(ERR_EXPECTED_EXPRESSION);
     } else {
       count = countToInteger(count);
     }
@@ -284,13 +284,13 @@ AstNode* parseFileGet(int isFunction) {
   expectComma();
   AstNode* target = parseVarExpression(0);
   if (!target) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     if (isFunction) parseSkipUntil(')', false, 0, false);
     else parseSkipUntil(-1, false, 0, false);
     return intConst(0);
   }
   int array = wholeArray(target);
-  if (array < 0) return refuseOperand(target, 24, isFunction);
+  if (array < 0) return refuseOperand(target, ERR_INVALID_DATA_TYPES, isFunction);
   AstNode* count = nullptr;
   AstNode* bytesRead = nullptr;
   if (lexAccept(',', 0)) {
@@ -304,16 +304,17 @@ AstNode* parseFileGet(int isFunction) {
     if (lexAccept(',', 0)) {
       bytesRead = parseVarExpression(0);
       if (!bytesRead) {
-        diagError(14);
+        diagError(ERR_EXPECTED_IDENTIFIER);
       } else if (bytesRead->sym) {
         Dtype d = bytesRead->dtype;
         if (dtypeIsPtr(d) || symTypeInfo(d).dclass != DATACLASS_INTEGER ||
             symTypeInfo(d).size != symPointerSize())
-          diagError(24);
+          diagError(ERR_INVALID_DATA_TYPES);
       }
     }
   }
-  if (dtypeIsConstAt(target->dtype, 0) || (bytesRead && dtypeIsConstAt(bytesRead->dtype, 0))) diagError(119);
+  if (dtypeIsConstAt(target->dtype, 0) || (bytesRead && dtypeIsConstAt(bytesRead->dtype, 0)))
+    diagError(ERR_CANNOT_MODIFY_CONST);
   if (array) return rtlCallFileGetArray(number, position, target, bytesRead, isFunction);
   return rtlCallFileGet(number, position, target, count, bytesRead, isFunction);
 }
@@ -329,7 +330,7 @@ AstNode* parseFileRename(int isFunction) {
   }
   AstNode* oldName = parseExprOrZero(DT_STRING);
   if (isFunction) expectComma();
-  else if (!lexAccept(TK_AS, kKw) && !lexAccept(',', 0)) diagError(5);
+  else if (!lexAccept(TK_AS, kKw) && !lexAccept(',', 0)) diagError(ERR_EXPECTED_AS);
   AstNode* newName = parseExprOrZero(DT_STRING);
   if (paren) expectClose();
   return rtlCallFileRename(newName, oldName, isFunction);

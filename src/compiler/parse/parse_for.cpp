@@ -45,15 +45,15 @@ AstNode* zero(Dtype dtype) {
 
 AstNode* exprOrConst(int64_t value) {
   if (AstNode* expr = parseExpression()) return expr;
-  diagError(9);
+  diagError(ERR_EXPECTED_EXPRESSION);
   return astNewConstInt(value, DT_INTEGER, nullptr);
 }
 
-// A constant converted to dtype, or a zero of it after error 24.
+// A constant converted to dtype, or a zero of it after ERR_INVALID_DATA_TYPES.
 AstNode* constOfType(AstNode* node, Dtype dtype, Symbol* subtype) {
   int64_t err = 0;
   if (AstNode* conv = astNewConv(dtype, subtype, node, 0, &err)) return conv;
-  diagError(24);
+  diagError(ERR_INVALID_DATA_TYPES);
   return zero(dtype);
 }
 
@@ -80,19 +80,19 @@ Symbol* parseCounter(int64_t* flags) {
   Symbol* parent = nullptr;
   SymbolChain* chain = parseIdentifier(&parent, 0x26);
   if (lexPeekTokenId(0) == '(') {
-    diagError(52, true);
+    diagError(ERR_EXPECTED_SCALAR_COUNTER, true);
     parseSkipUntil(')', true, 0, false);
     return intTemp();
   }
   AstNode* var = parseForCounterVar(chain, 0);
   if (!var) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     return intTemp();
   }
   Symbol* sym = var->cls == AST_NODECLASS_VAR ? var->sym : nullptr;
   astDeleteTree(var);
   if (!sym) {
-    diagError(52, true);
+    diagError(ERR_EXPECTED_SCALAR_COUNTER, true);
     return intTemp();
   }
   return sym;
@@ -102,11 +102,11 @@ Symbol* parseCounter(int64_t* flags) {
 // way to an INTEGER temporary.
 Symbol* checkCounterType(Symbol* counter, int64_t* flags) {
   Dtype dtype = counter->dtype;
-  if (dtypeIsConstAt(dtype, 0)) diagError(119);
+  if (dtypeIsConstAt(dtype, 0)) diagError(ERR_CANNOT_MODIFY_CONST);
   if (dtypeIsPtr(dtype)) return counter;
   switch (dtypeBase(dtype)) {
     case DT_BOOLEAN:
-      diagError(20, true);
+      diagError(ERR_TYPE_MISMATCH, true);
       return intTemp();
     case DT_BYTE: case DT_UBYTE: case DT_ZSTRING: case DT_SHORT: case DT_USHORT: case DT_WSTRING:
     case DT_INTEGER: case DT_UINTEGER: case DT_ENUM: case DT_LONG: case DT_ULONG: case DT_LONGINT:
@@ -117,7 +117,7 @@ Symbol* checkCounterType(Symbol* counter, int64_t* flags) {
       if (symHasCtor(counter)) *flags |= kUdtCtor;
       return counter;
     default:
-      diagError(52, true);
+      diagError(ERR_EXPECTED_SCALAR_COUNTER, true);
       return intTemp();
   }
 }
@@ -154,11 +154,11 @@ Symbol* udtInitTemp(Dtype dtype, Symbol* subtype) {
 // '=' start
 void parseForStart(ForParse& p) {
   ForBlock& f = p.stmt->forb;
-  if (!parseMatchAssignOp()) diagError(10);
+  if (!parseMatchAssignOp()) diagError(ERR_EXPECTED_EQ);
   bool udt = p.counterFlags & kUdtCounter;
   if (udt && (p.counterFlags & kUdtCtor) && (p.counterFlags & kDeclaredHere)) {
     if (AstNode* fill = readUdtInit(f.counter.sym)) astAppendStatement(fill);
-    else diagError(9);
+    else diagError(ERR_EXPECTED_EXPRESSION);
     return;
   }
   AstNode* start = exprOrConst(0);
@@ -170,20 +170,20 @@ void parseForStart(ForParse& p) {
   int64_t options = (p.counterFlags & kDeclaredHere) ? int64_t{AST_ASSIGN_INIT} : 0;
   AstNode* assign = astNewAssign(counterTree(f), start, options);
   if (assign) astAppendStatement(assign);
-  else if (udt) diagError(24);
-  else diagError(198, true, "let");
+  else if (udt) diagError(ERR_INVALID_DATA_TYPES);
+  else diagError(ERR_MISSING_OPERATOR, true, "let");
 }
 
 // TO end
 void parseForEnd(ForParse& p) {
   ForBlock& f = p.stmt->forb;
-  if (!lexAccept(TK_TO, kKw)) diagError(12);
+  if (!lexAccept(TK_TO, kKw)) diagError(ERR_EXPECTED_TO);
   bool udt = p.counterFlags & kUdtCounter;
   Dtype dtype = counterType(f);
   f.end = {nullptr, 0, dtype};
   if (udt && (p.counterFlags & kUdtCtor)) {
     f.end.sym = udtInitTemp(dtype, f.counter.sym->subtype);
-    if (!f.end.sym) diagError(24);
+    if (!f.end.sym) diagError(ERR_INVALID_DATA_TYPES);
     return;
   }
   AstNode* end = exprOrConst(0);
@@ -196,8 +196,8 @@ void parseForEnd(ForParse& p) {
   }
   f.end.sym = parseFlowTempVar(dtype, f.counter.sym->subtype, end);
   if (f.end.sym) return;
-  if (udt) diagError(24);
-  else diagError(198, true, "let");
+  if (udt) diagError(ERR_INVALID_DATA_TYPES);
+  else diagError(ERR_MISSING_OPERATOR, true, "let");
   f.end = {nullptr, 0, dtype};
 }
 
@@ -213,7 +213,7 @@ void parseForStep(ForParse& p) {
     if (f.hasStep) {
       f.step.sym = udtInitTemp(dtype, f.counter.sym->subtype);
       if (!f.step.sym) {
-        diagError(24);
+        diagError(ERR_INVALID_DATA_TYPES);
         f.step = {nullptr, 1, dtype};
       }
     }
@@ -240,7 +240,7 @@ void parseForStep(ForParse& p) {
   } else {
     f.step = {parseFlowTempVar(heldType, subtype, step), 0, heldType};
     if (!f.step.sym) {
-      diagError(udt ? 24 : 198, !udt, udt ? nullptr : "let");
+      diagError(udt ? ERR_INVALID_DATA_TYPES : ERR_MISSING_OPERATOR, !udt, udt ? nullptr : "let");
       f.step = {nullptr, 1, heldType};
     }
   }
@@ -251,14 +251,14 @@ void parseForStep(ForParse& p) {
   } else if (f.step.sym) {
     AstNode* ge = astNewBop(AST_OP_GE, operandTree(f.step, nullptr), zero(heldType), AstWord{}, 0);
     if (!ge) {
-      diagError(24);
+      diagError(ERR_INVALID_DATA_TYPES);
       ge = astNewConstInt(0, DT_INTEGER, nullptr);
     }
     f.sign = {parseFlowTempVar(DT_INTEGER, nullptr, ge), 0, DT_INTEGER};
   }
 }
 
-// Warning 45: a constant end that the counter can never pass.
+// WARN_FOR_COUNTER_LIMIT: a constant end that the counter can never pass.
 void checkLimit(const ForBlock& f) {
   Dtype dtype = counterType(f);
   if (f.end.sym || f.sign.sym || dtypeIsPtr(dtype)) return;
@@ -278,7 +278,7 @@ void checkLimit(const ForBlock& f) {
   } else {
     hit = info.isSigned ? end <= -static_cast<int64_t>((uint64_t{1} << (bits - 1)) - 1) - 1 : end <= 0;
   }
-  if (hit) diagWarning(45);
+  if (hit) diagWarning(WARN_FOR_COUNTER_LIMIT);
 }
 
 // Whether a constant loop runs its body at least once.
@@ -298,14 +298,14 @@ bool constLoopRuns(const ForBlock& f) {
 void compareTo(int64_t op, const ForBlock& f, Symbol* label) {
   AstNode* test = astNewBop(op, counterTree(f), operandTree(f.end, f.counter.sym->subtype), label, 0);
   if (test) astAppendStatement(test);
-  else diagError(198, true, astGetOpName(op).c_str());
+  else diagError(ERR_MISSING_OPERATOR, true, astGetOpName(op).c_str());
 }
 
 // The step in bytes for a pointer counter.
 AstNode* scaledStep(const ForBlock& f) {
   int64_t size = symCalcDerefLen(counterType(f), f.counter.sym->subtype);
   if (size <= 0) {
-    diagError(71);
+    diagError(ERR_INCOMPLETE_TYPE);
     size = 1;
   }
   if (!f.step.sym) return astNewConstInt(f.step.value * size, DT_INTEGER, nullptr);
@@ -328,7 +328,7 @@ void parseForIncrement(const ForBlock& f) {
                      ? pointerIncrement(f, scaledStep(f))
                      : astNewSelfOp(AST_OP_ADD_SELF, counterTree(f), operandTree(f.step, nullptr), AstWord{}, 0);
   if (inc) astAppendStatement(inc);
-  else diagError(198, true, "+=");
+  else diagError(ERR_MISSING_OPERATOR, true, "+=");
 }
 
 void parseForTest(const ForBlock& f) {
@@ -353,7 +353,7 @@ AstNode* parseForUdtOpCall(const ForBlock& f, int64_t op, AstNode* arg, AstNode*
   std::string name = astGetOpName(op);
   Symbol* chain = symGetOpOverloads(f.counter.sym->subtype, static_cast<int>(op));
   if (!chain) {
-    diagError(198, true, name.c_str());
+    diagError(ERR_MISSING_OPERATOR, true, name.c_str());
     astDeleteTree(arg);
     astDeleteTree(arg2);
     return nullptr;
@@ -370,13 +370,13 @@ AstNode* parseForUdtOpCall(const ForBlock& f, int64_t op, AstNode* arg, AstNode*
     } else {
       bool without = op == AST_OP_NEXT ? !arg2 : !arg;
       std::string text = name + " (with" + (without ? "out" : "") + " step)";
-      diagError(198, true, text.c_str());
+      diagError(ERR_MISSING_OPERATOR, true, text.c_str());
     }
     astDeleteTree(arg);
     astDeleteTree(arg2);
     return nullptr;
   }
-  if (!symCheckAccess(proc)) diagError(202, false, proc->name);
+  if (!symCheckAccess(proc)) diagError(ERR_ILLEGAL_MEMBER_ACCESS, false, proc->name);
   return astBuildCall(proc, counterTree(f), arg, arg2);
 }
 
@@ -429,7 +429,7 @@ void parseForClose(CompoundStmt* stmt) {
 int parseForStmt() {
   lexAdvance(kKw);
   AstNode* outerScope = astScopeBegin();
-  if (!outerScope) diagError(27);
+  if (!outerScope) diagError(ERR_RECURSION_TOO_DEEP);
   ForParse p{nullptr, 0, 0};
   Symbol* counter = checkCounterType(parseCounter(&p.counterFlags), &p.counterFlags);
   p.stmt = parseCompoundPush(TK_FOR, STMT_CODE);
@@ -476,10 +476,10 @@ int parseNextStmt() {
     SymbolChain* chain = parseIdentifier(&parent, 0x26);
     AstNode* var = parseForCounterVar(chain, 0);
     if (!var) {
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
     } else {
-      if (var->cls != AST_NODECLASS_VAR || var->sym != stmt->forb.counter.sym) diagError(283);
-      else if (cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_NEXT) diagWarning(26, var->sym->name);
+      if (var->cls != AST_NODECLASS_VAR || var->sym != stmt->forb.counter.sym) diagError(ERR_FOR_NEXT_MISMATCH);
+      else if (cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_NEXT) diagWarning(WARN_NEXT_VAR_MEANINGLESS, var->sym->name);
       astDeleteTree(var);
     }
     parseCompoundPop(stmt);

@@ -43,7 +43,7 @@ bool isLabelToken() {
 }
 
 // The label a name or line number names, found or made forward; the token
-// is consumed. Null when none could be made (error 14).
+// is consumed. Null when none could be made (ERR_EXPECTED_IDENTIFIER).
 Symbol* labelOfToken(int64_t identOptions) {
   Symbol* label = nullptr;
   if (lexPeekTokenClass(0) == TC_NUMBER) {
@@ -55,7 +55,7 @@ Symbol* labelOfToken(int64_t identOptions) {
   }
   if (!label) {
     label = symLookupOrAddLabel(lexTokenText(), SYM_LABEL_AUTONAME);
-    if (!label) diagError(14);
+    if (!label) diagError(ERR_EXPECTED_IDENTIFIER);
   }
   lexAdvance(0);
   return label;
@@ -88,7 +88,7 @@ int parseOnGotoList(AstNode* selector, bool isGoto) {
     AstNode* converted = astNewConv(DT_UINTEGER, nullptr, selector, 0, nullptr);
     if (!converted) {
       astDeleteTree(selector);
-      diagError(20, true);
+      diagError(ERR_TYPE_MISMATCH, true);
       skipStmt();
       return 0;
     }
@@ -110,11 +110,11 @@ int parseOnGotoList(AstNode* selector, bool isGoto) {
       if (i < kMaxOnLabels) {
         labels[i] = labelOfToken(QN_REPORT | QN_NO_FIELDS);
       } else {
-        if (i == kMaxOnLabels) diagError(287);
+        if (i == kMaxOnLabels) diagError(ERR_TOO_MANY_LABELS);
         lexAdvance(0);
       }
     } else {
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
       if (i < kMaxOnLabels) labels[i] = symLookupOrAddLabel(symNewLabelName(), 0);
     }
     if (i < kMaxOnLabels) count = i + 1;
@@ -148,7 +148,7 @@ Symbol* parseLabelRef() {
     case TC_BUILTINKW:
     case TC_NUMBER: return labelOfToken(QN_REPORT | QN_DECL | QN_NO_FIELDS);
     default:
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
       skipStmt();
       return nullptr;
   }
@@ -164,12 +164,12 @@ int parseGotoStmt(TokenId id) {
     }
     case TK_GOSUB:
       if (!cfgDialectHas(DIALECT_GOSUB)) {
-        diagErrorLangOnly(DIALECT_GOSUB, 146);
+        diagErrorLangOnly(DIALECT_GOSUB, ERR_ONLY_IN_LANG);
         skipStmt();
         return -1;
       }
       if (!cfgEnv.optionGosub) {
-        diagError(278);
+        diagError(ERR_GOSUB_DISABLED);
         skipStmt();
         return -1;
       }
@@ -178,7 +178,7 @@ int parseGotoStmt(TokenId id) {
     case TK_RETURN: return gosubActive() ? parseGosubReturn() : parseProcReturn();
     case TK_RESUME:
       if (!cfgDialectHas(DIALECT_RESUME)) {
-        diagErrorLangOnly(DIALECT_RESUME, 146);
+        diagErrorLangOnly(DIALECT_RESUME, ERR_ONLY_IN_LANG);
         skipStmt();
         return -1;
       }
@@ -193,7 +193,7 @@ int parseGotoStmt(TokenId id) {
 int parseProcReturn() {
   CompoundStmt* body = parser.procStmt;
   if (!body) {
-    diagError(53);
+    diagError(ERR_OUTSIDE_PROC);
     skipStmt();
     return -1;
   }
@@ -214,7 +214,7 @@ int parseOnStmt() {
   bool isLocal = false;
   if (lexAccept(TK_LOCAL, kKw)) {
     if (symCtx().currentProc == symCtx().moduleProc) {
-      diagError(17, true);
+      diagError(ERR_SYNTAX, true);
       skipStmt();
       return 0;
     }
@@ -227,25 +227,25 @@ int parseOnStmt() {
   TokenId jump = lexPeekTokenId(0);
   if (jump != TK_GOTO && jump != TK_GOSUB) {
     astDeleteTree(selector);
-    diagError(17);
+    diagError(ERR_SYNTAX);
     skipStmt();
     return -1;
   }
   if (jump == TK_GOSUB) {
     if (isError) {
-      diagError(17);
+      diagError(ERR_SYNTAX);
       selector = astNewConstInt(0, DT_INTEGER, nullptr);
       isError = false;
     }
     if (!cfgDialectHas(DIALECT_GOSUB)) {
       astDeleteTree(selector);
-      diagErrorLangOnly(DIALECT_GOSUB, 146);
+      diagErrorLangOnly(DIALECT_GOSUB, ERR_ONLY_IN_LANG);
       skipStmt();
       return -1;
     }
     if (!cfgEnv.optionGosub) {
       astDeleteTree(selector);
-      diagError(17);
+      diagError(ERR_SYNTAX);
       skipStmt();
       return -1;
     }
@@ -262,12 +262,12 @@ int parseOnStmt() {
     if (!label) return -1;
     // The handler runs in this procedure's frame, as a GOTO's target would.
     if (label->lbl.defined && astLabelInOtherProc(symCtx().currentProc, label)) {
-      diagError(104);
+      diagError(ERR_BRANCH_OUT_OF_PROC);
       return -1;
     }
     handler = astNewAddrOf(astNewVar(label, 0, DT_ANY, nullptr));
   } else {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     skipStmt();
     return -1;
   }
@@ -287,7 +287,7 @@ int parseErrorStmt() {
 // ERR = n
 int parseErrAssign() {
   lexAdvance(kKw);
-  if (!parseMatchAssignOp()) diagError(10);
+  if (!parseMatchAssignOp()) diagError(ERR_EXPECTED_EQ);
   rtlCallErrorSetNum(parseExprOrZero(DT_INTEGER));
   return -1;
 }
@@ -296,7 +296,7 @@ int parseErrAssign() {
 AstNode* parseErrFunc() {
   lexAdvance(kKw);
   if (lexAccept('(', 0) && !lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
   return rtlCallErrorGetNum();

@@ -28,7 +28,7 @@ bool sameSuffixType(Dtype symType, Dtype wanted) {
 // T(args) for a type with constructors; null leaves the name unresolved.
 AstNode* typeCtor(Symbol* udt) {
   if (!udt || !symUdtGetCtorHead(udt)) return nullptr;
-  if (udt->udt.udtExt && udt->udt.udtExt->abstractCount > 0) diagError(306);
+  if (udt->udt.udtExt && udt->udt.udtExt->abstractCount > 0) diagError(ERR_UNIMPLEMENTED_ABSTRACT);
   lexAdvance(LEXCHECK_SUFFIXWARN);
   return parsePostfixChain(parseTypeCtorCall(udt));
 }
@@ -36,7 +36,7 @@ AstNode* typeCtor(Symbol* udt) {
 }  // namespace
 
 AstNode* parseConstRef(Symbol* constant) {
-  if (!symCheckAccess(constant)) diagError(202);
+  if (!symCheckAccess(constant)) diagError(ERR_ILLEGAL_MEMBER_ACCESS);
   lexAdvance(LEXCHECK_SUFFIXDIALECT);
   return astNewConstFromSymbol(constant);
 }
@@ -49,14 +49,14 @@ AstNode* parseBaseAccess() {
     parseSkipUntil(-1, false, 0, false);
     return intZero();
   };
-  if (!proc || !(proc->pattrib & SYM_PATTRIB_METHOD) || !proc->parent) return fail(294);
+  if (!proc || !(proc->pattrib & SYM_PATTRIB_METHOD) || !proc->parent) return fail(ERR_OUTSIDE_METHOD);
   Symbol* udt = proc->parent;
   Symbol* baseField = nullptr;
   for (;;) {
     baseField = udt->udt.baseField;
-    if (!baseField) return fail(295);
+    if (!baseField) return fail(ERR_UDT_NOT_DERIVED);
     lexAdvance(LEXCHECK_SUFFIXWARN | LEXCHECK_NOPERIOD);
-    if (!lexAccept('.', 0)) return fail(120);
+    if (!lexAccept('.', 0)) return fail(ERR_EXPECTED_PERIOD);
     if (lexPeekTokenId(0) != TK_BASE) break;
     udt = baseField->subtype;
   }
@@ -89,7 +89,7 @@ AstNode* parseSymbolChain(Symbol* parent, SymbolChain* chain, int64_t options) {
         case SYM_FIELD:
           tree = parseThisField(parent, item, arrayFlag(), options);
           break;
-        case SYM_RESERVED: diagError(325); break;
+        case SYM_RESERVED: diagError(ERR_RESERVED_SYMBOL); break;
         default: break;
       }
       if (tree) return tree;
@@ -159,14 +159,14 @@ AstNode* parseCallInExpr(Symbol* parent, Symbol* proc, AstNode* procPtrExpr, Ast
   bool paren = lexPeekTokenId(0) == '(';
   if (proc->pattrib & SYM_PATTRIB_PROPERTY) {
     options |= CALLOPT_PROPGET;
-    if (paren && !(udtFlags & UDT_IDXPROPGET)) diagError(196, true);
-    else if (!paren && !(udtFlags & UDT_PROPGET)) diagError(194);
+    if (paren && !(udtFlags & UDT_IDXPROPGET)) diagError(ERR_PROPERTY_NO_INDEXED_GET, true);
+    else if (!paren && !(udtFlags & UDT_PROPGET)) diagError(ERR_PROPERTY_NO_GET);
   }
   if (paren) {
     lexAdvance(0);
     call = parseProcArgList(parent, proc, procPtrExpr, &args, options);
     if (!lexAccept(')', 0)) {
-      diagError(7);
+      diagError(ERR_EXPECTED_RPAREN);
       parseSkipUntil(')', true, 0, false);
     }
   } else {
@@ -174,7 +174,7 @@ AstNode* parseCallInExpr(Symbol* parent, Symbol* proc, AstNode* procPtrExpr, Ast
   }
   if (!call) return intZero();
   if (call->dtype == DT_ANY) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     astDeleteTree(call);
     return intZero();
   }
@@ -193,7 +193,7 @@ AstNode* parseTypeCtorCall(Symbol* udt) {
   int64_t options = CALLOPT_INEXPR | CALLOPT_HASINSTANCE | (parens ? int64_t{0} : int64_t{CALLOPT_NOPARENS});
   AstNode* call = parseProcArgList(nullptr, symUdtGetCtorHead(udt), nullptr, &args, options);
   if (parens && !lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
   return astNewCallCtor(call, astNewVar(temp, 0, DT_STRUCT, udt));

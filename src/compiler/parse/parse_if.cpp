@@ -30,7 +30,7 @@ void lineNumberJump() {
 // The condition of IF or ELSEIF and the branch past its body.
 void condBranchTo(Symbol* label) {
   AstNode* cond = parseFlowCondition();
-  if (!parseFlowBranch(cond, label, false)) diagError(24);
+  if (!parseFlowBranch(cond, label, false)) diagError(ERR_INVALID_DATA_TYPES);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void parseFlowJump(Symbol* label) { astAppendStatement(astNewBranch(AST_OP_JMP, 
 AstNode* parseFlowCondition() {
   AstNode* cond = parseExpression();
   if (cond) return cond;
-  diagError(9);
+  diagError(ERR_EXPECTED_EXPRESSION);
   return astNewConstInt(0, DT_INTEGER, nullptr);
 }
 
@@ -88,7 +88,7 @@ int parseIfStmt() {
   AstNode* cond = parseFlowCondition();
   Symbol* endLabel = parseFlowNewLabel(0);
   Symbol* nextLabel = parseFlowNewLabel(0);
-  if (!parseFlowBranch(cond, nextLabel, false)) diagError(24);
+  if (!parseFlowBranch(cond, nextLabel, false)) diagError(ERR_INVALID_DATA_TYPES);
   CompoundStmt* stmt = parseCompoundPush(TK_IF, STMT_CODE);
   stmt->ifb = {0, nextLabel, endLabel, 0};
   if (lexPeekTokenId(0) == TK_GOTO) {
@@ -96,7 +96,7 @@ int parseIfStmt() {
     parseIfSingleLine(stmt);
     return -1;
   }
-  if (!lexAccept(TK_THEN, kKw)) diagError(31);
+  if (!lexAccept(TK_THEN, kKw)) diagError(ERR_EXPECTED_THEN);
   TokenId next = lexPeekTokenId(0);
   bool multiLine = next == TK_EOF || next == TK_EOL || next == TK_COMMENT;
   if (next == TK_STMTSEP || next == TK_REM) multiLine = cfgGetOption(CFG_OPT_LANG) != CFG_LANG_QB;
@@ -140,12 +140,12 @@ int parseElseStmt() {
   bool isElseIf = lexPeekTokenId(0) == TK_ELSEIF;
   CompoundStmt* stmt = parseCompoundTop(TK_IF, false);
   if (!stmt) {
-    diagError(isElseIf ? 116 : 117);
+    diagError(isElseIf ? ERR_ELSEIF_WITHOUT_IF : ERR_ELSE_WITHOUT_IF);
     parseSkipUntil(-1, false, 0, false);
     return -1;
   }
   if (stmt->ifb.singleLine) return -1;
-  if (stmt->ifb.elseCount > 0) diagError(32);
+  if (stmt->ifb.elseCount > 0) diagError(ERR_EXPECTED_END_IF);
   endScope(stmt);
   lexAdvance(kKw);
   parseFlowJump(stmt->ifb.endLabel);
@@ -153,10 +153,10 @@ int parseElseStmt() {
   if (isElseIf) {
     stmt->ifb.nextLabel = parseFlowNewLabel(0);
     condBranchTo(stmt->ifb.nextLabel);
-    if (!lexAccept(TK_THEN, kKw)) diagError(31);
+    if (!lexAccept(TK_THEN, kKw)) diagError(ERR_EXPECTED_THEN);
   } else {
     stmt->ifb.elseCount++;
-    if (lexPeekTokenId(0) == TK_IF) diagWarning(32, nullptr, 0);
+    if (lexPeekTokenId(0) == TK_IF) diagWarning(WARN_IF_AFTER_ELSE, nullptr, 0);
     stmt->ifb.nextLabel = nullptr;
   }
   stmt->scope = astScopeBegin();

@@ -55,7 +55,7 @@ bool parseInitAddValue(InitializerCtx& ctx, AstNode* expr, bool silent) {
       AstNode* conv = astNewConv(want, ctx.subtype, expr, AST_CONVOPT_NOUPCAST, nullptr);
       if (!conv) {
         if (silent) return false;
-        diagError(24, true);
+        diagError(ERR_INVALID_DATA_TYPES, true);
         astDeleteTree(expr);
         conv = astBuildDefaultValue(want, ctx.subtype);
       }
@@ -76,7 +76,7 @@ bool parseInitScalar(InitializerCtx& ctx, bool silent) {
   parser.expectedDtype = savedDtype;
   parser.expectedSubtype = savedSubtype;
   if (!expr) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     parseSkipUntil(',', false, 0, true);
     expr = astBuildDefaultValue(ctx.dtype & ~DT_CONST_MASK, ctx.subtype);
   }
@@ -90,7 +90,7 @@ bool parseInitUdtValue(InitializerCtx& ctx) {
   if (ctx.options & kHasCtor) {
     AstNode* expr = parseExpression();
     if (!expr) {
-      diagError(9);
+      diagError(ERR_EXPECTED_EXPRESSION);
       expr = astNewConstInt(0, DT_INTEGER, nullptr);
     }
     int constructs = 0;
@@ -117,7 +117,7 @@ bool parseInitUdtValue(InitializerCtx& ctx) {
   bool ok = true;
   for (;;) {
     if (!field) {
-      diagError(67);
+      diagError(ERR_TOO_MANY_EXPRESSIONS);
       break;
     }
     if (!firstElement) {
@@ -127,7 +127,7 @@ bool parseInitUdtValue(InitializerCtx& ctx) {
       }
     }
     astTypeIniSetOffset(ctx.tree, base + field->offset);
-    if (!symCheckAccess(field)) diagError(202);
+    if (!symCheckAccess(field)) diagError(ERR_ILLEGAL_MEMBER_ACCESS);
     ctx.sym = field;
     ctx.dim = -1;
     ctx.dtype = field->dtype;
@@ -141,14 +141,14 @@ bool parseInitUdtValue(InitializerCtx& ctx) {
         AstNode* expr = ctx.lastExpr;
         ctx = saved;
         if (!lexAccept(')', 0)) {
-          diagError(7);
+          diagError(ERR_EXPECTED_RPAREN);
           parseSkipUntil(')', true, 0, false);
         }
         astTypeIniDropLast(ctx.tree);
         astTypeIniSetOffset(ctx.tree, base);
         return parseInitAddValue(ctx, expr, true);
       }
-      diagError(24, true);
+      diagError(ERR_INVALID_DATA_TYPES, true);
       ok = false;
       break;
     }
@@ -167,7 +167,7 @@ bool parseInitUdtValue(InitializerCtx& ctx) {
     lexAdvance(0);
   }
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   } else {
     astTypeIniScopeEnd(ctx.tree, saved.sym);
@@ -188,14 +188,14 @@ bool parseInitArrayLevel(InitializerCtx& ctx, bool silent) {
     lexAdvance(0);
     ctx.dim++;
     if (ctx.dim >= dims) {
-      diagError(dims == 0 ? 63 : 67);
+      diagError(dims == 0 ? ERR_EXPECTED_ARRAY : ERR_TOO_MANY_EXPRESSIONS);
       parseSkipUntil('}', true, 0, false);
       ctx.dim--;
       return false;
     }
     open = true;
   } else if (ctx.dim < dims - 1) {
-    diagError(64);
+    diagError(ERR_EXPECTED_LBRACE);
     ctx.dim++;
     open = true;
   }
@@ -235,7 +235,7 @@ bool parseInitArrayLevel(InitializerCtx& ctx, bool silent) {
     ArrayDimension* all = ctx.sym->var.dims;
     bool onStack = !(ctx.sym->attrib & (SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC));
     if (!symCheckArraySize(dims, all, elementBytes(ctx), onStack)) {
-      diagError(50);
+      diagError(ERR_ARRAY_TOO_BIG);
       symSetArrayDimElements(ctx.sym, ctx.dim, 1);
     }
     expected = read;
@@ -246,9 +246,9 @@ bool parseInitArrayLevel(InitializerCtx& ctx, bool silent) {
     if (ctx.options & kHasCtor) {
       Symbol* ctor = ctx.subtype ? symUdtGetDefaultCtor(ctx.subtype) : nullptr;
       if (!symDtypeHasDefaultCtor(ctx.dtype, ctx.subtype)) {
-        diagError(183);
+        diagError(ERR_NO_DEFAULT_CTOR);
       } else if (ctor && !symCheckAccess(ctor)) {
-        diagError(204);
+        diagError(ERR_DEFAULT_CTOR_ACCESS);
       }
       astTypeIniAddCtorList(ctx.tree, ctx.sym, count, ctx.dtype, ctx.subtype);
     } else {
@@ -260,7 +260,7 @@ bool parseInitArrayLevel(InitializerCtx& ctx, bool silent) {
   if (open) {
     astTypeIniScopeEnd(ctx.tree, ctx.sym);
     if (!lexAccept('}', 0)) {
-      diagError(65);
+      diagError(ERR_EXPECTED_RBRACE);
       parseSkipUntil('}', true, 0, false);
     }
     ctx.dim--;
@@ -272,7 +272,7 @@ bool parseInitArrayLevel(InitializerCtx& ctx, bool silent) {
 
 AstNode* parseVarInitializer(Symbol* sym, int64_t options, Dtype dtype, Symbol* subtype) {
   if (sym->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_COMMON | SYM_ATTRIB_PARAMVAR_BYDESC)) {
-    diagError(75, true);
+    diagError(ERR_DYNAMIC_ARRAY_INIT, true);
     return nullptr;
   }
   InitializerCtx ctx{};

@@ -16,14 +16,14 @@ constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 AstNode* fileNumber() {
   AstNode* number = parseExpression();
   if (number) return number;
-  diagError(327);
+  diagError(ERR_EXPECTED_FILE_NUMBER);
   return astBuildDefaultValue(DT_INTEGER, nullptr);
 }
 
 // A constant target or a literal cannot receive input; it is still passed on.
 void checkTarget(AstNode* target) {
-  if (dtypeIsConstAt(target->dtype, 0)) diagError(119);
-  else if (astGetLiteralSymbol(target)) diagError(14, true);
+  if (dtypeIsConstAt(target->dtype, 0)) diagError(ERR_CANNOT_MODIFY_CONST);
+  else if (astGetLiteralSymbol(target)) diagError(ERR_EXPECTED_IDENTIFIER, true);
 }
 
 }  // namespace
@@ -46,14 +46,14 @@ int parseInputStmt() {
   }
   if (source) {
     if (lexAccept(';', 0)) addQuestion = -1;
-    else if (!lexAccept(',', 0)) diagError(isFile ? 16 : 326);
+    else if (!lexAccept(',', 0)) diagError(isFile ? ERR_EXPECTED_COMMA : ERR_EXPECTED_COMMA_OR_SEMICOLON);
   }
   if (!rtlCallFileInput(isFile, source, addQuestion, addNewline)) return 0;
   bool more;
   do {
     AstNode* target = parseVarExpression(0);
     if (!target) {
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
       parseSkipUntil(',', false, 0, false);
     } else {
       checkTarget(target);
@@ -90,13 +90,13 @@ int parseLineInputStmt() {
       addQuestion = -1;
       firstIsSource = true;
     } else if (isFile || !first) {
-      diagError(isFile ? 16 : 326);
+      diagError(isFile ? ERR_EXPECTED_COMMA : ERR_EXPECTED_COMMA_OR_SEMICOLON);
     }
   }
   AstNode* target = firstIsSource ? parseVarExpression(0) : first;
   AstNode* source = firstIsSource ? first : nullptr;
   if (!target) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     astDeleteTree(source);
     parseSkipUntil(-1, false, 0, false);
     return -1;
@@ -104,8 +104,8 @@ int parseLineInputStmt() {
   checkTarget(target);
   AstNode* length = nullptr;
   if (rtlCalcStrLen(target, target->dtype) == 0) {
-    if (!lexAccept(',', 0)) diagError(16);
-    else if (!(length = parseExpression())) diagError(9);
+    if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
+    else if (!(length = parseExpression())) diagError(ERR_EXPECTED_EXPRESSION);
   }
   switch (dtypeBasePtr(target->dtype)) {
     case DT_ZSTRING:
@@ -116,7 +116,7 @@ int parseLineInputStmt() {
       astDeleteTree(target);
       astDeleteTree(source);
       astDeleteTree(length);
-      diagError(24);
+      diagError(ERR_INVALID_DATA_TYPES);
       break;
   }
   return -1;

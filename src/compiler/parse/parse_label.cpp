@@ -25,13 +25,13 @@ int parseLabel() {
         return 0;
       }
       if (!cfgDialectHas(DIALECT_NUMERIC_LABELS)) {
-        diagErrorLangOnly(DIALECT_NUMERIC_LABELS, 146);
+        diagErrorLangOnly(DIALECT_NUMERIC_LABELS, ERR_ONLY_IN_LANG);
         skipStmt();
         return 0;
       }
       label = symLookupOrAddLabel(lexTokenText(), SYM_LABEL_DEFINE | SYM_LABEL_AUTONAME);
       if (!label) {
-        diagErrorEx(4, lexTokenText(), 0, DIAG_COMMA, nullptr);
+        diagErrorEx(ERR_DUPLICATED_DEFINITION, lexTokenText(), 0, DIAG_COMMA, nullptr);
         skipStmt();
         return 0;
       }
@@ -47,7 +47,7 @@ int parseLabel() {
       }
       if (symChainFindByClass(lexCurToken()->chain, SYM_PROC)) return 0;
       label = symLookupOrAddLabel(lexTokenText(), SYM_LABEL_DEFINE | SYM_LABEL_AUTONAME);
-      if (!label) diagErrorEx(4, lexTokenText(), 0, DIAG_COMMA, nullptr);
+      if (!label) diagErrorEx(ERR_DUPLICATED_DEFINITION, lexTokenText(), 0, DIAG_COMMA, nullptr);
       lexAdvance(LEXCHECK_SUFFIXWARN);
       lexAdvance(0);
       if (!label) return 0;

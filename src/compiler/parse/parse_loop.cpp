@@ -14,7 +14,7 @@ constexpr TokenId TK_UNTIL = 274;
 void loopBranch(Symbol* label, bool whenTrue) {
   AstNode* cond = parseFlowCondition();
   if (parseFlowBranch(cond, label, whenTrue)) return;
-  diagError(24);
+  diagError(ERR_INVALID_DATA_TYPES);
   astAppendStatement(astNewNop());
 }
 
@@ -58,7 +58,7 @@ int parseLoopStmt() {
   lexAdvance(kKw);
   TokenId id = lexPeekTokenId(0);
   bool bottomCond = id == TK_WHILE || id == TK_UNTIL;
-  if (bottomCond && stmt->dob.hasTopCond) diagError(17);
+  if (bottomCond && stmt->dob.hasTopCond) diagError(ERR_SYNTAX);
   if (stmt->scope) astScopeEnd(stmt->scope);
   stmt->scope = nullptr;
   if (stmt->dob.continueLabel != stmt->dob.startLabel) parseFlowPlaceLabel(stmt->dob.continueLabel);
@@ -80,7 +80,7 @@ int parseWhileStmt() {
   Symbol* exit = parseFlowNewLabel(0);
   parseFlowPlaceLabel(start);
   AstNode* cond = parseFlowCondition();
-  if (!parseFlowBranch(cond, exit, false)) diagError(24);
+  if (!parseFlowBranch(cond, exit, false)) diagError(ERR_INVALID_DATA_TYPES);
   CompoundStmt* stmt = parseCompoundPush(TK_WHILE, STMT_CODE);
   stmt->whileb.startLabel = start;
   stmt->whileb.exitLabel = exit;

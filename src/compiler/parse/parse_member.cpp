@@ -49,12 +49,12 @@ AstNode* dynArrayElement(AstNode* address, Symbol* field, Dtype dtype, Symbol* s
 
 Symbol* parseMemberLookup(Symbol* udt, bool quiet) {
   if (!udt) {
-    diagError(265, true);
+    diagError(ERR_NOT_UDT_SYMBOL, true);
     return nullptr;
   }
   TokenClass tclass = lexPeekTokenClass(0);
   if (tclass != TC_NAME && tclass != TC_KEYWORD && tclass != TC_BUILTINKW) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     return nullptr;
   }
   TokenId id = lexPeekTokenId(0);
@@ -67,7 +67,7 @@ Symbol* parseMemberLookup(Symbol* udt, bool quiet) {
   SymbolChain* chain = symLookupAt(udt, name, false, true);
   Symbol* member = chain ? chain->sym : nullptr;
   if (!member) {
-    diagErrorOnce(18, name.c_str());
+    diagErrorOnce(ERR_ELEMENT_NOT_DEFINED, name.c_str());
     lexAdvance(kAfterName);
     return nullptr;
   }
@@ -76,17 +76,17 @@ Symbol* parseMemberLookup(Symbol* udt, bool quiet) {
     case SYM_CONST:
     case SYM_ENUM:
     case SYM_FIELD:
-      if (!symCheckAccess(member)) diagError(202);
+      if (!symCheckAccess(member)) diagError(ERR_ILLEGAL_MEMBER_ACCESS);
       return member;
     case SYM_PROC: return member;
     case SYM_STRUCT:
     case SYM_TYPEDEF:
     case SYM_FWDREF:
       if (quiet) return member;
-      diagErrorOnce(18, name.c_str());
+      diagErrorOnce(ERR_ELEMENT_NOT_DEFINED, name.c_str());
       lexAdvance(kAfterName);
       return nullptr;
-    default: diagError(21, false, "HMEMBERID"); return nullptr;
+    default: diagError(ERR_INTERNAL, false, "HMEMBERID"); return nullptr;
   }
 }
 
@@ -102,7 +102,7 @@ AstNode* parseFieldAccess(AstNode* address, Symbol* field, Dtype dtype, Symbol* 
   if (field->var.dimCount == 0) return parseFieldNode(address, intConst(field->offset), field, dtype, subtype);
   bool inInit = (parser.flags & PCTX_IN_INITIALIZER) != 0;
   if (lexPeekTokenId(0) != '(' || inInit) {
-    if (arrayFlag) diagError(73, true);
+    if (arrayFlag) diagError(ERR_EXPECTED_INDEX, true);
     return astNewNidxArray(parseFieldNode(address, intConst(field->offset), field, dtype, subtype));
   }
   if (lexLookAheadId(1, 0) == ')') return parseFieldNode(address, intConst(field->offset), field, dtype, subtype);
@@ -116,7 +116,7 @@ AstNode* parseFieldAccess(AstNode* address, Symbol* field, Dtype dtype, Symbol* 
     tree = parseFieldNode(address, offset, field, dtype, subtype);
   }
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
   return tree;
@@ -142,7 +142,7 @@ AstNode* parseUdtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t 
         if (lexPeekTokenId(0) != '.' || tree->cls == AST_NODECLASS_NIDXARRAY) return tree;
         if (dtypeBasePtr(fieldType) != DT_STRUCT) {
           // Pointers report their own '.'; a plain value has no members.
-          if (!dtypeIsPtr(fieldType)) diagError(265, true);
+          if (!dtypeIsPtr(fieldType)) diagError(ERR_NOT_UDT_SYMBOL, true);
           return tree;
         }
         lexAdvance(kAfterDot);
@@ -163,21 +163,21 @@ AstNode* parseUdtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t 
         astDeleteTree(tree);
         // An enum is no value: every caller, PRINT too, hears of it.
         if (lexPeekTokenId(0) != '.') {
-          diagError(9);
+          diagError(ERR_EXPECTED_EXPRESSION);
           return nullptr;
         }
         lexAdvance(kAfterDot);
         // Only a constant of the enum can follow: the object is gone.
         TokenClass tclass = lexPeekTokenClass(0);
         if (tclass != TC_NAME && tclass != TC_KEYWORD && tclass != TC_BUILTINKW) {
-          diagError(14);
+          diagError(ERR_EXPECTED_IDENTIFIER);
           return nullptr;
         }
         std::string name = lexTokenText();
         SymbolChain* chain = symLookupAt(member, name, false, false);
         Symbol* constant = chain ? symChainFindByClass(chain, SYM_CONST) : nullptr;
         if (!constant) {
-          diagErrorOnce(18, name.c_str());
+          diagErrorOnce(ERR_ELEMENT_NOT_DEFINED, name.c_str());
           lexAdvance(kAfterName);
           return nullptr;
         }
@@ -189,7 +189,7 @@ AstNode* parseUdtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t 
         return parseMethodCall(member, object, options);
       }
       default:
-        diagError(21, false, "CUDTMEMBER");
+        diagError(ERR_INTERNAL, false, "CUDTMEMBER");
         astDeleteTree(tree);
         return nullptr;
     }

@@ -18,8 +18,8 @@ bool isPlainCharString(Dtype dtype) {
 
 // ANY after '{' or '(': leaves the memory as the allocator gave it.
 void readAnyInit(Dtype dtype, Symbol* subtype, int64_t* doInit) {
-  if (symDtypeHasDefaultCtor(dtype, subtype)) diagWarning(19);
-  if (dtypeBasePtr(dtype) == DT_STRING) diagError(24);
+  if (symDtypeHasDefaultCtor(dtype, subtype)) diagWarning(WARN_ANY_INIT_IGNORED);
+  if (dtypeBasePtr(dtype) == DT_STRING) diagError(ERR_INVALID_DATA_TYPES);
   else *doInit = 0;
   lexAdvance(LEXCHECK_SUFFIXWARN);
 }
@@ -29,16 +29,16 @@ AstNode* readArrayCount(int64_t* op, Dtype dtype, Symbol* subtype, int64_t* doIn
   lexAdvance(0);
   AstNode* count = parseExpression();
   if (count) *op = AST_OP_NEW_VEC;
-  else diagError(9);
+  else diagError(ERR_EXPECTED_EXPRESSION);
   if (!lexAccept(']', 0)) {
-    diagError(66);
+    diagError(ERR_EXPECTED_RBRACKET);
     parseSkipUntil(']', false, 0, false);
   }
   if (!lexAccept('{', 0)) return count;
   if (lexPeekTokenId(0) == TK_ANY) readAnyInit(dtype, subtype, doInit);
-  else diagError(200);
+  else diagError(ERR_NEW_ARRAY_INIT);
   if (!lexAccept('}', 0)) {
-    diagError(65);
+    diagError(ERR_EXPECTED_RBRACE);
     parseSkipUntil('}', true, 0, false);
   }
   return count;
@@ -53,7 +53,7 @@ AstNode* toUintCount(AstNode* count) {
   }
   AstNode* converted = astNewConv(DT_UINTEGER, nullptr, count, AST_CONVOPT_INTONLY, nullptr);
   if (converted) return converted;
-  diagError(20, true);
+  diagError(ERR_TYPE_MISMATCH, true);
   astDeleteTree(count);
   return astNewConstInt(1, DT_UINTEGER, nullptr);
 }
@@ -66,8 +66,8 @@ AstNode* parseNewExpr() {
   AstNode* placement = nullptr;
   if (lexAccept('(', 0)) {
     placement = parseExpression();
-    if (!placement) diagError(9, true);
-    if (!lexAccept(')', 0)) diagError(7);
+    if (!placement) diagError(ERR_EXPECTED_EXPRESSION, true);
+    if (!lexAccept(')', 0)) diagError(ERR_EXPECTED_RPAREN);
   }
 
   Dtype dtype = DT_INTEGER;
@@ -76,7 +76,7 @@ AstNode* parseNewExpr() {
   static constexpr int plainStringsAllowed = 1;
   parseDataTypeOrDefault(&dtype, &subtype, &length, false, &plainStringsAllowed);
   if (isPlainCharString(dtype) && !dtypeIsPtr(dtype)) {
-    diagError(201, true);
+    diagError(ERR_NEW_FIXSTR, true);
     dtype = DT_STRING;
     subtype = nullptr;
   }
@@ -100,32 +100,32 @@ AstNode* parseNewExpr() {
   AstNode* init = nullptr;
   if (hasCtor) {
     if (lexPeekTokenId(0) == '(') {
-      if (bracket) diagError(199, true);
+      if (bracket) diagError(ERR_NEW_ARRAY_CTOR_CALL, true);
       else init = parseTypeCtorCall(subtype);
     } else if (Symbol* ctor = symUdtGetDefaultCtor(subtype); !ctor) {
-      diagError(183);
+      diagError(ERR_NO_DEFAULT_CTOR);
     } else if (bracket) {
-      if (!symCheckAccess(ctor)) diagError(204);
+      if (!symCheckAccess(ctor)) diagError(ERR_DEFAULT_CTOR_ACCESS);
     } else {
       init = parseTypeCtorCall(subtype);
     }
   } else if (lexPeekTokenId(0) == '(') {
-    if (bracket) diagError(200, true);
+    if (bracket) diagError(ERR_NEW_ARRAY_INIT, true);
     if (lexLookAheadId(1, 0) == TK_ANY) {
       lexAdvance(0);
       readAnyInit(dtype, subtype, &doInit);
       if (!lexAccept(')', 0)) {
-        diagError(7);
+        diagError(ERR_EXPECTED_RPAREN);
         parseSkipUntil(')', true, 0, false);
       }
     } else {
       init = parseVarInitializer(temp, 0, dtype, subtype);
-      if (!init) diagError(9);
+      if (!init) diagError(ERR_EXPECTED_EXPRESSION);
     }
   }
 
   AstNode* tree = astBuildNew(op, temp, count, init, dtype, subtype, doInit, placement);
-  if (!tree) diagError(24);
+  if (!tree) diagError(ERR_INVALID_DATA_TYPES);
   return astNewLink(tree, astNewVar(temp, 0, temp->dtype, temp->subtype), 2);
 }
 
@@ -135,7 +135,7 @@ int parseDeleteStmt() {
   int64_t op = AST_OP_DEL;
   if (lexAccept('[', 0)) {
     if (!lexAccept(']', 0)) {
-      diagError(66);
+      diagError(ERR_EXPECTED_RBRACKET);
       parseSkipUntil(']', false, 0, false);
       return -1;
     }
@@ -143,20 +143,20 @@ int parseDeleteStmt() {
   }
   AstNode* ptr = parseVarExpression(PVE_IN_EXPR);
   if (!ptr) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     parseSkipUntil(-1, false, 0, false);
     return -1;
   }
   if (!dtypeIsPtr(ptr->dtype)) {
-    diagError(28);
+    diagError(ERR_EXPECTED_POINTER);
     astDeleteTree(ptr);
     return -1;
   }
   Dtype target = dtypeDeref(ptr->dtype);
-  if (dtypeBasePtr(target) == DT_ANY) diagWarning(22);
-  else if (dtypeBasePtr(target) == DT_FWDREF) diagError(71, true);
+  if (dtypeBasePtr(target) == DT_ANY) diagWarning(WARN_DELETE_ANY_PTR);
+  else if (dtypeBasePtr(target) == DT_FWDREF) diagError(ERR_INCOMPLETE_TYPE, true);
   if (symDtypeHasDtor(target, ptr->subtype))
-    if (Symbol* dtor = symUdtGetDtor(ptr->subtype); dtor && !symCheckAccess(dtor)) diagError(206);
+    if (Symbol* dtor = symUdtGetDtor(ptr->subtype); dtor && !symCheckAccess(dtor)) diagError(ERR_DTOR_ACCESS);
   if (AstNode* tree = astBuildDelete(op, ptr)) astAppendStatement(tree);
   return -1;
 }

@@ -17,7 +17,7 @@ constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
 bool gosubAllowed() {
   if (cfgDialectHas(DIALECT_GOSUB)) return true;
-  diagErrorLangOnly(DIALECT_GOSUB, 146);
+  diagErrorLangOnly(DIALECT_GOSUB, ERR_ONLY_IN_LANG);
   return false;
 }
 
@@ -34,17 +34,17 @@ void parseOptionNoKeyword() {
       const SymbolChain* chain = lexCurToken()->chain;
       Symbol* sym = symChainFindByClass(chain, SYM_PROC);
       if (sym && !(sym->stats & SYM_STATS_RTLPROC)) {
-        diagError(14);
+        diagError(ERR_EXPECTED_IDENTIFIER);
         lexAdvance(flags);
         return;
       }
       if (!sym) sym = symChainFindByClass(chain, SYM_DEFINE);
       if (!sym) {
-        diagError(14);
+        diagError(ERR_EXPECTED_IDENTIFIER);
       } else if (sym->parent && sym->parent != symGlobalNamespace()) {
-        diagError(123);
+        diagError(ERR_UNDEF_IN_NAMESPACE);
       } else if (sym->stats & SYM_STATS_NOTREMOVABLE) {
-        diagError(177);
+        diagError(ERR_CANNOT_UNDEFINE);
       } else {
         symHashRemove(sym);
       }
@@ -63,13 +63,13 @@ void parseOptionNoKeyword() {
       if (kw) {
         symHashRemove(kw);
       } else {
-        diagError(14);
+        diagError(ERR_EXPECTED_IDENTIFIER);
       }
       lexAdvance(flags);
       return;
     }
     default:
-      diagError(17);
+      diagError(ERR_SYNTAX);
       parseSkipUntil(',', false, 0, true);
       return;
   }
@@ -79,7 +79,7 @@ void parseOptionNoKeyword() {
 
 void parseOptionStmt() {
   if (!cfgDialectHas(DIALECT_CLASSIC_STMTS)) {
-    diagErrorLangOnly(DIALECT_CLASSIC_STMTS, 146);
+    diagErrorLangOnly(DIALECT_CLASSIC_STMTS, ERR_ONLY_IN_LANG);
     parseSkipUntil(-1, false, 0, false);
     return;
   }
@@ -121,7 +121,7 @@ void parseOptionStmt() {
   } else if (word == "BASE") {
     lexAdvance(kKw);
     if (lexPeekTokenClass(0) != TC_NUMBER) {
-      diagError(17);
+      diagError(ERR_SYNTAX);
       parseSkipUntil(-1, false, 0, false);
       return;
     }
@@ -136,7 +136,7 @@ void parseOptionStmt() {
     if (gosubAllowed()) cfgEnv.optionGosub = 0;
     lexAdvance(kKw);
   } else {
-    diagError(17);
+    diagError(ERR_SYNTAX);
   }
 }
 

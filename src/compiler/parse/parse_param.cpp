@@ -40,28 +40,28 @@ int64_t visibleParamCount(const Symbol* proc) {
 bool isPlain(Dtype dtype, DataType base) { return dtypeBase(dtype) == base && !dtypeIsPtr(dtype); }
 
 // Step 12 of a parameter: bases that cannot be passed as declared; each
-// becomes a pointer to itself after error 59.
+// becomes a pointer to itself after ERR_ILLEGAL_SPECIFICATION.
 void checkParamType(Symbol* proc, const std::string& name, Dtype* dtype, Symbol* subtype, int mode,
                     bool prototype, bool lengthGiven, bool dottedName) {
   if (dtypeIsPtr(*dtype)) return;
   switch (dtypeBase(*dtype)) {
     case DT_ANY:
       if (prototype && mode != PARAM_BYVAL) return;
-      parseParamError(proc, name.c_str(), 59, 1);
+      parseParamError(proc, name.c_str(), ERR_ILLEGAL_SPECIFICATION, 1);
       *dtype = dtypeAddrOf(*dtype);
       return;
     case DT_ZSTRING:
     case DT_WSTRING:
       if (mode != PARAM_BYVAL && !lengthGiven) return;
-      parseParamError(proc, name.c_str(), 59, 1);
+      parseParamError(proc, name.c_str(), ERR_ILLEGAL_SPECIFICATION, 1);
       *dtype = dtypeAddrOf(*dtype);
       return;
     case DT_FIXSTR:
-      parseParamError(proc, name.c_str(), 59, 1);
+      parseParamError(proc, name.c_str(), ERR_ILLEGAL_SPECIFICATION, 1);
       *dtype = dtypeAddrOf(*dtype);
       return;
     case DT_STRUCT:
-      if (!prototype && dottedName && subtype) parseParamError(proc, name.c_str(), 59, 1);
+      if (!prototype && dottedName && subtype) parseParamError(proc, name.c_str(), ERR_ILLEGAL_SPECIFICATION, 1);
       return;
     default: return;
   }
@@ -70,17 +70,17 @@ void checkParamType(Symbol* proc, const std::string& name, Dtype* dtype, Symbol*
 // "..." as a parameter; the three periods are the current token.
 Symbol* parseVarargParam(Symbol* proc, int callConv) {
   if (lexLookAheadId(1, 0) != '.' || lexLookAheadId(2, 0) != '.') {
-    parseParamError(proc, "...", 59, 1);
+    parseParamError(proc, "...", ERR_ILLEGAL_SPECIFICATION, 1);
     parseSkipUntil(')', false, 0, false);
     return parseParamPlaceholder(proc, PARAM_VARARG);
   }
   for (int i = 0; i < 3; ++i) lexAdvance(0);
   if (visibleParamCount(proc) == 0) {
-    diagError(313);
+    diagError(ERR_VARARG_FIRST_PARAM);
     return parseParamPlaceholder(proc, PARAM_VARARG);
   }
   if (callConv != CALLCONV_CDECL) {
-    diagError(312);
+    diagError(ERR_VARARG_NOT_CDECL);
     return parseParamPlaceholder(proc, PARAM_VARARG);
   }
   return symAddParameter(proc, "", DT_NOTYPE, nullptr, 0, PARAM_VARARG, 0);
@@ -94,7 +94,7 @@ int64_t parseParamDims(Symbol* proc, const std::string& name) {
   ParseBoundExprs table[PARSE_MAX_DIMS] = {};
   parseArrayDims(&dimCount, &hasBounds, table);
   if (hasBounds) {
-    parseParamError(proc, name.c_str(), 59, 1);
+    parseParamError(proc, name.c_str(), ERR_ILLEGAL_SPECIFICATION, 1);
     dimCount = -1;
   }
   for (auto& b : table) {
@@ -102,7 +102,7 @@ int64_t parseParamDims(Symbol* proc, const std::string& name) {
     if (b.upper) astDeleteTree(b.upper);
   }
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
   return dimCount;
@@ -115,7 +115,7 @@ void parseParamInit(Symbol* proc, const std::string& name, Symbol* param) {
     if (lexAccept(TK_ANY, kKw)) {
       param->stats |= SYM_STATS_PARAM_ANYINI;
     } else {
-      parseParamError(proc, name.c_str(), 59, 0);
+      parseParamError(proc, name.c_str(), ERR_ILLEGAL_SPECIFICATION, 0);
       skipParam();
     }
     return;
@@ -124,7 +124,7 @@ void parseParamInit(Symbol* proc, const std::string& name, Symbol* param) {
   if (tree) {
     symParamSetDefault(proc, param, tree);
   } else {
-    parseParamError(proc, name.c_str(), 59, 0);
+    parseParamError(proc, name.c_str(), ERR_ILLEGAL_SPECIFICATION, 0);
     skipParam();
   }
 }
@@ -149,7 +149,7 @@ AstNode* parseParamDefault(Symbol* proc, const char* name, Symbol* param) {
   int mode = param->param.paramMode;
   if (mode != PARAM_BYVAL && mode != PARAM_BYREF) return nullptr;
   if (isPlain(param->dtype, DT_ANY) || isPlain(param->dtype, DT_FWDREF)) {
-    diagError(71);
+    diagError(ERR_INCOMPLETE_TYPE);
     skipParam();
     return astNewConstInt(0, DT_INTEGER, nullptr);
   }
@@ -159,7 +159,7 @@ AstNode* parseParamDefault(Symbol* proc, const char* name, Symbol* param) {
   // The compiler's own temporaries (a constructor's argument copies) are
   // made again at every call that takes the default.
   if (astTreeHasLocalVar(tree, SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED | SYM_ATTRIB_TEMP | SYM_ATTRIB_DESCRIPTOR)) {
-    parseParamError(proc, name, 272, 0);
+    parseParamError(proc, name, ERR_LOCAL_SYMBOL_REF, 0);
     astTypeIniDelete(tree);
     return nullptr;
   }
@@ -187,7 +187,7 @@ Symbol* parseParam(Symbol* proc, int callConv, bool prototype) {
     case TC_KEYWORD:
     case TC_BUILTINKW:
       if (!prototype) {
-        parseParamError(proc, lexTokenText(), 59, 1);
+        parseParamError(proc, lexTokenText(), ERR_ILLEGAL_SPECIFICATION, 1);
         skipParam();
         return parseParamPlaceholder(proc, mode ? mode : -1);
       }
@@ -195,7 +195,7 @@ Symbol* parseParam(Symbol* proc, int callConv, bool prototype) {
       break;
     default:
       if (!prototype || lexPeekTokenId(0) != '(') {
-        parseParamError(proc, nullptr, 59, 1);
+        parseParamError(proc, nullptr, ERR_ILLEGAL_SPECIFICATION, 1);
         skipParam();
         return parseParamPlaceholder(proc, mode ? mode : -1);
       }
@@ -203,7 +203,7 @@ Symbol* parseParam(Symbol* proc, int callConv, bool prototype) {
   }
 
   if (listDepth >= kMaxDepth) {
-    diagError(27);
+    diagError(ERR_RECURSION_TOO_DEEP);
     skipParam();
     return parseParamPlaceholder(proc, mode ? mode : -1);
   }
@@ -220,7 +220,7 @@ Symbol* parseParam(Symbol* proc, int callConv, bool prototype) {
 
   int64_t dimCount = 0;
   if (lexAccept('(', 0)) {
-    if (explicitMode) parseParamError(proc, name.c_str(), 59, 1);
+    if (explicitMode) parseParamError(proc, name.c_str(), ERR_ILLEGAL_SPECIFICATION, 1);
     mode = PARAM_BYDESC;
     dimCount = parseParamDims(proc, name);
   }
@@ -229,7 +229,7 @@ Symbol* parseParam(Symbol* proc, int callConv, bool prototype) {
   if (mode == PARAM_NONE) {
     mode = cfgEnv.paramModeDefault;
     implicitMode = true;
-    if (warnFlags() & CFG_WARN_PARAM) parseParamWarning(proc, name.c_str(), 15, 1);
+    if (warnFlags() & CFG_WARN_PARAM) parseParamWarning(proc, name.c_str(), WARN_NO_BYREF_OR_BYVAL, 1);
   }
 
   Dtype dtype = DT_NOTYPE;
@@ -239,10 +239,10 @@ Symbol* parseParam(Symbol* proc, int callConv, bool prototype) {
   uint64_t attrib = 0;
   if (lexPeekTokenId(0) != TK_AS) {
     if (isDefaultDialect()) {
-      diagErrorLangOnly(DIALECT_DEFTYPES, 147);
+      diagErrorLangOnly(DIALECT_DEFTYPES, ERR_DEFTYPE_ONLY_IN_LANG);
       skipPending = true;
     } else if (!hasName) {
-      parseParamError(proc, name.c_str(), 59, 1);
+      parseParamError(proc, name.c_str(), ERR_ILLEGAL_SPECIFICATION, 1);
       skipPending = true;
     }
     attrib |= SYM_ATTRIB_SUFFIXED;
@@ -250,7 +250,7 @@ Symbol* parseParam(Symbol* proc, int callConv, bool prototype) {
   } else {
     lexAdvance(kKw);
     if (suffixType != DT_NOTYPE) {
-      parseParamError(proc, name.c_str(), 59, 1);
+      parseParamError(proc, name.c_str(), ERR_ILLEGAL_SPECIFICATION, 1);
       return nullptr;
     }
     int64_t options = TPF_STRING_NEEDS_PTR;
@@ -260,7 +260,7 @@ Symbol* parseParam(Symbol* proc, int callConv, bool prototype) {
     bool ok = parseDataType(&dtype, &subtype, &length, &lengthGiven, options);
     listDepth--;
     if (!ok) {
-      parseParamError(proc, name.c_str(), 59, 1);
+      parseParamError(proc, name.c_str(), ERR_ILLEGAL_SPECIFICATION, 1);
       dtype = DT_INTEGER;
       subtype = nullptr;
       skipPending = true;
@@ -278,11 +278,11 @@ Symbol* parseParam(Symbol* proc, int callConv, bool prototype) {
   Symbol* param = symAddParameter(proc, prototype ? "" : std::string_view(name), dtype, subtype, dimCount, mode,
                                   attrib);
   if (!param) {
-    diagError(4);
+    diagError(ERR_DUPLICATED_DEFINITION);
     return nullptr;
   }
   if (!prototype && (warnFlags() & CFG_WARN_PEDANTIC4) && param->length > 4 * symPointerSize())
-    parseParamWarning(proc, name.c_str(), 17, 0);
+    parseParamWarning(proc, name.c_str(), WARN_TYPE_TOO_LARGE_BYVAL, 0);
 
   id = lexPeekTokenId(0);
   if (id == TK_EQ || id == TK_DBLARROW) parseParamInit(proc, name, param);
@@ -305,14 +305,14 @@ void parseParamList(Symbol* ownerUdt, Symbol* proc, int callConv, bool prototype
     if (!lexAccept(',', 0)) break;
   }
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
   if (total > 64 * symPointerSize()) {
     if (proc->name) {
-      diagWarning(18, proc->name, DIAG_COMMA);
+      diagWarning(WARN_PARAMS_TOO_LARGE, proc->name, DIAG_COMMA);
     } else {
-      diagWarning(18);
+      diagWarning(WARN_PARAMS_TOO_LARGE);
     }
   }
 }

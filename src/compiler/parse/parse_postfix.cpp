@@ -26,7 +26,7 @@ AstNode* checkedPointer(AstNode* pointer, int option) {
 
 AstNode* udtMember(Dtype dtype, Symbol* subtype, AstNode* address, int64_t arrayFlag) {
   if (!parseExprHandlers.udtMember) {
-    diagError(18);
+    diagError(ERR_ELEMENT_NOT_DEFINED);
     astDeleteTree(address);
     return nullptr;
   }
@@ -45,7 +45,7 @@ AstNode* udtIndexStep(AstNode* tree, AstNode* index, bool* stop) {
   int err = 0;
   Symbol* op = symFindSelfOpOverload(AST_OP_PTRINDEX, tree, index, &err);
   if (!op) {
-    if (!err) diagError(28, true);
+    if (!err) diagError(ERR_EXPECTED_POINTER, true);
     astDeleteTree(index);
     *stop = true;
     return tree;
@@ -64,7 +64,7 @@ AstNode* indexStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
   lexAdvance(0);
   AstNode* index = parseIndexExpr();
   if (!lexAccept(']', 0)) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     parseSkipUntil(']', true, 0, false);
   }
   Dtype dtype = tree->dtype;
@@ -72,7 +72,7 @@ AstNode* indexStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
   if (isStrType(dtype)) return parseStrIndex(dtype, tree, parseIndexToInteger(index));
   if (dtypeBasePtr(dtype) == DT_STRUCT) return udtIndexStep(tree, index, stop);
   if (!dtypeIsPtr(dtype)) {
-    diagError(28, true);
+    diagError(ERR_EXPECTED_POINTER, true);
     astDeleteTree(index);
     *stop = true;
     return tree;
@@ -80,7 +80,7 @@ AstNode* indexStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
   Dtype element = dtypeDeref(dtype);
   int64_t size = dtypeBasePtr(element) == DT_ANY || dtypeBasePtr(element) == DT_FWDREF ? 0 : symCalcLen(element, subtype);
   if (size == 0) {
-    diagError(71, true);
+    diagError(ERR_INCOMPLETE_TYPE, true);
     element = DT_INTEGER;
     subtype = nullptr;
     size = symCalcLen(DT_INTEGER, nullptr);
@@ -91,13 +91,13 @@ AstNode* indexStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
                               static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   AstNode* address = astNewBop(AST_OP_ADD, tree, offset, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   if (!address) {
-    diagError(20);
+    diagError(ERR_TYPE_MISMATCH);
     *stop = true;
     return intZero();
   }
   if (lexPeekTokenId(0) != '.') return astNewDeref(address, element, subtype, 0);
   if (dtypeBasePtr(element) != DT_STRUCT) {
-    diagError(24, true);
+    diagError(ERR_INVALID_DATA_TYPES, true);
     *stop = true;
     return address;
   }
@@ -114,7 +114,7 @@ AstNode* arrowStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
     int err = 0;
     Symbol* op = symFindUnaryOpOverload(AST_OP_FLDDEREF, tree, &err);
     if (!op) {
-      diagError(28, true);
+      diagError(ERR_EXPECTED_POINTER, true);
       *stop = true;
       return tree;
     }
@@ -125,7 +125,7 @@ AstNode* arrowStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
     AstNode* member = memberOfValue(call->dtype, call->subtype, call);
     if (!member) return nullptr;
     if (member->cls == AST_NODECLASS_NIDXARRAY) {
-      if (stars) diagError(28, true);
+      if (stars) diagError(ERR_EXPECTED_POINTER, true);
       *stop = true;
       return member;
     }
@@ -138,11 +138,11 @@ AstNode* arrowStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
   Dtype target = dtypeDeref(tree->dtype);
   Symbol* subtype = tree->subtype;
   if (dtypeBasePtr(target) == DT_ANY || dtypeBasePtr(target) == DT_FWDREF) {
-    diagError(71, true);
+    diagError(ERR_INCOMPLETE_TYPE, true);
     target = DT_INTEGER;
     subtype = nullptr;
   } else if (dtypeBasePtr(target) != DT_STRUCT) {
-    diagError(24, true);
+    diagError(ERR_INVALID_DATA_TYPES, true);
     target = DT_INTEGER;
     subtype = nullptr;
   }
@@ -154,7 +154,7 @@ AstNode* arrowStep(AstNode* tree, int64_t arrayFlag, bool* stop) {
     return nullptr;
   }
   if (member->cls == AST_NODECLASS_NIDXARRAY) {
-    if (stars) diagError(28, true);
+    if (stars) diagError(ERR_EXPECTED_POINTER, true);
     *stop = true;
     return member;
   }
@@ -178,7 +178,7 @@ int64_t parseCountStars() {
 AstNode* parseIndexExpr() {
   AstNode* index = parseExprAllowArrays(0);
   if (index) return index;
-  diagError(9);
+  diagError(ERR_EXPECTED_EXPRESSION);
   return intZero();
 }
 
@@ -187,7 +187,7 @@ AstNode* parseIndexToInteger(AstNode* node) {
   if (!dtypeIsPtr(node->dtype)) {
     if (AstNode* conv = astNewConv(DT_INTEGER, nullptr, node, 0, nullptr)) return conv;
   }
-  diagError(151, true);
+  diagError(ERR_INVALID_ARRAY_INDEX, true);
   astDeleteTree(node);
   return intZero();
 }
@@ -195,7 +195,7 @@ AstNode* parseIndexToInteger(AstNode* node) {
 // s[i]: the i-th character counted from 0
 AstNode* parseStrIndex(Dtype dtype, AstNode* node, AstNode* index) {
   node = astRewriteStrConcat(node);
-  if (node->cls == AST_NODECLASS_CALL) diagError(17, true);
+  if (node->cls == AST_NODECLASS_CALL) diagError(ERR_SYNTAX, true);
   const Dtype constBits = dtype & DT_CONST_MASK;
   AstNode* chars;
   if (dtypeBase(dtype) == DT_STRING) {
@@ -213,7 +213,7 @@ AstNode* parseStrIndex(Dtype dtype, AstNode* node, AstNode* index) {
   chars = astNewConv(charType | DT_PTR_STEP, nullptr, chars, AST_CONVOPT_PTRERRMSG, nullptr);
   AstNode* address = astNewBop(AST_OP_ADD, chars, index, static_cast<Symbol*>(nullptr), AST_OPOPT_ALLOCRES);
   if (!address) {
-    diagError(20);
+    diagError(ERR_TYPE_MISMATCH);
     return astNewConstInt(0, charType, nullptr);
   }
   return astNewDeref(address, charType | constBits, nullptr, 0);
@@ -228,7 +228,7 @@ AstNode* parsePtrIndexChain(Dtype, Symbol*, AstNode* node, int64_t arrayFlag) {
     } else if (id == '[') {
       tree = indexStep(tree, arrayFlag, &stop);
     } else {
-      if (id == '.' && dtypeIsPtr(tree->dtype)) diagError(265, true);
+      if (id == '.' && dtypeIsPtr(tree->dtype)) diagError(ERR_NOT_UDT_SYMBOL, true);
       return tree;
     }
   }
@@ -247,7 +247,7 @@ AstNode* parseProcPtrCallOrChain(Dtype dtype, Symbol* subtype, AstNode* node, in
   node = checkedPointer(node, CFG_OPT_NULLPTRCHECK);
   if (proto->dtype != DT_ANY) return parseCallInExpr(nullptr, proto, node, nullptr, 0);
   if (parser.flags & PCTX_IN_EXPR) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     astDeleteTree(node);
     return intZero();
   }
@@ -281,7 +281,7 @@ AstNode* parsePostfixChain(AstNode* node) {
       return node;
     }
     if (id == TK_ARROW || id == '[') return parseProcPtrCallOrChain(dtype, node->subtype, node, 0, -1);
-    if (id == '.') diagError(265, true);
+    if (id == '.') diagError(ERR_NOT_UDT_SYMBOL, true);
   }
   return node;
 }

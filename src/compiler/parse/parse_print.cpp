@@ -12,15 +12,15 @@ namespace {
 
 constexpr TokenId TK_SPC = 486, TK_TAB = 487;
 
-// '#' file-number ',' (error 327 without a number, 16 without the comma).
+// '#' file-number ',' (ERR_EXPECTED_FILE_NUMBER without a number, ERR_EXPECTED_COMMA without the comma).
 AstNode* parseFileNumber() {
   if (!lexAccept('#', 0)) return astNewConstInt(0, DT_INTEGER, nullptr);
   AstNode* number = parseExpression();
   if (!number) {
-    diagError(327);
+    diagError(ERR_EXPECTED_FILE_NUMBER);
     number = astBuildDefaultValue(DT_INTEGER, nullptr);
   }
-  if (!lexAccept(',', 0)) diagError(16);
+  if (!lexAccept(',', 0)) diagError(ERR_EXPECTED_COMMA);
   return number;
 }
 
@@ -47,7 +47,7 @@ int parsePrintStmt(TokenId id) {
     if (cfgDialectHas(DIALECT_CLASSIC_STMTS)) {
       isLprint = -1;
     } else {
-      diagErrorLangOnly(DIALECT_CLASSIC_STMTS, 146);
+      diagErrorLangOnly(DIALECT_CLASSIC_STMTS, ERR_ONLY_IN_LANG);
     }
   }
   lexAdvance(LEXCHECK_SUFFIXWARN);
@@ -60,12 +60,12 @@ int parsePrintStmt(TokenId id) {
   for (;;) {
     if (lexPeekTokenId(0) == TK_USING) {
       if (usingOpen) {
-        diagError(3);
+        diagError(ERR_EXPECTED_EOL);
         if (!rtlCallPrintUsingEnd(copyOf(number), isLprint)) return 0;
       }
       lexAdvance(LEXCHECK_SUFFIXWARN);
       AstNode* format = parseExprOrZero(DT_STRING);
-      if (!lexAccept(';', 0)) diagError(47);
+      if (!lexAccept(';', 0)) diagError(ERR_EXPECTED_SEMICOLON);
       if (!rtlCallPrintUsingInit(format, isLprint)) return 0;
       usingOpen = true;
     }
@@ -77,10 +77,10 @@ int parsePrintStmt(TokenId id) {
       isSpc = at == TK_SPC;
       isTab = at == TK_TAB;
       lexAdvance(LEXCHECK_SUFFIXDIALECT);
-      if (!lexAccept('(', 0)) diagError(6);
+      if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
       item = parseExprOrZero(DT_INTEGER);
       if (!lexAccept(')', 0)) {
-        diagError(7);
+        diagError(ERR_EXPECTED_RPAREN);
         parseSkipUntil(')', true, 0, false);
       }
     } else {
@@ -90,19 +90,19 @@ int parsePrintStmt(TokenId id) {
     bool isComma = false, isSemicolon = false;
     if (lexAccept(',', 0)) {
       isComma = true;
-      if (usingOpen) diagError(47);
+      if (usingOpen) diagError(ERR_EXPECTED_SEMICOLON);
     } else if (lexAccept(';', 0)) {
       isSemicolon = true;
     }
-    if ((isSpc || isTab) && !isSemicolon) diagError(47);
+    if ((isSpc || isTab) && !isSemicolon) diagError(ERR_EXPECTED_SEMICOLON);
 
     if (!item && !isComma && !isSemicolon) break;
     if (isSpc || isTab) {
       if (!rtlCallPrintSpcTab(copyOf(number), item, isTab, isLprint)) return 0;
     } else if (usingOpen) {
-      if (!rtlCallPrintUsing(copyOf(number), item, isComma, isSemicolon, isLprint)) diagError(24);
+      if (!rtlCallPrintUsing(copyOf(number), item, isComma, isSemicolon, isLprint)) diagError(ERR_INVALID_DATA_TYPES);
     } else if (!rtlCallPrint(copyOf(number), isComma, isSemicolon, item, isLprint)) {
-      diagError(24);
+      diagError(ERR_INVALID_DATA_TYPES);
     }
     itemCount++;
     if (!isComma && !isSemicolon) break;
@@ -129,7 +129,7 @@ int parseWriteStmt() {
       if (itemCount == 0) rtlCallWrite(copyOf(number), 0, nullptr);
       break;
     }
-    if (!rtlCallWrite(copyOf(number), isComma, item)) diagError(24);
+    if (!rtlCallWrite(copyOf(number), isComma, item)) diagError(ERR_INVALID_DATA_TYPES);
     itemCount++;
     if (!isComma) break;
   }

@@ -57,9 +57,9 @@ bool hasResult(const Symbol* header) { return header->dtype != DT_NOTYPE && head
 // The text of the current string literal, without its quotes.
 std::string literalText() { return lexTokenText(); }
 
-// A result-type check: error 141 and false when the condition fails.
+// A result-type check: ERR_OP_INVALID_RESULT and false when the condition fails.
 bool resultOk(bool ok) {
-  if (!ok) diagError(141, true);
+  if (!ok) diagError(ERR_OP_INVALID_RESULT, true);
   return ok;
 }
 
@@ -84,7 +84,7 @@ void parseProcAttribPrefix(Symbol* udt, uint64_t* attrib, uint64_t* pattrib) {
   lexAdvance(LEXCHECK_SUFFIXWARN);
   uint64_t bits = id == TK_ABSTRACT ? SYM_PATTRIB_VIRTUAL | SYM_PATTRIB_ABSTRACT : SYM_PATTRIB_VIRTUAL;
   if (udt && !(udt->stats & SYM_STATS_HASVTABLE)) {
-    diagError(id == TK_ABSTRACT ? 222 : 221);
+    diagError(id == TK_ABSTRACT ? ERR_ABSTRACT_WITHOUT_OBJECT : ERR_VIRTUAL_WITHOUT_OBJECT);
     return;
   }
   *pattrib |= bits;
@@ -92,27 +92,27 @@ void parseProcAttribPrefix(Symbol* udt, uint64_t* attrib, uint64_t* pattrib) {
 
 void parseCheckMemberNotStatic(uint64_t* attrib, uint64_t*) {
   if (!(*attrib & SYM_ATTRIB_STATIC)) return;
-  diagError(213);
+  diagError(ERR_MEMBER_CANNOT_BE_STATIC);
   *attrib &= ~uint64_t(SYM_ATTRIB_STATIC);
 }
 
 void parseCheckCtorAttribs(uint64_t*, uint64_t* pattrib) {
   if (*pattrib & SYM_PATTRIB_ABSTRACT)
-    diagError(210);
+    diagError(ERR_CTOR_ABSTRACT);
   else if (*pattrib & SYM_PATTRIB_VIRTUAL)
-    diagError(211);
+    diagError(ERR_CTOR_VIRTUAL);
   *pattrib &= ~uint64_t(SYM_PATTRIB_VIRTUAL | SYM_PATTRIB_ABSTRACT);
 }
 
 void parseCheckDtorAttribs(uint64_t*, uint64_t* pattrib) {
   if (!(*pattrib & SYM_PATTRIB_ABSTRACT)) return;
-  diagError(212);
+  diagError(ERR_DTOR_ABSTRACT);
   *pattrib &= ~uint64_t(SYM_PATTRIB_ABSTRACT);
 }
 
 void parseCheckCtorDtorConst(TokenId kind, uint64_t* attrib, uint64_t*) {
   if (!(*attrib & SYM_ATTRIB_CONST)) return;
-  diagError(kind == TK_CONSTRUCTOR ? 314 : 315);
+  diagError(kind == TK_CONSTRUCTOR ? ERR_CTOR_CONST : ERR_DTOR_CONST);
   *attrib &= ~uint64_t(SYM_ATTRIB_CONST);
 }
 
@@ -132,12 +132,12 @@ void parseProcLib() {
   if (lexPeekTokenId(0) != TK_LIB) return;
   lexAdvance(LEXCHECK_SUFFIXWARN);
   if (!isStrLit(lexPeekTokenId(0))) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     return;
   }
   std::string text = literalText();
   if (text.empty())
-    diagError(305);
+    diagError(ERR_EMPTY_LIB);
   else
     cfgAddLibrary(text);
   lexAdvance(0);
@@ -148,13 +148,13 @@ const char* parseProcAlias() {
   if (lexPeekTokenId(0) != TK_ALIAS) return nullptr;
   lexAdvance(LEXCHECK_SUFFIXWARN);
   if (!isStrLit(lexPeekTokenId(0))) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     return nullptr;
   }
   hdr.alias = literalText();
   lexAdvance(0);
   if (hdr.alias.empty()) {
-    diagError(304);
+    diagError(ERR_EMPTY_ALIAS);
     return nullptr;
   }
   return hdr.alias.c_str();
@@ -203,7 +203,7 @@ int parseProcCallConv(int defaultConv, bool* isExplicit) {
 
 void parseProcByrefResult(uint64_t* pattrib, bool allowed) {
   if (lexPeekTokenId(0) != TK_BYREF) return;
-  if (!allowed) diagError(17);
+  if (!allowed) diagError(ERR_SYNTAX);
   lexAdvance(LEXCHECK_SUFFIXWARN);
   *pattrib |= SYM_PATTRIB_RETURNS_BYREF;
 }
@@ -212,10 +212,10 @@ void parseProcByrefResult(uint64_t* pattrib, bool allowed) {
 int parseProcReturnMethod(Dtype dtype) {
   if (symTypeInfo(dtype).dclass != DATACLASS_FLOAT || lexPeekTokenId(0) != TK_OPTION) return 2;
   lexAdvance(LEXCHECK_SUFFIXWARN);
-  if (!lexAccept('(', 0)) diagError(6);
+  if (!lexAccept('(', 0)) diagError(ERR_EXPECTED_LPAREN);
   int method = 2;
   if (!isStrLit(lexPeekTokenId(0))) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
   } else {
     std::string text = symUcase(literalText());
     size_t first = text.find_first_not_of(" \t");
@@ -226,7 +226,7 @@ int parseProcReturnMethod(Dtype dtype) {
     lexAdvance(0);
   }
   if (!lexAccept(')', 0)) {
-    diagError(7);
+    diagError(ERR_EXPECTED_RPAREN);
     parseSkipUntil(')', true, 0, false);
   }
   return method;
@@ -242,7 +242,7 @@ void parseProcResultType(uint64_t*, uint64_t* pattrib, Symbol* header, bool isPr
   int64_t length = 0;
   bool lengthGiven = false;
   if (!parseDataType(dtype, subtype, &length, &lengthGiven, options)) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     *dtype = DT_INTEGER;
     *subtype = nullptr;
   }
@@ -251,16 +251,16 @@ void parseProcResultType(uint64_t*, uint64_t* pattrib, Symbol* header, bool isPr
     bool badString = base == DT_FIXSTR || (base == DT_ZSTRING && !byref) ||
                      (base == DT_WSTRING && !byref && !isPrototype);
     if (badString) {
-      diagError(55);
+      diagError(ERR_FIXSTR_RESULT);
       *dtype = (*dtype & ~DT_BASE_MASK) | DT_STRING;
       *subtype = nullptr;
     } else if (base == DT_ANY) {
-      diagError(24);
+      diagError(ERR_INVALID_DATA_TYPES);
       *dtype = dtypeAddrOf(*dtype);
     } else if (!byref && base == DT_VALIST) {
       int kind = symGetVaListKind(*dtype, *subtype);
       if (kind == VALIST_X86_64_SYSV || kind == VALIST_ARM) {
-        diagError(24);
+        diagError(ERR_INVALID_DATA_TYPES);
         *dtype = dtypeAddrOf(*dtype);
         *subtype = nullptr;
       }
@@ -275,19 +275,19 @@ bool parseProcNameCheck(bool hasOwner) {
     case TC_NAME:
       if (cfgDialectHas(DIALECT_PERIOD_NAMES) && symCurrentNamespace() != symGlobalNamespace() &&
           std::string_view(lexTokenText()).find('.') != std::string_view::npos)
-        diagError(90);
+        diagError(ERR_IDENTIFIER_PERIODS);
       return true;
     case TC_KEYWORD:
     case TC_OPERATOR:
       if (cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB) return true;
-      diagError(4);
+      diagError(ERR_DUPLICATED_DEFINITION);
       return false;
     case TC_BUILTINKW:
       if (cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB || (hasOwner && symCtx().scopeLevel == 0)) return true;
-      diagError(4);
+      diagError(ERR_DUPLICATED_DEFINITION);
       return false;
     default:
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
       return false;
   }
 }
@@ -310,7 +310,7 @@ Symbol* parseProcName(Symbol* owner, std::string* name, Dtype* suffix, bool refu
   *name = lexTokenText();
   *suffix = lexCurToken()->dtype;
   if (refuseSuffix && *suffix != DT_NOTYPE) {
-    diagError(25);
+    diagError(ERR_INVALID_CHAR);
     *suffix = DT_NOTYPE;
     lexCurToken()->dtype = DT_NOTYPE;
   }
@@ -329,7 +329,7 @@ void parseProcOverride(Symbol* proc) {
   TokenId id = lexPeekTokenId(0);
   if (id == TK_EOL || id == TK_EOF || id == TK_STMTSEP) return;
   if (symUcase(lexTokenText()) != "OVERRIDE") return;
-  if (!symProcGetOverridden(proc)) diagError(223);
+  if (!symProcGetOverridden(proc)) diagError(ERR_NOT_OVERRIDING);
   lexAdvance(0);
 }
 
@@ -375,17 +375,17 @@ bool parseOperatorHeaderCheck(Symbol* owner, int64_t op, Symbol* header) {
     default: minCount = maxCount = memberOnly ? 1 : 2; break;
   }
   if (besides < minCount || besides > maxCount) {
-    diagError(1, true);
+    diagError(ERR_ARG_COUNT_MISMATCH, true);
     return false;
   }
   const Symbol* first = header->proc.paramList.head;
   if (first) {
     if (first->param.paramMode == PARAM_VARARG) {
-      parseErrorAtParam(header, 1, 143);
+      parseErrorAtParam(header, 1, ERR_OVERLOAD_VARARG);
       return false;
     }
     if (first->param.defaultExpr) {
-      parseErrorAtParam(header, 1, 145);
+      parseErrorAtParam(header, 1, ERR_PARAM_NOT_OPTIONAL);
       return false;
     }
   }
@@ -397,15 +397,15 @@ bool parseOperatorHeaderCheck(Symbol* owner, int64_t op, Symbol* header) {
         if (count >= 2) {
           const Symbol* second = nthParam(header, 2);
           if (second->param.paramMode == PARAM_VARARG) {
-            parseErrorAtParam(header, 2, 143);
+            parseErrorAtParam(header, 2, ERR_OVERLOAD_VARARG);
             return false;
           }
           if (second->param.defaultExpr) {
-            parseErrorAtParam(header, 2, 145);
+            parseErrorAtParam(header, 2, ERR_PARAM_NOT_OPTIONAL);
             return false;
           }
           if (!isUdtOrEnum(first) && !isUdtOrEnum(second)) {
-            parseErrorAtParam(header, 2, 137);
+            parseErrorAtParam(header, 2, ERR_OP_NEEDS_UDT_PARAM);
             return false;
           }
         }
@@ -413,20 +413,20 @@ bool parseOperatorHeaderCheck(Symbol* owner, int64_t op, Symbol* header) {
         if (count >= 2) {
           const Symbol* p = (header->pattrib & SYM_PATTRIB_METHOD) ? nthParam(header, 2) : first;
           if (!p || !owner) {
-            parseErrorAtParam(header, 1, 142);
+            parseErrorAtParam(header, 1, ERR_OP_PARAM_NOT_PARENT);
             return false;
           }
           if (p->param.paramMode == PARAM_VARARG) {
-            parseErrorAtParam(header, 1, 143);
+            parseErrorAtParam(header, 1, ERR_OVERLOAD_VARARG);
             return false;
           }
           if (p->param.defaultExpr) {
-            parseErrorAtParam(header, 1, 145);
+            parseErrorAtParam(header, 1, ERR_PARAM_NOT_OPTIONAL);
             return false;
           }
           if (dtypeBasePtr(p->dtype) != dtypeBasePtr(owner->dtype ? owner->dtype : Dtype(DT_STRUCT)) ||
               p->subtype != owner) {
-            parseErrorAtParam(header, 1, 142);
+            parseErrorAtParam(header, 1, ERR_OP_PARAM_NOT_PARENT);
             return false;
           }
         }
@@ -436,7 +436,7 @@ bool parseOperatorHeaderCheck(Symbol* owner, int64_t op, Symbol* header) {
     case AST_NODECLASS_CONV:
     case AST_NODECLASS_ADDROF:
       if (!isUdtOrEnum(first)) {
-        parseErrorAtParam(header, 1, 137);
+        parseErrorAtParam(header, 1, ERR_OP_NEEDS_UDT_PARAM);
         return false;
       }
       break;
@@ -446,11 +446,11 @@ bool parseOperatorHeaderCheck(Symbol* owner, int64_t op, Symbol* header) {
         bool ok = first && !dtypeIsPtr(first->dtype) && symTypeInfo(first->dtype).dclass == DATACLASS_INTEGER &&
                   base != DT_ZSTRING && base != DT_WSTRING;
         if (!ok) {
-          parseErrorAtParam(header, 1, 235);
+          parseErrorAtParam(header, 1, ERR_PARAM_NOT_INTEGER);
           return false;
         }
       } else if (!first || !dtypeIsPtr(first->dtype)) {
-        parseErrorAtParam(header, 1, 236);
+        parseErrorAtParam(header, 1, ERR_PARAM_NOT_POINTER);
         return false;
       }
       break;
@@ -461,7 +461,7 @@ bool parseOperatorHeaderCheck(Symbol* owner, int64_t op, Symbol* header) {
   switch (info.nodeClass) {
     case AST_NODECLASS_CONV:
       if (result && header->subtype && header->subtype == owner && !dtypeIsPtr(header->dtype)) {
-        diagError(140, true);
+        diagError(ERR_OP_SAME_PARAM_RESULT, true);
         return false;
       }
       return resultOk(result);
@@ -488,10 +488,11 @@ bool parseOperatorHeaderCheck(Symbol* owner, int64_t op, Symbol* header) {
 
 void parsePropertyParamCheck(Symbol* header, bool isGetter) {
   int count = header->proc.paramCount;
-  if (isGetter ? (count < 1 || count > 2) : (count < 2 || count > 3)) diagError(isGetter ? 190 : 191, true);
+  if (isGetter ? (count < 1 || count > 2) : (count < 2 || count > 3))
+    diagError(isGetter ? ERR_PROPERTY_GET_PARAMS : ERR_PROPERTY_SET_PARAMS, true);
   int index = 1;
   for (Symbol* p = header->proc.paramList.head; p; p = p->next, ++index)
-    if (p->param.defaultExpr) parseErrorAtParam(header, index, 145);
+    if (p->param.defaultExpr) parseErrorAtParam(header, index, ERR_PARAM_NOT_OPTIONAL);
 }
 
 void parsePropertyMarkUdt(Symbol* owner, bool isIndexed, bool isGetter) {
@@ -523,7 +524,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
     if (!isPrototype) qopts |= QN_NO_ACCESSCHECK;
     Symbol* prefix = parseDeclParent(qopts);
     if (prefix && isPrototype) {
-      diagError(158);
+      diagError(ERR_OUTSIDE_NAMESPACE_OR_CLASS);
       prefix = nullptr;
     }
     if (prefix) {
@@ -539,7 +540,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
   if (isMember && isPrototype && !(attrib & SYM_ATTRIB_STATIC)) pattrib |= SYM_PATTRIB_METHOD;
   if (!isMember) {
     if (kind == TK_CONSTRUCTOR || kind == TK_DESTRUCTOR || kind == TK_PROPERTY) {
-      diagError(owner ? 168 : 160);
+      diagError(owner ? ERR_PARENT_NOT_UDT : ERR_EXPECTED_UDT_IDENTIFIER);
       if (isPrototype)
         skipStmt();
       else
@@ -547,10 +548,10 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
       hdr.blockSkipped = !isPrototype;
       return nullptr;
     }
-    parseClearNonMemberAttrib(&attrib, SYM_ATTRIB_STATIC, 258);
-    parseClearNonMemberAttrib(&attrib, SYM_ATTRIB_CONST, 259);
-    parseClearNonMemberAttrib(&pattrib, SYM_PATTRIB_ABSTRACT, 260);
-    parseClearNonMemberAttrib(&pattrib, SYM_PATTRIB_VIRTUAL, 261);
+    parseClearNonMemberAttrib(&attrib, SYM_ATTRIB_STATIC, ERR_STATIC_NON_MEMBER);
+    parseClearNonMemberAttrib(&attrib, SYM_ATTRIB_CONST, ERR_CONST_NON_MEMBER);
+    parseClearNonMemberAttrib(&pattrib, SYM_PATTRIB_ABSTRACT, ERR_ABSTRACT_NON_MEMBER);
+    parseClearNonMemberAttrib(&pattrib, SYM_PATTRIB_VIRTUAL, ERR_VIRTUAL_NON_MEMBER);
   }
 
   // Name or operator.
@@ -561,31 +562,31 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
     op = parseOperatorToken(-1);
     if (op == -1 || op == AST_OP_ANDALSO || op == AST_OP_ORELSE || op == AST_OP_ANDALSO_SELF ||
         op == AST_OP_ORELSE_SELF) {
-      diagError(157);
+      diagError(ERR_EXPECTED_OPERATOR);
       op = AST_OP_ADD;
     }
     bool memberOnly = (AstOpTable[size_t(op)].flags & AST_OPFLAG_MEMBERONLY) != 0;
     if (memberOnly && !isMember) {
-      diagError(152, true);
+      diagError(ERR_OP_MUST_BE_MEMBER, true);
       op = AST_OP_ADD;
     } else if (!memberOnly && isMember) {
-      diagError(153, false, " (TODO)");
+      diagError(ERR_OP_CANNOT_BE_MEMBER, false, " (TODO)");
     }
     if (isMember) {
       if (op >= AST_OP_NEW_SELF && op <= AST_OP_DEL_VEC_SELF) {
         if (pattrib & (SYM_PATTRIB_VIRTUAL | SYM_PATTRIB_ABSTRACT)) {
-          diagError(233, true);
+          diagError(ERR_STATIC_OP_VIRTUAL, true);
           pattrib &= ~uint64_t(SYM_PATTRIB_VIRTUAL | SYM_PATTRIB_ABSTRACT);
         }
         if (attrib & SYM_ATTRIB_CONST) {
-          diagError(234, true);
+          diagError(ERR_STATIC_OP_CONST, true);
           attrib &= ~uint64_t(SYM_ATTRIB_CONST);
         }
         attrib |= SYM_ATTRIB_STATIC;
         pattrib &= ~uint64_t(SYM_PATTRIB_METHOD);
       } else {
         if (attrib & SYM_ATTRIB_STATIC) {
-          diagError(232);
+          diagError(ERR_OP_CANNOT_BE_STATIC);
           attrib &= ~uint64_t(SYM_ATTRIB_STATIC);
         }
         pattrib |= SYM_PATTRIB_METHOD;
@@ -609,7 +610,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
     if (cfgDialectHas(DIALECT_OVERLOAD))
       pattrib |= SYM_PATTRIB_OVERLOADED;
     else
-      diagErrorLangOnly(DIALECT_OVERLOAD, 146);
+      diagErrorLangOnly(DIALECT_OVERLOAD, ERR_ONLY_IN_LANG);
     lexAdvance(LEXCHECK_SUFFIXWARN);
   }
 
@@ -634,17 +635,17 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
   Symbol* subtype = nullptr;
   switch (kind) {
     case TK_DESTRUCTOR:
-      if (header->proc.paramCount >= 2) diagError(159);
+      if (header->proc.paramCount >= 2) diagError(ERR_DTOR_PARAMS);
       break;
     case TK_CONSTRUCTOR: {
       if (parseIsCloneByValSelf(owner, header, options)) {
-        diagError(271, true);
+        diagError(ERR_CLONE_BYVAL_PARENT, true);
         symDelete(header, false);
         return nullptr;
       }
       Symbol* last = header->proc.paramList.tail;
       if (last && last->param.paramMode == PARAM_VARARG) {
-        parseErrorAtParam(header, 0, 143);
+        parseErrorAtParam(header, 0, ERR_OVERLOAD_VARARG);
         symFree(last);
         header->proc.paramCount--;
       }
@@ -661,7 +662,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
         if (lexPeekTokenId(0) == TK_AS) {
           parseProcResultType(&attrib, &pattrib, header, isPrototype, &dtype, &subtype);
         } else {
-          diagError(68);
+          diagError(ERR_EXPECTED_RESULT_TYPE);
           dtype = DT_INTEGER;
         }
       }
@@ -670,7 +671,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
       header->pattrib = pattrib;
       symProcGetExtension(header)->opIndex = op;
       if (op == AST_OP_ASSIGN && parseIsCloneByValSelf(owner, header, options)) {
-        diagError(271, true);
+        diagError(ERR_CLONE_BYVAL_PARENT, true);
         symDelete(header, false);
         return nullptr;
       }
@@ -690,7 +691,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
         isIndexed = header->proc.paramCount == 2;
       } else {
         if (pattrib & SYM_PATTRIB_RETURNS_BYREF) {
-          diagError(68);
+          diagError(ERR_EXPECTED_RESULT_TYPE);
           pattrib &= ~uint64_t(SYM_PATTRIB_RETURNS_BYREF);
         }
         isGetter = false;
@@ -708,7 +709,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
       if (isMember && !(last && last->param.paramMode == PARAM_VARARG)) pattrib |= SYM_PATTRIB_OVERLOADED;
       parseProcByrefResult(&pattrib, kind == TK_FUNCTION);
       if (lexPeekTokenId(0) == TK_AS) {
-        if (suffix != DT_NOTYPE || kind == TK_SUB) diagError(17);
+        if (suffix != DT_NOTYPE || kind == TK_SUB) diagError(ERR_SYNTAX);
         parseProcResultType(&attrib, &pattrib, header, isPrototype, &dtype, &subtype);
         if (kind == TK_SUB) {
           dtype = DT_NOTYPE;
@@ -720,7 +721,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
         } else if (cfgDialectHas(DIALECT_DEFTYPES)) {
           dtype = symGetDefType(hdr.name);
         } else {
-          diagErrorLangOnly(DIALECT_DEFTYPES, 147);
+          diagErrorLangOnly(DIALECT_DEFTYPES, ERR_DEFTYPE_ONLY_IN_LANG);
           dtype = DT_INTEGER;
         }
       }
@@ -748,7 +749,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
   else
     proc = symAddProcDecl(header, hdr.name, alias, resultDtype, subtype, attrib, pattrib, conv, 0);
   if (!proc) {
-    diagError(4);
+    diagError(ERR_DUPLICATED_DEFINITION);
     symDelete(header, false);
     return nullptr;
   }
@@ -773,7 +774,7 @@ void parseDeclareStmt() {
   lexAdvance(LEXCHECK_SUFFIXWARN);
   TokenId kind = lexPeekTokenId(0);
   if (kind != TK_SUB && kind != TK_FUNCTION && kind != TK_OPERATOR) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     skipStmt();
     return;
   }

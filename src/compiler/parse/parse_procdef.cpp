@@ -57,10 +57,10 @@ Symbol* registerAutoName(ProcDefHeader& def) {
   return proc;
 }
 
-// Registers the header; a refusal is error 4 and an automatic name.
+// Registers the header; a refusal is ERR_DUPLICATED_DEFINITION and an automatic name.
 Symbol* registerOrAuto(ProcDefHeader& def) {
   if (Symbol* proc = registerAs(def, def.pattrib)) return proc;
-  diagError(4, true);
+  diagError(ERR_DUPLICATED_DEFINITION, true);
   return registerAutoName(def);
 }
 
@@ -69,14 +69,15 @@ Symbol* registerOrAuto(ProcDefHeader& def) {
 void parseProcMatchDecl(Symbol* decl, Symbol* header, const char* alias, Dtype dtype, Symbol* subtype, int callConv) {
   if ((decl->stats & SYM_STATS_ALIASGIVEN) && alias && std::string(decl->alias ? decl->alias : "") != alias) {
     std::string text = std::string("\"") + alias + "\"";
-    diagErrorEx(311, text.c_str(), 0, DIAG_COMMA, nullptr);
+    diagErrorEx(ERR_PROTO_ALIAS_MISMATCH, text.c_str(), 0, DIAG_COMMA, nullptr);
   }
-  if (decl->dtype != dtype || decl->subtype != subtype) diagError(40, true);
-  if (header->proc.returnMethod != 2 && header->proc.returnMethod != decl->proc.returnMethod) diagWarning(28);
-  if (decl->proc.callConv != callConv) diagError(41, true);
+  if (decl->dtype != dtype || decl->subtype != subtype) diagError(ERR_PROTO_RESULT_MISMATCH, true);
+  if (header->proc.returnMethod != 2 && header->proc.returnMethod != decl->proc.returnMethod)
+    diagWarning(WARN_RETURN_METHOD_MISMATCH);
+  if (decl->proc.callConv != callConv) diagError(ERR_PROTO_CONV_MISMATCH, true);
 
   int declCount = countParams(decl), defCount = countParams(header);
-  if (declCount != defCount) diagError(1, true);
+  if (declCount != defCount) diagError(ERR_ARG_COUNT_MISMATCH, true);
   Symbol* dp = firstParam(decl);
   Symbol* hp = firstParam(header);
   int offset = (decl->pattrib & SYM_PATTRIB_METHOD) && isThis(decl->proc.paramList.head) ? 1 : 0;
@@ -85,11 +86,11 @@ void parseProcMatchDecl(Symbol* decl, Symbol* header, const char* alias, Dtype d
     if (dtypeBasePtr(dp->dtype) == DT_ANY && dp->param.paramMode != PARAM_VARARG) {
       symSetType(dp, hp->dtype, hp->subtype);
     } else if (dp->dtype != hp->dtype || dp->subtype != hp->subtype) {
-      parseErrorAtParam(decl, index, 58);
+      parseErrorAtParam(decl, index, ERR_TYPE_MISMATCH_AT_PARAM);
     } else if (dp->param.paramMode != hp->param.paramMode) {
-      parseErrorAtParam(decl, index, 58);
+      parseErrorAtParam(decl, index, ERR_TYPE_MISMATCH_AT_PARAM);
     } else if (dp->param.paramMode == PARAM_BYDESC && dp->param.descDims != hp->param.descDims) {
-      parseErrorAtParam(decl, index, 58);
+      parseErrorAtParam(decl, index, ERR_TYPE_MISMATCH_AT_PARAM);
     }
     if (dp->param.paramMode != PARAM_VARARG) {
       symRename(dp, hp->name ? hp->name : "");
@@ -97,7 +98,7 @@ void parseProcMatchDecl(Symbol* decl, Symbol* header, const char* alias, Dtype d
     }
     if (dp->param.defaultExpr && hp->param.defaultExpr && !astIsTreeEqual(dp->param.defaultExpr, hp->param.defaultExpr)) {
       diagPushParamContext(decl, -1, index, nullptr);
-      diagWarning(36);
+      diagWarning(WARN_PARAM_INIT_MISMATCH);
       diagPopParamContext();
     }
   }
@@ -105,15 +106,15 @@ void parseProcMatchDecl(Symbol* decl, Symbol* header, const char* alias, Dtype d
 
 void parseProcMergeAttribs(Symbol* decl, uint64_t attrib, uint64_t pattrib) {
   if ((decl->pattrib ^ pattrib) & SYM_PATTRIB_RETURNS_BYREF) {
-    diagError(20, true);
+    diagError(ERR_TYPE_MISMATCH, true);
     pattrib = (pattrib & ~uint64_t(SYM_PATTRIB_RETURNS_BYREF)) | (decl->pattrib & SYM_PATTRIB_RETURNS_BYREF);
   }
-  if ((attrib & SYM_ATTRIB_STATIC) && !(decl->attrib & SYM_ATTRIB_STATIC)) diagError(217);
-  if ((attrib & SYM_ATTRIB_CONST) && !(decl->attrib & SYM_ATTRIB_CONST)) diagError(218);
+  if ((attrib & SYM_ATTRIB_STATIC) && !(decl->attrib & SYM_ATTRIB_STATIC)) diagError(ERR_STATIC_NOT_IN_DECLARE);
+  if ((attrib & SYM_ATTRIB_CONST) && !(decl->attrib & SYM_ATTRIB_CONST)) diagError(ERR_CONST_NOT_IN_DECLARE);
   if ((pattrib & SYM_PATTRIB_ABSTRACT) && !(decl->pattrib & SYM_PATTRIB_ABSTRACT))
-    diagError(220);
+    diagError(ERR_ABSTRACT_NOT_IN_DECLARE);
   else if ((pattrib & SYM_PATTRIB_VIRTUAL) && !(decl->pattrib & SYM_PATTRIB_VIRTUAL))
-    diagError(219);
+    diagError(ERR_VIRTUAL_NOT_IN_DECLARE);
   decl->attrib |= attrib;
   decl->pattrib |= pattrib;
 }
@@ -126,9 +127,9 @@ Symbol* parseProcDefTail(ProcDefHeader& def) {
   TokenId id = lexPeekTokenId(0);
   if (id == TK_CONSTRUCTOR || id == TK_DESTRUCTOR) {
     if ((def.pattrib & SYM_PATTRIB_METHOD) || def.kind == TK_FUNCTION)
-      diagError(17, true);
+      diagError(ERR_SYNTAX, true);
     else if (header->proc.paramCount > 0)
-      diagError(1, true);
+      diagError(ERR_ARG_COUNT_MISMATCH, true);
     else if (id == TK_CONSTRUCTOR)
       modCtor = true;
     else
@@ -140,7 +141,7 @@ Symbol* parseProcDefTail(ProcDefHeader& def) {
       if (literal == DT_INTEGER && value >= 101 && value <= 65535)
         priority = value;
       else
-        diagError(189);
+        diagError(ERR_INVALID_PRIORITY);
       lexAdvance(0);
     }
   }
@@ -149,9 +150,9 @@ Symbol* parseProcDefTail(ProcDefHeader& def) {
     def.pattrib |= SYM_PATTRIB_STATIC;
   }
   if (lexPeekTokenId(0) == TK_EXPORT) {
-    if (modCtor || modDtor) diagError(17);
+    if (modCtor || modDtor) diagError(ERR_SYNTAX);
     if (def.attrib & SYM_ATTRIB_PRIVATE) {
-      diagError(17);
+      diagError(ERR_SYNTAX);
       def.attrib &= ~uint64_t(SYM_ATTRIB_PRIVATE);
     }
     lexAdvance(LEXCHECK_SUFFIXWARN);
@@ -170,10 +171,10 @@ Symbol* parseProcDefTail(ProcDefHeader& def) {
 
   Symbol* proc = nullptr;
   if (!found) {
-    if (def.ownerExplicit) diagError(158);
+    if (def.ownerExplicit) diagError(ERR_OUTSIDE_NAMESPACE_OR_CLASS);
     proc = registerOrAuto(def);
   } else if (((found->pattrib ^ def.pattrib) & SYM_PATTRIB_PROPERTY) != 0) {
-    diagError(4, true);
+    diagError(ERR_DUPLICATED_DEFINITION, true);
     return registerAutoName(def);
   } else {
     Symbol* decl = found;
@@ -186,16 +187,16 @@ Symbol* parseProcDefTail(ProcDefHeader& def) {
         decl = symFindOverloadBySig(found, header, def.kind == TK_PROPERTY && def.dtype != 0);
       def.pattrib |= SYM_PATTRIB_OVERLOADED;
       if (!decl) {
-        if (def.ownerExplicit) diagError(158);
+        if (def.ownerExplicit) diagError(ERR_OUTSIDE_NAMESPACE_OR_CLASS);
         if (!(proc = registerAs(def, def.pattrib))) {
-          diagError(4, true);
+          diagError(ERR_DUPLICATED_DEFINITION, true);
           return registerAutoName(def);
         }
       }
     }
     if (!proc) {
       if (decl->stats & SYM_STATS_PROCDEFINED) {
-        diagError(4, true);
+        diagError(ERR_DUPLICATED_DEFINITION, true);
         return registerAutoName(def);
       }
       if (!def.convExplicit) {
@@ -204,7 +205,7 @@ Symbol* parseProcDefTail(ProcDefHeader& def) {
       }
       parseProcMatchDecl(decl, header, def.alias, def.dtype, def.subtype, def.callConv);
       parseProcMergeAttribs(decl, def.attrib, def.pattrib);
-      if ((modCtor || modDtor) && (decl->pattrib & SYM_PATTRIB_METHOD)) diagError(17, true);
+      if ((modCtor || modDtor) && (decl->pattrib & SYM_PATTRIB_METHOD)) diagError(ERR_SYNTAX, true);
       decl->stats |= SYM_STATS_PROCDEFINED;
       symDelete(header, false);
       proc = decl;
@@ -217,14 +218,14 @@ Symbol* parseProcDefTail(ProcDefHeader& def) {
   bool global = !proc->parent || proc->parent == symGlobalNamespace();
   if (plainKind && def.named && (proc->attrib & kExternal) && global && proc->name &&
       parseIsReservedExternName(proc->name))
-    diagWarning(47, proc->name);
+    diagWarning(WARN_RESERVED_SYMBOL, proc->name);
 
   if (modCtor) {
-    if (proc->attrib & kMemberVis) diagError(205, true);
+    if (proc->attrib & kMemberVis) diagError(ERR_CTOR_ACCESS, true);
     symQueueModuleCtor(proc);
     symProcGetExtension(proc)->ctorPriority = priority;
   } else if (modDtor) {
-    if (proc->attrib & kMemberVis) diagError(206, true);
+    if (proc->attrib & kMemberVis) diagError(ERR_DTOR_ACCESS, true);
     symQueueModuleDtor(proc);
     symProcGetExtension(proc)->ctorPriority = priority;
   }
@@ -249,7 +250,7 @@ void parseProcDefStmt(uint64_t attrib, int64_t pattribIn) {
     case TK_CONSTRUCTOR:
     case TK_DESTRUCTOR:
       if (!cfgDialectHas(DIALECT_CLASSES))
-        diagErrorLangOnly(DIALECT_CLASSES, 146);
+        diagErrorLangOnly(DIALECT_CLASSES, ERR_ONLY_IN_LANG);
       else
         pattrib |= kind == TK_CONSTRUCTOR ? SYM_PATTRIB_CONSTRUCTOR : SYM_PATTRIB_DESTRUCTOR;
       parseCheckMemberNotStatic(&attrib, &pattrib);
@@ -260,14 +261,14 @@ void parseProcDefStmt(uint64_t attrib, int64_t pattribIn) {
       parseCheckCtorDtorConst(kind, &attrib, &pattrib);
       break;
     case TK_OPERATOR:
-      if (!cfgDialectHas(DIALECT_OPERATORS)) diagErrorLangOnly(DIALECT_OPERATORS, 146);
+      if (!cfgDialectHas(DIALECT_OPERATORS)) diagErrorLangOnly(DIALECT_OPERATORS, ERR_ONLY_IN_LANG);
       break;
     case TK_PROPERTY:
-      if (!cfgDialectHas(DIALECT_CLASSES)) diagErrorLangOnly(DIALECT_CLASSES, 146);
+      if (!cfgDialectHas(DIALECT_CLASSES)) diagErrorLangOnly(DIALECT_CLASSES, ERR_ONLY_IN_LANG);
       parseCheckMemberNotStatic(&attrib, &pattrib);
       break;
     default:
-      diagError(17);
+      diagError(ERR_SYNTAX);
       skipStmt();
       return;
   }
@@ -284,7 +285,7 @@ void parseProcDefStmt(uint64_t attrib, int64_t pattribIn) {
     if (!parseProcHeaderSkippedBlock()) parseSkipBlock(kind, -1, 0);
     return;
   }
-  if (proc->pattrib & SYM_PATTRIB_ABSTRACT) diagError(224);
+  if (proc->pattrib & SYM_PATTRIB_ABSTRACT) diagError(ERR_ABSTRACT_WITH_BODY);
 
   AstNode* node = astProcBegin(proc, 0);
   CompoundStmt* stmt = parseCompoundPush(TK_FUNCTION, STMT_CODE | STMT_DATA);
@@ -305,12 +306,12 @@ int parseProcEndStmt() {
   if (lexPeekTokenId(0) == kind) {
     lexAdvance(LEXCHECK_SUFFIXWARN);
   } else {
-    int32_t error = kind == TK_SUB           ? 125
-                    : kind == TK_CONSTRUCTOR ? 127
-                    : kind == TK_DESTRUCTOR  ? 128
-                    : kind == TK_OPERATOR    ? 129
-                    : kind == TK_PROPERTY    ? 130
-                                             : 126;
+    int32_t error = kind == TK_SUB           ? ERR_EXPECTED_END_SUB
+                    : kind == TK_CONSTRUCTOR ? ERR_EXPECTED_END_CONSTRUCTOR
+                    : kind == TK_DESTRUCTOR  ? ERR_EXPECTED_END_DESTRUCTOR
+                    : kind == TK_OPERATOR    ? ERR_EXPECTED_END_OPERATOR
+                    : kind == TK_PROPERTY    ? ERR_EXPECTED_END_PROPERTY
+                                             : ERR_EXPECTED_END_FUNCTION;
     diagError(error);
   }
 
@@ -318,9 +319,9 @@ int parseProcEndStmt() {
   Symbol* result = proc ? symProcGetResultVar(proc) : nullptr;
   if (result && !(result->stats & SYM_STATS_QUEUED) && !(proc->pattrib & SYM_PATTRIB_NAKED)) {
     if (proc->pattrib & SYM_PATTRIB_RETURNS_BYREF)
-      diagError(316);
+      diagError(ERR_BYREF_RESULT_NOT_SET);
     else
-      diagWarning(13);
+      diagWarning(WARN_RESULT_NOT_SET);
   }
   astProcEnd(0);
   if (stmt->procb.ctxPushed) symPopContext(true);

@@ -21,7 +21,7 @@ SymbolChain* lookupIn(Symbol* container) {
 }
 
 void undefined(int64_t options) {
-  if (options & QN_REPORT) diagErrorOnce(8, lexTokenText());
+  if (options & QN_REPORT) diagErrorOnce(ERR_UNDEFINED_SYMBOL, lexTokenText());
 }
 
 bool chainHasField(SymbolChain* chain) {
@@ -53,10 +53,10 @@ SymbolChain* parseGlobalNsLookup(int64_t options, Symbol** parent) {
   } else if (parser.withStmt) {
     return nullptr;
   }
-  if ((options & QN_DECL) && symCurrentNamespace() != symGlobalNamespace()) diagError(131);
+  if ((options & QN_DECL) && symCurrentNamespace() != symGlobalNamespace()) diagError(ERR_OUTSIDE_NAMESPACE);
   lexAdvance(LEXCHECK_NOPERIOD);
   if (!nameClass(lexPeekTokenClass(0))) {
-    if (options & QN_REPORT) diagError(14);
+    if (options & QN_REPORT) diagError(ERR_EXPECTED_IDENTIFIER);
     return nullptr;
   }
   *parent = symGlobalNamespace();
@@ -86,7 +86,7 @@ int parseCheckQualifiedAccess(Symbol* first, Symbol*, SymbolChain* chain, int64_
     Symbol* owner = ownerOf(first) ? ownerOf(first) : symOwnerOf(first);
     if (!owner) owner = symGlobalNamespace();
     if (first && first != symGlobalNamespace() && owner != symCurrentNamespace()) {
-      diagError(131);
+      diagError(ERR_OUTSIDE_NAMESPACE);
       return 0;
     }
     return -1;
@@ -94,7 +94,7 @@ int parseCheckQualifiedAccess(Symbol* first, Symbol*, SymbolChain* chain, int64_
   if (chain && chain->next && chain->imported) {
     if (ownerOf(chain->sym) != ownerOf(chain->next->sym)) {
       std::string extra = " for " + parseChainNamesText(chain);
-      diagErrorEx(255, nullptr, 0, 0, extra.c_str());
+      diagErrorEx(ERR_AMBIGUOUS_SYMBOL, nullptr, 0, 0, extra.c_str());
     }
   }
   return -1;
@@ -151,16 +151,16 @@ SymbolChain* parseIdentifier(Symbol** parent, int64_t options) {
       default: break;
     }
     if (!container) break;
-    if (last && (options & QN_REPORT) && !symCheckAccess(sym)) diagError(202);
+    if (last && (options & QN_REPORT) && !symCheckAccess(sym)) diagError(ERR_ILLEGAL_MEMBER_ACCESS);
     if (lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {
       if (sym->symClass == SYM_NAMESPACE && (options & QN_REPORT)) {
         lexAdvance(kQualifierFlags);
-        diagError(120);
+        diagError(ERR_EXPECTED_PERIOD);
       }
       break;
     }
     if (sym->symClass == SYM_ENUM && !sym->enm.hashNode.table) {
-      if (options & QN_REPORT) diagError(257);
+      if (options & QN_REPORT) diagError(ERR_EXTERN_ENUM_SCOPE);
       break;
     }
     lexAdvance(kQualifierFlags);
@@ -180,7 +180,7 @@ SymbolChain* parseIdentifier(Symbol** parent, int64_t options) {
       }
       if ((options & QN_NO_FIELDS) && (last->symClass == SYM_STRUCT || last->symClass == SYM_CLASS) &&
           chainHasField(chain))
-        diagError(209);
+        diagError(ERR_NON_STATIC_ACCESS);
       continue;
     }
     if (tclass == TC_KEYWORD || tclass == TC_OPERATOR) {
@@ -188,7 +188,7 @@ SymbolChain* parseIdentifier(Symbol** parent, int64_t options) {
     } else if (lexPeekTokenId(0) == '[' && (options & QN_BRACKET_ENDS)) {
       break;
     }
-    if (options & QN_REPORT) diagError(14);
+    if (options & QN_REPORT) diagError(ERR_EXPECTED_IDENTIFIER);
     return nullptr;
   }
   if (!parseCheckQualifiedAccess(first, last, chain, options)) return nullptr;
@@ -209,15 +209,15 @@ Symbol* parseDeclParent(int64_t options) {
     bool container = sym->symClass == SYM_NAMESPACE || sym->symClass == SYM_ENUM || sym->symClass == SYM_CLASS ||
                      (sym->symClass == SYM_STRUCT && parseUdtIsQualifier(sym, options));
     if (!container) break;
-    if (!(options & QN_NO_ACCESSCHECK) && last && !symCheckAccess(sym)) diagError(202);
+    if (!(options & QN_NO_ACCESSCHECK) && last && !symCheckAccess(sym)) diagError(ERR_ILLEGAL_MEMBER_ACCESS);
     if (lexLookAheadId(1, LEXCHECK_NOPERIOD) != '.') {
       lexAdvance(LEXCHECK_NOPERIOD);
-      if (!(options & QN_NOPERIOD_OK)) diagError(120);
+      if (!(options & QN_NOPERIOD_OK)) diagError(ERR_EXPECTED_PERIOD);
       last = sym;
       break;
     }
     if (sym->symClass == SYM_ENUM && !sym->enm.hashNode.table) {
-      diagError(257);
+      diagError(ERR_EXTERN_ENUM_SCOPE);
       break;
     }
     lexAdvance(kQualifierFlags);
@@ -225,7 +225,7 @@ Symbol* parseDeclParent(int64_t options) {
     last = sym;
     if (!first) first = sym;
     if (!nameClass(lexPeekTokenClass(0))) {
-      if (!(options & (QN_KEYWORD_ENDS | QN_BRACKET_ENDS))) diagError(14);
+      if (!(options & (QN_KEYWORD_ENDS | QN_BRACKET_ENDS))) diagError(ERR_EXPECTED_IDENTIFIER);
       break;
     }
     chain = lookupIn(last);
@@ -237,7 +237,7 @@ Symbol* parseDeclParent(int64_t options) {
 void parseCheckDeclNamespace() {
   Symbol* parent = parseDeclParent(0);
   if (!parent || parent == symCurrentNamespace()) return;
-  diagError(parent->symClass == SYM_NAMESPACE ? 131 : 158);
+  diagError(parent->symClass == SYM_NAMESPACE ? ERR_OUTSIDE_NAMESPACE : ERR_OUTSIDE_NAMESPACE_OR_CLASS);
 }
 
 namespace {

@@ -13,7 +13,6 @@ namespace {
 
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr TokenId TK_TO = 284, TK_IS = 272, TK_AS = 376, TK_CONST = 335;
-constexpr int32_t kExpectedRelOp = 285;
 
 enum CaseItemKind : int64_t { CASEITEM_VALUE = 0, CASEITEM_RANGE = 1, CASEITEM_IS = 2 };
 
@@ -80,19 +79,19 @@ SelectCaseItem parseCaseItem(Symbol* selector) {
   }
   item.value = parseExpression();
   if (!item.value) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     item.value = astBuildDefaultValue(selector->dtype, selector->subtype);
   }
   if (lexPeekTokenId(0) == TK_TO) {
     lexAdvance(kKw);
     if (item.kind == CASEITEM_IS) {
-      diagError(17);
+      diagError(ERR_SYNTAX);
       parseSkipUntil(-1, false, 0, true);
     } else if (AstNode* hi = parseExpression()) {
       item.kind = CASEITEM_RANGE;
       item.rangeEnd = hi;
     } else {
-      diagError(9);
+      diagError(ERR_EXPECTED_EXPRESSION);
       parseSkipUntil(-1, false, 0, true);
     }
   }
@@ -155,7 +154,7 @@ CompoundStmt* pushSelect(Symbol* selector, Symbol* endLabel, AstNode* outerScope
 
 AstNode* openOuterScope() {
   AstNode* scope = astScopeBegin();
-  if (!scope) diagError(27);
+  if (!scope) diagError(ERR_RECURSION_TOO_DEEP);
   return scope;
 }
 
@@ -175,7 +174,7 @@ AstOp parseRelOpFromToken(int32_t tokenId) {
     case TK_LE: return AST_OP_LE;
     case TK_GE: return AST_OP_GE;
     default:
-      diagError(kExpectedRelOp);
+      diagError(ERR_EXPECTED_RELOP);
       return AST_OP_EQ;
   }
 }
@@ -187,19 +186,19 @@ void parseSelectConstModInit() { state.constCount = 0; }
 // SELECT CASE expression | SELECT CASE AS CONST expression
 int parseSelectStmt() {
   lexAdvance(kKw);
-  if (!lexAccept(TK_CASE, kKw)) diagError(34);
+  if (!lexAccept(TK_CASE, kKw)) diagError(ERR_EXPECTED_CASE);
   if (lexAccept(TK_AS, kKw)) {
     if (lexAccept(TK_CONST, kKw)) return parseSelectConstStmt();
-    diagError(17);
+    diagError(ERR_SYNTAX);
   }
   AstNode* outerScope = openOuterScope();
   AstNode* expr = parseExpression();
   if (!expr) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     expr = astNewConstInt(0, DT_INTEGER, nullptr);
   }
   if (dtypeBase(expr->dtype) == DT_STRUCT && !dtypeIsPtr(expr->dtype) && !astTryUdtStrCast(&expr)) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     astDeleteTree(expr);
     expr = astNewConstInt(0, DT_INTEGER, nullptr);
   }
@@ -214,12 +213,12 @@ int parseSelectStmt() {
 int parseCaseStmt() {
   CompoundStmt* stmt = parseCompoundTop(TK_SELECT, false);
   if (!stmt) {
-    diagError(118);
+    diagError(ERR_CASE_WITHOUT_SELECT);
     skipStmt();
     return -1;
   }
   SelectBlock& s = stmt->selectb;
-  if (s.caseCount == -1) diagError(35);
+  if (s.caseCount == -1) diagError(ERR_EXPECTED_END_SELECT);
   stmt->allowMask = STMT_CODE;
   if (s.isConst) {
     parseCaseConstStmt(stmt);
@@ -246,7 +245,7 @@ int parseCaseStmt() {
   for (size_t j = first; j < count; j++) {
     bool last = j + 1 == count;
     Symbol* fail = last ? s.nextLabel : parseFlowNewLabel(0);
-    if (!parseCaseItemTest(state.items[j], s.selector, match, fail, last)) diagError(24, true);
+    if (!parseCaseItemTest(state.items[j], s.selector, match, fail, last)) diagError(ERR_INVALID_DATA_TYPES, true);
     if (!last) parseFlowPlaceLabel(fail);
   }
   state.items.resize(first);
@@ -264,7 +263,7 @@ int parseEndSelectStmt() {
     return -1;
   }
   SelectBlock& s = stmt->selectb;
-  if (s.caseCount == 0) diagError(34);
+  if (s.caseCount == 0) diagError(ERR_EXPECTED_CASE);
   if (s.isConst) {
     parseEndSelectConstStmt(stmt);
     return -1;
@@ -284,7 +283,7 @@ int parseSelectConstStmt() {
   AstNode* outerScope = openOuterScope();
   AstNode* expr = parseExpression();
   if (!expr) {
-    diagError(9);
+    diagError(ERR_EXPECTED_EXPRESSION);
     expr = astNewConstInt(0, DT_INTEGER, nullptr);
   }
   Dtype dtype = expr->dtype;
@@ -292,7 +291,7 @@ int parseSelectConstStmt() {
   bool isChar = !dtypeIsPtr(dtype) && (base == DT_ZSTRING || base == DT_WSTRING);
   bool charRead = isChar && expr->cls == AST_NODECLASS_DEREF;
   if ((symTypeInfo(dtype).dclass != DATACLASS_INTEGER || isChar) && !charRead) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     astDeleteTree(expr);
     expr = astNewConstInt(0, DT_INTEGER, nullptr);
     dtype = DT_INTEGER;
@@ -306,7 +305,7 @@ int parseSelectConstStmt() {
     if (conv) {
       expr = conv;
     } else {
-      diagError(24);
+      diagError(ERR_INVALID_DATA_TYPES);
       astDeleteTree(expr);
       expr = astNewConstInt(0, keptType, nullptr);
     }
@@ -344,18 +343,18 @@ void parseCaseConstStmt(CompoundStmt* stmt) {
     if (lexAccept(TK_TO, kKw)) {
       hi = constValue(s.valueType) - static_cast<uint64_t>(s.bias);
       if (hi < lo) {
-        diagError(323);
+        diagError(ERR_CASE_RANGE_REVERSED);
         hi = lo;
       }
     }
     if (hi - lo + 1 > static_cast<uint64_t>(kConstSlots - state.constCount) || lo > kMaxOffset ||
         hi > kMaxOffset) {
-      diagError(69);
+      diagError(ERR_RANGE_TOO_LARGE);
       continue;
     }
     for (uint64_t offset = lo; offset <= hi; offset++) {
       if (parseSelectConstInsert(s.firstValue, offset, body)) continue;
-      diagError(state.constCount <= kConstSlots - 1 ? 4 : 287);
+      diagError(state.constCount <= kConstSlots - 1 ? ERR_DUPLICATED_DEFINITION : ERR_TOO_MANY_LABELS);
       break;
     }
   } while (lexAccept(',', 0));
@@ -400,7 +399,7 @@ void parseEndSelectConstStmt(CompoundStmt* stmt) {
     for (int64_t i = 0; i < count; i++) values[i] = static_cast<int64_t>(state.values[first + i] - smallest);
     span = values[count - 1];
     s.bias += static_cast<int64_t>(smallest);
-    if (span > kConstSlots - 1) diagError(287);
+    if (span > kConstSlots - 1) diagError(ERR_TOO_MANY_LABELS);
   }
   AstNode* table = astBuildJumpTable(s.selector, values.data(), state.labels + first, count, defaultLabel, s.bias, span);
   if (table) astAppendStatement(table);

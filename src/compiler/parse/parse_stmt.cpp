@@ -95,7 +95,7 @@ int parseSkipEmptyLines(LexCheckFlags flags) {
 
 int parseVisibilityAllowed() {
   if (symCtx().scopeLevel == 0) return -1;
-  diagErrorEx(inMainProc() ? 96 : 61, "", 0, 0, nullptr);
+  diagErrorEx(inMainProc() ? ERR_INSIDE_COMPOUND : ERR_INSIDE_FUNCTION, "", 0, 0, nullptr);
   return 0;
 }
 
@@ -129,7 +129,7 @@ int parseDeclStmt() {
       if (isProcStarter(lexLookAheadId(1, 0))) return procDef(attrib);
       if (id == TK_CONST) return withAttrib(h.constStmt, attrib);
       if (id == TK_STATIC) return varDecl(attrib);
-      diagError(17);
+      diagError(ERR_SYNTAX);
       return 0;
     case TK_SUB:
     case TK_FUNCTION:
@@ -161,7 +161,7 @@ int parseDeclStmt() {
       return varDecl(attrib);
     default:
       if (!attrib) return 0;
-      diagError(17);
+      diagError(ERR_SYNTAX);
       parseSkipUntil(-1, false, 0, false);
       return -1;
   }

@@ -85,12 +85,12 @@ bool isSelfOrParent(const Symbol* udt, const Symbol* candidate) {
 std::string aliasClause() {
   if (!lexAccept(TK_ALIAS, kKw)) return {};
   if (lexPeekTokenClass(0) != TC_STRING) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     return {};
   }
   std::string text = lexTokenText();
   lexAdvance(0);
-  if (text.empty()) diagError(304);
+  if (text.empty()) diagError(ERR_EMPTY_ALIAS);
   return text;
 }
 
@@ -100,9 +100,9 @@ void checkLocalType(Symbol* udt) {
   for (Symbol* m = udt->udt.memberList.head; m; m = m->next) {
     const char* name = m->name ? m->name : "";
     if (m->symClass == SYM_PROC)
-      nameError(263, name);
+      nameError(ERR_OBJECT_NOT_MODULE_LEVEL, name);
     else if (m->symClass == SYM_VAR && (m->attrib & SYM_ATTRIB_EXTERN))
-      nameError(264, name);
+      nameError(ERR_NESTED_STATIC_MEMBER, name);
   }
 }
 
@@ -165,15 +165,15 @@ void parseUdtOpenContext(Symbol* udt) {
 std::string parseFieldName(Symbol* udt) {
   TokenClass tclass = lexPeekTokenClass(0);
   if (tclass != TC_NAME && tclass != TC_KEYWORD && tclass != TC_BUILTINKW) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     return symNewLabelName();
   }
-  if (parseTokenHasSuffix()) diagError(17);
-  if (lexCurToken()->dotPos > 0) diagError(90);
+  if (parseTokenHasSuffix()) diagError(ERR_SYNTAX);
+  if (lexCurToken()->dotPos > 0) diagError(ERR_IDENTIFIER_PERIODS);
   if (tclass == TC_KEYWORD) {
     Symbol* outer = outermostType(udt);
     if (isOpened(outer))
-      diagError(238);
+      diagError(ERR_FIELD_NAMED_KEYWORD);
     else
       outer->udt.udtFlags |= UDT_KWDFIELD;
   }
@@ -199,7 +199,7 @@ void parseFieldDimsAndBits(TokenId keyword, uint64_t* options, FieldDims* dims, 
     int64_t hasBounds = 0;
     parseArrayDims(&dims->count, &hasBounds, table);
     if (hasBounds) {
-      parseCheckDynUbounds(dims->count, table, 77);
+      parseCheckDynUbounds(dims->count, table, ERR_ELLIPSIS_ARRAY_FIELD);
       parseBoundsTakeConst(options, dims->count, table, dims->bounds);
       if (*options & SYM_ATTRIB_DYNAMIC) {
         AstNode* tree = astTypeIniBegin(DT_INTEGER, nullptr, -1, 0);
@@ -215,9 +215,9 @@ void parseFieldDimsAndBits(TokenId keyword, uint64_t* options, FieldDims* dims, 
       *options |= SYM_ATTRIB_DYNAMIC;
     }
     freeBounds(table, dims->count);
-    if (!lexAccept(')', 0)) diagError(7);
+    if (!lexAccept(')', 0)) diagError(ERR_EXPECTED_RPAREN);
   } else if (keyword == TK_REDIM) {
-    diagError(63);
+    diagError(ERR_EXPECTED_ARRAY);
     dims->count = -1;
   }
   if (lexPeekTokenId(0) == TK_STMTSEP && lexLookAheadClass(1, 0) == TC_NUMBER) {
@@ -225,7 +225,7 @@ void parseFieldDimsAndBits(TokenId keyword, uint64_t* options, FieldDims* dims, 
     AstNode* number = parseNumLiteral(1);
     *bits = number ? astConstToInt(number, DT_INTEGER) : 0;
     if (dims->count != 0 || *bits < 1) {
-      diagError(17, true);
+      diagError(ERR_SYNTAX, true);
       *bits = 0;
     }
   }
@@ -234,7 +234,7 @@ void parseFieldDimsAndBits(TokenId keyword, uint64_t* options, FieldDims* dims, 
 void parseFieldType(Dtype* dtype, Symbol** subtype, int64_t* length) {
   parseDataTypeOrDefault(dtype, subtype, length, false, nullptr);
   if (dtypeBasePtr(*dtype) == DT_STRUCT && symIsInsideUdt(*dtype, *subtype, nullptr)) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     *dtype = DT_INTEGER;
     *subtype = nullptr;
     *length = symTypeInfo(DT_INTEGER).size;
@@ -247,7 +247,7 @@ void parseFieldSetInitializer(Symbol* field, AstNode* tree) {
   // The compiler's own temporaries (a constructor's argument copies) are
   // made again wherever the initialiser is used.
   if (astTreeHasLocalVar(tree, SYM_ATTRIB_STATIC | SYM_ATTRIB_SHARED | SYM_ATTRIB_TEMP | SYM_ATTRIB_DESCRIPTOR)) {
-    diagError(272, true);
+    diagError(ERR_LOCAL_SYMBOL_REF, true);
     astForgetBitfields(tree);
     // A type initialiser owns the symbols of its hidden scope (NEW's labels).
     if (tree->cls == AST_NODECLASS_TYPEINI)
@@ -265,12 +265,12 @@ void parseFieldInitializer(Symbol* udt, Symbol* field, AstNode* boundsTree) {
   if (id == TK_EQ || id == TK_DBLARROW) {
     astDeleteTree(boundsTree);
     if (!cfgDialectHas(DIALECT_INITIALISERS)) {
-      diagErrorLangOnly(DIALECT_INITIALISERS, 146);
+      diagErrorLangOnly(DIALECT_INITIALISERS, ERR_ONLY_IN_LANG);
       parseSkipUntil(TK_EOL, false, 0, false);
       return;
     }
     if (isUnionType(udt) || isAnonType(udt)) {
-      diagError(163);
+      diagError(ERR_NESTED_CTOR_FIELD);
       parseSkipUntil(TK_EOL, false, 0, false);
       return;
     }
@@ -282,7 +282,7 @@ void parseFieldInitializer(Symbol* udt, Symbol* field, AstNode* boundsTree) {
     udt->udt.udtFlags |= UDT_HASINITEDFIELD;
     if (lexPeekTokenId(0) == TK_ANY) {
       if (dtypeBasePtr(field->dtype) == DT_STRING)
-        diagError(24);
+        diagError(ERR_INVALID_DATA_TYPES);
       else
         field->stats |= SYM_STATS_PARAM_ANYINI;
       lexAdvance(kKw);
@@ -300,11 +300,11 @@ void parseFieldInitializer(Symbol* udt, Symbol* field, AstNode* boundsTree) {
   if (dtypeBasePtr(field->dtype) == DT_STRUCT && sub && symUdtHasCtor(sub)) {
     Symbol* ctor = symUdtGetDefaultCtor(sub);
     if (!ctor)
-      diagError(183);
+      diagError(ERR_NO_DEFAULT_CTOR);
     else if (!symCheckAccess(ctor))
-      diagError(204);
+      diagError(ERR_DEFAULT_CTOR_ACCESS);
     Symbol* dtor = symUdtGetDtor(sub);
-    if (dtor && !symCheckAccess(dtor)) diagError(206);
+    if (dtor && !symCheckAccess(dtor)) diagError(ERR_DTOR_ACCESS);
   }
   if (boundsTree) {
     udt->udt.udtFlags |= UDT_HASINITEDFIELD;
@@ -317,25 +317,25 @@ void parseFieldAdd(Symbol* udt, const std::string& name, FieldDims& dims, Dtype 
                    int64_t length, int64_t bits, uint64_t options) {
   if (dims.count > 0 && !(options & SYM_ATTRIB_DYNAMIC) &&
       !symCheckArraySize(dims.count, dims.bounds, length > 0 ? length : symCalcLen(dtype, subtype), false)) {
-    diagError(50);
+    diagError(ERR_ARRAY_TOO_BIG);
     dims.count = 1;
     dims.bounds[0] = {0, 0};
   }
   if (bits > 0 && !symBitfieldFits(udt, dtype, length > 0 ? length : symCalcLen(dtype, subtype), bits)) {
-    diagError(78, true);
+    diagError(ERR_INVALID_BITFIELD, true);
     bits = 0;
   }
   if (dtypeBasePtr(dtype) == DT_STRUCT && isSelfOrParent(udt, subtype)) {
-    diagError(88);
+    diagError(ERR_RECURSIVE_TYPE);
     dtype = DT_INTEGER;
     subtype = nullptr;
     length = symTypeInfo(DT_INTEGER).size;
   }
   Symbol* field = symUdtAddField(udt, name, dims.count, dims.bounds, dtype, subtype, length, bits, int(options));
   if (!field) {
-    nameError(4, name.c_str());
+    nameError(ERR_DUPLICATED_DEFINITION, name.c_str());
   } else if ((options & SYM_ATTRIB_DYNAMIC) && (dtype & DT_CONST_MASK)) {
-    diagError(275);
+    diagError(ERR_CONST_DYNAMIC_ARRAY);
   }
   parseFieldInitializer(udt, field, dims.boundsTree);
   dims.boundsTree = nullptr;
@@ -347,7 +347,7 @@ void parseFieldDecl(Symbol* udt, TokenId keyword, uint64_t options) {
   FieldDims dims;
   int64_t bits = 0;
   parseFieldDimsAndBits(keyword, &options, &dims, &bits);
-  if (!lexAccept(TK_AS, kKw)) diagError(17);
+  if (!lexAccept(TK_AS, kKw)) diagError(ERR_SYNTAX);
   Dtype dtype;
   Symbol* subtype;
   int64_t length;
@@ -384,7 +384,7 @@ void parseFieldDimDecl(Symbol* udt, TokenId keyword, uint64_t options) {
 
 void parseUdtStaticMember(Symbol* udt, uint64_t visibility) {
   if (isAnonType(udt)) {
-    diagError(156);
+    diagError(ERR_ANON_UDT_STATIC);
     skipStatement();
     return;
   }
@@ -395,7 +395,7 @@ void parseUdtStaticMember(Symbol* udt, uint64_t visibility) {
 
 void parseUdtConstOrEnum(Symbol* udt, TokenId id, uint64_t visibility) {
   if (isAnonType(udt)) {
-    diagError(155);
+    diagError(ERR_ANON_UDT_CONST);
     if (id == TK_ENUM)
       parseSkipBlock(TK_ENUM, -1, 0);
     else
@@ -413,11 +413,11 @@ void parseUdtConstOrEnum(Symbol* udt, TokenId id, uint64_t visibility) {
 // DESTRUCTOR/OPERATOR/PROPERTY header, inside the body.
 void parseUdtMethodDecl(Symbol* udt, uint64_t visibility) {
   if (isAnonType(udt)) {
-    diagError(154);
+    diagError(ERR_ANON_UDT_METHOD);
     skipStatement();
     return;
   }
-  if (!cfgDialectHas(DIALECT_CLASSES)) diagErrorLangOnly(DIALECT_CLASSES, 146);
+  if (!cfgDialectHas(DIALECT_CLASSES)) diagErrorLangOnly(DIALECT_CLASSES, ERR_ONLY_IN_LANG);
   parseUdtOpenContext(udt);
   lexAdvance(kKw);
   uint64_t attrib = visibility;
@@ -440,7 +440,7 @@ void parseUdtMethodDecl(Symbol* udt, uint64_t visibility) {
     case TK_FUNCTION:
     case TK_OPERATOR: break;
     default:
-      diagError(17);
+      diagError(ERR_SYNTAX);
       skipStatement();
       return;
   }
@@ -481,7 +481,7 @@ void parseNestedType(Symbol* udt, TokenId keyword, uint64_t visibility) {
   }
   bool isUnion = keyword == TK_UNION;
   if (isUnion == isUnionType(udt)) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     isUnion = !isUnion;
   }
   lexAdvance(kKw);
@@ -504,12 +504,12 @@ void parseUdtBody(Symbol* udt) {
       case TK_PUBLIC:
       case TK_PRIVATE:
       case TK_PROTECTED:
-        if (isUnionType(udt)) diagError(17);
+        if (isUnionType(udt)) diagError(ERR_SYNTAX);
         visibility = id == TK_PUBLIC    ? uint64_t(0)
                      : id == TK_PRIVATE ? uint64_t(SYM_ATTRIB_VIS_PRIVATE)
                                         : uint64_t(SYM_ATTRIB_VIS_PROTECTED);
         lexAdvance(kKw);
-        if (lexPeekTokenId(0) != TK_STMTSEP) diagError(203);
+        if (lexPeekTokenId(0) != TK_STMTSEP) diagError(ERR_EXPECTED_COLON);
         break;
       case TK_COMMENT:
       case TK_REM: parseComment(0); break;
@@ -535,17 +535,17 @@ void parseUdtBody(Symbol* udt) {
         break;
       default: parseFieldDecl(udt, 0, visibility); break;
     }
-    endBodyLine(3);
+    endBodyLine(ERR_EXPECTED_EOL);
   }
 done:
-  if (!symUdtFirstField(udt)) diagError(256);
+  if (!symUdtFirstField(udt)) diagError(ERR_EMPTY_UDT);
 }
 
 Symbol* declareUdt(Symbol* parent, const std::string& name, const char* alias, bool isUnion, int alignment,
                    Symbol* base, DataType baseStr, TokenId closer, bool* opened) {
   Symbol* udt = symUdtBegin(nullptr, nullptr, parent, name, alias, isUnion, alignment, base != nullptr, 0, 0);
   if (!udt) {
-    nameError(4, name.c_str());
+    nameError(ERR_DUPLICATED_DEFINITION, name.c_str());
     udt = symUdtBegin(nullptr, nullptr, parent, symNewLabelName(), alias, isUnion, alignment, base != nullptr, 0, 0);
     if (!udt) return nullptr;
   }
@@ -556,7 +556,7 @@ Symbol* declareUdt(Symbol* parent, const std::string& name, const char* alias, b
   parseComment(0);
   echoSourceLine();
   if (!parseSkipEmptyLines(0)) {
-    diagError(17);
+    diagError(ERR_SYNTAX);
     skipStatement();
     parseSkipEmptyLines(0);
   }
@@ -568,7 +568,7 @@ Symbol* declareUdt(Symbol* parent, const std::string& name, const char* alias, b
     lexAdvance(kKw);
     lexAdvance(kKw);
   } else {
-    diagError(19);
+    diagError(ERR_EXPECTED_END_TYPE);
     skipStatement();
   }
   return udt;
@@ -590,24 +590,24 @@ void parseExtendsClause(Symbol** base, DataType* baseStr) {
       if (dtype == DT_STRUCT && subtype)
         *base = subtype;
       else
-        diagError(293);
+        diagError(ERR_EXTENDS_NOT_UDT);
     }
   } else if (dtype == DT_STRUCT && subtype) {
     *base = subtype;
   } else {
-    diagError(293);
+    diagError(ERR_EXTENDS_NOT_UDT);
   }
   if (*base && symIsInsideUdt(DT_STRUCT, *base, nullptr)) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     *base = nullptr;
   }
   if (!*base) return;
   uint32_t flags = (*base)->udt.udtFlags;
   if (*baseStr == DT_ZSTRING && (flags & UDT_WSTRING_LIKE)) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     *baseStr = DT_WSTRING;
   } else if (*baseStr == DT_WSTRING && (flags & UDT_ZSTRING_LIKE)) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     *baseStr = DT_ZSTRING;
   } else if (*baseStr == DT_ANY) {
     if (flags & UDT_ZSTRING_LIKE)
@@ -637,7 +637,7 @@ void parseAliasPtrSuffix(Dtype* dtype) {
       lexAdvance(kKw);
       id = lexPeekTokenId(0);
       if (id != TK_PTR && id != TK_POINTER) {
-        diagError(273);
+        diagError(ERR_EXPECTED_PTR);
         return;
       }
       constPtr = true;
@@ -646,7 +646,7 @@ void parseAliasPtrSuffix(Dtype* dtype) {
     }
     lexAdvance(kKw);
     if (levels >= DT_MAX_PTR_DEPTH) {
-      diagError(274);
+      diagError(ERR_TOO_MANY_PTR_LEVELS);
       continue;
     }
     *dtype = dtypeAddrOf(*dtype);
@@ -663,7 +663,7 @@ AliasTarget parseAliasTarget() {
     t.name = lexTokenText();
     lexAdvance(0);
   } else {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     t.name = symNewTempName(0);
     skipStatement();
   }
@@ -678,10 +678,10 @@ std::string parseAliasName() {
   parseCheckDeclNamespace();
   TokenClass tclass = lexPeekTokenClass(0);
   if (tclass != TC_NAME && tclass != TC_KEYWORD && tclass != TC_BUILTINKW) {
-    diagError(14);
+    diagError(ERR_EXPECTED_IDENTIFIER);
     return symNewLabelName();
   }
-  if (periodInName()) diagError(90);
+  if (periodInName()) diagError(ERR_IDENTIFIER_PERIODS);
   std::string name = lexTokenText();
   lexAdvance(0);
   return name;
@@ -702,7 +702,7 @@ void parseAliasAdd(const std::string& aliasName, AliasTarget target, uint64_t at
       } else {
         fwd = symLookupByNameAndClass(symCurrentNamespace(), target.name, SYM_FWDREF, false, false);
         if (!fwd) {
-          nameError(4, target.name.c_str());
+          nameError(ERR_DUPLICATED_DEFINITION, target.name.c_str());
           fwd = symAddForwardRef(symNewLabelName());
         }
       }
@@ -721,7 +721,7 @@ void parseAliasAdd(const std::string& aliasName, AliasTarget target, uint64_t at
   }
   Symbol* existing = symLookupByNameAndClass(symCurrentNamespace(), aliasName, SYM_TYPEDEF, false, false);
   if (existing && existing->dtype == target.dtype && existing->subtype == target.subtype) return;
-  diagError(4, true);
+  diagError(ERR_DUPLICATED_DEFINITION, true);
 }
 
 }  // namespace
@@ -729,7 +729,7 @@ void parseAliasAdd(const std::string& aliasName, AliasTarget target, uint64_t at
 int parseFieldAlignClause() {
   if (lexPeekTokenId(0) != TK_FIELD) return 0;
   lexAdvance(kKw);
-  if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) diagError(17);
+  if (!lexAccept(TK_EQ, 0) && !lexAccept(TK_DBLARROW, 0)) diagError(ERR_SYNTAX);
   int64_t n = int64_t(parseConstExpr(parseExpression(), DT_INTEGER));
   if (n == 3) return 2;
   if (n >= 0 && n <= symPointerSize()) return int(n);
@@ -762,7 +762,7 @@ void parseTypeAliasList(uint64_t attrib, const char* firstName) {
   }
   std::string name = firstName;
   for (;;) {
-    if (!lexAccept(TK_AS, kKw)) diagError(17);
+    if (!lexAccept(TK_AS, kKw)) diagError(ERR_SYNTAX);
     parseAliasAdd(name, parseAliasTarget(), attrib);
     if (!lexAccept(',', 0)) return;
     name = parseAliasName();
@@ -777,7 +777,7 @@ void parseTypeStmt(uint64_t attrib) {
   TokenClass tclass = lexPeekTokenClass(0);
   if (tclass == TC_NAME || tclass == TC_BUILTINKW) {
     parseCheckDeclNamespace();
-    if (periodInName()) diagError(90);
+    if (periodInName()) diagError(ERR_IDENTIFIER_PERIODS);
     name = lexTokenText();
     lexAdvance(0);
   } else {
@@ -786,13 +786,13 @@ void parseTypeStmt(uint64_t attrib) {
         parseTypeAliasAsFirst(attrib);
         return;
       }
-      diagError(14);
+      diagError(ERR_EXPECTED_IDENTIFIER);
     }
     name = symNewTempName(0);
   }
 
   if (lexPeekTokenId(0) == TK_AS) {
-    if (isUnion) diagError(17);
+    if (isUnion) diagError(ERR_SYNTAX);
     parseTypeAliasList(attrib, name.c_str());
     return;
   }
@@ -830,8 +830,9 @@ void parseTypeStmt(uint64_t attrib) {
   if (!udt) return;
 
   if (opened) {
-    if (sharesItsName(udt, symLookupAt(symCurrentNamespace(), name, false, false))) nameError(167, name.c_str());
-    if (udt->udt.udtFlags & UDT_KWDFIELD) diagError(238);
+    if (sharesItsName(udt, symLookupAt(symCurrentNamespace(), name, false, false)))
+      nameError(ERR_METHOD_UDT_NAME_NOT_UNIQUE, name.c_str());
+    if (udt->udt.udtFlags & UDT_KWDFIELD) diagError(ERR_FIELD_NAMED_KEYWORD);
   }
   if ((udt->udt.udtFlags & UDT_BYVALPARAM) && !symUdtIsPlain(udt)) fixByvalSelfParams(udt);
   if (udt->udt.udtFlags & UDT_BYVALUSE) fixSelfRefs(udt);

@@ -2,7 +2,7 @@
 // where the dialect allows, declared implicitly), indexed through its
 // constant bounds or its descriptor, and reached through a pointer when it
 // is a reference, a by-reference parameter or imported. An undeclared name
-// under explicit declarations is error 42, once per name and module.
+// under explicit declarations is ERR_VAR_NOT_DECLARED, once per name and module.
 #include <string>
 
 #include "ast/ast.h"
@@ -82,7 +82,7 @@ AstNode* parseVarExpression(int64_t options) {
   if (!tree) return nullptr;
   AstNode* below = (options & PVE_STRIP_ALL_CONVS) ? astStripConvs(tree) : astSkipNoopConv(tree);
   if (acceptedLvalue(below, options)) return tree;
-  diagError(24);
+  diagError(ERR_INVALID_DATA_TYPES);
   astDeleteTree(tree);
   return nullptr;
 }
@@ -102,7 +102,7 @@ Symbol* parseAddImplicitVar(const char* name, Dtype suffixType) {
   Symbol* var = symAddVariable(name, nullptr, dtype, nullptr, 0, 0, nullptr, attrib | SYM_ATTRIB_IMPLICIT,
                                inPlace ? 0 : SYM_VAR_PROCLEVEL);
   if (!var) {
-    diagErrorEx(4, name, 0, 0, nullptr);
+    diagErrorEx(ERR_DUPLICATED_DEFINITION, name, 0, 0, nullptr);
     return symAddVariable(symNewLabelName(), nullptr, dtype, nullptr, 0, 0, nullptr, attrib, SYM_VAR_PROCLEVEL);
   }
   if (AstNode* decl = astNewDecl(var, -1)) {
@@ -134,21 +134,21 @@ AstNode* parseVariable(SymbolChain* chain, int64_t arrayFlag) {
     // Reported once per name; the name is then declared all the same, so
     // that its later uses resolve instead of raising errors of their own.
     const bool undeclared = cfgEnv.optionExplicit != 0;
-    if (undeclared) diagErrorOnce(42, name.c_str());
+    if (undeclared) diagErrorOnce(ERR_VAR_NOT_DECLARED, name.c_str());
     if (!undeclared && cfgDialectHas(DIALECT_SUFFIXES)) {
       Symbol* other = symChainFindByClass(chain, SYM_VAR);
       if (other && other->parent && other->parent != symCurrentNamespace() && other->parent->symClass == SYM_NAMESPACE)
-        diagError(131);
+        diagError(ERR_OUTSIDE_NAMESPACE);
     }
     var = parseAddImplicitVar(name.c_str(), suffix);
     if (!var) return nullptr;
-    if (!undeclared && (parser.flags & PCTX_IN_EXPR) && cfgDialectHas(DIALECT_BLOCK_SCOPES)) diagWarning(11, name.c_str());
+    if (!undeclared && (parser.flags & PCTX_IN_EXPR) && cfgDialectHas(DIALECT_BLOCK_SCOPES)) diagWarning(WARN_IMPLICIT_VAR, name.c_str());
   }
   return parseVarAccess(var, arrayFlag);
 }
 
 AstNode* parseVarAccess(Symbol* var, int64_t arrayFlag) {
-  if (!symCheckAccess(var)) diagError(202);
+  if (!symCheckAccess(var)) diagError(ERR_ILLEGAL_MEMBER_ACCESS);
   lexAdvance(LEXCHECK_SUFFIXDIALECT);
   const bool inInit = (parser.flags & PCTX_IN_INITIALIZER) != 0;
   bool wholeArray = false;
@@ -174,19 +174,19 @@ AstNode* parseVarAccess(Symbol* var, int64_t arrayFlag) {
         index = parseStaticArrayIndex(var);
       }
       if (!lexAccept(')', 0)) {
-        diagError(7);
+        diagError(ERR_EXPECTED_RPAREN);
         parseSkipUntil(')', true, 0, false);
       }
     } else if (dtypeBasePtr(var->dtype) == kProcPtr) {
       callPending = true;
     } else {
-      diagError(72, true);
+      diagError(ERR_ARRAY_NOT_DIMENSIONED, true);
       lexAdvance(0);
       parseSkipUntil(')', true, 0, false);
     }
   } else if (isArray(var)) {
     if (arrayFlag) {
-      diagError(73, true);
+      diagError(ERR_EXPECTED_INDEX, true);
       index = parseArrayFallbackIndex(var);
     } else {
       wholeArray = true;
@@ -204,13 +204,13 @@ AstNode* parseVarAccess(Symbol* var, int64_t arrayFlag) {
   if (unindexed) return tree;
   if (!callPending && lexPeekTokenId(0) == '.') {
     if (dtypeBasePtr(tree->dtype) != DT_STRUCT) {
-      diagError(265, true);
+      diagError(ERR_NOT_UDT_SYMBOL, true);
       parseSkipUntil(-1, false, 0, false);
       return tree;
     }
     lexAdvance(LEXCHECK_NOPERIOD);
     if (!parseExprHandlers.udtMember) {
-      diagError(18);
+      diagError(ERR_ELEMENT_NOT_DEFINED);
       astDeleteTree(tree);
       return nullptr;
     }
@@ -231,7 +231,7 @@ AstNode* parseStaticArrayIndex(Symbol* var) {
   AstNode* offset = nullptr;
   for (int64_t d = 0;; d++) {
     if (d >= var->var.dimCount) {
-      diagError(36);
+      diagError(ERR_WRONG_DIMENSION_COUNT);
       astDeleteTree(offset);
       return intZero();
     }
@@ -241,7 +241,7 @@ AstNode* parseStaticArrayIndex(Symbol* var) {
       AstNode* checked = astNewBoundChk(index, astNewConstInt(dim.lbound, DT_INTEGER, nullptr),
                                         astNewConstInt(dim.ubound, DT_INTEGER, nullptr));
       if (!checked) {
-        diagError(92);
+        diagError(ERR_ARRAY_OUT_OF_BOUNDS);
         checked = astNewConstInt(dim.lbound, DT_INTEGER, nullptr);
       }
       index = checked;
@@ -249,7 +249,7 @@ AstNode* parseStaticArrayIndex(Symbol* var) {
     offset = offset ? mulAdd(offset, astNewConstInt(dim.ubound - dim.lbound + 1, DT_INTEGER, nullptr), index)
                     : index;
     if (lexPeekTokenId(0) != ',') {
-      if (d + 1 < var->var.dimCount) diagError(36);
+      if (d + 1 < var->var.dimCount) diagError(ERR_WRONG_DIMENSION_COUNT);
       return timesElementLen(offset, var);
     }
     lexAdvance(0);
@@ -296,7 +296,7 @@ AstNode* parseForCounterVar(SymbolChain* chain, int64_t arrayFlag) {
 AstNode* parseInstanceMember(Symbol* var, Dtype dtype, Symbol* subtype, int64_t arrayFlag, int isRef,
                              int64_t options) {
   if (!parseExprHandlers.udtMember) {
-    diagError(18);
+    diagError(ERR_ELEMENT_NOT_DEFINED);
     return nullptr;
   }
   AstNode* address = isRef ? astNewVar(var, 0, dtypeAddrOf(dtype), subtype)
@@ -325,7 +325,7 @@ AstNode* parseThisField(Symbol* parent, SymbolChain*, int64_t arrayFlag, int64_t
     instance = param ? param->param.paramVar : nullptr;
   }
   if (!instance) {
-    diagError(215);
+    diagError(ERR_STATIC_MEMBERS_ONLY);
     return nullptr;
   }
   Symbol* udt = parent ? parent : instance->subtype;

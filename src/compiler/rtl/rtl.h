@@ -537,7 +537,7 @@ int rtlCallFileLineInput(int isFile, AstNode* first, AstNode* dst, AstNode* leng
                          int addNewline);
 int rtlCallFileLineInputWstr(int isFile, AstNode* first, AstNode* dst, AstNode* length, int addQuestion,
                              int addNewline);
-// One INPUT target; error 24 for a type without a reader.
+// One INPUT target; ERR_INVALID_DATA_TYPES for a type without a reader.
 int rtlCallInputValue(AstNode* dst);
 
 // ---------------------------------------------------------------------------

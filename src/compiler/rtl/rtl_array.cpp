@@ -46,21 +46,21 @@ CtorDtor elementCtorDtor(Dtype dtype, Symbol* subtype) {
 // Clear and erase also report a type with constructors but no default one.
 CtorDtor elementCtorDtorChecked(Dtype dtype, Symbol* subtype) {
   CtorDtor cd = elementCtorDtor(dtype, subtype);
-  if (isUdt(dtype, subtype) && symUdtGetCtorHead(subtype) && !cd.ctor) diagError(183);
+  if (isUdt(dtype, subtype) && symUdtGetCtorHead(subtype) && !cd.ctor) diagError(ERR_NO_DEFAULT_CTOR);
   return cd;
 }
 
 void checkCtor(Symbol* ctor, bool checkAccess, bool isErase) {
   if (!ctor) return;
-  if (checkAccess && !symCheckAccess(ctor)) diagError(204);
-  if (ctor->proc.callConv != CALLCONV_CDECL) diagError(isErase ? 174 : 171);
-  if (ctor->proc.paramCount != 1) diagError(isErase ? 176 : 173);
+  if (checkAccess && !symCheckAccess(ctor)) diagError(ERR_DEFAULT_CTOR_ACCESS);
+  if (ctor->proc.callConv != CALLCONV_CDECL) diagError(isErase ? ERR_ERASE_NON_CDECL_CTOR : ERR_REDIM_NON_CDECL_CTOR);
+  if (ctor->proc.paramCount != 1) diagError(isErase ? ERR_ERASE_CTOR_WITH_PARAMS : ERR_REDIM_CTOR_WITH_PARAMS);
 }
 
 void checkDtor(Symbol* dtor, bool checkAccess, bool isErase) {
   if (!dtor) return;
-  if (checkAccess && !symCheckAccess(dtor)) diagError(206);
-  if (dtor->proc.callConv != CALLCONV_CDECL) diagError(isErase ? 175 : 172);
+  if (checkAccess && !symCheckAccess(dtor)) diagError(ERR_DTOR_ACCESS);
+  if (dtor->proc.callConv != CALLCONV_CDECL) diagError(isErase ? ERR_ERASE_NON_CDECL_DTOR : ERR_REDIM_NON_CDECL_DTOR);
 }
 
 AstNode* addrOrZero(Symbol* proc) { return proc ? astBuildVarAddrOf(proc) : rtlIntConst(0); }

@@ -141,7 +141,7 @@ void rtlDeclareTable(const RtlProcDef* table) {
     Symbol* proc = symAddProcDecl(header, name, alias, row->result, nullptr, attrib, pattrib, callConv, 0x14);
     if (!proc) {
       symDelete(header, false);
-      diagErrorEx(4, row->name, 0, DIAG_COMMA, nullptr);
+      diagErrorEx(ERR_DUPLICATED_DEFINITION, row->name, 0, DIAG_COMMA, nullptr);
       continue;
     }
     proc->proc.rtlCallback = row->callback;
@@ -190,7 +190,7 @@ Symbol* rtlLookupProc(const char* name, int32_t slot) {
     chain = symLookupAt(symGlobalNamespace(), looked, false, false);
   }
   if (!chain) {
-    diagErrorEx(8, looked.c_str(), 0, DIAG_COMMA, nullptr);
+    diagErrorEx(ERR_UNDEFINED_SYMBOL, looked.c_str(), 0, DIAG_COMMA, nullptr);
     return nullptr;
   }
   rs.cache[slot] = chain->sym;

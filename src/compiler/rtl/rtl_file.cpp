@@ -118,9 +118,9 @@ bool isLarge(const AstNode* expr) { return expr && rtlIntTypeSize(dtypeIsPtr(exp
 
 // Unsafe record contents: their pointers mean nothing in a file.
 void warnRecord(Symbol* proc, Dtype dtype, Symbol* subtype) {
-  if (dtypeIsPtr(dtype)) diagWarningAtParam(proc, 3, nullptr, 29);
+  if (dtypeIsPtr(dtype)) diagWarningAtParam(proc, 3, nullptr, WARN_PASSING_POINTER);
   else if (dtypeBase(dtype) == DT_STRUCT && subtype && (subtype->udt.udtFlags & UDT_HASPTRFIELD))
-    diagWarningAtParam(proc, 3, nullptr, 10);
+    diagWarningAtParam(proc, 3, nullptr, WARN_UDT_WITH_DYNAMIC_FIELDS);
 }
 
 // The byte count of a GET/PUT operand: its size, times the element count.

@@ -165,7 +165,7 @@ int rtlCallInputValue(AstNode* dst) {
     default: break;
   }
   if (!call) {
-    diagError(24);
+    diagError(ERR_INVALID_DATA_TYPES);
     return 0;
   }
   if (!rtlArg(call, dst)) return 0;

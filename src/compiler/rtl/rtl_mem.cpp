@@ -29,7 +29,7 @@ static_assert(memTable.size() == 11 + 1);
 Symbol* memberOperator(int64_t op, Dtype dtype, Symbol* subtype) {
   if (dtypeBasePtr(dtype) != DT_STRUCT || !subtype) return nullptr;
   Symbol* overload = symGetOpOverloads(subtype, int(AstOpTable[op].pairedOp));
-  if (overload && !symCheckAccess(overload)) diagError(202);
+  if (overload && !symCheckAccess(overload)) diagError(ERR_ILLEGAL_MEMBER_ACCESS);
   return overload;
 }
 

@@ -643,7 +643,7 @@ AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide) {
     int dclass = symTypeInfo(e->dtype).dclass;
     if ((dclass != DATACLASS_INTEGER && dclass != DATACLASS_FLOAT) || d == DT_ZSTRING || d == DT_WSTRING) {
       std::string at = "at parameter: " + std::to_string(i + 1);
-      diagErrorEx(58, at.c_str(), 0, DIAG_COMMA, nullptr);
+      diagErrorEx(ERR_TYPE_MISMATCH_AT_PARAM, at.c_str(), 0, DIAG_COMMA, nullptr);
       return nullptr;
     }
     if (d != DT_INTEGER) {

@@ -165,7 +165,7 @@ Dtype symToSigned(Dtype d);
 Dtype symToUnsigned(Dtype d);
 int64_t symCalcLen(Dtype d, const Symbol* subtype);
 int64_t symCalcDerefLen(Dtype d, const Symbol* subtype);
-// The inner type seen through the outer type's pointer levels (error 274
+// The inner type seen through the outer type's pointer levels (ERR_TOO_MANY_PTR_LEVELS
 // beyond 8 levels).
 Dtype symAddPtrLevels(Dtype outer, Dtype inner);
 int symIsStrType(Dtype d);
@@ -453,7 +453,7 @@ struct SymLabelPart {
     int64_t defined;  // -1 defined, 0 referenced only
     int64_t blockSerial;
     uint8_t isGosubTarget;
-    uint8_t reported;  // error 48 given once (the main procedure's labels are also the module's)
+    uint8_t reported;  // ERR_UNDEFINED_LABEL given once (the main procedure's labels are also the module's)
     uint8_t namedData;  // a DATA statement after it took its name for its table
     Symbol* dataTable;  // the DATA table that starts at the label, once RESTORE or DATA named it
 };

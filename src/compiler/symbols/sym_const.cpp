@@ -114,7 +114,7 @@ Symbol* symAddConstChecked(std::string_view name, Dtype dtype, Symbol* subtype, 
     }
     if (!(old->stats & SYM_STATS_REPLACEABLE)) return nullptr;
     std::string text(name);
-    diagWarning(39, text.c_str());
+    diagWarning(WARN_INTRINSIC_REDEFINED, text.c_str());
     symHashRemove(old);
     return symAddConst(name, dtype, subtype, value, attrib);
 }

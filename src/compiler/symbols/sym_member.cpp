@@ -275,7 +275,7 @@ void symUdtAddImplicitMembers(ImplicitMembers* record, Symbol* udt, int callConv
     constexpr uint64_t CTOR = SYM_PATTRIB_OVERLOADED | SYM_PATTRIB_CONSTRUCTOR;
     if (!symUdtGetCtorHead(udt) && (flags & (UDT_HASCTORFIELD | UDT_HASINITEDFIELD))) {
         if (lacks)
-            diagError(186);
+            diagError(ERR_MISSING_DEFAULT_CTOR);
         else
             record->defaultCtor = symUdtAddImplicitMember(udt, -1, 0, false, A, CTOR, callConv);
     }
@@ -288,13 +288,13 @@ void symUdtAddImplicitMembers(ImplicitMembers* record, Symbol* udt, int callConv
         }
         if (!x->copyCtorConst) {
             if (lacks)
-                diagError(188);
+                diagError(ERR_MISSING_CONST_COPY_CTOR);
             else
                 record->copyCtorConst = symUdtAddImplicitMember(udt, -1, CONST_UDT, true, A, CTOR, callConv);
         }
         if (!x->copyCtor && x->letFromT) {
             if (lacks)
-                diagError(187);
+                diagError(ERR_MISSING_COPY_CTOR);
             else
                 record->copyCtor = symUdtAddImplicitMember(udt, -1, DT_STRUCT, true, A, CTOR, callConv);
         }

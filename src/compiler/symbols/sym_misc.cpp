@@ -119,7 +119,7 @@ int symCheckUndefinedLabels(Symbol* first) {
     int count = 0;
     for (Symbol* s = first; s; s = s->next)
         if (s->symClass == SYM_LABEL && !s->lbl.defined && s->name) {
-            if (!s->lbl.reported) diagErrorEx(48, s->name, -1, DIAG_COMMA, nullptr);
+            if (!s->lbl.reported) diagErrorEx(ERR_UNDEFINED_LABEL, s->name, -1, DIAG_COMMA, nullptr);
             s->lbl.reported = 1;
             count++;
         }

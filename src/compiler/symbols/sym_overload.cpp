@@ -1,6 +1,6 @@
 // Overload resolution: the score of one argument against one parameter, the
 // sum over a candidate, the choice among candidates (ties are ambiguous,
-// error 98), the operator, conversion and constructor lookups built on it,
+// ERR_AMBIGUOUS_CALL), the operator, conversion and constructor lookups built on it,
 // and the comparison of an override with the method it overrides. Scoring
 // itself never reports; only a chosen winner is rescored aloud.
 #include "symbols/sym.h"
@@ -70,16 +70,16 @@ int candidateScore(const Symbol* proc, int n, const CallArgList* args, int flags
 
 void reportMember(int err, const Symbol* proc, int flags) {
     if (flags & SYM_OVL_SILENT) return;
-    if (err == 202)
-        diagErrorEx(202, symProcGetFullName(proc), 0, DIAG_COMMA, nullptr);
+    if (err == ERR_ILLEGAL_MEMBER_ACCESS)
+        diagErrorEx(ERR_ILLEGAL_MEMBER_ACCESS, symProcGetFullName(proc), 0, DIAG_COMMA, nullptr);
     else if (err)
         diagError(err);
 }
 
 Symbol* withAccess(Symbol* winner, int* err, int flags) {
     if (winner && !symCheckAccess(winner)) {
-        *err = 202;
-        reportMember(202, winner, flags);
+        *err = ERR_ILLEGAL_MEMBER_ACCESS;
+        reportMember(ERR_ILLEGAL_MEMBER_ACCESS, winner, flags);
         return nullptr;
     }
     return winner;
@@ -225,7 +225,7 @@ Symbol* symFindBestOverload(Symbol* chain, int n, const CallArgList* args, int* 
     }
     if (!best) return nullptr;
     if (ties > 1) {
-        *err = 98;
+        *err = ERR_AMBIGUOUS_CALL;
         return nullptr;
     }
     int exact = 0;
@@ -327,8 +327,8 @@ Symbol* symFindCastOverload(Dtype wantedDtype, Symbol* wantedSubtype, const AstN
         }
     }
     if (ties > 1) {
-        *err = 98;
-        if (!(flags & SYM_OVL_SILENT)) diagError(98);
+        *err = ERR_AMBIGUOUS_CALL;
+        if (!(flags & SYM_OVL_SILENT)) diagError(ERR_AMBIGUOUS_CALL);
         return nullptr;
     }
     return withAccess(best, err, flags);
@@ -348,7 +348,7 @@ int symCompareOverride(const Symbol* proc1, const Symbol* proc2, int* err) {
     if (!err) err = &dummy;
     *err = 0;
     if (!proc1 || !proc2) {
-        *err = 231;
+        *err = ERR_OVERRIDE_PARAMS_MISMATCH;
         return 0;
     }
     bool ref1 = proc1->pattrib & SYM_PATTRIB_RETURNS_BYREF, ref2 = proc2->pattrib & SYM_PATTRIB_RETURNS_BYREF;
@@ -356,22 +356,22 @@ int symCompareOverride(const Symbol* proc1, const Symbol* proc2, int* err) {
     Dtype r2 = proc2->dtype == DT_NOTYPE ? 0 : proc2->dtype;
     int s = symTypeMatchScore(r1, proc1->subtype, ref1 ? PARAM_BYREF : PARAM_BYVAL, r2, proc2->subtype);
     if (s == 0 || ref1 != ref2) {
-        *err = 225;
+        *err = ERR_OVERRIDE_RESULT_MISMATCH;
         return 0;
     }
     int c1 = proc1->proc.callConv, c2 = proc2->proc.callConv;
     auto isStd = [](int c) { return c == CALLCONV_STDCALL || c == CALLCONV_STDCALL_MS; };
     if (c1 != c2 && !(isStd(c1) && isStd(c2))) {
-        *err = 226;
+        *err = ERR_OVERRIDE_CONV_MISMATCH;
         return 0;
     }
     bool k1 = proc1->attrib & SYM_ATTRIB_CONST, k2 = proc2->attrib & SYM_ATTRIB_CONST;
     if (k1 != k2) {
-        *err = k1 ? 229 : 230;
+        *err = k1 ? ERR_OVERRIDE_NOT_CONST : ERR_OVERRIDE_IS_CONST;
         return 0;
     }
     if (proc1->proc.paramCount != proc2->proc.paramCount) {
-        *err = 231;
+        *err = ERR_OVERRIDE_PARAMS_MISMATCH;
         return 0;
     }
     const Symbol* a = proc1->proc.paramList.head;
@@ -384,12 +384,12 @@ int symCompareOverride(const Symbol* proc1, const Symbol* proc2, int* err) {
     for (; a && b; a = a->next, b = b->next) {
         if (a->param.paramMode != b->param.paramMode ||
             (a->param.paramMode == PARAM_BYDESC && a->param.descDims != b->param.descDims)) {
-            *err = 231;
+            *err = ERR_OVERRIDE_PARAMS_MISMATCH;
             return 0;
         }
         int ps = symTypeMatchScore(b->dtype, b->subtype, b->param.paramMode, a->dtype, a->subtype);
         if (ps <= 0) {
-            *err = 231;
+            *err = ERR_OVERRIDE_PARAMS_MISMATCH;
             return 0;
         }
         if (ps < lowest) lowest = ps;
@@ -402,7 +402,9 @@ int symCheckOverride(Symbol* method, bool isImplicit) {
     if (!over) return -1;
     int err = 0;
     if (symCompareOverride(over, method, &err) > 0) return -1;
-    if (err == 226 && isImplicit) err = (method->pattrib & (SYM_PATTRIB_DESTRUCTOR | SYM_PATTRIB_DESTRUCTOR0)) ? 227 : 228;
+    if (err == ERR_OVERRIDE_CONV_MISMATCH && isImplicit)
+        err = (method->pattrib & (SYM_PATTRIB_DESTRUCTOR | SYM_PATTRIB_DESTRUCTOR0)) ? ERR_IMPLICIT_DTOR_OVERRIDE_CONV
+                                                                                     : ERR_IMPLICIT_LET_OVERRIDE_CONV;
     diagError(err);
     return 0;
 }

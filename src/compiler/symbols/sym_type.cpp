@@ -208,7 +208,7 @@ int64_t symCalcDerefLen(Dtype d, const Symbol* subtype) {
 Dtype symAddPtrLevels(Dtype outer, Dtype inner) {
     int n = dtypePtrDepth(outer), m = dtypePtrDepth(inner);
     if (n + m > DT_MAX_PTR_DEPTH) {
-        diagError(274);
+        diagError(ERR_TOO_MANY_PTR_LEVELS);
         n = DT_MAX_PTR_DEPTH - m;
     }
     Dtype consts = ((inner & DT_CONST_MASK) << n) & DT_CONST_MASK;
@@ -336,13 +336,14 @@ int symCheckConstCompatDeep(Dtype a, Dtype b, const Symbol* as, const Symbol* bs
         if (outWarning) *outWarning = warning;
         return 0;
     };
-    if (!symTypeMatchScore(as->dtype, as->subtype, 0, bs->dtype, bs->subtype)) return fail(41);
-    if ((as->pattrib & SYM_PATTRIB_RETURNS_BYREF) != (bs->pattrib & SYM_PATTRIB_RETURNS_BYREF)) return fail(28);
+    if (!symTypeMatchScore(as->dtype, as->subtype, 0, bs->dtype, bs->subtype)) return fail(WARN_RESULT_TYPE_MISMATCH);
+    if ((as->pattrib & SYM_PATTRIB_RETURNS_BYREF) != (bs->pattrib & SYM_PATTRIB_RETURNS_BYREF))
+        return fail(WARN_RETURN_METHOD_MISMATCH);
     int ca = as->proc.callConv, cb = bs->proc.callConv;
     bool stdA = ca == CALLCONV_STDCALL || ca == CALLCONV_STDCALL_MS;
     bool stdB = cb == CALLCONV_STDCALL || cb == CALLCONV_STDCALL_MS;
-    if (ca != cb && !(stdA && stdB)) return fail(42);
-    if (as->proc.paramCount != bs->proc.paramCount) return fail(43);
+    if (ca != cb && !(stdA && stdB)) return fail(WARN_CONV_MISMATCH);
+    if (as->proc.paramCount != bs->proc.paramCount) return fail(WARN_ARG_COUNT_MISMATCH);
     const Symbol* pa = as->proc.paramList.head;
     const Symbol* pb = bs->proc.paramList.head;
     for (; pa && pb; pa = pa->next, pb = pb->next) {

@@ -20,7 +20,7 @@ int64_t padFor(int64_t offset, int64_t packing, Dtype dtype, const Symbol* subty
 
 bool checkSize(int64_t offset, int64_t length, int64_t padding) {
     if (offset + length + padding < 0x80000000LL) return true;
-    diagError(51);
+    diagError(ERR_UDT_TOO_BIG);
     return false;
 }
 
@@ -153,25 +153,25 @@ Symbol* symUdtAddField(Symbol* udt, std::string_view name, int64_t dimCount, con
     bool nested = isUnion || (udt->udt.udtFlags & UDT_ANON);
     if (options & SYM_ATTRIB_DYNAMIC) {
         if (nested)
-            diagError(162);
+            diagError(ERR_NESTED_DYNAMIC_ARRAY);
         else
             outer->udt.udtFlags |= UDT_HASPTRFIELD | UDT_HASCTORFIELD | UDT_HASDTORFIELD;
     } else if (dtypeBasePtr(dtype) == DT_STRING) {
         if (nested)
-            diagError(161);
+            diagError(ERR_NESTED_VARLEN_STRING);
         else
             outer->udt.udtFlags |= UDT_HASPTRFIELD | UDT_HASCTORFIELD | UDT_HASDTORFIELD;
     } else if (dtypeBasePtr(dtype) == DT_STRUCT && subtype) {
         outer->udt.udtFlags |= subtype->udt.udtFlags & UDT_HASPTRFIELD;
         if (symUdtHasCtor(subtype)) {
             if (nested)
-                diagError(163);
+                diagError(ERR_NESTED_CTOR_FIELD);
             else
                 udt->udt.udtFlags |= UDT_HASCTORFIELD;
         }
         if (symUdtHasDtor(subtype)) {
             if (nested)
-                diagError(164);
+                diagError(ERR_NESTED_DTOR_FIELD);
             else
                 udt->udt.udtFlags |= UDT_HASDTORFIELD;
         }

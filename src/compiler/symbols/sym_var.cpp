@@ -155,7 +155,7 @@ void symSetArrayDimElements(Symbol* var, int64_t index, int64_t elements) {
 
 void symCheckDimCount(Symbol* var, int64_t count) {
     if (count == -1 || var->var.dimCount == -1) return;
-    if (count != var->var.dimCount) diagErrorEx(36, var->name, 0, DIAG_COMMA, nullptr);
+    if (count != var->var.dimCount) diagErrorEx(ERR_WRONG_DIMENSION_COUNT, var->name, 0, DIAG_COMMA, nullptr);
 }
 
 int symArrayHasUnknownBound(const Symbol* var) {
@@ -277,7 +277,7 @@ int symCheckArraySize(int64_t count, const ArrayDimension* dims, int64_t element
     }
     uint64_t bytes = uint64_t(elementLength) * product;
     if (bytes > 0x7FFFFFFF) return 0;
-    if (warnOnStack && int64_t(bytes) > cfgGetOption(CFG_OPT_STACKSIZE)) diagWarning(23);
+    if (warnOnStack && int64_t(bytes) > cfgGetOption(CFG_OPT_STACKSIZE)) diagWarning(WARN_ARRAY_TOO_LARGE_FOR_STACK);
     return -1;
 }
 

@@ -138,7 +138,7 @@ void cEmitFileEnd() {
 
 int64_t cEmitGetOptionValue(int64_t option) {
   if (option != 1)
-    diagErrorEx(21, "_GETOPTIONVALUE", 0, DIAG_COMMA, nullptr);
+    diagErrorEx(ERR_INTERNAL, "_GETOPTIONVALUE", 0, DIAG_COMMA, nullptr);
   return 0;
 }
 

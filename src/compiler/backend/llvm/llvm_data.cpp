@@ -202,7 +202,7 @@ void llvmEmitVarIniScopeBegin(Symbol* sym, int64_t isArray) {
     g.skip = true;
   llvmCtx.iniLevel++;
   if (llvmCtx.iniLevel > 127) {
-    diagError(21, false, "global variable/array initializer nesting level too deep (MAXVARINISCOPES=128)");
+    diagError(ERR_INTERNAL, false, "global variable/array initializer nesting level too deep (MAXVARINISCOPES=128)");
     llvmCtx.iniLevel--;
   }
   llvmCtx.iniKind[llvmCtx.iniLevel] = g.isArray ? 1 : 0;

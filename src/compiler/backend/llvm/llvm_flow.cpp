@@ -167,8 +167,8 @@ void llvmEmitMem(int32_t op, IrVreg* dst, IrVreg* second, int64_t bytes) {
     llvmEmitEchoOp("memmove " + llvmEmitVregText(dst) + " <= " + llvmEmitVregText(second));
   else {
     // Swaps and stack clears are built only for the assembly back ends.
-    diagErrorEx(21, op == AST_OP_MEMSWAP ? "MEMSWAP" : op == AST_OP_STKCLEAR ? "STKCLEAR" : "MEM", 0, DIAG_COMMA,
-                nullptr);
+    diagErrorEx(ERR_INTERNAL, op == AST_OP_MEMSWAP ? "MEMSWAP" : op == AST_OP_STKCLEAR ? "STKCLEAR" : "MEM", 0,
+                DIAG_COMMA, nullptr);
     return;
   }
   llvmEmitLoadVreg(dst);

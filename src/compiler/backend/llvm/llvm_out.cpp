@@ -248,7 +248,7 @@ void llvmEmitFileEnd() {
 
 int64_t llvmEmitGetOptionValue(int64_t option) {
   if (option != 1)
-    diagErrorEx(21, "_GETOPTIONVALUE", 0, DIAG_COMMA, nullptr);
+    diagErrorEx(ERR_INTERNAL, "_GETOPTIONVALUE", 0, DIAG_COMMA, nullptr);
   return 0;
 }
 

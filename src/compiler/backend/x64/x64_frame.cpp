@@ -257,12 +257,12 @@ void x64EmitEnd() {
   cfgEnv.outFileNum = 0;
   // With -r no assembler would reject the marked file: report it here.
   if (!x64State.firstError.empty())
-    diagErrorEx(21, nullptr, 0, DIAG_COMMA, ("64-bit back end: " + x64State.firstError).c_str());
+    diagErrorEx(ERR_INTERNAL, nullptr, 0, DIAG_COMMA, ("64-bit back end: " + x64State.firstError).c_str());
 }
 
 int64_t x64GetOptionValue(int64_t option) {
   if (option != 1)
-    diagErrorEx(21, "_GETOPTIONVALUE", 0, DIAG_COMMA, nullptr);
+    diagErrorEx(ERR_INTERNAL, "_GETOPTIONVALUE", 0, DIAG_COMMA, nullptr);
   return 0;
 }
 
@@ -489,7 +489,7 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     x64EmitLine(fine + ":", 1);
   }
   if (frame >= stackLimit && stackLimit > 0)
-    diagWarningEx(24, nullptr, 0, DIAG_COMMA,
+    diagWarningEx(WARN_VAR_TOO_LARGE_FOR_STACK, nullptr, 0, DIAG_COMMA,
                   (" proc=" + name + " STACK OVERFLOW, review array size, use redim/shared or increase stack size").c_str());
   if (frame > 0) {
     x64EmitLine("sub rsp, " + std::to_string(frame), 1);

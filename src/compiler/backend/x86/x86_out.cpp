@@ -235,7 +235,7 @@ void x86Unsupported(std::string_view what) {
   if (iqReplaying())
     return;
   std::string text = "32-bit assembly back end cannot generate " + std::string(what);
-  diagErrorEx(21, text.c_str(), 0, DIAG_COMMA, nullptr);
+  diagErrorEx(ERR_INTERNAL, text.c_str(), 0, DIAG_COMMA, nullptr);
 }
 
 std::string x86CName(std::string_view name) {
@@ -287,7 +287,7 @@ void x86CloseOutput() {
 int64_t x86GetOptionValue(int64_t option) {
   if (option == 1)
     return 16;
-  diagErrorEx(21, "_GETOPTIONVALUE", 0, DIAG_COMMA, nullptr);
+  diagErrorEx(ERR_INTERNAL, "_GETOPTIONVALUE", 0, DIAG_COMMA, nullptr);
   return 0;
 }
 

@@ -77,7 +77,7 @@ void regTakeSpecific(RegClass* c, int64_t r) {
     c->usedList = node;
     return;
   }
-  diagErrorEx(21, "REGPOPREG", 0, 0, nullptr);
+  diagErrorEx(ERR_INTERNAL, "REGPOPREG", 0, 0, nullptr);
 }
 
 int64_t regChooseVictim(RegClass* c, int64_t size, int64_t excluded) {
@@ -98,7 +98,7 @@ int64_t regAllocate(RegClass* c, IrVreg* v, IrVreg* data, int64_t size) {
     int64_t excluded = high != nullptr && high->kind == IR_VREGTYPE_REG ? high->regNum : -1;
     r = regChooseVictim(c, size, excluded);
     if (r == -1) {
-      diagErrorEx(21, "REGPOPREG", 0, 0, nullptr);
+      diagErrorEx(ERR_INTERNAL, "REGPOPREG", 0, 0, nullptr);
       return -1;
     }
     storeVr(c->owner[r], c->ownerData[r]);

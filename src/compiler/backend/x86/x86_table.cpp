@@ -116,7 +116,7 @@ void varIniStr(int64_t room, const char* literal, int64_t length) {
   }
   std::string text = literal != nullptr ? literal : "";
   if (length > room) {
-    diagWarning(9);
+    diagWarning(WARN_STRING_TRUNCATED);
     // Cut in the decoded text, so that an escape sequence is never split.
     intptr_t decoded = 0;
     const char* bytes = zstrUnescapeLiteral(text.c_str(), &decoded);
@@ -150,7 +150,7 @@ void varIniWstr(int64_t room, const char16_t* literal, int64_t length) {
   }
   std::u16string text = literal != nullptr ? literal : u"";
   if (length > room) {
-    diagWarning(9);
+    diagWarning(WARN_STRING_TRUNCATED);
     intptr_t decoded = 0;
     const char16_t* chars = wstrUnescapeLiteral(text.c_str(), &decoded);
     std::u16string cut(chars, static_cast<size_t>(std::min<intptr_t>(decoded, room)));
