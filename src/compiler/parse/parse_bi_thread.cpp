@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr TokenId TK_THREADCALL = 519;
 constexpr int32_t ERR_EXPECTED_OPEN = 6, ERR_EXPECTED_CLOSE = 7, ERR_UNSUPPORTED = 288, ERR_EXPECTED_SUB = 289;
 constexpr int64_t CODE_UDT = 12, CODE_POINTER = 13, CODE_STRCOPY = 14;
 

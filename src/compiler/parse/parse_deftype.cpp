@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr TokenId TK_DEFBYTE = 321;
 constexpr uint64_t kFeatureDefTypes = 0x400000;
 
 // In keyword order, DEFBYTE to DEFSTR; DEFINT is decided by the dialect.

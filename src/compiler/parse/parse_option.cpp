@@ -10,9 +10,6 @@
 
 namespace {
 
-enum : TokenId {
-  TK_GOSUB = 394,
-};
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr uint64_t kFeatOption = 0x2000000, kFeatGosub = 0x10000;
 constexpr uint64_t kStatsNotRemovable = 0x800000;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint64_t kFeatureLprint = 0x2000000;
-constexpr TokenId TK_SPC = 486, TK_TAB = 487;
 
 // '#' file-number ',' (error 327 without a number, 16 without the comma).
 AstNode* parseFileNumber() {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr TokenId TK_EXPORT = 341;
 constexpr uint64_t kFeatureOperators = 0x20;
 constexpr uint64_t kFeatureClasses = 0x40;
 constexpr uint64_t kMemberVis = SYM_ATTRIB_VIS_PRIVATE | SYM_ATTRIB_VIS_PROTECTED;
