@@ -1338,7 +1338,7 @@ class ParsedJumpTest : public ::testing::Test {
     path = testTempPath("ast_tree_test", "jumps.bas");
     if (!openSourceText(path, source)) return "<cannot open>";
     startParseModule();
-    parseBuiltinRegisterStmt(kGoto, gotoStandIn);
+    parseBuiltinRegisterStmt(TK_GOTO, gotoStandIn);
     astProcBegin(newMainProc(), -1);
     started = true;
     return diagnosticsOf([] {
@@ -1356,7 +1356,6 @@ class ParsedJumpTest : public ::testing::Test {
     started = false;
   }
 
-  static constexpr TokenId kGoto = 393;
   std::string path;
   bool started = false;
 };
@@ -1753,7 +1752,6 @@ TEST_F(TreeTest, ArrayDescriptorsStartWithTheArraysShape) {
 }
 
 TEST_F(TreeTest, BoundQueriesFoldWhenTheBoundsAreKnown) {
-  constexpr int32_t lbound = 495, ubound = 496;
   ArrayDimension dims[] = {{3, 7}};
   Symbol* fixed = symAddVariable("F", nullptr, DT_INTEGER, nullptr, 8, 1, dims, SYM_ATTRIB_SHARED, 0);
   Symbol* dyn = symAddVariable("D", nullptr, DT_INTEGER, nullptr, 8, 1, nullptr, SYM_ATTRIB_SHARED | SYM_ATTRIB_DYNAMIC,
@@ -1762,9 +1760,9 @@ TEST_F(TreeTest, BoundQueriesFoldWhenTheBoundsAreKnown) {
   auto query = [](Symbol* s, int32_t keyword) {
     return astBuildArrayBoundQuery(astNewVar(s, 0, DT_NOTYPE, nullptr), astNewConstInt(1, DT_BYTE, nullptr), keyword);
   };
-  AstNode* lo = query(fixed, lbound);
-  AstNode* hi = query(fixed, ubound);
-  AstNode* runtime = query(dyn, ubound);
+  AstNode* lo = query(fixed, TK_LBOUND);
+  AstNode* hi = query(fixed, TK_UBOUND);
+  AstNode* runtime = query(dyn, TK_UBOUND);
   ASSERT_TRUE(isConstNode(lo) && isConstNode(hi));
   EXPECT_EQ(lo->w1.i, 3);
   EXPECT_EQ(hi->w1.i, 7);

@@ -1050,7 +1050,7 @@ namespace {
 
 // ASM stands for r = the INTEGER at byte offset 8 of array a.
 int appendOffsetRead() {
-  if (lexPeekTokenId(0) != 344) return 0;  // ASM
+  if (lexPeekTokenId(0) != TK_ASM) return 0;
   lexAdvance(0);
   Symbol* a = symLookupByNameAndClass(symGlobalNamespace(), "A", SYM_VAR, false, false);
   Symbol* r = symLookupByNameAndClass(symGlobalNamespace(), "R", SYM_VAR, false, false);

@@ -82,7 +82,7 @@ int fakeEndSelect() {
 std::string dispatched;
 
 int fakeLineInput(TokenId) {
-  if (lexLookAheadId(1, 0) != 478) return 0;  // LINE without INPUT is the graphics LINE
+  if (lexLookAheadId(1, 0) != TK_INPUT) return 0;  // LINE without INPUT is the graphics LINE
   dispatched += "lineinput ";
   parseSkipUntil(-1, false, 0, false);
   return -1;
@@ -662,8 +662,8 @@ TEST_F(ParseTest, KeywordStatementDispatch) {
       {CFG_LANG_ZQ, "rem print 1\na = 1 : rem print 2\n", "", "", ""},
       {CFG_LANG_QB, "a = 1 : rem print 2\n", "", "", ""},
   };
-  parseBuiltinRegisterStmt(488, fakeLineInput);
-  parseBuiltinRegisterGfxStmt(488, fakeGfxLine);
+  parseBuiltinRegisterStmt(TK_LINE, fakeLineInput);
+  parseBuiltinRegisterGfxStmt(TK_LINE, fakeGfxLine);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     start(c.source, c.lang);
@@ -675,8 +675,8 @@ TEST_F(ParseTest, KeywordStatementDispatch) {
     EXPECT_EQ(out.substr(0, std::string(c.diagnostics).size()), c.diagnostics);
     EXPECT_EQ(out.empty(), *c.diagnostics == 0) << out;
   }
-  parseBuiltinRegisterStmt(488, nullptr);
-  parseBuiltinRegisterGfxStmt(488, nullptr);
+  parseBuiltinRegisterStmt(TK_LINE, nullptr);
+  parseBuiltinRegisterGfxStmt(TK_LINE, nullptr);
 }
 
 TEST_F(ParseTest, KeywordInPreprocessorExpressionIsItsText) {

@@ -287,8 +287,8 @@ TEST_F(SymTest, NoCheckJoinsTheChainFirstAndQbKeepsKeywordsInFront) {
     ASSERT_NE(v, nullptr);
     int32_t id, tc;
     chain = symLookup("PRINT", &id, &tc);
-    EXPECT_EQ(id, 463);
-    EXPECT_EQ(tc, 2);
+    EXPECT_EQ(id, TK_PRINT);
+    EXPECT_EQ(tc, TC_BUILTINKW);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->sym->symClass, SYM_KEYWORD);
     EXPECT_EQ(chain->sym->nextNamesake, v);
@@ -893,10 +893,18 @@ TEST_F(SymTest, KeywordsPerDialect) {
         const char* name;
         int32_t id, tokenClass;
     } rows[] = {
-        {CFG_LANG_ZQ, "ptr", 373, 1},      {CFG_LANG_QB, "ptr", 265, 0},       {CFG_LANG_QB, "__ptr", 373, 1},
-        {CFG_LANG_ZQ, "screen", 510, 2},   {CFG_LANG_QB, "screen", 511, 2},    {CFG_LANG_QB, "__screen", 510, 2},
-        {CFG_LANG_ZQ, "__screen", 265, 0}, {CFG_LANG_ZQ, "and", 288, 5},       {CFG_LANG_ZQ, "len", 465, 2},
-        {CFG_LANG_ZQ, "cva_arg", 516, 1},  {CFG_LANG_DEPRECATED, "dim", 308, 1}, {CFG_LANG_QB, "dim", 308, 1},
+        {CFG_LANG_ZQ, "ptr", TK_PTR, TC_KEYWORD},
+        {CFG_LANG_QB, "ptr", TK_NAME, TC_NAME},
+        {CFG_LANG_QB, "__ptr", TK_PTR, TC_KEYWORD},
+        {CFG_LANG_ZQ, "screen", TK_SCREEN, TC_BUILTINKW},
+        {CFG_LANG_QB, "screen", TK_SCREENQB, TC_BUILTINKW},
+        {CFG_LANG_QB, "__screen", TK_SCREEN, TC_BUILTINKW},
+        {CFG_LANG_ZQ, "__screen", TK_NAME, TC_NAME},
+        {CFG_LANG_ZQ, "and", TK_AND, TC_OPERATOR},
+        {CFG_LANG_ZQ, "len", TK_LEN, TC_BUILTINKW},
+        {CFG_LANG_ZQ, "cva_arg", TK_CVA_ARG, TC_KEYWORD},
+        {CFG_LANG_DEPRECATED, "dim", TK_DIM, TC_KEYWORD},
+        {CFG_LANG_QB, "dim", TK_DIM, TC_KEYWORD},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(cfgGetDialectName(r.lang)) + " " + r.name);
@@ -916,7 +924,7 @@ TEST_F(SymTest, KeywordTable) {
     for (const KeywordDef& k : symKeywordTable)
         if (k.name) rows++;
     EXPECT_EQ(rows, 247);
-    EXPECT_STREQ(symKeywordName(373), "PTR");
+    EXPECT_STREQ(symKeywordName(TK_PTR), "PTR");
     EXPECT_STREQ(symKeywordName(999), "");
     start();
     Symbol* mid = symLookupByNameAndClass(symGlobalNamespace(), "mid", SYM_KEYWORD, false, false);

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The keyword token that selects the lower bound.
-constexpr int32_t kTokenLbound = 495;
-
 AstNode* varOf(Symbol* sym) { return astNewVar(sym, 0, DT_NOTYPE, nullptr); }
 AstNode* intConst(int64_t v) { return astNewConstInt(v, DT_INTEGER, nullptr); }
 
@@ -340,7 +337,7 @@ AstNode* astBuildArrayBoundQuery(AstNode* array, AstNode* dimension, int32_t key
     astDeleteTree(dimension);
     return nullptr;
   }
-  bool isLbound = keyword == kTokenLbound;
+  bool isLbound = keyword == TK_LBOUND;
   if (AstNode* folded = astFoldArrayBound(array, dimension, isLbound)) {
     astDeleteTree(array);
     astDeleteTree(dimension);

@@ -17,20 +17,16 @@
 
 // ---------------------------------------------------------------- lex_token
 
-// A token id: a character code 0..255 (a number literal uses its DataType,
-// told apart by TC_NUMBER), or one of the TK_ values, or a keyword id.
-using TokenId = int32_t;
-
+// The lexer's own token ids; TokenId, TokenClass, TK_NAME and the keyword
+// ids are the symbol table's (symbols/sym.h).
 constexpr TokenId TK_BLANKS = 32;  // run of blanks, only under LEXCHECK_KEEPBLANKS
 constexpr TokenId TK_EOF = 256;
 constexpr TokenId TK_EOL = 257;
 constexpr TokenId TK_STMTSEP = 258;  // ':'
 constexpr TokenId TK_COMMENT = 259;  // '\''
-constexpr TokenId TK_REM = 260;      // the keyword REM
 constexpr TokenId TK_STRLIT = 262;
 constexpr TokenId TK_STRLIT_ESC = 263;
 constexpr TokenId TK_STRLIT_NOESC = 264;
-constexpr TokenId TK_NAME = 265;
 constexpr TokenId TK_EQ = 299;
 constexpr TokenId TK_GT = 300;
 constexpr TokenId TK_LT = 301;
@@ -39,17 +35,6 @@ constexpr TokenId TK_LE = 303;
 constexpr TokenId TK_GE = 304;
 constexpr TokenId TK_DBLARROW = 305;  // "=>"
 constexpr TokenId TK_ARROW = 400;     // "->"
-
-enum TokenClass : int32_t {
-  TC_NAME = 0,
-  TC_KEYWORD = 1,
-  TC_BUILTINKW = 2,
-  TC_NUMBER = 3,
-  TC_STRING = 4,
-  TC_OPERATOR = 5,
-  TC_DELIMITER = 6,
-  TC_UNKNOWN = 7,
-};
 
 // The flags argument of every token operation.
 using LexCheckFlags = uint32_t;

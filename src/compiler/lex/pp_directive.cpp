@@ -28,8 +28,6 @@ constexpr LexCheckFlags kTextFlags =
 constexpr LexCheckFlags kPeekFlags =
     LEXCHECK_DIRECTIVE | LEXCHECK_NOLOOKUP | LEXCHECK_KEEPQUOTES | LEXCHECK_RAWTEXT | LEXCHECK_NODEFINE;
 
-constexpr TokenId kTypeofId = 377;
-
 struct PpState {
   std::array<PpDirective, 23> directives;  // name table rows
   Symbol* table;                           // the directive name table
@@ -303,7 +301,7 @@ void readDirectiveText(Str& out, bool multiLine) {
       lexAdvance(kTextFlags);
       continue;
     }
-    if (id == kTypeofId || (id == TK_NAME && symUcase(lexTokenText()) == "TYPEOF")) {
+    if (id == TK_TYPEOF || (id == TK_NAME && symUcase(lexTokenText()) == "TYPEOF")) {
       // The text ends with the type: the rest of the line is the
       // directive's own end.
       appendAscii(out, ppTypeOfText());

@@ -89,8 +89,6 @@ int64_t pop(size_t row) {
   return stack.values[--stack.count];
 }
 
-constexpr TokenId kAsmId = 344;
-
 // Consumes the current token, echoing it to the -pp line first.
 void takeEchoed(LexCheckFlags flags) {
   if (cfgEnv.ppFileNumber > 0) lexPpEchoToken();
@@ -107,7 +105,7 @@ void reserve() {
     takeEchoed(0);
     for (;;) {
       TokenId id = lexPeekTokenId(0);
-      if (id == kAsmId || id == TK_EXTERN) {
+      if (id == TK_ASM || id == TK_EXTERN) {
         std::string word = lexTokenText();
         if (symCtx().scopeLevel != 0) {
           diagErrorEx(symCtx().currentProc == symCtx().moduleProc ? ERR_INSIDE_COMPOUND : ERR_INSIDE_FUNCTION,
@@ -115,7 +113,7 @@ void reserve() {
           parseSkipUntil(TK_EOL, false, 0, false);
           return;
         }
-        bool& seen = id == kAsmId ? asmKeyword : externName;
+        bool& seen = id == TK_ASM ? asmKeyword : externName;
         if (seen) {
           diagErrorEx(ERR_SYNTAX, word.c_str(), 0, DIAG_COMMA, nullptr);
           parseSkipUntil(TK_EOL, false, 0, false);

@@ -107,41 +107,6 @@ enum StmtClass : int64_t {
 };
 inline constexpr int64_t STMT_CODEORDECL = STMT_CODE | STMT_DECL;
 
-// Keyword ids that the block stack and its recognisers name.
-enum : TokenId {
-  TK_IF = 266,
-  TK_THEN = 267,
-  TK_ELSE = 268,
-  TK_ELSEIF = 269,
-  TK_SELECT = 270,
-  TK_CASE = 271,
-  TK_WHILE = 273,
-  TK_WEND = 275,
-  TK_CONTINUE = 276,
-  TK_EXIT = 277,
-  TK_DO = 278,
-  TK_LOOP = 279,
-  TK_WITH = 280,
-  TK_FOR = 281,
-  TK_NEXT = 283,
-  TK_SCOPE = 285,
-  TK_NAMESPACE = 286,
-  TK_USING = 287,
-  TK_EXTERN = 306,
-  TK_STATIC = 307,
-  TK_ENDIF = 314,
-  TK_INCLUDE = 316,
-  TK_DYNAMIC = 317,
-  TK_TYPE = 336,
-  TK_END = 340,
-  TK_SUB = 345,
-  TK_FUNCTION = 346,
-  TK_CONSTRUCTOR = 347,
-  TK_DESTRUCTOR = 348,
-  TK_OPERATOR = 349,
-  TK_PROPERTY = 350,
-};
-
 // A FOR operand: a variable, or a constant's bits of the given type.
 struct ForOperand {
   Symbol* sym;
@@ -338,9 +303,9 @@ struct BuiltinFuncRow {
   bool gfxFallback;
 };
 
-inline constexpr TokenId PARSE_STMT_FIRST = 260, PARSE_STMT_LAST = 518;
-inline constexpr TokenId PARSE_FUNC_FIRST = 336, PARSE_FUNC_LAST = 519;
-inline constexpr TokenId PARSE_GFX_FIRST = 473, PARSE_GFX_LAST = 513;
+inline constexpr TokenId PARSE_STMT_FIRST = TK_REM, PARSE_STMT_LAST = TK_CVA_COPY;
+inline constexpr TokenId PARSE_FUNC_FIRST = TK_TYPE, PARSE_FUNC_LAST = TK_THREADCALL;
+inline constexpr TokenId PARSE_GFX_FIRST = TK_PUT, PARSE_GFX_LAST = TK_DRAW;
 
 // The dispatch tables; the built-in parsers fill their rows at start-up
 // (parseBuiltinRegister*), rows without a handler take the default.
@@ -355,8 +320,6 @@ int parseGfxStatement(TokenId id);
 AstNode* parseGfxFunction(TokenId id);
 
 // ------------------------------------------------------------ parse_print
-
-inline constexpr TokenId TK_PRINT = 463, TK_LPRINT = 464, TK_WRITE = 476;
 
 int parsePrintStmt(TokenId id);
 int parseWriteStmt();
@@ -392,37 +355,6 @@ AstNode* parseExponentExpr();
 AstNode* parseUnaryExpr();
 
 // ------------------------------------------------------------- parse_atom
-
-// Keyword ids that the expression parser names.
-enum : TokenId {
-  TK_AND = 288,
-  TK_OR = 289,
-  TK_ANDALSO = 290,
-  TK_ORELSE = 291,
-  TK_XOR = 292,
-  TK_EQV = 293,
-  TK_IMP = 294,
-  TK_NOT = 295,
-  TK_MOD = 296,
-  TK_SHL = 297,
-  TK_SHR = 298,
-  TK_IS = 272,
-  TK_DEFINED = 315,
-  TK_BASE = 353,
-  TK_TYPEOF = 377,
-  TK_NEW = 389,
-  TK_DELETE = 390,
-  TK_LET = 391,
-  TK_BYVAL = 319,
-  TK_CALL = 395,
-  TK_VARPTR = 396,
-  TK_STRPTR = 397,
-  TK_PROCPTR = 398,
-  TK_SADD = 399,
-  TK_CPTR = 416,
-  TK_CAST = 417,
-  TK_INPUT = 478,
-};
 
 // parent: the namespace that qualified the name; chain: a lookup already made.
 AstNode* parseAtom(Symbol* parent, SymbolChain* chain);

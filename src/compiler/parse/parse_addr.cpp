@@ -9,7 +9,6 @@
 namespace {
 
 constexpr Dtype kProcPtr = DT_FUNCTION | DT_PTR_STEP;
-constexpr TokenId TK_VIRTUAL = 354;
 // Added to the message text, which has no separator of its own.
 constexpr const char* kForStrPtr = ", for STRPTR";
 constexpr const char* kForAddrOf = ", for @ or VARPTR";

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr TokenId TK_ASM = 344;
-constexpr TokenId TK_CINT = 406;
-constexpr TokenId TK_SIZEOF = 466;
 constexpr LexCheckFlags kAsmFlags = LEXCHECK_KEEPBLANKS | LEXCHECK_NOCSUFFIX;
 constexpr size_t kMaxItemText = 1024;
 

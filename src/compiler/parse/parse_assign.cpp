@@ -28,8 +28,6 @@ constexpr OperatorRow kBinaryOps[] = {
 };
 static_assert(std::size(kBinaryOps) == 17);
 
-constexpr TokenId TK_STEP = 282;
-
 constexpr OperatorRow kDeclOps[] = {
     {TK_EQ, AST_OP_EQ},     {TK_GT, AST_OP_GT},     {TK_LT, AST_OP_LT},     {TK_NE, AST_OP_NE},
     {TK_GE, AST_OP_GE},     {TK_LE, AST_OP_LE},     {TK_LET, AST_OP_ASSIGN}, {TK_NOT, AST_OP_NOT},

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr TokenId TK_SWAP = 469, TK_ERASE = 494, TK_LBOUND = 495, TK_UBOUND = 496;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
 AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, nullptr); }

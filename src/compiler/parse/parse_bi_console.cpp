@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr TokenId TK_TO = 284, TK_VIEW = 489, TK_WIDTH = 491, TK_COLOR = 492, TK_SCREEN = 510, TK_SCREENQB = 511;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
 AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, nullptr); }

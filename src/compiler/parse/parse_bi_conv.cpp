@@ -11,17 +11,15 @@
 
 namespace {
 
-constexpr TokenId TK_CINT = 406, TK_CUINT = 407, TK_CSIGN = 414, TK_CUNSG = 415;
-constexpr TokenId kFirstConv = 401, kLastConv = 415;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
-// Target type by keyword, from CBOOL (401) on; CINT, CSIGN and CUNSG are
+// Target type by keyword, from CBOOL to CUNSG; CINT, CSIGN and CUNSG are
 // settled by the dialect or the operand.
 constexpr std::array<DataType, 15> convTargets = {
     DT_BOOLEAN, DT_BYTE,  DT_UBYTE,    DT_SHORT,  DT_USHORT, DT_INTEGER, DT_UINTEGER, DT_LONG,
     DT_ULONG,   DT_LONGINT, DT_ULONGINT, DT_SINGLE, DT_DOUBLE, DT_INTEGER, DT_INTEGER,
 };
-static_assert(convTargets.size() == kLastConv - kFirstConv + 1);
+static_assert(convTargets.size() == TK_CUNSG - TK_CBOOL + 1);
 
 AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, nullptr); }
 
@@ -29,9 +27,9 @@ AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, null
 
 // CBOOL(x) ... CUNSG(x), CINT<bits>(x), CUINT<bits>(x)
 AstNode* parseTypeConvFunc(TokenId id, bool leaveParen) {
-  if (id < kFirstConv || id > kLastConv) return nullptr;
+  if (id < TK_CBOOL || id > TK_CUNSG) return nullptr;
   lexAdvance(kKw);
-  Dtype target = convTargets[id - kFirstConv];
+  Dtype target = convTargets[id - TK_CBOOL];
   if (id == TK_CINT && cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB) target = DT_SHORT;
   if ((id == TK_CINT || id == TK_CUINT) && lexAccept(TK_LT, 0)) {
     AstNode* size = parseExprSizeArg();
@@ -120,6 +118,6 @@ AstNode* anonTypeFunc(TokenId) { return parsePostfixChain(parseAnonTypeValue());
 }  // namespace
 
 void parseConvInstall() {
-  for (TokenId id = kFirstConv; id <= kLastConv; id++) parseBuiltinRegisterFunc(id, convFunc, false);
+  for (TokenId id = TK_CBOOL; id <= TK_CUNSG; id++) parseBuiltinRegisterFunc(id, convFunc, false);
   parseBuiltinRegisterFunc(TK_TYPE, anonTypeFunc, false);
 }

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr TokenId TK_STEP = 282, TK_USING = 287, TK_STRINGKW = 369, TK_PUT = 473, TK_GET = 474, TK_LINE = 488,
-                  TK_VIEW = 489, TK_PSET = 504, TK_PRESET = 505, TK_POINT = 506, TK_CIRCLE = 507, TK_WINDOW = 508,
-                  TK_PALETTE = 509, TK_SCREEN = 510, TK_SCREENQB = 511, TK_PAINT = 512, TK_DRAW = 513,
-                  TK_IMAGECREATE = 514;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr Dtype kProcPtr = DT_FUNCTION | DT_PTR_STEP;
 constexpr int64_t kColorOmitted = 0x80000000, kBorderOmitted = 0x40000000;
@@ -287,7 +283,7 @@ int drawStringStmt() {
 
 // DRAW [target,] commands | DRAW STRING ...
 int drawStmt(TokenId) {
-  if (lexAccept(TK_STRINGKW, kKw)) return drawStringStmt();
+  if (lexAccept(TK_STRING, kKw)) return drawStringStmt();
   AstNode* first = parseExprAllowArrays(-1);
   if (!first) {
     diagError(ERR_EXPECTED_EXPRESSION);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr TokenId TK_ABS = 448, TK_ATAN2 = 462, TK_LEN = 465, TK_SIZEOF = 466, TK_PEEK = 467, TK_POKE = 468,
-                  TK_IIF = 503;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
 struct MathRow {
@@ -23,9 +21,10 @@ struct MathRow {
   int64_t op;
 };
 constexpr std::array<MathRow, 14> mathOps = {{
-    {448, AST_OP_ABS},  {449, AST_OP_SGN},  {450, AST_OP_FIX},  {451, AST_OP_FRAC}, {452, AST_OP_SIN},
-    {453, AST_OP_ASIN}, {454, AST_OP_COS},  {455, AST_OP_ACOS}, {456, AST_OP_TAN},  {457, AST_OP_ATAN},
-    {458, AST_OP_SQRT}, {459, AST_OP_LOG},  {460, AST_OP_EXP},  {461, AST_OP_FLOOR},
+    {TK_ABS, AST_OP_ABS},    {TK_SGN, AST_OP_SGN},    {TK_FIX, AST_OP_FIX},    {TK_FRAC, AST_OP_FRAC},
+    {TK_SIN, AST_OP_SIN},    {TK_ASIN, AST_OP_ASIN},  {TK_COS, AST_OP_COS},    {TK_ACOS, AST_OP_ACOS},
+    {TK_TAN, AST_OP_TAN},    {TK_ATN, AST_OP_ATAN},   {TK_SQR, AST_OP_SQRT},   {TK_LOG, AST_OP_LOG},
+    {TK_EXP, AST_OP_EXP},    {TK_INT, AST_OP_FLOOR},
 }};
 
 AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, nullptr); }

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr TokenId TK_STRING = 369, TK_WSTRING = 371, TK_ANY = 372, TK_ASC = 420, TK_CHR = 421, TK_WCHR = 422,
-                  TK_STR = 423, TK_WSTR = 436, TK_MID = 437, TK_INSTR = 438, TK_INSTRREV = 439, TK_TRIM = 440,
-                  TK_RTRIM = 441, TK_LTRIM = 442, TK_LCASE = 443, TK_UCASE = 444;
 constexpr int kMaxChrArgs = 32;
 constexpr char kEsc = 27;
 
@@ -269,8 +266,6 @@ AstNode* parseStrFunc(TokenId id) {
 
 namespace {
 
-constexpr TokenId TK_LSET = 418, TK_RSET = 419;
-
 bool isLsetType(Dtype d) {
   switch (dtypeBasePtr(d)) {
     case DT_ZSTRING:
@@ -380,9 +375,6 @@ int parseLsetRsetStmt(TokenId id) {
 }
 
 namespace {
-
-constexpr TokenId TK_CVD = 424, TK_CVS = 425, TK_CVI = 426, TK_CVL = 427, TK_CVSHORT = 428, TK_CVLONGINT = 429,
-                  TK_MKD = 430, TK_MKS = 431, TK_MKI = 432, TK_MKL = 433, TK_MKSHORT = 434, TK_MKLONGINT = 435;
 
 Dtype dialectInteger() { return cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB ? DT_SHORT : DT_INTEGER; }
 

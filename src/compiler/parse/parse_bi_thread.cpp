@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr TokenId TK_THREADCALL = 519;
 constexpr int64_t CODE_UDT = 12, CODE_POINTER = 13, CODE_STRCOPY = 14;
 
 AstNode* intConst(int64_t value) { return astNewConstInt(value, DT_INTEGER, nullptr); }

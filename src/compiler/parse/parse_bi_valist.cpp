@@ -8,12 +8,6 @@
 
 namespace {
 
-constexpr TokenId TK_VA_FIRST = 497;
-constexpr TokenId TK_CVA_START = 515;
-constexpr TokenId TK_CVA_ARG = 516;
-constexpr TokenId TK_CVA_END = 517;
-constexpr TokenId TK_CVA_COPY = 518;
-
 void skipPastParen() { parseSkipUntil(')', true, 0, false); }
 
 void expect(TokenId id, int32_t error) {

@@ -18,8 +18,6 @@ constexpr size_t kFuncRows = PARSE_FUNC_LAST - PARSE_FUNC_FIRST + 1;
 constexpr size_t kGfxRows = PARSE_GFX_LAST - PARSE_GFX_FIRST + 1;
 static_assert(kStmtRows == 259 && kFuncRows == 184 && kGfxRows == 41);
 
-constexpr TokenId TK_POINT = 506, TK_IMAGECREATE = 514;
-
 int printStmt(TokenId id) { return parsePrintStmt(id); }
 int writeStmt(TokenId) { return parseWriteStmt(); }
 
@@ -41,8 +39,8 @@ struct Tables {
     // Every function row falls back to the graphics functions but the
     // conversions, IIF and TYPE, which return their result directly.
     for (BuiltinFuncRow& row : funcs) row.gfxFallback = true;
-    for (TokenId id = 401; id <= 415; id++) func(id).gfxFallback = false;
-    func(503).gfxFallback = false;
+    for (TokenId id = TK_CBOOL; id <= TK_CUNSG; id++) func(id).gfxFallback = false;
+    func(TK_IIF).gfxFallback = false;
     func(TK_TYPE).gfxFallback = false;
   }
 

@@ -10,13 +10,6 @@
 
 namespace {
 
-enum : TokenId {
-  TK_CONST = 335,
-  TK_ENUM = 338,
-  TK_EXPLICIT = 318,
-  TK_AS = 376,
-  TK_ALIAS = 386,
-};
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr uint64_t kAnonEnum = 0x1000000;
 

@@ -13,18 +13,6 @@
 
 namespace {
 
-enum : TokenId {
-  TK_DIM = 308,
-  TK_VAR = 309,
-  TK_REDIM = 310,
-  TK_COMMON = 311,
-  TK_SHARED = 312,
-  TK_PRESERVE = 313,
-  TK_BYREF = 320,
-  TK_IMPORT = 342,
-  TK_ANY = 372,
-  TK_AS = 376,
-};
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr int64_t kAssignInit = 0x40;
 constexpr uint64_t kStaticStorage = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_COMMON;
@@ -705,7 +693,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
 
     const char* alias = nullptr;
     std::string aliasText;
-    if ((itemAttrib & (SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC)) && lexPeekTokenId(0) == 386) {
+    if ((itemAttrib & (SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC)) && lexPeekTokenId(0) == TK_ALIAS) {
       lexAdvance(kKw);
       if (lexPeekTokenClass(0) == TC_STRING) {
         aliasText = lexTokenText();

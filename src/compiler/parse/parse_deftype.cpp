@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr TokenId TK_DEFBYTE = 321;
 
 // In keyword order, DEFBYTE to DEFSTR; DEFINT is decided by the dialect.
 constexpr DataType kDefTypes[] = {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr TokenId TK_TO = 284, TK_ANY = 372;
-
 AstNode* optionBaseConst() { return astNewConstInt(cfgEnv.optionBase, DT_INTEGER, nullptr); }
 
 void parseDimBounds(int64_t index, ParseBoundExprs* table) {

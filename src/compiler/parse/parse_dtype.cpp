@@ -11,32 +11,6 @@
 
 namespace {
 
-enum : TokenId {
-  TK_CONST = 335,
-  TK_BOOLEAN = 356,
-  TK_BYTE = 357,
-  TK_UBYTE = 358,
-  TK_SHORT = 359,
-  TK_USHORT = 360,
-  TK_INTEGER = 361,
-  TK_UINTEGER = 362,
-  TK_LONG = 363,
-  TK_ULONG = 364,
-  TK_LONGINT = 365,
-  TK_ULONGINT = 366,
-  TK_SINGLE = 367,
-  TK_DOUBLE = 368,
-  TK_STRING = 369,
-  TK_ZSTRING = 370,
-  TK_WSTRING = 371,
-  TK_ANY = 372,
-  TK_PTR = 373,
-  TK_POINTER = 374,
-  TK_UNSIGNED = 375,
-  TK_AS = 376,
-  TK_ALIAS = 386,
-  TK_LEN = 465,
-};
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
 // The largest object length that size arithmetic keeps; larger requests are

@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr TokenId TK_TO = 284, TK_SHARED = 312, TK_AS = 376, TK_OPEN = 470, TK_CLOSE = 471, TK_SEEK = 472,
-                  TK_PUT = 473, TK_GET = 474, TK_ACCESS = 475, TK_LOCK = 477, TK_WINPUT = 479, TK_ENCODING = 484,
-                  TK_NAMEKW = 485, TK_UNLOCK = 490, TK_ERR = 501, TK_LEN = 465,
-                  TK_READ = 446;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
 bool isQb() { return cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB; }

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
-constexpr TokenId TK_TO = 284, TK_STEP = 282, TK_AS = 376;
 constexpr int64_t kUdtCounter = 1, kUdtCtor = 2, kDeclaredHere = 4;
 
 struct ForParse {

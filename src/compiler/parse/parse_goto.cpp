@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr TokenId TK_RETURN = 392, TK_GOTO = 393, TK_GOSUB = 394, TK_ON = 498, TK_ERROR = 499, TK_LOCAL = 500,
-                  TK_ERR = 501, TK_RESUME = 502;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr int kMaxOnLabels = 64;
 

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
-constexpr TokenId TK_GOTO = 393;
 
 void endScope(CompoundStmt* stmt) {
   if (!stmt->scope) return;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr TokenId TK_LINE = 488;
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
 AstNode* fileNumber() {

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
-constexpr TokenId TK_UNTIL = 274;
 
 // The condition after WHILE or UNTIL; a NOP stands in for a refused branch.
 void loopBranch(Symbol* label, bool whenTrue) {

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr TokenId TK_ANY = 372;
-
 bool isPlainCharString(Dtype dtype) {
   Dtype d = dtypeBasePtr(dtype);
   return d == DT_FIXSTR || d == DT_ZSTRING || d == DT_WSTRING;

@@ -10,9 +10,6 @@
 
 namespace {
 
-enum : TokenId {
-  TK_GOSUB = 394,
-};
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 
 bool gosubAllowed() {

@@ -12,11 +12,6 @@
 
 namespace {
 
-enum : TokenId {
-  TK_BYREF = 320,
-  TK_ANY = 372,
-  TK_AS = 376,
-};
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr int kMaxDepth = 8;
 

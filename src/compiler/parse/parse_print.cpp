@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr TokenId TK_SPC = 486, TK_TAB = 487;
 
 // '#' file-number ',' (ERR_EXPECTED_FILE_NUMBER without a number, ERR_EXPECTED_COMMA without the comma).
 AstNode* parseFileNumber() {

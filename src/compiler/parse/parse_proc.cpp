@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr TokenId TK_AS = 376, TK_BYREF = 320, TK_CONST = 335, TK_VIRTUAL = 354, TK_ABSTRACT = 355;
-constexpr TokenId TK_PASCAL = 381, TK_CDECL = 382, TK_STDCALL = 383, TK_THISCALL = 384, TK_FASTCALL = 385;
-constexpr TokenId TK_ALIAS = 386, TK_LIB = 387, TK_OVERLOAD = 388, TK_OPTION = 343;
-
 
 // The header's texts; overwritten by the next header.
 struct ProcHeaderState {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr TokenId TK_EXPORT = 341;
 constexpr uint64_t kMemberVis = SYM_ATTRIB_VIS_PRIVATE | SYM_ATTRIB_VIS_PROTECTED;
 // The kinds that a registration under an automatic name drops: such a
 // procedure only carries the body of a refused definition.

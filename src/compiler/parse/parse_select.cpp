@@ -12,7 +12,6 @@
 namespace {
 
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
-constexpr TokenId TK_TO = 284, TK_IS = 272, TK_AS = 376, TK_CONST = 335;
 
 enum CaseItemKind : int64_t { CASEITEM_VALUE = 0, CASEITEM_RANGE = 1, CASEITEM_IS = 2 };
 

@@ -10,11 +10,6 @@ StmtHandlers parseStmtHandlers;
 
 namespace {
 
-constexpr TokenId TK_VAR = 309, TK_DIM = 308, TK_REDIM = 310, TK_COMMON = 311;
-constexpr TokenId TK_DEFBYTE = 321, TK_DEFSTR = 333, TK_DECLARE = 334, TK_CONST = 335;
-constexpr TokenId TK_UNION = 337, TK_ENUM = 338, TK_OPTION = 343;
-constexpr TokenId TK_VIRTUAL = 354, TK_ABSTRACT = 355, TK_PUBLIC = 378, TK_PRIVATE = 379;
-
 bool isProcStarter(TokenId id) {
   return id == TK_SUB || id == TK_FUNCTION || id == TK_CONSTRUCTOR || id == TK_DESTRUCTOR ||
          id == TK_OPERATOR || id == TK_PROPERTY || id == TK_VIRTUAL || id == TK_ABSTRACT;

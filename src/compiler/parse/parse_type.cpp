@@ -14,26 +14,6 @@
 
 namespace {
 
-enum : TokenId {
-  TK_DIM = 308,
-  TK_REDIM = 310,
-  TK_DECLARE = 334,
-  TK_CONST = 335,
-  TK_UNION = 337,
-  TK_ENUM = 338,
-  TK_EXTENDS = 351,
-  TK_VIRTUAL = 354,
-  TK_ABSTRACT = 355,
-  TK_ANY = 372,
-  TK_PTR = 373,
-  TK_POINTER = 374,
-  TK_AS = 376,
-  TK_PUBLIC = 378,
-  TK_PRIVATE = 379,
-  TK_PROTECTED = 380,
-  TK_ALIAS = 386,
-  TK_FIELD = 493,
-};
 constexpr LexCheckFlags kKw = LEXCHECK_SUFFIXWARN;
 constexpr uint64_t kVisMask = SYM_ATTRIB_VIS_PRIVATE | SYM_ATTRIB_VIS_PROTECTED;
 // Every statement class but executable code and DATA.

@@ -260,7 +260,7 @@ AstNode* rtlCallFileGetArray(AstNode* fileNum, AstNode* position, AstNode* array
 }
 
 AstNode* rtlCallFileStrInput(AstNode* count, AstNode* fileNum, int32_t keyword) {
-  AstNode* call = keyword == 479 ? rtlNewCall("zq_FileWstrInput", RTL_PROC_FILEWSTRINPUT)
+  AstNode* call = keyword == TK_WINPUT ? rtlNewCall("zq_FileWstrInput", RTL_PROC_FILEWSTRINPUT)
                                  : rtlNewCall("zq_FileStrInput", RTL_PROC_FILESTRINPUT);
   if (!call || !rtlArg(call, count) || !rtlArg(call, fileNum ? fileNum : rtlIntConst(0))) return nullptr;
   return call;

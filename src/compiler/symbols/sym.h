@@ -936,6 +936,25 @@ void symMangleTypeInto(std::string& text, Dtype dtype, const Symbol* subtype, in
 // sym_keyword.cpp: the keyword table and the built-in definitions
 // ---------------------------------------------------------------------------
 
+// A token id: a character code 0..255 (a number literal uses its DataType,
+// told apart by TC_NUMBER), a keyword id below, TK_NAME, or one of the
+// lexer's own TK_ values (lex/lex.h).
+using TokenId = int32_t;
+
+// A name that is no keyword: what the lookup gives the lexer for it.
+inline constexpr TokenId TK_NAME = 265;
+
+enum TokenClass : int32_t {
+    TC_NAME = 0,
+    TC_KEYWORD = 1,
+    TC_BUILTINKW = 2,
+    TC_NUMBER = 3,
+    TC_STRING = 4,
+    TC_OPERATOR = 5,
+    TC_DELIMITER = 6,
+    TC_UNKNOWN = 7,
+};
+
 enum : uint32_t {
     KWD_QB_UNDERSCORE = 1,  // spelled with "__" in the qb dialect
     KWD_HAS_DOLLAR = 2,     // also has a "$" form
@@ -950,6 +969,10 @@ struct KeywordDef {
 };
 inline constexpr int SYM_KEYWORD_SLOTS = 263;
 extern const std::array<KeywordDef, SYM_KEYWORD_SLOTS> symKeywordTable;
+
+// The keyword ids, one constant per table row.
+#define SYM_KEYWORD_ROW(tk, name, id, tokenClass, flags) inline constexpr TokenId tk = id;
+#include "symbols/sym_keywords.def"
 
 void symDefineKeywords();
 [[nodiscard]] Symbol* symAddKeywordSymbol(std::string_view name, int32_t id, int32_t tokenClass,

@@ -284,8 +284,8 @@ void symHashInsertInside(ScopeHashNode* outer, ScopeHashNode* node) {
 SymbolChain* symNewChainItem(Symbol* sym) { return newItem(sym, nullptr, 0); }
 
 SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenClass) {
-    *tokenId = 265;  // a plain name
-    *tokenClass = 0;
+    *tokenId = TK_NAME;
+    *tokenClass = TC_NAME;
     LookupKey key(text, false);
     std::string_view name = key.view();
     uint64_t hash = key.hash();
