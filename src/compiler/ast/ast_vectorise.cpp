@@ -77,7 +77,7 @@ bool sameLeaf(const AstNode* a, const AstNode* b) {
   if (a->cls != b->cls) return false;
   if (a->cls == AST_NODECLASS_VAR) return a->sym == b->sym;
   if (a->cls == AST_NODECLASS_CONST) {
-    if ((a->dtype & 0x1FF) != (b->dtype & 0x1FF)) return false;
+    if (dtypeBasePtr(a->dtype) != dtypeBasePtr(b->dtype)) return false;
     if (symTypeInfo(a->dtype).dclass == DATACLASS_FLOAT) return a->w1.f == b->w1.f;
     return a->w1.i == b->w1.i;
   }

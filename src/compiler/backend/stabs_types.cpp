@@ -78,7 +78,7 @@ std::string StabsTypeWriter::typeText(Symbol* sym, int64_t dims) {
     sub = sym->var.descType;
     count = sym->var.dimCount;
   } else {
-    dt = sym->dtype & 0x1FF;
+    dt = dtypeBasePtr(sym->dtype);
     sub = sym->subtype;
     if (sym->symClass == SYM_VAR || sym->symClass == SYM_FIELD) {
       if (sym->attrib & SYM_ATTRIB_REF)

@@ -343,16 +343,19 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
     *error = ERR_SYNTAX;
     return "";
   }
+  // The low byte asks what to report; the next byte how to read the argument
+  // (none given: by the kind).
+  constexpr int64_t kLookupSymbol = 0x100, kLookupType = 0x200;
   int64_t kind = what & 0xff;
   int64_t lookups = what & 0xff00;
-  if (lookups == 0) lookups = (kind >= 3 && kind <= 6) ? 0x100 : 0x300;
+  if (lookups == 0) lookups = (kind >= 3 && kind <= 6) ? kLookupSymbol : kLookupSymbol | kLookupType;
 
   Dtype dtype = DT_NOTYPE;
   Symbol* found = nullptr;
   Symbol* subtype = nullptr;
   int64_t length = 0;  // bytes, where the type's text shows a length
   withTextContext(args->text[1], [&] {
-    if (lookups & 0x100) {
+    if (lookups & kLookupSymbol) {
       TokenClass tclass = lexPeekTokenClass(0);
       Token* token = lexCurToken();
       SymbolChain* chain = token->chain;
@@ -367,7 +370,7 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
             dtype = sym->dtype;
             lexAdvance(0);
           } else {
-            lookups |= 0x200;  // a type keyword is read as a type
+            lookups |= kLookupType;  // a type keyword is read as a type
           }
         } else if (sym->symClass == SYM_STRUCT) {
           // A type and the fields named after it: T.a.b gives b's type.
@@ -393,10 +396,10 @@ std::string querySymbol(const MacroArgs* args, int32_t* error) {
         // More follows the symbol (v.field, an expression): read the whole
         // text again as a type or an expression; the symbol found stays.
         restartTextContext(args->text[1]);
-        if (lookups & 0x200) readTypeOrExpr(&dtype, &subtype, &length);
+        if (lookups & kLookupType) readTypeOrExpr(&dtype, &subtype, &length);
       }
     }
-    if ((lookups & 0x200) && !found) readTypeOrExpr(&dtype, &subtype, &length);
+    if ((lookups & kLookupType) && !found) readTypeOrExpr(&dtype, &subtype, &length);
   });
   switch (kind) {
     case 0: return std::to_string(found ? found->symClass : subtype ? subtype->symClass : 0);

@@ -259,7 +259,7 @@ int parsePokeStmt() {
     astDeleteTree(value);
     return 0;
   }
-  if (cfgGetOption(CFG_OPT_WARNFLAGS) & 0x80) {
+  if (cfgGetOption(CFG_OPT_WARNFLAGS) & CFG_WARN_CONSTNESS) {
     // The const checks of the store see the target type.
     AstNode* typed = astNewConv(dtypeAddrOf(dtype), subtype, checked, 0, nullptr);
     if (typed) checked = typed;

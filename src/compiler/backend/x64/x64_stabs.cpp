@@ -127,7 +127,7 @@ void x64StabProcBegin(Symbol* proc) {
   }
   x64Debug.currentProc = proc;
   name += (proc->attrib & SYM_ATTRIB_PUBLIC) ? ":F" : ":f";
-  name += types.baseText(proc->dtype & 0x1FF, proc->subtype, 0, nullptr);
+  name += types.baseText(dtypeBasePtr(proc->dtype), proc->subtype, 0, nullptr);
   x64StabAdd(name, N_FUN_STAB, firstLine, x64SymName(proc));
   x64StabAdd("", N_SLINE_STAB, 1, "0");
 }

@@ -196,7 +196,7 @@ void x86StabsProcBegin(Symbol* proc) {
     name = debugName(proc);
   }
   name += (proc->attrib & SYM_ATTRIB_PUBLIC) ? ":F" : ":f";
-  name += types.baseText(proc->dtype & 0x1FF, proc->subtype, 0, nullptr);
+  name += types.baseText(dtypeBasePtr(proc->dtype), proc->subtype, 0, nullptr);
   writeStabs(name, N_FUN, ext != nullptr ? ext->startMark : 0, procName(proc));
   for (Symbol* s = proc->proc.localList.head; s != nullptr; s = s->next) {
     if (s->symClass != SYM_VAR || !(s->attrib & kParamAttribs))
