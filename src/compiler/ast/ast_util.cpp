@@ -43,6 +43,15 @@ bool isLocalAuto(const Symbol* sym) {
   return (sym->attrib & SYM_ATTRIB_LOCAL) && !(sym->attrib & SYM_ATTRIB_STATIC);
 }
 
+// A variable of the running procedure's own frame: every parameter was bound
+// before that frame existed, so no parameter can stand for it.
+bool outOfParamsReach(const Symbol* sym) {
+  constexpr uint64_t kBoundElsewhere = SYM_ATTRIB_SHARED | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN | SYM_ATTRIB_IMPORT |
+                                       SYM_ATTRIB_REF | SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_PARAMVAR_BYVAL |
+                                       SYM_ATTRIB_PARAMVAR_BYREF | SYM_ATTRIB_FUNCRESULT | SYM_ATTRIB_INSTANCEPARAM;
+  return sym->symClass == SYM_VAR && isLocalAuto(sym) && !(sym->attrib & kBoundElsewhere);
+}
+
 }  // namespace
 
 // ---- temporary-destructor list -----------------------------------------
@@ -247,7 +256,7 @@ int astTreeMayAccessSymbol(Symbol* sym, AstNode* tree) {
       [[fallthrough]];
     case AST_NODECLASS_VAR: case AST_NODECLASS_IDX:
     case AST_NODECLASS_FIELD: case AST_NODECLASS_OFFSET:
-      if (!tree->sym || tree->sym == sym || isParamByRef(tree->sym)) return -1;
+      if (!tree->sym || tree->sym == sym || (isParamByRef(tree->sym) && !outOfParamsReach(sym))) return -1;
       break;
     default:
       break;
