@@ -211,6 +211,34 @@ int astCheckMixedBool(AstNode* l, AstNode* r) {
   return 0;
 }
 
+namespace {
+
+// A one-character slice of a variable against a one-character literal
+// (MID(s, p, 1) = " "): the character codes compare instead, so that no
+// string is built. A NUL literal is left alone, since ASC gives 0 also past
+// the end.
+bool compareOneChar(AstNode** lp, AstNode** rp) {
+  for (int side = 0; side < 2; ++side) {
+    AstNode*& slice = side == 0 ? *lp : *rp;
+    AstNode*& literal = side == 0 ? *rp : *lp;
+    Symbol* lit = astGetLiteralSymbol(literal);
+    if (!lit || dtypeBasePtr(lit->dtype) != DT_ZSTRING) continue;
+    intptr_t length = 0;
+    const char* text = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+    if (length != 1 || text[0] == 0) continue;
+    AstNode* code = rtlCallAscOfSlice(slice, true);
+    if (!code) continue;
+    uint64_t value = static_cast<unsigned char>(text[0]);
+    astDeleteTree(literal);
+    slice = code;
+    literal = astNewConstInt(static_cast<int64_t>(value), DT_ULONG, nullptr);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int astBopStrOperands(int64_t op, AstNode** lp, AstNode** rp, AstNode** result, int* stringFlag) {
   AstNode* l = *lp;
   AstNode* r = *rp;
@@ -284,6 +312,10 @@ int astBopStrOperands(int64_t op, AstNode** lp, AstNode** rp, AstNode** result, 
       if (literals) {
         *result = astFoldStrLitCompare(op, l, r);
         return -1;
+      }
+      if ((op == AST_OP_EQ || op == AST_OP_NE) && compareOneChar(lp, rp)) {
+        *stringFlag = 0;
+        return 0;
       }
       *lp = rtlCallStrCompare(l, lt, r, rt);
       *rp = astNewConstInt(0, DT_INTEGER, nullptr);

@@ -161,6 +161,8 @@ AstNode* parseAscFunc() {
   }
   expectClose();
 
+  if (!position)
+    if (AstNode* inPlace = rtlCallAscOfSlice(text, false)) return inPlace;
   Symbol* lit = astGetLiteralSymbol(text);
   bool wideLit = lit && dtypeBasePtr(lit->dtype) == DT_WSTRING;
   bool foldable = lit && (dtypeBasePtr(lit->dtype) == DT_ZSTRING || (wideLit && cfgEnv.wcharIs16Bit)) &&

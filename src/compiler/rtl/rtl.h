@@ -437,6 +437,11 @@ AstNode* rtlCallWstrFill(AstNode* count, AstNode* character);
 AstNode* rtlCallStrLen(AstNode* operand);
 AstNode* rtlCallWstrLen(AstNode* operand);
 AstNode* rtlCallAsc(AstNode* text, AstNode* position);
+// ASC of the first character of MID(v, p, n) or LEFT(v, n), v a string
+// variable and n a constant (exactly 1 when oneChar): the same code read
+// from v in place, without building the slice. Null, the slice untouched,
+// for any other tree; otherwise the slice is consumed.
+[[nodiscard]] AstNode* rtlCallAscOfSlice(AstNode* slice, bool oneChar);
 AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide);
 AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny);
 AstNode* rtlCallInstrRev(AstNode* start, AstNode* text, AstNode* pattern, int isAny);

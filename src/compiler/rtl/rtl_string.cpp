@@ -626,6 +626,37 @@ AstNode* rtlCallStrLen(AstNode* operand) {
 
 AstNode* rtlCallWstrLen(AstNode* operand) { return call1("zq_WstrLen", RTL_PROC_WSTRLEN, operand); }
 
+AstNode* rtlCallAscOfSlice(AstNode* slice, bool oneChar) {
+  if (!slice || slice->cls != AST_NODECLASS_CALL || !slice->sym || slice->left || astCallCopyBacks(slice) ||
+      astCallResultTemp(slice))
+    return nullptr;
+  Symbol* proc = slice->sym;
+  bool mid = proc == rtlLookupProc("zq_StrMid", RTL_PROC_STRMID);
+  bool left = !mid && proc->alias && std::string_view(proc->alias) == "zq_LEFT";
+  if (!mid && !left) return nullptr;
+  // Arguments are kept last parameter first.
+  AstNode* args[3] = {};
+  int count = 0;
+  for (AstNode* a = slice->right; a; a = a->right) {
+    if (count == 3 || a->cls != AST_NODECLASS_ARG || !a->left) return nullptr;
+    args[count++] = a;
+  }
+  if (count != (mid ? 3 : 2)) return nullptr;
+  AstNode* text = args[count - 1]->left;
+  AstNode* length = args[0]->left;
+  bool plainText = (text->cls == AST_NODECLASS_VAR || text->cls == AST_NODECLASS_IDX ||
+                    text->cls == AST_NODECLASS_FIELD) &&
+                   dtypeBasePtr(text->dtype) == DT_STRING;
+  if (!plainText || length->cls != AST_NODECLASS_CONST) return nullptr;
+  int64_t n = astConstToInt(length, DT_INTEGER);
+  if (oneChar ? n != 1 : (mid ? n == 0 : n < 1)) return nullptr;
+  AstNode* position = mid ? args[1]->left : rtlIntConst(1);
+  args[count - 1]->left = nullptr;
+  if (mid) args[1]->left = nullptr;
+  astDeleteTree(slice);
+  return rtlCallAsc(text, position);
+}
+
 AstNode* rtlCallAsc(AstNode* text, AstNode* position) {
   astTryUdtStrCast(&text);
   if (!position) position = rtlIntConst(1);
