@@ -29,7 +29,7 @@ find tests/e2e \( -name '*.bas' -o -name '*.bi' \) -type f -print0 |
 # Keywords as the lexer knows them, in lower case too, then directives.
 dict="$build/zqc.dict"
 {
-  grep -o '^ *{"[^"]*"' src/compiler/symbols/sym_keyword.cpp | sed 's/^ *{//' | sort -u |
+  grep -o '^SYM_KEYWORD_ROW([A-Z0-9_]*, "[^"]*"' src/compiler/symbols/sym_keywords.def | sed 's/^[^"]*//' | sort -u |
     while IFS= read -r kw; do
       echo "$kw"
       echo "$kw" | tr 'A-Z' 'a-z'
