@@ -165,6 +165,7 @@ std::string llvmEmitLabelAddress(Symbol* label);
 inline constexpr const char* LLVM_INDIRECT_DESTS = "\x01" "dests" "\x01";
 void llvmEmitGlobalCallback(Symbol* sym);
 void llvmEmitDeclare(Symbol* proc);
+void llvmEmitDeclareAll();  // llvmEmitDeclare over the global procedures
 void llvmEmitAddCtorDtor(Symbol* proc);
 // The procedure being written, or null.
 Symbol* llvmCurrentProc();

@@ -21,6 +21,7 @@ std::set<const Symbol*> allocated;
 Symbol* openProc = nullptr;
 size_t procTextStart = 0;
 std::set<std::string> addressedLabels;
+std::set<std::string> declaredNames;  // back-end names declared in this file
 // Stack slots go to the entry block, so a slot declared inside a loop is
 // made once per call and not once per pass.
 std::string frameText;
@@ -179,12 +180,23 @@ void llvmEmitDeclare(Symbol* proc) {
     return;
   if (proc->stats & (STATS_BODYDONE | SYM_STATS_EMITTED))
     return;
-  if (*llvmEmitBackendName(proc) == 0)
+  const char* name = llvmEmitBackendName(proc);
+  if (*name == 0)
+    return;
+  // Several procedures can share one back-end name (the runtime's end
+  // routine serves END, STOP and SYSTEM); llc takes one declaration of each.
+  if (!declaredNames.insert(name).second)
     return;
   int64_t saved = llvmCtx.section;
   llvmCtx.section = LLVM_SECT_HEADER;
   llvmEmitWriteLine("declare " + llvmEmitProcHeader(proc, true, false));
   llvmCtx.section = saved;
+}
+
+void llvmEmitDeclareAll() {
+  declaredNames.clear();
+  symForEachGlobal(SYM_PROC, llvmEmitDeclare);
+  declaredNames.clear();
 }
 
 void llvmEmitAddCtorDtor(Symbol* proc) {

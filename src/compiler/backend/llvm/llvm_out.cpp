@@ -233,7 +233,7 @@ void llvmEmitFileEnd() {
     if (llvmCtx.intrinsicUsed[row])
       llvmEmitWriteLine(intrinsicDecls[row]);
   llvmEmitWriteLine("");
-  symForEachGlobal(SYM_PROC, llvmEmitDeclare);
+  llvmEmitDeclareAll();
   llvmEmitWriteLine("");
   symForEachGlobal(SYM_VAR, llvmEmitGlobalCallback);
   irForEachGlobalSym(llvmEmitVariable);
