@@ -152,6 +152,9 @@ void llvmEmitVarIniStr(int64_t n, const char* literal, int64_t m) {
   const char* bytes = zstrUnescapeLiteral(literal, &count);
   if (m > count)
     m = count;
+  // A text longer than its field is cut to leave room for the NUL.
+  if (m > n)
+    m = n;
   llvmCtx.iniText += "c\"";
   llvmEmitZStringLiteral(llvmCtx.iniText, n + 1, bytes, m);
   llvmCtx.iniText += "\"";
@@ -166,6 +169,8 @@ void llvmEmitVarIniWstr(int64_t n, const char16_t* literal, int64_t m) {
   const char16_t* chars = wstrUnescapeLiteral(literal, &count);
   if (m > count)
     m = count;
+  if (m > n)
+    m = n;
   llvmCtx.iniText += "c\"";
   llvmEmitWStringLiteral(llvmCtx.iniText, n + 1, chars, m, w);
   llvmCtx.iniText += "\"";
