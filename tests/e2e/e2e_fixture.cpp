@@ -136,17 +136,20 @@ ChildResult runChild(const std::vector<std::string>& args, const std::string& cw
   return result;
 }
 
-bool onPath(const std::string& tool) {
-  if (tool.find('/') != std::string::npos) return access(tool.c_str(), X_OK) == 0;
+// The tool's path as PATH finds it, or "" when it is not there.
+std::string findOnPath(const std::string& tool) {
+  if (tool.find('/') != std::string::npos) return access(tool.c_str(), X_OK) == 0 ? tool : "";
   const char* path = std::getenv("PATH");
-  if (!path) return false;
+  if (!path) return "";
   std::istringstream in(path);
   for (std::string dir; std::getline(in, dir, ':');) {
     if (dir.empty()) dir = ".";
-    if (access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+    if (access((dir + "/" + tool).c_str(), X_OK) == 0) return dir + "/" + tool;
   }
-  return false;
+  return "";
 }
+
+bool onPath(const std::string& tool) { return !findOnPath(tool).empty(); }
 
 std::string describe(const ChildResult& r) {
   std::ostringstream s;
@@ -260,13 +263,36 @@ Outcome runFixture(const Fixture& fixture, const Config& config) {
       fs::copy_file(p, tmp.path / p.filename(), ec);
   }
 
+  // NAME.c: a C helper, compiled for the row's target and linked in.
+  std::string helper;
+  if (fixture.kind == Kind::Run && fs::exists(base.string() + ".c")) {
+    if (config.cc.empty()) return fail("no C compiler for " + fixture.name + ".c on this row");
+    std::vector<std::string> cc = config.cc;
+    cc[0] = findOnPath(cc[0]);
+    if (cc[0].empty()) {
+      const char* ci = std::getenv("CI");
+      std::string why = "needs " + config.cc[0] + " for " + fixture.name + ".c";
+      if (ci != nullptr && std::string(ci) == "true") return fail(why);
+      return {Verdict::Skip, why};
+    }
+    fs::copy_file(base.string() + ".c", tmp.path / (fixture.name + ".c"), ec);
+    helper = fixture.name + "_c.o";
+    cc.insert(cc.end(), {"-c", "-O1", fixture.name + ".c", "-o", helper});
+    ChildResult built = runChild(cc, tmp.path.string(), "", config.timeoutSeconds);
+    if (!built.started || built.timedOut || built.exitCode != 0)
+      return fail("C helper: " + describe(built));
+  }
+
   std::vector<std::string> args{config.compiler};
   args.insert(args.end(), config.extraArgs.begin(), config.extraArgs.end());
   if (readFile(base.string() + ".args", text))
     for (auto& a : splitBlanks(text)) args.push_back(a);
   std::string source = fixture.name + ".bas";
   switch (fixture.kind) {
-    case Kind::Run: args.insert(args.end(), {source, "-x", fixture.name}); break;
+    case Kind::Run:
+      args.insert(args.end(), {source, "-x", fixture.name});
+      if (!helper.empty()) args.push_back(helper);
+      break;
     case Kind::Diag: args.push_back(source); break;
     case Kind::Pp: args.insert(args.end(), {"-pp", source}); break;
     case Kind::Missing: break;

@@ -11,6 +11,7 @@
 //   NAME.args    extra compiler arguments, blank separated
 //   NAME.in      standard input of the program
 //   NAME.run-args  the program's own arguments, blank separated
+//   NAME.c       a C helper, compiled with the row's C compiler and linked in
 //   NAME.needs   outside tools the fixture needs, blank separated; a missing
 //                one skips the fixture with its name
 #pragma once
@@ -52,6 +53,7 @@ struct Config {
   // a failed run is tried again up to this many times.
   int launcherRetries = 0;
   std::vector<std::string> compilerEnv = {};  // NAME=VALUE added to the compiler's environment
+  std::vector<std::string> cc = {};  // compiles NAME.c for the target: the program and its options
 };
 
 // Every NAME.bas below root (recursively), sorted by path.

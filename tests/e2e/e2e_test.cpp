@@ -63,6 +63,8 @@ struct Backend {
 const std::vector<Backend>& backends() {
   const LeftOut asm32 = {"asm32/", "inline assembly written for 32-bit x86"};
   const LeftOut gMacros = {"pp/builtin_macros", "-g turns ASSERT on, and the fixture shows ASSERT off"};
+  const LeftOut sysvList = {"calls/va_c_table",
+                            "the 64-bit back end hands a System V list to and from C as a record, not by its address"};
   const std::vector<LeftOut> windows = {
       {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
       {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
@@ -77,13 +79,13 @@ const std::vector<Backend>& backends() {
       {.name = "c", .leftOut = {asm32}, .generatesC = true},
       {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32}},
       {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32}},
-      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32}},
+      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32, sysvList}},
       // With debug information every module still assembles, links and runs.
-      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, gMacros}, .outName = "gas64"},
+      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, gMacros, sysvList}, .outName = "gas64"},
       // The same code with the peephole optimiser off must print the same.
       {.name = "gas64nopeep",
        .args = {"-gen", "gas64"},
-       .leftOut = {asm32},
+       .leftOut = {asm32, sysvList},
        .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"},
        .outName = "gas64"},
       {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .cpu = "x86", .generatesC = true},
@@ -173,6 +175,16 @@ bool hasRuntime(const char* target) {
   return ::access((prefix + "/lib/" + target + "/libzq.a").c_str(), R_OK) == 0;
 }
 
+// The C compiler of a fixture's C helper, by the row's target.
+std::vector<std::string> helperCompiler(const char* target) {
+  if (target == nullptr) return {"cc"};
+  std::string t = target;
+  if (t == "linux-x86") return {"cc", "-m32"};
+  if (t == "win64") return {"x86_64-w64-mingw32-gcc"};
+  if (t == "win32") return {"i686-w64-mingw32-gcc"};
+  return {};
+}
+
 struct BackendRun {
   const Backend* backend;
   e2e::Fixture fixture;
@@ -212,6 +224,7 @@ TEST_P(BackendFixture, Matches) {
   for (const char* t : {run.backend->target, run.backend->system, run.backend->cpu})
     if (t != nullptr) config.targets.push_back(t);
   config.generatesC = run.backend->generatesC;
+  config.cc = helperCompiler(run.backend->target);
   if (run.backend->wine != nullptr) {
     if (std::strlen(run.backend->wine) == 0) GTEST_SKIP() << "needs wine (the loader for " << run.backend->target << ")";
     // Headless, quiet, in the build tree's own prefix.
