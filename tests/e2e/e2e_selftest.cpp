@@ -2,6 +2,8 @@
 // and fail on a wrong output, a wrong exit code and a missing expectation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "e2e_fixture.h"
 
 namespace {
@@ -38,6 +40,7 @@ TEST(FixtureRunner, JudgesEachFixture) {
       {"backend_output", e2e::Verdict::Pass, ""},
       {"target_output", e2e::Verdict::Fail, "program output differs"},
       {"crlf_output", e2e::Verdict::Fail, "program output differs"},
+      {"c_helper", e2e::Verdict::Fail, "no C compiler for c_helper.c"},
   };
   auto fixtures = e2e::findFixtures(E2E_SELFTEST_DIR);
   ASSERT_EQ(fixtures.size(), std::size(rows));
@@ -118,6 +121,41 @@ TEST(FixtureRunner, RunsThroughALauncherWithCrLf) {
 TEST(FixtureRunner, NamesFollowThePath) {
   e2e::Fixture f{std::string(E2E_SELFTEST_DIR) + "/sub-dir", "a.b", e2e::Kind::Run};
   EXPECT_EQ(e2e::testName(E2E_SELFTEST_DIR, f), "sub_dir_a_b");
+}
+
+// NAME.c is compiled with the row's C compiler and its object handed to the
+// compiler; a missing C compiler skips, but fails under CI.
+TEST(FixtureRunner, BuildsTheCHelper) {
+  struct Row {
+    const char* cc;
+    const char* ci;
+    e2e::Verdict verdict;
+    const char* messagePart;
+  };
+  const Row rows[] = {
+      {"cc", nullptr, e2e::Verdict::Pass, ""},
+      {"zqc-no-such-cc", nullptr, e2e::Verdict::Skip, "needs zqc-no-such-cc for c_helper.c"},
+      {"zqc-no-such-cc", "true", e2e::Verdict::Fail, "needs zqc-no-such-cc for c_helper.c"},
+  };
+  const char* ci = std::getenv("CI");
+  std::string savedCi = ci != nullptr ? ci : "";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.cc) + (row.ci != nullptr ? " under CI" : ""));
+    if (row.ci != nullptr)
+      ::setenv("CI", row.ci, 1);
+    else
+      ::unsetenv("CI");
+    e2e::Fixture fixture{E2E_SELFTEST_DIR, "c_helper", e2e::Kind::Run};
+    e2e::Config config{E2E_STUB_COMPILER, 5};
+    config.cc = {row.cc};
+    auto outcome = e2e::runFixture(fixture, config);
+    EXPECT_STREQ(verdictText(outcome.verdict), verdictText(row.verdict)) << outcome.message;
+    EXPECT_NE(outcome.message.find(row.messagePart), std::string::npos) << outcome.message;
+  }
+  if (ci != nullptr)
+    ::setenv("CI", savedCi.c_str(), 1);
+  else
+    ::unsetenv("CI");
 }
 
 }  // namespace

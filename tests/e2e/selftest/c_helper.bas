@@ -1,0 +1,2 @@
+'needarg: c_helper_c.o
+'say: hello
