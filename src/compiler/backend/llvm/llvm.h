@@ -124,6 +124,8 @@ struct LlvmRecordArg {
   std::string attr;
 };
 LlvmRecordArg llvmEmitRecordArgForm(Dtype dtype, Symbol* subtype);
+// The x86-64 System V list record (not a pointer to it): passed by its address.
+bool llvmEmitIsSysvList(Dtype dtype, const Symbol* subtype);
 // The form of a parameter of proc, by the registers its earlier parameters
 // leave over.
 LlvmRecordArg llvmEmitParamArgForm(Symbol* proc, Symbol* param);

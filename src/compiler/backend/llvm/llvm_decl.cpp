@@ -312,6 +312,13 @@ void llvmEmitProcAllocArg(Symbol* proc, Symbol* paramVar) {
   symGetStorageType(paramVar, &dtype, &subtype);
   std::string name = llvmEmitBackendName(paramVar);
   std::string type = llvmEmitTypeName(dtype, subtype);
+  if (llvmEmitIsSysvList(dtype, subtype)) {
+    // A list arrives as the address of the caller's own: the parameter is
+    // that record, so what is read here moves the caller's list on.
+    std::string at = type + "*";
+    writeAlloca(name + " = bitcast " + at + " " + llvmEmitParamName(paramVar) + " to " + at);
+    return;
+  }
   writeAlloca(name + " = alloca " + type + llvmEmitAlignText(dtype, subtype));
   std::string value = llvmEmitParamName(paramVar);
   Symbol* param = proc->proc.paramList.head;

@@ -87,6 +87,25 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
   while (arg != nullptr && arg->level == level) {
     IrVreg* v = arg->vreg;
     llvmEmitWriteComment("arg " + llvmEmitVregText(v));
+    Dtype listType = v->dtype;
+    Symbol* listSub = v->subtype;
+    if (arg->param != nullptr && arg->param->param.paramMode != PARAM_VARARG)
+      llvmEmitParamType(arg->param, &listType, &listSub);
+    if (!hidden && llvmEmitIsSysvList(listType, listSub) && v->kind != IR_VREGTYPE_REG &&
+        v->kind != IR_VREGTYPE_IMM) {
+      // The list itself, as C hands it on: the callee reads on from where
+      // it stands and moves it.
+      Dtype at = dtypeAddrOf(DT_STRUCT);
+      llvmEmitVregForAccess(v);
+      llvmEmitSetVregDataType(v, at, listSub);
+      text += llvmEmitTypeName(at, listSub) + " " + llvmEmitOperandText(v);
+      PendingArg* prev = irPendingPrev(arg);
+      irPendingRemove(arg);
+      arg = prev;
+      if (arg != nullptr && arg->level == level)
+        text += ", ";
+      continue;
+    }
     llvmEmitLoadVreg(v);
     Dtype dtype = v->dtype;
     Symbol* subtype = v->subtype;

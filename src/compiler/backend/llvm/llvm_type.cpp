@@ -353,12 +353,16 @@ std::string llvmEmitResultCoercion(const Symbol* proc) {
   return "";
 }
 
+bool llvmEmitIsSysvList(Dtype dtype, const Symbol* subtype) {
+  return dtypeBasePtr(dtype) == DT_STRUCT && subtype != nullptr && subtype->symClass == SYM_STRUCT &&
+         ((subtype->udt.udtFlags & UDT_VALIST_MASK) >> 20) == VALIST_X86_64_SYSV;
+}
+
 LlvmRecordArg llvmEmitRecordArgForm(Dtype dtype, Symbol* subtype) {
   LlvmRecordArg form;
   // The System V list is an array of one record to C: it travels as the
   // address of the record, never as the record itself.
-  if (dtypeBasePtr(dtype) == DT_STRUCT && subtype != nullptr && subtype->symClass == SYM_STRUCT &&
-      ((subtype->udt.udtFlags & UDT_VALIST_MASK) >> 20) == VALIST_X86_64_SYSV) {
+  if (llvmEmitIsSysvList(dtype, subtype)) {
     form.type = llvmEmitTypeName(DT_STRUCT, subtype) + "*";
     form.indirect = true;
     return form;
