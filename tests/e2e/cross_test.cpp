@@ -16,9 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -54,9 +56,13 @@ class CrossTarget : public testing::TestWithParam<size_t> {
  protected:
   void SetUp() override {
     target = &targets()[GetParam()];
-    if (!fs::exists(kBuild + "/lib/" + target->name + "/libzq.a"))
-      GTEST_SKIP() << "needs lib/" << target->name << "/ (the build found no toolchain for it)";
-    if (target->wine != nullptr && *target->wine == 0) GTEST_SKIP() << "needs wine for " << target->name;
+    if (!fs::exists(kBuild + "/lib/" + target->name + "/libzq.a")) {
+      // A build configured without the Windows runtimes (the sanitizer pass) leaves them out.
+      if (std::string_view(target->name).starts_with("win") && !ZQC_WINDOWS_RUNTIMES)
+        GTEST_SKIP() << "this build leaves the Windows runtimes out";
+      ZQC_SKIP_WITHOUT("lib/" << target->name << "/ (the build found no toolchain for it)");
+    }
+    if (target->wine != nullptr && *target->wine == 0) ZQC_SKIP_WITHOUT("wine for " << target->name);
     std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : test)
       if (c == '/') c = '_';

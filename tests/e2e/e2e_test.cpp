@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "e2e_fixture.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class Fixture : public testing::TestWithParam<e2e::Fixture> {};
 
 void expectMatch(const e2e::Fixture& fixture, const e2e::Config& config) {
   auto outcome = e2e::runFixture(fixture, config);
-  if (outcome.verdict == e2e::Verdict::Skip) GTEST_SKIP() << outcome.message;
+  if (outcome.verdict == e2e::Verdict::Skip) ZQC_SKIP_WITHOUT(outcome.message);
   EXPECT_EQ(outcome.verdict, e2e::Verdict::Pass) << outcome.message;
 }
 
@@ -214,9 +215,13 @@ class BackendFixture : public testing::TestWithParam<BackendRun> {};
 TEST_P(BackendFixture, Matches) {
   const BackendRun& run = GetParam();
   if (run.backend->tool != nullptr && !onPath(run.backend->tool))
-    GTEST_SKIP() << "needs " << run.backend->tool;
-  if (run.backend->target != nullptr && !hasRuntime(run.backend->target))
-    GTEST_SKIP() << "needs lib/" << run.backend->target << "/ (the build found no toolchain for it)";
+    ZQC_SKIP_WITHOUT(run.backend->tool);
+  if (run.backend->target != nullptr && !hasRuntime(run.backend->target)) {
+    // A build configured without the Windows runtimes (the sanitizer pass) leaves their rows out.
+    if (run.backend->system != nullptr && std::strcmp(run.backend->system, "windows") == 0 && !ZQC_WINDOWS_RUNTIMES)
+      GTEST_SKIP() << "this build leaves the Windows runtimes out";
+    ZQC_SKIP_WITHOUT("lib/" << run.backend->target << "/ (the build found no toolchain for it)");
+  }
   e2e::Config config{ZQC_COMPILER, 20};
   config.extraArgs = run.backend->args;
   config.backend = run.backend->outName != nullptr ? run.backend->outName : run.backend->name;
@@ -226,7 +231,7 @@ TEST_P(BackendFixture, Matches) {
   config.generatesC = run.backend->generatesC;
   config.cc = helperCompiler(run.backend->target);
   if (run.backend->wine != nullptr) {
-    if (std::strlen(run.backend->wine) == 0) GTEST_SKIP() << "needs wine (the loader for " << run.backend->target << ")";
+    if (std::strlen(run.backend->wine) == 0) ZQC_SKIP_WITHOUT("wine (the loader for " << run.backend->target << ")");
     // Headless, quiet, in the build tree's own prefix.
     ::setenv("WINEPREFIX", ZQC_WINEPREFIX, 1);
     ::setenv("WINEDEBUG", "-all", 1);

@@ -20,6 +20,7 @@
 #include "rtl/rtl.h"
 #include "symbols/sym.h"
 #include "test_support.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -847,7 +848,7 @@ TEST_F(AstCallTest, ArraySizeOverflowIsDetected) {
 // assigned with a conversion, and a call through a procedure pointer.
 TEST(AstCallCBackEnd, CallsAndAssignmentsCompileAndRun) {
   std::string base = testTempPath("zqc_call", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c"));
 
   auto shared = [](const char* text, Dtype dtype) {
@@ -970,7 +971,7 @@ TEST_F(AstCallTest, NewArrayCountIsCheckedAndEvaluatedOnce) {
 // releases each string and frees from the header.
 TEST(AstCallCBackEnd, NewAndDeleteRun) {
   std::string base = testTempPath("zqc_new", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c", true));
 
   auto shared = [](const char* text, Dtype dtype) {
@@ -1085,7 +1086,7 @@ TEST_F(AstCallTest, RuntimeProcedureGetsATemporaryDescriptorAndNoCopyBack) {
 // linked with the runtime library.
 TEST(AstCallCBackEnd, StringAssignmentAndPrintRun) {
   std::string base = testTempPath("zqc_print", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c", true));
   Symbol* s = symAddVariable("S", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
   Symbol* t = symAddVariable("T", nullptr, DT_STRING, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
@@ -1169,7 +1170,7 @@ TEST_F(AstCallTest, UdtResultsTravelAsTheTargetsAbiSays) {
 // destructor are C functions that record their calls.
 TEST(AstCallCBackEnd, NewAndDeleteOfObjectsRunTheirConstructorsAndDestructors) {
   std::string base = testTempPath("zqc_obj", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c", true));
 
   Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);
@@ -1357,7 +1358,7 @@ TEST_F(AstCallTest, ByvalUdtIsCopiedToATemporaryOrPushedWhole) {
 // condition's temporaries are released before its jump.
 TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
   std::string base = testTempPath("zqc_temps", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c", true));
 
   Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "T", nullptr, false, 0, false, 0, 0);
@@ -1498,7 +1499,7 @@ TEST(AstCallCBackEnd, StatementTemporariesAreReleasedAfterTheStatement) {
 // fills the new block from the list.
 TEST(AstCallCBackEnd, InitialiserListsAssignFieldByField) {
   std::string base = testTempPath("zqc_tini", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c", true));
   Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "P", nullptr, false, 0, false, 0, 0);
   Symbol* fx = symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);
@@ -1566,7 +1567,7 @@ TEST(AstCallCBackEnd, InitialiserListsAssignFieldByField) {
 // dynamic field passes the descriptor it holds.
 TEST(AstCallCBackEnd, ArrayFieldsPassByDescriptor) {
   std::string base = testTempPath("zqc_fdesc", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c", true));
   Symbol* udt = symUdtBegin(symGlobalList(), symCurrentHashNode(), nullptr, "R", nullptr, false, 0, false, 0, 0);
   symUdtAddField(udt, "X", 0, nullptr, DT_LONGINT, nullptr, 0, 0, 0);

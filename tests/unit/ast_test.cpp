@@ -19,6 +19,7 @@
 #include "base/diag.h"
 #include "symbols/sym.h"
 #include "test_support.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -990,7 +991,7 @@ TEST_F(AstProcTest, InsertedStatementsKeepTheirOrderAfterTheHead) {
 
 TEST(AstCBackEnd, LoweredModuleCompiles) {
   std::string base = testTempPath("zqc_ast", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c"));
 
   Symbol* x = symAddVariable("X", nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);

@@ -22,6 +22,7 @@
 #include "rtl/rtl.h"
 #include "symbols/sym.h"
 #include "test_support.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -1099,7 +1100,7 @@ namespace {
 // runtime library: every statement must leave the text its source says.
 TEST(AstTreeCBackEnd, StringAssignmentsGiveTheRightText) {
   std::string base = testTempPath("zqc_tree", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c"));
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
                             SYM_ATTRIB_PUBLIC, 0);
@@ -1190,7 +1191,7 @@ namespace {
 // the C back end, and the program computes with it.
 TEST(AstTreeCBackEnd, FunctionBodyReturnsItsResult) {
   std::string base = testTempPath("zqc_tree_fn", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c"));
   Symbol* mainProc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "MODMAIN", "MODMAIN", DT_ANY, nullptr,
                             SYM_ATTRIB_PUBLIC, 0);
@@ -1455,7 +1456,7 @@ TracedType tracedType() {
 // exit by the hidden procedure registered for it.
 TEST(AstTreeCBackEnd, GlobalAndStaticObjectsLiveAsLongAsTheProgram) {
   std::string base = testTempPath("zqc_tree_obj", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c", true));
   TracedType t = tracedType();
   auto shared = [&](const char* text) {
@@ -1542,7 +1543,7 @@ AstNode* fieldIni(Symbol* field, AstNode* value) {
 // its destructor ends with its fields and its base.
 TEST(AstTreeCBackEnd, ConstructorsAndDestructorsLookAfterBaseAndFields) {
   std::string base = testTempPath("zqc_tree_ctor", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c", true));
   TracedType t = tracedType();
   Symbol* init = externMethod(t.udt, "t_init", SYM_PATTRIB_CONSTRUCTOR);
@@ -1638,7 +1639,7 @@ namespace {
 // the default constructor; the temporary is destroyed after the statement.
 TEST(AstTreeCBackEnd, ConditionalObjectsAreConstructedByTheSideTaken) {
   std::string base = testTempPath("zqc_tree_iif", "");
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   ASSERT_TRUE(startCModule(base + ".c", true));
   TracedType t = tracedType();
   Symbol* init = externMethod(t.udt, "t_init", SYM_PATTRIB_CONSTRUCTOR);

@@ -24,6 +24,7 @@
 #include "base/diag.h"
 #include "symbols/sym.h"
 #include "test_support.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST(CEmitLiterals, Strings) {
 // The C compiler must read back exactly the bytes and values that were meant.
 TEST(CEmitLiterals, GccReadsBackWhatWasWritten) {
   if (!haveGcc())
-    GTEST_SKIP() << "gcc not found";
+    ZQC_SKIP_WITHOUT("gcc");
   const std::string texts[] = {
       "A?" "?=B?" "?/C?" "?'", "\n0F\t7", "quote\"back\\slash", std::string("nul\0" "9z", 6), "\xC8\xFF" "a",
       "??????", "",
@@ -698,13 +699,13 @@ TEST_F(CEmitModuleTest, FrameAndOneProcedureAreStable) {
   EXPECT_EQ(text, golden);
   std::string output;
   if (!haveGcc())
-    GTEST_SKIP() << "gcc not found";
+    ZQC_SKIP_WITHOUT("gcc");
   EXPECT_TRUE(buildAndRun(&output));
 }
 
 TEST_F(CEmitModuleTest, ArithmeticRunsWithTheLanguagesResults) {
   if (!haveGcc())
-    GTEST_SKIP() << "gcc not found";
+    ZQC_SKIP_WITHOUT("gcc");
   std::string text = emit([this] {
     BackendTable& ir = irActive();
     Symbol* a = var("A", DT_INTEGER);
@@ -831,7 +832,7 @@ TEST_F(CEmitModuleTest, TypesAreDeclaredBeforeUseAndTheirSizesChecked) {
   EXPECT_EQ(text.find("#define __ZQ_STATIC_ASSERT"), text.rfind("#define __ZQ_STATIC_ASSERT"));
   EXPECT_LT(text.find("#define __ZQ_STATIC_ASSERT"), text.find("__ZQ_STATIC_ASSERT( sizeof"));
   if (!haveGcc())
-    GTEST_SKIP() << "gcc not found";
+    ZQC_SKIP_WITHOUT("gcc");
   std::string output;
   EXPECT_TRUE(buildAndRun(&output));  // the size assertions hold
 }
@@ -1005,7 +1006,7 @@ TEST_F(CEmitModuleTest, StaticDataAndCompileTimeInformation) {
   EXPECT_NE(text.find("static uint32 W$0[4] = { L'h', L'\\x000000E9', L'l' };"), std::string::npos) << text;
   EXPECT_NE(text.find("__zqctinf[] = \"-l\\0003d\\\"q\";"), std::string::npos) << text;
   if (!haveGcc())
-    GTEST_SKIP() << "gcc not found";
+    ZQC_SKIP_WITHOUT("gcc");
   std::string output, obj = tempPath("ctinfo.o"), bin = tempPath("ctinfo.bin");
   ASSERT_TRUE(buildAndRun(&output, obj));
   EXPECT_EQ(output, " 2\n 2\n-1\n 1.5\n 233\n");
@@ -1125,7 +1126,7 @@ TEST_F(CEmitModuleTest, LineInformationKeepsTheFrameClean) {
             std::string::npos)
       << text;
   if (!haveGcc())
-    GTEST_SKIP() << "gcc not found";
+    ZQC_SKIP_WITHOUT("gcc");
   std::string output;
   EXPECT_TRUE(buildAndRun(&output));
 }
@@ -1209,7 +1210,7 @@ TEST_F(CEmitModuleTest, ExportDirectivesOnWindowsTargetsOnly) {
 
 TEST_F(CEmitModuleTest, HelloThroughTheRuntimesStrings) {
   if (!haveGcc())
-    GTEST_SKIP() << "gcc not found";
+    ZQC_SKIP_WITHOUT("gcc");
   Dtype anyPtr = dtypeAddrOf(DT_ANY), strPtr = dtypeAddrOf(DT_STRING);
   std::string text = emit([&] {
     Symbol* hello = symAllocStrConst("Hello, \"World\"!", 15);
@@ -1251,7 +1252,7 @@ TEST_F(CEmitTest, OptionQueriesAndOperatorSupport) {
 // conventions as attributes) must compile too; -S needs no 32-bit libraries.
 TEST_F(CEmitModuleTest, ThirtyTwoBitModuleCompiles) {
   if (!haveGcc())
-    GTEST_SKIP() << "gcc not found";
+    ZQC_SKIP_WITHOUT("gcc");
   TearDown();
   start(false);
   cfgEnv.backendOutputName = cFile;

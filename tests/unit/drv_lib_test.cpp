@@ -16,6 +16,7 @@
 #include "base/cfg.h"
 #include "driver/drv.h"
 #include "test_support.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ const std::string kZqc = std::string(ZQC_BINARY_DIR) + "/zqc";
 class LibraryRun : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!haveGcc()) GTEST_SKIP() << "gcc missing";
+    if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
     dir = fs::temp_directory_path() /
           ("zqc-lib-" + std::to_string(getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());

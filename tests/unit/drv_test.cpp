@@ -18,6 +18,7 @@
 #include "driver/cfg_module.h"
 #include "driver/drv.h"
 #include "test_support.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -507,7 +508,7 @@ std::vector<std::string> readLines(const fs::path& path) {
 class ToolchainRun : public DriverRun {
 protected:
   void SetUp() override {
-    if (!haveTool("gcc") || !haveTool("ld")) GTEST_SKIP() << "gcc or ld missing";
+    if (!haveTool("gcc") || !haveTool("ld")) ZQC_SKIP_WITHOUT("gcc and ld");
     DriverRun::SetUp();
   }
 };
@@ -969,7 +970,7 @@ namespace {
 // The whole main sequence in a child process, with the recording stand-in
 // for the parser: which files each stop and keep option leaves behind.
 TEST_F(ModuleLoop, StopAndKeepOptions) {
-  if (!haveTool("gcc") || !haveTool("as")) GTEST_SKIP() << "gcc or as missing";
+  if (!haveTool("gcc") || !haveTool("as")) ZQC_SKIP_WITHOUT("gcc and as");
   write("hello.bas", "\n");
   struct Case {
     std::vector<std::string> args;
@@ -1088,7 +1089,7 @@ namespace {
 // Verbose progress lines of the steps after the module compile, through the
 // main sequence in a child process (its standard output goes to a file).
 TEST_F(ModuleLoop, VerboseToolchainLines) {
-  if (!haveTool("gcc") || !haveTool("as")) GTEST_SKIP() << "gcc or as missing";
+  if (!haveTool("gcc") || !haveTool("as")) ZQC_SKIP_WITHOUT("gcc and as");
   write("hello.bas", "\n");
   writeRecordingTool(dir / "exit2", 2);
   const std::string exit2 = (dir / "exit2").string();

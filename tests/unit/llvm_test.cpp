@@ -7,6 +7,7 @@
 
 #include "backend/llvm/llvm.h"
 #include "test_support.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -81,10 +82,10 @@ class LlvmProgram : public testing::TestWithParam<Program> {};
 
 TEST_P(LlvmProgram, IrPassesLlcAndRuns) {
   if (!haveLlc() || !haveGcc())
-    GTEST_SKIP() << "llc or gcc missing";
+    ZQC_SKIP_WITHOUT("llc and gcc");
   const Program& p = GetParam();
   if (p.target != nullptr && !haveRuntime(p.target))
-    GTEST_SKIP() << "no runtime for " << p.target;
+    ZQC_SKIP_WITHOUT("the runtime for " << p.target);
   std::string base = testTempPath("llvm", p.name);
   RemovedAtEnd files{base, {".bas", ".ll", ".log", ".out", ".o", ""}};
   {
@@ -172,9 +173,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LlvmProgram, testing::ValuesIn(programs),
 // -g: gdb stops at a line of the .bas and the backtrace names the procedures.
 TEST(LlvmDebugInfo, GdbBreaksAtSourceLine) {
   if (!haveLlc() || !haveGcc())
-    GTEST_SKIP() << "llc or gcc missing";
+    ZQC_SKIP_WITHOUT("llc and gcc");
   if (!toolRuns("gdb"))
-    GTEST_SKIP() << "gdb missing";
+    ZQC_SKIP_WITHOUT("gdb");
   std::string base = testTempPath("llvm", "gdb");
   RemovedAtEnd files{base, {".bas", ".log", ".out", ""}};
   {
@@ -216,7 +217,7 @@ std::string quotedAfter(const std::string& text, const std::string& head) {
 // triple (which llc never checks), and llc turns it into an object.
 TEST(LlvmTarget, TripleAndLayoutOfEveryTarget) {
   if (!haveLlc() || !toolRuns("clang"))
-    GTEST_SKIP() << "llc or clang missing";
+    ZQC_SKIP_WITHOUT("llc and clang");
   struct Case {
     const char* target;
     const char* triple;

@@ -21,6 +21,7 @@
 #include "symbols/sym.h"
 #include "test_support.h"
 #include "zq.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -524,7 +525,7 @@ void captureIni(Symbol*) { capturedIni.swap(cEmitCtx.iniText); }
 // The C back end writes each initialiser; gcc compiles it into the
 // variable's declaration and the program prints what it holds.
 TEST_F(DeclTest, StaticDataCompilesWithGcc) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   struct Case {
     const char* source;
     const char* cDecl;  // the variable as C declares it, without initialiser
@@ -630,7 +631,7 @@ class DeclRunTest : public DeclTest {
 };
 
 TEST_F(DeclRunTest, DeclaredVariablesHoldTheirValues) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   struct Case {
     const char* source;
     int32_t lang;
@@ -1061,7 +1062,7 @@ int appendOffsetRead() {
 }
 
 TEST_F(DeclRunTest, CallsThroughProcedurePointers) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   extraC =
       "static long long twice(long long x) { return 2 * x; }\n"
       "long long (*twice_ptr)(long long) = twice;\n"
@@ -1078,7 +1079,7 @@ TEST_F(DeclRunTest, CallsThroughProcedurePointers) {
 }
 
 TEST_F(DeclRunTest, OffsetAccessIntoAnArrayVariable) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   asmHook = appendOffsetRead;
   EXPECT_EQ(run("dim shared a(3) as integer\ndim shared r as integer\na(1) = 42\nasm\nprint r\n"), " 42\n");
 }

@@ -22,6 +22,7 @@
 #include "symbols/sym.h"
 #include "test_support.h"
 #include "zq.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ struct RunCase {
 
 // Traces: S collects one digit per visit of a body, N counts.
 TEST_F(FlowTest, ForLoopsRunTheirCounters) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   const RunCase cases[] = {
       {"FOR i = 1 TO 5\ns = s * 10 + i\nNEXT\nn = i\n", "12345 6"},
       {"FOR i = 5 TO 1 STEP -2\ns = s * 10 + i\nNEXT i\nn = i\n", "531 -1"},
@@ -213,7 +214,7 @@ TEST_F(FlowTest, ForLoopsRunTheirCounters) {
 // A pointer counter advances by whole elements (INTEGER is 8 bytes here)
 // and always tests upward.
 TEST_F(FlowTest, PointerCounterStepsByElements) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   start("FOR p = 0 TO 40 STEP 2\nn = n + 1\nNEXT\ns = CAST(LONGINT, p)\n", true);
   std::string diagnostics;
   EXPECT_EQ(run(&diagnostics), "48 3") << readFile(base_ + ".c");
@@ -222,7 +223,7 @@ TEST_F(FlowTest, PointerCounterStepsByElements) {
 
 // Without block scopes the temporaries are declared at procedure level.
 TEST_F(FlowTest, TemporariesWithoutBlockScopes) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   start("v = 2\nFOR i = 1 TO 7 STEP v\nSELECT CASE i + 1\nCASE 2, 6\ns = s * 10 + i\nCASE ELSE\nn = n + 1\n"
         "END SELECT\nNEXT\n",
         true, CFG_LANG_QB);
@@ -232,7 +233,7 @@ TEST_F(FlowTest, TemporariesWithoutBlockScopes) {
 }
 
 TEST_F(FlowTest, ConditionLoopsAndIfBlocksRun) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   const RunCase cases[] = {
       {"DO WHILE i < 3\ni = i + 1\ns = s * 10 + i\nLOOP\n", "123 0"},
       {"DO UNTIL i >= 3\ni = i + 1\ns = s * 10 + i\nLOOP\n", "123 0"},
@@ -261,7 +262,7 @@ TEST_F(FlowTest, ConditionLoopsAndIfBlocksRun) {
 }
 
 TEST_F(FlowTest, SelectCaseRuns) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   const RunCase cases[] = {
       {"FOR i = 1 TO 12\nSELECT CASE i\nCASE 1, 3 TO 4\ns = s * 10 + 1\nCASE IS > 10\ns = s * 10 + 3\n"
        "CASE 6\ns = s * 10 + 2\nCASE ELSE\nn = n + 1\nEND SELECT\nNEXT\n",

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "rt_test_util.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
                                    exe, lib + "/zqrt0.o", src, lib + "/libzq.a"},
                                   &started);
   if (!started)
-    GTEST_SKIP() << "gcc";
+    ZQC_SKIP_WITHOUT("gcc");
   ASSERT_EQ(cc.status, 0) << cc.err;
 
   RtChildResult run = rtRunProgram({exe}, &started);
@@ -238,7 +239,7 @@ int main(int argc, char** argv) {
                                    lib + "/zqrt0.o", src, lib + "/libzqmt.a"},
                                   &started);
   if (!started)
-    GTEST_SKIP() << "gcc";
+    ZQC_SKIP_WITHOUT("gcc");
   ASSERT_EQ(cc.status, 0) << cc.err;
   RtChildResult run = rtRunProgram({exe}, &started);
   EXPECT_EQ(run.out, "0 0\n");

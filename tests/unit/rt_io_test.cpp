@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "rt_io.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -560,7 +561,7 @@ std::string findOnPath(const char* name) {
 TEST_F(TempDir, CProgramsPrintThroughTheLibrary) {
   std::string gcc = findOnPath("gcc");
   if (gcc.empty())
-    GTEST_SKIP() << "gcc";
+    ZQC_SKIP_WITHOUT("gcc");
   struct Row {
     const char* name;
     const char* body;

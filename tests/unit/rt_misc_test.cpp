@@ -2,6 +2,7 @@
 #include <setjmp.h>
 
 #include "rt_test_util.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST(RtThread, ThreadsMutexesConditions) {
 TEST(RtThread, DynamicLibraries) {
   void* lib = zq_DylibLoad(rtTemp("libm.so.6"));
   if (!lib)
-    GTEST_SKIP() << "libm.so.6";
+    ZQC_SKIP_WITHOUT("libm.so.6");
   typedef double (*Fn)(double);
   Fn f = (Fn)zq_DylibSymbol(lib, rtTemp("floor"));
   ASSERT_NE(f, nullptr);

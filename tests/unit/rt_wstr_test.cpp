@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "rt_test_util.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(RtWstr, SearchAndCompare) {
 TEST_F(RtWstr, NarrowConversionsInUtf8) {
   LocaleGuard locale("C.UTF-8");
   if (!locale.ok())
-    GTEST_SKIP() << "C.UTF-8 locale";
+    ZQC_SKIP_WITHOUT("the C.UTF-8 locale");
   EXPECT_EQ(takeW(zq_StrToWstr("caf\xC3\xA9")), L"caf\xE9");
   EXPECT_EQ(takeW(zq_StrToWstr("a\xFF" "b")), L"a?b"); // invalid sequence: one "?" per byte from 128 up
   EXPECT_EQ(rtTake(zq_WstrToStr(L"caf\xE9")), "caf\xC3\xA9");

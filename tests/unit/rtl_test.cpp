@@ -19,6 +19,7 @@
 #include "base/hash.h"
 #include "rtl/rtl.h"
 #include "test_support.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -676,7 +677,7 @@ TEST_F(RtlTest, LinkNamesExistInTheRuntimeLibrary) {
   for (const char* name : {"libzq.a", "libzqgfx.a"}) {
     std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86_64/" + name;
     std::string out = testTempPath("zqc_rtl_nm", name);
-    if (runTool({"nm", "-g", "--defined-only", lib}, out, ownFiles()) != 0) GTEST_SKIP() << "nm not found";
+    if (runTool({"nm", "-g", "--defined-only", lib}, out, ownFiles()) != 0) ZQC_SKIP_WITHOUT("nm");
     std::ifstream in(out);
     for (std::string line; std::getline(in, line);) {
       size_t at = line.rfind(' ');
@@ -1029,7 +1030,7 @@ TEST_F(RtlTest, TemporariesAndBoundChecksChooseTheirForm) {
 
 // PRINT "Hello", PRINT 1 + 2 and S = "a" + "b": PRINT S.
 TEST(RtlCBackEnd, PrintAndStringsRunThroughTheRuntime) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   std::string out = runModule([](Symbol* s) {
     print(lit("Hello"));
     print(astNewBop(AST_OP_ADD, num(1), num(2), nullptr, AST_OPOPT_ALLOCRES));
@@ -1045,7 +1046,7 @@ TEST(RtlCBackEnd, PrintAndStringsRunThroughTheRuntime) {
 
 // The string functions' declarations agree with the runtime's procedures.
 TEST(RtlCBackEnd, StringFunctionsRunThroughTheRuntime) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   std::string out = runModule([](Symbol* s) {
     AstNode* assign = rtlCallStrAssign(sVar(s), lit("abc"), 0);
     ASSERT_NE(assign, nullptr);
@@ -1071,7 +1072,7 @@ TEST(RtlCBackEnd, StringFunctionsRunThroughTheRuntime) {
 
 // ERROR 5 without a handler reports the error and ends the program.
 TEST(RtlCBackEnd, ErrorWithoutHandlerEndsTheProgram) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   std::string out = runModule([](Symbol*) {
     print(lit("before"));
     rtlCallErrorThrow(num(5), 7, "m.bas");
@@ -1084,7 +1085,7 @@ TEST(RtlCBackEnd, ErrorWithoutHandlerEndsTheProgram) {
 
 // ON ERROR GOTO h: ERROR 5: PRINT "after": END   h: PRINT "handler": RESUME NEXT
 TEST(RtlCBackEnd, HandlerResumesAfterTheError) {
-  if (!haveGcc()) GTEST_SKIP() << "gcc not found";
+  if (!haveGcc()) ZQC_SKIP_WITHOUT("gcc");
   std::string out = runModule(
       [](Symbol*) {
         Symbol* handler = symLookupOrAddLabel({}, 0);

@@ -12,6 +12,7 @@
 #include "base/cfg.h"
 #include "base/diag.h"
 #include "symbols/sym.h"
+#include "../ci_skip.h"
 
 extern char** environ;
 
@@ -742,7 +743,7 @@ TEST_F(SymProcTest, LayoutAgreesWithGcc) {
         int rc = runTool({"gcc", is64 ? "-m64" : "-m32", "-std=c11", "-fsyntax-only", src});
         std::remove(src.c_str());
         rmdir(dir);
-        if (rc == -1) GTEST_SKIP() << "gcc";
+        if (rc == -1) ZQC_SKIP_WITHOUT("gcc");
         EXPECT_EQ(rc, 0) << c;
         TearDown();
     }

@@ -12,6 +12,7 @@
 #include "backend/x64/x64.h"
 #include "base/cfg.h"
 #include "test_support.h"
+#include "../ci_skip.h"
 
 namespace fs = std::filesystem;
 
@@ -103,7 +104,7 @@ const SameOutputCase sameOutputCases[] = {
 
 TEST_F(X64Program, PrintsWhatTheCBackEndPrints) {
   if (!haveGcc())
-    GTEST_SKIP() << "gcc";
+    ZQC_SKIP_WITHOUT("gcc");
   for (const SameOutputCase& c : sameOutputCases) {
     SCOPED_TRACE(c.what);
     write(c.source);
@@ -403,7 +404,7 @@ packed 7042 5 15
 
 TEST_F(X64Program, CallsToAndFromCFollowTheAbi) {
   if (!haveGcc())
-    GTEST_SKIP() << "gcc";
+    ZQC_SKIP_WITHOUT("gcc");
   std::ofstream(dir / "abi.c") << abiC;
   write(abiBas);
   ASSERT_EQ(runTool({"gcc", "-O2", "-c", (dir / "abi.c").string(), "-o", (dir / "abi.o").string()}), 0);
@@ -420,7 +421,7 @@ TEST_F(X64Program, CallsToAndFromCFollowTheAbi) {
 // that links and runs against it.
 TEST_F(X64Program, SharedLibraryLinksAndRuns) {
   if (!haveGcc())
-    GTEST_SKIP() << "gcc";
+    ZQC_SKIP_WITHOUT("gcc");
   std::ofstream(dir / "shlib.bas") << "common shared hits as long\ndim shared seen as string\n"
                                       "sub setup() constructor\n  hits = 100\nend sub\n"
                                       "function twice(byval x as long) as long\n  return x * 2\nend function\n"
@@ -567,7 +568,7 @@ TEST_F(X64Program, WindowsConventionText) {
   EXPECT_EQ(text.find("rdi"), text.find(save + "rdi") + save.size()) << "rdi is saved before any use";
   EXPECT_EQ(text.find(".type "), std::string::npos);
   if (runTool({"x86_64-w64-mingw32-as", "--version"}, log, options) != 0)
-    GTEST_SKIP() << "x86_64-w64-mingw32-as is not installed: the text is not assembled";
+    ZQC_SKIP_WITHOUT("x86_64-w64-mingw32-as");
   EXPECT_EQ(runTool({"x86_64-w64-mingw32-as", (dir / "prog.asm").string(), "-o", (dir / "prog.obj").string()},
                     log, options),
             0)
@@ -579,7 +580,7 @@ TEST_F(X64Program, WindowsConventionText) {
 // a larger real stack, so the check and not the system stops it).
 TEST_F(X64Program, StackCheckStopsDeepRecursion) {
   if (!haveGcc())
-    GTEST_SKIP() << "gcc";
+    ZQC_SKIP_WITHOUT("gcc");
   write("function deep(byval n as long) as long\n  dim pad(0 to 1000) as longint\n  pad(n mod 1000) = n\n"
         "  if n = 0 then return 0\n  return deep(n - 1) + 1\nend function\n"
         "print deep(100)\nprint deep(10000000)\n");
@@ -590,7 +591,7 @@ TEST_F(X64Program, StackCheckStopsDeepRecursion) {
   std::string out = (dir / "deep.run").string();
   int code = runTool({"prlimit", "--stack=33554432", (dir / "deep").string()}, out, options);
   if (code < 0)
-    GTEST_SKIP() << "prlimit";
+    ZQC_SKIP_WITHOUT("prlimit");
   EXPECT_EQ(code, 4);
   EXPECT_EQ(readFile(out), " 100\nAborting : stack overflow " + (dir / "prog.bas").string() + " DEEP\n");
 }
@@ -680,7 +681,7 @@ TEST_F(X64Lines, PeepholeWritesOnlyMovesTheAssemblerAccepts) {
   if (!x64PeepholeEnabled())
     GTEST_SKIP() << "peephole switched off";
   if (!toolRuns("as"))
-    GTEST_SKIP() << "as";
+    ZQC_SKIP_WITHOUT("as");
   const std::vector<std::string> moves = {
       "mov rax, r10", "mov r10, rax", "mov eax, r10d", "mov r10d, eax", "mov rax, 5", "mov eax, 5",
       "mov rax, QWORD PTR [rbp-8]", "mov eax, DWORD PTR [rbp-8]", "mov QWORD PTR [rbp-8], rax",

@@ -17,6 +17,7 @@
 #include "base/diag.h"
 #include "symbols/sym.h"
 #include "test_support.h"
+#include "../ci_skip.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ bool have32BitGcc() {
 
 TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
   if (!have32BitGcc())
-    GTEST_SKIP() << "no 32-bit C toolchain";
+    ZQC_SKIP_WITHOUT("a 32-bit C toolchain");
   // t = a + b with a dying: the add works in a's register, no move follows.
   std::string reuse = define("REUSE", [] {
     IrVreg* a = set(40);
@@ -372,7 +373,7 @@ TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
 // are wanted at once.
 TEST_F(X86Harness, PairsSurviveCallsAndSpills) {
   if (!have32BitGcc())
-    GTEST_SKIP() << "no 32-bit C toolchain";
+    ZQC_SKIP_WITHOUT("a 32-bit C toolchain");
   BackendTable& ir = irActive();
   auto wide = [&](int64_t value) {
     IrVreg* v = ir.irAllocVreg(DT_LONGINT, nullptr);
@@ -642,9 +643,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, X86Program, testing::ValuesIn(programs),
 // parameter and a shared variable, and the procedures in the backtrace.
 TEST(X86Stabs, GdbReadsLinesAndVariables) {
   if (!haveRuntime32())
-    GTEST_SKIP() << "32-bit runtime not built";
+    ZQC_SKIP_WITHOUT("the 32-bit runtime");
   if (!toolRuns("gdb"))
-    GTEST_SKIP() << "gdb missing";
+    ZQC_SKIP_WITHOUT("gdb");
   std::string base = testTempPath("x86", "gdb");
   RemovedAtEnd files{base, {".bas", ".bi", ".asm", ".log", ".out", ""}};
   {
