@@ -5,7 +5,7 @@
 # start on a fresh clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --all
 for preset in ci asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

@@ -1,7 +1,8 @@
 # Installs the build into a fresh prefix and checks that the installed zqc
-# finds its own tree there: zqc, bin/<target>/, inc/ and lib/<target>/.
+# finds its own tree there: zqc, bin/<target>/, inc/ and lib/<target>/. It
+# installs as README says, with --strip: a compiler without its debug information.
 file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" --strip
                 RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
@@ -30,6 +31,12 @@ foreach(path IN LISTS paths)
     message(FATAL_ERROR "missing from the installed tree: ${path}")
   endif()
 endforeach()
+file(SIZE "${BUILD_DIR}/zqc" built_size)
+file(SIZE "${PREFIX}/zqc" installed_size)
+math(EXPR limit "${built_size} / 3")
+if(installed_size GREATER limit)
+  message(FATAL_ERROR "installed zqc is ${installed_size} bytes, the built one ${built_size}: not stripped")
+endif()
 foreach(target IN LISTS TARGETS)
   execute_process(COMMAND "${PREFIX}/zqc" -target ${target} -print zqlibdir OUTPUT_VARIABLE libdir
                   OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
