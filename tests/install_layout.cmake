@@ -8,7 +8,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 # TARGETS: the host's target and the cross targets the build lays out.
-set(paths zqc inc/zq.h)
+set(paths zqc inc/zq.h inc/zqformat.bi)
 foreach(target IN LISTS TARGETS)
   list(APPEND paths "bin/${target}")
   set(files libzq.a libzqmt.a libzqpic.a libzqmtpic.a zqrt0.o zqrt0pic.o zqextra.x crtbegin.o crtend.o libgcc.a)
