@@ -449,7 +449,8 @@ extern "C" int32_t zq_InputWstr(wchar_t* dst, intptr_t chars) {
 
 namespace {
 
-// INPUT$: up to count bytes of the file, or of the standard input for 0.
+// INPUT$: up to count bytes of the file, or of the standard input for 0: on
+// a keyboard count keys as they are pressed, from a file or pipe bytes.
 char* readBytes(intptr_t count, int32_t fnum, size_t* got) {
   *got = 0;
   if (count <= 0 || count == INTPTR_MAX)
@@ -457,7 +458,10 @@ char* readBytes(intptr_t count, int32_t fnum, size_t* got) {
   char* buffer = (char*)malloc((size_t)count + 1);
   if (!buffer)
     return nullptr;
-  if (fnum == 0) {
+  intptr_t keys;
+  if (fnum == 0 && (keys = zq_hConsoleReadKeys(buffer, count)) >= 0) {
+    *got = (size_t)keys;
+  } else if (fnum == 0) {
     zq_hConsoleFlush();
     *got = fread(buffer, 1, (size_t)count, stdin);
   } else {

@@ -154,6 +154,11 @@ void zq_hPrintStringCore(RtFileHandle* handle, ZQSTRING* text, int32_t mask);
 void zq_hViewSet(int32_t first, int32_t last);
 void zq_hViewGet(int32_t* first, int32_t* last);
 
+// Up to count keys of the keyboard (a graphics window's, or the terminal's or
+// console's), read without echo and without waiting for Enter; -1 when the
+// standard input is a file or a pipe (rt_scrn.cpp).
+extern "C" intptr_t zq_hConsoleReadKeys(char* out, intptr_t count);
+
 // INPUT (rt_input.cpp).
 void zq_hInputContextFree(void* record);
 int32_t zq_hInputNextItem(char* buffer, int32_t maximum, bool stringMode, bool* isFloat);

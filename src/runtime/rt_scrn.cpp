@@ -89,6 +89,17 @@ int readKey(int waitMs) {
   return _read(0, &byte, 1) == 1 ? byte : -1;
 }
 
+// count keys of the console into out, without echo; -1 when the standard
+// input is no console.
+intptr_t readKeys(char* out, intptr_t count) {
+  if (!consoleInput())
+    return -1;
+  zq_hConsoleFlush();
+  for (intptr_t i = 0; i < count; ++i)
+    out[i] = (char)_getch();
+  return count;
+}
+
 // Waits up to waitMs (forever when negative) or until a key is pressed on
 // the console; the key stays for the next read. Redirected input is no
 // keyboard: an endless wait ends at once.
@@ -127,6 +138,31 @@ int readKey(int waitMs) {
   if (terminal)
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   return key;
+}
+
+// count keys of the terminal into out, without echo and without waiting for
+// Enter (fewer at the end of the input); -1 when the standard input is no
+// terminal. The terminal stays in key mode for the whole count, so that keys
+// typed between two reads are not echoed either.
+intptr_t readKeys(char* out, intptr_t count) {
+  struct termios saved;
+  if (tcgetattr(STDIN_FILENO, &saved) != 0)
+    return -1;
+  zq_hConsoleFlush();
+  struct termios raw = saved;
+  raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  intptr_t got = 0;
+  while (got < count) {
+    ssize_t n = read(STDIN_FILENO, out + got, (size_t)(count - got));
+    if (n <= 0)
+      break;
+    got += n;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return got;
 }
 
 // Waits up to waitMs (forever when negative) or until a key is pressed on a
@@ -377,6 +413,22 @@ ZQSTRING* zq_InkeyQB(void) {
 
 int32_t zq_Getkey(void) {
   return zq_hGfxHooks && zq_hGfxHooks->readKey ? windowKey(-1) : readKey(-1);
+}
+
+intptr_t zq_hConsoleReadKeys(char* out, intptr_t count) {
+  if (!(zq_hGfxHooks && zq_hGfxHooks->readKey))
+    return readKeys(out, count);
+  // A graphics window's keys, an extended one as its two bytes.
+  intptr_t got = 0;
+  while (got < count) {
+    int32_t key = windowKey(-1);
+    if (key < 0)
+      break;
+    out[got++] = (char)(key & 255);
+    if (key > 255 && got < count)
+      out[got++] = (char)(key >> 8);
+  }
+  return got;
 }
 
 int32_t zq_PageCopy(int32_t from, int32_t to) {

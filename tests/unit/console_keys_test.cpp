@@ -1,0 +1,153 @@
+// The keyboard of a program on a terminal: INPUT$ on a pseudo terminal reads
+// keys as they are pressed, without echo and without waiting for Enter, and
+// leaves the terminal's line mode for the next INPUT; from a pipe it reads
+// bytes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program with its standard streams on a pseudo terminal; killed and
+// reaped when the test leaves.
+struct OnTerminal {
+  int master = -1;
+  pid_t pid = -1;
+  std::string shown;  // what the terminal showed
+
+  bool start(const std::string& exe) {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+    int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) return false;
+    struct winsize size = {25, 80, 0, 0};
+    ioctl(slave, TIOCSWINSZ, &size);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&actions, slave, fd);
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(slave);
+    if (rc != 0) pid = -1;
+    return rc == 0;
+  }
+
+  // Reads what the terminal shows until it holds `want`; false after the timeout.
+  bool readUntil(const std::string& want, int seconds = 20) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (shown.find(want) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      struct pollfd p = {master, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return false;
+      char buf[256];
+      ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) return false;
+      shown.append(buf, size_t(n));
+    }
+    return true;
+  }
+
+  // Waits until the program has put the terminal in key mode (lineMode
+  // false) or back in line mode: keys typed before would be echoed by the
+  // terminal itself.
+  bool waitMode(bool lineMode, int seconds = 20) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      struct termios t;
+      if (tcgetattr(master, &t) == 0 && ((t.c_lflag & ICANON) != 0) == lineMode) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  void type(const std::string& keys) { ASSERT_EQ(::write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+  ~OnTerminal() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (master >= 0) ::close(master);
+  }
+};
+
+struct Program {
+  fs::path dir;
+  explicit Program(const std::string& name) : dir(testTempPath("zqc-keys", name)) { fs::create_directories(dir); }
+  ~Program() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // Compiles NAME.bas from the text; "" or the compiler's messages.
+  std::string build(const std::string& source) {
+    std::ofstream(dir / "p.bas") << source;
+    ToolOptions options;
+    options.dir = dir.string();
+    if (runTool({std::string(ZQC_BINARY_DIR) + "/zqc", "p.bas"}, (dir / "build.log").string(), options) == 0)
+      return "";
+    return "build failed: " + readFile((dir / "build.log").string());
+  }
+  std::string exe() const { return (dir / "p").string(); }
+};
+
+const char* const kInputKeys =
+    "print \"ready\"\n"
+    "dim k as string = input(2)\n"
+    "print \"[\"; k; \"]\"\n"
+    "dim n as string\n"
+    "line input \"name? \", n\n"
+    "print \"<\"; n; \">\"\n";
+
+TEST(ConsoleKeys, InputStringOnATerminalTakesKeysWithoutEchoOrEnter) {
+  Program p("input_keys");
+  ASSERT_EQ(p.build(kInputKeys), "");
+  OnTerminal term;
+  ASSERT_TRUE(term.start(p.exe()));
+  ASSERT_TRUE(term.readUntil("ready"));
+  ASSERT_TRUE(term.waitMode(false)) << "INPUT$ left the terminal in line mode";
+  term.type("xy");
+  ASSERT_TRUE(term.readUntil("[xy]")) << term.shown;
+  // Not echoed: between the prompt line and the result nothing but the line end.
+  std::string between = term.shown.substr(term.shown.find("ready") + 5);
+  EXPECT_EQ(between.substr(0, between.find("[xy]")), "\r\n");
+  // The next question waits for a line of its own, which the terminal echoes.
+  ASSERT_TRUE(term.readUntil("name? "));
+  ASSERT_TRUE(term.waitMode(true)) << "INPUT$ did not give the terminal its line mode back";
+  term.type("bob\n");
+  ASSERT_TRUE(term.readUntil("<bob>")) << term.shown;
+  EXPECT_NE(term.shown.find("name? bob"), std::string::npos) << term.shown;
+}
+
+TEST(ConsoleKeys, InputStringFromAPipeReadsBytes) {
+  Program p("input_pipe");
+  ASSERT_EQ(p.build(kInputKeys), "");
+  std::ofstream(p.dir / "in.txt") << "xybob\n";
+  ToolOptions options;
+  options.dir = p.dir.string();
+  ASSERT_EQ(runTool({"/bin/sh", "-c", "./p < in.txt"}, (p.dir / "out.txt").string(), options), 0);
+  EXPECT_EQ(readFile((p.dir / "out.txt").string()), "ready\n[xy]\nname? \n<bob>\n");
+}
+
+}  // namespace
