@@ -177,6 +177,8 @@ struct RtGfxHooks {
   uint32_t (*color)(int32_t foreground, int32_t background, uint32_t flags);
   // -1 when no key is waiting (wait 0) ; an extended key is scancode << 8 | 255.
   int32_t (*readKey)(int32_t wait);
+  // Whether a key waits to be read (it stays for the next read).
+  bool (*keyWaiting)(void);
   int32_t (*multikey)(int32_t scancode);
   int32_t (*getMouse)(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clip);
   int32_t (*setMouse)(int32_t x, int32_t y, int32_t visibility, int32_t clip);

@@ -102,15 +102,15 @@ intptr_t readKeys(char* out, intptr_t count) {
 
 // Waits up to waitMs (forever when negative) or until a key is pressed on
 // the console; the key stays for the next read. Redirected input is no
-// keyboard: an endless wait ends at once.
-void waitForKey(int waitMs) {
+// keyboard: an endless wait ends at once. Whether a key ended it.
+bool waitForKey(int waitMs) {
   zq_hConsoleFlush();
   if (!consoleInput()) {
     if (waitMs > 0)
       Sleep((DWORD)waitMs);
-    return;
+    return false;
   }
-  inputReady(waitMs);
+  return inputReady(waitMs);
 }
 #else
 void sleepMs(int milliseconds) { poll(nullptr, 0, milliseconds); }
@@ -167,14 +167,15 @@ intptr_t readKeys(char* out, intptr_t count) {
 
 // Waits up to waitMs (forever when negative) or until a key is pressed on a
 // terminal; the key stays for the next read. Input from a file or pipe is no
-// keyboard: it is never taken, and an endless wait ends at once.
-void waitForKey(int waitMs) {
+// keyboard: it is never taken, and an endless wait ends at once. Whether a
+// key ended it.
+bool waitForKey(int waitMs) {
   zq_hConsoleFlush();
   struct termios saved;
   if (tcgetattr(STDIN_FILENO, &saved) != 0) {
     if (waitMs > 0)
       poll(nullptr, 0, waitMs);
-    return;
+    return false;
   }
   struct termios raw = saved;
   raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
@@ -182,8 +183,9 @@ void waitForKey(int waitMs) {
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-  poll(&input, 1, waitMs);
+  bool key = poll(&input, 1, waitMs) > 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return key;
 }
 
 #endif
@@ -192,17 +194,34 @@ void waitForKey(int waitMs) {
 
 extern "C" {
 
+// SLEEP: while a graphics window is open, a key pressed in it ends the wait
+// as well as one on the terminal; both look in turn, a slice at a time.
+static void sleepUntilKey(int32_t milliseconds) {
+  if (!(zq_hGfxHooks && zq_hGfxHooks->keyWaiting)) {
+    waitForKey(milliseconds);
+    return;
+  }
+  const int32_t slice = 10;
+  for (int32_t waited = 0; milliseconds < 0 || waited < milliseconds; waited += slice) {
+    if (zq_hGfxHooks && zq_hGfxHooks->keyWaiting && zq_hGfxHooks->keyWaiting())
+      return;
+    int32_t step = milliseconds < 0 || milliseconds - waited > slice ? slice : milliseconds - waited;
+    if (waitForKey(step))
+      return;
+  }
+}
+
 void zq_Sleep(int32_t milliseconds) {
-  waitForKey(milliseconds < 0 ? -1 : milliseconds);
+  sleepUntilKey(milliseconds < 0 ? -1 : milliseconds);
 }
 
 void zq_SleepQB(int32_t seconds) {
-  waitForKey(seconds < 0 ? -1 : seconds > INT32_MAX / 1000 ? INT32_MAX : seconds * 1000);
+  sleepUntilKey(seconds < 0 ? -1 : seconds > INT32_MAX / 1000 ? INT32_MAX : seconds * 1000);
 }
 
 int32_t zq_SleepEx(int32_t milliseconds, int32_t deep) {
   if (!deep) {
-    waitForKey(milliseconds < 0 ? -1 : milliseconds);
+    sleepUntilKey(milliseconds < 0 ? -1 : milliseconds);
   } else if (milliseconds > 0) {
     zq_hConsoleFlush();
     sleepMs(milliseconds);

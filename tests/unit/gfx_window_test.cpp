@@ -1,7 +1,8 @@
 // The graphics window under a virtual X server: a program's window shows the
 // pixels of its page (as BSAVE wrote them), a key sent to it reaches INKEY and
-// the pointer moved into it GETMOUSE.
-// Skipped where Xvfb, xdotool or xwd is missing.
+// the pointer moved into it GETMOUSE; a key pressed in it ends SLEEP.
+// Skipped where Xvfb, xdotool or xwd is missing, except under CI, where the
+// install script brings them: there a missing tool fails.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -145,17 +146,56 @@ struct TempTree {
   }
 };
 
-TEST(GfxWindow, ShowsThePageAndTakesKeys) {
+// The name of the first tool that is not on the PATH, "" when all are.
+std::string missingTool() {
   for (const char* tool : {"Xvfb", "xdotool", "xwd"})
-    if (!onPath(tool)) GTEST_SKIP() << "needs " << tool << " (a virtual X server and its tools)";
+    if (!onPath(tool)) return tool;
+  return "";
+}
+
+bool underCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
+#define NEED_X_TOOLS()                                                                 \
+  do {                                                                                 \
+    std::string missing = missingTool();                                               \
+    if (!missing.empty() && underCi()) FAIL() << "CI needs " << missing;               \
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (a virtual X server and its tools)"; \
+  } while (0)
+
+// Starts a virtual X server on a free display; "DISPLAY=:N", or "" when it
+// gave none.
+std::string startServer(Child& server) {
+  // The server picks a free display and writes its number to descriptor 3.
+  if (!server.start({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, 3, "", {}))
+    return "";
+  if (!server.readUntil("\n", 20)) return "";
+  return "DISPLAY=:" + server.got.substr(0, server.got.find('\n'));
+}
+
+// The id of the window with the title, "" when none shows up.
+std::string findWindow(const std::string& title, const ToolOptions& x, const std::string& dir) {
+  std::string window;
+  for (int tries = 0; tries < 100 && window.empty(); ++tries) {
+    if (runTool({"xdotool", "search", "--name", title}, dir + "/ids", x) == 0) {
+      window = readFile(dir + "/ids");
+      window = window.substr(0, window.find('\n'));
+    }
+    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return window;
+}
+
+TEST(GfxWindow, ShowsThePageAndTakesKeys) {
+  NEED_X_TOOLS();
   TempTree tmp;
   const std::string dir = tmp.path.string();
 
-  // The server picks a free display and writes its number to descriptor 3.
   Child server;
-  ASSERT_TRUE(server.start({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, 3, "", {}));
-  ASSERT_TRUE(server.readUntil("\n", 20)) << "Xvfb gave no display";
-  std::string display = "DISPLAY=:" + server.got.substr(0, server.got.find('\n'));
+  std::string display = startServer(server);
+  ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
 
   std::string title = "zqc window " + std::to_string(getpid());
   std::ofstream(tmp.path / "w.bas") << "screenres 320, 200, 32\n"
@@ -189,14 +229,7 @@ TEST(GfxWindow, ShowsThePageAndTakesKeys) {
   ToolOptions x;
   x.dir = dir;
   x.env = {display};
-  std::string window;
-  for (int tries = 0; tries < 100 && window.empty(); ++tries) {
-    if (runTool({"xdotool", "search", "--name", title}, dir + "/ids", x) == 0) {
-      window = readFile(dir + "/ids");
-      window = window.substr(0, window.find('\n'));
-    }
-    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  std::string window = findWindow(title, x, dir);
   ASSERT_FALSE(window.empty()) << "no window named " << title;
 
   std::string bmp = readFile(dir + "/page.bmp");
@@ -225,6 +258,43 @@ TEST(GfxWindow, ShowsThePageAndTakesKeys) {
   ASSERT_EQ(runTool({"xdotool", "mousemove", "--window", window, "30", "40"}, dir + "/mouse.log", x), 0)
       << readFile(dir + "/mouse.log");
   EXPECT_TRUE(program.readUntil("mouse 30 40\n", 20)) << program.got;
+}
+
+// SLEEP, without a time and with one far beyond the test's patience, ends
+// when a key is pressed in the window; the key stays for INKEY.
+TEST(GfxWindow, AKeyInTheWindowEndsSleep) {
+  NEED_X_TOOLS();
+  TempTree tmp;
+  const std::string dir = tmp.path.string();
+  Child server;
+  std::string display = startServer(server);
+  ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+
+  std::string title = "zqc sleep " + std::to_string(getpid());
+  std::ofstream(tmp.path / "s.bas") << "screenres 160, 120, 32\n"
+                                    << "windowtitle \"" << title << "\"\n"
+                                    << "print \"ready\"\n"
+                                    << "sleep\n"
+                                    << "print \"woke\"; asc(inkey)\n"
+                                    << "sleep 600000\n"
+                                    << "print \"woke again\"; asc(inkey)\n";
+  ToolOptions build;
+  build.dir = dir;
+  ASSERT_EQ(runTool({std::string(ZQC_BINARY_DIR) + "/zqc", "s.bas"}, dir + "/build.log", build), 0)
+      << readFile(dir + "/build.log");
+  Child program;
+  ASSERT_TRUE(program.start({dir + "/s"}, 1, dir, {display}));
+  ASSERT_TRUE(program.readUntil("ready\n", 20)) << program.got;
+  ToolOptions x;
+  x.dir = dir;
+  x.env = {display};
+  std::string window = findWindow(title, x, dir);
+  ASSERT_FALSE(window.empty()) << "no window named " << title;
+
+  ASSERT_EQ(runTool({"xdotool", "key", "--window", window, "b"}, dir + "/key.log", x), 0) << readFile(dir + "/key.log");
+  ASSERT_TRUE(program.readUntil("woke 98\n", 20)) << program.got;
+  ASSERT_EQ(runTool({"xdotool", "key", "--window", window, "c"}, dir + "/key.log", x), 0) << readFile(dir + "/key.log");
+  EXPECT_TRUE(program.readUntil("woke again 99\n", 20)) << program.got;
 }
 
 }  // namespace

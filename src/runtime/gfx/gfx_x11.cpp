@@ -193,6 +193,13 @@ int32_t readKey(int32_t wait) {
   }
 }
 
+bool keyWaiting() {
+  pthread_mutex_lock(&gfx.lock);
+  bool waiting = gfx.win && gfx.win->keyCount > 0;
+  pthread_mutex_unlock(&gfx.lock);
+  return waiting;
+}
+
 int32_t multikey(int32_t scancode) {
   pthread_mutex_lock(&gfx.lock);
   int32_t down = gfx.win && scancode >= 0 && scancode < 128 && gfx.win->down[scancode] ? -1 : 0;
@@ -336,6 +343,7 @@ void zq_hGfxWindowTitle(void) {
 void zq_hGfxWindowHooks(RtGfxHooks* hooks) {
   bool on = gfx.win != nullptr;
   hooks->readKey = on ? readKey : nullptr;
+  hooks->keyWaiting = on ? keyWaiting : nullptr;
   // A screen without a window has a keyboard on which no key is down.
   hooks->multikey = multikey;
   hooks->getMouse = on ? getMouse : nullptr;
