@@ -201,6 +201,12 @@ void zq_hViewSet(int32_t first, int32_t last) {
   consoleState.viewFirst = first - 1;
   consoleState.viewLast = last - 1;
   consoleState.row = first;
+  if (zq_hGfxHooks && zq_hGfxHooks->locate) {
+    zq_hGfxHooks->locate(first, 1);
+    zq_hConsoleHandle()->column = 0;
+    if (zq_hGfxHooks->readKey)
+      return;
+  }
 #ifdef _WIN32
   if (onTerminal()) {
     zq_hPlatConsoleLocate(first, 1, -1);

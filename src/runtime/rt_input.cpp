@@ -388,14 +388,35 @@ extern "C" int32_t zq_FileLineInput(int32_t fnum, void* dst, intptr_t dstSize, i
 namespace {
 
 // Reads one line of the standard input into a descriptor; false at its end.
+// A graphics window gives the line typed in it; a screen without one shows
+// the line read as the terminal would.
 bool readConsoleLine(ZQSTRING* line) {
   zq_hConsoleFlush();
-  return zq_hFileReadLineCore(stdin, line, nullptr) == 0 || ZQ_STRLEN(line) > 0;
+  if (zq_hGfxHooks && zq_hGfxHooks->readLine)
+    return zq_hGfxHooks->readLine(line);
+  bool got = zq_hFileReadLineCore(stdin, line, nullptr) == 0 || ZQ_STRLEN(line) > 0;
+  if (zq_hGfxHooks && zq_hGfxHooks->echo) {
+    if (line->data && ZQ_STRLEN(line) > 0)
+      zq_hGfxHooks->echo(line->data, (size_t)ZQ_STRLEN(line));
+    zq_hGfxHooks->echo("\n", 1);
+  }
+  return got;
 }
 
 // After a keyboard line: a terminal has echoed the Enter key; for input from
-// a file or pipe the line break is written as the console would show it.
+// a file or pipe the line break is written as the console would show it. A
+// graphics screen has shown it already.
 void endConsoleLine(int32_t addNewline) {
+  if (zq_hGfxHooks && zq_hGfxHooks->echo) {
+    zq_hConsoleHandle()->column = 0;
+    // Without a window the console still gets the line break of a pipe.
+    if (!zq_hGfxHooks->readLine && addNewline && !isatty(STDIN_FILENO)) {
+      int32_t row = zq_hConsoleGetRow();
+      zq_hConsolePrintRaw("\n", 1, 0);
+      zq_hConsoleSetRow(row);
+    }
+    return;
+  }
   if (isatty(STDIN_FILENO))
     zq_hConsoleHandle()->column = 0;
   else if (addNewline)

@@ -179,6 +179,12 @@ struct RtGfxHooks {
   int32_t (*readKey)(int32_t wait);
   // Whether a key waits to be read (it stays for the next read).
   bool (*keyWaiting)(void);
+  // The text cursor of the screen (LOCATE, VIEW PRINT; 0 keeps a coordinate).
+  void (*locate)(int32_t row, int32_t column);
+  // A line typed in the window, echoed on the screen (null without a window).
+  bool (*readLine)(ZQSTRING* line);
+  // Shows bytes at the text cursor of the screen only (INPUT's echo).
+  void (*echo)(const char* bytes, size_t count);
   int32_t (*multikey)(int32_t scancode);
   int32_t (*getMouse)(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clip);
   int32_t (*setMouse)(int32_t x, int32_t y, int32_t visibility, int32_t clip);

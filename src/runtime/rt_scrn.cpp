@@ -308,6 +308,14 @@ int32_t zq_Locate(int32_t row, int32_t column, int32_t cursor, int32_t start, in
   RtFileHandle* console = zq_hConsoleHandle();
   if (row < 0 || column < 0)
     return zq_ErrorSetNum(1);
+  if (zq_hGfxHooks && zq_hGfxHooks->locate) {
+    zq_hGfxHooks->locate(row, column);
+    if (column > 0)
+      console->column = column - 1;
+    // With a window the text is only there; without one the console follows.
+    if (zq_hGfxHooks->readKey)
+      return zq_ErrorSetNum(0);
+  }
 #ifdef _WIN32
   if (onTerminal()) {
     zq_hConsoleFlush();

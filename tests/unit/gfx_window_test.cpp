@@ -1,6 +1,7 @@
 // The graphics window under a virtual X server: a program's window shows the
 // pixels of its page (as BSAVE wrote them), a key sent to it reaches INKEY and
-// the pointer moved into it GETMOUSE; a key pressed in it ends SLEEP.
+// the pointer moved into it GETMOUSE; a key pressed in it ends SLEEP; PRINT
+// and INPUT show their text in it, and INPUT reads the keys typed there.
 // Skipped where Xvfb, xdotool or xwd is missing, except under CI, where the
 // install script brings them: there a missing tool fails.
 #include <gtest/gtest.h>
@@ -198,25 +199,27 @@ TEST(GfxWindow, ShowsThePageAndTakesKeys) {
   ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
 
   std::string title = "zqc window " + std::to_string(getpid());
+  // What the program reports goes to the console device: PRINT shows in the window.
   std::ofstream(tmp.path / "w.bas") << "screenres 320, 200, 32\n"
                                     << "windowtitle \"" << title << "\"\n"
+                                    << "open cons for output as #9\n"
                                     << "line (0, 0)-(319, 199), &hFF203040, bf\n"
                                     << "line (10, 10)-(99, 59), &hFFFF0000, bf\n"
                                     << "circle (200, 100), 40, &hFF00FF00, , , , F\n"
                                     << "pset (319, 199), &hFF0000FF\n"
                                     << "dim as any ptr screenPage\n"
                                     << "bsave \"page.bmp\", screenPage\n"
-                                    << "print \"ready\"\n"
+                                    << "print #9, \"ready\"\n"
                                     << "dim k as string\n"
                                     << "do\n  k = inkey\n  sleep 10\nloop until len(k)\n"
-                                    << "print \"key\"; asc(k)\n"
+                                    << "print #9, \"key\"; asc(k)\n"
                                     << "dim as long mx, my\n"
                                     << "for i as integer = 1 to 2000\n"
                                     << "  getmouse mx, my\n"
                                     << "  if mx = 30 and my = 40 then exit for\n"
                                     << "  sleep 5\n"
                                     << "next\n"
-                                    << "print \"mouse\"; mx; my\n";
+                                    << "print #9, \"mouse\"; mx; my\n";
   ToolOptions build;
   build.dir = dir;
   ASSERT_EQ(runTool({std::string(ZQC_BINARY_DIR) + "/zqc", "w.bas"}, dir + "/build.log", build), 0)
@@ -273,11 +276,12 @@ TEST(GfxWindow, AKeyInTheWindowEndsSleep) {
   std::string title = "zqc sleep " + std::to_string(getpid());
   std::ofstream(tmp.path / "s.bas") << "screenres 160, 120, 32\n"
                                     << "windowtitle \"" << title << "\"\n"
-                                    << "print \"ready\"\n"
+                                    << "open cons for output as #9\n"
+                                    << "print #9, \"ready\"\n"
                                     << "sleep\n"
-                                    << "print \"woke\"; asc(inkey)\n"
+                                    << "print #9, \"woke\"; asc(inkey)\n"
                                     << "sleep 600000\n"
-                                    << "print \"woke again\"; asc(inkey)\n";
+                                    << "print #9, \"woke again\"; asc(inkey)\n";
   ToolOptions build;
   build.dir = dir;
   ASSERT_EQ(runTool({std::string(ZQC_BINARY_DIR) + "/zqc", "s.bas"}, dir + "/build.log", build), 0)
@@ -295,6 +299,57 @@ TEST(GfxWindow, AKeyInTheWindowEndsSleep) {
   ASSERT_TRUE(program.readUntil("woke 98\n", 20)) << program.got;
   ASSERT_EQ(runTool({"xdotool", "key", "--window", window, "c"}, dir + "/key.log", x), 0) << readFile(dir + "/key.log");
   EXPECT_TRUE(program.readUntil("woke again 99\n", 20)) << program.got;
+}
+
+// With a window, PRINT's text and INPUT's prompt and echo are drawn in it and
+// do not reach the terminal; INPUT reads the line typed in the window.
+TEST(GfxWindow, PrintAndInputOnTheScreen) {
+  NEED_X_TOOLS();
+  TempTree tmp;
+  const std::string dir = tmp.path.string();
+  Child server;
+  std::string display = startServer(server);
+  ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+
+  std::string title = "zqc text " + std::to_string(getpid());
+  std::ofstream(tmp.path / "t.bas")
+      << "screen 13\n"
+      << "windowtitle \"" << title << "\"\n"
+      << "open cons for output as #9\n"
+      << "print \"Score\"\n"
+      << "print #9, \"ready\"\n"
+      << "dim n as string\n"
+      << "input \"name\"; n\n"
+      << "dim as integer cells, r = csrlin\n"
+      // The cells of row 2 (the prompt and the echo) that hold ink.
+      << "for c as integer = 0 to 15\n"
+      << "  dim as integer ink = 0\n"
+      << "  for y as integer = 8 to 15: for x as integer = c * 8 to c * 8 + 7\n"
+      << "    if point(x, y) = 15 then ink = -1\n"
+      << "  next: next\n"
+      << "  if ink then cells += 1\n"
+      << "next\n"
+      << "print #9, \"name \"; n; \" row\"; r; \" cells\"; cells\n";
+  ToolOptions build;
+  build.dir = dir;
+  ASSERT_EQ(runTool({std::string(ZQC_BINARY_DIR) + "/zqc", "t.bas"}, dir + "/build.log", build), 0)
+      << readFile(dir + "/build.log");
+  Child program;
+  ASSERT_TRUE(program.start({dir + "/t"}, 1, dir, {display}));
+  ASSERT_TRUE(program.readUntil("ready\n", 20)) << program.got;
+  ToolOptions x;
+  x.dir = dir;
+  x.env = {display};
+  std::string window = findWindow(title, x, dir);
+  ASSERT_FALSE(window.empty()) << "no window named " << title;
+
+  // A typo taken back with backspace, then Enter.
+  for (const char* key : {"b", "o", "x", "BackSpace", "b", "Return"})
+    ASSERT_EQ(runTool({"xdotool", "key", "--window", window, key}, dir + "/key.log", x), 0) << readFile(dir + "/key.log");
+  ASSERT_TRUE(program.readUntil("cells", 20)) << program.got;
+  ASSERT_TRUE(program.readUntil("\n", 5)) << program.got;
+  // "name? bob": eight cells with ink; nothing of it on the terminal.
+  EXPECT_EQ(program.got, "ready\nname bob row 3 cells 8\n");
 }
 
 }  // namespace

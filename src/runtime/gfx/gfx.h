@@ -145,6 +145,15 @@ void zq_hGfxWindowTitle(void);
 void zq_hGfxWindowHooks(RtGfxHooks* hooks);
 bool zq_hGfxWindowDesktop(int32_t* w, int32_t* h);
 void zq_hGfxFrameWait(void);
+
+// Text on the screen (gfx_text.cpp): the console's services while a screen is open.
+void zq_hGfxTextOpen(void);
+void zq_hGfxTextClose(void);
+void zq_hGfxTextLocate(int32_t row, int32_t column);
+void zq_hGfxTextHome(void);
+void zq_hGfxTextClear(void);
+bool zq_hGfxTextReadLine(ZQSTRING* line);
+void zq_hGfxTextEcho(const char* bytes, size_t count);
 }
 
 #endif

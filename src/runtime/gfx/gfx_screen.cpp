@@ -97,6 +97,7 @@ void closeScreen() {
   if (!gfx.open) return;
   zq_hGfxWindowClose();
   zq_hGfxHooks = nullptr;
+  zq_hGfxTextClose();
   freePages();
   gfx.open = false;
 }
@@ -151,7 +152,9 @@ int32_t openScreen(int32_t mode, int32_t width, int32_t height, int32_t depth, i
   gfx.dirty = 1;
   zq_hGfxWindowOpen();
   zq_hGfxWindowHooks(&hooks);
+  hooks.readLine = hooks.readKey ? zq_hGfxTextReadLine : nullptr;
   zq_hGfxHooks = &hooks;
+  zq_hGfxTextOpen();
   return 0;
 }
 
@@ -197,8 +200,14 @@ void hookCls(int32_t mode) {
     s.clipX2 = s.width - 1;
     s.clipY2 = s.height - 1;
   }
-  zq_hGfxFillRect(&s, s.clipX1, s.clipY1, s.clipX2, s.clipY2, pixel);
-  zq_hGfxTouched(&s);
+  if (mode == 2) {
+    // The text region only.
+    zq_hGfxTextClear();
+  } else {
+    zq_hGfxFillRect(&s, s.clipX1, s.clipY1, s.clipX2, s.clipY2, pixel);
+    zq_hGfxTouched(&s);
+  }
+  if (mode != 1) zq_hGfxTextHome();
 }
 
 uint32_t hookColor(int32_t foreground, int32_t background, uint32_t flags) {
@@ -671,6 +680,8 @@ __attribute__((constructor)) static void gfxInit() {
   hooks.portOut = hookPortOut;
   hooks.portIn = hookPortIn;
   hooks.portWait = hookPortWait;
+  hooks.locate = zq_hGfxTextLocate;
+  hooks.echo = zq_hGfxTextEcho;
   pthread_mutex_init(&gfx.lock, nullptr);
 }
 
