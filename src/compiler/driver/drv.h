@@ -139,8 +139,9 @@ const char* drvOptionWord(int32_t id);
 // Id of the text after the first "-", or -1.
 int32_t drvLookupOption(std::string_view text);
 void drvHandleOption(int32_t id, std::string_view value, bool fromSource);
-// ERR_INVALID_OPTION with the text quoted, then drvExit(1).
-[[noreturn]] void drvBadArgument(std::string_view text, bool fromSource);
+// ERR_INVALID_OPTION with the text quoted and, when given, a note after it
+// (what is missing, the valid values), then drvExit(1).
+[[noreturn]] void drvBadArgument(std::string_view text, bool fromSource, std::string_view note = {});
 
 // ---- drv_args.cpp: arguments and argument files --------------------------
 

@@ -68,7 +68,10 @@ std::string firstInputItem(std::string_view text) {
 void drvParseArgs(int argc, char** argv) {
   drvCtx.pendingOption = -1;
   for (int i = 1; i < argc; ++i) drvParseArgument(argv[i], false);
-  if (drvCtx.pendingOption != -1) drvBadArgument(argv[argc - 1], false);
+  // An option left without its value at the end names itself, not what came before.
+  if (drvCtx.pendingOption != -1)
+    drvBadArgument("-" + std::string(drvOptionWord(static_cast<int32_t>(drvCtx.pendingOption))), false,
+                   "the value after it is missing");
 }
 
 void drvParseArgument(std::string_view argument, bool fromSource) {

@@ -94,7 +94,12 @@ std::string withoutTrailingSep(std::string_view path) {
 
 void handleDialect(int32_t id, std::string_view value, bool fromSource) {
   int32_t lang = cfgFindDialect(value);
-  if (lang < 0) drvBadArgument(value, fromSource);
+  if (lang < 0) {
+    std::string names;
+    for (int32_t i = 0; i < CFG_LANGS; ++i)
+      names += std::string(i == 0 ? "" : i + 1 == CFG_LANGS ? " or " : ", ") + cfgGetDialectName(i);
+    drvBadArgument(value, fromSource, "-" + std::string(drvOptionWord(id)) + " takes " + names);
+  }
   if (id == DRV_OPT_LANG) {
     if (cfgGetOption(CFG_OPT_FORCELANG)) return;
   } else {
@@ -184,9 +189,10 @@ int32_t drvLookupOption(std::string_view text) {
   return -1;
 }
 
-void drvBadArgument(std::string_view text, bool fromSource) {
-  std::string arg(text);
-  diagErrorEx(ERR_INVALID_OPTION, arg.c_str(), fromSource ? 0 : -1, DIAG_QUOTE, nullptr);
+void drvBadArgument(std::string_view text, bool fromSource, std::string_view note) {
+  std::string arg = "\"" + std::string(text) + "\"";
+  if (!note.empty()) arg += " (" + std::string(note) + ")";
+  diagErrorEx(ERR_INVALID_OPTION, arg.c_str(), fromSource ? 0 : -1, 0, nullptr);
   drvExit(1);
 }
 
