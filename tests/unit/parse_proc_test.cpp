@@ -144,7 +144,7 @@ TEST_F(ProcTest, DefinitionAndBodyErrors) {
       {"function f() as integer\n  f = 1\nend sub\n", ZQ,
        "t.bas(3) error 126: Expected 'END FUNCTION', found 'sub' in 'end sub'\n"},
       {"end sub\n", ZQ, "t.bas(1) error 112: END SUB or FUNCTION without SUB or FUNCTION, found 'end' in 'end sub'\n"},
-      {"sub s()\n", ZQ, "t.bas(2) error 125: Expected 'END SUB' in 'sub s()'\n"},
+      {"sub s()\n", ZQ, "t.bas(1) error 125: Expected 'END SUB' to close the SUB of line 1 before the end of the file in 'sub s()'\n"},
       {"__constructor c()\nend constructor\n", QB,
        "t.bas(1) error 146: Only valid in -lang zq, found '__constructor'\n__constructor c()\n^\n"},
       {"sub s()\nend sub\nsub s()\nend sub\n", ZQ, "t.bas(3) error 4: Duplicated definition in 'sub s()'\n"},

@@ -234,7 +234,12 @@ TEST_F(ParseTest, BlocksOpenCloseAndRefuse) {
     const char* diagnostics;
   };
   const Case cases[] = {
-      {"if 1 then\na = 1\n", "t.bas(3) error 32: Expected 'END IF' in 'a = 1'\n"},
+      // At the end of the file: its last line, and the opener's line.
+      {"if 1 then\na = 1\n", "t.bas(2) error 32: Expected 'END IF' to close the IF of line 1 before the end of the file in 'a = 1'\n"},
+      {"if 1 then\n\na = 1\n\n\n",
+       "t.bas(5) error 32: Expected 'END IF' to close the IF of line 1 before the end of the file in 'a = 1'\n"},
+      {"if 1 then\nif 2 then\nend if",
+       "t.bas(3) error 32: Expected 'END IF' to close the IF of line 1 before the end of the file in 'end if'\n"},
       {"if 1 then\nif 2 then\nend if\nend if\n", ""},
       {"end if\n", "t.bas(1) error 110: END IF without IF, found 'end' in 'end if'\n"},
       {"select case a\nend if\nend select\n", "t.bas(2) error 35: Expected 'END SELECT' in 'end if'\n"},

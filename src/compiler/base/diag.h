@@ -104,6 +104,8 @@ void diagPopParamContext();
 
 // Line 0 = the current position; the driver passes -1.
 void diagErrorEx(int32_t number, const char* arg, int32_t line, int32_t flags, const char* extra);
+// As diagErrorEx for the current statement (one error each), shown at the given line.
+void diagErrorStmtAt(int32_t number, int32_t line, const char* extra);
 void diagError(int32_t number, bool before = false, const char* extra = nullptr);
 void diagErrorLangOnly(uint64_t dialectMask, int32_t number, const char* tokenText = nullptr);
 void diagErrorAtParam(const Symbol* proc, int32_t index, const char* name, int32_t number);

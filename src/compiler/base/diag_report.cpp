@@ -169,6 +169,16 @@ void diagErrorEx(int32_t number, const char* arg, int32_t line, int32_t flags, c
   state.aborted = true;
 }
 
+void diagErrorStmtAt(int32_t number, int32_t line, const char* extra) {
+  if (state.aborted) return;
+  if (diagHooks.stmtCounter) {
+    int32_t stmt = diagHooks.stmtCounter();
+    if (stmt == state.lastStmt) return;
+    state.lastStmt = stmt;
+  }
+  diagErrorEx(number, "", line, 0, extra);
+}
+
 void diagError(int32_t number, bool before, const char* extra) {
   const char* arg = innermostContext() ? nullptr : diagTokenContextText(before, false, nullptr);
   diagErrorEx(number, arg, 0, DIAG_COMMA, extra);

@@ -181,6 +181,7 @@ struct ProcBlock {
 // that it later reads.
 struct CompoundStmt {
   TokenId id;         // opening keyword; FUNCTION for every procedure kind
+  int32_t line;       // the opener's source line
   int64_t allowMask;  // StmtClass bits allowed directly inside
   AstNode* scope;     // scope node of the block or of its current branch
   union {
@@ -204,7 +205,9 @@ CompoundStmt* parseCompoundPush(TokenId id, int64_t allowMask);
 CompoundStmt* parseCompoundTop(TokenId id, bool report);
 void parseCompoundPop(CompoundStmt* stmt);
 // -1 when no block is open; else reports what the top block expects, 0.
-int parseCompoundReportOpen();
+// At the end of the file (endLine > 0) the error stands on that line and
+// names the opener and its line.
+int parseCompoundReportOpen(int32_t endLine = 0);
 // -1 allowed; 0 refused after the error. Consumes nothing.
 int parseStmtAllowed(int64_t stmtClass);
 int parseCompoundStmt();

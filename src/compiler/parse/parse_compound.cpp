@@ -228,6 +228,7 @@ void parseCompoundReset() {
 CompoundStmt* parseCompoundPush(TokenId id, int64_t allowMask) {
   auto* stmt = static_cast<CompoundStmt*>(stackPush(&parser.blockStack));
   stmt->id = id;
+  stmt->line = lexContext() ? static_cast<int32_t>(lexContext()->lineNum) : 0;
   stmt->allowMask = allowMask;
   stmt->scope = nullptr;
   if (CompoundStmt** head = chainHead(id)) {
@@ -258,7 +259,29 @@ void parseCompoundPop(CompoundStmt* stmt) {
   parser.lastBlockId = top ? top->id : 0;
 }
 
-int parseCompoundReportOpen() {
+// The keyword that opened a block, as the source spells it.
+const char* openerName(const CompoundStmt* stmt) {
+  switch (stmt->id == TK_FUNCTION ? stmt->procb.procKind : stmt->id) {
+    case TK_DO: return "DO";
+    case TK_FOR: return "FOR";
+    case TK_WHILE: return "WHILE";
+    case TK_WITH: return "WITH";
+    case TK_IF: return "IF";
+    case TK_SELECT: return "SELECT";
+    case TK_SCOPE: return "SCOPE";
+    case TK_NAMESPACE: return "NAMESPACE";
+    case TK_EXTERN: return "EXTERN";
+    case TK_SUB: return "SUB";
+    case TK_CONSTRUCTOR: return "CONSTRUCTOR";
+    case TK_DESTRUCTOR: return "DESTRUCTOR";
+    case TK_OPERATOR: return "OPERATOR";
+    case TK_PROPERTY: return "PROPERTY";
+    case TK_TYPE: return "TYPE";
+    default: return "FUNCTION";
+  }
+}
+
+int parseCompoundReportOpen(int32_t endLine) {
   CompoundStmt* top = topRecord();
   if (!top) return -1;
   int32_t error = 0;
@@ -270,7 +293,13 @@ int parseCompoundReportOpen() {
     // A TYPE body left open waits for its own closer.
     error = ERR_EXPECTED_END_TYPE;
   }
-  diagErrorEx(error, "", 0, 0, nullptr);
+  if (endLine <= 0) {
+    diagErrorEx(error, "", 0, 0, nullptr);
+    return 0;
+  }
+  std::string extra = " to close the " + std::string(openerName(top)) + " of line " + std::to_string(top->line) +
+                      " before the end of the file";
+  diagErrorStmtAt(error, endLine, extra.c_str());
   return 0;
 }
 

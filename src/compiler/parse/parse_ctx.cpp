@@ -134,8 +134,11 @@ void parseSourceFile() {
   } while (lexPeekTokenId(0) != TK_EOF);
 
   if (ppCondDepth() != ifDepth) diagError(ERR_EXPECTED_PP_ENDIF);
+  // The file's last line: the end comes on the line after a final line break.
+  int32_t lastLine = lexContext() ? static_cast<int32_t>(lexContext()->lineNum) : 0;
+  if (lastLine > 1 && lexContext()->prevTokenId == TK_EOL) --lastLine;
   lexAdvance(0);
-  if (cfgEnv.includeLevel == 0) parseCompoundReportOpen();
+  if (cfgEnv.includeLevel == 0) parseCompoundReportOpen(lastLine > 0 ? lastLine : 0);
 }
 
 void parseSkipUntil(TokenId stop, bool eatStop, LexCheckFlags flags, bool stopAtComma) {
