@@ -249,6 +249,49 @@ TEST(DriverTarget, TargetValues) {
   }
 }
 
+// A procedure declared and called but defined nowhere: the linker's
+// undefined reference comes out as the BASIC name and the calling module,
+// once each, and names no generated file.
+TEST_F(DriverRun, UndefinedProcedureNamesTheBasicProcedureAndItsCaller) {
+  write("main.bas", "declare sub helper(byval n as integer)\nnamespace ns\ndeclare function twice(byval n as integer) as integer\nend namespace\n"
+                    "helper 1\nhelper 2\nprint ns.twice(2)\n");
+  write("other.bas", "declare sub helper(byval n as integer)\nsub user()\nhelper 3\nend sub\n");
+  for (const char* gen : {"gcc", "gas64"}) {
+    SCOPED_TRACE(gen);
+    RunResult r = runZqc({"-gen", gen, "main.bas", "other.bas"}, dir);
+    checkRun(r, {{}, 1,
+                 {"error 8: Undefined symbol, HELPER, called in main.bas: it is declared, but no module or library defines its body",
+                  "error 8: Undefined symbol, NS::TWICE(long), called in main.bas: it is declared, but no module or library defines its body",
+                  "error 8: Undefined symbol, HELPER, called in other.bas: it is declared, but no module or library defines its body"},
+                 3});
+    EXPECT_EQ(r.out.find(".c:"), std::string::npos) << r.out;
+  }
+}
+
+TEST(LinkerLog, UndefinedReferencesOfOurModules) {
+  const std::vector<std::pair<std::string, std::string>> objects = {{"/tmp/d/a.o", "a.bas"}, {"b.o", "sub/b.bas"}};
+  struct Case {
+    const char* log;
+    bool stdcall;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"/usr/bin/ld: /tmp/d/a.o: in function `main':\na.c:(.text+0x32): undefined reference to `HELPER'\n", false,
+       "error 8: Undefined symbol, HELPER, called in a.bas: it is declared, but no module or library defines its body\n"},
+      {"ld: b.o:fake:(.text+0x9): undefined reference to `_HELPER@8'\n", true,
+       "error 8: Undefined symbol, HELPER, called in sub/b.bas: it is declared, but no module or library defines its body\n"},
+      {"ld: b.o: in function `F':\n(.text+0x1): undefined reference to `_ZN2NS5TWICEEl'\n", false,
+       "error 8: Undefined symbol, NS::TWICE(long), called in sub/b.bas: it is declared, but no module or library defines its body\n"},
+      // A library's own reference and other messages stay as the linker wrote them.
+      {"ld: /usr/lib/libm.a(x.o): in function `f':\nx.c:(.text): undefined reference to `g'\nld: cannot find -lfoo\n", false,
+       "ld: /usr/lib/libm.a(x.o): in function `f':\nx.c:(.text): undefined reference to `g'\nld: cannot find -lfoo\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    EXPECT_EQ(drvTranslateLinkerLog(c.log, objects, c.stdcall), c.shown);
+  }
+}
+
 TEST_F(DriverRun, RefusedTargetsAreInvalidOptions) {
   for (const char* value : {"js", "win32-i686", "X86_64-Linux-Gnu"}) {
     SCOPED_TRACE(value);

@@ -237,10 +237,17 @@ void drvResetToolPaths();
 const std::string& drvGetToolPath(int32_t row);
 // Runs the row's tool with args and waits: true when it exited with 0.
 // A tool that cannot be started is ERR_EXECUTABLE_NOT_FOUND with its path.
-[[nodiscard]] bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args);
+// errFd, when given, receives the tool's standard error.
+[[nodiscard]] bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args, int errFd = -1);
 // Runs path with args (argv[0] is path) and gives its exit code, -1 when it
 // cannot be started; quiet sends its standard output to /dev/null.
-int32_t drvSpawnWait(const std::string& path, const DrvArgs& args, bool quiet);
+int32_t drvSpawnWait(const std::string& path, const DrvArgs& args, bool quiet, int errFd = -1);
+// The linker's messages with each undefined reference to a procedure made in
+// one of the modules said as BASIC sees it: the procedure's name and the
+// module whose code calls it (objects maps an object file to its module);
+// every other line as it was.
+std::string drvTranslateLinkerLog(std::string_view log, const std::vector<std::pair<std::string, std::string>>& objects,
+                                  bool stdcallNames);
 // The arguments joined with blanks, as the verbose lines show them.
 std::string drvJoinArgs(const DrvArgs& args);
 // Appends the blank-separated words of a -Wa/-Wc/-Wl text.
@@ -321,7 +328,7 @@ void drvStopTrackFile(std::string_view name, bool add);
 // Starts path with argv (quiet: standard output to /dev/null) and waits for
 // it, a stop signal stopping it too; its exit code (128 + the signal when
 // one ended it), -1 when it cannot be started.
-int32_t drvStopSpawnWait(const char* path, char* const* argv, bool quiet);
+int32_t drvStopSpawnWait(const char* path, char* const* argv, bool quiet, int errFd = -1);
 
 // ---- drv_modules.cpp: the module compile loop ----------------------------
 

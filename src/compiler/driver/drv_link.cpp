@@ -3,8 +3,13 @@
 // the run's options, in the order the linker needs them; then the target's
 // follow-up step (import library, DOS stack size, Xbox image). A library
 // name is always one argument, so it can never add options.
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/cfg.h"
 #include "base/diag.h"
@@ -320,6 +325,94 @@ DrvArgs drvLinkArgs() {
   return args;
 }
 
+namespace {
+
+std::string baseName(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// A linker symbol as the source names it: C++-style names demangled, the
+// stdcall decoration (_NAME@bytes) taken off.
+std::string sourceName(const std::string& symbol, bool stdcallNames) {
+  std::string name = symbol;
+  if (stdcallNames) {
+    size_t at = name.rfind('@');
+    if (at != std::string::npos && at + 1 < name.size() &&
+        name.find_first_not_of("0123456789", at + 1) == std::string::npos)
+      name.resize(at);
+    if (!name.empty() && name[0] == '_') name.erase(0, 1);
+  }
+  if (name.rfind("_Z", 0) == 0) {
+    int status = 0;
+    char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    if (status == 0 && plain) name = plain;
+    std::free(plain);
+  }
+  return name;
+}
+
+// Whether the line names an object of ours: "OBJ: in function `F':" or
+// "OBJ:(.text+0x10): ..." (a path, an archive member "lib.a(m.o)" is not ours).
+const std::string* moduleOf(std::string_view line, const std::vector<std::pair<std::string, std::string>>& objects) {
+  for (const auto& [object, module] : objects) {
+    for (const std::string& spelled : {object, baseName(object)}) {
+      size_t at = line.find(spelled + ":");
+      if (at != std::string_view::npos && (at == 0 || line[at - 1] == ' ' || line[at - 1] == '/')) return &module;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string drvTranslateLinkerLog(std::string_view log, const std::vector<std::pair<std::string, std::string>>& objects,
+                                  bool stdcallNames) {
+  std::string out;
+  const std::string* module = nullptr;  // the module of the last "in function" line
+  std::string held;                     // that line, until it is known to lead to a reference of ours
+  std::vector<std::string> said;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string_view::npos) end = log.size();
+    std::string line(log.substr(start, end - start));
+    start = end + 1;
+    if (line.find(": in function `") != std::string::npos || line.find(": in function '") != std::string::npos) {
+      if (!held.empty()) out += held + "\n";
+      module = moduleOf(line, objects);
+      held = module ? line : std::string();
+      if (!module) out += line + "\n";
+      continue;
+    }
+    size_t ref = line.find("undefined reference to ");
+    const std::string* caller = ref == std::string::npos ? nullptr : moduleOf(line, objects);
+    if (!caller) caller = ref == std::string::npos ? nullptr : module;
+    // The generated file's own name stands in the line when debug lines are on.
+    if (ref != std::string::npos && !caller && module) caller = module;
+    if (ref == std::string::npos || !caller) {
+      if (!held.empty()) out += held + "\n";
+      held.clear();
+      out += line + "\n";
+      continue;
+    }
+    held.clear();
+    size_t open = ref + 23, close = line.find_last_of("'`\"");
+    if (close == std::string::npos || close <= open) close = line.size();
+    std::string symbol = line.substr(open + 1, close - open - 1);
+    std::string text = sourceName(symbol, stdcallNames) + ", called in " + *caller +
+                       ": it is declared, but no module or library defines its body";
+    bool seen = false;
+    for (const std::string& s : said) seen = seen || s == text;
+    if (seen) continue;
+    said.push_back(text);
+    out += "error " + std::to_string(ERR_UNDEFINED_SYMBOL) + ": " + diagErrorText(ERR_UNDEFINED_SYMBOL) + ", " +
+           text + "\n";
+  }
+  if (!held.empty()) out += held + "\n";
+  return out;
+}
+
 bool drvLink() {
   DriverContext& d = drvCtx;
   drvFinishOutputName();
@@ -330,8 +423,25 @@ bool drvLink() {
 
   DrvArgs args = drvLinkArgs();
   if (system == CFG_SYS_DOS && !useResponseFile(args)) return false;
-  if (!drvRunTool("linking", system == CFG_SYS_JS ? DRV_TOOL_EMCC_LINK : DRV_TOOL_LD, args))
-    return false;
+  // The linker's messages come back through an unnamed file, so that an
+  // undefined procedure of ours can be said by its BASIC name.
+  std::FILE* log = system == CFG_SYS_JS ? nullptr : std::tmpfile();
+  bool linked = drvRunTool("linking", system == CFG_SYS_JS ? DRV_TOOL_EMCC_LINK : DRV_TOOL_LD, args,
+                           log ? fileno(log) : -1);
+  if (log) {
+    std::string text;
+    std::rewind(log);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, log)) > 0;) text.append(buffer, n);
+    std::fclose(log);
+    std::vector<std::pair<std::string, std::string>> objects;
+    for (const ModuleEntry& module : d.modules)
+      if (module.objectItem) objects.emplace_back(*module.objectItem, module.sourceName);
+    std::string shown = drvTranslateLinkerLog(text, objects, system == CFG_SYS_WIN32 && !cfgIs64Bit());
+    std::fflush(stdout);
+    std::fputs(shown.c_str(), stderr);
+  }
+  if (!linked) return false;
 
   if ((system == CFG_SYS_WIN32 || system == CFG_SYS_CYGWIN) && dll) {
     return drvMakeImportLib(dllBaseName(), moduleDefinitionName());

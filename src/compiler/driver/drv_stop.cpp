@@ -138,10 +138,11 @@ void drvStopTrackFile(std::string_view name, bool add) {
     tempFiles.erase(it);
 }
 
-int32_t drvStopSpawnWait(const char* path, char* const* argv, bool quiet) {
+int32_t drvStopSpawnWait(const char* path, char* const* argv, bool quiet, int errFd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
   pid_t pid = 0;
   int failed;
   {

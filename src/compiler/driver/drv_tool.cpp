@@ -115,19 +115,19 @@ void drvAppendOptionWords(DrvArgs& args, std::string_view text) {
   }
 }
 
-int32_t drvSpawnWait(const std::string& path, const DrvArgs& args, bool quiet) {
+int32_t drvSpawnWait(const std::string& path, const DrvArgs& args, bool quiet, int errFd) {
   DrvArgs copies = args;
   std::vector<char*> argv = makeArgv(path, copies);
   fflush(stdout);
   fflush(stderr);
-  return drvStopSpawnWait(path.c_str(), argv.data(), quiet);
+  return drvStopSpawnWait(path.c_str(), argv.data(), quiet, errFd);
 }
 
-bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args) {
+bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args, int errFd) {
   const std::string& path = drvGetToolPath(row);
   std::string labelText(label);
   if (drvCtx.verbose) drvPrintLine(drvPadToZone(labelText + ": ") + path + " " + drvJoinArgs(args));
-  int32_t code = path.empty() ? -1 : drvSpawnWait(path, args, false);
+  int32_t code = path.empty() ? -1 : drvSpawnWait(path, args, false, errFd);
   if (code == 0) return true;
   if (code < 0) {
     diagErrorEx(ERR_EXECUTABLE_NOT_FOUND, path.c_str(), -1, DIAG_COLON | DIAG_QUOTE, nullptr);
