@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "../ci_skip.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -154,16 +155,10 @@ std::string missingTool() {
   return "";
 }
 
-bool underCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
-
-#define NEED_X_TOOLS()                                                                 \
-  do {                                                                                 \
-    std::string missing = missingTool();                                               \
-    if (!missing.empty() && underCi()) FAIL() << "CI needs " << missing;               \
-    if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (a virtual X server and its tools)"; \
+#define NEED_X_TOOLS()                                                        \
+  do {                                                                        \
+    std::string missing = missingTool();                                      \
+    if (!missing.empty()) ZQC_SKIP_WITHOUT(missing + " (a virtual X server and its tools)"); \
   } while (0)
 
 // Starts a virtual X server on a free display; "DISPLAY=:N", or "" when it
