@@ -184,6 +184,18 @@ std::string findWindow(const std::string& title, const ToolOptions& x, const std
   return window;
 }
 
+// Types a key into the window as a keyboard would: the window gets the input
+// focus, then the server's test extension presses and releases the key.
+// (Events sent to a window directly fail while the server's focus is still
+// its root, as on a server that has just started.)
+bool sendKey(const std::string& window, const std::string& key, const ToolOptions& x, const std::string& dir) {
+  for (int tries = 0; tries < 10; ++tries) {
+    if (runTool({"xdotool", "windowfocus", "--sync", window, "key", key}, dir + "/key.log", x) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 TEST(GfxWindow, ShowsThePageAndTakesKeys) {
   NEED_X_TOOLS();
   TempTree tmp;
@@ -249,7 +261,7 @@ TEST(GfxWindow, ShowsThePageAndTakesKeys) {
   EXPECT_EQ(bmpPixel(bmp, 20, 20), 0xFF0000u);
   EXPECT_EQ(bmpPixel(bmp, 319, 199), 0x0000FFu);
 
-  ASSERT_EQ(runTool({"xdotool", "key", "--window", window, "a"}, dir + "/key.log", x), 0) << readFile(dir + "/key.log");
+  ASSERT_TRUE(sendKey(window, "a", x, dir)) << readFile(dir + "/key.log");
   ASSERT_TRUE(program.readUntil("key 97\n", 20)) << program.got;
 
   // The pointer moved into the window is where GETMOUSE reads it.
@@ -290,9 +302,9 @@ TEST(GfxWindow, AKeyInTheWindowEndsSleep) {
   std::string window = findWindow(title, x, dir);
   ASSERT_FALSE(window.empty()) << "no window named " << title;
 
-  ASSERT_EQ(runTool({"xdotool", "key", "--window", window, "b"}, dir + "/key.log", x), 0) << readFile(dir + "/key.log");
+  ASSERT_TRUE(sendKey(window, "b", x, dir)) << readFile(dir + "/key.log");
   ASSERT_TRUE(program.readUntil("woke 98\n", 20)) << program.got;
-  ASSERT_EQ(runTool({"xdotool", "key", "--window", window, "c"}, dir + "/key.log", x), 0) << readFile(dir + "/key.log");
+  ASSERT_TRUE(sendKey(window, "c", x, dir)) << readFile(dir + "/key.log");
   EXPECT_TRUE(program.readUntil("woke again 99\n", 20)) << program.got;
 }
 
@@ -340,7 +352,7 @@ TEST(GfxWindow, PrintAndInputOnTheScreen) {
 
   // A typo taken back with backspace, then Enter.
   for (const char* key : {"b", "o", "x", "BackSpace", "b", "Return"})
-    ASSERT_EQ(runTool({"xdotool", "key", "--window", window, key}, dir + "/key.log", x), 0) << readFile(dir + "/key.log");
+    ASSERT_TRUE(sendKey(window, key, x, dir)) << readFile(dir + "/key.log");
   ASSERT_TRUE(program.readUntil("cells", 20)) << program.got;
   ASSERT_TRUE(program.readUntil("\n", 5)) << program.got;
   // "name? bob": eight cells with ink; nothing of it on the terminal.
