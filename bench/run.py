@@ -4,7 +4,7 @@ twins/ (gcc -O2), built under every back end and -O level, run interleaved
 several times. Every output must equal the twin's. Prints the ratio of each
 build's time to the twin's, min and median over the runs.
 
-  bench/run.py [--zqc PATH] [--runs N] [--only NAME,...] [--backends c,llvm,gas64]
+  bench/run.py [--zqc PATH] [--runs N] [--only NAME,...] [--backends c,llvm,gas64,c32,gas]
                [--levels 0,1,2,3] [--scale F]
   bench/run.py --check     tiny sizes, one run, outputs checked, no timing
 The sizes go to the programs in the environment (BENCH_N, BENCH_M, BENCH_OUT).
@@ -37,9 +37,18 @@ PROGRAMS = {
     "fib": ([40], [15]),
     "printfile": ([1000000], [200]),
     "sort": ([3000000], [1000]),
+    "divide": ([3000000], [300]),
 }
 WRITES_FILE = {"printfile"}
-BACKENDS = {"c": "gcc", "llvm": "llvm", "gas64": "gas64"}
+# Each back end's options; c32 and gas build for 32-bit Linux, so the 32-bit
+# assembly back end is timed beside the C back end of the same target.
+BACKENDS = {
+    "c": ["-gen", "gcc"],
+    "llvm": ["-gen", "llvm"],
+    "gas64": ["-gen", "gas64"],
+    "c32": ["-target", "linux-x86", "-gen", "gcc"],
+    "gas": ["-target", "linux-x86", "-gen", "gas"],
+}
 
 
 def run_cmd(argv, **kw):
@@ -75,7 +84,7 @@ def build_all(zqc, names, backends, levels, work, jobs):
                 source = os.path.join(exe + ".d", name + ".bas")
                 shutil.copyfile(os.path.join(HERE, "programs", name + ".bas"), source)
                 tasks.append((name, f"{b} -O{lvl}", exe,
-                              [zqc, "-gen", BACKENDS[b], "-O", str(lvl), "-x", exe, source]))
+                              [zqc, *BACKENDS[b], "-O", str(lvl), "-x", exe, source]))
 
     def one(task):
         name, label, exe, argv = task
@@ -116,7 +125,7 @@ def main():
     ap.add_argument("--zqc", default=os.path.join(HERE, "..", "build-ci", "zqc"))
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--only", default="")
-    ap.add_argument("--backends", default="c,llvm,gas64")
+    ap.add_argument("--backends", default=",".join(BACKENDS))
     ap.add_argument("--levels", default="0,1,2,3")
     ap.add_argument("--scale", type=float, default=1.0)
     ap.add_argument("--jobs", type=int, default=8)
@@ -173,6 +182,16 @@ def main():
                         continue
                     bmin, bmed = min(b.times), statistics.median(b.times)
                     print(f"{n:<12}{b.label:<12}{bmin:8.3f}{bmed:8.3f}   {bmin / cmin:6.2f}x {bmed / cmed:6.2f}x")
+            # The 32-bit assembly back end against the C back end of the
+            # same target at -O 0, the pace it is to keep.
+            for n in names:
+                base = next((b for b in builds[n] if b.label == "c32 -O0" and b.times), None)
+                if not base:
+                    continue
+                for b in builds[n]:
+                    if b.label.startswith("gas ") and b.times:
+                        print(f"{n:<12}{b.label:<12}{min(b.times) / min(base.times):6.2f}x "
+                              f"{statistics.median(b.times) / statistics.median(base.times):6.2f}x   to c32 -O0")
     for p in problems:
         print("PROBLEM:", p, file=sys.stderr)
     return 1 if problems else 0

@@ -468,6 +468,9 @@ const char* const kLevelSource =
     "DIM x AS DOUBLE = -2.5, s AS SINGLE = 2.5, big AS DOUBLE = 1e300\n"
     "PRINT INT(x); FIX(x); FRAC(x); INT(s); FIX(-s); INT(0.5); INT(big) = big; FIX(0.0)\n"
     "DIM AS LONG i = 3, j = 5\nPRINT i < j; i = j\n";
+const char* const kBoolFloatSource =
+    "DIM t AS BOOLEAN = TRUE, f AS BOOLEAN\nDIM AS DOUBLE a, z = 5\nDIM s AS SINGLE\nDIM arr(2) AS DOUBLE\n"
+    "a = t\ns = t\nz = f\narr(1) = t\nPRINT a; s; z; arr(1)\n";
 const char* const kLevelBelow686 = " 0-1-1 0 0-1\nlt\n-3-2-0.5 2-2 0-1 0\n-1 0\n";
 const char* const kLevel686 = "-1 0-1 0-1 0\nge\n-3-2-0.5 2-2 0-1 0\n-1 0\n";
 
@@ -631,6 +634,46 @@ const Program programs[] = {
      {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "586"}},
     {"level686", kLevelSource, {"fcomip st, st(1)\nfstp st(0)\n", "fcmovb st(0), st(1)\n", "setl "},
      {"fnstsw", "fcompp"}, kLevel686, {"-arch", "686"}},
+    // A boolean stored to a float is -1 or 0 at every processor level.
+    {"boolFloat386", kBoolFloatSource, {"neg eax\npush eax\nfild dword ptr [esp]\n"}, {}, "-1-1 0-1\n",
+     {"-arch", "386"}},
+    {"boolFloat686", kBoolFloatSource, {"neg eax\npush eax\nfild dword ptr [esp]\n"}, {}, "-1-1 0-1\n",
+     {"-arch", "686"}},
+    // Integer division and remainder in registers: the dividend in eax, a
+    // constant divisor in ecx, the quotient or remainder left in eax for
+    // the next operation without a trip through the frame.
+    {"divide",
+     "DIM AS LONG k = 1234, s\nWHILE k > 0\n  s += k MOD 10\n  k \\= 10\nWEND\n"
+     "DIM u AS ULONG = &HFFFFFFF0\nDIM c AS BYTE = -100\nPRINT s; u \\ 3; u MOD 7; c \\ 7; c MOD 7\n",
+     {"mov ecx, 10\nmov eax, dword ptr [ebp-", "cdq\nidiv ecx\nmov eax, edx\nadd dword ptr [ebp-",
+      "xor edx, edx\ndiv ecx\n", "cdq\nidiv ecx\nmov dword ptr [ebp-"},
+     {},
+     " 10 1431655760 2-14-2\n"},
+    // A 64-bit product of register pairs: the dwords on the machine stack,
+    // the cross products formed there, the result popped into the pair.
+    {"multiply64",
+     "DIM AS LONGINT a = 123456789012, b = -987654, f = 1\nDIM u AS ULONGINT = &HFFFFFFFFFFFFFFFFull\n"
+     "FOR i AS LONG = 1 TO 20\n  f = f * i\nNEXT\nPRINT a * b; (a + 1) * (b - 1) + a * a; u * u; f\n",
+     {"mul dword ptr [esp+8]\nxchg eax, [esp+0]\nimul eax, [esp+12]\nadd eax, edx\n"},
+     {"imul edx, ecx\nimul ebx, eax\n"},
+     "-121932591494857848 4446215554441666813 1 2432902008176640000\n"},
+    // Shifts by a variable count through cl (a 64-bit value shifted on the
+    // machine stack in edx:eax), EQV and IMP of integers and booleans, ABS
+    // and SGN of computed values: all in registers.
+    {"logic",
+     "DIM AS LONG a = -1000, n = 3\nDIM AS ULONG u = &H80000000\nDIM AS LONGINT q = -123456789012, r = 987654321\n"
+     "DIM AS BOOLEAN t = TRUE, f = FALSE\n"
+     "PRINT a SHL n; a SHR n; u SHR n; q SHL n; q SHR (n + 30)\n"
+     "PRINT a EQV n; a IMP n; q EQV r; q IMP r; t EQV f; t IMP f\n"
+     "PRINT ABS(a * 3); SGN(a - n); ABS(q * 2); SGN(r - q)\n",
+     {"mov ecx, dword ptr [ebp-12]\nmov eax, dword ptr [ebp-8]\nsar eax, cl\n",
+      "shld edx, eax, cl\nshl eax, cl\ntest cl, 32\njz ", "shrd eax, edx, cl\nsar edx, cl\ntest cl, 32\n",
+      "xor ecx, dword ptr [ebp-12]\nnot ecx\n", "not ecx\nor ecx, dword ptr [ebp-12]\n", "xor ebx, 1\n",
+      "imul ecx, ecx, 3\nmov eax, ecx\nsar eax, 31\nxor ecx, eax\nsub ecx, eax\n",
+      "cmp ecx, 0\nje .Lzx", "sub ebx, eax\nsbb ecx, eax\n", "cmp eax, 0\njne .Lzx"},
+     {},
+     "-8000-125 268435456-987654312096-15\n 996 999 122478359202 123461401267falsefalse\n"
+     " 3000-1 246913578024 1\n"},
     {"levelAthlon", kLevelSource, {"fcomip st, st(1)\n", "fcmovbe st(0), st(1)\n"}, {"fnstsw"}, kLevel686,
      {"-arch", "athlon"}},
 };

@@ -90,6 +90,30 @@ std::string floatText(const IqOperand* v) { return inReg(v) ? st(v->reg) : float
 
 void insn(const std::string& text) { x86WriteInsn(text); }
 
+// A scratch register for a sequence on the operand, saved around it when
+// it holds another value; its dword name, or empty when none is left.
+struct Scratch {
+  std::string name;
+  bool saved = false;
+};
+
+Scratch takeScratch(const IqOperand* v) {
+  Scratch s;
+  int64_t r = x86FindScratchIntReg(v, false);
+  if (r == -1)
+    return s;
+  s.name = kRegNames[r];
+  s.saved = !x86ClaimReg(0, r);
+  if (s.saved)
+    insn("push " + s.name);
+  return s;
+}
+
+void dropScratch(const Scratch& s) {
+  if (s.saved)
+    insn("pop " + s.name);
+}
+
 // ---- the memory forms: values loaded from their homes ------------------------------
 
 bool isStructType(const IqOperand* v) { return !dtypeIsPtr(v->dtype) && dtypeBase(v->dtype) == DT_STRUCT; }
@@ -391,12 +415,49 @@ void mulInt(IqOperand* dst, IqOperand* src, int64_t) {
     insn("imul " + d + ", " + x86OperandText(src));
 }
 
-void shlInt(IqOperand* dst, IqOperand* src, int64_t) {
-  insn("shl " + x86OperandText(dst) + ", " + std::to_string(src->value));
+// The dividend in eax, extended by its type into edx; the divisor in
+// another register or a dword of memory. The quotient stays in eax, a
+// remainder is brought there from edx.
+void divInt(IqOperand* dst, IqOperand* src, int64_t) {
+  if (isSigned(dst)) {
+    insn("cdq");
+    insn("idiv " + x86OperandText(src));
+  } else {
+    insn("xor edx, edx");
+    insn("div " + x86OperandText(src));
+  }
 }
 
+void modInt(IqOperand* dst, IqOperand* src, int64_t variant) {
+  divInt(dst, src, variant);
+  insn("mov eax, edx");
+}
+
+// A shift count: a constant, else the count the flush put in ecx.
+std::string shiftCount(const IqOperand* count) {
+  return count->kind == IR_VREGTYPE_IMM ? std::to_string(count->value) : "cl";
+}
+
+void shlInt(IqOperand* dst, IqOperand* src, int64_t) { insn("shl " + x86OperandText(dst) + ", " + shiftCount(src)); }
+
 void shrInt(IqOperand* dst, IqOperand* src, int64_t) {
-  insn((isSigned(dst) ? "sar " : "shr ") + x86OperandText(dst) + ", " + std::to_string(src->value));
+  insn((isSigned(dst) ? "sar " : "shr ") + x86OperandText(dst) + ", " + shiftCount(src));
+}
+
+// EQV is the complement of XOR, IMP (NOT d) OR s; a boolean, held as 1 or
+// 0, is complemented by an exclusive or with 1.
+void complement(const IqOperand* dst) {
+  insn((isBool(dst) ? "xor " : "not ") + x86OperandText(dst) + (isBool(dst) ? ", 1" : ""));
+}
+
+void eqvInt(IqOperand* dst, IqOperand* src, int64_t) {
+  insn("xor " + x86OperandText(dst) + ", " + x86OperandText(src));
+  complement(dst);
+}
+
+void impInt(IqOperand* dst, IqOperand* src, int64_t) {
+  complement(dst);
+  insn("or " + x86OperandText(dst) + ", " + x86OperandText(src));
 }
 
 // ---- 64-bit integers: register pairs and dword halves ------------------------------
@@ -434,7 +495,54 @@ void pairOp(IqOperand* dst, IqOperand* src, int64_t) {
   insn(std::string(high) + " " + hi(dst) + ", " + hi(src));
 }
 
+// The four dwords go onto the machine stack and the product is formed
+// there with eax and edx, saved around it where they hold other values;
+// the low 64 bits of the product are popped into the destination.
+void mulPair(IqOperand* dst, IqOperand* src, int64_t) {
+  constexpr int64_t eax = 5, edx = 0;
+  bool eaxFree = x86ClaimReg(0, eax);
+  bool edxFree = x86ClaimReg(0, edx);
+  bool usesEax = x86OperandUsesReg(dst, eax);
+  bool usesEdx = x86OperandUsesReg(dst, edx);
+  // A register destination with eax or edx receives the result anyway; a
+  // memory one addressed through them keeps its address.
+  bool saveEdx = usesEdx ? !inReg(dst) : !edxFree;
+  bool saveEax = usesEax ? !inReg(dst) : !eaxFree;
+  insn("push " + hi(src));
+  insn("push " + lo(src));
+  insn("push " + hi(dst));
+  insn("push " + lo(dst));
+  int64_t n = (saveEdx ? 4 : 0) + (saveEax ? 4 : 0);
+  if (saveEdx)
+    insn("push edx");
+  if (saveEax)
+    insn("push eax");
+  auto at = [n](int64_t k) { return "[esp+" + std::to_string(n + k) + "]"; };
+  insn("mov eax, " + at(0));
+  insn("mul dword ptr " + at(8));
+  insn("xchg eax, " + at(0));
+  insn("imul eax, " + at(12));
+  insn("add eax, edx");
+  insn("mov edx, " + at(4));
+  insn("imul edx, " + at(8));
+  insn("add edx, eax");
+  insn("mov " + at(4) + ", edx");
+  if (saveEax)
+    insn("pop eax");
+  if (saveEdx)
+    insn("pop edx");
+  insn("pop " + lo(dst));
+  insn("pop " + hi(dst));
+  insn("add esp, 8");
+}
+
+void shiftPairBy(IqOperand* dst, IqOperand* count, bool left);
+
 void shlPair(IqOperand* dst, IqOperand* src, int64_t) {
+  if (src->kind != IR_VREGTYPE_IMM) {
+    shiftPairBy(dst, src, true);
+    return;
+  }
   int64_t n = src->value;
   if (n < 32) {
     insn("shld " + hi(dst) + ", " + lo(dst) + ", " + std::to_string(n));
@@ -448,6 +556,10 @@ void shlPair(IqOperand* dst, IqOperand* src, int64_t) {
 }
 
 void shrPair(IqOperand* dst, IqOperand* src, int64_t) {
+  if (src->kind != IR_VREGTYPE_IMM) {
+    shiftPairBy(dst, src, false);
+    return;
+  }
   int64_t n = src->value;
   std::string shift = isSigned(dst) ? "sar " : "shr ";
   if (n < 32) {
@@ -459,6 +571,109 @@ void shrPair(IqOperand* dst, IqOperand* src, int64_t) {
   if (n > 32)
     insn(shift + lo(dst) + ", " + std::to_string(n - 32));
   insn(isSigned(dst) ? "sar " + hi(dst) + ", 31" : "xor " + hi(dst) + ", " + hi(dst));
+}
+
+void eqvPair(IqOperand* dst, IqOperand* src, int64_t) {
+  insn("xor " + lo(dst) + ", " + lo(src));
+  insn("xor " + hi(dst) + ", " + hi(src));
+  insn("not " + lo(dst));
+  insn("not " + hi(dst));
+}
+
+void impPair(IqOperand* dst, IqOperand* src, int64_t) {
+  insn("not " + lo(dst));
+  insn("not " + hi(dst));
+  insn("or " + lo(dst) + ", " + lo(src));
+  insn("or " + hi(dst) + ", " + hi(src));
+}
+
+// A shift of a 64-bit value by a count that is not a constant: a copy of
+// the value on the machine stack, shifted in edx:eax by cl with the fix-up
+// for counts from 32 on (x86 shifts count modulo 32); eax, ecx and edx are
+// saved where they hold other values, then the copy is popped back.
+void shiftPairBy(IqOperand* dst, IqOperand* count, bool left) {
+  constexpr int64_t eax = 5, edx = 0, ecx = 3;
+  std::string done = x86NewLabel();
+  insn("push " + hi(dst));
+  insn("push " + lo(dst));
+  bool eaxFree = x86ClaimReg(0, eax);
+  bool edxFree = x86ClaimReg(0, edx);
+  bool ecxFree = x86ClaimReg(0, ecx);
+  bool dstReg = inReg(dst);
+  int64_t k = 0;
+  bool ecxSaved = false;
+  if (!(inReg(count) && count->reg == ecx)) {
+    std::string text = inReg(count) ? kRegNames[count->reg] : x86OperandText(count);
+    if (ecxFree || (x86OperandUsesReg(dst, ecx) && dstReg)) {
+      insn("mov ecx, " + text);
+    } else {
+      insn("push " + text);
+      insn("xchg ecx, [esp]");
+      k = 4;
+      ecxSaved = true;
+    }
+  }
+  // A register of the destination gets the result anyway; a memory
+  // destination addressed through it needs it back.
+  bool eaxMov = x86OperandUsesReg(dst, eax) ? dstReg : eaxFree;
+  bool edxMov = x86OperandUsesReg(dst, edx) ? dstReg : edxFree;
+  insn(std::string(eaxMov ? "mov eax, " : "xchg eax, ") + "[esp+" + std::to_string(k) + "]");
+  insn(std::string(edxMov ? "mov edx, " : "xchg edx, ") + "[esp+" + std::to_string(k + 4) + "]");
+  bool sign = isSigned(dst);
+  if (left) {
+    insn("shld edx, eax, cl");
+    insn("shl eax, cl");
+  } else {
+    insn("shrd eax, edx, cl");
+    insn(sign ? "sar edx, cl" : "shr edx, cl");
+  }
+  insn("test cl, 32");
+  insn("jz " + done);
+  if (left) {
+    insn("mov edx, eax");
+    insn("xor eax, eax");
+  } else {
+    insn("mov eax, edx");
+    insn(sign ? "sar edx, 31" : "xor edx, edx");
+  }
+  x86WriteLabel(done);
+  if (ecxSaved)
+    insn("pop ecx");
+  insn(edxMov ? "mov [esp+4], edx" : "xchg edx, [esp+4]");
+  insn(eaxMov ? "mov [esp+0], eax" : "xchg eax, [esp+0]");
+  insn("pop " + lo(dst));
+  insn("pop " + hi(dst));
+}
+
+void absPair(IqOperand* v) {
+  Scratch s = takeScratch(v);
+  insn("mov " + s.name + ", " + hi(v));
+  insn("sar " + s.name + ", 31");
+  insn("xor " + lo(v) + ", " + s.name);
+  insn("xor " + hi(v) + ", " + s.name);
+  insn("sub " + lo(v) + ", " + s.name);
+  insn("sbb " + hi(v) + ", " + s.name);
+  dropScratch(s);
+}
+
+// The high dword decides the sign; a zero high dword leaves 1 or 0 by the
+// low one, kept in the scratch register.
+void sgnPair(IqOperand* v) {
+  std::string done = x86NewLabel();
+  Scratch s = takeScratch(v);
+  insn("mov " + s.name + ", " + lo(v));
+  insn("cmp " + hi(v) + ", 0");
+  insn("mov " + lo(v) + ", -1");
+  insn("mov " + hi(v) + ", -1");
+  insn("jl " + done);
+  insn("mov " + lo(v) + ", 1");
+  insn("mov " + hi(v) + ", 0");
+  insn("jg " + done);
+  insn("cmp " + s.name + ", 0");
+  insn("jne " + done);
+  insn("mov " + lo(v) + ", 0");
+  x86WriteLabel(done);
+  dropScratch(s);
 }
 
 void negPair(IqOperand* v) {
@@ -475,6 +690,30 @@ void notPair(IqOperand* v) {
 void pushPair(IqOperand* v, int64_t) {
   insn("push " + hi(v));
   insn("push " + lo(v));
+}
+
+// Branch-free: the sign spread through a scratch register, then
+// (d xor sign) - sign. The flush hands over the value extended to a dword.
+void absInt(IqOperand* v) {
+  Scratch s = takeScratch(v);
+  std::string d = x86OperandText(v);
+  insn("mov " + s.name + ", " + d);
+  insn("sar " + s.name + ", 31");
+  insn("xor " + d + ", " + s.name);
+  insn("sub " + d + ", " + s.name);
+  dropScratch(s);
+}
+
+// 1, 0 or -1 by the signed value: the moves keep the compare's flags.
+void sgnInt(IqOperand* v) {
+  std::string done = x86NewLabel();
+  std::string d = x86OperandText(v);
+  insn("cmp " + d + ", 0");
+  insn("je " + done);
+  insn("mov " + d + ", 1");
+  insn("jg " + done);
+  insn("mov " + d + ", -1");
+  x86WriteLabel(done);
 }
 
 void negInt(IqOperand* v) { insn("neg " + x86OperandText(v)); }
@@ -699,12 +938,18 @@ consteval X86OpTable makeTable() {
   t[X86_OP_SUB_FLOAT].binary = subFloat;
   t[X86_OP_MUL_INT32].binary = mulInt;
   t[X86_OP_MUL_FLOAT].binary = mulFloat;
+  t[X86_OP_DIV_INT32].binary = divInt;
   t[X86_OP_DIV_FLOAT].binary = divFloat;
+  t[X86_OP_MOD_INT32].binary = modInt;
   t[X86_OP_SHL_INT32].binary = shlInt;
   t[X86_OP_SHR_INT32].binary = shrInt;
   t[X86_OP_AND_INT32].binary = intOp<kAnd>;
   t[X86_OP_OR_INT32].binary = intOp<kOr>;
   t[X86_OP_XOR_INT32].binary = intOp<kXor>;
+  t[X86_OP_EQV_INT32].binary = eqvInt;
+  t[X86_OP_IMP_INT32].binary = impInt;
+  t[X86_OP_EQV_INT64].binary = eqvPair;
+  t[X86_OP_IMP_INT64].binary = impPair;
   t[X86_OP_ADDROF].binary = addrOf;
   t[X86_OP_LOAD_INT64_FROM_INT32].binary = extendPair;
   t[X86_OP_LOAD_INT64_FROM_INT64].binary = movPair;
@@ -712,12 +957,17 @@ consteval X86OpTable makeTable() {
   t[X86_OP_MOV_INT64].binary = movPair;
   t[X86_OP_ADD_INT64].binary = pairOp<kAdd, kAdc>;
   t[X86_OP_SUB_INT64].binary = pairOp<kSub, kSbb>;
+  t[X86_OP_MUL_INT64].binary = mulPair;
   t[X86_OP_AND_INT64].binary = pairOp<kAnd, kAnd>;
   t[X86_OP_OR_INT64].binary = pairOp<kOr, kOr>;
   t[X86_OP_XOR_INT64].binary = pairOp<kXor, kXor>;
   t[X86_OP_SHL_INT64].binary = shlPair;
   t[X86_OP_SHR_INT64].binary = shrPair;
   t[X86_OP_NEG_INT64].unary = negPair;
+  t[X86_OP_ABS_INT32].unary = absInt;
+  t[X86_OP_SGN_INT32].unary = sgnInt;
+  t[X86_OP_ABS_INT64].unary = absPair;
+  t[X86_OP_SGN_INT64].unary = sgnPair;
   t[X86_OP_NOT_INT64].unary = notPair;
   t[X86_OP_PUSH_INT64].stack = pushPair;
   for (X86Op op : {X86_OP_GT_INT32, X86_OP_LT_INT32, X86_OP_EQ_INT32, X86_OP_NE_INT32, X86_OP_GE_INT32,

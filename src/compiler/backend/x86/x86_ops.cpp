@@ -1080,7 +1080,8 @@ void uopForm(int32_t op, Opnd a, Opnd dst) {
 
 
 // Moves a value between any two numeric homes; a conversion turns
-// booleans into -1 and 0, a plain store copies them.
+// booleans into -1 and 0, a plain store copies them between integers (a
+// float always gets -1 or 0).
 void moveValue(Opnd dst, Opnd src, bool convert) {
   if (isFloat(dst->dtype) || isFloat(src->dtype)) {
     if (isFloat(dst->dtype) && isFloat(src->dtype) && sizeOf(dst) == sizeOf(src) && src->kind != IR_VREGTYPE_IMM) {
@@ -1094,14 +1095,8 @@ void moveValue(Opnd dst, Opnd src, bool convert) {
       }
       return;
     }
-    if (isBool(src->dtype) && !convert) {
-      load32("eax", src);
-      insn("push eax");
-      insn("fild dword ptr [esp]");
-      insn("add esp, 4");
-    } else {
-      loadFloat(src);
-    }
+    // A boolean is -1 or 0 as a float, stored or converted alike.
+    loadFloat(src);
     storeFloat(dst);
     return;
   }

@@ -10,11 +10,12 @@
 // arithmetic, copies, compares and float call results keep their values on
 // the x87 stack (register class 1): a new value is pushed, an operand is
 // exchanged to the top, a dying one is popped, and a full stack spills its
-// top. The other operations (64-bit multiplication, division and variable
-// shifts, the other float operations, records) take their operands from
-// memory: the flush first stores what they read, what eax, ecx and edx hold
-// and the whole x87 stack, then lets the memory-form writers of
-// x86_ops.cpp, which preserve ebx, esi and edi, produce them.
+// top. Integer division and variable shifts claim eax, edx or ecx for the
+// instruction, moving what those hold elsewhere first. The other
+// operations (64-bit division, the other float operations, records) take
+// their operands from memory: the flush first stores what they read, what
+// eax, ecx and edx hold and the whole x87 stack, then lets the memory-form
+// writers of x86_ops.cpp, which preserve ebx, esi and edi, produce them.
 //
 // Inside a block every jump, conditional branch and label leaves the live
 // values in their slots and the x87 stack empty, so that every path meeting
@@ -693,27 +694,192 @@ bool flushCompare(const TacInstr& in) {
 
 // A shift by a constant count below 32, arithmetic to the right for a
 // signed result.
+void reserveFor(int64_t r);
+
 bool flushShift(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
   if (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r) || in.sym != nullptr || !intOperand(a) ||
-      a->kind == IR_VREGTYPE_OFS || b->kind != IR_VREGTYPE_IMM || b->value < 0 || b->value > 31)
+      a->kind == IR_VREGTYPE_OFS)
     return false;
-  ensureIndex(a);
+  IqOperand* count = nullptr;
+  if (b->kind == IR_VREGTYPE_IMM) {
+    if (b->value < 0 || b->value > 31)
+      return false;
+    ensureIndex(a);
+    count = operand(b);
+  } else {
+    // A variable count goes to cl (the processor takes it modulo 32).
+    if (!intOperand(b) || b->kind == IR_VREGTYPE_OFS || isBoolValue(b))
+      return false;
+    bool inEcx = inReg(b) && b->regNum == kEcx;
+    if (!inEcx)
+      reserveFor(kEcx);
+    ensureIndex(a);
+    ensureIndex(b);
+    if (b->kind == IR_VREGTYPE_REG)
+      ensureReg(b);
+    count = iqRegOperand(kEcx, b->dtype);
+    if (!inEcx)
+      loadInto(kEcx, b);
+  }
   int64_t d = takeOver(r, a);
   if (in.op == AST_OP_SHL)
-    iqShl(iqCloneOperand(r), operand(b));
+    iqShl(iqCloneOperand(r), count);
   else
-    iqShr(iqCloneOperand(r), operand(b));
+    iqShr(iqCloneOperand(r), count);
   extendSmall(d, r);
   x86SetLastResult(r);
+  return true;
+}
+
+// Register r emptied for an instruction that writes it: its value, when
+// used now or later, moves to a free register outside eax and edx (a
+// pair's half alone), else to its slot.
+void vacate(int64_t r) {
+  RegClass* c = intClass();
+  IrVreg* data = nullptr;
+  IrVreg* owner = c->ops.getOwner(c, r, &data);
+  if (owner == nullptr)
+    return;
+  IrVreg* whole = data != nullptr ? data : wideOwner(owner);
+  if (whole->lastUse < tac.current) {
+    freeReg(whole);
+    return;
+  }
+  int64_t size = owner == whole ? sizeRequest(owner) : 4;
+  for (int64_t to : {kEbx, kEsi, kEdi, kEcx}) {
+    if (c->ops.isFree(c, to) != 0 && (c->sizeMask[to] & size) != 0) {
+      moveReg(owner, data, to);
+      return;
+    }
+  }
+  storeToSlot(whole);
+}
+
+// Register r taken by a scratch vreg for the instruction, so that no
+// operand is put there.
+IrVreg* reserve(int64_t r) {
+  RegClass* c = intClass();
+  IrVreg* v = irSharedAllocVreg(DT_INTEGER, nullptr);
+  v->lastUse = -1;
+  tac.scratch.push_back(v);
+  c->ops.assign(c, r, v, nullptr);
+  v->regNum = r;
+  markPreserved(r);
+  c->pinned |= uint64_t{1} << r;
+  return v;
+}
+
+// Register r emptied and kept for the instruction.
+void reserveFor(int64_t r) {
+  vacate(r);
+  reserve(r);
+}
+
+// Integer division and remainder of values up to 4 bytes: the dividend
+// extended into eax, the divisor in another register or a dword of
+// memory; the quotient or remainder ends in eax, which the result takes
+// (or which is stored into the operand divided in place).
+bool flushDivide(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (in.sym != nullptr || !intOperand(a) || !intOperand(b) || a->kind == IR_VREGTYPE_OFS ||
+      b->kind == IR_VREGTYPE_OFS || isBoolValue(a) || isBoolValue(b))
+    return false;
+  if (r != nullptr && (r->kind != IR_VREGTYPE_REG || !isInt(r) || isBoolValue(r)))
+    return false;
+  if (r == nullptr && a->kind == IR_VREGTYPE_IMM)
+    return false;
+  // A dividend in eax that dies here stays there.
+  bool inEax = inReg(a) && a->regNum == kEax && a->lastUse <= tac.current && a != b;
+  IrVreg* heldEax = nullptr;
+  if (!inEax) {
+    vacate(kEax);
+    heldEax = reserve(kEax);
+  }
+  vacate(kEdx);
+  IrVreg* heldEdx = reserve(kEdx);
+  ensureIndex(a);
+  ensureIndex(b);
+  if (a->kind == IR_VREGTYPE_REG)
+    ensureReg(a);
+  IqOperand* divisor = nullptr;
+  if (b->kind == IR_VREGTYPE_REG) {
+    divisor = dwordReg(ensureReg(b));
+  } else if (b->kind == IR_VREGTYPE_IMM || isSmallMemory(b)) {
+    // ecx when it is free: a preserved register would cost a save.
+    int64_t s = intClass()->ops.isFree(intClass(), kEcx) != 0 ? (reserve(kEcx), kEcx) : scratchReg(4);
+    loadInto(s, b);
+    divisor = dwordReg(s);
+  } else {
+    divisor = operand(b);
+  }
+  if (heldEax != nullptr)
+    freeReg(heldEax);
+  freeReg(heldEdx);
+  loadInto(kEax, a);
+  IqOperand* dividend = iqRegOperand(kEax, a->dtype);
+  if (in.op == AST_OP_INTDIV)
+    iqIntDiv(dividend, divisor);
+  else
+    iqMod(dividend, divisor);
+  IrVreg* dst = r != nullptr ? r : a;
+  if (inEax && dst != a) {
+    // eax now holds the result, not the dividend.
+    intClass()->ops.free(intClass(), kEax);
+    a->regNum = -1;
+  }
+  if (dst->kind != IR_VREGTYPE_REG) {
+    iqStore(operand(dst), dwordReg(kEax));
+    return true;
+  }
+  RegClass* c = intClass();
+  freeReg(dst);
+  c->ops.assign(c, kEax, dst, nullptr);
+  dst->regNum = kEax;
+  c->pinned |= uint64_t{1} << kEax;
+  extendSmall(kEax, dst);
+  return true;
+}
+
+// EQV and IMP into a result register that takes over the left operand;
+// a boolean result is complemented as a boolean.
+bool flushEqvImp(const TacInstr& in) {
+  IrVreg* a = in.a;
+  IrVreg* b = in.b;
+  IrVreg* r = in.r;
+  if (in.sym != nullptr || r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r) || !intOperand(a) ||
+      !intOperand(b) || a->kind == IR_VREGTYPE_OFS || b->kind == IR_VREGTYPE_OFS ||
+      isBoolValue(a) != isBoolValue(r) || isBoolValue(b) != isBoolValue(r))
+    return false;
+  if (in.op == AST_OP_EQV && b->kind == IR_VREGTYPE_REG && b->lastUse <= tac.current &&
+      !(a->kind == IR_VREGTYPE_REG && a->lastUse <= tac.current))
+    std::swap(a, b);
+  ensureIndex(a);
+  ensureIndex(b);
+  if (b->kind == IR_VREGTYPE_REG)
+    ensureReg(b);
+  IqOperand* right = isSmallMemory(b) ? iqRegOperand(valueReg(b), b->dtype) : operand(b);
+  int64_t d = takeOver(r, a);
+  IqOperand* dst = iqRegOperand(d, r->dtype);
+  if (in.op == AST_OP_EQV)
+    iqEqv(dst, right);
+  else
+    iqImp(dst, right);
+  extendSmall(d, r);
   return true;
 }
 
 bool flushBop(const TacInstr& in) {
   if (isCompareOp(in.op))
     return flushCompare(in);
+  if (in.op == AST_OP_INTDIV || in.op == AST_OP_MOD)
+    return flushDivide(in);
+  if (in.op == AST_OP_EQV || in.op == AST_OP_IMP)
+    return flushEqvImp(in);
   if (in.op == AST_OP_SHL || in.op == AST_OP_SHR)
     return flushShift(in);
   const char* mnemonic = wordMnemonic(in.op);
@@ -768,12 +934,18 @@ bool flushBop(const TacInstr& in) {
 bool flushUop(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* r = in.r;
-  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r) ||
-      !intOperand(a) || a->kind == IR_VREGTYPE_OFS)
+  bool absSgn = in.op == AST_OP_ABS || in.op == AST_OP_SGN;
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT && !absSgn) || r == nullptr || r->kind != IR_VREGTYPE_REG ||
+      !isInt(r) || !intOperand(a) || a->kind == IR_VREGTYPE_OFS || (absSgn && (isBoolValue(a) || isBoolValue(r))))
     return false;
   ensureIndex(a);
   int64_t d = takeOver(r, a);
-  if (in.op == AST_OP_NOT && isBoolValue(a))
+  // ABS and SGN read an unsigned value as its signed twin, as a dword.
+  if (in.op == AST_OP_ABS)
+    iqAbs(dwordReg(d));
+  else if (in.op == AST_OP_SGN)
+    iqSgn(dwordReg(d));
+  else if (in.op == AST_OP_NOT && isBoolValue(a))
     iqXor(dwordReg(d), iqImmOperand(1, DT_LONG));
   else if (in.op == AST_OP_NEG)
     iqNeg(dwordReg(d));
@@ -1267,11 +1439,39 @@ bool flushWideBop(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
+  if (in.op == AST_OP_MUL && r == nullptr && in.sym == nullptr && wideOperand(a) && a->kind != IR_VREGTYPE_IMM &&
+      wideOperand(b)) {
+    // a = a * b in place: the product goes through the machine stack, so
+    // both operands may be memory.
+    ensureIndex(a);
+    ensureIndex(b);
+    if (a->kind == IR_VREGTYPE_REG)
+      ensurePair(a);
+    if (b->kind == IR_VREGTYPE_REG)
+      ensurePair(b);
+    iqMul(operand(a), operand(b));
+    return true;
+  }
   if (in.sym != nullptr || !wideResult(r) || !wideOperand(a))
     return false;
   ensureIndex(a);
+  if ((in.op == AST_OP_SHL || in.op == AST_OP_SHR) && b->kind != IR_VREGTYPE_IMM) {
+    // A variable count: the handler moves it to cl.
+    if (!intOperand(b) || b->kind == IR_VREGTYPE_OFS || isBoolValue(b))
+      return false;
+    ensureIndex(b);
+    if (b->kind == IR_VREGTYPE_REG)
+      ensureReg(b);
+    IqOperand* count = isSmallMemory(b) ? dwordReg(valueReg(b)) : operand(b);
+    takeOverPair(r, a);
+    if (in.op == AST_OP_SHL)
+      iqShl(iqCloneOperand(r), count);
+    else
+      iqShr(iqCloneOperand(r), count);
+    return true;
+  }
   if (in.op == AST_OP_SHL || in.op == AST_OP_SHR) {
-    if (b->kind != IR_VREGTYPE_IMM || b->value <= 0 || b->value >= 64)
+    if (b->value <= 0 || b->value >= 64)
       return false;
     takeOverPair(r, a);
     if (in.op == AST_OP_SHL)
@@ -1281,11 +1481,12 @@ bool flushWideBop(const TacInstr& in) {
     x86SetLastResult(r);
     return true;
   }
-  if (in.op != AST_OP_ADD && in.op != AST_OP_SUB && in.op != AST_OP_AND && in.op != AST_OP_OR && in.op != AST_OP_XOR)
+  if (in.op != AST_OP_ADD && in.op != AST_OP_SUB && in.op != AST_OP_AND && in.op != AST_OP_OR && in.op != AST_OP_XOR &&
+      in.op != AST_OP_MUL && in.op != AST_OP_EQV && in.op != AST_OP_IMP)
     return false;
   if (!wideOperand(b))
     return false;
-  if (in.op != AST_OP_SUB && b->kind == IR_VREGTYPE_REG && b->lastUse <= tac.current &&
+  if (in.op != AST_OP_SUB && in.op != AST_OP_IMP && b->kind == IR_VREGTYPE_REG && b->lastUse <= tac.current &&
       !(a->kind == IR_VREGTYPE_REG && a->lastUse <= tac.current))
     std::swap(a, b);
   ensureIndex(a);
@@ -1294,18 +1495,28 @@ bool flushWideBop(const TacInstr& in) {
     ensurePair(b);
   IqOperand* right = operand(b);
   takeOverPair(r, a);
+  if (in.op == AST_OP_EQV || in.op == AST_OP_IMP) {
+    (in.op == AST_OP_EQV ? iqEqv : iqImp)(iqCloneOperand(r), right);
+    return true;
+  }
   wordOp(in.op, iqCloneOperand(r), right);
-  x86SetLastResult(r);
+  if (in.op != AST_OP_MUL)
+    x86SetLastResult(r);
   return true;
 }
 
 bool flushWideUop(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* r = in.r;
-  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT) || !wideResult(r) || !wideOperand(a))
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_NOT && in.op != AST_OP_ABS && in.op != AST_OP_SGN) ||
+      !wideResult(r) || !wideOperand(a))
     return false;
   ensureIndex(a);
   takeOverPair(r, a);
+  if (in.op == AST_OP_ABS || in.op == AST_OP_SGN) {
+    (in.op == AST_OP_ABS ? iqAbs : iqSgn)(iqCloneOperand(r));
+    return true;
+  }
   if (in.op == AST_OP_NEG)
     iqNeg(iqCloneOperand(r));
   else
