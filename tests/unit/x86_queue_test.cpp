@@ -246,12 +246,20 @@ TEST_F(X86Queue, NodesWriteTheirLines) {
        "cmp edx, ecx\nmov dword ptr [ebp-8], edi\njl " + n1 + "\njg .Lzx1\ncmp eax, ebx\njb " + n1 + "\n.Lzx1:\n"},
       {"a short clear through a pointer",
        [](Symbol*) { iqMemClear(pointerTo(DT_UBYTE, 4096, 8), iqImmOperand(6, DT_LONG)); },
-       "mov edx, 4096\nlea edx, [edx+8]\nmov dword ptr [edx], 0\nmov byte ptr [edx+4], 0\n"
-       "mov byte ptr [edx+5], 0\n"},
+       "mov edx, 4096\nlea edx, [edx+8]\nmov dword ptr [edx], 0\nmov word ptr [edx+4], 0\n"},
+      {"a long clear of a constant size: dwords, then a word and a byte",
+       [](Symbol*) { iqMemClear(iqImmOperand(200, DT_POINTER), iqImmOperand(19, DT_LONG)); },
+       "mov edx, 200\npush edi\nmov edi, edx\nxor eax, eax\nmov ecx, 4\nrep stosd\nmov word ptr [edi], ax\n"
+       "add edi, 2\nmov byte ptr [edi], al\npop edi\n"},
       {"a long move between the addresses held",
        [](Symbol*) { iqMemMove(iqImmOperand(200, DT_POINTER), iqImmOperand(100, DT_POINTER), 80); },
        "mov ecx, 100\npush ecx\nmov edx, 200\npop ecx\npush esi\npush edi\nmov esi, ecx\nmov edi, edx\n"
-       "mov ecx, 80\nrep movsb\npop edi\npop esi\n"},
+       "mov ecx, 20\nrep movsd\npop edi\npop esi\n"},
+      {"a long move with a word and a byte left over",
+       [](Symbol*) { iqMemMove(iqImmOperand(200, DT_POINTER), iqImmOperand(100, DT_POINTER), 83); },
+       "mov ecx, 100\npush ecx\nmov edx, 200\npop ecx\npush esi\npush edi\nmov esi, ecx\nmov edi, edx\n"
+       "mov ecx, 20\nrep movsd\nmov cx, word ptr [esi]\nmov word ptr [edi], cx\nadd esi, 2\nadd edi, 2\n"
+       "mov cl, byte ptr [esi]\nmov byte ptr [edi], cl\npop edi\npop esi\n"},
       {"a record argument",
        [](Symbol*) { iqPushRecord(pointerTo(DT_STRUCT, 64, 0), 6); },
        "mov ecx, 64\nlea ecx, [ecx]\nsub esp, 8\nmov edx, esp\nmov eax, dword ptr [ecx]\n"

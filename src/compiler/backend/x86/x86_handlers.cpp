@@ -247,15 +247,28 @@ void homeStore32(const IqOperand* v, int64_t reg) {
 }
 
 // Copies bytes from the address in ecx to the address in edx through eax;
-// a long block with rep movsb, esi and edi saved around it.
+// a long block by dwords with rep movsd and the word and byte left over,
+// esi and edi saved around it.
 void copyBlock(int64_t bytes) {
   if (bytes > 64) {
     insn("push esi");
     insn("push edi");
     insn("mov esi, ecx");
     insn("mov edi, edx");
-    insn("mov ecx, " + std::to_string(bytes));
-    insn("rep movsb");
+    insn("mov ecx, " + std::to_string(bytes / 4));
+    insn("rep movsd");
+    if ((bytes & 2) != 0) {
+      insn("mov cx, word ptr [esi]");
+      insn("mov word ptr [edi], cx");
+      if ((bytes & 1) != 0) {
+        insn("add esi, 2");
+        insn("add edi, 2");
+      }
+    }
+    if ((bytes & 1) != 0) {
+      insn("mov cl, byte ptr [esi]");
+      insn("mov byte ptr [edi], cl");
+    }
     insn("pop edi");
     insn("pop esi");
     return;
@@ -295,18 +308,46 @@ void memClear(IqOperand* dst, IqOperand* size, int64_t, int64_t) {
     int64_t k = 0;
     for (; k + 4 <= n; k += 4)
       insn("mov dword ptr [edx" + disp(k) + "], 0");
-    for (; k < n; k++)
+    if (n - k >= 2) {
+      insn("mov word ptr [edx" + disp(k) + "], 0");
+      k += 2;
+    }
+    if (k < n)
       insn("mov byte ptr [edx" + disp(k) + "], 0");
     return;
   }
-  homeLoad32("ecx", size);
-  insn("push ecx");
+  // By dwords, then the word and byte left over: a constant size knows
+  // them, any other size clears its last bytes with rep stosb.
+  bool constant = size->kind == IR_VREGTYPE_IMM;
+  if (!constant) {
+    homeLoad32("ecx", size);
+    insn("push ecx");
+  }
   homeLoad32("edx", dst);
-  insn("pop ecx");
+  if (!constant)
+    insn("pop ecx");
   insn("push edi");
   insn("mov edi, edx");
   insn("xor eax, eax");
-  insn("rep stosb");
+  if (constant) {
+    int64_t n = size->value;
+    insn("mov ecx, " + std::to_string(static_cast<uint32_t>(n) / 4));
+    insn("rep stosd");
+    if ((n & 2) != 0) {
+      insn("mov word ptr [edi], ax");
+      if ((n & 1) != 0)
+        insn("add edi, 2");
+    }
+    if ((n & 1) != 0)
+      insn("mov byte ptr [edi], al");
+  } else {
+    insn("push ecx");
+    insn("shr ecx, 2");
+    insn("rep stosd");
+    insn("pop ecx");
+    insn("and ecx, 3");
+    insn("rep stosb");
+  }
   insn("pop edi");
 }
 
@@ -374,18 +415,57 @@ void storeInt(IqOperand* dst, IqOperand* src, int64_t variant) {
   insn("mov " + x86OperandText(dst) + ", " + value);
 }
 
+// A float from an integer of at most 4 bytes in a register or a dword of
+// memory (a smaller value held extended): a boolean as -1 or 0, a 4-byte
+// unsigned value through a 64-bit integer.
 void loadFloatFromInt(IqOperand*, IqOperand* src, int64_t) {
-  if (inReg(src)) {
-    // Through the machine stack; lea leaves the flags alone.
-    insn("push " + x86OperandText(src));
+  std::string x = x86OperandText(src);
+  bool unsigned4 = !isSigned(src) && !isBool(src) && (dtypeIsPtr(src->dtype) || symTypeInfo(src->dtype).size == 4);
+  // Through the machine stack; lea leaves the flags alone.
+  if (unsigned4) {
+    insn("push 0");
+    insn("push " + x);
+    insn("fild qword ptr [esp]");
+    insn("lea esp, [esp+8]");
+    return;
+  }
+  if (inReg(src) || isBool(src)) {
+    insn("push " + x);
+    if (isBool(src))
+      insn("neg dword ptr [esp]");
     insn("fild dword ptr [esp]");
     insn("lea esp, [esp+4]");
     return;
   }
-  insn("fild " + x86OperandText(src));
+  insn("fild " + x);
 }
 
 void loadFloat(IqOperand*, IqOperand* src, int64_t) { insn("fld " + floatText(src)); }
+
+// A register of at most 4 bytes from a float on the stack top (popped by
+// the pop variant) or in memory (loaded first), rounded by the rounding
+// mode in force; a 4-byte unsigned destination through a 64-bit integer,
+// whose low dword it takes.
+void loadIntFromFloat(IqOperand* dst, IqOperand* src, int64_t variant) {
+  bool pop = variant == IQ_VARIANT_POP;
+  if (!inReg(src)) {
+    insn("fld " + floatMem(src));
+    pop = true;
+  }
+  std::string d = kRegNames[dst->reg];
+  if (!isSigned(dst) && (dtypeIsPtr(dst->dtype) || symTypeInfo(dst->dtype).size == 4)) {
+    if (!pop)
+      insn("fld st(0)");
+    insn("sub esp, 8");
+    insn("fistp qword ptr [esp]");
+    insn("pop " + d);
+    insn("add esp, 4");
+    return;
+  }
+  insn("sub esp, 4");
+  insn((pop ? "fistp" : "fist") + std::string(" dword ptr [esp]"));
+  insn("pop " + d);
+}
 
 void storeFloat(IqOperand* dst, IqOperand*, int64_t variant) {
   insn((variant == IQ_VARIANT_POP ? "fstp " : "fst ") + floatMem(dst));
@@ -732,6 +812,18 @@ void addFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fadd", "fa
 void subFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fsub", "fsubr", src, variant); }
 void mulFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fmul", "fmul", src, variant); }
 void divFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fdiv", "fdivr", src, variant); }
+// The functions the x87 computes replace st(0) by their value.
+void x87Function(IqOperand*) { x86WriteX87Function(iqContext.current->op); }
+void sqrtFloat(IqOperand*) { insn("fsqrt"); }
+
+// Rounded to single precision through a dword on the machine stack.
+void convToSingle(IqOperand*) {
+  insn("sub esp, 4");
+  insn("fstp dword ptr [esp]");
+  insn("fld dword ptr [esp]");
+  insn("add esp, 4");
+}
+
 void negFloat(IqOperand*) { insn("fchs"); }
 void absFloat(IqOperand*) { insn("fabs"); }
 void swapFloatTop(IqOperand* v) { insn("fxch " + st(v->reg)); }
@@ -858,6 +950,32 @@ void compareFloat(IqOperand*, Symbol*, IqOperand*, IqOperand* right) {
 }
 
 void pushInt(IqOperand* v, int64_t) { insn("push " + x86OperandText(v)); }
+
+// A float argument: from the stack top (popped when the word says so), or
+// its bits from memory or a constant, high dword first.
+void pushFloat(IqOperand* v, int64_t pop) {
+  int64_t size = symTypeInfo(v->dtype).size;
+  if (inReg(v)) {
+    insn("sub esp, " + std::to_string(size));
+    insn((pop != 0 ? "fstp " : "fst ") + std::string(floatWord(v)) + "[esp]");
+    return;
+  }
+  if (v->kind == IR_VREGTYPE_IMM) {
+    double value = std::bit_cast<double>(v->value);
+    if (size == 4) {
+      insn("push " + std::to_string(std::bit_cast<int32_t>(static_cast<float>(value))));
+      return;
+    }
+    auto bits = std::bit_cast<uint64_t>(value);
+    insn("push " + std::to_string(static_cast<int32_t>(bits >> 32)));
+    insn("push " + std::to_string(static_cast<int32_t>(bits)));
+    return;
+  }
+  std::string at = x86AddressText(v);
+  if (size == 8)
+    insn("push dword ptr " + at.substr(0, at.size() - 1) + "+4]");
+  insn("push dword ptr " + at);
+}
 void popInt(IqOperand* v, int64_t) { insn("pop " + x86OperandText(v)); }
 
 void stackAdjust(IqOperand* bytes, int64_t) {
@@ -926,7 +1044,9 @@ consteval X86OpTable makeTable() {
                    X86_OP_LOAD_BOOL_FROM_BOOL})
     t[op].binary = loadInt;
   t[X86_OP_LOAD_FLOAT_FROM_INT32].binary = loadFloatFromInt;
+  t[X86_OP_LOAD_FLOAT_FROM_BOOL].binary = loadFloatFromInt;
   t[X86_OP_LOAD_FLOAT_FROM_FLOAT].binary = loadFloat;
+  t[X86_OP_LOAD_INT32_FROM_FLOAT].binary = loadIntFromFloat;
   for (X86Op op : {X86_OP_STORE_INT32_FROM_INT32, X86_OP_STORE_INT32_FROM_INT64, X86_OP_STORE_INT32_FROM_BOOL,
                    X86_OP_STORE_BOOL_FROM_INT32, X86_OP_STORE_BOOL_FROM_BOOL})
     t[op].binary = storeInt;
@@ -983,9 +1103,15 @@ consteval X86OpTable makeTable() {
   t[X86_OP_NEG_FLOAT].unary = negFloat;
   t[X86_OP_NOT_INT32].unary = notInt;
   t[X86_OP_ABS_FLOAT].unary = absFloat;
+  for (X86Op op : {X86_OP_SIN, X86_OP_ASIN, X86_OP_COS, X86_OP_ACOS, X86_OP_TAN, X86_OP_ATAN, X86_OP_LOG,
+                   X86_OP_EXP})
+    t[op].unary = x87Function;
+  t[X86_OP_SQRT].unary = sqrtFloat;
+  t[X86_OP_CONVFD2FS].unary = convToSingle;
   t[X86_OP_FXCH].unary = swapFloatTop;
   t[X86_OP_STACKADJ].stack = stackAdjust;
   t[X86_OP_PUSH_INT32].stack = pushInt;
+  t[X86_OP_PUSH_FLOAT].stack = pushFloat;
   t[X86_OP_POP_INT32].stack = popInt;
   t[X86_OP_FPOP].stack = dropFloat;
   t[X86_OP_CALL].branch = call;

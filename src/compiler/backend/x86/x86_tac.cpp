@@ -1783,17 +1783,37 @@ bool flushFloatBop(const TacInstr& in) {
   return true;
 }
 
+// The x87 operation of a float function computed on the stack top, else
+// X86_OP_NOP.
+int64_t stackFunction(int32_t op) {
+  if (int64_t function = x86X87FunctionOp(op); function != X86_OP_NOP)
+    return function;
+  switch (op) {
+    case AST_OP_SQRT: return X86_OP_SQRT;
+    case AST_OP_CONVFD2FS: return X86_OP_CONVFD2FS;
+    default: return X86_OP_NOP;
+  }
+}
+
 bool flushFloatUop(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* r = in.r;
-  if ((in.op != AST_OP_NEG && in.op != AST_OP_ABS) || !isFloatResult(r) || !floatOperand(a))
+  int64_t function = stackFunction(in.op);
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_ABS && function == X86_OP_NOP) || !isFloatResult(r) ||
+      !floatOperand(a))
+    return false;
+  // A function's own lines push up to two values over its operand and a
+  // copy of it.
+  if (function != X86_OP_NOP && floatClass()->freeSlots < 2)
     return false;
   ensureIndex(a);
   floatResult(r, a);
   if (in.op == AST_OP_NEG)
     iqNeg(iqCloneOperand(r));
-  else
+  else if (in.op == AST_OP_ABS)
     iqAbs(iqCloneOperand(r));
+  else if (in.op != AST_OP_CONVFD2FS || symTypeInfo(a->dtype).size != 4)
+    iqUnary(static_cast<X86Op>(function), iqCloneOperand(r));
   return true;
 }
 
@@ -1823,26 +1843,87 @@ bool flushFloatMove(IrVreg* dst, IrVreg* src) {
   return true;
 }
 
-// A float from a signed 4-byte integer.
+// A float from an integer of at most 4 bytes.
 bool flushFloatFromWord(IrVreg* dst, IrVreg* src) {
-  if (!isFloatResult(dst) || !wordOperand(src) || !isSignedWord(src) || src->kind == IR_VREGTYPE_IMM ||
-      src->kind == IR_VREGTYPE_OFS || (src->kind == IR_VREGTYPE_REG && !inReg(src) && !x86IsSlotted(src)))
+  if (!isFloatResult(dst) || !intOperand(src) || src->kind == IR_VREGTYPE_IMM || src->kind == IR_VREGTYPE_OFS ||
+      (src->kind == IR_VREGTYPE_REG && !inReg(src) && !x86IsSlotted(src)))
     return false;
   ensureIndex(src);
+  // A byte or word in memory is read extended into a register first.
+  IqOperand* from = isSmallMemory(src) ? iqRegOperand(valueReg(src), src->dtype) : operand(src);
   RegClass* c = floatClass();
   if (onStack(dst))
     dropFloat(dst);
   dst->regNum = c->ops.allocate(c, dst, nullptr, 8);
-  iqLoad(iqCloneOperand(dst), operand(src));
+  iqLoad(iqCloneOperand(dst), from);
+  return true;
+}
+
+// An integer of at most 4 bytes (not a boolean) from a float, rounded by
+// the x87's rounding mode through the machine stack into a register; a
+// destination in memory is stored from there.
+bool flushWordFromFloat(IrVreg* dst, IrVreg* src) {
+  if (!isInt(dst) || isBoolValue(dst) || !floatOperand(src) || dst->kind == IR_VREGTYPE_IMM ||
+      dst->kind == IR_VREGTYPE_OFS || !addressable(dst))
+    return false;
+  ensureIndex(src);
+  ensureIndex(dst);
+  int64_t variant = IQ_VARIANT_NONE;
+  IqOperand* from = nullptr;
+  if (onStack(src)) {
+    floatToTop(src);
+    from = iqCloneOperand(src);
+    if (src->lastUse <= tac.current)
+      variant = IQ_VARIANT_POP;
+  } else {
+    from = src->kind == IR_VREGTYPE_REG ? iqCloneSlot(src) : operand(src);
+  }
+  int64_t d = dst->kind == IR_VREGTYPE_REG ? resultReg(dst, sizeRequest(dst)) : scratchReg(sizeRequest(dst));
+  IqOperand* to = iqRegOperand(d, dst->dtype);
+  iqLoad(to, from, variant);
+  if (variant == IQ_VARIANT_POP) {
+    RegClass* c = floatClass();
+    c->ops.free(c, src->regNum);
+    src->regNum = -1;
+  }
+  if (dst->kind == IR_VREGTYPE_REG)
+    extendSmall(d, dst);
+  else
+    iqStore(operand(dst), dwordReg(d));
+  return true;
+}
+
+// A float argument: from the stack top (popped when it dies there), from
+// its slot or memory, or a constant's bits.
+bool flushFloatPush(const TacInstr& in) {
+  IrVreg* a = in.a;
+  if (in.op != AST_OP_PUSH || !floatOperand(a) || (in.kind == TAC_PUSHARG && (in.n != 0 || in.b != nullptr)))
+    return false;
+  ensureIndex(a);
+  if (!onStack(a)) {
+    iqPush(a->kind == IR_VREGTYPE_REG ? iqCloneSlot(a) : operand(a));
+    return true;
+  }
+  floatToTop(a);
+  bool dies = a->lastUse <= tac.current;
+  iqQueueStack(X86_OP_PUSH_FLOAT, iqCloneOperand(a), dies ? 1 : 0);
+  if (dies) {
+    RegClass* c = floatClass();
+    c->ops.free(c, a->regNum);
+    a->regNum = -1;
+  }
   return true;
 }
 
 bool floatForm(const TacInstr& in) {
   switch (in.kind) {
+    case TAC_STACK:
+    case TAC_PUSHARG: return flushFloatPush(in);
     case TAC_BOP: return flushFloatBop(in) || flushFloatCompare(in);
     case TAC_UOP: return flushFloatUop(in);
-    case TAC_CONVERT: return flushFloatMove(in.a, in.b) || flushFloatFromWord(in.a, in.b);
-    case TAC_STORE: return flushFloatMove(in.a, in.b);
+    case TAC_CONVERT:
+      return flushFloatMove(in.a, in.b) || flushFloatFromWord(in.a, in.b) || flushWordFromFloat(in.a, in.b);
+    case TAC_STORE: return flushFloatMove(in.a, in.b) || flushWordFromFloat(in.a, in.b);
     default: return false;
   }
 }
