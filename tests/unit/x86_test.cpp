@@ -639,16 +639,20 @@ const Program programs[] = {
      {"-arch", "386"}},
     {"boolFloat686", kBoolFloatSource, {"neg eax\npush eax\nfild dword ptr [esp]\n"}, {}, "-1-1 0-1\n",
      {"-arch", "686"}},
-    // Integer division and remainder in registers: the dividend in eax, a
-    // constant divisor in ecx, the quotient or remainder left in eax for
-    // the next operation without a trip through the frame.
+    // Integer division and remainder in registers, the quotient or
+    // remainder left in eax for the next operation without a trip through
+    // the frame: a signed dividend by a constant through the reciprocal,
+    // an unsigned one by a constant in ecx, any other divisor in place.
     {"divide",
-     "DIM AS LONG k = 1234, s\nWHILE k > 0\n  s += k MOD 10\n  k \\= 10\nWEND\n"
-     "DIM u AS ULONG = &HFFFFFFF0\nDIM c AS BYTE = -100\nPRINT s; u \\ 3; u MOD 7; c \\ 7; c MOD 7\n",
-     {"mov ecx, 10\nmov eax, dword ptr [ebp-", "cdq\nidiv ecx\nmov eax, edx\nadd dword ptr [ebp-",
-      "xor edx, edx\ndiv ecx\n", "cdq\nidiv ecx\nmov dword ptr [ebp-"},
+     "DIM AS LONG k = 1234, s, v = -7\nWHILE k > 0\n  s += k MOD 10\n  k \\= 10\nWEND\n"
+     "DIM u AS ULONG = &HFFFFFFF0\nDIM c AS BYTE = -100\n"
+     "PRINT s; u \\ 3; u MOD 7; c \\ 7; c MOD 7; s \\ v; s MOD v; (k - 7) \\ 2\n",
+     {"mov ecx, dword ptr [ebp-8]\nmov eax, 1717986919\nimul ecx\nsar edx, 2\nmov eax, ecx\nsar eax, 31\n"
+      "sub edx, eax\nimul edx, edx, 10\nmov eax, ecx\nsub eax, edx\nadd dword ptr [ebp-",
+      "mov eax, -1840700269\nimul ebx\nadd edx, ebx\nsar edx, 2\n", "xor edx, edx\ndiv ecx\n",
+      "cdq\nidiv dword ptr [ebp-16]\n"},
      {},
-     " 10 1431655760 2-14-2\n"},
+     " 10 1431655760 2-14-2-1 3-3\n"},
     // A 64-bit product of register pairs: the dwords on the machine stack,
     // the cross products formed there, the result popped into the pair.
     {"multiply64",

@@ -442,29 +442,72 @@ void loadFloatFromInt(IqOperand*, IqOperand* src, int64_t) {
 
 void loadFloat(IqOperand*, IqOperand* src, int64_t) { insn("fld " + floatText(src)); }
 
+// The value to convert on top, to be popped: loaded from memory, or a
+// stack value rounded to its type's precision through 8 bytes of the
+// machine stack, which stay reserved (the bytes reserved are returned).
+int64_t convertedTop(IqOperand* src, int64_t variant) {
+  if (!inReg(src)) {
+    insn("fld " + floatMem(src));
+    return 0;
+  }
+  std::string word = floatWord(src);
+  insn("sub esp, 8");
+  insn((variant == IQ_VARIANT_POP ? "fstp " : "fst ") + word + "[esp]");
+  insn("fld " + word + "[esp]");
+  return 8;
+}
+
+// A float from a 64-bit integer in a pair or in memory; an unsigned value
+// with its top bit set reads 2^64 too small as a signed one.
+void loadFloatFromPair(IqOperand*, IqOperand* src, int64_t) {
+  if (inReg(src)) {
+    insn("push " + x86HalfText(src, true));
+    insn("push " + x86HalfText(src, false));
+    insn("fild qword ptr [esp]");
+    insn("lea esp, [esp+8]");
+  } else {
+    insn("fild qword ptr " + x86AddressText(src));
+  }
+  if (isSigned(src))
+    return;
+  std::string done = x86NewLabel();
+  insn("cmp " + x86HalfText(src, true) + ", 0");
+  insn("jge " + done);
+  insn("fadd qword ptr [" + x86FloatConstText(18446744073709551616.0, DT_DOUBLE) + "]");
+  x86WriteLabel(done);
+}
+
+// A signed 64-bit pair from a float on the stack top (popped by the pop
+// variant) or in memory.
+void loadPairFromFloat(IqOperand* dst, IqOperand* src, int64_t variant) {
+  if (convertedTop(src, variant) == 0)
+    insn("sub esp, 8");
+  insn("fistp qword ptr [esp]");
+  insn("pop " + x86HalfText(dst, false));
+  insn("pop " + x86HalfText(dst, true));
+}
+
 // A register of at most 4 bytes from a float on the stack top (popped by
 // the pop variant) or in memory (loaded first), rounded by the rounding
 // mode in force; a 4-byte unsigned destination through a 64-bit integer,
 // whose low dword it takes.
 void loadIntFromFloat(IqOperand* dst, IqOperand* src, int64_t variant) {
-  bool pop = variant == IQ_VARIANT_POP;
-  if (!inReg(src)) {
-    insn("fld " + floatMem(src));
-    pop = true;
-  }
+  int64_t room = convertedTop(src, variant);
   std::string d = kRegNames[dst->reg];
   if (!isSigned(dst) && (dtypeIsPtr(dst->dtype) || symTypeInfo(dst->dtype).size == 4)) {
-    if (!pop)
-      insn("fld st(0)");
-    insn("sub esp, 8");
+    if (room == 0)
+      insn("sub esp, 8");
     insn("fistp qword ptr [esp]");
     insn("pop " + d);
     insn("add esp, 4");
     return;
   }
-  insn("sub esp, 4");
-  insn((pop ? "fistp" : "fist") + std::string(" dword ptr [esp]"));
+  if (room == 0)
+    insn("sub esp, 4");
+  insn("fistp dword ptr [esp]");
   insn("pop " + d);
+  if (room == 8)
+    insn("add esp, 4");
 }
 
 void storeFloat(IqOperand* dst, IqOperand*, int64_t variant) {
@@ -495,10 +538,70 @@ void mulInt(IqOperand* dst, IqOperand* src, int64_t) {
     insn("imul " + d + ", " + x86OperandText(src));
 }
 
+// The multiplier and shift that divide a signed dword by the constant d
+// (2 or more) through the high dword of a product.
+struct Reciprocal {
+  int32_t multiplier;
+  int64_t shift;
+};
+
+Reciprocal reciprocalOf(uint32_t d) {
+  const uint32_t two31 = 0x80000000u;
+  uint32_t anc = two31 - 1 - two31 % d;
+  int64_t p = 31;
+  uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc, q2 = two31 / d, r2 = two31 - q2 * d, delta = 0;
+  do {
+    p++;
+    q1 *= 2;
+    r1 *= 2;
+    if (r1 >= anc) {
+      q1++;
+      r1 -= anc;
+    }
+    q2 *= 2;
+    r2 *= 2;
+    if (r2 >= d) {
+      q2++;
+      r2 -= d;
+    }
+    delta = d - r2;
+  } while (q1 < delta || (q1 == delta && r1 == 0));
+  return {static_cast<int32_t>(q2 + 1), p - 32};
+}
+
+// A signed dividend in register n (not eax or edx) by a constant of 2 or
+// more: the quotient from the product's high dword, rounded toward zero;
+// the quotient or the remainder ends in eax, n keeps its value.
+void divByConstant(const IqOperand* dividend, int64_t d, bool remainder) {
+  std::string n = kRegNames[dividend->reg];
+  Reciprocal r = reciprocalOf(static_cast<uint32_t>(d));
+  insn("mov eax, " + std::to_string(r.multiplier));
+  insn("imul " + n);
+  if (r.multiplier < 0)
+    insn("add edx, " + n);
+  if (r.shift > 0)
+    insn("sar edx, " + std::to_string(r.shift));
+  insn("mov eax, " + n);
+  insn("sar eax, 31");
+  insn("sub edx, eax");
+  if (remainder) {
+    insn("imul edx, edx, " + std::to_string(d));
+    insn("mov eax, " + n);
+    insn("sub eax, edx");
+  } else {
+    insn("mov eax, edx");
+  }
+}
+
 // The dividend in eax, extended by its type into edx; the divisor in
 // another register or a dword of memory. The quotient stays in eax, a
-// remainder is brought there from edx.
+// remainder is brought there from edx. A constant divisor goes through
+// its reciprocal, the dividend in another register.
 void divInt(IqOperand* dst, IqOperand* src, int64_t) {
+  if (src->kind == IR_VREGTYPE_IMM) {
+    divByConstant(dst, src->value, iqContext.current->op == X86_OP_MOD_INT32);
+    return;
+  }
   if (isSigned(dst)) {
     insn("cdq");
     insn("idiv " + x86OperandText(src));
@@ -510,7 +613,8 @@ void divInt(IqOperand* dst, IqOperand* src, int64_t) {
 
 void modInt(IqOperand* dst, IqOperand* src, int64_t variant) {
   divInt(dst, src, variant);
-  insn("mov eax, edx");
+  if (src->kind != IR_VREGTYPE_IMM)
+    insn("mov eax, edx");
 }
 
 // A shift count: a constant, else the count the flush put in ecx.
@@ -812,16 +916,49 @@ void addFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fadd", "fa
 void subFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fsub", "fsubr", src, variant); }
 void mulFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fmul", "fmul", src, variant); }
 void divFloat(IqOperand*, IqOperand* src, int64_t variant) { floatOp("fdiv", "fdivr", src, variant); }
-// The functions the x87 computes replace st(0) by their value.
-void x87Function(IqOperand*) { x86WriteX87Function(iqContext.current->op); }
-void sqrtFloat(IqOperand*) { insn("fsqrt"); }
+// The stack top rounded to the precision of v's type, as a store and a
+// reload leave it: the x87 computes with more digits, and the functions
+// read and give values of their types.
+void roundTop(const IqOperand* v) {
+  std::string word = floatWord(v);
+  insn("sub esp, 8");
+  insn("fstp " + word + "[esp]");
+  insn("fld " + word + "[esp]");
+  insn("add esp, 8");
+}
 
-// Rounded to single precision through a dword on the machine stack.
+// The functions the x87 computes replace st(0) by their value.
+void x87Function(IqOperand* v) {
+  roundTop(v);
+  x86WriteX87Function(iqContext.current->op);
+  roundTop(v);
+}
+
+void sqrtFloat(IqOperand* v) {
+  roundTop(v);
+  insn("fsqrt");
+  roundTop(v);
+}
+
+// The destination on top, the source's value pushed over it.
+void atan2Float(IqOperand* dst, IqOperand* src, int64_t) {
+  roundTop(dst);
+  insn("fld " + floatText(src));
+  if (inReg(src))
+    roundTop(src);
+  insn("fpatan");
+  roundTop(dst);
+}
+
+// Rounded to single precision through the machine stack, from the double
+// the value is.
 void convToSingle(IqOperand*) {
-  insn("sub esp, 4");
+  insn("sub esp, 8");
+  insn("fstp qword ptr [esp]");
+  insn("fld qword ptr [esp]");
   insn("fstp dword ptr [esp]");
   insn("fld dword ptr [esp]");
-  insn("add esp, 4");
+  insn("add esp, 8");
 }
 
 void negFloat(IqOperand*) { insn("fchs"); }
@@ -1047,6 +1184,8 @@ consteval X86OpTable makeTable() {
   t[X86_OP_LOAD_FLOAT_FROM_BOOL].binary = loadFloatFromInt;
   t[X86_OP_LOAD_FLOAT_FROM_FLOAT].binary = loadFloat;
   t[X86_OP_LOAD_INT32_FROM_FLOAT].binary = loadIntFromFloat;
+  t[X86_OP_LOAD_FLOAT_FROM_INT64].binary = loadFloatFromPair;
+  t[X86_OP_LOAD_INT64_FROM_FLOAT].binary = loadPairFromFloat;
   for (X86Op op : {X86_OP_STORE_INT32_FROM_INT32, X86_OP_STORE_INT32_FROM_INT64, X86_OP_STORE_INT32_FROM_BOOL,
                    X86_OP_STORE_BOOL_FROM_INT32, X86_OP_STORE_BOOL_FROM_BOOL})
     t[op].binary = storeInt;
@@ -1107,6 +1246,7 @@ consteval X86OpTable makeTable() {
                    X86_OP_EXP})
     t[op].unary = x87Function;
   t[X86_OP_SQRT].unary = sqrtFloat;
+  t[X86_OP_ATAN2].binary = atan2Float;
   t[X86_OP_CONVFD2FS].unary = convToSingle;
   t[X86_OP_FXCH].unary = swapFloatTop;
   t[X86_OP_STACKADJ].stack = stackAdjust;

@@ -778,6 +778,8 @@ void reserveFor(int64_t r) {
   reserve(r);
 }
 
+bool divideResult(IrVreg* dst);
+
 // Integer division and remainder of values up to 4 bytes: the dividend
 // extended into eax, the divisor in another register or a dword of
 // memory; the quotient or remainder ends in eax, which the result takes
@@ -793,6 +795,30 @@ bool flushDivide(const TacInstr& in) {
     return false;
   if (r == nullptr && a->kind == IR_VREGTYPE_IMM)
     return false;
+  // A signed division by a constant of 2 or more multiplies by its
+  // reciprocal, the dividend in a register besides eax and edx.
+  bool reciprocal = b->kind == IR_VREGTYPE_IMM && isSignedWord(a) && b->value >= 2 && b->value <= INT32_MAX;
+  if (reciprocal) {
+    vacate(kEax);
+    IrVreg* heldA = reserve(kEax);
+    vacate(kEdx);
+    IrVreg* heldD = reserve(kEdx);
+    ensureIndex(a);
+    int64_t n = -1;
+    if (a->kind == IR_VREGTYPE_REG) {
+      n = ensureReg(a);
+    } else {
+      n = intClass()->ops.isFree(intClass(), kEcx) != 0 ? (reserve(kEcx), kEcx) : scratchReg(4);
+      loadInto(n, a);
+    }
+    freeReg(heldA);
+    freeReg(heldD);
+    if (in.op == AST_OP_INTDIV)
+      iqIntDiv(iqRegOperand(n, a->dtype), operand(b));
+    else
+      iqMod(iqRegOperand(n, a->dtype), operand(b));
+    return divideResult(r != nullptr ? r : a);
+  }
   // A dividend in eax that dies here stays there.
   bool inEax = inReg(a) && a->regNum == kEax && a->lastUse <= tac.current && a != b;
   IrVreg* heldEax = nullptr;
@@ -832,6 +858,11 @@ bool flushDivide(const TacInstr& in) {
     intClass()->ops.free(intClass(), kEax);
     a->regNum = -1;
   }
+  return divideResult(dst);
+}
+
+// The quotient or remainder in eax becomes dst's value.
+bool divideResult(IrVreg* dst) {
   if (dst->kind != IR_VREGTYPE_REG) {
     iqStore(operand(dst), dwordReg(kEax));
     return true;
@@ -1751,13 +1782,26 @@ bool flushFloatCompare(const TacInstr& in) {
 }
 
 bool flushFloatBop(const TacInstr& in) {
-  if (in.op != AST_OP_ADD && in.op != AST_OP_SUB && in.op != AST_OP_MUL && in.op != AST_OP_DIV)
+  if (in.op != AST_OP_ADD && in.op != AST_OP_SUB && in.op != AST_OP_MUL && in.op != AST_OP_DIV &&
+      in.op != AST_OP_ATAN2)
     return false;
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
   if (in.sym != nullptr || !isFloatResult(r) || !floatOperand(a) || !floatOperand(b))
     return false;
+  if (in.op == AST_OP_ATAN2) {
+    // ATAN2(a, b): a copy of b pushed over a, fpatan leaves the angle in
+    // a's place.
+    if (floatClass()->freeSlots < 2)
+      return false;
+    ensureIndex(a);
+    ensureIndex(b);
+    floatResult(r, a);
+    IqOperand* second = b == a || b == r ? iqCloneOperand(r) : onStack(b) ? iqCloneOperand(b) : floatMemOperand(b);
+    iqAtan2(iqCloneOperand(r), second);
+    return true;
+  }
   // A dying stack operand on the right gives the result its register and
   // the reversed form (fsubr, fdivr) computes into it: no exchange when it
   // is on top.
@@ -1893,6 +1937,46 @@ bool flushWordFromFloat(IrVreg* dst, IrVreg* src) {
   return true;
 }
 
+// A float from a 64-bit integer in a pair or in memory.
+bool flushFloatFromWide(IrVreg* dst, IrVreg* src) {
+  if (!isFloatResult(dst) || !wideOperand(src) || src->kind == IR_VREGTYPE_IMM ||
+      (src->kind == IR_VREGTYPE_REG && !inPair(src) && !x86IsSlotted(src)))
+    return false;
+  ensureIndex(src);
+  RegClass* c = floatClass();
+  if (onStack(dst))
+    dropFloat(dst);
+  dst->regNum = c->ops.allocate(c, dst, nullptr, 8);
+  iqLoad(iqCloneOperand(dst), operand(src));
+  return true;
+}
+
+// A signed 64-bit integer in a pair from a float, rounded by the x87's
+// rounding mode.
+bool flushWideFromFloat(IrVreg* dst, IrVreg* src) {
+  if (!wideResult(dst) || dtypeBase(dst->dtype) != DT_LONGINT || !floatOperand(src))
+    return false;
+  ensureIndex(src);
+  int64_t variant = IQ_VARIANT_NONE;
+  IqOperand* from = nullptr;
+  if (onStack(src)) {
+    floatToTop(src);
+    from = iqCloneOperand(src);
+    if (src->lastUse <= tac.current)
+      variant = IQ_VARIANT_POP;
+  } else {
+    from = src->kind == IR_VREGTYPE_REG ? iqCloneSlot(src) : operand(src);
+  }
+  allocPair(dst);
+  iqLoad(iqCloneOperand(dst), from, variant);
+  if (variant == IQ_VARIANT_POP) {
+    RegClass* c = floatClass();
+    c->ops.free(c, src->regNum);
+    src->regNum = -1;
+  }
+  return true;
+}
+
 // A float argument: from the stack top (popped when it dies there), from
 // its slot or memory, or a constant's bits.
 bool flushFloatPush(const TacInstr& in) {
@@ -1922,7 +2006,8 @@ bool floatForm(const TacInstr& in) {
     case TAC_BOP: return flushFloatBop(in) || flushFloatCompare(in);
     case TAC_UOP: return flushFloatUop(in);
     case TAC_CONVERT:
-      return flushFloatMove(in.a, in.b) || flushFloatFromWord(in.a, in.b) || flushWordFromFloat(in.a, in.b);
+      return flushFloatMove(in.a, in.b) || flushFloatFromWord(in.a, in.b) || flushWordFromFloat(in.a, in.b) ||
+             flushFloatFromWide(in.a, in.b) || flushWideFromFloat(in.a, in.b);
     case TAC_STORE: return flushFloatMove(in.a, in.b) || flushWordFromFloat(in.a, in.b);
     default: return false;
   }

@@ -39,3 +39,13 @@ print asin(h * h); acos(h - 1); sin(s * 2); exp(s - 1); log(s + 1); sqr(s * 3); 
 
 ' float arguments
 print mix(d, s, e); mix(d + e, s * 2, d * e); mix(1.5, 2.5, -0.25); mix(sin(h), s, cdbl(n))
+
+' 64-bit integers and floats, ATAN2
+dim as longint q = -123456789012, p = 9007199254740993
+dim as ulongint uq = &hF000000000000001ull, um = 12345
+dim as double w = -98765.4321e6, x = 1.5, y = -2.25
+dim as double a1 = q * 2, a2 = uq + 0, a3 = um * 3
+dim as longint c1 = w * 3, c2 = x * y * 1e12
+print a1; a2; a3; cdbl(q) / 3; cdbl(uq) / 2; csng(p)
+print c1; c2; clngint(w); clngint(x + y)
+print atan2(x, y); atan2(x * 2, 3.0); atan2(y, y); atan2(w, x); atan2(x, w)

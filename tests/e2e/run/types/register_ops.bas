@@ -50,3 +50,8 @@ for i as long = 1 to 20
 next
 dim as longint m1 = q * r, m2 = (q + 1) * (r - 1), m3 = q * 3, m4 = (q * q) * r
 print f64; m1; m2; m3; m4; uq * uq; uq * 3
+
+' Division by constants at the ends of the range.
+dim as long big = -2147483647 - 1, top = 2147483647, half = -1073741825
+print big \ 3; big mod 3; big \ 2147483647; top \ 7; top mod 7; half \ 1000; half mod 1000
+print (big + 1) \ 641; (top - 1) mod 641; half \ 65536; half mod 65536; top \ 2; big \ 2
