@@ -265,6 +265,14 @@ TEST_F(X86Queue, NodesWriteTheirLines) {
        "mov ecx, 64\nlea ecx, [ecx]\nsub esp, 8\nmov edx, esp\nmov eax, dword ptr [ecx]\n"
        "mov dword ptr [edx], eax\nmov al, byte ptr [ecx+4]\nmov byte ptr [edx+4], al\nmov al, byte ptr [ecx+5]\n"
        "mov byte ptr [edx+5], al\n"},
+      {"a pair popped, its low dword loaded, a pointer's dword read and a float copy",
+       [](Symbol*) {
+         iqPop(iqPairOperand(4, 3, DT_LONGINT));
+         iqLoad(iqRegOperand(5, DT_LONG), iqPairOperand(4, 3, DT_LONGINT));
+         iqDeref(iqRegOperand(0, DT_LONG), pointerTo(DT_LONG, 32, 4));
+         iqMove(of(DT_DOUBLE), of(DT_DOUBLE));
+       },
+       "pop ebx\npop ecx\nmov eax, ebx\nmov edx, dword ptr [0+4]\n"},
       {"a 64-bit constant into edx:eax and pushed",
        [](Symbol*) {
          iqQueueBinary(X86_OP_LOAD_INT64_FROM_INT64, iqPairOperand(5, 0, DT_LONGINT),

@@ -514,6 +514,11 @@ void storeFloat(IqOperand* dst, IqOperand*, int64_t variant) {
   insn((variant == IQ_VARIANT_POP ? "fstp " : "fst ") + floatMem(dst));
 }
 
+// The dword a pointer's target holds.
+void deref(IqOperand* dst, IqOperand* src, int64_t) {
+  insn("mov " + x86OperandText(dst) + ", dword ptr " + x86AddressText(src));
+}
+
 void addrOf(IqOperand* dst, IqOperand* src, int64_t) {
   if (src->kind == IR_VREGTYPE_OFS ||
       (src->kind == IR_VREGTYPE_VAR && src->sym != nullptr && !x86IsFrameVar(src->sym)))
@@ -1087,6 +1092,10 @@ void compareFloat(IqOperand*, Symbol*, IqOperand*, IqOperand* right) {
 }
 
 void pushInt(IqOperand* v, int64_t) { insn("push " + x86OperandText(v)); }
+void popPair(IqOperand* v, int64_t) {
+  insn("pop " + x86HalfText(v, false));
+  insn("pop " + x86HalfText(v, true));
+}
 
 // A float argument: from the stack top (popped when the word says so), or
 // its bits from memory or a constant, high dword first.
@@ -1177,9 +1186,12 @@ void scopeEnd(IqWord scope, IqWord, int64_t, int64_t) {
 consteval X86OpTable makeTable() {
   X86OpTable t{};
   t[X86_OP_NOP].unary = [](IqOperand*) {};
-  for (X86Op op : {X86_OP_LOAD_INT32_FROM_INT32, X86_OP_LOAD_INT32_FROM_BOOL, X86_OP_LOAD_BOOL_FROM_INT32,
-                   X86_OP_LOAD_BOOL_FROM_BOOL})
+  for (X86Op op : {X86_OP_LOAD_INT32_FROM_INT32, X86_OP_LOAD_INT32_FROM_INT64, X86_OP_LOAD_INT32_FROM_BOOL,
+                   X86_OP_LOAD_BOOL_FROM_INT32, X86_OP_LOAD_BOOL_FROM_BOOL})
     t[op].binary = loadInt;
+  // A float copy on the x87 stack is the value already there.
+  t[X86_OP_MOV_FLOAT].binary = [](IqOperand*, IqOperand*, int64_t) {};
+  t[X86_OP_DEREF].binary = deref;
   t[X86_OP_LOAD_FLOAT_FROM_INT32].binary = loadFloatFromInt;
   t[X86_OP_LOAD_FLOAT_FROM_BOOL].binary = loadFloatFromInt;
   t[X86_OP_LOAD_FLOAT_FROM_FLOAT].binary = loadFloat;
@@ -1253,6 +1265,7 @@ consteval X86OpTable makeTable() {
   t[X86_OP_PUSH_INT32].stack = pushInt;
   t[X86_OP_PUSH_FLOAT].stack = pushFloat;
   t[X86_OP_POP_INT32].stack = popInt;
+  t[X86_OP_POP_INT64].stack = popPair;
   t[X86_OP_FPOP].stack = dropFloat;
   t[X86_OP_CALL].branch = call;
   t[X86_OP_CALLPTR].branch = callPtr;
