@@ -1,9 +1,8 @@
-// 64-bit back end debug information: stabs collected in two tables while
-// the module is generated and written at its end as the data sections
-// ".dbgstr" (the strings) and ".dbgdat" (16-byte entries in the 64-bit nlist
-// layout: 32-bit string offset, type, other, 16-bit desc, 64-bit value).
-#include <cinttypes>
-#include <cstdio>
+// 64-bit back end debug information: stabs collected in a table while the
+// module is generated and written at its end as .stabs/.stabn directives,
+// which the assembler gathers into the object's .stab and .stabstr sections,
+// where debuggers read them. Values are label expressions, so their place in
+// the text does not matter, only the order of the records.
 #include <string>
 #include <vector>
 
@@ -19,32 +18,26 @@ X64DebugState x64Debug;
 
 namespace {
 
-struct StabString {
-  int64_t offset;
-  std::string text;
-};
-
 struct StabEntry {
-  uint32_t strx;
-  uint8_t type;
-  uint16_t desc;
+  bool named;        // a .stabs record with a text, else a .stabn one
+  std::string text;
+  int64_t type;
+  int64_t desc;
   std::string value;
 };
 
-std::vector<StabString> strings;
 std::vector<StabEntry> entries;
+size_t openingEntry = 0;  // the open procedure's N_FUN, its first N_SLINE after it
+
+// The line of the first line record from entry `from` on, 1 without one.
+int64_t firstBodyLine(size_t from) {
+  for (size_t at = from; at < entries.size(); at++)
+    if (entries[at].type == N_SLINE_STAB && entries[at].desc > 0)
+      return entries[at].desc;
+  return 1;
+}
 
 std::string newLabel() { return ".Lzqdbg" + std::to_string(++x64State.localLabels); }
-
-int64_t addString(const std::string& text, bool appendOnly) {
-  if (!appendOnly)
-    for (const StabString& s : strings)
-      if (s.text == text)
-        return s.offset;
-  strings.push_back({x64Debug.nextStringOffset, text});
-  x64Debug.nextStringOffset += static_cast<int64_t>(text.size()) + 1;
-  return strings.back().offset;
-}
 
 // The type number that stands for a data type needing no definition.
 const int64_t baseNumbers[DT_COUNT] = {7, 16, 2, 3, 4, 5, 6, 6, 9, 10, 9, 1, 8, 9, 10, 11, 12, 13, 14, 17};
@@ -70,17 +63,14 @@ void defineType(const std::string& text) { x64StabAdd(text, N_LSYM_STAB, 0, "0")
 }  // namespace
 
 void x64StabAdd(const std::string& name, int64_t type, int64_t desc, const std::string& value) {
-  uint32_t strx = 0;
-  if (!name.empty())
-    strx = static_cast<uint32_t>(addString(name, type != N_SO_STAB && type != N_SOL_STAB));
-  entries.push_back({strx, static_cast<uint8_t>(type), static_cast<uint16_t>(desc), value});
+  // A closing record has no text: the end of a file or a procedure.
+  bool named = !name.empty() || type == N_SO_STAB || type == N_FUN_STAB;
+  entries.push_back({named, name, type, desc, value});
 }
 
 void x64StabReset() {
-  strings.clear();
   entries.clear();
   x64Debug.nextTypeNumber = 1;
-  x64Debug.nextStringOffset = 1;
   x64Debug.pendingLine = -1;
 }
 
@@ -95,11 +85,13 @@ void x64StabBegin(const std::string& file) {
   x64StabReset();
   x64EmitLine(std::string(".file \"") + zstrEscapeForOutput(file.c_str()) + "\"", 0);
   std::string label = newLabel();
-  x64StabAdd("DUMMY", 0, 0, "0");
-  x64StabAdd(std::string("Zorquil ") + CFG_VERSION_TEXT, 255, 0, "0");
-  if (!utilIsAbsolutePath(file))
-    x64StabAdd(std::string(utilCurDir()) + "\\", N_SO_STAB, 0, label);
-  x64StabAdd(file, N_SO_STAB, 0, label);
+    if (!utilIsAbsolutePath(file)) {
+    std::string dir = utilCurDir();
+    if (dir.empty() || dir.back() != '/')
+      dir += '/';
+    x64StabAdd(dir, N_SO_STAB, N_SO_C_STAB, label);
+  }
+  x64StabAdd(file, N_SO_STAB, N_SO_C_STAB, label);
   x64EmitLine(label + ":", 0);
   for (const std::string& text : stabsPredefinedTypes(8)) {
     x64StabAdd(text, N_LSYM_STAB, 0, "0");
@@ -112,10 +104,8 @@ std::string x64StabPointerText(Dtype& dt) { return types.pointerText(dt); }
 std::string x64StabTypeText(Symbol* sym, int64_t dims) { return types.typeText(sym, dims); }
 
 void x64StabProcBegin(Symbol* proc) {
-  std::string file = cfgEnv.sourceName;
-  for (char& c : file)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  x64StabNoteSourceFile(file);
+  // The file by the name the line records use, so that both name one file.
+  x64StabNoteSourceFile(cfgEnv.sourceName);
   std::string name;
   int64_t firstLine = proc->proc.procExt != nullptr ? proc->proc.procExt->startMark : 0;
   if (proc->stats & SYM_STATS_MAINPROC) {
@@ -128,17 +118,38 @@ void x64StabProcBegin(Symbol* proc) {
   x64Debug.currentProc = proc;
   name += (proc->attrib & SYM_ATTRIB_PUBLIC) ? ":F" : ":f";
   name += types.baseText(dtypeBasePtr(proc->dtype), proc->subtype, 0, nullptr);
+  openingEntry = entries.size();
   x64StabAdd(name, N_FUN_STAB, firstLine, x64SymName(proc));
-  x64StabAdd("", N_SLINE_STAB, 1, "0");
+  x64StabAdd("", N_SLINE_STAB, firstLine, "0");
 }
 
 // Written into the epilogue: the end of the block before the frame is torn
 // down, the end of the procedure after its ret.
 void x64StabProcEnd(bool afterRet) {
-  if (x64Debug.currentProc == nullptr)
+  Symbol* proc = x64Debug.currentProc;
+  if (proc == nullptr)
     return;
+  if (!afterRet) {
+    // The header's line is known by now; a line 0 would end the line table.
+    int64_t line = proc->proc.procExt != nullptr ? proc->proc.procExt->startMark : 0;
+    if (line <= 0)
+      line = firstBodyLine(openingEntry + 2);
+    for (size_t at = openingEntry; at < openingEntry + 2 && at < entries.size(); at++)
+      if (entries[at].desc <= 0)
+        entries[at].desc = line;
+    // The main module's plain DIM variables live in the entry procedure's
+    // frame but are module-level symbols, not members of its local list.
+    if (proc->stats & SYM_STATS_MAINPROC)
+      for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next)
+        if (s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_LOCAL) && x64IsFrameVar(s) &&
+            !(s->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL | SYM_ATTRIB_STATIC)) &&
+            !(s->stats & SYM_STATS_AUTOVAR))
+          x64StabLocalVar(s, false, x64VarHome(s));
+    // The variables before it belong to the procedure's block.
+    x64StabAdd("", N_LBRAC_STAB, 0, "0");
+  }
   std::string label = newLabel();
-  x64StabAdd("", afterRet ? N_FUN_STAB : 224, 0, label + "-" + x64SymName(x64Debug.currentProc));
+  x64StabAdd("", afterRet ? N_FUN_STAB : N_RBRAC_STAB, 0, label + "-" + x64SymName(x64Debug.currentProc));
   x64EmitLine(label + ":", 1);
 }
 
@@ -186,27 +197,15 @@ void x64StabModuleEnd() {
   x64StabAdd("", N_SO_STAB, 0, label);
   x64EmitLine(".text", 1);
   x64EmitLine(label + ":", 1);
-  const char* flags = x64State.sysV ? ",\"a\"" : ",\"dr\"";
-  x64SetSection(std::string(".dbgdat") + flags);
+  // A stabs value has 32 bits, and a win64 image lies above 4 GiB: its
+  // addresses would not fit, so Windows programs get no records.
+  if (!x64State.sysV)
+    return;
   for (const StabEntry& e : entries) {
-    uint64_t word = e.strx | (static_cast<uint64_t>(e.type) << 32) | (static_cast<uint64_t>(e.desc) << 48);
-    char line[96];
-    std::snprintf(line, sizeof line, ".quad 0x%" PRIX64 " # %d %d %d", word,
-                  static_cast<int>(static_cast<int16_t>(e.type)), static_cast<int>(static_cast<int16_t>(e.desc)),
-                  static_cast<int>(static_cast<int32_t>(e.strx)));
-    x64EmitLine(line, 1);
-    x64EmitLine(".quad " + e.value, 1);
-  }
-  x64SetSection(std::string(".dbgstr") + flags);
-  x64EmitLine(".byte 0", 1);
-  for (const StabString& s : strings) {
-    std::string text;
-    for (char c : s.text) {
-      if (c == '\\' || c == '"')
-        text += '\\';
-      text += c;
-    }
-    x64EmitLine(".ascii \"" + text + "\\0\"", 1);
+    std::string head = "\t.stabn ";
+    if (e.named)
+      head = std::string("\t.stabs \"") + zstrEscapeForOutput(e.text.c_str()) + "\",";
+    x64EmitLine(head + std::to_string(e.type) + ",0," + std::to_string(e.desc) + "," + e.value, 0);
   }
 }
 
