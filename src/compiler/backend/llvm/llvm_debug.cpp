@@ -1,16 +1,20 @@
-// -g under LLVM: line information as debug metadata. The statements' line
-// comments ("; #line N") mark where each source line's code begins; when a
-// procedure ends, its instructions get the location of the line above them
-// in place of the comments, and the procedure its subprogram. The nodes are
-// written after the code.
+// -g under LLVM: line information and variables as debug metadata. The
+// statements' line comments ("; #line N") mark where each source line's code
+// begins; when a procedure ends, its instructions get the location of the
+// line above them in place of the comments, the procedure its subprogram and
+// its frame variables (parameters, locals, the main module's plain DIM
+// variables) their declarations. Module-level and static variables are the
+// unit's globals. The nodes are written after the code.
 #include <unistd.h>
 
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
 #include "backend/llvm/llvm.h"
 #include "base/cfg.h"
+#include "symbols/sym.h"
 
 namespace {
 
@@ -21,6 +25,13 @@ std::map<std::tuple<int64_t, int>, int> locations;  // (line, scope) -> location
 int unit = -1;
 int subroutineType = -1;
 int procNode = -1;  // subprogram of the open procedure, -1 without -g
+
+std::map<std::string, int> namedTypes;  // basic and derived types by their text
+std::map<Symbol*, int> recordTypes;     // records and enums, by their symbol
+int stringType = -1;
+std::vector<int> globals;                             // the unit's global variable expressions
+std::vector<std::pair<std::string, int>> definitions;  // a global's IR name, its expression
+bool declareUsed = false;
 
 bool enabled() { return cfgGetOption(CFG_OPT_DEBUGINFO) != 0; }
 
@@ -113,6 +124,300 @@ int locationFor(int64_t line, int scope) {
   return node;
 }
 
+
+int typeNode(const std::string& text) {
+  auto known = namedTypes.find(text);
+  if (known != namedTypes.end())
+    return known->second;
+  int node = newNode(text);
+  namedTypes[text] = node;
+  return node;
+}
+
+std::string optRef(int node) { return node >= 0 ? ref(node) : "null"; }
+
+int64_t pointerBits() { return 8 * symPointerSize(); }
+
+int basicType(const std::string& name, int64_t bits, const char* encoding) {
+  return typeNode("!DIBasicType(name: " + quoted(name) + ", size: " + std::to_string(bits) +
+                  ", encoding: " + encoding + ")");
+}
+
+int derivedType(const char* tag, int base) {
+  return typeNode(std::string("!DIDerivedType(tag: ") + tag + ", baseType: " + optRef(base) +
+                  ", size: " + std::to_string(pointerBits()) + ")");
+}
+
+int charType() { return basicType("char", 8, "DW_ATE_signed_char"); }
+
+int arrayOf(int element, int64_t bits, const std::string& subranges) {
+  return typeNode("!DICompositeType(tag: DW_TAG_array_type, baseType: " + optRef(element) + ", size: " +
+                  std::to_string(bits) + ", elements: !{" + subranges + "})");
+}
+
+std::string subrange(int64_t lower, int64_t count) {
+  return "!DISubrange(count: " + std::to_string(count) + ", lowerBound: " + std::to_string(lower) + ")";
+}
+
+std::string member(const std::string& name, int type, int64_t bits, int64_t offset, const std::string& extra) {
+  return "!DIDerivedType(tag: DW_TAG_member, name: " + quoted(name) + ", baseType: " + optRef(type) +
+         ", size: " + std::to_string(bits) + ", offset: " + std::to_string(offset) + extra + ")";
+}
+
+// A string is a record whose first field points at its text.
+int stringRecord() {
+  if (stringType >= 0)
+    return stringType;
+  int64_t p = pointerBits();
+  int integer = basicType("integer", p, "DW_ATE_signed");
+  std::string fields = ref(newNode(member("data", derivedType("DW_TAG_pointer_type", charType()), p, 0, ""))) +
+                       ", " + ref(newNode(member("len", integer, p, p, ""))) + ", " +
+                       ref(newNode(member("size", integer, p, 2 * p, "")));
+  stringType = newNode("!DICompositeType(tag: DW_TAG_structure_type, name: \"string\", size: " +
+                       std::to_string(3 * p) + ", elements: !{" + fields + "})");
+  return stringType;
+}
+
+int typeOf(Dtype dt, Symbol* sub);
+
+int fieldType(Symbol* field);
+
+int recordType(Symbol* udt) {
+  auto known = recordTypes.find(udt);
+  if (known != recordTypes.end())
+    return known->second;
+  // Numbered before its fields, which may point back at it.
+  int node = newNode("");
+  recordTypes[udt] = node;
+  std::string fields;
+  for (Symbol* f = symUdtFirstField(udt); f != nullptr; f = symUdtNextField(f)) {
+    if (f->attrib & SYM_ATTRIB_DYNAMIC)
+      continue;
+    std::string extra;
+    int64_t bits = 8 * symGetVarTotalSize(f);
+    int64_t offset = 8 * f->offset;
+    if (f->var.bits != 0) {
+      extra = ", flags: DIFlagBitField, extraData: i64 " + std::to_string(offset);
+      bits = f->var.bits;
+      offset += f->var.bitPos;
+    }
+    fields += (fields.empty() ? "" : ", ") + ref(newNode(member(f->name != nullptr ? f->name : "", fieldType(f), bits,
+                                                                offset, extra)));
+  }
+  nodes[static_cast<size_t>(node)] = "distinct !DICompositeType(tag: " +
+                                     std::string((udt->udt.udtFlags & UDT_UNION) ? "DW_TAG_union_type" : "DW_TAG_structure_type") +
+                                     ", name: " + quoted(symGetDebugInfoName(udt)) + ", size: " +
+                                     std::to_string(8 * udt->length) + ", elements: !{" + fields + "})";
+  return node;
+}
+
+int enumType(Symbol* enm) {
+  auto known = recordTypes.find(enm);
+  if (known != recordTypes.end())
+    return known->second;
+  std::string items;
+  for (Symbol* c = symEnumFirstConst(enm); c != nullptr; c = symNextConst(c))
+    items += (items.empty() ? "" : ", ") + ref(newNode("!DIEnumerator(name: " + quoted(c->name != nullptr ? c->name : "") +
+                                                       ", value: " + std::to_string(c->con.value.i) + ")"));
+  int node = newNode("!DICompositeType(tag: DW_TAG_enumeration_type, name: " + quoted(symGetDebugInfoName(enm)) +
+                     ", size: " + std::to_string(8 * symTypeInfo(DT_ENUM).size) + ", elements: !{" + items + "})");
+  recordTypes[enm] = node;
+  return node;
+}
+
+// The type of a value of data type dt; -1 for no type (void).
+int typeOf(Dtype dt, Symbol* sub) {
+  if (dtypeIsPtr(dt)) {
+    int base = typeOf(dtypeDeref(dt), sub);
+    return derivedType("DW_TAG_pointer_type", base);
+  }
+  int64_t bits = 8 * symTypeInfo(dt).size;
+  switch (dtypeBase(dt)) {
+    case DT_BOOLEAN:
+      return basicType("boolean", bits, "DW_ATE_boolean");
+    case DT_BYTE:
+      return basicType("byte", 8, "DW_ATE_signed_char");
+    case DT_UBYTE:
+      return basicType("ubyte", 8, "DW_ATE_unsigned_char");
+    case DT_ZSTRING:
+    case DT_FIXSTR:
+      return charType();
+    case DT_WSTRING:
+      return basicType("wchar", 8 * symWcharSize(), "DW_ATE_unsigned");
+    case DT_SHORT:
+      return basicType("short", bits, "DW_ATE_signed");
+    case DT_USHORT:
+      return basicType("ushort", bits, "DW_ATE_unsigned");
+    case DT_INTEGER:
+      return basicType("integer", bits, "DW_ATE_signed");
+    case DT_UINTEGER:
+      return basicType("uinteger", bits, "DW_ATE_unsigned");
+    case DT_LONG:
+      return basicType("long", bits, "DW_ATE_signed");
+    case DT_ULONG:
+      return basicType("ulong", bits, "DW_ATE_unsigned");
+    case DT_LONGINT:
+      return basicType("longint", bits, "DW_ATE_signed");
+    case DT_ULONGINT:
+      return basicType("ulongint", bits, "DW_ATE_unsigned");
+    case DT_SINGLE:
+      return basicType("single", 32, "DW_ATE_float");
+    case DT_DOUBLE:
+      return basicType("double", 64, "DW_ATE_float");
+    case DT_STRING:
+      return stringRecord();
+    case DT_ENUM:
+      return sub != nullptr && sub->symClass == SYM_ENUM ? enumType(sub) : basicType("long", bits, "DW_ATE_signed");
+    case DT_STRUCT:
+      return sub != nullptr && sub->symClass == SYM_STRUCT ? recordType(sub) : -1;
+    case DT_FUNCTION:
+      return subroutineType;
+    case DT_POINTER:
+    case DT_VALIST:
+      return derivedType("DW_TAG_pointer_type", -1);
+    default:
+      return -1;
+  }
+}
+
+// A variable's or field's type: fixed-length text as characters, then its
+// dimensions around it.
+int storageType(Symbol* v) {
+  Dtype dt = v->dtype;
+  Dtype bp = dtypeBasePtr(dt);
+  int type;
+  int64_t bits = 8 * v->length;
+  if (!dtypeIsPtr(bp) && (bp == DT_FIXSTR || bp == DT_ZSTRING || bp == DT_WSTRING) && v->length > 0) {
+    int64_t unit = bp == DT_WSTRING ? symWcharSize() : 1;
+    type = arrayOf(typeOf(bp, nullptr), bits, subrange(0, v->length / unit));
+  } else {
+    type = typeOf(dt, v->subtype);
+  }
+  if (v->attrib & SYM_ATTRIB_REF)
+    type = derivedType("DW_TAG_reference_type", type);
+  if ((v->symClass == SYM_VAR || v->symClass == SYM_FIELD) && v->var.dimCount >= 1 && v->var.dims != nullptr &&
+      !(v->attrib & (SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_PARAMVAR_BYDESC))) {
+    std::string ranges;
+    for (int64_t d = 0; d < v->var.dimCount; d++) {
+      const ArrayDimension& dim = v->var.dims[d];
+      int64_t count = dim.ubound - dim.lbound + 1;
+      ranges += (ranges.empty() ? "" : ", ") + subrange(dim.lbound, count > 0 ? count : 0);
+    }
+    type = arrayOf(type, 8 * symGetVarTotalSize(v), ranges);
+  }
+  return type;
+}
+
+int fieldType(Symbol* field) { return storageType(field); }
+
+constexpr uint64_t kParamAttribs =
+    SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_PARAMVAR_BYVAL | SYM_ATTRIB_PARAMVAR_BYREF;
+
+// What a frame slot holds: a BYREF or BYDESC parameter's slot holds the
+// address of what it names.
+int frameVarType(Symbol* v) {
+  if (v->attrib & (SYM_ATTRIB_PARAMVAR_BYREF | SYM_ATTRIB_PARAMVAR_BYDESC)) {
+    Dtype dt;
+    Symbol* sub;
+    symGetStorageType(v, &dt, &sub);
+    if (dtypeIsPtr(dt))
+      return derivedType("DW_TAG_reference_type", typeOf(dtypeDeref(dt), sub));
+  }
+  return storageType(v);
+}
+
+bool debuggable(const Symbol* v) {
+  return v->symClass == SYM_VAR && v->name != nullptr &&
+         !(v->attrib & (SYM_ATTRIB_FUNCRESULT | SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL | SYM_ATTRIB_DYNAMIC)) &&
+         !(v->stats & SYM_STATS_AUTOVAR);
+}
+
+// A module-level or static variable: the definition of its IR name gets the
+// expression when the module ends.
+void globalVariable(Symbol* v, int scope, int file) {
+  std::string name = llvmEmitBackendName(v);
+  if (name.empty() || name[0] != '@' || (v->attrib & SYM_ATTRIB_EXTERN))
+    return;
+  int var = newNode("distinct !DIGlobalVariable(name: " + quoted(v->name) + ", scope: " + ref(scope) +
+                    ", file: " + ref(file) + ", type: " + optRef(storageType(v)) + ", isLocal: " +
+                    ((v->attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_COMMON)) ? "false" : "true") +
+                    ", isDefinition: true)");
+  int expr = newNode("!DIGlobalVariableExpression(var: " + ref(var) + ", expr: !DIExpression())");
+  globals.push_back(expr);
+  definitions.emplace_back(name, expr);
+}
+
+struct FrameVars {
+  int sp;
+  int file;
+  int64_t line;
+  Symbol* proc;
+  std::map<std::string, std::string> slots;  // an alloca's name, its type
+  std::set<std::string> declared;
+  std::string calls;
+};
+
+void declareVar(FrameVars& f, Symbol* v) {
+  std::string name = llvmEmitBackendName(v);
+  auto slot = f.slots.find(name);
+  if (slot == f.slots.end() || !f.declared.insert(name).second)
+    return;
+  std::string arg;
+  if (v->attrib & kParamAttribs) {
+    int index = 1;
+    for (Symbol* p = f.proc->proc.paramList.head; p != nullptr; p = p->next, index++)
+      if (p->param.paramVar == v) {
+        arg = ", arg: " + std::to_string(index);
+        break;
+      }
+  }
+  int var = newNode("!DILocalVariable(name: " + quoted(v->name) + arg + ", scope: " + ref(f.sp) + ", file: " +
+                    ref(f.file) + ", line: " + std::to_string(f.line) + ", type: " + optRef(frameVarType(v)) + ")");
+  f.calls += "\tcall void @llvm.dbg.declare(metadata " + slot->second + "* " + name + ", metadata " + ref(var) +
+             ", metadata !DIExpression())\n";
+  declareUsed = true;
+}
+
+void frameVars(FrameVars& f, const SymbolList& list) {
+  for (Symbol* s = list.head; s != nullptr; s = s->next) {
+    if (s->symClass == SYM_SCOPE) {
+      frameVars(f, s->scp.memberList);
+      continue;
+    }
+    if (!debuggable(s))
+      continue;
+    if (s->attrib & SYM_ATTRIB_STATIC)
+      globalVariable(s, f.sp, f.file);
+    else
+      declareVar(f, s);
+  }
+}
+
+// The allocas at the head of the entry block, and where they end.
+size_t readSlots(const std::string& body, size_t from, std::map<std::string, std::string>& slots) {
+  size_t at = body.find("{\n", from);
+  if (at == std::string::npos)
+    return std::string::npos;
+  at += 2;
+  constexpr std::string_view alloca = " = alloca ";
+  while (at < body.size()) {
+    size_t end = body.find('\n', at);
+    if (end == std::string::npos)
+      break;
+    std::string_view line(body.data() + at, end - at);
+    size_t mid = line.find(alloca);
+    if (mid == std::string_view::npos)
+      break;
+    size_t name = line.find('%');
+    std::string_view type = line.substr(mid + alloca.size());
+    type = type.substr(0, type.find(", align"));
+    if (name != std::string_view::npos && name < mid)
+      slots[std::string(line.substr(name, mid - name))] = std::string(type);
+    at = end + 1;
+  }
+  return at;
+}
+
 }  // namespace
 
 void llvmDebugReset() {
@@ -121,6 +426,12 @@ void llvmDebugReset() {
   blockFiles.clear();
   locations.clear();
   unit = subroutineType = procNode = -1;
+  namedTypes.clear();
+  recordTypes.clear();
+  stringType = -1;
+  globals.clear();
+  definitions.clear();
+  declareUsed = false;
 }
 
 std::string llvmDebugProcBegin() {
@@ -168,6 +479,18 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
           ", spFlags: DISPFlagDefinition, unit: " + ref(unit) + ")";
   nodes[static_cast<size_t>(sp)] = text;
 
+  // The frame's variables are declared after its allocas, and get their
+  // locations below with the other instructions.
+  FrameVars vars{sp, spFile, line, proc, {}, {}, ""};
+  size_t slotsEnd = readSlots(body, from, vars.slots);
+  frameVars(vars, proc->proc.localList);
+  if (proc->stats & (SYM_STATS_MAINPROC | SYM_STATS_MODLEVELPROC))
+    for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next)
+      if (debuggable(s) && !(s->attrib & SYM_ATTRIB_STATIC))
+        declareVar(vars, s);
+  if (slotsEnd != std::string::npos && !vars.calls.empty())
+    body.insert(slotsEnd, vars.calls);
+
   // Every instruction carries the location of the line comment above it.
   std::string out;
   out.reserve(body.size() - from + body.size() / 8);
@@ -213,10 +536,43 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
   body += out;
 }
 
+namespace {
+
+// The module-level variables, then ", !dbg" on the definition of each.
+void attachGlobals() {
+  int file = fileNode(cfgEnv.sourceName);
+  for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next)
+    if (debuggable(s))
+      globalVariable(s, unit, file);
+  for (const auto& [name, expr] : definitions)
+    for (std::string* text : {&llvmCtx.headerText, &llvmCtx.bodyText}) {
+      std::string head = name + " = ";
+      size_t at = text->compare(0, head.size(), head) == 0 ? 0 : text->find("\n" + head);
+      if (at == std::string::npos)
+        continue;
+      size_t end = text->find('\n', at + 1);
+      text->insert(end == std::string::npos ? text->size() : end, ", !dbg " + ref(expr));
+      break;
+    }
+}
+
+}  // namespace
+
 void llvmDebugFileEnd(std::string& out) {
   if (!enabled())
     return;
   ensureUnit();
+  attachGlobals();
+  if (!globals.empty()) {
+    std::string list;
+    for (int g : globals)
+      list += (list.empty() ? "" : ", ") + ref(g);
+    int all = newNode("!{" + list + "}");
+    std::string& cu = nodes[static_cast<size_t>(unit)];
+    cu.insert(cu.size() - 1, ", globals: " + ref(all));
+  }
+  if (declareUsed)
+    out += "\ndeclare void @llvm.dbg.declare(metadata, metadata, metadata)\n";
   int version = newNode("!{i32 7, !\"Dwarf Version\", i32 5}");
   int info = newNode("!{i32 2, !\"Debug Info Version\", i32 3}");
   out += "\n!llvm.dbg.cu = !{" + ref(unit) + "}\n";

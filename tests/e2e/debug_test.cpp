@@ -1,0 +1,169 @@
+// -g under every back end, as a user tries it: one batch gdb session per
+// row stops at a line inside a SUB, shows the backtrace and prints a local,
+// a DOUBLE parameter, module-level variables, an array element, a record's
+// field and a string's text by the names the symbol table keeps.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = ZQC_BINARY_DIR;
+
+// Line 15 is inside SHOW, which OUTER calls from the main module.
+const char* const kSource =
+    "TYPE PT\n"
+    "  X AS INTEGER\n"
+    "  Y AS DOUBLE\n"
+    "END TYPE\n"
+    "\n"
+    "DIM SHARED TOTAL AS INTEGER\n"
+    "DIM SHARED NUMS(1 TO 3) AS INTEGER\n"
+    "DIM SHARED P AS PT\n"
+    "DIM SHARED TEXT AS STRING\n"
+    "DIM PLAIN AS INTEGER\n"
+    "\n"
+    "SUB SHOW(BYVAL SCALE AS DOUBLE)\n"
+    "  DIM LOCALVAL AS INTEGER\n"
+    "  LOCALVAL = 7\n"
+    "  PRINT LOCALVAL * SCALE\n"
+    "END SUB\n"
+    "\n"
+    "SUB OUTER()\n"
+    "  SHOW 2.5\n"
+    "END SUB\n"
+    "\n"
+    "TOTAL = 42\n"
+    "NUMS(2) = 20\n"
+    "P.X = 3\n"
+    "P.Y = 1.5\n"
+    "TEXT = \"hello\"\n"
+    "PLAIN = 11\n"
+    "OUTER\n";
+
+// A gdb command and what its output must contain.
+struct Check {
+  std::string command;
+  std::string expected;
+};
+
+struct Row {
+  const char* name;
+  std::vector<std::string> args;  // zqc's back-end options
+  const char* tool = nullptr;     // an outside tool the back end needs
+  const char* target = nullptr;   // a cross target whose runtime must be built
+  // Stabs name no language, and gdb deduces it from the file name alone.
+  bool stabs = false;
+  bool cNames = false;  // the C back end's names: NAME$ and NAME$<scope>, C arrays from 0
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+const std::vector<Row>& rows() {
+  static const std::vector<Row> table = {
+      {.name = "c", .args = {"-gen", "gcc"}, .cNames = true},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc"},
+      {.name = "gas64", .args = {"-gen", "gas64"}, .stabs = true},
+      {.name = "gas", .args = {"-target", "linux-x86", "-gen", "gas"}, .target = "linux-x86", .stabs = true},
+      {.name = "gassse",
+       .args = {"-target", "linux-x86", "-gen", "gas", "-fpu", "sse"},
+       .target = "linux-x86",
+       .stabs = true},
+  };
+  return table;
+}
+
+std::vector<Check> checks(const Row& row) {
+  auto name = [&](const char* plain, const char* c) { return std::string(row.cNames ? c : plain); };
+  return {
+      {"bt", "SHOW (" + name("SCALE", "SCALE$1") + "=2.5) at "},
+      {"bt", "in OUTER () at "},
+      {"bt", "in main ("},
+      {"bt", "d.bas:19"},
+      {"print " + name("LOCALVAL", "LOCALVAL$1"), " = 7"},
+      {"print " + name("SCALE", "SCALE$1"), " = 2.5"},
+      {"print " + name("TOTAL", "TOTAL$"), " = 42"},
+      {"print " + name("NUMS[2]", "NUMS$[1]"), " = 20"},
+      {"print " + name("P.Y", "P$.Y"), " = 1.5"},
+      {"print " + name("TEXT.data", "TEXT$.data"), "\"hello\""},
+      {"info locals", name("LOCALVAL", "LOCALVAL$1") + " = 7"},
+      // The main module's plain DIM variables live in the main frame.
+      {"frame 2", "in main ("},
+      {"print " + name("PLAIN", "PLAIN$0"), " = 11"},
+  };
+}
+
+// CI must not pass by skipping what it cannot run.
+bool inCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::strcmp(ci, "true") == 0;
+}
+
+class Gdb : public testing::TestWithParam<Row> {
+ protected:
+  void TearDown() override {
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+  fs::path dir;
+};
+
+#define NEED(cond, what)                                 \
+  do {                                                   \
+    if (!(cond)) {                                       \
+      if (inCi()) FAIL() << "CI lacks " << (what);       \
+      GTEST_SKIP() << "needs " << (what);                \
+    }                                                    \
+  } while (0)
+
+TEST_P(Gdb, BreaksAndPrints) {
+  const Row& row = GetParam();
+  NEED(toolRuns("gdb"), "gdb (scripts/install-deps.sh brings it)");
+  if (row.tool != nullptr) NEED(toolRuns(row.tool), row.tool);
+  if (row.target != nullptr)
+    NEED(fs::exists(kBuild + "/lib/" + row.target + "/libzq.a"), std::string("lib/") + row.target + "/");
+  dir = fs::path(testTempPath("zqc-gdb", row.name));
+  fs::create_directories(dir);
+  std::ofstream(dir / "d.bas") << kSource;
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  std::vector<std::string> compile = {kBuild + "/zqc", "-g"};
+  compile.insert(compile.end(), row.args.begin(), row.args.end());
+  compile.insert(compile.end(), {"d.bas", "-x", "d"});
+  ASSERT_EQ(runTool(compile, log, options), 0) << readFile(log);
+
+  // Each command's output follows a marker of its own.
+  std::vector<std::string> gdb = {"gdb", "-batch", "-nx", "-iex", "set debuginfod enabled off"};
+  if (row.stabs) gdb.insert(gdb.end(), {"-ex", "set language c"});
+  gdb.insert(gdb.end(), {"-ex", "break d.bas:15", "-ex", "run"});
+  std::vector<Check> list = checks(row);
+  for (size_t i = 0; i < list.size(); i++)
+    gdb.insert(gdb.end(), {"-ex", "echo @@" + std::to_string(i) + "\\n", "-ex", list[i].command});
+  gdb.insert(gdb.end(), {"-ex", "echo @@end\\n", "-ex", "kill", (dir / "d").string()});
+  std::string out = (dir / "gdb.out").string();
+  ASSERT_EQ(runTool(gdb, out, options), 0) << readFile(out);
+  std::string text = readFile(out);
+  for (size_t i = 0; i < list.size(); i++) {
+    std::string head = "@@" + std::to_string(i) + "\n";
+    size_t from = text.find(head);
+    ASSERT_NE(from, std::string::npos) << text;
+    from += head.size();
+    std::string section = text.substr(from, text.find("@@", from) - from);
+    EXPECT_NE(section.find(list[i].expected), std::string::npos)
+        << list[i].command << " should show " << list[i].expected << ", shows:\n" << section;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Gdb, testing::ValuesIn(rows()),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
