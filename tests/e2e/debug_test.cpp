@@ -4,8 +4,6 @@
 // field and a string's text by the names the symbol table keeps.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,7 +59,8 @@ struct Row {
   std::vector<std::string> args;  // zqc's back-end options
   const char* tool = nullptr;     // an outside tool the back end needs
   const char* target = nullptr;   // a cross target whose runtime must be built
-  // Stabs name no language, and gdb deduces it from the file name alone.
+  // gdb takes a stabs program's language from its file name alone, and
+  // knows none for .bas: the README's setting tells it.
   bool stabs = false;
   bool cNames = false;  // the C back end's names: NAME$ and NAME$<scope>, C arrays from 0
 };
@@ -102,12 +101,6 @@ std::vector<Check> checks(const Row& row) {
   };
 }
 
-// CI must not pass by skipping what it cannot run.
-bool inCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::strcmp(ci, "true") == 0;
-}
-
 class Gdb : public testing::TestWithParam<Row> {
  protected:
   void TearDown() override {
@@ -116,20 +109,12 @@ class Gdb : public testing::TestWithParam<Row> {
   fs::path dir;
 };
 
-#define NEED(cond, what)                                 \
-  do {                                                   \
-    if (!(cond)) {                                       \
-      if (inCi()) FAIL() << "CI lacks " << (what);       \
-      GTEST_SKIP() << "needs " << (what);                \
-    }                                                    \
-  } while (0)
-
 TEST_P(Gdb, BreaksAndPrints) {
   const Row& row = GetParam();
-  NEED(toolRuns("gdb"), "gdb (scripts/install-deps.sh brings it)");
-  if (row.tool != nullptr) NEED(toolRuns(row.tool), row.tool);
+  NEED_TOOL(toolRuns("gdb"), "gdb");
+  if (row.tool != nullptr) NEED_TOOL(toolRuns(row.tool), row.tool);
   if (row.target != nullptr)
-    NEED(fs::exists(kBuild + "/lib/" + row.target + "/libzq.a"), std::string("lib/") + row.target + "/");
+    NEED_TOOL(fs::exists(kBuild + "/lib/" + row.target + "/libzq.a"), std::string("lib/") + row.target + "/");
   dir = fs::path(testTempPath("zqc-gdb", row.name));
   fs::create_directories(dir);
   std::ofstream(dir / "d.bas") << kSource;
@@ -143,7 +128,7 @@ TEST_P(Gdb, BreaksAndPrints) {
 
   // Each command's output follows a marker of its own.
   std::vector<std::string> gdb = {"gdb", "-batch", "-nx", "-iex", "set debuginfod enabled off"};
-  if (row.stabs) gdb.insert(gdb.end(), {"-ex", "set language c"});
+  if (row.stabs) gdb.insert(gdb.end(), {"-iex", "set extension-language .bas c"});
   gdb.insert(gdb.end(), {"-ex", "break d.bas:15", "-ex", "run"});
   std::vector<Check> list = checks(row);
   for (size_t i = 0; i < list.size(); i++)
