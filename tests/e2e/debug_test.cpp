@@ -17,11 +17,12 @@ namespace fs = std::filesystem;
 
 const std::string kBuild = ZQC_BINARY_DIR;
 
-// Line 15 is inside SHOW, which OUTER calls from the main module.
+// Line 16 is inside SHOW, which OUTER calls from the main module.
 const char* const kSource =
     "TYPE PT\n"
     "  X AS INTEGER\n"
     "  Y AS DOUBLE\n"
+    "  TAG AS ZSTRING * 4\n"
     "END TYPE\n"
     "\n"
     "DIM SHARED TOTAL AS INTEGER\n"
@@ -44,6 +45,7 @@ const char* const kSource =
     "NUMS(2) = 20\n"
     "P.X = 3\n"
     "P.Y = 1.5\n"
+    "P.TAG = \"ab\"\n"
     "TEXT = \"hello\"\n"
     "PLAIN = 11\n"
     "OUTER\n";
@@ -87,13 +89,14 @@ std::vector<Check> checks(const Row& row) {
       {"bt", "SHOW (" + name("SCALE", "SCALE$1") + "=2.5) at "},
       {"bt", "in OUTER () at "},
       {"bt", "in main ("},
-      {"bt", "d.bas:19"},
+      {"bt", "d.bas:20"},
       {"print " + name("LOCALVAL", "LOCALVAL$1"), " = 7"},
       {"print " + name("SCALE", "SCALE$1"), " = 2.5"},
       {"print " + name("TOTAL", "TOTAL$"), " = 42"},
       {"print " + name("NUMS[2]", "NUMS$[1]"), " = 20"},
       {"print " + name("P.Y", "P$.Y"), " = 1.5"},
       {"print " + name("TEXT.data", "TEXT$.data"), "\"hello\""},
+      {"print " + name("P.TAG", "P$.TAG"), "\"ab\\000"},
       {"info locals", name("LOCALVAL", "LOCALVAL$1") + " = 7"},
       // The main module's plain DIM variables live in the main frame.
       {"frame 2", "in main ("},
@@ -129,7 +132,7 @@ TEST_P(Gdb, BreaksAndPrints) {
   // Each command's output follows a marker of its own.
   std::vector<std::string> gdb = {"gdb", "-batch", "-nx", "-iex", "set debuginfod enabled off"};
   if (row.stabs) gdb.insert(gdb.end(), {"-iex", "set extension-language .bas c"});
-  gdb.insert(gdb.end(), {"-ex", "break d.bas:15", "-ex", "run"});
+  gdb.insert(gdb.end(), {"-ex", "break d.bas:16", "-ex", "run"});
   std::vector<Check> list = checks(row);
   for (size_t i = 0; i < list.size(); i++)
     gdb.insert(gdb.end(), {"-ex", "echo @@" + std::to_string(i) + "\\n", "-ex", list[i].command});

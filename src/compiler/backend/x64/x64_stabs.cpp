@@ -142,7 +142,7 @@ void x64StabProcEnd(bool afterRet) {
     if (proc->stats & SYM_STATS_MAINPROC)
       for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next)
         if (s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_LOCAL) && x64IsFrameVar(s) &&
-            !(s->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL | SYM_ATTRIB_STATIC)) &&
+            !(s->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL | SYM_ATTRIB_STATIC | SYM_ATTRIB_DYNAMIC)) &&
             !(s->stats & SYM_STATS_AUTOVAR))
           x64StabLocalVar(s, false, x64VarHome(s));
     // The variables before it belong to the procedure's block.
