@@ -484,10 +484,14 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
   FrameVars vars{sp, spFile, line, proc, {}, {}, ""};
   size_t slotsEnd = readSlots(body, from, vars.slots);
   frameVars(vars, proc->proc.localList);
-  if (proc->stats & (SYM_STATS_MAINPROC | SYM_STATS_MODLEVELPROC))
-    for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next)
-      if (debuggable(s) && !(s->attrib & SYM_ATTRIB_STATIC))
+  if (proc->stats & (SYM_STATS_MAINPROC | SYM_STATS_MODLEVELPROC)) {
+    for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next) {
+      if (s->symClass == SYM_SCOPE)
+        frameVars(vars, s->scp.memberList);
+      else if (debuggable(s) && !(s->attrib & SYM_ATTRIB_STATIC))
         declareVar(vars, s);
+    }
+  }
   if (slotsEnd != std::string::npos && !vars.calls.empty())
     body.insert(slotsEnd, vars.calls);
 

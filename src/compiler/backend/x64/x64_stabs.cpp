@@ -60,6 +60,18 @@ StabsTypeWriter types{&x64Debug.nextTypeNumber, baseNumbers, defineType, debugNa
 
 void defineType(const std::string& text) { x64StabAdd(text, N_LSYM_STAB, 0, "0"); }
 
+// The main module's plain DIM variables, also those of its SCOPE blocks.
+void moduleFrameVars(const SymbolList& list) {
+  for (Symbol* s = list.head; s != nullptr; s = s->next) {
+    if (s->symClass == SYM_SCOPE)
+      moduleFrameVars(s->scp.memberList);
+    else if (s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_LOCAL) && x64IsFrameVar(s) &&
+             !(s->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL | SYM_ATTRIB_STATIC | SYM_ATTRIB_DYNAMIC)) &&
+             !(s->stats & SYM_STATS_AUTOVAR))
+      x64StabLocalVar(s, false, x64VarHome(s));
+  }
+}
+
 }  // namespace
 
 void x64StabAdd(const std::string& name, int64_t type, int64_t desc, const std::string& value) {
@@ -140,11 +152,7 @@ void x64StabProcEnd(bool afterRet) {
     // The main module's plain DIM variables live in the entry procedure's
     // frame but are module-level symbols, not members of its local list.
     if (proc->stats & SYM_STATS_MAINPROC)
-      for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next)
-        if (s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_LOCAL) && x64IsFrameVar(s) &&
-            !(s->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL | SYM_ATTRIB_STATIC | SYM_ATTRIB_DYNAMIC)) &&
-            !(s->stats & SYM_STATS_AUTOVAR))
-          x64StabLocalVar(s, false, x64VarHome(s));
+      moduleFrameVars(*symGlobalList());
     // The variables before it belong to the procedure's block.
     x64StabAdd("", N_LBRAC_STAB, 0, "0");
   }
