@@ -39,8 +39,9 @@ int64_t firstBodyLine(size_t from) {
 
 std::string newLabel() { return ".Lzqdbg" + std::to_string(++x64State.localLabels); }
 
-// The type number that stands for a data type needing no definition.
-const int64_t baseNumbers[DT_COUNT] = {7, 16, 2, 3, 4, 5, 6, 6, 9, 10, 9, 1, 8, 9, 10, 11, 12, 13, 14, 17};
+// The type number that stands for a data type needing no definition; the
+// wide-character entry follows the target.
+int64_t baseNumbers[DT_COUNT] = {7, 16, 2, 3, 4, 5, 6, 6, 9, 10, 9, 1, 8, 9, 10, 11, 12, 13, 14, 17};
 
 std::string plainName(const Symbol* sym) { return sym->name != nullptr ? sym->name : ""; }
 
@@ -95,6 +96,7 @@ void x64StabNoteSourceFile(const std::string& file) {
 
 void x64StabBegin(const std::string& file) {
   x64StabReset();
+  baseNumbers[DT_WSTRING] = symWcharSize() == 2 ? 6 : symWcharSize() == 1 ? 3 : 8;
   x64EmitLine(std::string(".file \"") + zstrEscapeForOutput(file.c_str()) + "\"", 0);
   std::string label = newLabel();
     if (!utilIsAbsolutePath(file)) {
