@@ -48,6 +48,9 @@ const char* const kSource =
     "P.TAG = \"ab\"\n"
     "TEXT = \"hello\"\n"
     "PLAIN = 11\n"
+    "DIM DYN() AS INTEGER\n"
+    "REDIM DYN(1 TO 3)\n"
+    "DYN(2) = 5\n"
     "OUTER\n";
 
 // A gdb command and what its output must contain.
@@ -65,6 +68,7 @@ struct Row {
   // knows none for .bas: the README's setting tells it.
   bool stabs = false;
   bool cNames = false;  // the C back end's names: NAME$ and NAME$<scope>, C arrays from 0
+  bool dynamicArrays = false;  // a dynamic array shows its elements, not its descriptor
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -72,7 +76,7 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 const std::vector<Row>& rows() {
   static const std::vector<Row> table = {
       {.name = "c", .args = {"-gen", "gcc"}, .cNames = true},
-      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc"},
+      {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .dynamicArrays = true},
       {.name = "gas64", .args = {"-gen", "gas64"}, .stabs = true},
       {.name = "gas", .args = {"-target", "linux-x86", "-gen", "gas"}, .target = "linux-x86", .stabs = true},
       {.name = "gassse",
@@ -85,7 +89,7 @@ const std::vector<Row>& rows() {
 
 std::vector<Check> checks(const Row& row) {
   auto name = [&](const char* plain, const char* c) { return std::string(row.cNames ? c : plain); };
-  return {
+  std::vector<Check> list = {
       {"bt", "SHOW (" + name("SCALE", "SCALE$1") + "=2.5) at "},
       {"bt", "in OUTER () at "},
       {"bt", "in main ("},
@@ -102,6 +106,8 @@ std::vector<Check> checks(const Row& row) {
       {"frame 2", "in main ("},
       {"print " + name("PLAIN", "PLAIN$0"), " = 11"},
   };
+  if (row.dynamicArrays) list.push_back({"print DYN[2]", " = 5"});
+  return list;
 }
 
 class Gdb : public testing::TestWithParam<Row> {

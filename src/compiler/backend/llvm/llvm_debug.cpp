@@ -182,10 +182,38 @@ int typeOf(Dtype dt, Symbol* sub);
 
 int fieldType(Symbol* field);
 
+// An array descriptor's rows: 6 words of head, then per dimension its
+// element count, lower and upper bound.
+std::string descriptorWord(int64_t word) {
+  return "!DIExpression(DW_OP_push_object_address, DW_OP_plus_uconst, " + std::to_string(word * symPointerSize()) +
+         ", DW_OP_deref)";
+}
+
+// A dynamic array, or an array passed by descriptor, as the elements that
+// its descriptor points at, within the bounds it holds; -1 where the
+// descriptor says too little (an unknown dimension count, elements of a
+// length it alone knows), and its record stands for it.
+int descriptorArray(int64_t dims, Dtype dt, Symbol* sub) {
+  Dtype bp = dtypeBasePtr(dt);
+  if (dims < 1 || dt == DT_NOTYPE || bp == DT_ANY || bp == DT_ZSTRING || bp == DT_FIXSTR || bp == DT_WSTRING)
+    return -1;
+  int element = typeOf(dt, sub);
+  std::string ranges;
+  for (int64_t d = 0; d < dims; d++)
+    ranges += (ranges.empty() ? "" : ", ") + std::string("!DISubrange(lowerBound: ") + descriptorWord(6 + 3 * d + 1) +
+              ", upperBound: " + descriptorWord(6 + 3 * d + 2) + ")";
+  // The allocation is the element at the lower bounds; none before REDIM.
+  std::string ptr = "DW_OP_push_object_address, DW_OP_plus_uconst, " + std::to_string(symPointerSize()) + ", DW_OP_deref";
+  return newNode("!DICompositeType(tag: DW_TAG_array_type, baseType: " + optRef(element) +
+                 ", dataLocation: !DIExpression(" + ptr + "), allocated: !DIExpression(" + ptr +
+                 "), elements: !{" + ranges + "})");
+}
+
 int recordType(Symbol* udt) {
   auto known = recordTypes.find(udt);
   if (known != recordTypes.end())
     return known->second;
+
   // Numbered before its fields, which may point back at it.
   int node = newNode("");
   recordTypes[udt] = node;
@@ -290,6 +318,10 @@ int storageType(Symbol* v) {
   if (!dtypeIsPtr(bp) && (bp == DT_FIXSTR || bp == DT_ZSTRING || bp == DT_WSTRING) && v->length > 0) {
     int64_t unit = bp == DT_WSTRING ? symWcharSize() : 1;
     type = arrayOf(typeOf(bp, nullptr), bits, subrange(0, v->length / unit));
+  } else if ((v->attrib & SYM_ATTRIB_DESCRIPTOR) && v->symClass == SYM_VAR && v->var.describes != nullptr &&
+             (type = descriptorArray(v->var.describes->var.dimCount, v->var.describes->dtype,
+                                     v->var.describes->subtype)) >= 0) {
+    return type;
   } else {
     type = typeOf(dt, v->subtype);
   }
@@ -316,6 +348,11 @@ constexpr uint64_t kParamAttribs =
 // What a frame slot holds: a BYREF or BYDESC parameter's slot holds the
 // address of what it names.
 int frameVarType(Symbol* v) {
+  if (v->attrib & SYM_ATTRIB_PARAMVAR_BYDESC) {
+    int array = descriptorArray(v->var.dimCount, v->dtype, v->subtype);
+    if (array >= 0)
+      return derivedType("DW_TAG_reference_type", array);
+  }
   if (v->attrib & (SYM_ATTRIB_PARAMVAR_BYREF | SYM_ATTRIB_PARAMVAR_BYDESC)) {
     Dtype dt;
     Symbol* sub;
