@@ -579,12 +579,23 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
 
 namespace {
 
+// The variables of the module level and its namespaces, by their own names
+// (C, the unit's language, has no qualified ones).
+void moduleGlobals(const SymbolList& list, int file, std::set<Symbol*>& seen) {
+  for (Symbol* s = list.head; s != nullptr; s = s->next) {
+    if (!seen.insert(s).second)
+      continue;
+    if (s->symClass == SYM_NAMESPACE)
+      moduleGlobals(s->ns.memberList, file, seen);
+    else if (debuggable(s))
+      globalVariable(s, unit, file);
+  }
+}
+
 // The module-level variables, then ", !dbg" on the definition of each.
 void attachGlobals() {
-  int file = fileNode(cfgEnv.sourceName);
-  for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next)
-    if (debuggable(s))
-      globalVariable(s, unit, file);
+  std::set<Symbol*> seen;
+  moduleGlobals(*symGlobalList(), fileNode(cfgEnv.sourceName), seen);
   for (const auto& [name, expr] : definitions)
     for (std::string* text : {&llvmCtx.headerText, &llvmCtx.bodyText}) {
       std::string head = name + " = ";
