@@ -180,7 +180,7 @@ int stringRecord() {
 
 int typeOf(Dtype dt, Symbol* sub);
 
-int fieldType(Symbol* field);
+int storageType(Symbol* v);
 
 // An array descriptor's rows: 6 words of head, then per dimension its
 // element count, lower and upper bound.
@@ -203,7 +203,8 @@ int descriptorArray(int64_t dims, Dtype dt, Symbol* sub) {
     ranges += (ranges.empty() ? "" : ", ") + std::string("!DISubrange(lowerBound: ") + descriptorWord(6 + 3 * d + 1) +
               ", upperBound: " + descriptorWord(6 + 3 * d + 2) + ")";
   // The allocation is the element at the lower bounds; none before REDIM.
-  std::string ptr = "DW_OP_push_object_address, DW_OP_plus_uconst, " + std::to_string(symPointerSize()) + ", DW_OP_deref";
+  std::string ptr =
+      "DW_OP_push_object_address, DW_OP_plus_uconst, " + std::to_string(symPointerSize()) + ", DW_OP_deref";
   return newNode("!DICompositeType(tag: DW_TAG_array_type, baseType: " + optRef(element) +
                  ", dataLocation: !DIExpression(" + ptr + "), allocated: !DIExpression(" + ptr +
                  "), elements: !{" + ranges + "})");
@@ -213,7 +214,6 @@ int recordType(Symbol* udt) {
   auto known = recordTypes.find(udt);
   if (known != recordTypes.end())
     return known->second;
-
   // Numbered before its fields, which may point back at it.
   int node = newNode("");
   recordTypes[udt] = node;
@@ -229,11 +229,11 @@ int recordType(Symbol* udt) {
       bits = f->var.bits;
       offset += f->var.bitPos;
     }
-    fields += (fields.empty() ? "" : ", ") + ref(newNode(member(f->name != nullptr ? f->name : "", fieldType(f), bits,
+    fields += (fields.empty() ? "" : ", ") + ref(newNode(member(f->name != nullptr ? f->name : "", storageType(f), bits,
                                                                 offset, extra)));
   }
-  nodes[static_cast<size_t>(node)] = "distinct !DICompositeType(tag: " +
-                                     std::string((udt->udt.udtFlags & UDT_UNION) ? "DW_TAG_union_type" : "DW_TAG_structure_type") +
+  const char* tag = (udt->udt.udtFlags & UDT_UNION) ? "DW_TAG_union_type" : "DW_TAG_structure_type";
+  nodes[static_cast<size_t>(node)] = std::string("distinct !DICompositeType(tag: ") + tag +
                                      ", name: " + quoted(symGetDebugInfoName(udt)) + ", size: " +
                                      std::to_string(8 * udt->length) + ", elements: !{" + fields + "})";
   return node;
@@ -244,9 +244,11 @@ int enumType(Symbol* enm) {
   if (known != recordTypes.end())
     return known->second;
   std::string items;
-  for (Symbol* c = symEnumFirstConst(enm); c != nullptr; c = symNextConst(c))
-    items += (items.empty() ? "" : ", ") + ref(newNode("!DIEnumerator(name: " + quoted(c->name != nullptr ? c->name : "") +
-                                                       ", value: " + std::to_string(c->con.value.i) + ")"));
+  for (Symbol* c = symEnumFirstConst(enm); c != nullptr; c = symNextConst(c)) {
+    std::string name = c->name != nullptr ? c->name : "";
+    items += (items.empty() ? "" : ", ") +
+             ref(newNode("!DIEnumerator(name: " + quoted(name) + ", value: " + std::to_string(c->con.value.i) + ")"));
+  }
   int node = newNode("!DICompositeType(tag: DW_TAG_enumeration_type, name: " + quoted(symGetDebugInfoName(enm)) +
                      ", size: " + std::to_string(8 * symTypeInfo(DT_ENUM).size) + ", elements: !{" + items + "})");
   recordTypes[enm] = node;
@@ -339,8 +341,6 @@ int storageType(Symbol* v) {
   }
   return type;
 }
-
-int fieldType(Symbol* field) { return storageType(field); }
 
 constexpr uint64_t kParamAttribs =
     SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_PARAMVAR_BYVAL | SYM_ATTRIB_PARAMVAR_BYREF;
