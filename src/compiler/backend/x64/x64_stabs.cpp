@@ -99,7 +99,7 @@ void x64StabBegin(const std::string& file) {
   baseNumbers[DT_WSTRING] = symWcharSize() == 2 ? 6 : symWcharSize() == 1 ? 3 : 8;
   x64EmitLine(std::string(".file \"") + zstrEscapeForOutput(file.c_str()) + "\"", 0);
   std::string label = newLabel();
-    if (!utilIsAbsolutePath(file)) {
+  if (!utilIsAbsolutePath(file)) {
     std::string dir = utilCurDir();
     if (dir.empty() || dir.back() != '/')
       dir += '/';

@@ -126,7 +126,7 @@ void scopeBlocks(Symbol* proc, const SymbolList& list, const std::string& begin,
   if (&list == &proc->proc.localList && (proc->stats & SYM_STATS_MAINPROC))
     for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next)
       if (s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_LOCAL) && s->offset != 0 && x86IsFrameVar(s) &&
-          !(s->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL)) && !(s->stats & SYM_STATS_AUTOVAR))
+          !(s->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL | SYM_ATTRIB_DYNAMIC)) && !(s->stats & SYM_STATS_AUTOVAR))
         localVar(s, false);
   writeStabn(192, 0, begin + "-" + procName(proc), true);
   if (scopes)
