@@ -392,9 +392,13 @@ struct FrameVars {
   std::map<std::string, std::string> slots;  // an alloca's name, its type
   std::set<std::string> declared;
   std::string calls;
+  std::map<int64_t, int> blocks;            // a SCOPE's symbol: its lexical block
+  std::map<int, int> parents;               // a lexical block: the block around it
+  std::set<int> opened;                     // the blocks whose code was found
+  std::vector<std::pair<Symbol*, int>> vars;  // a frame variable, its block
 };
 
-void declareVar(FrameVars& f, Symbol* v) {
+void declareVar(FrameVars& f, Symbol* v, int scope) {
   std::string name = llvmEmitBackendName(v);
   auto slot = f.slots.find(name);
   if (slot == f.slots.end() || !f.declared.insert(name).second)
@@ -408,17 +412,29 @@ void declareVar(FrameVars& f, Symbol* v) {
         break;
       }
   }
-  int var = newNode("!DILocalVariable(name: " + quoted(v->name) + arg + ", scope: " + ref(f.sp) + ", file: " +
+  int var = newNode("!DILocalVariable(name: " + quoted(v->name) + arg + ", scope: " + ref(scope) + ", file: " +
                     ref(f.file) + ", line: " + std::to_string(f.line) + ", type: " + optRef(frameVarType(v)) + ")");
+  // Its location's scope is where the debugger looks the variable up.
   f.calls += "\tcall void @llvm.dbg.declare(metadata " + slot->second + "* " + name + ", metadata " + ref(var) +
-             ", metadata !DIExpression())\n";
+             ", metadata !DIExpression()), !dbg " + ref(locationFor(f.line, scope)) + "\n";
   declareUsed = true;
 }
 
-void frameVars(FrameVars& f, const SymbolList& list) {
+void frameVars(FrameVars& f, const SymbolList& list, int scope);
+
+// A SCOPE block's variables belong to a lexical block of their own, whose
+// line and place its marks in the code give.
+void scopeBlock(FrameVars& f, Symbol* block, int scope) {
+  int node = newNode("");
+  f.blocks[reinterpret_cast<int64_t>(block)] = node;
+  f.parents[node] = scope;
+  frameVars(f, block->scp.memberList, node);
+}
+
+void frameVars(FrameVars& f, const SymbolList& list, int scope) {
   for (Symbol* s = list.head; s != nullptr; s = s->next) {
     if (s->symClass == SYM_SCOPE) {
-      frameVars(f, s->scp.memberList);
+      scopeBlock(f, s, scope);
       continue;
     }
     if (!debuggable(s))
@@ -426,8 +442,29 @@ void frameVars(FrameVars& f, const SymbolList& list) {
     if (s->attrib & SYM_ATTRIB_STATIC)
       globalVariable(s, f.sp, f.file);
     else
-      declareVar(f, s);
+      f.vars.emplace_back(s, scope);
   }
+}
+
+std::string lexicalBlock(int parent, int file, int64_t line) {
+  return "distinct !DILexicalBlock(scope: " + ref(parent) + ", file: " + ref(file) + ", line: " +
+         std::to_string(line) + ", column: 1)";
+}
+
+// A "; #scope begin|end N" comment as llvmDebugScopeMark writes it: true for
+// a begin; the scope's number in *id.
+bool parseScopeComment(std::string_view text, bool* begin, int64_t* id) {
+  constexpr std::string_view head = "; #scope ";
+  if (text.substr(0, head.size()) != head)
+    return false;
+  text.remove_prefix(head.size());
+  *begin = text.substr(0, 6) == "begin ";
+  text.remove_prefix(*begin ? 6 : 4);
+  *id = 0;
+  for (char c : text)
+    if (c >= '0' && c <= '9')
+      *id = *id * 10 + (c - '0');
+  return true;
 }
 
 // The allocas at the head of the entry block, and where they end.
@@ -516,21 +553,17 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
           ", spFlags: DISPFlagDefinition, unit: " + ref(unit) + ")";
   nodes[static_cast<size_t>(sp)] = text;
 
-  // The frame's variables are declared after its allocas, and get their
-  // locations below with the other instructions.
-  FrameVars vars{sp, spFile, line, proc, {}, {}, ""};
-  size_t slotsEnd = readSlots(body, from, vars.slots);
-  frameVars(vars, proc->proc.localList);
+  // The frame's variables and the lexical blocks of its SCOPEs.
+  FrameVars vars{sp, spFile, line, proc, {}, {}, "", {}, {}, {}, {}};
+  frameVars(vars, proc->proc.localList, sp);
   if (proc->stats & (SYM_STATS_MAINPROC | SYM_STATS_MODLEVELPROC)) {
     for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next) {
       if (s->symClass == SYM_SCOPE)
-        frameVars(vars, s->scp.memberList);
+        scopeBlock(vars, s, sp);
       else if (debuggable(s) && !(s->attrib & SYM_ATTRIB_STATIC))
-        declareVar(vars, s);
+        vars.vars.emplace_back(s, sp);
     }
   }
-  if (slotsEnd != std::string::npos && !vars.calls.empty())
-    body.insert(slotsEnd, vars.calls);
 
   // Every instruction carries the location of the line comment above it.
   std::string out;
@@ -538,6 +571,7 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
   int64_t curLine = line;
   std::string curFile = file;
   bool inSwitch = false;
+  std::vector<int> scopes = {sp};  // the open lexical blocks, innermost last
   size_t at = from;
   while (at < body.size()) {
     size_t end = body.find('\n', at);
@@ -554,10 +588,11 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
       } else if (code.substr(0, 7) == "switch ") {
         inSwitch = true;
       } else {
-        annotate = code.find(" = alloca ") == std::string_view::npos;
+        annotate = code.find(" = alloca ") == std::string_view::npos && code.find(", !dbg !") == std::string_view::npos;
       }
     } else if (!code.empty() && code[0] == ';') {
       int64_t n;
+      bool begin;
       if (parseLineComment(code, &n, &curFile)) {
         // The metadata takes the line comment's place.
         if (n > 0)
@@ -565,16 +600,46 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
         at = end + 1;
         continue;
       }
+      if (parseScopeComment(code, &begin, &n)) {
+        auto block = vars.blocks.find(n);
+        if (block != vars.blocks.end() && begin && vars.opened.insert(block->second).second) {
+          vars.parents[block->second] = scopes.back();
+          nodes[static_cast<size_t>(block->second)] = lexicalBlock(scopes.back(), spFile, curLine);
+          scopes.push_back(block->second);
+        } else if (block != vars.blocks.end() && !begin && scopes.back() == block->second) {
+          scopes.pop_back();
+        }
+        at = end + 1;
+        continue;
+      }
     }
     out.append(whole);
     if (annotate)
-      out += ", !dbg " + ref(locationFor(curLine, scopeFor(sp, spFile, curFile)));
+      out += ", !dbg " + ref(locationFor(curLine, scopeFor(scopes.back(), spFile, curFile)));
     if (end < body.size())
       out += '\n';
     at = end + 1;
   }
   body.resize(from);
   body += out;
+  // A block without code has no place in the program: its variables go to
+  // the nearest block around it that has, and its node stays unused.
+  for (const auto& [id, block] : vars.blocks)
+    if (nodes[static_cast<size_t>(block)].empty())
+      nodes[static_cast<size_t>(block)] = lexicalBlock(vars.parents[block], spFile, line);
+  // The frame's variables are declared after its allocas.
+  size_t slotsEnd = readSlots(body, from, vars.slots);
+  for (auto [var, block] : vars.vars) {
+    while (block != sp && vars.opened.count(block) == 0)
+      block = vars.parents[block];
+    declareVar(vars, var, block);
+  }
+  if (slotsEnd != std::string::npos && !vars.calls.empty())
+    body.insert(slotsEnd, vars.calls);
+}
+
+std::string llvmDebugScopeMark(bool begin, int64_t scope) {
+  return std::string("; #scope ") + (begin ? "begin " : "end ") + std::to_string(scope);
 }
 
 namespace {
