@@ -110,54 +110,96 @@ std::vector<Check> checks(const Row& row) {
   return list;
 }
 
+// Sibling SCOPE blocks and their procedure, each with its own K.
+const char* const kScopes =
+    "SUB TWO()\n"
+    "  DIM K AS INTEGER = 9\n"
+    "  SCOPE\n"
+    "    DIM K AS INTEGER = 1\n"
+    "    PRINT K\n"
+    "  END SCOPE\n"
+    "  SCOPE\n"
+    "    DIM K AS INTEGER = 2\n"
+    "    PRINT K\n"
+    "  END SCOPE\n"
+    "  PRINT K\n"
+    "END SUB\n"
+    "TWO\n";
+
 class Gdb : public testing::TestWithParam<Row> {
  protected:
   void TearDown() override {
     if (!dir.empty()) fs::remove_all(dir);
   }
+
+  // Compiles source as d.bas under the row's back end, runs it under gdb to
+  // the first of the breakpoints, and checks what each command shows.
+  void session(const std::string& source, const std::vector<std::string>& breaks, const std::vector<Check>& list) {
+    const Row& row = GetParam();
+    NEED_TOOL(toolRuns("gdb"), "gdb");
+    if (row.tool != nullptr) NEED_TOOL(toolRuns(row.tool), row.tool);
+    if (row.target != nullptr)
+      NEED_TOOL(fs::exists(kBuild + "/lib/" + row.target + "/libzq.a"), std::string("lib/") + row.target + "/");
+    std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : test)
+      if (c == '/') c = '_';
+    dir = fs::path(testTempPath("zqc-gdb", test));
+    fs::create_directories(dir);
+    std::ofstream(dir / "d.bas") << source;
+    ToolOptions options;
+    options.dir = dir.string();
+    std::string log = (dir / "log").string();
+    std::vector<std::string> compile = {kBuild + "/zqc", "-g"};
+    compile.insert(compile.end(), row.args.begin(), row.args.end());
+    compile.insert(compile.end(), {"d.bas", "-x", "d"});
+    ASSERT_EQ(runTool(compile, log, options), 0) << readFile(log);
+
+    // Each command's output follows a marker of its own.
+    std::vector<std::string> gdb = {"gdb", "-batch", "-nx", "-iex", "set debuginfod enabled off"};
+    if (row.stabs) gdb.insert(gdb.end(), {"-iex", "set extension-language .bas c"});
+    for (const std::string& line : breaks) gdb.insert(gdb.end(), {"-ex", "break d.bas:" + line});
+    gdb.insert(gdb.end(), {"-ex", "run"});
+    for (size_t i = 0; i < list.size(); i++)
+      gdb.insert(gdb.end(), {"-ex", "echo @@" + std::to_string(i) + "\\n", "-ex", list[i].command});
+    gdb.insert(gdb.end(), {"-ex", "echo @@end\\n", "-ex", "kill", (dir / "d").string()});
+    std::string out = (dir / "gdb.out").string();
+    ASSERT_EQ(runTool(gdb, out, options), 0) << readFile(out);
+    std::string text = readFile(out);
+    for (size_t i = 0; i < list.size(); i++) {
+      std::string head = "@@" + std::to_string(i) + "\n";
+      size_t from = text.find(head);
+      ASSERT_NE(from, std::string::npos) << text;
+      from += head.size();
+      std::string section = text.substr(from, text.find("@@", from) - from);
+      EXPECT_NE(section.find(list[i].expected), std::string::npos)
+          << list[i].command << " should show " << list[i].expected << ", shows:\n" << section;
+    }
+  }
+
   fs::path dir;
 };
 
-TEST_P(Gdb, BreaksAndPrints) {
-  const Row& row = GetParam();
-  NEED_TOOL(toolRuns("gdb"), "gdb");
-  if (row.tool != nullptr) NEED_TOOL(toolRuns(row.tool), row.tool);
-  if (row.target != nullptr)
-    NEED_TOOL(fs::exists(kBuild + "/lib/" + row.target + "/libzq.a"), std::string("lib/") + row.target + "/");
-  dir = fs::path(testTempPath("zqc-gdb", row.name));
-  fs::create_directories(dir);
-  std::ofstream(dir / "d.bas") << kSource;
-  ToolOptions options;
-  options.dir = dir.string();
-  std::string log = (dir / "log").string();
-  std::vector<std::string> compile = {kBuild + "/zqc", "-g"};
-  compile.insert(compile.end(), row.args.begin(), row.args.end());
-  compile.insert(compile.end(), {"d.bas", "-x", "d"});
-  ASSERT_EQ(runTool(compile, log, options), 0) << readFile(log);
+TEST_P(Gdb, BreaksAndPrints) { session(kSource, {"16"}, checks(GetParam())); }
 
-  // Each command's output follows a marker of its own.
-  std::vector<std::string> gdb = {"gdb", "-batch", "-nx", "-iex", "set debuginfod enabled off"};
-  if (row.stabs) gdb.insert(gdb.end(), {"-iex", "set extension-language .bas c"});
-  gdb.insert(gdb.end(), {"-ex", "break d.bas:16", "-ex", "run"});
-  std::vector<Check> list = checks(row);
-  for (size_t i = 0; i < list.size(); i++)
-    gdb.insert(gdb.end(), {"-ex", "echo @@" + std::to_string(i) + "\\n", "-ex", list[i].command});
-  gdb.insert(gdb.end(), {"-ex", "echo @@end\\n", "-ex", "kill", (dir / "d").string()});
-  std::string out = (dir / "gdb.out").string();
-  ASSERT_EQ(runTool(gdb, out, options), 0) << readFile(out);
-  std::string text = readFile(out);
-  for (size_t i = 0; i < list.size(); i++) {
-    std::string head = "@@" + std::to_string(i) + "\n";
-    size_t from = text.find(head);
-    ASSERT_NE(from, std::string::npos) << text;
-    from += head.size();
-    std::string section = text.substr(from, text.find("@@", from) - from);
-    EXPECT_NE(section.find(list[i].expected), std::string::npos)
-        << list[i].command << " should show " << list[i].expected << ", shows:\n" << section;
-  }
+// Each block's K where it runs: gdb looks a name up from the innermost block
+// out. The rows with BASIC names (gcc numbers the C names of the blocks').
+class GdbScopes : public Gdb {};
+
+std::vector<Row> basicNameRows() {
+  std::vector<Row> list;
+  for (const Row& row : rows())
+    if (!row.cNames) list.push_back(row);
+  return list;
+}
+
+TEST_P(GdbScopes, FindsEachScopesVariable) {
+  session(kScopes, {"5", "9", "11"},
+          {{"print K", " = 1"}, {"continue", ""}, {"print K", " = 2"}, {"continue", ""}, {"print K", " = 9"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Gdb, testing::ValuesIn(rows()),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, GdbScopes, testing::ValuesIn(basicNameRows()),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -203,41 +203,6 @@ TEST(LlvmDebugInfo, GdbBreaksAtSourceLine) {
   EXPECT_NE(out.find(base + ".bas:9"), std::string::npos) << out;
 }
 
-// -g: a SCOPE block's variable is found in its own block, also where a
-// sibling or the procedure has one of the same name.
-TEST(LlvmDebugInfo, GdbFindsEachScopesVariable) {
-  if (!haveLlc() || !haveGcc())
-    GTEST_SKIP() << "llc or gcc missing";
-  NEED_TOOL(toolRuns("gdb"), "gdb");
-  std::string base = testTempPath("llvm", "gdbscope");
-  RemovedAtEnd files{base, {".bas", ".log", ".out", ""}};
-  std::ofstream(base + ".bas") << "SUB two()\n"
-                                  "  DIM k AS INTEGER = 9\n"
-                                  "  SCOPE\n"
-                                  "    DIM k AS INTEGER = 1\n"
-                                  "    PRINT k\n"
-                                  "  END SCOPE\n"
-                                  "  SCOPE\n"
-                                  "    DIM k AS INTEGER = 2\n"
-                                  "    PRINT k\n"
-                                  "  END SCOPE\n"
-                                  "  PRINT k\n"
-                                  "END SUB\n"
-                                  "two\n";
-  std::string zqc = std::string(ZQC_BINARY_DIR) + "/zqc";
-  ASSERT_EQ(runTool({zqc, "-gen", "llvm", "-g", base + ".bas", "-x", base}, base + ".log"), 0)
-      << readFile(base + ".log");
-  std::string file = base.substr(base.rfind('/') + 1) + ".bas";
-  ASSERT_EQ(runTool({"gdb", "-batch", "-nx", "-ex", "break " + file + ":5", "-ex", "break " + file + ":9", "-ex",
-                     "break " + file + ":11", "-ex", "run", "-ex", "print K", "-ex", "continue", "-ex", "print K",
-                     "-ex", "continue", "-ex", "print K", base},
-                    base + ".out"),
-            0);
-  std::string out = readFile(base + ".out");
-  for (const char* expected : {"$1 = 1\n", "$2 = 2\n", "$3 = 9\n"})
-    EXPECT_NE(out.find(expected), std::string::npos) << "missing: " << expected << "\n" << out;
-}
-
 }  // namespace
 
 namespace {

@@ -3,6 +3,8 @@
 // which the assembler gathers into the object's .stab and .stabstr sections,
 // where debuggers read them. Values are label expressions, so their place in
 // the text does not matter, only the order of the records.
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,15 +63,47 @@ StabsTypeWriter types{&x64Debug.nextTypeNumber, baseNumbers, defineType, debugNa
 
 void defineType(const std::string& text) { x64StabAdd(text, N_LSYM_STAB, 0, "0"); }
 
-// The main module's plain DIM variables, also those of its SCOPE blocks.
-void moduleFrameVars(const SymbolList& list) {
+std::vector<Symbol*> frameLocals;  // the open procedure's frame variables, in their order
+std::map<int64_t, std::pair<std::string, std::string>> scopeLabels;  // a SCOPE's symbol: its code's labels
+
+void frameRecord(Symbol* sym, int64_t frameOffset) {
+  x64StabAdd(plainName(sym) + ":" + x64StabTypeText(sym, 0), N_LSYM_STAB, 0, std::to_string(frameOffset));
+}
+
+bool moduleFrameVar(const Symbol* s) {
+  return s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_LOCAL) && x64IsFrameVar(s) &&
+         !(s->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL | SYM_ATTRIB_STATIC | SYM_ATTRIB_DYNAMIC)) &&
+         !(s->stats & SYM_STATS_AUTOVAR);
+}
+
+void scopeMembers(const SymbolList& list, std::set<const Symbol*>& members) {
   for (Symbol* s = list.head; s != nullptr; s = s->next) {
-    if (s->symClass == SYM_SCOPE)
-      moduleFrameVars(s->scp.memberList);
-    else if (s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_LOCAL) && x64IsFrameVar(s) &&
-             !(s->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL | SYM_ATTRIB_STATIC | SYM_ATTRIB_DYNAMIC)) &&
-             !(s->stats & SYM_STATS_AUTOVAR))
-      x64StabLocalVar(s, false, x64VarHome(s));
+    if (s->symClass != SYM_SCOPE)
+      continue;
+    for (Symbol* m = s->scp.memberList.head; m != nullptr; m = m->next)
+      members.insert(m);
+    scopeMembers(s->scp.memberList, members);
+  }
+}
+
+// The SCOPE blocks in list: each one's variables, then its block, with the
+// blocks inside it; the variables of a block without code go to the one
+// around it.
+void scopeBlocks(const SymbolList& list, const std::set<const Symbol*>& declared, bool moduleLevel) {
+  const std::string proc = x64SymName(x64Debug.currentProc);
+  for (Symbol* s = list.head; s != nullptr; s = s->next) {
+    if (s->symClass != SYM_SCOPE)
+      continue;
+    for (Symbol* m = s->scp.memberList.head; m != nullptr; m = m->next)
+      if (declared.count(m) != 0 || (moduleLevel && moduleFrameVar(m)))
+        frameRecord(m, x64VarHome(m));
+    auto labels = scopeLabels.find(reinterpret_cast<int64_t>(s));
+    bool block = labels != scopeLabels.end() && !labels->second.second.empty();
+    if (block)
+      x64StabAdd("", N_LBRAC_STAB, 0, labels->second.first + "-" + proc);
+    scopeBlocks(s->scp.memberList, declared, moduleLevel);
+    if (block)
+      x64StabAdd("", N_RBRAC_STAB, 0, labels->second.second + "-" + proc);
   }
 }
 
@@ -118,6 +152,8 @@ std::string x64StabPointerText(Dtype& dt) { return types.pointerText(dt); }
 std::string x64StabTypeText(Symbol* sym, int64_t dims) { return types.typeText(sym, dims); }
 
 void x64StabProcBegin(Symbol* proc) {
+  frameLocals.clear();
+  scopeLabels.clear();
   // The file by the name the line records use, so that both name one file.
   x64StabNoteSourceFile(cfgEnv.sourceName);
   std::string name;
@@ -151,12 +187,29 @@ void x64StabProcEnd(bool afterRet) {
     for (size_t at = openingEntry; at < openingEntry + 2 && at < entries.size(); at++)
       if (entries[at].desc <= 0)
         entries[at].desc = line;
-    // The main module's plain DIM variables live in the entry procedure's
-    // frame but are module-level symbols, not members of its local list.
-    if (proc->stats & SYM_STATS_MAINPROC)
-      moduleFrameVars(*symGlobalList());
-    // The variables before it belong to the procedure's block.
+    // The variables before it belong to the procedure's block, those of
+    // its SCOPE blocks to theirs. The main module's plain DIM variables live
+    // in the entry procedure's frame but are module-level symbols, not
+    // members of its local list.
+    std::set<const Symbol*> inScopes;
+    scopeMembers(proc->proc.localList, inScopes);
+    bool moduleLevel = (proc->stats & SYM_STATS_MAINPROC) != 0;
+    if (moduleLevel)
+      scopeMembers(*symGlobalList(), inScopes);
+    for (Symbol* s : frameLocals)
+      if (inScopes.count(s) == 0)
+        frameRecord(s, x64VarHome(s));
+    if (moduleLevel)
+      for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next)
+        if (moduleFrameVar(s) && inScopes.count(s) == 0)
+          frameRecord(s, x64VarHome(s));
     x64StabAdd("", N_LBRAC_STAB, 0, "0");
+    std::set<const Symbol*> declared(frameLocals.begin(), frameLocals.end());
+    scopeBlocks(proc->proc.localList, declared, false);
+    if (moduleLevel)
+      scopeBlocks(*symGlobalList(), declared, true);
+    frameLocals.clear();
+    scopeLabels.clear();
   }
   std::string label = newLabel();
   x64StabAdd("", afterRet ? N_FUN_STAB : N_RBRAC_STAB, 0, label + "-" + x64SymName(x64Debug.currentProc));
@@ -183,7 +236,12 @@ void x64StabLocalVar(Symbol* sym, bool isStatic, int64_t frameOffset) {
                x64SymName(sym));
     return;
   }
-  x64StabAdd(plainName(sym) + ":" + x64StabTypeText(sym, 0), N_LSYM_STAB, 0, std::to_string(frameOffset));
+  // Written with its block when the procedure ends; the compiler's own
+  // slots (temporaries, the result) are no user's variables.
+  (void)frameOffset;
+  if (!(sym->attrib & (SYM_ATTRIB_FUNCRESULT | SYM_ATTRIB_TEMP | SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_LITERAL)) &&
+      !(sym->stats & SYM_STATS_AUTOVAR))
+    frameLocals.push_back(sym);
 }
 
 void x64StabParam(Symbol* sym, int64_t frameOffset) {
@@ -227,9 +285,18 @@ void x64EmitDbg(int32_t op, Symbol*, int64_t value, const char* file) {
       x64Debug.currentFile = file != nullptr ? file : "";
       x64Debug.pendingLine = value;
       return;
-    case AST_OP_DBG_LINEEND:
     case AST_OP_DBG_SCOPEINI:
-    case AST_OP_DBG_SCOPEEND:
+    case AST_OP_DBG_SCOPEEND: {
+      // Where a SCOPE block's code begins and ends.
+      if (x64Debug.currentProc == nullptr)
+        return;
+      std::string label = newLabel();
+      auto& labels = scopeLabels[value];
+      (op == AST_OP_DBG_SCOPEINI ? labels.first : labels.second) = label;
+      x64EmitLine(label + ":", 1);
+      return;
+    }
+    case AST_OP_DBG_LINEEND:
       return;
     default:
       x64EmitError("Other emitdbg not handled=" + std::to_string(op) + "for ref AST_OP_DBG_LINEEND=114");
