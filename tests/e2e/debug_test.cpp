@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../ci_skip.h"
 #include "test_support.h"
 
 namespace {
@@ -136,10 +137,10 @@ class Gdb : public testing::TestWithParam<Row> {
   // the first of the breakpoints, and checks what each command shows.
   void session(const std::string& source, const std::vector<std::string>& breaks, const std::vector<Check>& list) {
     const Row& row = GetParam();
-    NEED_TOOL(toolRuns("gdb"), "gdb");
-    if (row.tool != nullptr) NEED_TOOL(toolRuns(row.tool), row.tool);
-    if (row.target != nullptr)
-      NEED_TOOL(fs::exists(kBuild + "/lib/" + row.target + "/libzq.a"), std::string("lib/") + row.target + "/");
+    if (!toolRuns("gdb")) ZQC_SKIP_WITHOUT("gdb");
+    if (row.tool != nullptr && !toolRuns(row.tool)) ZQC_SKIP_WITHOUT(row.tool);
+    if (row.target != nullptr && !fs::exists(kBuild + "/lib/" + row.target + "/libzq.a"))
+      ZQC_SKIP_WITHOUT(std::string("lib/") + row.target + "/");
     std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : test)
       if (c == '/') c = '_';

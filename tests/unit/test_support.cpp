@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -83,11 +82,6 @@ bool toolRuns(const std::string& tool) {
 
 std::string testTempPath(const std::string& prefix, const std::string& name) {
   return ::testing::TempDir() + prefix + "_" + std::to_string(getpid()) + "_" + name;
-}
-
-bool inCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
 }
 
 bool haveGcc() {

@@ -41,20 +41,6 @@ struct RemovedAtEnd {
 // True when the tool starts and exits 0; its output is not kept.
 bool toolRuns(const std::string& tool);
 
-// True under CI (CI=true), where a missing tool fails a test instead of
-// skipping it.
-bool inCi();
-
-// Skips the test, or under CI fails it, when cond does not hold; what names
-// the missing tool.
-#define NEED_TOOL(cond, what)                                                        \
-  do {                                                                               \
-    if (!(cond)) {                                                                   \
-      if (inCi()) FAIL() << "needs " << (what) << " (scripts/install-deps.sh brings it)"; \
-      GTEST_SKIP() << "needs " << (what);                                            \
-    }                                                                                \
-  } while (0)
-
 // True when gcc can be started (asked once per process).
 bool haveGcc();
 
