@@ -27,7 +27,6 @@ int subroutineType = -1;
 int procNode = -1;  // subprogram of the open procedure, -1 without -g
 
 std::map<std::string, int> namedTypes;  // basic and derived types by their text
-std::map<Symbol*, int> recordTypes;     // records and enums, by their symbol
 int stringType = -1;
 std::vector<int> globals;                             // the unit's global variable expressions
 std::vector<std::pair<std::string, int>> definitions;  // a global's IR name, its expression
@@ -210,13 +209,14 @@ int descriptorArray(int64_t dims, Dtype dt, Symbol* sub) {
                  "), elements: !{" + ranges + "})");
 }
 
+// A record's or enum's node is kept in its symbol, which lives as long as
+// the module (a map by address could meet a reused record).
 int recordType(Symbol* udt) {
-  auto known = recordTypes.find(udt);
-  if (known != recordTypes.end())
-    return known->second;
+  if (udt->udt.debugTypeNo > 0)
+    return static_cast<int>(udt->udt.debugTypeNo);
   // Numbered before its fields, which may point back at it.
   int node = newNode("");
-  recordTypes[udt] = node;
+  udt->udt.debugTypeNo = node;
   std::string fields;
   for (Symbol* f = symUdtFirstField(udt); f != nullptr; f = symUdtNextField(f)) {
     if (f->attrib & SYM_ATTRIB_DYNAMIC)
@@ -240,9 +240,8 @@ int recordType(Symbol* udt) {
 }
 
 int enumType(Symbol* enm) {
-  auto known = recordTypes.find(enm);
-  if (known != recordTypes.end())
-    return known->second;
+  if (enm->enm.debugTypeNo > 0)
+    return static_cast<int>(enm->enm.debugTypeNo);
   std::string items;
   for (Symbol* c = symEnumFirstConst(enm); c != nullptr; c = symNextConst(c)) {
     std::string name = c->name != nullptr ? c->name : "";
@@ -251,7 +250,7 @@ int enumType(Symbol* enm) {
   }
   int node = newNode("!DICompositeType(tag: DW_TAG_enumeration_type, name: " + quoted(symGetDebugInfoName(enm)) +
                      ", size: " + std::to_string(8 * symTypeInfo(DT_ENUM).size) + ", elements: !{" + items + "})");
-  recordTypes[enm] = node;
+  enm->enm.debugTypeNo = node;
   return node;
 }
 
@@ -501,7 +500,6 @@ void llvmDebugReset() {
   locations.clear();
   unit = subroutineType = procNode = -1;
   namedTypes.clear();
-  recordTypes.clear();
   stringType = -1;
   globals.clear();
   definitions.clear();
