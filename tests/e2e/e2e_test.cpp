@@ -80,6 +80,12 @@ const std::vector<Backend>& backends() {
       {.name = "c", .leftOut = {asm32}, .generatesC = true},
       {.name = "llvm", .args = {"-gen", "llvm"}, .tool = "llc", .leftOut = {asm32}},
       {.name = "llvmO2", .args = {"-gen", "llvm", "-O", "2"}, .tool = "llc", .leftOut = {asm32}},
+      // Debug information for every variable and type still verifies and runs.
+      {.name = "llvmg",
+       .args = {"-gen", "llvm", "-g"},
+       .tool = "llc",
+       .leftOut = {asm32, gMacros},
+       .outName = "llvm"},
       {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32, sysvList}},
       // With debug information every module still assembles, links and runs.
       {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, gMacros, sysvList}, .outName = "gas64"},

@@ -196,9 +196,11 @@ TEST(LlvmDebugInfo, GdbBreaksAtSourceLine) {
                     base + ".out"),
             0);
   std::string out = readFile(base + ".out");
-  EXPECT_NE(out.find("#0  ADD () at " + base + ".bas:3"), std::string::npos) << out;
-  EXPECT_NE(out.find("in REPORT () at " + base + ".bas:7"), std::string::npos) << out;
-  EXPECT_NE(out.find("in main () at " + base + ".bas:9"), std::string::npos) << out;
+  // The frames show their parameters.
+  EXPECT_NE(out.find("#0  ADD (A=40, B=2) at " + base + ".bas:3"), std::string::npos) << out;
+  EXPECT_NE(out.find("in REPORT (N=40) at " + base + ".bas:7"), std::string::npos) << out;
+  EXPECT_NE(out.find("in main (__ZQ_ARGC__=1, __ZQ_ARGV__=0x"), std::string::npos) << out;
+  EXPECT_NE(out.find(base + ".bas:9"), std::string::npos) << out;
 }
 
 }  // namespace

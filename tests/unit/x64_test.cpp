@@ -461,7 +461,7 @@ TEST_F(X64Program, SharedLibraryLinksAndRuns) {
   EXPECT_EQ(readFile(out), " 103 142\nA; A;BC;\n");
 }
 
-// Stabs: the .dbgdat entries of a small module, assembled and decoded.
+// Stabs: the .stab entries of a small module, assembled and decoded.
 struct Stab {
   int type;
   int desc;
@@ -480,16 +480,17 @@ TEST_F(X64Program, DebugEntriesDecode) {
       << readFile(log);
   ASSERT_EQ(runTool({"as", (dir / "prog.asm").string(), "-o", (dir / "prog.o").string()}, log, options), 0)
       << readFile(log);
-  for (const char* section : {"dbgdat", "dbgstr"})
-    ASSERT_EQ(runTool({"objcopy", "-O", "binary", std::string("--only-section=.") + section,
-                       (dir / "prog.o").string(), (dir / section).string()},
+  for (const char* section : {"stab", "stabstr"})
+    ASSERT_EQ(runTool({"objcopy", "--dump-section", std::string(".") + section + "=" + (dir / section).string(),
+                       (dir / "prog.o").string(), (dir / "copy.o").string()},
                       log, options),
               0);
-  std::string dat = readFile((dir / "dbgdat").string());
-  std::string str = readFile((dir / "dbgstr").string());
-  ASSERT_EQ(dat.size() % 16, 0u);
+  std::string dat = readFile((dir / "stab").string());
+  std::string str = readFile((dir / "stabstr").string());
+  // 12-byte entries: 32-bit string offset, type, other, 16-bit desc, 32-bit value.
+  ASSERT_EQ(dat.size() % 12, 0u);
   std::vector<Stab> stabs;
-  for (size_t at = 0; at + 16 <= dat.size(); at += 16) {
+  for (size_t at = 0; at + 12 <= dat.size(); at += 12) {
     uint32_t strx;
     uint16_t desc;
     std::memcpy(&strx, dat.data() + at, 4);
@@ -499,19 +500,18 @@ TEST_F(X64Program, DebugEntriesDecode) {
   }
   // In this order, with other entries between them.
   const Stab expected[] = {
-      {0, 0, "DUMMY"},
-      {255, 0, "Zorquil " + std::string(CFG_VERSION_TEXT)},
-      {100, 0, (dir / "prog.bas").string()},
+      {100, 2, (dir / "prog.bas").string()},
       {128, 0, "integer:t1=-1"},
       {128, 0, "va_list:t17=-11"},
-      {36, 0, "ADDP:F12"},
-      {68, 1, ""},
+      {36, 7, "ADDP:F12"},
+      {68, 7, ""},
       {128, 0, "PT:Tt18=s16X:1,0,32;Y:12,64,64;;"},
       {160, 0, "P:p18"},
       {160, 0, "K:p1"},
-      {128, 0, "S:12"},
       {68, 8, ""},
       {68, 9, ""},
+      {128, 0, "S:12"},
+      {192, 0, ""},
       {224, 0, ""},
       {36, 0, ""},
       {68, 13, ""},

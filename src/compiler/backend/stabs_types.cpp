@@ -99,6 +99,14 @@ std::string StabsTypeWriter::typeText(Symbol* sym, int64_t dims) {
   }
   if (count < 0)
     count = 1;
+  // Fixed-length text is an array of its characters.
+  Dtype bp = dtypeBasePtr(dt);
+  if ((sym->symClass == SYM_VAR || sym->symClass == SYM_FIELD) && !dtypeIsPtr(bp) &&
+      (bp == DT_ZSTRING || bp == DT_FIXSTR || bp == DT_WSTRING) && sym->length > 0) {
+    int64_t unit = bp == DT_WSTRING ? symWcharSize() : 1;
+    return text + std::to_string((*nextType)++) + "=ar1;0;" + std::to_string(sym->length / unit - 1) + ";" +
+           baseText(dt, sub, count, sym);
+  }
   return text + baseText(dt, sub, count, sym);
 }
 

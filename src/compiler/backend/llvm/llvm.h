@@ -263,3 +263,5 @@ std::string llvmDebugProcBegin();
 void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from);
 // Appends the metadata nodes.
 void llvmDebugFileEnd(std::string& out);
+// The comment that marks where a SCOPE block begins or ends in the code.
+std::string llvmDebugScopeMark(bool begin, int64_t scope);

@@ -437,6 +437,10 @@ void llvmEmitAsmLine(AstAsmItem* first) {
 }
 
 void llvmEmitDbg(int32_t op, Symbol*, int64_t line, const char* file) {
+  if (op == AST_OP_DBG_SCOPEINI || op == AST_OP_DBG_SCOPEEND) {
+    llvmEmitWriteLine(llvmDebugScopeMark(op == AST_OP_DBG_SCOPEINI, line));
+    return;
+  }
   if (op != AST_OP_DBG_LINEINI)
     return;
   std::string name = file != nullptr ? file : cfgEnv.sourceName;

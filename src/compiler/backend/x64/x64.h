@@ -136,7 +136,10 @@ bool x64PeepholeEnabled();
 inline constexpr int64_t N_FUN_STAB = 36;
 inline constexpr int64_t N_SLINE_STAB = 68;
 inline constexpr int64_t N_SO_STAB = 100;
+inline constexpr int64_t N_SO_C_STAB = 2;  // N_SO's description: the source language
 inline constexpr int64_t N_LSYM_STAB = 128;
+inline constexpr int64_t N_LBRAC_STAB = 192;
+inline constexpr int64_t N_RBRAC_STAB = 224;
 inline constexpr int64_t N_SOL_STAB = 132;
 
 struct X64DebugState {
@@ -145,7 +148,6 @@ struct X64DebugState {
   std::string lastFile;      // file of the last N_SOL entry
   std::string currentFile;   // file that goes with pendingLine
   Symbol* currentProc;       // base of the procedure-relative values
-  int64_t nextStringOffset;  // offset of the next new string in .dbgstr
 };
 extern X64DebugState x64Debug;
 

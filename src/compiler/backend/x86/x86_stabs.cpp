@@ -22,6 +22,10 @@ constexpr int64_t N_LSYM = 128;
 constexpr int64_t N_SOL = 132;
 constexpr int64_t N_PSYM = 160;
 
+// The source language in an N_SO record's description. Stabs has no code of
+// BASIC's own; C is the language whose expressions a debugger then reads.
+constexpr int64_t N_SO_C = 2;
+
 struct StabsState {
   int64_t nextType = 1;
   const char* lastInclude = nullptr;  // compared by identity: the lexer's stored name
@@ -117,6 +121,13 @@ void scopeBlocks(Symbol* proc, const SymbolList& list, const std::string& begin,
       continue;
     localVar(s, (s->attrib & SYM_ATTRIB_STATIC) != 0);
   }
+  // The main module's plain DIM variables live in the entry procedure's
+  // frame but are module-level symbols, not members of its local list.
+  if (&list == &proc->proc.localList && (proc->stats & SYM_STATS_MAINPROC))
+    for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next)
+      if (s->symClass == SYM_VAR && (s->attrib & SYM_ATTRIB_LOCAL) && s->offset != 0 && x86IsFrameVar(s) &&
+          !(s->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL | SYM_ATTRIB_DYNAMIC)) && !(s->stats & SYM_STATS_AUTOVAR))
+        localVar(s, false);
   writeStabn(192, 0, begin + "-" + procName(proc), true);
   if (scopes)
     for (Symbol* s = list.head; s != nullptr; s = s->next)
@@ -142,9 +153,9 @@ void x86StabsModuleBegin(const std::string& path) {
     std::string dir = utilCurDir();
     if (dir.empty() || dir.back() != '/')
       dir += '/';
-    writeStabs(dir, N_SO, 0, label);
+    writeStabs(dir, N_SO, N_SO_C, label);
   }
-  writeStabs(path, N_SO, 0, label);
+  writeStabs(path, N_SO, N_SO_C, label);
   x86SetSection(X86_SECT_TEXT, 0);
   x86WriteLabel(label);
   for (const std::string& text : stabsPredefinedTypes(4)) {
