@@ -431,6 +431,11 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
   x64State.buffer = X64_BUF_BODY;
 }
 
+namespace {
+void finishProc(Symbol* proc, const std::string& name);
+void nakedEnd(Symbol* proc, const std::string& name, bool seh);
+}  // namespace
+
 void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   std::string name = x64SymName(proc);
   // Windows callees may use the 32-byte shadow area above the return address.
@@ -452,6 +457,11 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     x64EmitLine(".seh_proc " + name, 1);
   x64EmitLine(name + ":", 1);
   x64State.indent = 1;
+  // A naked procedure is its body alone: the user's own code returns.
+  if (proc->pattrib & SYM_PATTRIB_NAKED) {
+    nakedEnd(proc, name, seh);
+    return;
+  }
   x64EmitLine("push rbp", 1);
   if (seh)
     x64EmitLine(".seh_pushreg rbp", 1);
@@ -570,6 +580,12 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   if (x64State.sysV)
     x64EmitLine(".size " + name + ", .-" + name, 1);
 
+  finishProc(proc, name);
+}
+
+namespace {
+
+void finishProc(Symbol* proc, const std::string& name) {
   x64State.procsText += x64State.prologueText;
   x64State.procsText += x64State.bodyText;
   x64State.procsText += x64State.epilogueText;
@@ -608,6 +624,26 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   fs.labels.clear();
   irResetVregs();
 }
+
+// No frame, saves, parameter homes or result load; the closing "ret" only
+// guards a body that falls off its end.
+void nakedEnd(Symbol* proc, const std::string& name, bool seh) {
+  x64State.buffer = X64_BUF_EPILOGUE;
+  x64State.indent = 1;
+  if (debugInfo())
+    x64StabProcEnd(false);
+  x64EmitLine("ret", 1);
+  if (seh)
+    x64EmitLine(".seh_endproc", 1);
+  if (debugInfo())
+    x64StabProcEnd(true);
+  x64State.indent = 0;
+  if (x64State.sysV)
+    x64EmitLine(".size " + name + ", .-" + name, 1);
+  finishProc(proc, name);
+}
+
+}  // namespace
 
 // ---- static initialisers -------------------------------------------------------
 
