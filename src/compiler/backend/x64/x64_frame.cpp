@@ -1,7 +1,7 @@
 // 64-bit back end module frame: opening and closing the module, procedure
 // frames and parameter homes, module variables, literals and static
 // initialisers. A procedure's prologue is written at its end, when the frame
-// size is known; the frame is cleared on entry so locals start at zero.
+// size is known.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -507,15 +507,6 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
       x64EmitLine(".seh_stackalloc " + std::to_string(frame), 1);
       x64EmitLine(".seh_endprologue", 1);
     }
-    // al counts the xmm arguments of a variadic call; the clear needs rax.
-    if (saveArea)
-      x64EmitLine("mov r10d, eax", 1);
-    x64EmitLine("xor eax, eax", 1);
-    x64EmitLine("mov r11, -" + std::to_string(frame), 1);
-    x64EmitLine("1:", 1);
-    x64EmitLine("mov qword ptr [rbp+r11], rax", 1);
-    x64EmitLine("add r11, 8", 1);
-    x64EmitLine("jnz 1b", 1);
   }
   std::string restores;
   for (auto [reg, offset] : calleeSaved()) {
@@ -535,7 +526,8 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     for (int64_t k = x64State.paramIntRegs; k < 6; k++)
       x64EmitLine("mov QWORD PTR [rbp" + std::to_string(-216 + 8 * k) + "], " + x64IntArgRegs()[k], 1);
     std::string skip = ".Lzqsave" + std::to_string(++fs.labelCount);
-    x64EmitLine("test r10b, r10b", 1);
+    // al bounds the count of xmm arguments of a variadic call.
+    x64EmitLine("test al, al", 1);
     x64EmitLine("jz " + skip, 1);
     for (int64_t k = x64State.paramSseRegs; k < 8; k++)
       x64EmitLine("movq QWORD PTR [rbp" + std::to_string(-168 + 16 * k) + "], xmm" + std::to_string(k), 1);
