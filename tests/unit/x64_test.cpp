@@ -416,6 +416,38 @@ TEST_F(X64Program, CallsToAndFromCFollowTheAbi) {
   }
 }
 
+// Two modules that both declare the same COMMON variables (a scalar and a
+// dynamic array) share one of each, linked from one command line and from
+// objects made with -c.
+TEST_F(X64Program, CommonVariablesAreSharedAcrossModules) {
+  std::ofstream(dir / "main.bas") << "common shared cnt as long\ncommon shared big() as double\n"
+                                     "declare sub bump()\nredim big(0 to 3)\ncnt = 40\nbig(2) = 1.5\n"
+                                     "bump()\nprint cnt; big(2); ubound(big)\n";
+  std::ofstream(dir / "other.bas") << "common shared cnt as long\ncommon shared big() as double\n"
+                                      "sub bump()\n  cnt += 2\n  big(2) *= 3\nend sub\n";
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  std::string out = (dir / "run.out").string();
+  for (const char* gen : {"gcc", "llvm", "gas64"}) {
+    for (bool separately : {false, true}) {
+      SCOPED_TRACE(std::string(gen) + (separately ? " with -c" : " together"));
+      std::vector<std::string> link{kZqc.string(), "-gen", gen};
+      if (separately) {
+        ASSERT_EQ(runTool({kZqc.string(), "-gen", gen, "-c", "-m", "main", "main.bas", "other.bas"}, log, options), 0)
+            << readFile(log);
+        link.insert(link.end(), {"main.o", "other.o"});
+      } else {
+        link.insert(link.end(), {"main.bas", "other.bas"});
+      }
+      link.insert(link.end(), {"-x", "prog"});
+      ASSERT_EQ(runTool(link, log, options), 0) << readFile(log);
+      ASSERT_EQ(runTool({(dir / "prog").string()}, out, options), 0);
+      EXPECT_EQ(readFile(out), " 42 4.5 3\n");
+    }
+  }
+}
+
 // A shared library written by the 64-bit back end (GOT slots for its COMMON
 // variable and procedure address, PLT calls, a constructor) and a program
 // that links and runs against it.

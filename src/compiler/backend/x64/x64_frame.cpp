@@ -86,7 +86,18 @@ void defineVar(Symbol* var) {
   std::string name = x64SymName(var);
   x64State.buffer = X64_BUF_DATA;
   x64SetSection(".bss");
-  if (var->attrib & (SYM_ATTRIB_PUBLIC | SYM_ATTRIB_COMMON))
+  if (var->attrib & SYM_ATTRIB_COMMON) {
+    // Every module that declares it reserves it; the linker keeps one. PE
+    // gives the alignment as a power of two.
+    int64_t align = std::min<int64_t>(x64NextPow2(size), 16);
+    int64_t alignField = align;
+    if (!x64State.sysV)
+      for (alignField = 0; (int64_t{1} << alignField) < align; alignField++) {
+      }
+    x64EmitLine(".comm " + name + "," + std::to_string(size) + "," + std::to_string(alignField), 1);
+    return;
+  }
+  if (var->attrib & SYM_ATTRIB_PUBLIC)
     x64EmitLine(".globl " + name, 1);
   x64EmitLine(".balign " + std::to_string(std::min<int64_t>(x64NextPow2(size), 16)), 1);
   x64EmitLine(name + ":", 1);
