@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -448,6 +449,72 @@ TEST_F(X64Program, CommonVariablesAreSharedAcrossModules) {
   }
 }
 
+// The call-frame lines follow the unwind option: one start and end per
+// procedure (a naked one too) with -e, none without it; .cfi_sections only
+// where Windows keeps its own unwind tables.
+TEST_F(X64Program, UnwindLinesFollowTheOption) {
+  write("sub inner()\n  print 1\nend sub\n"
+        "function seven naked cdecl () as long\n  asm\n    mov eax, 7\n    ret\n  end asm\nend function\n"
+        "inner()\nprint seven()\n");
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  auto count = [](const std::string& text, const std::string& what) {
+    int64_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      n++;
+    return n;
+  };
+  struct Case {
+    const char* target;
+    const char* option;  // nullptr: no unwind option
+    int64_t procs;       // .cfi_startproc lines expected
+    bool sections;
+  };
+  const Case cases[] = {{"linux-x86_64", "-e", 3, false},      {"linux-x86_64", "-eunwind", 3, false},
+                        {"linux-x86_64", nullptr, 0, false},   {"win64", "-ex", 3, true},
+                        {"win64", nullptr, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " " + (c.option != nullptr ? c.option : "-"));
+    std::vector<std::string> args{kZqc.string(), "-target", c.target, "-gen", "gas64", "-r", "prog.bas"};
+    if (c.option != nullptr)
+      args.push_back(c.option);
+    ASSERT_EQ(runTool(args, log, options), 0) << readFile(log);
+    std::string text = readFile((dir / "prog.asm").string());
+    EXPECT_EQ(count(text, ".cfi_startproc"), c.procs);
+    EXPECT_EQ(count(text, ".cfi_endproc"), c.procs);
+    EXPECT_EQ(count(text, ".cfi_def_cfa_register 6"), c.procs == 0 ? 0 : c.procs - 1);
+    EXPECT_EQ(count(text, ".cfi_sections .debug_frame"), c.sections ? 1 : 0);
+    if (c.procs == 0) {
+      EXPECT_EQ(count(text, ".cfi_"), 0);
+    }
+  }
+}
+
+// With -e gdb walks from a fault in a procedure through its callers and the
+// main module into the C library's start-up.
+TEST_F(X64Program, BacktraceThroughUnwindLines) {
+  if (!toolRuns("gdb")) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true")
+      FAIL() << "gdb is not installed";
+    GTEST_SKIP() << "gdb";
+  }
+  write("sub inner(byval n as long)\n  dim p as long ptr = 0\n  dim a(0 to 99) as longint\n  a(n) = n\n"
+        "  print *p\nend sub\nsub middle(byval n as long)\n  dim b(0 to 50) as double\n  inner(n + 1)\n"
+        "end sub\nmiddle(1)\n");
+  Built built = buildAndRun(dir, "bt", {"-gen", "gas64", "-e"});
+  ASSERT_EQ(built.compileCode, 0) << built.log;
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string out = (dir / "gdb.out").string();
+  ASSERT_EQ(runTool({"gdb", "-batch", "-nx", "-ex", "run", "-ex", "bt", (dir / "bt").string()}, out, options), 0);
+  std::string text = readFile(out);
+  size_t third = text.find("\n#3 ");
+  ASSERT_NE(third, std::string::npos) << text;
+  EXPECT_NE(text.substr(third, text.find('\n', third + 1) - third).find("libc"), std::string::npos) << text;
+}
+
 // A shared library written by the 64-bit back end (GOT slots for its COMMON
 // variable and procedure address, PLT calls, a constructor) and a program
 // that links and runs against it.
@@ -593,6 +660,8 @@ TEST_F(X64Program, WindowsConventionText) {
       "sub rsp, 64", "mov QWORD PTR [rsp+32], rax", "mov QWORD PTR [rsp+48], rax",
       // the variadic callee stores the registers no named parameter took
       "mov QWORD PTR [rbp+24], rdx", "mov QWORD PTR [rbp+40], r9", "lea rax, [rbp+24]",
+      // call-frame lines beside the unwind tables, for debuggers alone
+      ".cfi_sections .debug_frame", ".cfi_startproc", ".cfi_def_cfa_register 6", ".cfi_endproc",
   };
   for (const char* line : expected)
     EXPECT_NE(text.find(line), std::string::npos) << line;

@@ -244,6 +244,10 @@ bool x64EmitBegin() {
   x64PeepholeReset();
   x64State.buffer = X64_BUF_HEADER;
   x64EmitLine(".intel_syntax noprefix", 1);
+  // PE images take their unwinding from the .seh_ tables; the call-frame
+  // lines only serve debuggers there.
+  if (!x64State.sysV && cfgGetOption(CFG_OPT_UNWINDINFO) != 0)
+    x64EmitLine(".cfi_sections .debug_frame", 1);
   x64SetSection(".text");
   x64StabReset();
   if (debugInfo())
@@ -444,7 +448,7 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
 
 namespace {
 void finishProc(Symbol* proc, const std::string& name);
-void nakedEnd(Symbol* proc, const std::string& name, bool seh);
+void nakedEnd(Symbol* proc, const std::string& name, bool cfi, bool seh);
 }  // namespace
 
 void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
@@ -453,7 +457,8 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   if (!x64State.sysV && x64State.callArgSlots > 0)
     x64State.callArgSlots = std::max<int64_t>(x64State.callArgSlots, 4);
   int64_t frame = (x64State.frameSize + 8 * x64State.callArgSlots + 15) / 16 * 16;
-  bool seh = !x64State.sysV && x64State.target == CFG_SYS_WIN32 && cfgGetOption(CFG_OPT_UNWINDINFO) != 0;
+  bool cfi = cfgGetOption(CFG_OPT_UNWINDINFO) != 0;
+  bool seh = !x64State.sysV && x64State.target == CFG_SYS_WIN32 && cfi;
   x64State.buffer = X64_BUF_PROLOGUE;
   x64State.indent = 0;
   x64EmitLine("", 1);
@@ -467,18 +472,28 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   if (seh)
     x64EmitLine(".seh_proc " + name, 1);
   x64EmitLine(name + ":", 1);
+  if (cfi)
+    x64EmitLine(".cfi_startproc", 1);
   x64State.indent = 1;
   // A naked procedure is its body alone: the user's own code returns.
   if (proc->pattrib & SYM_PATTRIB_NAKED) {
-    nakedEnd(proc, name, seh);
+    nakedEnd(proc, name, cfi, seh);
     return;
   }
+  // The call frame: the return address at rsp on entry, rbp saved below it
+  // (DWARF register 6), then rbp the base of the rest of the procedure.
   x64EmitLine("push rbp", 1);
   if (seh)
     x64EmitLine(".seh_pushreg rbp", 1);
+  if (cfi) {
+    x64EmitLine(".cfi_def_cfa_offset 16", 1);
+    x64EmitLine(".cfi_offset 6, -16", 1);
+  }
   x64EmitLine("mov rbp, rsp", 1);
   if (seh)
     x64EmitLine(".seh_setframe rbp, 0", 1);
+  if (cfi)
+    x64EmitLine(".cfi_def_cfa_register 6", 1);
   bool saveArea = x64State.variadic && x64State.sysV;
   bool stackCheck = cfgGetOption(CFG_OPT_NULLPTRCHECK) != 0;
   int64_t stackLimit = x64State.sysV ? 8388608 : cfgGetOption(CFG_OPT_STACKSIZE);
@@ -574,7 +589,13 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     x64State.indent = 1;
   }
   x64EmitLine("leave", 1);
+  if (cfi) {
+    x64EmitLine(".cfi_restore 6", 1);
+    x64EmitLine(".cfi_def_cfa 7, 8", 1);
+  }
   x64EmitLine("ret", 1);
+  if (cfi)
+    x64EmitLine(".cfi_endproc", 1);
   if (seh)
     x64EmitLine(".seh_endproc", 1);
   if (debugInfo())
@@ -630,12 +651,14 @@ void finishProc(Symbol* proc, const std::string& name) {
 
 // No frame, saves, parameter homes or result load; the closing "ret" only
 // guards a body that falls off its end.
-void nakedEnd(Symbol* proc, const std::string& name, bool seh) {
+void nakedEnd(Symbol* proc, const std::string& name, bool cfi, bool seh) {
   x64State.buffer = X64_BUF_EPILOGUE;
   x64State.indent = 1;
   if (debugInfo())
     x64StabProcEnd(false);
   x64EmitLine("ret", 1);
+  if (cfi)
+    x64EmitLine(".cfi_endproc", 1);
   if (seh)
     x64EmitLine(".seh_endproc", 1);
   if (debugInfo())
