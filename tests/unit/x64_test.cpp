@@ -515,6 +515,23 @@ TEST_F(X64Program, BacktraceThroughUnwindLines) {
   EXPECT_NE(text.substr(third, text.find('\n', third + 1) - third).find("libc"), std::string::npos) << text;
 }
 
+// Blocks are cleared and copied by moves of their own size: single stores
+// for small ones, a counted quadword loop for large ones, never a string
+// instruction.
+TEST_F(X64Program, BlockClearAndCopyForms) {
+  write("type Big\n  v(0 to 99) as ubyte\nend type\n"
+        "sub f()\n  dim n as long\n  dim b as Big\n  b.v(1) = 2\n  dim c as Big = b\n  print n; c.v(1)\nend sub\nf()\n");
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-r", "prog.bas"}, log, options), 0) << readFile(log);
+  std::string text = readFile((dir / "prog.asm").string());
+  EXPECT_EQ(text.find("rep "), std::string::npos);
+  for (const char* line : {"mov dword ptr [rdi], 0", "mov eax, 12", "mov QWORD PTR [rdi], 0", "mov ecx, 12",
+                           "mov rax, QWORD PTR [rsi]", "mov eax, dword ptr [rsi]"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
 // A shared library written by the 64-bit back end (GOT slots for its COMMON
 // variable and procedure address, PLT calls, a constructor) and a program
 // that links and runs against it.

@@ -865,12 +865,83 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
 
 namespace {
 
-// Copies bytes from one address to another with rep movsb.
+// Lines of the block operations bypass the peephole optimiser: their loop
+// labels are their own and no pair of them may be joined across one.
+void blockLine(const std::string& text) { x64EmitLine(text, 3); }
+
+std::string blockLabel() { return ".Lzqblk" + std::to_string(++x64State.localLabels); }
+
+std::string at(int64_t offset, const char* base) {
+  return (offset != 0 ? std::to_string(offset) : std::string()) + "[" + base + "]";
+}
+
+// The 4-, 2- and 1-byte tail of a block after its quadwords, through the
+// narrow names of rax for a copy (src not null) or as zero stores.
+void blockTail(const char* src, const char* dst, int64_t bytes) {
+  static const struct {
+    int64_t width;
+    const char* word;
+    const char* data;
+  } parts[] = {{4, "dword", "eax"}, {2, "word", "ax"}, {1, "byte", "al"}};
+  int64_t offset = 0;
+  for (const auto& part : parts) {
+    if (bytes < part.width)
+      continue;
+    std::string ptr = std::string(part.word) + " ptr ";
+    if (src != nullptr) {
+      blockLine(std::string("mov ") + part.data + ", " + ptr + at(offset, src));
+      blockLine("mov " + ptr + at(offset, dst) + ", " + part.data);
+    } else {
+      blockLine("mov " + ptr + at(offset, dst) + ", 0");
+    }
+    offset += part.width;
+    bytes -= part.width;
+  }
+}
+
+// Zeroes or copies a block whose addresses are in registers: one store per
+// quadword below eight of them, a counted loop from eight on (rax counts a
+// clear, rcx a copy, whose data go through rax), then the tail. The address
+// registers are advanced past the quadwords.
+void blockOp(const char* src, const char* dst, int64_t bytes) {
+  int64_t quads = bytes / 8;
+  if (quads >= 8) {
+    std::string loop = blockLabel();
+    blockLine(std::string("mov ") + (src != nullptr ? "ecx, " : "eax, ") + std::to_string(quads));
+    blockLine(loop + ":");
+    if (src != nullptr) {
+      blockLine(std::string("mov rax, QWORD PTR [") + src + "]");
+      blockLine(std::string("mov QWORD PTR [") + dst + "], rax");
+      blockLine(std::string("add ") + src + ", 8");
+    } else {
+      blockLine(std::string("mov QWORD PTR [") + dst + "], 0");
+    }
+    blockLine(std::string("add ") + dst + ", 8");
+    blockLine(src != nullptr ? "dec rcx" : "dec rax");
+    blockLine("jnz " + loop);
+  } else if (quads > 0) {
+    for (int64_t i = 0; i < quads; i++) {
+      if (src != nullptr) {
+        blockLine("mov rax, QWORD PTR " + at(8 * i, src));
+        blockLine("mov QWORD PTR " + at(8 * i, dst) + ", rax");
+      } else {
+        blockLine("mov QWORD PTR " + at(8 * i, dst) + ", 0");
+      }
+    }
+    if (bytes % 8 != 0) {
+      if (src != nullptr)
+        blockLine(std::string("add ") + src + ", " + std::to_string(8 * quads));
+      blockLine(std::string("add ") + dst + ", " + std::to_string(8 * quads));
+    }
+  }
+  blockTail(src, dst, bytes % 8);
+}
+
+// Copies bytes from one address to another; rdi, rsi and rcx are claimed.
 void blockCopy(const std::string& srcAddr, const std::string& dstAddr, int64_t bytes) {
   insn("lea rsi, " + srcAddr);
   insn("lea rdi, " + dstAddr);
-  insn("mov ecx, " + std::to_string(bytes));
-  insn("rep movsb");
+  blockOp("rsi", "rdi", bytes);
 }
 
 // rdi, rsi and rcx free and held for a string instruction.
@@ -1214,16 +1285,31 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
 void x64EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
   PinScope pins;
   claimStringRegs();
-  if (op == AST_OP_MEMCLEAR) {
+  if (op == AST_OP_MEMCLEAR && src->kind == IR_VREGTYPE_IMM) {
+    if (src->value > 0) {
+      x64LoadReg("rdi", dst);
+      blockOp(nullptr, "rdi", src->value);
+    }
+  } else if (op == AST_OP_MEMCLEAR) {
+    // A count known only at run time: one byte at a time, none for zero.
+    std::string loop = blockLabel();
+    std::string done = blockLabel();
     x64LoadReg("rdi", dst);
     x64LoadReg("rcx", src);
-    insn("xor eax, eax");
-    insn("rep stosb");
+    blockLine("test rcx, rcx");
+    blockLine("jz " + done);
+    blockLine(loop + ":");
+    blockLine("mov BYTE PTR [rdi], 0");
+    blockLine("inc rdi");
+    blockLine("dec rcx");
+    blockLine("jnz " + loop);
+    blockLine(done + ":");
   } else if (op == AST_OP_MEMMOVE) {
-    x64LoadReg("rdi", dst);
-    x64LoadReg("rsi", src);
-    insn("mov rcx, " + std::to_string(bytes));
-    insn("rep movsb");
+    if (bytes > 0) {
+      x64LoadReg("rdi", dst);
+      x64LoadReg("rsi", src);
+      blockOp("rsi", "rdi", bytes);
+    }
   } else {
     x64EmitError("memory operation");
   }
