@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ast/ast.h"
 #include "backend/x64/x64.h"
 #include "base/cfg.h"
 #include "test_support.h"
@@ -124,6 +125,19 @@ TEST(X64Text, FloatConstantsAndPowersOfTwo) {
   const std::pair<int64_t, int64_t> pow2[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {6, 8}, {16, 16}, {17, 32}};
   for (auto [n, expected] : pow2)
     EXPECT_EQ(x64NextPow2(n), expected) << n;
+}
+
+// The operators the back end leaves to the runtime.
+TEST(X64Text, SupportedOperators) {
+  const struct {
+    int32_t op;
+    Dtype dtype;
+    bool supported;
+  } cases[] = {{AST_OP_RSQRT, DT_DOUBLE, false}, {AST_OP_RCP, DT_SINGLE, false}, {AST_OP_RCP, DT_LONG, false},
+               {AST_OP_SGN, DT_DOUBLE, false},   {AST_OP_SGN, DT_SINGLE, false},  {AST_OP_SGN, DT_LONG, true},
+               {AST_OP_SGN, dtypeAddrOf(DT_DOUBLE), true}, {AST_OP_SQRT, DT_DOUBLE, true}, {AST_OP_NEG, DT_LONGINT, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(x64SupportsOp(c.op, c.dtype), c.supported) << c.op << " " << c.dtype;
 }
 
 // Calls between generated code and gcc-compiled C in both directions: many

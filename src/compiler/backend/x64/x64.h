@@ -173,6 +173,7 @@ void x64End();
 bool x64EmitBegin();
 void x64EmitEnd();
 int64_t x64GetOptionValue(int64_t option);
+bool x64SupportsOp(int32_t op, Dtype dtype);
 void x64SetProcBeginLine(Symbol* proc);
 void x64SetProcEndLine(Symbol* proc);
 void x64ProcAllocArg(Symbol* proc, Symbol* paramVar);

@@ -215,7 +215,17 @@ std::string x64LiteralName(Symbol* lit) {
 
 void x64Init() {
   irSharedInit();
-  irActive().capFlags |= IRCAP_FLOATIMM;
+  // Float constants stay immediates: operations load their bit patterns.
+  // The tree is not yet lowered to integer self operations or branches on
+  // a value for this back end: its operations do not write them.
+  irActive().capFlags |= IRCAP_HIGHLEVEL | IRCAP_FLOATIMM;
+}
+
+// The reciprocal forms and the sign of a float are left to the runtime.
+bool x64SupportsOp(int32_t op, Dtype dtype) {
+  if (op == AST_OP_RSQRT || op == AST_OP_RCP)
+    return false;
+  return !(op == AST_OP_SGN && symTypeInfo(dtype).dclass == DATACLASS_FLOAT);
 }
 
 void x64End() {
