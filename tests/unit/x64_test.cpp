@@ -546,6 +546,37 @@ TEST_F(X64Program, BlockClearAndCopyForms) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
+// A spill slot goes to the next value once its own is dead: a module-level
+// procedure of thousands of statements, each with a value live across a
+// call, keeps a frame of a few slots and still computes what C computes.
+TEST_F(X64Program, SpillSlotsAreReused) {
+  std::string source = "dim shared as long x = 1500, y, z = 100000000\n"
+                       "function f(a as long, b as long, c as long) as long\n  return a + b - c \\ 1000\nend function\n";
+  for (int i = 0; i < 3000; i++)
+    source += "if x > " + std::to_string(i) + " andalso y < z then y = y + f(x, " + std::to_string(i) +
+              ", z) else z = z - y \\ 3\n";
+  source += "print x; y; z\n";
+  write(source);
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-r", "prog.bas"}, log, options), 0) << readFile(log);
+  std::string text = readFile((dir / "prog.asm").string());
+  size_t start = text.find("\nzq_ctor__prog:");
+  ASSERT_NE(start, std::string::npos);
+  size_t sub = text.find("sub rsp, ", start);
+  ASSERT_NE(sub, std::string::npos);
+  EXPECT_LE(std::stol(text.substr(sub + 9)), 256);
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc";
+  Built viaC = buildAndRun(dir, "via_c", {});
+  ASSERT_EQ(viaC.compileCode, 0) << viaC.log;
+  Built viaAsm = buildAndRun(dir, "via_asm", {"-gen", "gas64"});
+  ASSERT_EQ(viaAsm.compileCode, 0) << viaAsm.log;
+  EXPECT_EQ(viaAsm.output, viaC.output);
+  EXPECT_FALSE(viaAsm.output.empty());
+}
+
 // A shared library written by the 64-bit back end (GOT slots for its COMMON
 // variable and procedure address, PLT calls, a constructor) and a program
 // that links and runs against it.

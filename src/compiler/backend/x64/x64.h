@@ -97,7 +97,7 @@ extern uint32_t x64Pinned;
 
 struct X64SpillSlot {
   int32_t id;      // 1-based, in order of creation
-  int32_t vreg;    // the vreg the slot belongs to for the whole procedure
+  int32_t vreg;    // the live vreg the slot belongs to, X64_REG_FREE when none
   int32_t offset;  // rbp offset, negative
   bool holds;      // the value is there, not in a register
 };
@@ -117,6 +117,9 @@ void x64SpillVolatiles();
 // Every register value to its slot: the state every branch and label meets.
 void x64SpillAll();
 void x64LockArgRegs(int flag);
+// The vreg's value has been read for the last time: its slot, if it has
+// one, is free for the next value spilled.
+void x64ReleaseSlot(int32_t vreg);
 // Forgets where a vreg was: it is about to receive a new value.
 void x64DropVreg(int32_t vreg);
 void x64EmitHelperCall(const std::string& name, IrVreg* result, X64Reg reg);

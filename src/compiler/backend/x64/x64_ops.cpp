@@ -575,8 +575,10 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
                            : op == AST_OP_AND || op == AST_OP_ANDALSO     ? "and "
                                                                           : "or ";
     insn(mnemonic + std::string(name) + ", " + right);
-    if (idOf(dst) != idOf(a))
+    if (idOf(dst) != idOf(a)) {
       x64DropVreg(idOf(dst));
+      x64ReleaseSlot(idOf(a));
+    }
     x64RegState[r] = idOf(dst);
     normalise(name, dst->dtype);
     return;
@@ -779,8 +781,10 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
     X64Reg r;
     if (inRegister(src)) {
       r = regOf(src);
-      if (idOf(dst) != idOf(src))
+      if (idOf(dst) != idOf(src)) {
         x64DropVreg(idOf(dst));
+        x64ReleaseSlot(idOf(src));
+      }
       x64RegState[r] = idOf(dst);
     } else {
       std::string text;

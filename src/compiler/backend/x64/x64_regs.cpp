@@ -5,8 +5,9 @@
 // and frees the registers the line reads (each vreg is read once).
 //
 // At every branch and label all values go to their slots, one slot per vreg
-// for the whole procedure, so every path that meets at a label leaves each
-// value in the same place.
+// for as long as the vreg lives, so every path that meets at a label leaves
+// each value in the same place. Once its value has been read the vreg is
+// dead and its slot goes to the next value spilled.
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -39,10 +40,35 @@ int32_t cursor = -1;
 int32_t tempCounter = 9'999'999;
 
 std::vector<X64Reg> volatiles;   // argument registers in order, then r10, r11
-std::vector<X64SpillSlot> slots; // one per vreg that was ever spilled
-// Where each vreg's slot stands in slots: the module's main procedure can
-// spill hundreds of thousands of vregs.
+std::vector<X64SpillSlot> slots; // every slot of the procedure
+// Where each live vreg's slot stands in slots: the module's main procedure
+// can spill hundreds of thousands of vregs.
 std::unordered_map<int32_t, size_t> slotIndex;
+std::vector<size_t> freeSlots;   // slots whose vreg is dead
+
+}  // namespace
+
+void x64ReleaseSlot(int32_t vreg) {
+  auto it = slotIndex.find(vreg);
+  if (it == slotIndex.end())
+    return;
+  X64SpillSlot& s = slots[it->second];
+  s.vreg = X64_REG_FREE;
+  s.holds = false;
+  freeSlots.push_back(it->second);
+  slotIndex.erase(it);
+}
+
+namespace {
+
+// A register the line read: its value is dead.
+void freeRead(int r) {
+  if (x64RegState[r] == X64_REG_LOCKED)
+    return;
+  if (x64RegState[r] >= 0)
+    x64ReleaseSlot(x64RegState[r]);
+  x64RegState[r] = X64_REG_FREE;
+}
 
 bool isArgReg(X64Reg r) {
   size_t args = volatiles.size() - 2;
@@ -74,6 +100,7 @@ void x64RegsModuleBegin() {
     volatiles = {X64_RCX, X64_RDX, X64_R8, X64_R9, X64_R10, X64_R11};
   slots.clear();
   slotIndex.clear();
+  freeSlots.clear();
 }
 
 void x64RegsProcBegin() {
@@ -83,6 +110,7 @@ void x64RegsProcBegin() {
   x64Pinned = 0;
   slots.clear();
   slotIndex.clear();
+  freeSlots.clear();
   x64State.usedRegs = 0;
 }
 
@@ -160,6 +188,13 @@ X64SpillSlot* x64SpillSlotFor(X64Reg reg) {
   int32_t vreg = x64RegState[reg];
   if (X64SpillSlot* s = x64SlotOf(vreg))
     return s;
+  if (!freeSlots.empty()) {
+    size_t index = freeSlots.back();
+    freeSlots.pop_back();
+    slots[index].vreg = vreg;
+    slotIndex.emplace(vreg, index);
+    return &slots[index];
+  }
   x64State.frameSize += 8;
   if (x64State.spillLimit != 0 && x64State.frameSize == x64State.spillLimit)
     x64EmitError("Spilling overflow when proc calling");
@@ -173,9 +208,11 @@ void x64SpillReg(X64Reg reg) {
   if (x64RegState[reg] < 0)
     return;
   X64SpillSlot* s = x64SpillSlotFor(reg);
-  x64EmitLine("mov QWORD PTR " + offsetText(s->offset) + "[rbp], " + x64RegNames64[reg], 0);
+  // Free before the store is written: the tracker must not take the store
+  // for the value's last read and give its slot away.
   s->holds = true;
   x64RegState[reg] = X64_REG_FREE;
+  x64EmitLine("mov QWORD PTR " + offsetText(s->offset) + "[rbp], " + x64RegNames64[reg], 0);
 }
 
 void x64SpillVolatiles() {
@@ -328,23 +365,19 @@ void x64TrackRegisters(const std::string& raw) {
         x64State.cmpReg = r;
         x64State.cmpVreg = x64RegState[r];
         x64State.cmpCountdown = 2;
-        if (x64RegState[r] != X64_REG_LOCKED)
-          x64RegState[r] = X64_REG_FREE;
+        freeRead(r);
         continue;
       }
       // A move onto itself ("r11, r11", not "r11, r11d").
       std::string self = std::string(x64RegNames64[r]) + ", " + x64RegNames64[r];
       if (findToken(line, self.c_str()) != std::string::npos) {
-        if (x64RegState[r] != X64_REG_LOCKED)
-          x64RegState[r] = X64_REG_FREE;
+        freeRead(r);
         return;
       }
       continue;
     }
-    if (words.named & (1u << r)) {
-      // An argument register being loaded for a call stays locked.
-      if (x64RegState[r] != X64_REG_LOCKED)
-        x64RegState[r] = X64_REG_FREE;
-    }
+    // An argument register being loaded for a call stays locked.
+    if (words.named & (1u << r))
+      freeRead(r);
   }
 }
