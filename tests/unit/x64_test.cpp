@@ -546,6 +546,29 @@ TEST_F(X64Program, BlockClearAndCopyForms) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
+// Rounding conversions test the module's start-up SSE4.1 probe: roundsd
+// and a truncating conversion with it, the rounding conversion under a
+// nearest rounding mode without it.
+TEST_F(X64Program, RoundingProbesSse41) {
+  write("dim d as double = 2.5, f as single = -3.5\nprint cint(d); clngint(f)\n");
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  for (const char* target : {"linux-x86_64", "win64"}) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(runTool({kZqc.string(), "-target", target, "-gen", "gas64", "-r", "prog.bas"}, log, options), 0)
+        << readFile(log);
+    std::string text = readFile((dir / "prog.asm").string());
+    for (const char* line : {"test DWORD PTR $sse41[rip], 0b10000000000000000000", "roundsd xmm0,xmm0,4",
+                             "cvttsd2si rax, xmm0", "roundss xmm0,xmm0,4", "and dword ptr $mxcsr[rip], 0xFFFF9FFF",
+                             "cvtsd2si rax, xmm0", ".quad $sse41_test", "and ecx, 0b10000000000000000000"})
+      EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  Built built = buildAndRun(dir, "round", {"-gen", "gas64"});
+  ASSERT_EQ(built.compileCode, 0) << built.log;
+  EXPECT_EQ(built.output, " 2-4\n");
+}
+
 // A spill slot goes to the next value once its own is dead: a module-level
 // procedure of thousands of statements, each with a value live across a
 // call, keeps a frame of a few slots and still computes what C computes.
@@ -575,6 +598,63 @@ TEST_F(X64Program, SpillSlotsAreReused) {
   ASSERT_EQ(viaAsm.compileCode, 0) << viaAsm.log;
   EXPECT_EQ(viaAsm.output, viaC.output);
   EXPECT_FALSE(viaAsm.output.empty());
+}
+
+// Variadic lists between generated code and C on System V, by value and by
+// reference, in both directions: a list handed to vsnprintf, and lists that
+// a C caller started and hands to a BASIC procedure.
+const char* const vaListC = R"C(
+#include <stdarg.h>
+extern int SUMVAL(int n, va_list ap);
+extern int SUMREF(int n, va_list *ap);
+int c_sum_val(int n, ...) { va_list ap; va_start(ap, n); int r = SUMVAL(n, ap); va_end(ap); return r; }
+int c_sum_ref(int n, ...) { va_list ap; va_start(ap, n); int r = SUMREF(n, &ap); va_end(ap); return r; }
+)C";
+
+const char* const vaListBas = R"B(
+declare function vsnprintf cdecl alias "vsnprintf" (byval buf as zstring ptr, byval size as uinteger, _
+    byval fmt as zstring ptr, byval ap as cva_list) as long
+declare function c_sum_val cdecl alias "c_sum_val" (byval n as long, ...) as long
+declare function c_sum_ref cdecl alias "c_sum_ref" (byval n as long, ...) as long
+function fmt cdecl (byval f as zstring ptr, ...) as string
+  dim buf as zstring * 100
+  dim ap as cva_list
+  cva_start(ap, f)
+  vsnprintf(@buf, 100, f, ap)
+  cva_end(ap)
+  return buf
+end function
+function sumval cdecl (byval n as long, byval ap as cva_list) as long
+  dim t as long
+  for i as long = 1 to n
+    t += cva_arg(ap, long)
+  next
+  return t
+end function
+function sumref cdecl (byval n as long, byref ap as cva_list) as long
+  dim t as long
+  for i as long = 1 to n
+    t += cva_arg(ap, long) * 2
+  next
+  return t
+end function
+print fmt("%d-%s-%.2f", 42, "ab", 2.5)
+print c_sum_val(3, 1, 2, 3); c_sum_val(7, 1, 2, 3, 4, 5, 6, 7)
+print c_sum_ref(3, 1, 2, 3)
+)B";
+
+TEST_F(X64Program, VariadicListsToAndFromC) {
+  if (!haveGcc())
+    GTEST_SKIP() << "gcc";
+  std::ofstream(dir / "valist.c") << vaListC;
+  write(vaListBas);
+  ASSERT_EQ(runTool({"gcc", "-O2", "-c", (dir / "valist.c").string(), "-o", (dir / "valist.o").string()}), 0);
+  for (const char* gen : {"gcc", "gas64"}) {
+    SCOPED_TRACE(gen);
+    Built built = buildAndRun(dir, std::string("valist_") + gen, {"-gen", gen, (dir / "valist.o").string()});
+    ASSERT_EQ(built.compileCode, 0) << built.log;
+    EXPECT_EQ(built.output, "42-ab-2.50\n 6 28\n 12\n");
+  }
 }
 
 // A shared library written by the 64-bit back end (GOT slots for its COMMON

@@ -49,6 +49,7 @@ struct X64State {
   bool inCallSetup;          // a call's arguments are being loaded
   bool variadic;             // the procedure's last parameter is ...
   bool stackCheckUsed;       // a procedure checks the running stack total
+  bool sse41Used;            // a conversion tests the start-up SSE4.1 probe
   int64_t resultSlot;        // frame offset of the function result, 0 when none
   int64_t ctorCount;         // module constructors written
   int64_t dtorCount;         // module destructors written

@@ -151,6 +151,29 @@ std::vector<std::pair<X64Reg, int64_t>> calleeSaved() {
   return {{X64_RBX, -8}, {X64_R12, -16}, {X64_R13, -24}, {X64_R14, -32}, {X64_R15, -40}};
 }
 
+// The module's own copy of the CPU test that the rounding conversions read:
+// bit 19 of CPUID leaf 1's ecx (SSE4.1), stored by a start-up routine.
+void writeSse41Probe() {
+  x64SetSection(".bss");
+  if (x64State.sysV) {
+    x64EmitLine(".local $mxcsr", 1);
+    x64EmitLine(".comm $mxcsr,8,8", 1);
+    x64EmitLine(".local $sse41", 1);
+    x64EmitLine(".comm $sse41,4,8", 1);
+  } else {
+    x64EmitLine(".lcomm $mxcsr,8,8", 1);
+    x64EmitLine(".lcomm $sse41,4,8", 1);
+  }
+  x64SetSection(x64State.sysV ? ".init_array,\"aw\"" : ".ctors,\"aw\"");
+  x64EmitLine(".balign 8", 1);
+  x64EmitLine(".quad $sse41_test", 1);
+  x64SetSection(".text");
+  for (const char* line : {"$sse41_test:", "push rbx", "push rcx", "push rdx", "mov  eax, 1", "cpuid",
+                           "and ecx, 0b10000000000000000000", "mov $sse41[rip], ecx", "pop rdx", "pop rcx",
+                           "pop rbx", "ret"})
+    x64EmitLine(line, 1);
+}
+
 Dtype resultType(Symbol* proc) {
   Dtype result = proc->proc.realDtype;
   return result == DT_NOTYPE ? proc->dtype : result;
@@ -276,6 +299,8 @@ void x64EmitEnd() {
     // One running total for the whole program.
     x64EmitLine(".comm $totalstacksize,8,8", 1);
   }
+  if (x64State.sse41Used)
+    writeSse41Probe();
   if (x64State.sysV)
     x64EmitLine(".section .note.GNU-stack,\"\",@progbits", 1);
   irWriteOutputFile(&x64State.fileFd, {x64State.headerText, x64State.procsText, x64State.dataText});
@@ -374,6 +399,19 @@ void x64ProcAllocArg(Symbol*, Symbol* paramVar) {
   int64_t home = x64VarHome(paramVar);
   if (debugInfo())
     x64StabParam(paramVar, home);
+  if (cls.byReference) {
+    // A list comes as the address of the caller's: its record is copied in
+    // (r10 and r11 hold no argument; al may still count xmm arguments).
+    if (cls.where[0] == X64ArgWhere::Int)
+      fs.paramStores += std::string("   mov r10, ") + x64IntArgRegs()[cls.index[0]] + "\n";
+    else
+      fs.paramStores += "   mov r10, qword ptr [rbp+" + std::to_string(16 + 8 * cls.index[0]) + "]\n";
+    for (int64_t at = 0; at < symCalcLen(type, paramVar->subtype); at += 8) {
+      fs.paramStores += "   mov r11, qword ptr [r10+" + std::to_string(at) + "]\n";
+      fs.paramStores += "   mov qword ptr [rbp" + std::to_string(home + at) + "], r11\n";
+    }
+    return;
+  }
   bool structure = dtypeBasePtr(type) == DT_STRUCT;
   for (int64_t k = 0; k < cls.count; k++) {
     std::string slot = "[rbp" + std::to_string(home + 8 * k) + "]";

@@ -386,6 +386,20 @@ X64ArgClass x64ClassifyArg(Dtype dtype, const Symbol* subtype, X64ArgCounts& cou
     }
     return cls;
   }
+  // A variadic list travels as C's does: by the address of the caller's
+  // record (here of a copy, which the callee may advance).
+  if (symGetVaListKind(dtype, subtype) == VALIST_X86_64_SYSV) {
+    cls.count = 1;
+    cls.byReference = true;
+    if (counts.ints < 6) {
+      cls.where[0] = X64ArgWhere::Int;
+      cls.index[0] = counts.ints++;
+    } else {
+      cls.where[0] = X64ArgWhere::Stack;
+      cls.index[0] = counts.stack++;
+    }
+    return cls;
+  }
   int64_t length = symCalcLen(dtype, subtype);
   int64_t eightbytes = (length + 7) / 8;
   // A field off its natural alignment sends the record to memory, as C does.
@@ -770,6 +784,35 @@ void x64RetypeReg(IrVreg* v, Dtype dtype) {
   normalise(nameOf(regOf(v)), dtype);
 }
 
+namespace {
+
+// xmm0 to a signed 64-bit integer in rax, rounded to nearest: with SSE4.1
+// (probed at start-up) by roundsd/roundss and a truncating conversion,
+// else by the conversion itself under a rounding mode set to nearest and
+// restored after it.
+void roundToInt(bool single) {
+  const char* letter = single ? "s" : "d";
+  std::string fallback = ".Lzqrnd" + std::to_string(++x64State.localLabels);
+  std::string done = ".Lzqrnd" + std::to_string(++x64State.localLabels);
+  x64State.sse41Used = true;
+  insn("test DWORD PTR $sse41[rip], 0b10000000000000000000");
+  insn("je " + fallback);
+  insn(std::string("rounds") + letter + " xmm0,xmm0,4");
+  insn(std::string("cvtts") + letter + "2si rax, xmm0");
+  insn("jmp " + done);
+  x64EmitLabelText(fallback);
+  insn("stmxcsr $mxcsr[rip]");
+  insn("push $mxcsr[rip]");
+  insn("and dword ptr $mxcsr[rip], 0xFFFF9FFF");
+  insn("ldmxcsr $mxcsr[rip]");
+  insn(std::string("cvts") + letter + "2si rax, xmm0");
+  insn("pop $mxcsr[rip]");
+  insn("ldmxcsr $mxcsr[rip]");
+  x64EmitLabelText(done);
+}
+
+}  // namespace
+
 void x64EmitConvert(IrVreg* dst, IrVreg* src) {
   PinScope pins;
   bool fromFloat = isFloat(src->dtype);
@@ -806,7 +849,6 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
     insn("neg rax");
   } else if (fromFloat && !toFloat) {
     bool single = isSingle(src->dtype);
-    std::string cvt = std::string(single ? "cvtss2si" : "cvtsd2si") + " rax, xmm0";
     toXmm("xmm0", "rax", src->dtype);
     if (sizeOf(dst->dtype) == 8 && !isSignedType(dst->dtype) && !dtypeIsPtr(dst->dtype)) {
       // Unsigned 64-bit: from 2^63 on, convert the value less 2^63 and set
@@ -819,15 +861,15 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
       toXmm("xmm1", tn.c_str(), src->dtype);
       insn(single ? "ucomiss xmm0, xmm1" : "ucomisd xmm0, xmm1");
       insn("jae " + big);
-      insn(cvt);
+      roundToInt(single);
       insn("jmp " + done);
       x64EmitLabelText(big);
       insn(single ? "subss xmm0, xmm1" : "subsd xmm0, xmm1");
-      insn(cvt);
+      roundToInt(single);
       insn("btc rax, 63");
       x64EmitLabelText(done);
     } else {
-      insn(cvt);
+      roundToInt(single);
     }
   } else if (!fromFloat && toFloat) {
     if (isBool(src->dtype))
