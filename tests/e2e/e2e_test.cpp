@@ -64,8 +64,6 @@ struct Backend {
 const std::vector<Backend>& backends() {
   const LeftOut asm32 = {"asm32/", "inline assembly written for 32-bit x86"};
   const LeftOut gMacros = {"pp/builtin_macros", "-g turns ASSERT on, and the fixture shows ASSERT off"};
-  const LeftOut sysvList = {"calls/va_c_table",
-                            "the 64-bit back end hands a System V list to and from C as a record, not by its address"};
   const std::vector<LeftOut> windows = {
       {"builtin/command_args", "COMMAND(0) is the program's Windows path under Wine"},
       {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
@@ -91,13 +89,13 @@ const std::vector<Backend>& backends() {
        .tool = "llc",
        .leftOut = {asm32, gMacros},
        .outName = "llvm"},
-      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32, sysvList}},
+      {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32}},
       // With debug information every module still assembles, links and runs.
-      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, gMacros, sysvList}, .outName = "gas64"},
+      {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, gMacros}, .outName = "gas64"},
       // The same code with the peephole optimiser off must print the same.
       {.name = "gas64nopeep",
        .args = {"-gen", "gas64"},
-       .leftOut = {asm32, sysvList},
+       .leftOut = {asm32},
        .compilerEnv = {"ZQC_X64_NO_PEEPHOLE=1"},
        .outName = "gas64"},
       {.name = "c32", .args = {"-target", "linux-x86", "-gen", "gcc"}, .target = "linux-x86", .cpu = "x86", .generatesC = true},

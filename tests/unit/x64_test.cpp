@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -508,12 +507,8 @@ TEST_F(X64Program, UnwindLinesFollowTheOption) {
 // With -e gdb walks from a fault in a procedure through its callers and the
 // main module into the C library's start-up.
 TEST_F(X64Program, BacktraceThroughUnwindLines) {
-  if (!toolRuns("gdb")) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true")
-      FAIL() << "gdb is not installed";
-    GTEST_SKIP() << "gdb";
-  }
+  if (!toolRuns("gdb"))
+    ZQC_SKIP_WITHOUT("gdb");
   write("sub inner(byval n as long)\n  dim p as long ptr = 0\n  dim a(0 to 99) as longint\n  a(n) = n\n"
         "  print *p\nend sub\nsub middle(byval n as long)\n  dim b(0 to 50) as double\n  inner(n + 1)\n"
         "end sub\nmiddle(1)\n");
@@ -591,7 +586,7 @@ TEST_F(X64Program, SpillSlotsAreReused) {
   ASSERT_NE(sub, std::string::npos);
   EXPECT_LE(std::stol(text.substr(sub + 9)), 256);
   if (!haveGcc())
-    GTEST_SKIP() << "gcc";
+    ZQC_SKIP_WITHOUT("gcc");
   Built viaC = buildAndRun(dir, "via_c", {});
   ASSERT_EQ(viaC.compileCode, 0) << viaC.log;
   Built viaAsm = buildAndRun(dir, "via_asm", {"-gen", "gas64"});
@@ -645,7 +640,7 @@ print c_sum_ref(3, 1, 2, 3)
 
 TEST_F(X64Program, VariadicListsToAndFromC) {
   if (!haveGcc())
-    GTEST_SKIP() << "gcc";
+    ZQC_SKIP_WITHOUT("gcc");
   std::ofstream(dir / "valist.c") << vaListC;
   write(vaListBas);
   ASSERT_EQ(runTool({"gcc", "-O2", "-c", (dir / "valist.c").string(), "-o", (dir / "valist.o").string()}), 0);

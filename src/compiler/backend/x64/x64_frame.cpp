@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -89,11 +90,8 @@ void defineVar(Symbol* var) {
   if (var->attrib & SYM_ATTRIB_COMMON) {
     // Every module that declares it reserves it; the linker keeps one. PE
     // gives the alignment as a power of two.
-    int64_t align = std::min<int64_t>(x64NextPow2(size), 16);
-    int64_t alignField = align;
-    if (!x64State.sysV)
-      for (alignField = 0; (int64_t{1} << alignField) < align; alignField++) {
-      }
+    auto align = static_cast<uint64_t>(std::min<int64_t>(x64NextPow2(size), 16));
+    int64_t alignField = x64State.sysV ? static_cast<int64_t>(align) : std::countr_zero(align);
     x64EmitLine(".comm " + name + "," + std::to_string(size) + "," + std::to_string(alignField), 1);
     return;
   }
