@@ -413,8 +413,10 @@ int32_t zq_hFileSeekCore(RtFileHandle* handle, int64_t pos) {
     return fail(1);
   handle->putBackLength = 0;
   int64_t offset = pos - 1;
-  if (handle->mode == RtFileModeRandom)
-    offset *= handle->recordLength;
+  // A record number whose byte position does not fit must not wrap onto an
+  // earlier record.
+  if (handle->mode == RtFileModeRandom && __builtin_mul_overflow(offset, (int64_t)handle->recordLength, &offset))
+    return fail(1);
   if (!handle->hooks->seek)
     return fail(1);
   return fail(handle->hooks->seek(handle, offset, SEEK_SET));
@@ -629,14 +631,18 @@ extern "C" int32_t zq_FileGetWstrLargeIOB(int32_t fnum, int64_t pos, wchar_t* ds
 int32_t zq_hFilePutCore(RtFileHandle* handle, int64_t pos, const void* src, size_t count, bool records, bool text) {
   if (!zq_hFileIsOpen(handle) || pos < 0)
     return fail(1);
+  int32_t reclen = handle->recordLength;
+  bool recordRule = records && handle->mode == RtFileModeRandom && reclen != 0 && handle->hooks->seek;
+  // More than a record would overwrite the records after it: nothing is written.
+  if (recordRule && count > (size_t)reclen)
+    return fail(3);
   handle->putBackLength = 0;
   int32_t error = 0;
   if (pos > 0)
     error = zq_hFileSeekCore(handle, pos);
   if (error == 0)
     error = handle->hooks->write ? handle->hooks->write(handle, src, count) : 1;
-  int32_t reclen = handle->recordLength;
-  if (records && error == 0 && handle->mode == RtFileModeRandom && reclen != 0 && handle->hooks->seek) {
+  if (recordRule && error == 0) {
     if (count != (size_t)reclen)
       error = 3;
     size_t pad = ((size_t)reclen - count % (size_t)reclen) % (size_t)reclen;
@@ -764,9 +770,10 @@ int32_t lockRange(int32_t fnum, int64_t first, int64_t last, bool unlock) {
     last = first;
   int64_t unit = handle->mode == RtFileModeRandom ? handle->recordLength : 1;
   RtLockFn op = unlock ? handle->hooks->unlock : handle->hooks->lock;
-  if (!op)
+  int64_t offset, length;
+  if (!op || __builtin_mul_overflow(first - 1, unit, &offset) || __builtin_mul_overflow(last - first + 1, unit, &length))
     return fail(1);
-  return fail(op(handle, (first - 1) * unit, (last - first + 1) * unit));
+  return fail(op(handle, offset, length));
 }
 
 }  // namespace
