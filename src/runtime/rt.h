@@ -143,6 +143,10 @@ const char* zq_hErrorText(int32_t errNum);
 
 // ---- Strings and temporaries (rt_str.cpp) ------------------------------
 
+// True when a descriptor's text holds a NUL before its end: as a file name
+// or command it would name something else than the program wrote.
+bool zq_hStrHasNul(const ZQSTRING* s);
+
 // Length of a string argument under the size convention (null is empty).
 intptr_t zq_hStrArgLen(const void* str, intptr_t size);
 // Text of a string argument (null for none).

@@ -183,6 +183,10 @@ int32_t zq_hFileOpenCore(RtFileHandle* handle, const char* name, size_t length, 
 
 int32_t zq_hFileOpenName(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock,
                          int32_t recordLength, uint32_t encoding, RtDevOpenFn open) {
+  if (zq_hStrHasNul(name)) {
+    zq_hStrDelTemp(name);
+    return fail(1);
+  }
   size_t length;
   const char* text = zq_hStrArgText(name, -1, &length);
   char* copy = (char*)malloc(length + 1);
@@ -795,6 +799,10 @@ extern "C" int32_t zq_FileUnlockLarge(int32_t fnum, int64_t first, int64_t last)
 }
 
 extern "C" int32_t zq_FileKill(ZQSTRING* name) {
+  if (zq_hStrHasNul(name)) {
+    zq_hStrDelTemp(name);
+    return fail(1);
+  }
   size_t length;
   const char* text = zq_hStrArgText(name, -1, &length);
   if (!text || length == 0) {
@@ -812,11 +820,23 @@ extern "C" int32_t zq_FileKill(ZQSTRING* name) {
 
 // NAME: the C library's rename answers -1 on failure; programs need the
 // runtime's error number, as KILL gives it.
-extern "C" int32_t zq_rename(const char* oldName, const char* newName) {
-  if (rename(oldName ? oldName : "", newName ? newName : "") == 0) return fail(0);
-  int code = errno;
-  static const int32_t kErrnoMap[13] = {8, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3};
-  return fail(code >= 1 && code <= 13 ? kErrnoMap[code - 1] : 1);
+extern "C" int32_t zq_rename(ZQSTRING* oldName, ZQSTRING* newName) {
+  int32_t result = 1;
+  if (!zq_hStrHasNul(oldName) && !zq_hStrHasNul(newName)) {
+    size_t oldLength, newLength;
+    const char* oldText = zq_hStrArgText(oldName, -1, &oldLength);
+    const char* newText = zq_hStrArgText(newName, -1, &newLength);
+    if (rename(oldLength ? oldText : "", newLength ? newText : "") == 0) {
+      result = 0;
+    } else {
+      int code = errno;
+      static const int32_t kErrnoMap[13] = {8, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3};
+      result = code >= 1 && code <= 13 ? kErrnoMap[code - 1] : 1;
+    }
+  }
+  zq_hStrDelTemp(oldName);
+  zq_hStrDelTemp(newName);
+  return fail(result);
 }
 
 extern "C" int64_t zq_hFileLenByName(const char* name) {

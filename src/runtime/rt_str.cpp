@@ -148,6 +148,10 @@ bool zq_hSizeMul(intptr_t a, intptr_t b, intptr_t* product) {
   return !__builtin_mul_overflow(a, b, product) && *product >= 0;
 }
 
+bool zq_hStrHasNul(const ZQSTRING* s) {
+  return s && s->data && ZQ_STRLEN(s) > 0 && memchr(s->data, 0, (size_t)ZQ_STRLEN(s)) != nullptr;
+}
+
 intptr_t zq_hStrArgLen(const void* str, intptr_t size) {
   if (!str)
     return 0;

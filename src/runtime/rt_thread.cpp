@@ -72,8 +72,14 @@ void onSyncObject(void* object, Op op) {
     op((T*)object);
 }
 
-// The name as a NUL-terminated copy (a descriptor's bytes need not end there).
+// The name as a NUL-terminated copy (a descriptor's bytes need not end there);
+// null for a name that holds a NUL.
 char* nameOf(ZQSTRING* s) {
+  if (zq_hStrHasNul(s)) {
+    zq_hStrDelTemp(s);
+    zq_ErrorSetNum(1);
+    return nullptr;
+  }
   intptr_t n = zq_hStrArgLen(s, -1);
   char* copy = (char*)malloc((size_t)n + 1);
   if (copy) {
