@@ -112,6 +112,8 @@ void zq_hExitHook(void* arg);
 void* zq_hCtxGet(int32_t index, size_t size, RtCtxDestructor dtor);
 void zq_hCtxFree(int32_t index);
 void zq_hCtxFreeAll(void);
+// Frees the records that the ending thread had of its own.
+void zq_hCtxThreadEnd(void);
 void* zq_hCtxSlot5Init(void);
 void* zq_hCtxSlot5Get(void);
 int32_t zq_hStartCount(void);

@@ -32,6 +32,7 @@ struct RtThread {
 unsigned __stdcall threadStart(void* arg) {
   RtThread* t = (RtThread*)arg;
   t->proc(t->param);
+  zq_hCtxThreadEnd();
   return 0;
 }
 
@@ -42,6 +43,7 @@ struct RtMutex {
 void* threadStart(void* arg) {
   RtThread* t = (RtThread*)arg;
   t->proc(t->param);
+  zq_hCtxThreadEnd();
   return nullptr;
 }
 #endif
