@@ -142,6 +142,11 @@ const char* zq_hErrorText(int32_t errNum);
 [[noreturn]] void zq_hErrorAbort(uint32_t errNum, int32_t line, const char* module, const char* function);
 // Ends the program with error 4 when an allocation that must not fail failed.
 [[noreturn]] void zq_hOutOfMemory(void);
+// A result that could not be allocated: error 4, which stops a program that
+// checks errors (-e) as its other run-time errors do.
+void zq_hNoMemory(void);
+// Called at start-up by programs compiled with error checking.
+void zq_hErrorChecksOn(void);
 
 // ---- Strings and temporaries (rt_str.cpp) ------------------------------
 
