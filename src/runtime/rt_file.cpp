@@ -446,8 +446,22 @@ int64_t zq_hFileTellCore(RtFileHandle* handle) {
   return pos + 1;
 }
 
+namespace {
+
+// SEEK() and LOF() of a file that has no positions report it.
+bool positioned(RtFileHandle* handle) {
+  bool yes = zq_hFileIsOpen(handle) && handle->hooks->seek && handle->hooks->tell;
+  if (!yes && zq_hFileIsOpen(handle))
+    fail(1);
+  return yes;
+}
+
+}  // namespace
+
 extern "C" int64_t zq_FileTell(int32_t fnum) {
-  return zq_hFileTellCore(zq_hFileHandle(fnum));
+  RtFileHandle* handle = zq_hFileHandle(fnum);
+  positioned(handle);
+  return zq_hFileTellCore(handle);
 }
 
 extern "C" int64_t zq_FileLocation(int32_t fnum) {
@@ -471,7 +485,9 @@ int64_t zq_hFileSizeCore(RtFileHandle* handle) {
 }
 
 extern "C" int64_t zq_FileSize(int32_t fnum) {
-  return zq_hFileSizeCore(zq_hFileHandle(fnum));
+  RtFileHandle* handle = zq_hFileHandle(fnum);
+  positioned(handle);
+  return zq_hFileSizeCore(handle);
 }
 
 int32_t zq_hFileGetCore(RtFileHandle* handle, int64_t pos, void* dst, size_t count, size_t* got, bool records) {
