@@ -110,7 +110,65 @@ void reserve(int) {}
 void release(const RtFileHandle*) {}
 #endif
 
+// One lock for the console, the reserved handle and each file number.
+constexpr int kHandleLocks = kFileCount + 2;
+
+int handleIndex(const RtFileHandle* handle) {
+  if (handle == &zq_hContext.consoleHandle)
+    return 0;
+  if (handle == &zq_hContext.reservedHandle)
+    return 1;
+  ptrdiff_t i = handle - zq_hContext.fileHandles;
+  return i >= 0 && i < kFileCount ? (int)i + 2 : -1;
+}
+
+#if defined(ZQ_MT) && ZQ_MT
+#ifdef _WIN32
+CRITICAL_SECTION handleSections[kHandleLocks];
+INIT_ONCE handleOnce = INIT_ONCE_STATIC_INIT;
+BOOL CALLBACK makeHandleSections(PINIT_ONCE, PVOID, PVOID*) {
+  for (CRITICAL_SECTION& section : handleSections)
+    InitializeCriticalSection(&section);
+  return TRUE;
+}
+void lockHandle(int index) {
+  InitOnceExecuteOnce(&handleOnce, makeHandleSections, nullptr, nullptr);
+  EnterCriticalSection(&handleSections[index]);
+}
+void unlockHandle(int index) { LeaveCriticalSection(&handleSections[index]); }
+#else
+pthread_mutex_t handleMutexes[kHandleLocks];
+pthread_once_t handleOnce = PTHREAD_ONCE_INIT;
+void makeHandleMutexes() {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  for (pthread_mutex_t& mutex : handleMutexes)
+    pthread_mutex_init(&mutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+void lockHandle(int index) {
+  pthread_once(&handleOnce, makeHandleMutexes);
+  pthread_mutex_lock(&handleMutexes[index]);
+}
+void unlockHandle(int index) { pthread_mutex_unlock(&handleMutexes[index]); }
+#endif
+#else
+void lockHandle(int) {}
+void unlockHandle(int) {}
+#endif
+
 }  // namespace
+
+RtHandleLock::RtHandleLock(RtFileHandle* handle) : index(handle ? handleIndex(handle) : -1) {
+  if (index >= 0)
+    lockHandle(index);
+}
+
+RtHandleLock::~RtHandleLock() {
+  if (index >= 0)
+    unlockHandle(index);
+}
 
 RtFileHandle* zq_hFileHandle(int32_t fnum) {
   if (fnum == 0)
@@ -401,6 +459,7 @@ extern "C" int32_t zq_FileFree(void) {
 }
 
 int32_t zq_hFileEofCore(RtFileHandle* handle) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle) || !handle->hooks->eof)
     return -1;
   if (handle->putBackLength)
@@ -413,6 +472,7 @@ extern "C" int32_t zq_FileEof(int32_t fnum) {
 }
 
 int32_t zq_hFileSeekCore(RtFileHandle* handle, int64_t pos) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle))
     return fail(1);
   handle->putBackLength = 0;
@@ -435,6 +495,7 @@ extern "C" int32_t zq_FileSeekLarge(int32_t fnum, int64_t pos) {
 }
 
 int64_t zq_hFileTellCore(RtFileHandle* handle) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle) || !handle->hooks->tell)
     return 0;
   int64_t pos;
@@ -471,6 +532,7 @@ extern "C" int64_t zq_FileLocation(int32_t fnum) {
 }
 
 int64_t zq_hFileSizeCore(RtFileHandle* handle) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle) || !handle->hooks->seek || !handle->hooks->tell)
     return 0;
   int64_t here, size;
@@ -491,6 +553,7 @@ extern "C" int64_t zq_FileSize(int32_t fnum) {
 }
 
 int32_t zq_hFileGetCore(RtFileHandle* handle, int64_t pos, void* dst, size_t count, size_t* got, bool records) {
+  RtHandleLock locked(handle);
   if (got)
     *got = 0;
   if (!zq_hFileIsOpen(handle) || pos < 0)
@@ -649,6 +712,7 @@ extern "C" int32_t zq_FileGetWstrLargeIOB(int32_t fnum, int64_t pos, wchar_t* ds
 }
 
 int32_t zq_hFilePutCore(RtFileHandle* handle, int64_t pos, const void* src, size_t count, bool records, bool text) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle) || pos < 0)
     return fail(1);
   int32_t reclen = handle->recordLength;
@@ -759,6 +823,7 @@ extern "C" int32_t zq_FileGetArrayIOB(int32_t fnum, int32_t pos, ZQARRAY* array,
 }
 
 int32_t zq_hFilePutBack(RtFileHandle* handle, const void* bytes, size_t count) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle))
     return fail(1);
   size_t unit = handle->encoding == RtFileEncodingAscii ? 1 : 2;
