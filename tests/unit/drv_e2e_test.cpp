@@ -430,3 +430,76 @@ TEST_F(DriverPipeline, StopSignalEndsTheToolAndRemovesTheTemporaries) {
 }
 
 }  // namespace
+
+namespace {
+
+bool haveLlc(const fs::path& dir) { return runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode == 0; }
+
+// A source whose name starts with '-' reaches gcc, llc, as and ld as a file,
+// never as one of their options.
+TEST_F(DriverPipeline, DashNamesReachEveryToolAsFiles) {
+  for (const char* backend : {"gcc", "llvm", "gas64"}) {
+    SCOPED_TRACE(backend);
+    fs::path dir = sources(std::string("dash-") + backend, {{"-specs=p.bas", "PRINT \"dash\"\n"}});
+    if (std::string(backend) == "llvm" && !haveLlc(dir)) {
+      if (getenv("CI") && std::string(getenv("CI")) == "true") ADD_FAILURE() << "llc missing";
+      continue;
+    }
+    RunResult r = runIn(kZqc, {"-gen", backend, "-b", "-specs=p.bas"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(runIn(dir / "-specs=p", {}, dir).out, "dash\n");
+    EXPECT_FALSE(fs::exists(dir / "-specs=p.o"));
+  }
+}
+
+// Stopped while a tool writes its output, zqc leaves none of that output: it
+// was registered for removal before the tool started.
+TEST_F(DriverPipeline, StopDuringAToolLeavesNoneOfItsOutput) {
+  fs::path stub = root / "writing-tool";
+  std::ofstream(stub) << "#!/bin/sh\nout=; prev=\nfor a in \"$@\"; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
+                         ": > \"$out\"\necho $$ > \"$STUB_PID.part\" && mv \"$STUB_PID.part\" \"$STUB_PID\"\n"
+                         "exec sleep 60\n";
+  fs::permissions(stub, fs::perms::owner_all);
+  struct Case {
+    const char* tool;  // the environment variable that names it
+    const char* backend;
+  };
+  for (const Case& c : {Case{"AS", "gas64"}, Case{"GCC", "gcc"}, Case{"LD", "gas64"}}) {
+    SCOPED_TRACE(c.tool);
+    fs::path dir = sources(std::string("writing-") + c.tool, {{"x.bas", "print \"x\"\n"}});
+    fs::path tmp = root / (std::string("tmp-") + c.tool);
+    fs::create_directories(tmp);
+    fs::path pidFile = root / (std::string("pid-") + c.tool);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      quietChildIn(dir);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      signal(SIGINT, SIG_DFL);
+      setenv("TMPDIR", tmp.c_str(), 1);
+      setenv(c.tool, stub.c_str(), 1);
+      setenv("STUB_PID", pidFile.c_str(), 1);
+      execl(kZqc.c_str(), kZqc.c_str(), "-gen", c.backend, "x.bas", static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    for (int i = 0; i < 1000 && !fs::exists(pidFile); i++) usleep(10000);
+    pid_t tool = static_cast<pid_t>(std::atoi(readFile(pidFile).c_str()));
+    EXPECT_GT(tool, 0) << "the tool never started";
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"x.bas"});
+    EXPECT_TRUE(fs::is_empty(tmp));
+    if (tool > 0 && kill(tool, 0) == 0) {
+      ADD_FAILURE() << "the tool still runs";
+      kill(tool, SIGKILL);
+    }
+  }
+}
+
+}  // namespace

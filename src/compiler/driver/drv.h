@@ -239,6 +239,11 @@ const std::string& drvGetToolPath(int32_t row);
 // A tool that cannot be started is ERR_EXECUTABLE_NOT_FOUND with its path.
 // errFd, when given, receives the tool's standard error.
 [[nodiscard]] bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args, int errFd = -1);
+// Runs a tool that writes output: the file is registered for removal before
+// the tool starts, so that a tool stopped or failing midway leaves none of
+// it, and is let go after success when the user keeps it.
+[[nodiscard]] bool drvRunToolWriting(std::string_view label, int32_t row, const DrvArgs& args,
+                                     const std::string& output, bool kept);
 // Runs path with args (argv[0] is path) and gives its exit code, -1 when it
 // cannot be started; quiet sends its standard output to /dev/null.
 int32_t drvSpawnWait(const std::string& path, const DrvArgs& args, bool quiet, int errFd = -1);
@@ -249,6 +254,9 @@ int32_t drvSpawnWait(const std::string& path, const DrvArgs& args, bool quiet, i
 std::string drvTranslateLinkerLog(std::string_view log, const std::vector<std::pair<std::string, std::string>>& objects,
                                   bool stdcallNames);
 // The arguments joined with blanks, as the verbose lines show them.
+// A file name as a tool argument: a relative name that starts with '-' gets
+// "./" in front, so that no tool reads it as an option.
+std::string drvFileArg(const std::string& name);
 std::string drvJoinArgs(const DrvArgs& args);
 // Appends the blank-separated words of a -Wa/-Wc/-Wl text.
 void drvAppendOptionWords(DrvArgs& args, std::string_view text);

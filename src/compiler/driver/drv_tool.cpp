@@ -96,6 +96,10 @@ const std::string& drvGetToolPath(int32_t row) {
   return entry.path;
 }
 
+std::string drvFileArg(const std::string& name) {
+  return !name.empty() && name[0] == '-' ? "./" + name : name;
+}
+
 std::string drvJoinArgs(const DrvArgs& args) {
   std::string line;
   for (const std::string& arg : args) {
@@ -136,6 +140,14 @@ bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args, int er
   if (drvCtx.verbose)
     drvPrintLine(labelText + " failed: '" + path + "' terminated with exit code " + std::to_string(code));
   return false;
+}
+
+bool drvRunToolWriting(std::string_view label, int32_t row, const DrvArgs& args, const std::string& output,
+                       bool kept) {
+  drvAddTempFile(output);
+  if (!drvRunTool(label, row, args)) return false;
+  if (kept) drvRemoveTempFile(output);
+  return true;
 }
 
 bool drvLinkerIsGold() {
