@@ -182,6 +182,9 @@ void drvCheckPendingOutputName();
 void drvSetDefaultOutputName();
 void drvFinishOutputName();
 // kind 1: the back end's output; kind 2: the assembly file.
+// Where the front end writes a module's output: always in the private
+// directory; drvPlaceKept moves a kept one to its name afterwards.
+std::string drvGetModuleWorkName(const ModuleEntry& entry);
 std::string drvGetModuleOutputName(const ModuleEntry& entry, int32_t kind);
 // The module's object: its given name, or the private directory's copy of
 // that name when the object is not kept and the name is taken.
@@ -296,6 +299,9 @@ void drvCompileResources();
 // False (with an error) when writing path would overwrite a file the user
 // gave as an input.
 [[nodiscard]] bool drvCheckNotInput(std::string_view path);
+// Before anything is built: the program or library a linking run makes must
+// not have the name of a module's C, IR, assembly or object file.
+[[nodiscard]] bool drvCheckOutputNotIntermediate();
 // The private directory for invented temporary files, made on first use
 // (exclusively, mode 0700); empty when it cannot be made.
 const std::string& drvTempDir();
@@ -305,6 +311,11 @@ const std::string& drvTempDir();
 // replaces a file it did not make. Stable for the same name and owner (the
 // module's source, or the step that makes the file).
 std::string drvIntermediateName(const std::string& beside, bool kept, const std::string& owner);
+// Moves a file made in the private directory to the name the user keeps it
+// under: renamed there, or (across file systems) copied to a fresh private
+// name in that folder and renamed, so that no link planted at the name is
+// followed. False, with an error shown, when it cannot be placed.
+bool drvPlaceKept(const std::string& made, const std::string& kept);
 // Forgets the names taken so far (a new run of the driver).
 void drvResetIntermediates();
 // Removes the private directory (after its files were deleted).
