@@ -537,10 +537,12 @@ TEST_F(DriverPipeline, IntermediatesNeverGoBesideTheSource) {
     EXPECT_EQ(runIn(out / "prog", {}, dir).out, "x\n");
 
     const char* kept = std::string(backend) == "gcc" ? "x.c" : std::string(backend) == "llvm" ? "x.ll" : "x.asm";
-    r = runIn(kZqc, {"-gen", backend, "-R", "x.bas", "-x", (out / "prog").string()}, dir);
+    r = runIn(kZqc, {"-gen", backend, "-R", "-C", "x.bas", "-x", (out / "prog").string()}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(readFile(out / "victim"), "keep\n");
     EXPECT_FALSE(fs::is_symlink(dir / kept));
+    EXPECT_FALSE(fs::is_symlink(dir / "x.o"));
+    EXPECT_EQ(runIn(out / "prog", {}, dir).out, "x\n");
     EXPECT_NE(readFile(dir / kept).find("x"), std::string::npos);
   }
 }

@@ -305,11 +305,10 @@ void drvCompileResources();
 // The private directory for invented temporary files, made on first use
 // (exclusively, mode 0700); empty when it cannot be made.
 const std::string& drvTempDir();
-// Where an intermediate file named beside its source is made: there when
-// the user keeps it or the name is free (or already owner's in this run);
-// else in the private directory under the same file name, so that no run
-// replaces a file it did not make. Stable for the same name and owner (the
-// module's source, or the step that makes the file).
+// Where an intermediate file named beside its source is made: that name
+// when the user keeps it, else the private directory under the same file
+// name. Stable for the same name and owner (the module's source, or the
+// step that makes the file).
 std::string drvIntermediateName(const std::string& beside, bool kept, const std::string& owner);
 // Moves a file made in the private directory to the name the user keeps it
 // under: renamed there, or (across file systems) copied to a fresh private

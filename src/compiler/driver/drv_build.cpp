@@ -168,8 +168,8 @@ bool drvAssembleModule(const ModuleEntry& entry) {
   if (cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS) return true;
   *entry.objectItem = drvGetModuleObjectName(entry);
   if (!drvCheckNotInput(*entry.objectItem)) return false;
-  return drvRunToolWriting("assembling", DRV_TOOL_AS, drvAssembleArgs(entry), *entry.objectItem,
-                           drvCtx.keepObjects != 0);
+  bool kept = drvCtx.keepObjects || entry.explicitObjectName || cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_OBJ;
+  return drvRunToolWriting("assembling", DRV_TOOL_AS, drvAssembleArgs(entry), *entry.objectItem, kept);
 }
 
 void drvAssembleModules() {

@@ -161,10 +161,9 @@ bool drvPlaceKept(const std::string& made, const std::string& kept) {
           done += w;
         }
       }
+      struct stat info;
+      copied = copied && fstat(in, &info) == 0 && fchmod(out, info.st_mode & 07777) == 0;
       if (in >= 0) close(in);
-      mode_t mask = umask(0);
-      umask(mask);
-      copied = copied && fchmod(out, 0666 & ~mask) == 0;
       copied = close(out) == 0 && copied;
       placed = copied && std::rename(fresh.c_str(), kept.c_str()) == 0;
       if (!placed) unlink(fresh.c_str());

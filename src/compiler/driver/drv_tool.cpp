@@ -144,10 +144,20 @@ bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args, int er
 
 bool drvRunToolWriting(std::string_view label, int32_t row, const DrvArgs& args, const std::string& output,
                        bool kept) {
-  drvAddTempFile(output);
-  if (!drvRunTool(label, row, args)) return false;
-  if (kept) drvRemoveTempFile(output);
-  return true;
+  std::string made = output;
+  DrvArgs toolArgs = args;
+  if (kept) {
+    // The tool writes a private file, which then replaces whatever the
+    // name held (a planted link included) at once.
+    made = drvIntermediateName(output, false, "kept " + output);
+    for (size_t i = 1; i < toolArgs.size(); i++)
+      if (toolArgs[i - 1] == "-o" && toolArgs[i] == drvFileArg(output)) toolArgs[i] = made;
+  }
+  drvAddTempFile(made);
+  if (!drvRunTool(label, row, toolArgs)) return false;
+  if (!kept) return true;
+  drvRemoveTempFile(made);
+  return drvPlaceKept(made, output);
 }
 
 bool drvLinkerIsGold() {
