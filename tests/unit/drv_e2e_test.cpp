@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../ci_skip.h"
 #include "test_support.h"
 
 namespace {
@@ -442,7 +443,7 @@ TEST_F(DriverPipeline, DashNamesReachEveryToolAsFiles) {
     SCOPED_TRACE(backend);
     fs::path dir = sources(std::string("dash-") + backend, {{"-specs=p.bas", "PRINT \"dash\"\n"}});
     if (std::string(backend) == "llvm" && !haveLlc(dir)) {
-      if (getenv("CI") && std::string(getenv("CI")) == "true") ADD_FAILURE() << "llc missing";
+      if (zqcUnderCi()) ADD_FAILURE() << "missing under CI=true: llc";
       continue;
     }
     RunResult r = runIn(kZqc, {"-gen", backend, "-b", "-specs=p.bas"}, dir);
@@ -522,7 +523,7 @@ TEST_F(DriverPipeline, IntermediatesNeverGoBesideTheSource) {
     SCOPED_TRACE(backend);
     fs::path dir = sources(std::string("src-") + backend, {{"x.bas", "PRINT \"x\"\n"}});
     if (std::string(backend) == "llvm" && !haveLlc(dir)) {
-      if (getenv("CI") && std::string(getenv("CI")) == "true") ADD_FAILURE() << "llc missing";
+      if (zqcUnderCi()) ADD_FAILURE() << "missing under CI=true: llc";
       continue;
     }
     fs::path out = root / (std::string("out-") + backend);
