@@ -112,6 +112,8 @@ void zq_hExitHook(void* arg);
 void* zq_hCtxGet(int32_t index, size_t size, RtCtxDestructor dtor);
 void zq_hCtxFree(int32_t index);
 void zq_hCtxFreeAll(void);
+// Frees the records that the ending thread had of its own.
+void zq_hCtxThreadEnd(void);
 void* zq_hCtxSlot5Init(void);
 void* zq_hCtxSlot5Get(void);
 int32_t zq_hStartCount(void);
@@ -140,8 +142,17 @@ const char* zq_hErrorText(int32_t errNum);
 [[noreturn]] void zq_hErrorAbort(uint32_t errNum, int32_t line, const char* module, const char* function);
 // Ends the program with error 4 when an allocation that must not fail failed.
 [[noreturn]] void zq_hOutOfMemory(void);
+// A result that could not be allocated: error 4, which stops a program that
+// checks errors (-e) as its other run-time errors do.
+void zq_hNoMemory(void);
+// Called at start-up by programs compiled with error checking.
+void zq_hErrorChecksOn(void);
 
 // ---- Strings and temporaries (rt_str.cpp) ------------------------------
+
+// True when a descriptor's text holds a NUL before its end: as a file name
+// or command it would name something else than the program wrote.
+bool zq_hStrHasNul(const ZQSTRING* s);
 
 // Length of a string argument under the size convention (null is empty).
 intptr_t zq_hStrArgLen(const void* str, intptr_t size);

@@ -266,6 +266,7 @@ int32_t zq_hPrintNextZone(RtFileHandle* handle) {
   zq_hConsoleDevSetWrite();
   if (!handle)
     return zq_ErrorSetNum(1);
+  RtHandleLock locked(handle);
   RtFileHandle* last = handle;
   while (last->redirect)
     last = last->redirect;
@@ -288,6 +289,7 @@ void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask) {
 }
 
 void zq_hPrintStringCore(RtFileHandle* handle, ZQSTRING* text, int32_t mask) {
+  RtHandleLock locked(handle);
   size_t length = text && text->data ? zq_hStrLength(text) : 0;
   char line[256];
   bool lf = zq_hNewlineIsLF(handle);

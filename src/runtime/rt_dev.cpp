@@ -68,14 +68,8 @@ void skipBom(FILE* stream, int32_t encoding) {
   fseeko(stream, skip, SEEK_SET);
 }
 
-int32_t devEof(RtFileHandle* handle) {
-  FILE* stream = readStream(handle);
-  if (!stream)
-    return -1;
-  if (handle->mode == RtFileModeBinary || handle->mode == RtFileModeRandom) {
-    int64_t pos = ftello(stream);
-    return pos >= handle->sizeAtOpen ? -1 : 0;
-  }
+// The end of a stream without positions: no byte comes any more.
+int32_t streamEof(FILE* stream) {
   if (feof(stream))
     return -1;
   int c = getc(stream);
@@ -83,6 +77,17 @@ int32_t devEof(RtFileHandle* handle) {
     return -1;
   ungetc(c, stream);
   return 0;
+}
+
+int32_t devEof(RtFileHandle* handle) {
+  FILE* stream = readStream(handle);
+  if (!stream)
+    return -1;
+  if ((handle->mode == RtFileModeBinary || handle->mode == RtFileModeRandom) && handle->hooks->tell) {
+    int64_t pos = ftello(stream);
+    return pos >= handle->sizeAtOpen ? -1 : 0;
+  }
+  return streamEof(stream);
 }
 
 // The final flush happens here: a lost write must not pass as a clean close.
@@ -290,6 +295,26 @@ constexpr RtFileHooks kDiskHooks = {
     .flush = devFlush,
 };
 
+// A named file that has no positions (a named pipe, a terminal, /dev/stdin
+// on a pipe): read and written in sequence; SEEK, LOF, record numbers and
+// locks report their error when used.
+constexpr RtFileHooks kStreamHooks = {
+    .eof = devEof,
+    .close = devClose,
+    .seek = nullptr,
+    .tell = nullptr,
+    .read = devRead,
+    .readWstr = devReadWstr,
+    .write = devWrite,
+    .writeWstr = devWriteWstr,
+    .lock = nullptr,
+    .unlock = nullptr,
+    .readLine = devReadLine,
+    .readLineWstr = devReadLineWstr,
+    .reserved = nullptr,
+    .flush = devFlush,
+};
+
 constexpr RtFileHooks kPipeHooks = {
     .eof = devEof,
     .close = pipeClose,
@@ -431,6 +456,14 @@ int32_t zq_hFileOpenDisk(RtFileHandle* handle, const char* name, size_t length) 
     return openFailure(EISDIR);
   }
   setvbuf(stream, nullptr, _IOFBF, kBufferSize);
+  if (fseeko(stream, 0, SEEK_CUR) != 0) {
+    handle->hooks = &kStreamHooks;
+    handle->sizeAtOpen = 0;
+    handle->stream = stream;
+    if (handle->access == RtFileAccessAny)
+      handle->access = RtFileAccessReadWrite;
+    return 0;
+  }
   if (mode == RtFileModeInput) {
     if (fseeko(stream, 0, SEEK_END) != 0 || (handle->sizeAtOpen = ftello(stream)) < 0) {
       fclose(stream);

@@ -93,6 +93,18 @@ void zq_hErrorAbort(uint32_t errNum, int32_t line, const char* module, const cha
   zq_End(code);
 }
 
+namespace {
+bool errorChecks;
+} // namespace
+
+void zq_hErrorChecksOn(void) { errorChecks = true; }
+
+void zq_hNoMemory(void) {
+  if (errorChecks)
+    zq_hOutOfMemory();
+  zq_ErrorSetNum(RtErrOutOfMemory);
+}
+
 void zq_hOutOfMemory(void) {
   RtErrorContext* ctx = zq_hErrorCtx();
   zq_hErrorAbort(RtErrOutOfMemory, -1, ctx ? ctx->modName : nullptr, ctx ? ctx->funcName : nullptr);

@@ -110,7 +110,65 @@ void reserve(int) {}
 void release(const RtFileHandle*) {}
 #endif
 
+// One lock for the console, the reserved handle and each file number.
+constexpr int kHandleLocks = kFileCount + 2;
+
+int handleIndex(const RtFileHandle* handle) {
+  if (handle == &zq_hContext.consoleHandle)
+    return 0;
+  if (handle == &zq_hContext.reservedHandle)
+    return 1;
+  ptrdiff_t i = handle - zq_hContext.fileHandles;
+  return i >= 0 && i < kFileCount ? (int)i + 2 : -1;
+}
+
+#if defined(ZQ_MT) && ZQ_MT
+#ifdef _WIN32
+CRITICAL_SECTION handleSections[kHandleLocks];
+INIT_ONCE handleOnce = INIT_ONCE_STATIC_INIT;
+BOOL CALLBACK makeHandleSections(PINIT_ONCE, PVOID, PVOID*) {
+  for (CRITICAL_SECTION& section : handleSections)
+    InitializeCriticalSection(&section);
+  return TRUE;
+}
+void lockHandle(int index) {
+  InitOnceExecuteOnce(&handleOnce, makeHandleSections, nullptr, nullptr);
+  EnterCriticalSection(&handleSections[index]);
+}
+void unlockHandle(int index) { LeaveCriticalSection(&handleSections[index]); }
+#else
+pthread_mutex_t handleMutexes[kHandleLocks];
+pthread_once_t handleOnce = PTHREAD_ONCE_INIT;
+void makeHandleMutexes() {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  for (pthread_mutex_t& mutex : handleMutexes)
+    pthread_mutex_init(&mutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+void lockHandle(int index) {
+  pthread_once(&handleOnce, makeHandleMutexes);
+  pthread_mutex_lock(&handleMutexes[index]);
+}
+void unlockHandle(int index) { pthread_mutex_unlock(&handleMutexes[index]); }
+#endif
+#else
+void lockHandle(int) {}
+void unlockHandle(int) {}
+#endif
+
 }  // namespace
+
+RtHandleLock::RtHandleLock(RtFileHandle* handle) : index(handle ? handleIndex(handle) : -1) {
+  if (index >= 0)
+    lockHandle(index);
+}
+
+RtHandleLock::~RtHandleLock() {
+  if (index >= 0)
+    unlockHandle(index);
+}
 
 RtFileHandle* zq_hFileHandle(int32_t fnum) {
   if (fnum == 0)
@@ -183,6 +241,10 @@ int32_t zq_hFileOpenCore(RtFileHandle* handle, const char* name, size_t length, 
 
 int32_t zq_hFileOpenName(RtFileHandle* handle, ZQSTRING* name, uint32_t mode, uint32_t access, uint32_t lock,
                          int32_t recordLength, uint32_t encoding, RtDevOpenFn open) {
+  if (zq_hStrHasNul(name)) {
+    zq_hStrDelTemp(name);
+    return fail(1);
+  }
   size_t length;
   const char* text = zq_hStrArgText(name, -1, &length);
   char* copy = (char*)malloc(length + 1);
@@ -397,6 +459,7 @@ extern "C" int32_t zq_FileFree(void) {
 }
 
 int32_t zq_hFileEofCore(RtFileHandle* handle) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle) || !handle->hooks->eof)
     return -1;
   if (handle->putBackLength)
@@ -409,12 +472,15 @@ extern "C" int32_t zq_FileEof(int32_t fnum) {
 }
 
 int32_t zq_hFileSeekCore(RtFileHandle* handle, int64_t pos) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle))
     return fail(1);
   handle->putBackLength = 0;
   int64_t offset = pos - 1;
-  if (handle->mode == RtFileModeRandom)
-    offset *= handle->recordLength;
+  // A record number whose byte position does not fit must not wrap onto an
+  // earlier record.
+  if (handle->mode == RtFileModeRandom && __builtin_mul_overflow(offset, (int64_t)handle->recordLength, &offset))
+    return fail(1);
   if (!handle->hooks->seek)
     return fail(1);
   return fail(handle->hooks->seek(handle, offset, SEEK_SET));
@@ -429,6 +495,7 @@ extern "C" int32_t zq_FileSeekLarge(int32_t fnum, int64_t pos) {
 }
 
 int64_t zq_hFileTellCore(RtFileHandle* handle) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle) || !handle->hooks->tell)
     return 0;
   int64_t pos;
@@ -440,8 +507,22 @@ int64_t zq_hFileTellCore(RtFileHandle* handle) {
   return pos + 1;
 }
 
+namespace {
+
+// SEEK() and LOF() of a file that has no positions report it.
+bool positioned(RtFileHandle* handle) {
+  bool yes = zq_hFileIsOpen(handle) && handle->hooks->seek && handle->hooks->tell;
+  if (!yes && zq_hFileIsOpen(handle))
+    fail(1);
+  return yes;
+}
+
+}  // namespace
+
 extern "C" int64_t zq_FileTell(int32_t fnum) {
-  return zq_hFileTellCore(zq_hFileHandle(fnum));
+  RtFileHandle* handle = zq_hFileHandle(fnum);
+  positioned(handle);
+  return zq_hFileTellCore(handle);
 }
 
 extern "C" int64_t zq_FileLocation(int32_t fnum) {
@@ -451,6 +532,7 @@ extern "C" int64_t zq_FileLocation(int32_t fnum) {
 }
 
 int64_t zq_hFileSizeCore(RtFileHandle* handle) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle) || !handle->hooks->seek || !handle->hooks->tell)
     return 0;
   int64_t here, size;
@@ -465,10 +547,13 @@ int64_t zq_hFileSizeCore(RtFileHandle* handle) {
 }
 
 extern "C" int64_t zq_FileSize(int32_t fnum) {
-  return zq_hFileSizeCore(zq_hFileHandle(fnum));
+  RtFileHandle* handle = zq_hFileHandle(fnum);
+  positioned(handle);
+  return zq_hFileSizeCore(handle);
 }
 
 int32_t zq_hFileGetCore(RtFileHandle* handle, int64_t pos, void* dst, size_t count, size_t* got, bool records) {
+  RtHandleLock locked(handle);
   if (got)
     *got = 0;
   if (!zq_hFileIsOpen(handle) || pos < 0)
@@ -627,16 +712,21 @@ extern "C" int32_t zq_FileGetWstrLargeIOB(int32_t fnum, int64_t pos, wchar_t* ds
 }
 
 int32_t zq_hFilePutCore(RtFileHandle* handle, int64_t pos, const void* src, size_t count, bool records, bool text) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle) || pos < 0)
     return fail(1);
+  int32_t reclen = handle->recordLength;
+  bool recordRule = records && handle->mode == RtFileModeRandom && reclen != 0 && handle->hooks->seek;
+  // More than a record would overwrite the records after it: nothing is written.
+  if (recordRule && count > (size_t)reclen)
+    return fail(3);
   handle->putBackLength = 0;
   int32_t error = 0;
   if (pos > 0)
     error = zq_hFileSeekCore(handle, pos);
   if (error == 0)
     error = handle->hooks->write ? handle->hooks->write(handle, src, count) : 1;
-  int32_t reclen = handle->recordLength;
-  if (records && error == 0 && handle->mode == RtFileModeRandom && reclen != 0 && handle->hooks->seek) {
+  if (recordRule && error == 0) {
     if (count != (size_t)reclen)
       error = 3;
     size_t pad = ((size_t)reclen - count % (size_t)reclen) % (size_t)reclen;
@@ -733,6 +823,7 @@ extern "C" int32_t zq_FileGetArrayIOB(int32_t fnum, int32_t pos, ZQARRAY* array,
 }
 
 int32_t zq_hFilePutBack(RtFileHandle* handle, const void* bytes, size_t count) {
+  RtHandleLock locked(handle);
   if (!zq_hFileIsOpen(handle))
     return fail(1);
   size_t unit = handle->encoding == RtFileEncodingAscii ? 1 : 2;
@@ -764,9 +855,10 @@ int32_t lockRange(int32_t fnum, int64_t first, int64_t last, bool unlock) {
     last = first;
   int64_t unit = handle->mode == RtFileModeRandom ? handle->recordLength : 1;
   RtLockFn op = unlock ? handle->hooks->unlock : handle->hooks->lock;
-  if (!op)
+  int64_t offset, length;
+  if (!op || __builtin_mul_overflow(first - 1, unit, &offset) || __builtin_mul_overflow(last - first + 1, unit, &length))
     return fail(1);
-  return fail(op(handle, (first - 1) * unit, (last - first + 1) * unit));
+  return fail(op(handle, offset, length));
 }
 
 }  // namespace
@@ -788,6 +880,10 @@ extern "C" int32_t zq_FileUnlockLarge(int32_t fnum, int64_t first, int64_t last)
 }
 
 extern "C" int32_t zq_FileKill(ZQSTRING* name) {
+  if (zq_hStrHasNul(name)) {
+    zq_hStrDelTemp(name);
+    return fail(1);
+  }
   size_t length;
   const char* text = zq_hStrArgText(name, -1, &length);
   if (!text || length == 0) {
@@ -805,11 +901,23 @@ extern "C" int32_t zq_FileKill(ZQSTRING* name) {
 
 // NAME: the C library's rename answers -1 on failure; programs need the
 // runtime's error number, as KILL gives it.
-extern "C" int32_t zq_rename(const char* oldName, const char* newName) {
-  if (rename(oldName ? oldName : "", newName ? newName : "") == 0) return fail(0);
-  int code = errno;
-  static const int32_t kErrnoMap[13] = {8, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3};
-  return fail(code >= 1 && code <= 13 ? kErrnoMap[code - 1] : 1);
+extern "C" int32_t zq_rename(ZQSTRING* oldName, ZQSTRING* newName) {
+  int32_t result = 1;
+  if (!zq_hStrHasNul(oldName) && !zq_hStrHasNul(newName)) {
+    size_t oldLength, newLength;
+    const char* oldText = zq_hStrArgText(oldName, -1, &oldLength);
+    const char* newText = zq_hStrArgText(newName, -1, &newLength);
+    if (rename(oldLength ? oldText : "", newLength ? newText : "") == 0) {
+      result = 0;
+    } else {
+      int code = errno;
+      static const int32_t kErrnoMap[13] = {8, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3};
+      result = code >= 1 && code <= 13 ? kErrnoMap[code - 1] : 1;
+    }
+  }
+  zq_hStrDelTemp(oldName);
+  zq_hStrDelTemp(newName);
+  return fail(result);
 }
 
 extern "C" int64_t zq_hFileLenByName(const char* name) {

@@ -170,6 +170,12 @@ ZQSTRING* dirNext(int64_t* outAttrs) {
 }
 
 ZQSTRING* dirFirst(ZQSTRING* pattern, int32_t mask, int64_t* outAttrs) {
+  if (zq_hStrHasNul(pattern)) {
+    zq_hStrDelTemp(pattern);
+    dirClear();
+    zq_ErrorSetNum(1);
+    return dirNext(outAttrs);
+  }
   size_t length;
   const char* text = zq_hStrArgText(pattern, -1, &length);
   char* copy = strndup(text ? text : "", length);
@@ -193,6 +199,11 @@ char* pathOf(ZQSTRING* s) {
 }
 
 int32_t pathCall(ZQSTRING* s, int (*call)(const char*)) {
+  if (zq_hStrHasNul(s)) {
+    zq_hStrDelTemp(s);
+    zq_ErrorSetNum(1);
+    return -1;
+  }
   char* path = pathOf(s);
   int32_t result = path && call(path) == 0 ? 0 : -1;
   free(path);

@@ -36,6 +36,19 @@ namespace {
 
 int32_t startCount;     // start-routine calls minus stop-routine calls
 void* ctxSlots[RT_CTX_SLOTS]; // records behind one destructor word each
+#if defined(ZQ_MT) && ZQ_MT
+// Each thread has its own error state: ERR right after a call is that call's,
+// whatever other threads do meanwhile.
+__thread void* threadErrorSlot;
+bool perThread(int32_t index) { return index == RT_CTX_ERROR; }
+#else
+void* threadErrorSlot;
+bool perThread(int32_t) { return false; }
+#endif
+
+void** slotOf(int32_t index) {
+  return perThread(index) ? &threadErrorSlot : &ctxSlots[index];
+}
 
 struct StartupRecord {
   void* self;
@@ -146,31 +159,43 @@ void zq_hExitHook(void* arg) { (void)arg; }
 void* zq_hCtxGet(int32_t index, size_t size, RtCtxDestructor dtor) {
   if (index < 0 || index >= RT_CTX_SLOTS)
     return nullptr;
-  if (void* record = __atomic_load_n(&ctxSlots[index], __ATOMIC_ACQUIRE))
+  void** slot = slotOf(index);
+  if (void* record = __atomic_load_n(slot, __ATOMIC_ACQUIRE))
     return record;
   if (size > SIZE_MAX - sizeof(void*))
     return nullptr;
-  ZQ_RT_LOCK();
-  if (!ctxSlots[index]) {
+  bool shared = !perThread(index);
+  if (shared)
+    ZQ_RT_LOCK();
+  if (!*slot) {
     void** block = (void**)calloc(1, sizeof(void*) + size);
     if (block) {
       block[0] = (void*)dtor;
-      __atomic_store_n(&ctxSlots[index], (void*)(block + 1), __ATOMIC_RELEASE);
+      __atomic_store_n(slot, (void*)(block + 1), __ATOMIC_RELEASE);
     }
   }
-  ZQ_RT_UNLOCK();
-  return ctxSlots[index];
+  if (shared)
+    ZQ_RT_UNLOCK();
+  return *slot;
 }
 
 void zq_hCtxFree(int32_t index) {
-  if (index < 0 || index >= RT_CTX_SLOTS || !ctxSlots[index])
+  if (index < 0 || index >= RT_CTX_SLOTS)
     return;
-  void** block = (void**)ctxSlots[index] - 1;
+  void** slot = slotOf(index);
+  if (!*slot)
+    return;
+  void** block = (void**)*slot - 1;
   RtCtxDestructor dtor = (RtCtxDestructor)block[0];
   if (dtor)
-    dtor(ctxSlots[index]);
+    dtor(*slot);
   free(block);
-  ctxSlots[index] = nullptr;
+  *slot = nullptr;
+}
+
+void zq_hCtxThreadEnd(void) {
+  if (perThread(RT_CTX_ERROR))
+    zq_hCtxFree(RT_CTX_ERROR);
 }
 
 void zq_hCtxFreeAll(void) {
@@ -286,6 +311,8 @@ ZQSTRING* zq_Command(int32_t n) {
 }
 
 void zq_InitSignals(void) {
+  // Only programs compiled with error checking call this.
+  zq_hErrorChecksOn();
   useAltStack();
   for (const SignalRow& row : signalRows)
     installHandler(row.signal, signalHandler, 0);

@@ -86,6 +86,17 @@ inline bool zq_hFileIsOpen(const RtFileHandle* handle) {
   return handle && handle->hooks;
 }
 
+// The file's own state (its column, its put-back bytes, the position its
+// operations rely on) changes under the file's lock in the multithreaded
+// library; the lock is recursive, and nothing is locked without threads.
+struct RtHandleLock {
+  explicit RtHandleLock(RtFileHandle* handle);
+  ~RtHandleLock();
+  RtHandleLock(const RtHandleLock&) = delete;
+  RtHandleLock& operator=(const RtHandleLock&) = delete;
+  int index;  // -1: no lock taken
+};
+
 // Length of a descriptor without its temporary flag.
 inline size_t zq_hStrLength(const ZQSTRING* s) {
   return s ? (size_t)ZQ_STRLEN(s) : 0;

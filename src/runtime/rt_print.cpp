@@ -34,6 +34,7 @@ void printItem(int32_t fnum, char* text, size_t length, int32_t mask) {
     zq_ErrorSetNum(1);
     return;
   }
+  RtHandleLock locked(handle);
   if (endsLine(mask) && zq_hNewlineIsLF(handle)) {
     text[length++] = '\n';
     zq_hPrintRaw(handle, text, length);
@@ -57,6 +58,7 @@ void printText(int32_t fnum, const char* text, size_t length, int32_t mask) {
     zq_ErrorSetNum(1);
     return;
   }
+  RtHandleLock locked(handle);
   zq_hPrintRaw(handle, text, length);
   zq_hPrintSeparator(handle, mask);
 }
@@ -102,6 +104,7 @@ void writeItem(int32_t fnum, char* text, size_t length, int32_t mask) {
     zq_ErrorSetNum(1);
     return;
   }
+  RtHandleLock locked(handle);
   bool separateLineEnd = false;  // CR LF does not fit the one byte of room
   if (mask & ZQ_PRINT_ZONE)
     text[length++] = ',';
@@ -200,6 +203,7 @@ void zq_PrintSPC(int32_t fnum, intptr_t count) {
     zq_ErrorSetNum(1);
     return;
   }
+  RtHandleLock locked(handle);
   char blanks[64];
   memset(blanks, ' ', sizeof blanks);
   while (count > 0) {
@@ -216,6 +220,7 @@ void zq_PrintTab(int32_t fnum, int32_t column) {
     zq_ErrorSetNum(1);
     return;
   }
+  RtHandleLock locked(handle);
   zq_hConsoleDevSetWrite();
   RtFileHandle* last = handle;
   while (last->redirect)

@@ -56,11 +56,13 @@ char* allocText(char* old, bool keep, intptr_t capacity, intptr_t length, intptr
       return p;
     }
   }
-  if (length < 0 || length >= INTPTR_MAX)
-    return nullptr;
-  char* p = keep ? (char*)realloc(old, (size_t)length + 1) : (char*)malloc((size_t)length + 1);
+  char* p = nullptr;
+  if (length >= 0 && length < INTPTR_MAX)
+    p = keep ? (char*)realloc(old, (size_t)length + 1) : (char*)malloc((size_t)length + 1);
   if (p)
     *got = length;
+  else
+    zq_hNoMemory();
   return p;
 }
 
@@ -146,6 +148,10 @@ bool zq_hSizeAdd(intptr_t a, intptr_t b, intptr_t* sum) { return !__builtin_add_
 
 bool zq_hSizeMul(intptr_t a, intptr_t b, intptr_t* product) {
   return !__builtin_mul_overflow(a, b, product) && *product >= 0;
+}
+
+bool zq_hStrHasNul(const ZQSTRING* s) {
+  return s && s->data && ZQ_STRLEN(s) > 0 && memchr(s->data, 0, (size_t)ZQ_STRLEN(s)) != nullptr;
 }
 
 intptr_t zq_hStrArgLen(const void* str, intptr_t size) {
@@ -373,7 +379,10 @@ ZQSTRING* zq_StrConcat(ZQSTRING* result, const void* a, intptr_t aSize, const vo
   intptr_t total = 0;
   const char* ta = zq_hStrArgData(a, aSize);
   const char* tb = zq_hStrArgData(b, bSize);
-  if (la + lb == 0 || !zq_hSizeAdd(la, lb, &total)) {
+  if (!zq_hSizeAdd(la, lb, &total)) {
+    zq_StrDelete(result);
+    zq_hNoMemory();
+  } else if (total == 0) {
     zq_StrDelete(result);
   } else {
     // An operand inside the result's old buffer is read before that buffer goes.
@@ -417,7 +426,9 @@ ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intpt
         old += length;
         d->data[old] = '\0';
         d->len = old | (d->len & ZQ_STR_TEMPFLAG);
-      } else if (zq_hSizeAdd(old, length, &total) && zq_hStrRealloc(d, total, 1)) {
+      } else if (!zq_hSizeAdd(old, length, &total)) {
+        zq_hNoMemory();
+      } else if (zq_hStrRealloc(d, total, 1)) {
         if (offset >= 0)
           text = d->data + offset;
         memmove(d->data + old, text, (size_t)length);
@@ -454,7 +465,9 @@ ZQSTRING* zq_StrConcatByref(void* dst, intptr_t dstSize, const void* src, intptr
     ZQSTRING* d = (ZQSTRING*)dst;
     intptr_t length = d->data ? ZQ_STRLEN(d) : 0;
     intptr_t total = 0;
-    if (zq_hSizeAdd(length, length, &total) && zq_hStrRealloc(d, total, 1)) {
+    if (!zq_hSizeAdd(length, length, &total)) {
+      zq_hNoMemory();
+    } else if (zq_hStrRealloc(d, total, 1)) {
       memcpy(d->data + length, d->data, (size_t)length);
       d->data[total] = '\0';
     }

@@ -167,7 +167,10 @@ intptr_t zq_hExecArgv(const char* program, char* const* argv) {
 extern "C" intptr_t zq_Exec(ZQSTRING* program, ZQSTRING* arguments) {
   size_t length;
   zq_hStrArgText(program, -1, &length);
-  if (length == 0) {
+  bool cut = zq_hStrHasNul(program) || zq_hStrHasNul(arguments);
+  if (cut)
+    zq_ErrorSetNum(1);
+  if (length == 0 || cut) {
     zq_hStrDelTemp(program);
     zq_hStrDelTemp(arguments);
     return -1;
@@ -229,6 +232,11 @@ extern "C" intptr_t zq_Exec(ZQSTRING* program, ZQSTRING* arguments) {
 extern "C" int32_t zq_Shell(ZQSTRING* command) {
   size_t length;
   zq_hStrArgText(command, -1, &length);
+  if (zq_hStrHasNul(command)) {
+    zq_hStrDelTemp(command);
+    zq_ErrorSetNum(1);
+    return -1;
+  }
   char* text = length ? copyOf(command) : nullptr;
   zq_hStrDelTemp(command);
   if (!text)

@@ -32,6 +32,7 @@ struct RtThread {
 unsigned __stdcall threadStart(void* arg) {
   RtThread* t = (RtThread*)arg;
   t->proc(t->param);
+  zq_hCtxThreadEnd();
   return 0;
 }
 
@@ -42,6 +43,7 @@ struct RtMutex {
 void* threadStart(void* arg) {
   RtThread* t = (RtThread*)arg;
   t->proc(t->param);
+  zq_hCtxThreadEnd();
   return nullptr;
 }
 #endif
@@ -72,8 +74,14 @@ void onSyncObject(void* object, Op op) {
     op((T*)object);
 }
 
-// The name as a NUL-terminated copy (a descriptor's bytes need not end there).
+// The name as a NUL-terminated copy (a descriptor's bytes need not end there);
+// null for a name that holds a NUL.
 char* nameOf(ZQSTRING* s) {
+  if (zq_hStrHasNul(s)) {
+    zq_hStrDelTemp(s);
+    zq_ErrorSetNum(1);
+    return nullptr;
+  }
   intptr_t n = zq_hStrArgLen(s, -1);
   char* copy = (char*)malloc((size_t)n + 1);
   if (copy) {

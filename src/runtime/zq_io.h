@@ -73,7 +73,7 @@ int32_t ZQ_API zq_FileSeek(int32_t fnum, int32_t pos);
 int32_t ZQ_API zq_FileSeekLarge(int32_t fnum, int64_t pos);
 int32_t ZQ_API zq_FileKill(ZQSTRING* name);
 /* NAME old AS new; an error number like KILL's. */
-int32_t ZQ_API zq_rename(const char* oldName, const char* newName);
+int32_t ZQ_API zq_rename(ZQSTRING* oldName, ZQSTRING* newName);
 int64_t ZQ_API zq_hFileLenByName(const char* name);
 
 int32_t ZQ_API zq_FileGet(int32_t fnum, int32_t pos, void* dst, size_t count);

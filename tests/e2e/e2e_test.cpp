@@ -69,6 +69,7 @@ const std::vector<Backend>& backends() {
       {"gfx/", "the graphics library draws through X11 and is built for Linux only"},
       {"crash/", "a Windows program that faults ends with an exception code, not a POSIX signal"},
       {"io/write_full_device", "Windows has no /dev/full"},
+      {"io/unseekable_files", "Windows has no named pipes in the file system"},
   };
   auto plus = [](std::vector<LeftOut> list, std::initializer_list<LeftOut> more) {
     list.insert(list.end(), more);

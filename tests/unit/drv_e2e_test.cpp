@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../ci_skip.h"
 #include "test_support.h"
 
 namespace {
@@ -146,6 +147,7 @@ TEST_F(DriverPipeline, VerboseShowsOneLinePerStep) {
   fs::path dir = sources("v", kHello);
   RunResult r = runIn(kZqc, {"-v", "hello.bas"}, dir);
   ASSERT_EQ(r.exitCode, 0) << r.out;
+  r.out = withoutPrivateDir(r.out);
   const char* steps[] = {"compiling:    hello.bas -o hello.c (main module)", "compiling C:  ", "assembling:   ",
                          "linking:      "};
   for (const char* step : steps) {
@@ -382,9 +384,8 @@ TEST_F(DriverPipeline, UnwritableOutputIsAnErrorAndRemoved) {
 }
 
 // Ended by a signal while a tool runs, zqc stops the tool, leaves neither
-// its private directory nor the intermediates beside the source, and ends
-// by that signal. The user's x.asm sends the assembly to the private
-// directory.
+// its private directory nor any intermediate, and ends by that signal; the
+// user's x.asm beside the source stays as it was.
 TEST_F(DriverPipeline, StopSignalEndsTheToolAndRemovesTheTemporaries) {
   fs::path stub = root / "slow-gcc";
   std::ofstream(stub) << "#!/bin/sh\necho $$ > \"$STUB_PID.part\" && mv \"$STUB_PID.part\" \"$STUB_PID\"\nexec sleep 60\n";
@@ -414,7 +415,7 @@ TEST_F(DriverPipeline, StopSignalEndsTheToolAndRemovesTheTemporaries) {
     pid_t tool = static_cast<pid_t>(std::atoi(readFile(pidFile).c_str()));
     EXPECT_GT(tool, 0) << "the tool never started";
     EXPECT_FALSE(fs::is_empty(tmp)) << "no private directory while the tool runs";
-    EXPECT_TRUE(fs::exists(dir / "x.c"));
+    EXPECT_FALSE(fs::exists(dir / "x.c")) << "an intermediate beside the source";
     kill(pid, sig);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -426,6 +427,164 @@ TEST_F(DriverPipeline, StopSignalEndsTheToolAndRemovesTheTemporaries) {
       ADD_FAILURE() << "the tool still runs";
       kill(tool, SIGKILL);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool haveLlc(const fs::path& dir) { return runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode == 0; }
+
+// A source whose name starts with '-' reaches gcc, llc, as and ld as a file,
+// never as one of their options.
+TEST_F(DriverPipeline, DashNamesReachEveryToolAsFiles) {
+  for (const char* backend : {"gcc", "llvm", "gas64"}) {
+    SCOPED_TRACE(backend);
+    fs::path dir = sources(std::string("dash-") + backend, {{"-specs=p.bas", "PRINT \"dash\"\n"}});
+    if (std::string(backend) == "llvm" && !haveLlc(dir)) {
+      if (zqcUnderCi()) ADD_FAILURE() << "missing under CI=true: llc";
+      continue;
+    }
+    RunResult r = runIn(kZqc, {"-gen", backend, "-b", "-specs=p.bas"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(runIn(dir / "-specs=p", {}, dir).out, "dash\n");
+    EXPECT_FALSE(fs::exists(dir / "-specs=p.o"));
+  }
+}
+
+// Stopped while a tool writes its output, zqc leaves none of that output: it
+// was registered for removal before the tool started.
+TEST_F(DriverPipeline, StopDuringAToolLeavesNoneOfItsOutput) {
+  fs::path stub = root / "writing-tool";
+  std::ofstream(stub) << "#!/bin/sh\nout=; prev=\nfor a in \"$@\"; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
+                         ": > \"$out\"\necho $$ > \"$STUB_PID.part\" && mv \"$STUB_PID.part\" \"$STUB_PID\"\n"
+                         "exec sleep 60\n";
+  fs::permissions(stub, fs::perms::owner_all);
+  struct Case {
+    const char* tool;  // the environment variable that names it
+    const char* backend;
+  };
+  for (const Case& c : {Case{"AS", "gas64"}, Case{"GCC", "gcc"}, Case{"LD", "gas64"}}) {
+    SCOPED_TRACE(c.tool);
+    fs::path dir = sources(std::string("writing-") + c.tool, {{"x.bas", "print \"x\"\n"}});
+    fs::path tmp = root / (std::string("tmp-") + c.tool);
+    fs::create_directories(tmp);
+    fs::path pidFile = root / (std::string("pid-") + c.tool);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      quietChildIn(dir);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      signal(SIGINT, SIG_DFL);
+      setenv("TMPDIR", tmp.c_str(), 1);
+      setenv(c.tool, stub.c_str(), 1);
+      setenv("STUB_PID", pidFile.c_str(), 1);
+      execl(kZqc.c_str(), kZqc.c_str(), "-gen", c.backend, "x.bas", static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    for (int i = 0; i < 1000 && !fs::exists(pidFile); i++) usleep(10000);
+    pid_t tool = static_cast<pid_t>(std::atoi(readFile(pidFile).c_str()));
+    EXPECT_GT(tool, 0) << "the tool never started";
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"x.bas"});
+    EXPECT_TRUE(fs::is_empty(tmp));
+    if (tool > 0 && kill(tool, 0) == 0) {
+      ADD_FAILURE() << "the tool still runs";
+      kill(tool, SIGKILL);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Nothing the run deletes is made beside the source: a build with the
+// program sent elsewhere adds nothing to the source's folder (so a read-only
+// folder builds too), and links planted at the intermediates' names lead
+// nowhere; a kept file replaces a planted link instead of writing through it.
+TEST_F(DriverPipeline, IntermediatesNeverGoBesideTheSource) {
+  for (const char* backend : {"gcc", "llvm", "gas64"}) {
+    SCOPED_TRACE(backend);
+    fs::path dir = sources(std::string("src-") + backend, {{"x.bas", "PRINT \"x\"\n"}});
+    if (std::string(backend) == "llvm" && !haveLlc(dir)) {
+      if (zqcUnderCi()) ADD_FAILURE() << "missing under CI=true: llc";
+      continue;
+    }
+    fs::path out = root / (std::string("out-") + backend);
+    fs::create_directories(out);
+    std::ofstream(out / "victim") << "keep\n";
+    for (const char* name : {"x.c", "x.ll", "x.asm", "x.o"}) fs::create_symlink(out / "victim", dir / name);
+    std::vector<std::string> before = entries(dir);
+    RunResult r = runIn(kZqc, {"-gen", backend, "x.bas", "-x", (out / "prog").string()}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(entries(dir), before);
+    EXPECT_EQ(readFile(out / "victim"), "keep\n");
+    EXPECT_EQ(runIn(out / "prog", {}, dir).out, "x\n");
+
+    const char* kept = std::string(backend) == "gcc" ? "x.c" : std::string(backend) == "llvm" ? "x.ll" : "x.asm";
+    r = runIn(kZqc, {"-gen", backend, "-R", "-C", "x.bas", "-x", (out / "prog").string()}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(readFile(out / "victim"), "keep\n");
+    EXPECT_FALSE(fs::is_symlink(dir / kept));
+    EXPECT_FALSE(fs::is_symlink(dir / "x.o"));
+    EXPECT_EQ(runIn(out / "prog", {}, dir).out, "x\n");
+    EXPECT_NE(readFile(dir / kept).find("x"), std::string::npos);
+  }
+}
+
+// Builds of one source in one folder at once do not meet in any file.
+TEST_F(DriverPipeline, BuildsOfOneSourceAtOnceStayApart) {
+  fs::path dir = sources("together", {{"x.bas", "PRINT \"x\"\n"}});
+  for (int round = 0; round < 6; round++) {
+    SCOPED_TRACE(round);
+    std::vector<pid_t> children;
+    for (const char* name : {"a", "b", "c"}) {
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        quietChildIn(dir);
+        execl(kZqc.c_str(), kZqc.c_str(), "-gen", round % 2 ? "gas64" : "gcc", "x.bas", "-x", name,
+              static_cast<char*>(nullptr));
+        _exit(98);
+      }
+      children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(runIn(dir / name, {}, dir).out, "x\n") << name;
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a", "b", "c", "x.bas"}));
+  }
+}
+
+// A program named like one of the module's own files is refused before
+// anything is built.
+TEST_F(DriverPipeline, ProgramNamedLikeAnIntermediateIsRefused) {
+  for (const char* name : {"x.c", "x.asm", "x.ll", "./x.o"}) {
+    SCOPED_TRACE(name);
+    fs::path dir = sources(std::string("clash") + std::to_string(name[2]), {{"x.bas", "PRINT \"x\"\n"}});
+    RunResult r = runIn(kZqc, {"x.bas", "-x", name}, dir);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_EQ(r.out, std::string("error: output file is also an intermediate file: ") + name + "\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"x.bas"});
   }
 }
 

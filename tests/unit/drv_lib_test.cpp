@@ -133,6 +133,7 @@ TEST_F(LibraryRun, WindowsLibraryStartsWithTheInformationMember) {
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     RunResult lib = zqc(args);
     ASSERT_EQ(lib.exitCode, 0) << lib.out;
+    lib.out = withoutPrivateDir(lib.out);
     size_t archiving = lib.out.find("\narchiving:    ");
     ASSERT_NE(archiving, std::string::npos) << lib.out;
     EXPECT_NE(lib.out.find(c.archiving, archiving), std::string::npos) << lib.out;
@@ -353,6 +354,7 @@ TEST(ImportLibrary, DefinitionFileCleaning) {
   }
   fs::remove(def);
   EXPECT_FALSE(drvCleanDefFile(def)) << "a missing file";
+  drvRemoveTempDir();
 }
 
 // dlltool gets its arguments one by one; a stand-in records them.
@@ -444,7 +446,7 @@ TEST_F(LibraryRun, BadIconFilesEndTheRun) {
     write("icon.xpm", c.xpm);
     RunResult r = zqc({"-v", "prog.bas", "icon.xpm"});
     EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_NE(r.out.find("\nparsing xpm:  icon.xpm -o icon.bas\n"), std::string::npos) << r.out;
+    EXPECT_NE(withoutPrivateDir(r.out).find("\nparsing xpm:  icon.xpm -o icon.bas\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("compiling:    icon.bas"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir / "prog"));
   }

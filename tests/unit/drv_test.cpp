@@ -372,9 +372,11 @@ TEST(DriverOptions, ObjectNames) {
   EXPECT_EQ(*drvCtx.resources.at(0).objectItem, "res/app.obj");
   EXPECT_EQ(drvGetPreprocessedName(drvCtx.modules[0]), "y.o");
   EXPECT_EQ(drvGetPreprocessedName(drvCtx.modules[2]), "src/c.pp.bas");
-  EXPECT_EQ(drvGetModuleOutputName(drvCtx.modules[2], 1), "src/c.c");
-  EXPECT_EQ(drvGetModuleOutputName(drvCtx.modules[2], 2), "src/c.asm");
+  // Intermediates that the run deletes live in its private directory.
+  EXPECT_EQ(withoutPrivateDir(drvGetModuleOutputName(drvCtx.modules[2], 1)), "c.c");
+  EXPECT_EQ(withoutPrivateDir(drvGetModuleOutputName(drvCtx.modules[2], 2)), "c.asm");
   EXPECT_EQ(drvCtx.objectFiles.size(), 4u);
+  drvRemoveTempDir();
 }
 
 TEST(DriverOptions, CmdlineRestartMarks) {
@@ -740,8 +742,8 @@ TEST(DriverBuildArgs, CompilerAndAssemblerLines) {
        "-m64 -march=x86-64 -fno-pie -S -nostdlib -nostdinc -Wall -Wno-unused -Wno-misleading-indentation -Wno-main "
        "-Werror-implicit-function-declaration -O2 -fno-strict-aliasing -frounding-math -fno-math-errno "
        "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -funwind-tables -Wno-format -Wno-missing-braces -Wno-builtin-declaration-mismatch -masm=intel "
-       "src/a.c -o src/a.asm",
-       "--64 --strip-local-absolute src/a.asm -o src/a.o"},
+       "a.c -o a.asm",
+       "--64 --strip-local-absolute a.asm -o src/a.o"},
       {{"-target", "linux-x86", "-gen", "gcc", "-g", "-asm", "att", "-Wc", "-DX,-DY", "a.bas"},
        "-m32 -march=i686 -fno-pie -S -nostdlib -nostdinc -Wall -Wno-unused -Wno-misleading-indentation -Wno-main "
        "-Werror-implicit-function-declaration -O0 -fno-strict-aliasing -frounding-math -fno-math-errno "
@@ -763,11 +765,12 @@ TEST(DriverBuildArgs, CompilerAndAssemblerLines) {
     SCOPED_TRACE(trace);
     settle(c.args);
     const ModuleEntry& entry = drvCtx.modules.at(0);
-    EXPECT_EQ(joined(drvCompileGeneratedArgs(entry)), c.compile);
+    EXPECT_EQ(withoutPrivateDir(joined(drvCompileGeneratedArgs(entry))), c.compile);
     if (!c.assemble.empty()) {
-      EXPECT_EQ(joined(drvAssembleArgs(entry)), c.assemble);
+      EXPECT_EQ(withoutPrivateDir(joined(drvAssembleArgs(entry))), c.assemble);
     }
   }
+  drvRemoveTempDir();
 }
 
 TEST(DriverTools, PathLookup) {
@@ -993,7 +996,7 @@ TEST_F(DriverRun, SourceErrorEndsTheRunAfterThatModule) {
   write("c.bas", "print 2\n");
   RunResult r = runZqc({"-v", "a.bas", "b.bas", "c.bas"}, dir);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("\ncompiling:    a.bas -o a.c (main module)\n"), std::string::npos) << r.out;
+  EXPECT_NE(withoutPrivateDir(r.out).find("\ncompiling:    a.bas -o a.c (main module)\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("b.bas"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir / "a.c"));  // a temporary, deleted on the way out
   EXPECT_FALSE(fs::exists(dir / "b.c"));
@@ -1152,7 +1155,7 @@ TEST_F(ModuleLoop, VerboseToolchainLines) {
   // With -c and no -m there is no main module.
   const Case cases[] = {
       {{"-v", "-c", source}, "", 0,
-       {"compiling:    " + source + " -o " + base + ".c", "compiling C:  ",
+       {"compiling:    " + source + " -o hello.c", "compiling C:  ",
         "assembling:   "}},
       {{"-v", "-c", source}, exit2, 1,
        {"compiling C:  " + exit2 + " -m64 ", "compiling C failed: '" + exit2 + "' terminated with exit code 2"}},
@@ -1173,6 +1176,7 @@ TEST_F(ModuleLoop, VerboseToolchainLines) {
         },
         ::testing::ExitedWithCode(c.exitCode), "");
     std::vector<std::string> lines = readLines(out);
+    for (std::string& line : lines) line = withoutPrivateDir(line);
     size_t at = 0;
     for (const std::string& start : c.starts) {
       while (at < lines.size() && lines[at].rfind(start, 0) != 0) ++at;
@@ -1247,8 +1251,8 @@ TEST_F(ModuleLoop, VerboseModuleLines) {
   const std::string a = (dir / "a").string(), b = (dir / "b").string();
   const Case cases[] = {
       {{"-v", "a.bas", "b.bas"},
-       {"compiling:    " + a + ".bas -o " + a + ".c (main module)", "compiling:    " + b + ".bas -o " + b + ".c"}},
-      {{"-v", "-pp", "a.bas"}, {"compiling:    " + a + ".bas -o " + a + ".c -pp " + a + ".pp.bas (main module)"}},
+       {"compiling:    " + a + ".bas -o a.c (main module)", "compiling:    " + b + ".bas -o b.c"}},
+      {{"-v", "-pp", "a.bas"}, {"compiling:    " + a + ".bas -o a.c -pp " + a + ".pp.bas (main module)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -1258,7 +1262,7 @@ TEST_F(ModuleLoop, VerboseModuleLines) {
     std::string out = testing::internal::GetCapturedStdout();
     std::vector<std::string> lines;
     std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(withoutPrivateDir(line));
     EXPECT_EQ(lines, c.lines);
     // The recording parser leaves the C files behind; the next run would
     // rightly take them for the user's own.

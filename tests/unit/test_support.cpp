@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -239,4 +240,22 @@ void ParseSource::close() {
   closeSourceFile();
   std::remove(path_.c_str());
   open_ = false;
+}
+
+std::string withoutPrivateDir(std::string text) {
+  for (size_t at = text.find("/zqc-"); at != std::string::npos; at = text.find("/zqc-", at)) {
+    size_t end = at + 5;
+    while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+    if (end - at - 5 != 6 || end >= text.size() || text[end] != '/') {
+      at = end;
+      continue;
+    }
+    size_t start = at;
+    while (start > 0 && text[start - 1] != ' ' && text[start - 1] != '\n' && text[start - 1] != '"' &&
+           text[start - 1] != '\'')
+      --start;
+    text.erase(start, end + 1 - start);
+    at = start;
+  }
+  return text;
 }

@@ -46,6 +46,9 @@ bool haveGcc();
 
 // The whole content of a file; "" when it cannot be read.
 std::string readFile(const std::string& path);
+// The text with every path into a zqc private directory ("DIR/zqc-XXXXXX/")
+// cut to the name inside it, so that a line reads as with plain names.
+std::string withoutPrivateDir(std::string text);
 
 // Sets the options to their defaults for Linux on x86-64 through the C back
 // end, starts diagnostics, symbols, the back end and the module, and begins

@@ -182,6 +182,9 @@ void drvCheckPendingOutputName();
 void drvSetDefaultOutputName();
 void drvFinishOutputName();
 // kind 1: the back end's output; kind 2: the assembly file.
+// Where the front end writes a module's output: always in the private
+// directory; drvPlaceKept moves a kept one to its name afterwards.
+std::string drvGetModuleWorkName(const ModuleEntry& entry);
 std::string drvGetModuleOutputName(const ModuleEntry& entry, int32_t kind);
 // The module's object: its given name, or the private directory's copy of
 // that name when the object is not kept and the name is taken.
@@ -239,6 +242,11 @@ const std::string& drvGetToolPath(int32_t row);
 // A tool that cannot be started is ERR_EXECUTABLE_NOT_FOUND with its path.
 // errFd, when given, receives the tool's standard error.
 [[nodiscard]] bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args, int errFd = -1);
+// Runs a tool that writes output: the file is registered for removal before
+// the tool starts, so that a tool stopped or failing midway leaves none of
+// it, and is let go after success when the user keeps it.
+[[nodiscard]] bool drvRunToolWriting(std::string_view label, int32_t row, const DrvArgs& args,
+                                     const std::string& output, bool kept);
 // Runs path with args (argv[0] is path) and gives its exit code, -1 when it
 // cannot be started; quiet sends its standard output to /dev/null.
 int32_t drvSpawnWait(const std::string& path, const DrvArgs& args, bool quiet, int errFd = -1);
@@ -249,6 +257,9 @@ int32_t drvSpawnWait(const std::string& path, const DrvArgs& args, bool quiet, i
 std::string drvTranslateLinkerLog(std::string_view log, const std::vector<std::pair<std::string, std::string>>& objects,
                                   bool stdcallNames);
 // The arguments joined with blanks, as the verbose lines show them.
+// A file name as a tool argument: a relative name that starts with '-' gets
+// "./" in front, so that no tool reads it as an option.
+std::string drvFileArg(const std::string& name);
 std::string drvJoinArgs(const DrvArgs& args);
 // Appends the blank-separated words of a -Wa/-Wc/-Wl text.
 void drvAppendOptionWords(DrvArgs& args, std::string_view text);
@@ -288,15 +299,22 @@ void drvCompileResources();
 // False (with an error) when writing path would overwrite a file the user
 // gave as an input.
 [[nodiscard]] bool drvCheckNotInput(std::string_view path);
+// Before anything is built: the program or library a linking run makes must
+// not have the name of a module's C, IR, assembly or object file.
+[[nodiscard]] bool drvCheckOutputNotIntermediate();
 // The private directory for invented temporary files, made on first use
 // (exclusively, mode 0700); empty when it cannot be made.
 const std::string& drvTempDir();
-// Where an intermediate file named beside its source is made: there when
-// the user keeps it or the name is free (or already owner's in this run);
-// else in the private directory under the same file name, so that no run
-// replaces a file it did not make. Stable for the same name and owner (the
-// module's source, or the step that makes the file).
+// Where an intermediate file named beside its source is made: that name
+// when the user keeps it, else the private directory under the same file
+// name. Stable for the same name and owner (the module's source, or the
+// step that makes the file).
 std::string drvIntermediateName(const std::string& beside, bool kept, const std::string& owner);
+// Moves a file made in the private directory to the name the user keeps it
+// under: renamed there, or (across file systems) copied to a fresh private
+// name in that folder and renamed, so that no link planted at the name is
+// followed. False, with an error shown, when it cannot be placed.
+bool drvPlaceKept(const std::string& made, const std::string& kept);
 // Forgets the names taken so far (a new run of the driver).
 void drvResetIntermediates();
 // Removes the private directory (after its files were deleted).

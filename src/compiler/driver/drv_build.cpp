@@ -99,8 +99,8 @@ DrvArgs drvCompileGeneratedArgs(const ModuleEntry& entry) {
   DrvArgs args;
   if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_LLVM) llvmArgs(args);
   else cArgs(args, cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS);
-  args.push_back(drvGetModuleOutputName(entry, 1));
-  args.insert(args.end(), {"-o", drvGetModuleOutputName(entry, 2)});
+  args.push_back(drvFileArg(drvGetModuleOutputName(entry, 1)));
+  args.insert(args.end(), {"-o", drvFileArg(drvGetModuleOutputName(entry, 2))});
   drvAppendOptionWords(args, drvCtx.ccOptions);
   return args;
 }
@@ -112,7 +112,7 @@ bool drvCompileGenerated(const ModuleEntry& entry) {
   // Checked before it is registered: a file registered for deletion is
   // never one the user gave.
   if (!drvCheckNotInput(assembly)) return false;
-  if (!(d.keepFinalAsm || (js && d.keepObjects))) drvAddTempFile(assembly);
+  bool kept = d.keepFinalAsm || (js && d.keepObjects);
   int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
   if (backend != CFG_BACKEND_GCC && backend != CFG_BACKEND_LLVM) return false;
   DrvArgs args = drvCompileGeneratedArgs(entry);
@@ -127,7 +127,7 @@ bool drvCompileGenerated(const ModuleEntry& entry) {
       static int serial = 0;
       std::string optimized = dir + "/opt" + std::to_string(++serial) + ".bc";
       drvAddTempFile(optimized);
-      std::string ir = drvGetModuleOutputName(entry, 1);
+      std::string ir = drvFileArg(drvGetModuleOutputName(entry, 1));
       DrvArgs optArgs = {"-O" + std::to_string(level), ir, "-o", optimized};
       if (!drvRunTool("optimizing LLVM IR", DRV_TOOL_OPT, optArgs)) return false;
       for (std::string& arg : args)
@@ -136,9 +136,9 @@ bool drvCompileGenerated(const ModuleEntry& entry) {
           break;
         }
     }
-    return drvRunTool("compiling LLVM IR", DRV_TOOL_LLC, args);
+    return drvRunToolWriting("compiling LLVM IR", DRV_TOOL_LLC, args, assembly, kept);
   }
-  return drvRunTool("compiling C", js ? DRV_TOOL_EMCC_CC : DRV_TOOL_GCC, args);
+  return drvRunToolWriting("compiling C", js ? DRV_TOOL_EMCC_CC : DRV_TOOL_GCC, args, assembly, kept);
 }
 
 void drvCompileAllGenerated() {
@@ -158,8 +158,8 @@ DrvArgs drvAssembleArgs(const ModuleEntry& entry) {
     else args.emplace_back("--64");
   }
   if (!cfgGetOption(CFG_OPT_DEBUGINFO) && !darwin) args.emplace_back("--strip-local-absolute");
-  args.push_back(drvGetModuleOutputName(entry, 2));
-  args.insert(args.end(), {"-o", *entry.objectItem});
+  args.push_back(drvFileArg(drvGetModuleOutputName(entry, 2)));
+  args.insert(args.end(), {"-o", drvFileArg(*entry.objectItem)});
   drvAppendOptionWords(args, drvCtx.asOptions);
   return args;
 }
@@ -168,9 +168,8 @@ bool drvAssembleModule(const ModuleEntry& entry) {
   if (cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS) return true;
   *entry.objectItem = drvGetModuleObjectName(entry);
   if (!drvCheckNotInput(*entry.objectItem)) return false;
-  if (!drvRunTool("assembling", DRV_TOOL_AS, drvAssembleArgs(entry))) return false;
-  if (!drvCtx.keepObjects) drvAddTempFile(*entry.objectItem);
-  return true;
+  bool kept = drvCtx.keepObjects || entry.explicitObjectName || cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_OBJ;
+  return drvRunToolWriting("assembling", DRV_TOOL_AS, drvAssembleArgs(entry), *entry.objectItem, kept);
 }
 
 void drvAssembleModules() {
@@ -184,11 +183,10 @@ namespace {
 bool compileResourceWithWindres(ModuleEntry& entry) {
   const DriverContext& d = drvCtx;
   const std::string& object = *entry.objectItem;
-  DrvArgs args = {"-I", d.incDir + "/win/rc", "-i", entry.sourceName, "-O", "coff", "-F",
-                  cfgGetCpuFamily() == CFG_FAMILY_X86_64 ? "pe-x86-64" : "pe-i386", "-o", object};
-  if (!drvCheckNotInput(object) || !drvRunTool("compiling rc", DRV_TOOL_WINDRES, args)) return false;
-  if (!d.keepObjects) drvAddTempFile(object);
-  return true;
+  DrvArgs args = {"-I", d.incDir + "/win/rc", "-i", drvFileArg(entry.sourceName), "-O", "coff", "-F",
+                  cfgGetCpuFamily() == CFG_FAMILY_X86_64 ? "pe-x86-64" : "pe-i386", "-o", drvFileArg(object)};
+  return drvCheckNotInput(object) &&
+         drvRunToolWriting("compiling rc", DRV_TOOL_WINDRES, args, object, d.keepObjects != 0);
 }
 
 }  // namespace
@@ -209,7 +207,7 @@ bool drvCompileResource(ModuleEntry& entry) {
   setEnviron("INCLUDE=" + d.incDir + "/win/rc");
   DrvArgs args = {"/ni", "/nw", "/o"};
   if (cfgGetCpuFamily() == CFG_FAMILY_X86_64) args.insert(args.end(), {"/machine", "X64"});
-  args.insert(args.end(), {"/fo", object, entry.sourceName});
+  args.insert(args.end(), {"/fo", drvFileArg(object), drvFileArg(entry.sourceName)});
   if (!drvCheckNotInput(object) || !drvRunTool("compiling rc", DRV_TOOL_GORC, args)) return false;
   if (!saved.empty()) setEnviron("INCLUDE=" + saved);
 

@@ -2,16 +2,19 @@
 // input (a -o or -x naming a source would otherwise truncate it), and the
 // temporary files zqc names itself live in a private directory made
 // exclusively, so two runs cannot collide and no planted link is followed.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "base/cfg.h"
 #include "base/diag.h"
 #include "base/util.h"
 #include "driver/drv.h"
@@ -20,10 +23,9 @@ namespace {
 
 std::string tempDir;  // the private directory, empty until made
 
-// Intermediate names beside the sources that this run has taken, with the
-// module (or step) that took each; where each name that was not free went;
-// the names used inside the private directory and the folders made there.
-std::map<std::string, std::string> takenBeside;
+// Where each intermediate (by its name beside the source and the module or
+// step that owns it) went in the private directory; the names used there
+// and the folders made there.
 std::map<std::pair<std::string, std::string>, std::string> placedInTemp;
 std::set<std::string> usedInTemp;
 std::vector<std::string> tempSubdirs;
@@ -86,6 +88,30 @@ bool drvCheckNotInput(std::string_view path) {
   return false;
 }
 
+bool drvCheckOutputNotIntermediate() {
+  DriverContext& d = drvCtx;
+  if (d.stopAfterModules || d.stopAfterFinalAsm || cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_OBJ) return true;
+  std::string saved = d.outputName;
+  drvFinishOutputName();
+  std::string output = d.outputName;
+  d.outputName = saved;
+  auto plain = [](std::string_view name) {
+    while (name.size() > 2 && name.substr(0, 2) == "./") name.remove_prefix(2);
+    return std::string(name);
+  };
+  std::string wanted = plain(output);
+  for (const ModuleEntry& entry : d.modules) {
+    std::string base(utilStripExt(*entry.objectItem));
+    for (const std::string& name : {base + ".c", base + ".ll", base + ".asm", *entry.objectItem}) {
+      if (plain(name) != wanted) continue;
+      std::string text = "output file is also an intermediate file: " + output;
+      diagErrorEx(-1, text.c_str(), -1, 0, nullptr);
+      return false;
+    }
+  }
+  return true;
+}
+
 const std::string& drvTempDir() {
   if (!tempDir.empty()) return tempDir;
   const char* base = getenv("TMPDIR");
@@ -100,17 +126,11 @@ const std::string& drvTempDir() {
 
 std::string drvIntermediateName(const std::string& beside, bool kept, const std::string& owner) {
   if (kept) return beside;
+  // Never beside the source: a folder others can write to could hold a link
+  // planted there meanwhile, a read-only folder could not take it, and two
+  // builds of one source would share it.
   auto placed = placedInTemp.find({beside, owner});
   if (placed != placedInTemp.end()) return placed->second;
-  auto taken = takenBeside.find(beside);
-  if (taken != takenBeside.end() && taken->second == owner) return beside;
-  struct stat info;
-  if (taken == takenBeside.end() && lstat(beside.c_str(), &info) != 0 && errno == ENOENT) {
-    takenBeside.emplace(beside, owner);
-    return beside;
-  }
-  // The name belongs to a file this run did not make, or to another module's
-  // intermediate: this one goes to the private directory under its own name.
   std::string place = freeTempName(std::string(utilStripPath(beside)));
   if (place.empty()) {
     std::string text = "cannot create a temporary directory for " + beside;
@@ -121,8 +141,44 @@ std::string drvIntermediateName(const std::string& beside, bool kept, const std:
   return place;
 }
 
+bool drvPlaceKept(const std::string& made, const std::string& kept) {
+  if (std::rename(made.c_str(), kept.c_str()) == 0) return true;
+  bool placed = false;
+  if (errno == EXDEV) {
+    std::string fresh = std::string(utilGetPath(kept)) + "." + std::string(utilStripPath(kept)) + ".XXXXXX";
+    DrvStopBlock block;
+    int out = mkstemp(fresh.data());
+    if (out >= 0) {
+      drvAddTempFile(fresh);
+      int in = open(made.c_str(), O_RDONLY | O_CLOEXEC);
+      bool copied = in >= 0;
+      char buffer[65536];
+      for (ssize_t n; copied && (n = read(in, buffer, sizeof buffer)) != 0;) {
+        copied = n > 0;
+        for (ssize_t done = 0; copied && done < n;) {
+          ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+          copied = w > 0;
+          done += w;
+        }
+      }
+      struct stat info;
+      copied = copied && fstat(in, &info) == 0 && fchmod(out, info.st_mode & 07777) == 0;
+      if (in >= 0) close(in);
+      copied = close(out) == 0 && copied;
+      placed = copied && std::rename(fresh.c_str(), kept.c_str()) == 0;
+      if (!placed) unlink(fresh.c_str());
+      drvRemoveTempFile(fresh);
+      unlink(made.c_str());
+    }
+  }
+  if (!placed) {
+    std::string text = "cannot write " + kept;
+    diagErrorEx(-1, text.c_str(), -1, 0, nullptr);
+  }
+  return placed;
+}
+
 void drvResetIntermediates() {
-  takenBeside.clear();
   placedInTemp.clear();
   usedInTemp.clear();
 }

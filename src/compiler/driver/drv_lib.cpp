@@ -39,11 +39,11 @@ bool drvArchive() {
   // at the cost of a file the user gave as an input.
   if (!drvCheckNotInput(d.outputName)) return false;
   std::remove(d.outputName.c_str());
-  DrvArgs args = {"-rsc", d.outputName};
+  DrvArgs args = {"-rsc", drvFileArg(d.outputName)};
   if (cfgGetOption(CFG_OPT_OBJINFO) && cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_WIN32) {
     std::string member = drvMakeCtInfoObject();
-    if (!member.empty()) args.push_back(member);
+    if (!member.empty()) args.push_back(drvFileArg(member));
   }
-  for (const std::string& object : d.objectFiles) args.push_back(object);
+  for (const std::string& object : d.objectFiles) args.push_back(drvFileArg(object));
   return drvRunTool("archiving", DRV_TOOL_AR, args);
 }

@@ -190,10 +190,10 @@ bool linkDosDll() {
   std::string dir(utilGetPath(d.outputName));
   std::string file(utilStripPath(utilStripExt(d.outputName)));
   DrvArgs args = {"-o", d.outputName, "-I", dir + "lib" + file + "_il.a", "-U"};
-  for (const std::string& object : d.objectFiles) args.push_back(object);
+  for (const std::string& object : d.objectFiles) args.push_back(drvFileArg(object));
   if (!d.libraryFiles.empty()) {
     args.emplace_back("-lc");
-    for (const std::string& library : d.libraryFiles) args.push_back(library);
+    for (const std::string& library : d.libraryFiles) args.push_back(drvFileArg(library));
   }
   const char* current = getenv("DXE_LD_LIBRARY_PATH");
   if (!current || !*current) {
@@ -273,7 +273,7 @@ DrvArgs drvLinkArgs() {
   if (const char* name = emulation(system, family)) args.insert(args.end(), {"-m", name});
   if (system == CFG_SYS_DARWIN)
     if (const char* arch = darwinArch(family)) args.insert(args.end(), {"-arch", arch});
-  args.insert(args.end(), {"-o", d.outputName});
+  args.insert(args.end(), {"-o", drvFileArg(d.outputName)});
   targetFragment(args, system, family, dll);
 
   if (system == CFG_SYS_DOS) {
@@ -294,7 +294,7 @@ DrvArgs drvLinkArgs() {
     args.insert(args.end(), {"-e", "_WinMainCRTStartup"});
   }
   if (d.preferStatic) args.emplace_back("-Bstatic");
-  if (!d.mapFile.empty()) args.insert(args.end(), {"-Map", d.mapFile});
+  if (!d.mapFile.empty()) args.insert(args.end(), {"-Map", drvFileArg(d.mapFile)});
   if (!cfgGetOption(CFG_OPT_DEBUGINFO) && !cfgGetOption(CFG_OPT_PROFILE) && !darwinOrJs && d.strip)
     args.emplace_back("-s");
   for (NameSetItem* item = nameSetFirst(&d.finalLibraryPaths); item; item = nameSetNext(item)) {
@@ -305,9 +305,9 @@ DrvArgs drvLinkArgs() {
   startObjects(args, system, dll);
   if (!d.noDefaultLibs && system != CFG_SYS_JS)
     args.push_back(drvLibDirPath(cfgGetOption(CFG_OPT_PIC) ? "zqrt0pic.o" : "zqrt0.o"));
-  for (const std::string& object : d.objectFiles) args.push_back(object);
+  for (const std::string& object : d.objectFiles) args.push_back(drvFileArg(object));
   if (!darwinOrJs) args.emplace_back("-(");
-  for (const std::string& library : d.libraryFiles) args.push_back(library);
+  for (const std::string& library : d.libraryFiles) args.push_back(drvFileArg(library));
   std::string ownName = dll ? dllBaseName() : std::string();
   for (NameSetItem* item = nameSetFirst(&d.finalLibraries); item; item = nameSetNext(item)) {
     std::string name(item->text.data, static_cast<size_t>(item->text.len));
@@ -423,6 +423,8 @@ bool drvLink() {
 
   DrvArgs args = drvLinkArgs();
   if (system == CFG_SYS_DOS && !useResponseFile(args)) return false;
+  // A stopped or failed link leaves no half-written program.
+  drvAddTempFile(d.outputName);
   // The linker's messages come back through an unnamed file, so that an
   // undefined procedure of ours can be said by its BASIC name.
   std::FILE* log = system == CFG_SYS_JS ? nullptr : std::tmpfile();
@@ -442,6 +444,7 @@ bool drvLink() {
     std::fputs(shown.c_str(), stderr);
   }
   if (!linked) return false;
+  drvRemoveTempFile(d.outputName);
 
   if ((system == CFG_SYS_WIN32 || system == CFG_SYS_CYGWIN) && dll) {
     return drvMakeImportLib(dllBaseName(), moduleDefinitionName());

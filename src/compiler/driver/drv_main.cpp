@@ -54,6 +54,7 @@ void runModules() {
       drvPrintUsage(d.verbose != 0);
       drvExit(1);
     }
+    if (!drvCheckOutputNotIntermediate()) drvExit(1);
     drvCompileModules();
     if (!cfgCheckRestart()) return;
     cfgCommitRestart(CFG_RESTART_RUN);

@@ -36,6 +36,7 @@ void drvCompileModule(ModuleEntry& entry, bool isMain, bool isCtInfo, int32_t nu
   // Every intermediate is named after the object as the arguments left it.
   if (entry.besideBase.empty()) entry.besideBase = std::string(utilStripExt(*entry.objectItem));
   std::string output = drvGetModuleOutputName(entry, 1);
+  std::string work = drvGetModuleWorkName(entry);
   std::string preprocessed;
   if (cfgGetOption(CFG_OPT_PPONLY)) preprocessed = drvGetPreprocessedName(entry);
 
@@ -57,19 +58,11 @@ void drvCompileModule(ModuleEntry& entry, bool isMain, bool isCtInfo, int32_t nu
 
   bool repeat = false;
   while (true) {
-    int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
-    bool gas = backend == CFG_BACKEND_GAS || backend == CFG_BACKEND_GAS64;
-    if (!(d.keepIntermediates || (d.keepFinalAsm && gas))) {
-      drvAddTempFile(output);
-    } else if (number == 1 && cfgGetRestartCount() > 0) {
-      // A keep option that a #cmdline turned on also keeps what an earlier
-      // pass registered.
-      drvRemoveTempFile(output);
-    }
+    drvAddTempFile(work);
     cfgBeginModule(isMain, d.entryName, number, repeat);
     if (isCtInfo) cfgAddLibsFromDriver(&d.finalLibraries, &d.finalLibraryPaths);
     else cfgAddLibsFromDriver(&d.libraries, &d.libraryPaths);
-    cfgCompileModule(entry.sourceName, output, preprocessed, isMain);
+    cfgCompileModule(entry.sourceName, work, preprocessed, isMain);
     if (diagGetErrorCount() > 0) {
       // The module's state is released before the run ends.
       cfgEndModule();
@@ -79,6 +72,12 @@ void drvCompileModule(ModuleEntry& entry, bool isMain, bool isCtInfo, int32_t nu
     if (!cfgCheckRestart()) {
       if (!isCtInfo) cfgCopyLibsToDriver(&d.finalLibraries, &d.finalLibraryPaths);
       cfgEndModule();
+      // Asked for again: a #cmdline of the module may have turned keeping on.
+      std::string kept = drvGetModuleOutputName(entry, 1);
+      if (!cfgGetOption(CFG_OPT_PPONLY) && kept != work) {
+        if (!drvCheckNotInput(kept) || !drvPlaceKept(work, kept)) drvExit(1);
+        drvRemoveTempFile(work);
+      }
       if (isCtInfo) cfgSetOption(CFG_OPT_OUTTYPE, outType);
       cfgSetOption(CFG_OPT_LANG, lang);
       return;

@@ -131,6 +131,16 @@ std::string drvGetModuleOutputName(const ModuleEntry& entry, int32_t kind) {
   return drvIntermediateName(base + (js ? ".o" : ".asm"), kept, entry.sourceName);
 }
 
+std::string drvGetModuleWorkName(const ModuleEntry& entry) {
+  std::string base = entry.besideBase.empty() ? withoutExt(*entry.objectItem) : entry.besideBase;
+  int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
+  const char* ext = backend == CFG_BACKEND_GCC    ? ".c"
+                    : backend == CFG_BACKEND_LLVM ? ".ll"
+                    : cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_JS ? ".o"
+                                                                 : ".asm";
+  return drvIntermediateName(base + ext, false, entry.sourceName);
+}
+
 std::string drvGetModuleObjectName(const ModuleEntry& entry) {
   bool kept = drvCtx.keepObjects || entry.explicitObjectName || cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_OBJ;
   return drvIntermediateName(*entry.objectItem, kept, entry.sourceName);

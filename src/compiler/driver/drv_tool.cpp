@@ -96,6 +96,10 @@ const std::string& drvGetToolPath(int32_t row) {
   return entry.path;
 }
 
+std::string drvFileArg(const std::string& name) {
+  return !name.empty() && name[0] == '-' ? "./" + name : name;
+}
+
 std::string drvJoinArgs(const DrvArgs& args) {
   std::string line;
   for (const std::string& arg : args) {
@@ -136,6 +140,24 @@ bool drvRunTool(std::string_view label, int32_t row, const DrvArgs& args, int er
   if (drvCtx.verbose)
     drvPrintLine(labelText + " failed: '" + path + "' terminated with exit code " + std::to_string(code));
   return false;
+}
+
+bool drvRunToolWriting(std::string_view label, int32_t row, const DrvArgs& args, const std::string& output,
+                       bool kept) {
+  std::string made = output;
+  DrvArgs toolArgs = args;
+  if (kept) {
+    // The tool writes a private file, which then replaces whatever the
+    // name held (a planted link included) at once.
+    made = drvIntermediateName(output, false, "kept " + output);
+    for (size_t i = 1; i < toolArgs.size(); i++)
+      if (toolArgs[i - 1] == "-o" && toolArgs[i] == drvFileArg(output)) toolArgs[i] = made;
+  }
+  drvAddTempFile(made);
+  if (!drvRunTool(label, row, toolArgs)) return false;
+  if (!kept) return true;
+  drvRemoveTempFile(made);
+  return drvPlaceKept(made, output);
 }
 
 bool drvLinkerIsGold() {

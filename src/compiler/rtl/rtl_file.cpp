@@ -72,7 +72,7 @@ constexpr std::array<RtlProcDef, 53> fileTable = {{
     ZQ_ROW("zq_FileLockLarge", DT_LONG, 3, rtlByval(kLong), rtlByval(kLongint), rtlByvalOpt(kLongint, 0)),
     ZQ_ROW("zq_FileUnlock", DT_LONG, 3, rtlByval(kLong), rtlByval(kUlong), rtlByvalOpt(kUlong, 0)),
     ZQ_ROW("zq_FileUnlockLarge", DT_LONG, 3, rtlByval(kLong), rtlByval(kLongint), rtlByvalOpt(kLongint, 0)),
-    {"zq_rename", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByval(kZptr), rtlByval(kZptr)}},
+    {"zq_rename", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(kStr), rtlByref(kStr)}},
     ZQ_ROW("zq_FileWstrInput", DT_WSTRING, 2, rtlByval(kInt), rtlByvalOpt(kLong, 0)),
     {"freefile", "zq_FileFree", DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 0, {}},
     {"eof", "zq_FileEof", DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(kLong)}},
