@@ -33,7 +33,7 @@ struct ExpandState {
 
 // Macro text waiting to be read, in characters. Macros whose texts leave
 // parentheses open can grow without end; past this the pass is abandoned.
-constexpr int64_t kMaxPendingText = int64_t{1} << 22;
+constexpr int64_t kMaxPendingText = int64_t{1} << 20;
 
 ExpandState ex{};
 
