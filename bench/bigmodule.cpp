@@ -7,6 +7,9 @@
 //   zqc_bench_bigmodule [path/to/zqc] [lines] [procs]   one size, front end only
 //   zqc_bench_bigmodule path/to/zqc all [runs]           the report
 //   zqc_bench_bigmodule path/to/zqc emit lines file.bas  writes the module only
+//   zqc_bench_bigmodule path/to/zqc gotos [runs]         jumps: the front end on
+//     10k, 20k and 40k forward and backward GOTOs, in microseconds per jump
+//     (the same figure at every size when the checks of jumps stay linear)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,12 +195,46 @@ int report(const std::string& zqc, int runs) {
   return rc;
 }
 
+// count labels each jumped to once: forward (GOTO before its label) or
+// backward (a conditional GOTO after it).
+std::string gotoText(int count, bool forward) {
+  std::string text = "DIM a AS INTEGER\n";
+  for (int n = 0; n < count; n++) {
+    std::string s = std::to_string(n);
+    if (forward)
+      text += "GOTO l" + s + "\nl" + s + ":\n";
+    else
+      text += "l" + s + ":\nIF a THEN GOTO l" + s + "\n";
+  }
+  return text;
+}
+
+int gotoReport(const std::string& zqc, int runs) {
+  std::string base = scratchBase();
+  std::printf("%8s %14s %14s\n", "jumps", "forward us/jmp", "backward us/jmp");
+  int rc = 0;
+  for (int count : {10000, 20000, 40000}) {
+    double perJump[2] = {0, 0};
+    for (int forward = 1; forward >= 0; forward--) {
+      std::ofstream(base + ".bas", std::ios::binary) << gotoText(count, forward != 0);
+      double seconds = timed({zqc, "-r", base + ".bas"}, runs);
+      perJump[1 - forward] = seconds < 0 ? -1 : seconds * 1e6 / count;
+    }
+    for (const char* ext : {".bas", ".c"}) std::remove((base + ext).c_str());
+    if (perJump[0] < 0 || perJump[1] < 0) rc = 1;
+    std::printf("%8d %14.2f %14.2f\n", count, perJump[0], perJump[1]);
+    std::fflush(stdout);
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string zqc = argc > 1 ? argv[1] : "./zqc";
   std::string mode = argc > 2 ? argv[2] : "";
   if (mode == "all") return report(zqc, argc > 3 ? std::atoi(argv[3]) : 3);
+  if (mode == "gotos") return gotoReport(zqc, argc > 3 ? std::atoi(argv[3]) : 3);
   if (mode == "emit" && argc > 4) {
     int64_t lines = 0;
     std::ofstream(argv[4], std::ios::binary) << moduleText(std::atoll(argv[3]), true, lines);

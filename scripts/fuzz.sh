@@ -21,7 +21,9 @@ cmake --build "$build" --target zqc_fuzz -j"${ZQC_FUZZ_BUILD_JOBS:-8}"
 mkdir -p "$build/corpus" "$build/findings" "$build/tmp"
 rm -rf "$build/seeds"
 mkdir -p "$build/seeds"
-find tests/e2e \( -name '*.bas' -o -name '*.bi' \) -type f -print0 |
+# The fixtures, and the shapes of fuzz/seeds/ that no fixture can hold (the
+# target compiles its input as fuzz.bas, so a seed may include itself).
+find tests/e2e fuzz/seeds \( -name '*.bas' -o -name '*.bi' \) -type f -print0 |
   while IFS= read -r -d '' f; do
     cp "$f" "$build/seeds/$(echo "$f" | tr '/' '_')"
   done

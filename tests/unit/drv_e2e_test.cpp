@@ -345,6 +345,24 @@ TEST_F(DriverPipeline, KeepingTurnedOnByCmdlineKeepsTheFile) {
   EXPECT_EQ(runIn(dir / "k", {}, dir).out, "k\n");
 }
 
+// A file that includes itself twice stops at the first include past the
+// depth limit: one error, and each level's file opened once, not the
+// other includes of every level down to the limit again.
+TEST_F(DriverPipeline, SelfIncludeStopsAtTheFirstDepthError) {
+  fs::path dir = sources("self-include", {{"self.bas", "#include \"self.bas\"\n#include \"self.bas\"\nPRINT 1\n"}});
+  RunResult r = runIn(kZqc, {"-showincludes", "self.bas"}, dir);
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(countLinesStartingWith(r.out, "self.bas"), 1) << r.out;
+  int errors = 0, shown = 0;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    errors += line.find("error 27: Recursion level too deep") != std::string::npos;
+    shown += line.find("self.bas") != std::string::npos && line.find("error") == std::string::npos;
+  }
+  EXPECT_EQ(errors, 1) << r.out;
+  EXPECT_LE(shown, 20) << r.out;
+}
+
 TEST_F(DriverPipeline, SameSourceGivesIdenticalC) {
   const Files program = {{"p.bas", "DIM a(3) AS INTEGER\nDIM s AS STRING = \"x\"\nFOR i AS INTEGER = 0 TO 3\n"
                                    "\ta(i) = i * i\nNEXT\nPRINT a(3); s + \"y\"\n"}};

@@ -1039,3 +1039,8 @@ void astDataStmtEnd(AstNode* head);
 // The table variable of a label (RESTORE), or of the DATA statement being
 // closed (label null, count records).
 Symbol* astDataStmtLabelSym(Symbol* label, int64_t count);
+// A label was defined: RESTORE to it starts at the next DATA statement.
+void astDataLabelDefined(Symbol* label);
+// At the module's end: the table of every label that no DATA statement
+// followed directly links to the next one, or ends the data.
+void astDataStmtModuleEnd();

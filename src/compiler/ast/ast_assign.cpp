@@ -250,8 +250,11 @@ AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options) {
     // An initialiser list stores field by field; a type with a constructor
     // or destructor gets it through a constructed temporary instead.
     if (value->cls == AST_NODECLASS_TYPEINI && !symDtypeHasCtor(dst->dtype, dst->subtype) &&
-        !symDtypeHasDtor(dst->dtype, dst->subtype) && !listReadsDestination(dst, value))
-      return astTypeIniExpand(astDetachNoopConv(dst), value, -1, options & AST_ASSIGN_INIT);
+        !symDtypeHasDtor(dst->dtype, dst->subtype) && !listReadsDestination(dst, value)) {
+      // The expansion consumes both trees, so it never hands back null.
+      AstNode* stores = astTypeIniExpand(astDetachNoopConv(dst), value, -1, options & AST_ASSIGN_INIT);
+      return stores ? stores : astNewNop();
+    }
     AstNode* below = astSkipNoopConv(value);
     if (below->cls == AST_NODECLASS_CALL && below->sym && !symProcReturnsViaHiddenPtr(below->sym)) {
       // A result in registers is stored as the register type it travels in.

@@ -158,6 +158,8 @@ AstNode* astFoldBop(int64_t op, Dtype dtype, Symbol* subtype, AstNode* left, Ast
 
 AstNode* astNewBop(int64_t op, AstNode* l, AstNode* r, AstWord ex, int64_t options) {
   if (!l || !r) return nullptr;
+  // An array named without an index has no value to operate on.
+  if (l->cls == AST_NODECLASS_NIDXARRAY || r->cls == AST_NODECLASS_NIDXARRAY) return nullptr;
 
   {
     int err = 0;

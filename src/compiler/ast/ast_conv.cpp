@@ -170,7 +170,7 @@ void astConvConstValue(Dtype t, AstNode* n) {
 
 AstNode* astNewConv(Dtype t, Symbol* s, AstNode* e, int64_t options, int64_t* errNum) {
   if (errNum) *errNum = 0;
-  if (!e) return nullptr;
+  if (!e || e->cls == AST_NODECLASS_NIDXARRAY) return nullptr;
   Dtype u = e->dtype;
 
   if (dtypeBasePtr(u) == dtypeBasePtr(t) && e->subtype == s) {

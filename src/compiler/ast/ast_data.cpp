@@ -3,6 +3,8 @@
 // at the module's next table (null after the last). READ and RESTORE walk
 // the chain at run time, so the layout is shared with the runtime library.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ast/ast.h"
 #include "base/cfg.h"
@@ -15,6 +17,10 @@ constexpr int64_t kKindText = 0x0001, kKindWide = 0x8000, kKindValue = 0x0002, k
 struct DataState {
   Symbol* typeField;  // "type" and "node" of the module's record type
   Symbol* nodeField;
+  std::vector<Symbol*> tables;  // the module's tables in source order
+  // A RESTORE table of a label that no DATA statement followed directly,
+  // with the number of tables made before the label: it starts at the next.
+  std::vector<std::pair<Symbol*, int64_t>> pending;
 };
 DataState ds;
 
@@ -103,6 +109,9 @@ Symbol* astDataStmtLabelSym(Symbol* label, int64_t count) {
     dim.ubound = count - 1;
   }
   Symbol* table = owner ? owner->lbl.dataTable : nullptr;
+  // A label defined earlier starts at the first table made after it.
+  if (!table && label && label->lbl.defined && label->lbl.dataSerial < int64_t(ds.tables.size()))
+    table = label->lbl.dataTable = ds.tables[size_t(label->lbl.dataSerial)];
   if (!table) {
     name = owner ? std::string("_{zqdata}_") + owner->name : std::string(symNewLabelName());
     // The name is taken by another label's table.
@@ -112,6 +121,7 @@ Symbol* astDataStmtLabelSym(Symbol* label, int64_t count) {
                            SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC, SYM_VAR_KEEPCASE | SYM_VAR_GLOBALNS);
     if (table) table->var.prevData = nullptr;
     if (owner) owner->lbl.dataTable = table;
+    if (table && label && label->lbl.defined) ds.pending.push_back({table, label->lbl.dataSerial});
   } else if (!label) {
     symSetArrayDims(table, 1, &dim);
     symVarAddDescriptor(table);
@@ -173,4 +183,33 @@ void astDataStmtEnd(AstNode* head) {
   table->var.prevData = ast.dataLastTable;
   ast.dataLastTable = table;
   if (!ast.dataFirstTable) ast.dataFirstTable = table;
+  ds.tables.push_back(table);
+}
+
+void astDataLabelDefined(Symbol* label) {
+  label->lbl.dataSerial = int64_t(ds.tables.size());
+  if (label->lbl.dataTable) ds.pending.push_back({label->lbl.dataTable, label->lbl.dataSerial});
+}
+
+void astDataStmtModuleEnd() {
+  for (auto [table, serial] : ds.pending) {
+    // Taken by the DATA statement right after its label, or done already.
+    if (table->var.initTree) continue;
+    Symbol* next = serial < int64_t(ds.tables.size()) ? ds.tables[size_t(serial)] : nullptr;
+    if (next == table) continue;
+    // One link record to the next table; after the last one READ finds no data.
+    AstNode* ini = astTypeIniBegin(DT_STRUCT, ast.dataDescType, -1, 0);
+    astTypeIniScopeBegin(ini, table, -1);
+    addRecord(ini, table, kKindLink,
+              next ? astNewAddrOf(astNewVar(next, 0, DT_NOTYPE, nullptr)) : astNewConstInt(0, DT_INTEGER, nullptr));
+    astTypeIniScopeEnd(ini, table);
+    astTypeIniEnd(ini, -1);
+    table->var.initTree = ini;
+    // Written out with the chained tables, after the one it links to (they
+    // are written from the last back to the first).
+    Symbol*& before = next ? next->var.prevData : ast.dataLastTable;
+    table->var.prevData = before;
+    before = table;
+  }
+  ds.pending.clear();
 }

@@ -2,7 +2,9 @@
 // and the checks of jumps that leave or enter scopes when a procedure ends
 // (a jump must stay in its procedure, must not skip the construction of a
 // variable that needs clean-up, and destroys what it leaves behind).
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ast/ast.h"
@@ -20,6 +22,29 @@ constexpr int64_t kMaxScopeLevel = 127;
 std::vector<int64_t> savedFrames;
 // The symbol lists that were current when each open hidden scope began.
 std::vector<SymbolList*> hiddenLists;
+
+// The variables of a scope list ordered by block serial, made once for all
+// the jumps of a procedure: scanning the whole list for each jump costs the
+// number of jumps times the number of symbols (labels included).
+struct SerialEntry {
+  int64_t serial;
+  size_t position;  // in the list, which decides the order of the reports
+  Symbol* var;
+};
+std::unordered_map<const SymbolList*, std::vector<SerialEntry>> serialIndex;
+bool indexing = false;
+
+const std::vector<SerialEntry>& varsBySerial(const SymbolList* list) {
+  auto [it, made] = serialIndex.try_emplace(list);
+  if (made) {
+    size_t position = 0;
+    for (Symbol* v = list->head; v; v = v->next)
+      if (v->symClass == SYM_VAR) it->second.push_back({v->var.blockSerial, position++, v});
+    std::stable_sort(it->second.begin(), it->second.end(),
+                     [](const SerialEntry& a, const SerialEntry& b) { return a.serial < b.serial; });
+  }
+  return it->second;
+}
 
 int64_t currentLine() { return diagHooks.lineNumber ? diagHooks.lineNumber() : 0; }
 
@@ -201,13 +226,33 @@ int astLabelInOtherProc(Symbol* proc, Symbol* label) {
   return label->list == own ? 0 : -1;
 }
 
+namespace {
+
+// The variables of a list made between two block serials, in list order.
+std::vector<Symbol*> varsBetween(const SymbolList* list, int64_t lo, int64_t hi) {
+  std::vector<Symbol*> vars;
+  if (indexing) {
+    const std::vector<SerialEntry>& all = varsBySerial(list);
+    auto first = std::upper_bound(all.begin(), all.end(), lo,
+                                  [](int64_t value, const SerialEntry& e) { return value < e.serial; });
+    std::vector<SerialEntry> found;
+    for (auto it = first; it != all.end() && it->serial < hi; ++it) found.push_back(*it);
+    std::sort(found.begin(), found.end(),
+              [](const SerialEntry& a, const SerialEntry& b) { return a.position < b.position; });
+    for (const SerialEntry& e : found) vars.push_back(e.var);
+  } else {
+    for (Symbol* v = list->head; v; v = v->next)
+      if (v->symClass == SYM_VAR && lo < v->var.blockSerial && v->var.blockSerial < hi) vars.push_back(v);
+  }
+  return vars;
+}
+
+}  // namespace
+
 void astCheckScopeCrossing(AstNode* br, Symbol* scope, int64_t lo, int64_t hi) {
   SymbolList* list = scopeList(scope);
   if (!list) return;
-  for (Symbol* v = list->head; v; v = v->next) {
-    if (v->symClass != SYM_VAR) continue;
-    int64_t s = v->var.blockSerial;
-    if (!(lo < s && s < hi)) continue;
+  for (Symbol* v : varsBetween(list, lo, hi)) {
     if (symVarNeedsCleanup(v))
       astReportBranchError(ERR_BRANCH_CROSSING_OBJECT, br, v);
     else if (!(v->attrib & (SYM_ATTRIB_TEMP | SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC)) &&
@@ -256,10 +301,10 @@ void astCheckBranchIntoScopes(AstNode* br, Symbol* stop) {
 AstNode* astInsertScopeDtors(Symbol* scope, int64_t lo, int64_t hi, AstNode* after) {
   SymbolList* list = scopeList(scope);
   if (!list) return after;
-  for (Symbol* v = list->tail; v; v = v->prev) {
-    if (v->symClass != SYM_VAR) continue;
-    int64_t s = v->var.blockSerial;
-    if (!(lo < s && s < hi) || !symVarNeedsDtor(v)) continue;
+  std::vector<Symbol*> vars = varsBetween(list, lo, hi);
+  for (auto it = vars.rbegin(); it != vars.rend(); ++it) {
+    Symbol* v = *it;
+    if (!symVarNeedsDtor(v)) continue;
     if (AstNode* t = astBuildVarDestructor(v, -1)) {
       if (AstNode* placed = astInsertStatementAfter(t, after)) after = placed;
     }
@@ -322,12 +367,15 @@ int astCheckScopeBreak(AstNode* procNode, AstNode* br) {
 
 int astCheckScopeBreaks(AstNode* procNode) {
   int ok = -1;
+  indexing = true;
   for (AstNode* br = procNode->w6.node; br && ok; br = br->next) {
     if (br->sym == procNode->w5.sym)
       astBreakDestroyOuter(br, 0);
     else if (!astCheckScopeBreak(procNode, br))
       ok = 0;
   }
+  indexing = false;
+  serialIndex.clear();
   // The jumps stay in the body; their records are done with.
   for (AstNode* br = procNode->w6.node; br;) {
     AstNode* next = br->next;

@@ -320,8 +320,16 @@ AstNode* astTypeIniExpand(AstNode* target, AstNode* tree, int64_t dropPending, i
           }
           AstNode* slot = slotOf(target, item, item->sym);
           if (slot) {
-            addTree(&result, astNewAssign(slot, item->left, assignOptions | kAssignNoCheck));
-            item->left = nullptr;
+            // A refused store leaves both trees with us; the list is consumed
+            // either way, so the refusal is reported here.
+            AstNode* store = astNewAssign(slot, item->left, assignOptions | kAssignNoCheck);
+            if (store) {
+              addTree(&result, store);
+              item->left = nullptr;
+            } else {
+              diagError(ERR_INVALID_DATA_TYPES);
+              astDeleteTree(slot);
+            }
           }
         }
         break;

@@ -88,7 +88,7 @@ AstNode* astFoldUop(int64_t op, Dtype dtype, Symbol* subtype, AstNode* n) {
 }
 
 AstNode* astNewUop(int64_t op, AstNode* e) {
-  if (!e) return nullptr;
+  if (!e || e->cls == AST_NODECLASS_NIDXARRAY) return nullptr;
   {
     int err = 0;
     if (Symbol* overload = symFindUnaryOpOverload(static_cast<int>(op), e, &err)) return astBuildCall(overload, e);

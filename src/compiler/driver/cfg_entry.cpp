@@ -55,6 +55,7 @@ void cfgEntryProcBegin() {
 }
 
 void cfgEntryProcEnd() {
+  astDataStmtModuleEnd();
   if (!cfgEnv.entryProc) return;
   bool programEnd = false;
   if (cfgEnv.isMainModule) {

@@ -28,7 +28,12 @@ struct ExpandState {
   std::vector<ActiveText> active;
   std::vector<ActiveText> expanding;  // expansions whose text is being built
   int32_t depth;  // function-like expansions collecting or building
+  bool overflowed;  // the pending text outgrew its limit: nothing expands any more
 };
+
+// Macro text waiting to be read, in characters. Macros whose texts leave
+// parentheses open can grow without end; past this the pass is abandoned.
+constexpr int64_t kMaxPendingText = int64_t{1} << 20;
 
 ExpandState ex{};
 
@@ -300,6 +305,7 @@ void ppExpandInit() {
   ex.active.clear();
   ex.expanding.clear();
   ex.depth = 0;
+  ex.overflowed = false;
 }
 
 void ppSkipRestOfLine() { skipStatement(false); }
@@ -341,6 +347,18 @@ void pushReplacement(std::string_view narrow, std::u16string_view wide, bool isW
   }
   ctx->char0 = ctx->char1 = ctx->char2 = -1;
   const int64_t after = ctx->macroPending + restCount;
+  const int64_t size = int64_t(isWide ? wide.size() : narrow.size()) + after;
+  if (size > kMaxPendingText || ex.overflowed) {
+    if (!ex.overflowed) {
+      diagError(ERR_MACRO_TEXT_TOO_LONG);
+      diagAbort();
+    }
+    ex.overflowed = true;
+    // What was pending goes too: the pass reads no further.
+    ctx->macroPending = 0;
+    ex.active.clear();
+    return;
+  }
   if (lexIsUnicodeSource()) {
     std::u16string all = isWide ? std::u16string(wide) : ppWiden(narrow);
     for (int k = 0; k < restCount; ++k) all += static_cast<char16_t>(rest[k]);
@@ -372,6 +390,7 @@ void ppPushTextW(std::u16string_view text) { pushReplacement({}, text, true); }
 
 int ppMacroExpand(Symbol* sym, Symbol* expanding) {
   LexContext* ctx = lexContext();
+  if (ex.overflowed) return 0;
   if (!expanding) {
     ex.active.clear();
   } else {

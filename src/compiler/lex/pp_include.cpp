@@ -133,6 +133,10 @@ void ppIncludeReset() {
 }
 
 void ppIncludeFile(std::string_view nameText, bool once) {
+  // After a pass was abandoned (includes nested too deep, a file not found)
+  // no further file is opened: the other includes of every level would
+  // otherwise each go down to the limit again.
+  if (diagIsAborted()) return;
   if (cfgEnv.includeLevel >= CFG_INCLUDE_LEVELS) {
     diagError(ERR_RECURSION_TOO_DEEP);
     diagAbort();

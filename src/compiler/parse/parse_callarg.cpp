@@ -131,8 +131,15 @@ bool parseArgument(Symbol* param, int64_t index, AstNode** expr, int64_t* mode, 
   if (*expr && takeEmptyParens()) {
     if (*mode == PARAM_BYVAL || param->param.paramMode != PARAM_BYDESC) diagError(ERR_PARAM_TYPE_MISMATCH);
     *mode = PARAM_BYDESC;
-  } else if (*expr && (*expr)->cls == AST_NODECLASS_NIDXARRAY && param->param.paramMode == PARAM_BYDESC) {
-    *mode = PARAM_BYDESC;
+  } else if (*expr && (*expr)->cls == AST_NODECLASS_NIDXARRAY) {
+    if (param->param.paramMode == PARAM_BYDESC) {
+      *mode = PARAM_BYDESC;
+    } else if (param->param.paramMode != PARAM_VARARG) {
+      // A scalar parameter takes one element, not the whole array.
+      diagError(ERR_EXPECTED_INDEX, true);
+      astDeleteTree(*expr);
+      *expr = astBuildDefaultValue(param->dtype, param->subtype);
+    }
   }
   if (!*expr && !param->param.defaultExpr) {
     if (param->param.paramMode == PARAM_VARARG) return false;

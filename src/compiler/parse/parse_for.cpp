@@ -67,10 +67,11 @@ Symbol* parseCounter(int64_t* flags) {
     Dtype dtype = DT_INTEGER;
     Symbol* subtype = nullptr;
     int64_t length = 0;
-    bool lengthGiven = false;
-    Symbol* var = nullptr;
-    if (parseDataType(&dtype, &subtype, &length, &lengthGiven, 0))
-      var = symAddVariable(name, nullptr, dtype, subtype, length, 0, nullptr, 0, 0);
+    // As a DIM item's type: a missing type or a plain ZSTRING is reported there.
+    parseDataTypeOrDefault(&dtype, &subtype, &length, false, nullptr);
+    parseCheckAbstractUdt(dtype, subtype);
+    parseCheckTypeAccess(&dtype, &subtype, &length);
+    Symbol* var = symAddVariable(name, nullptr, dtype, subtype, length, 0, nullptr, 0, 0);
     if (!var) return intTemp();
     *flags |= kDeclaredHere;
     if (AstNode* decl = astNewDecl(var, 0)) astAppendStatement(decl);
@@ -107,7 +108,11 @@ Symbol* checkCounterType(Symbol* counter, int64_t* flags) {
     case DT_BOOLEAN:
       diagError(ERR_TYPE_MISMATCH, true);
       return intTemp();
-    case DT_BYTE: case DT_UBYTE: case DT_ZSTRING: case DT_SHORT: case DT_USHORT: case DT_WSTRING:
+    case DT_ZSTRING: case DT_WSTRING:
+      // A fixed-length string holds text: nothing counts it up.
+      diagError(ERR_EXPECTED_SCALAR_COUNTER, true);
+      return intTemp();
+    case DT_BYTE: case DT_UBYTE: case DT_SHORT: case DT_USHORT:
     case DT_INTEGER: case DT_UINTEGER: case DT_ENUM: case DT_LONG: case DT_ULONG: case DT_LONGINT:
     case DT_ULONGINT: case DT_SINGLE: case DT_DOUBLE:
       return counter;

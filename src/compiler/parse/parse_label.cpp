@@ -57,5 +57,6 @@ int parseLabel() {
   }
   astAppendStatement(astNewLabel(label, -1));
   symCtx().lastLabel = label;
+  astDataLabelDefined(label);
   return -1;
 }

@@ -455,7 +455,9 @@ struct SymLabelPart {
     uint8_t isGosubTarget;
     uint8_t reported;  // ERR_UNDEFINED_LABEL given once (the main procedure's labels are also the module's)
     uint8_t namedData;  // a DATA statement after it took its name for its table
+    uint8_t forData;    // made by RESTORE, which may name a label of any procedure
     Symbol* dataTable;  // the DATA table that starts at the label, once RESTORE or DATA named it
+    int64_t dataSerial;  // DATA tables of the module made before its definition
 };
 
 // Namespaces, enums and types begin with these three fields, so that any of

@@ -74,7 +74,17 @@ Symbol* symNextConst(const Symbol* sym) {
 Symbol* symLookupOrAddLabel(std::string_view name, int flags) {
     SymContext& c = symCtx();
     if (!name.empty()) {
-        if (Symbol* l = symLookupByNameAndClass(symCurrentNamespace(), name, SYM_LABEL, false, true)) {
+        Symbol* l = symLookupByNameAndClass(symCurrentNamespace(), name, SYM_LABEL, false, true);
+        // A jump of module-level code names no label of a procedure: the
+        // procedure's label of that name is its own, and the jump's stays
+        // undefined (reported at the end, as a jump back to it would be).
+        bool inProc = c.currentProc && c.currentProc != c.moduleProc;
+        if (l && (flags & SYM_LABEL_DEFINE) && inProc && !l->lbl.defined && !(l->attrib & SYM_ATTRIB_LOCAL) &&
+            !l->lbl.forData) {
+            symHashRemove(l);
+            l = nullptr;
+        }
+        if (l) {
             if (!(flags & SYM_LABEL_DEFINE)) return l;
             if (l->lbl.defined) return nullptr;
             defineLabel(l);
@@ -105,6 +115,7 @@ Symbol* symLookupOrAddLabel(std::string_view name, int flags) {
                        DT_NOTYPE, nullptr, attrib, 0);
     if (!l) return nullptr;
     l->lbl = {};
+    l->lbl.forData = (flags & SYM_LABEL_GLOBAL) ? 1 : 0;
     if (flags & SYM_LABEL_DEFINE) defineLabel(l);
     return l;
 }

@@ -2,8 +2,11 @@
 // file the first time its name is written, after every type its fields need,
 // so a declaration always precedes its first use; each structure is followed
 // by a compile-time check of its size against the symbol table's layout.
+#include <cstring>
+
 #include "backend/c/cemit.h"
 #include "base/cfg.h"
+#include "base/util.h"
 
 namespace {
 
@@ -102,6 +105,18 @@ const char* cEmitBackendName(Symbol* sym) {
   bool named = sym->alias == nullptr || (sym->stats & SYM_STATS_ALIASGIVEN);
   if (sym->symClass == SYM_PROC && named && symIsMangled(sym))
     return symGetBackendName(sym);
+  // Periods in names (the classic dialects): C takes none, so a procedure
+  // gets '$' for each, as variables do (an ALIAS the program gave stays).
+  const char* plain = sym->alias != nullptr ? sym->alias : sym->name;
+  if (sym->symClass == SYM_PROC && plain != nullptr && !(sym->stats & SYM_STATS_ALIASGIVEN) &&
+      std::strchr(plain, '.') != nullptr) {
+    std::string text = plain;
+    for (char& c : text)
+      if (c == '.') c = '$';
+    sym->backendName = static_cast<char*>(utilCheckedAlloc(int32_t(text.size() + 1)));
+    std::memcpy(sym->backendName, text.c_str(), text.size() + 1);
+    return sym->backendName;
+  }
   if (sym->alias != nullptr)
     return sym->alias;
   // Special members (constructors, destructors, operators) have no name of

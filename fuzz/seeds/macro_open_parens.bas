@@ -1,0 +1,4 @@
+#define E4(x)(x x
+#define E16(x) E4(E4(x
+#define E64(x) E16(E16(x
+E64(E64(E64(1

@@ -1,0 +1,3 @@
+#include "fuzz.bas"
+#include "fuzz.bas"
+PRINT 1
