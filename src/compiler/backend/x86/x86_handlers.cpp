@@ -21,8 +21,11 @@ const char* const kWordNames[8] = {"dx", "di", "si", "cx", "bx", "ax", "bp", "sp
 constexpr char kAdd[] = "add", kSub[] = "sub", kAnd[] = "and", kOr[] = "or", kXor[] = "xor", kAdc[] = "adc",
                kSbb[] = "sbb";
 
+// The last four are float compares' conditions with the parity test that
+// keeps a NaN operand out (x86JumpOn).
 constexpr std::string_view kConds[] = {"e", "ne", "g", "ge", "l", "le", "a",  "ae", "b", "be",
-                                       "z", "nz", "p", "np", "s", "ns", "c", "nc", "o", "no"};
+                                       "z", "nz", "p", "np", "s", "ns", "c", "nc", "o", "no",
+                                       "e&np", "ne|p", "b&np", "be&np"};
 
 bool x87Mode() { return cfgGetOption(CFG_OPT_FPU) != 1; }
 
@@ -977,11 +980,11 @@ void dropFloat(IqOperand* v, int64_t) { insn("fstp " + st(v != nullptr ? v->reg 
 // The truth as the result's type has it: -1 or 0, a boolean 1 or 0.
 void writeTruth(const IqOperand* result, const std::string& cc) {
   std::string d = kRegNames[result->reg];
-  if (cfgGetOption(CFG_OPT_CPU) < 1) {
-    // The 386 form: no set-byte instruction.
+  if (cfgGetOption(CFG_OPT_CPU) < 1 || x86CondTestsParity(cc)) {
+    // The 386 form: no set-byte instruction; also the form of two flags.
     std::string done = x86NewLabel();
     insn("mov " + d + (isBool(result) ? ", 1" : ", -1"));
-    insn("j" + cc + " " + done);
+    x86JumpOn(cc, done, x86CondTestsParity(cc) ? x86NewLabel() : "");
     insn("xor " + d + ", " + d);
     x86WriteLabel(done);
     return;
@@ -1148,7 +1151,7 @@ void branch(IqOperand* result, Symbol* label, int64_t cond) {
     writeTruth(result, cc);
     return;
   }
-  insn("j" + cc + " " + nameOf(label));
+  x86JumpOn(cc, nameOf(label), x86CondTestsParity(cc) ? x86NewLabel() : "");
 }
 
 void jump(IqOperand*, Symbol* label, int64_t) { insn("jmp " + nameOf(label)); }
@@ -1418,6 +1421,25 @@ int64_t x86CondIndex(std::string_view suffix) {
 
 std::string_view x86CondSuffix(int64_t index) {
   return index >= 0 && static_cast<size_t>(index) < std::size(kConds) ? kConds[index] : kConds[0];
+}
+
+bool x86CondTestsParity(std::string_view cc) { return cc.find_first_of("&|") != std::string_view::npos; }
+
+void x86JumpOn(std::string_view cc, const std::string& target, const std::string& skip) {
+  size_t split = cc.find_first_of("&|");
+  if (split == std::string_view::npos) {
+    insn("j" + std::string(cc) + " " + target);
+    return;
+  }
+  std::string base(cc.substr(0, split));
+  if (cc[split] == '|') {
+    insn("jp " + target);
+    insn("j" + base + " " + target);
+    return;
+  }
+  insn("jp " + skip);
+  insn("j" + base + " " + target);
+  x86WriteLabel(skip);
 }
 
 std::string x86AddressText(const IqOperand* v) {
