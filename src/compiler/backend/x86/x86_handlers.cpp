@@ -420,15 +420,26 @@ void storeInt(IqOperand* dst, IqOperand* src, int64_t variant) {
 
 // A float from an integer of at most 4 bytes in a register or a dword of
 // memory (a smaller value held extended): a boolean as -1 or 0, a 4-byte
-// unsigned value through a 64-bit integer.
-void loadFloatFromInt(IqOperand*, IqOperand* src, int64_t) {
+// unsigned value through a 64-bit integer. A SINGLE has fewer digits than a
+// 4-byte integer: the store through its own size rounds the value, which
+// the stack would keep whole.
+void loadFloatFromInt(IqOperand* dst, IqOperand* src, int64_t) {
   std::string x = x86OperandText(src);
-  bool unsigned4 = !isSigned(src) && !isBool(src) && (dtypeIsPtr(src->dtype) || symTypeInfo(src->dtype).size == 4);
+  bool wide = dtypeIsPtr(src->dtype) || symTypeInfo(src->dtype).size == 4;
+  bool unsigned4 = !isSigned(src) && !isBool(src) && wide;
+  bool round = dtypeBase(dst->dtype) == DT_SINGLE && wide && !isBool(src);
+  auto roundAtEsp = [&] {
+    if (round) {
+      insn("fstp dword ptr [esp]");
+      insn("fld dword ptr [esp]");
+    }
+  };
   // Through the machine stack; lea leaves the flags alone.
   if (unsigned4) {
     insn("push 0");
     insn("push " + x);
     insn("fild qword ptr [esp]");
+    roundAtEsp();
     insn("lea esp, [esp+8]");
     return;
   }
@@ -437,10 +448,16 @@ void loadFloatFromInt(IqOperand*, IqOperand* src, int64_t) {
     if (isBool(src))
       insn("neg dword ptr [esp]");
     insn("fild dword ptr [esp]");
+    roundAtEsp();
     insn("lea esp, [esp+4]");
     return;
   }
   insn("fild " + x);
+  if (round) {
+    insn("lea esp, [esp-4]");
+    roundAtEsp();
+    insn("lea esp, [esp+4]");
+  }
 }
 
 void loadFloat(IqOperand*, IqOperand* src, int64_t) { insn("fld " + floatText(src)); }
@@ -461,8 +478,9 @@ int64_t convertedTop(IqOperand* src, int64_t variant) {
 }
 
 // A float from a 64-bit integer in a pair or in memory; an unsigned value
-// with its top bit set reads 2^64 too small as a signed one.
-void loadFloatFromPair(IqOperand*, IqOperand* src, int64_t) {
+// with its top bit set reads 2^64 too small as a signed one. The stack keeps
+// all 64 bits: the store through the type's size rounds the value to it.
+void loadFloatFromPair(IqOperand* dst, IqOperand* src, int64_t) {
   if (inReg(src)) {
     insn("push " + x86HalfText(src, true));
     insn("push " + x86HalfText(src, false));
@@ -471,13 +489,18 @@ void loadFloatFromPair(IqOperand*, IqOperand* src, int64_t) {
   } else {
     insn("fild qword ptr " + x86AddressText(src));
   }
-  if (isSigned(src))
-    return;
-  std::string done = x86NewLabel();
-  insn("cmp " + x86HalfText(src, true) + ", 0");
-  insn("jge " + done);
-  insn("fadd qword ptr [" + x86FloatConstText(18446744073709551616.0, DT_DOUBLE) + "]");
-  x86WriteLabel(done);
+  if (!isSigned(src)) {
+    std::string done = x86NewLabel();
+    insn("cmp " + x86HalfText(src, true) + ", 0");
+    insn("jge " + done);
+    insn("fadd qword ptr [" + x86FloatConstText(18446744073709551616.0, DT_DOUBLE) + "]");
+    x86WriteLabel(done);
+  }
+  std::string word = dtypeBase(dst->dtype) == DT_SINGLE ? "dword ptr [esp]" : "qword ptr [esp]";
+  insn("lea esp, [esp-8]");
+  insn("fstp " + word);
+  insn("fld " + word);
+  insn("lea esp, [esp+8]");
 }
 
 // A signed 64-bit pair from a float on the stack top (popped by the pop
