@@ -122,18 +122,65 @@ int dropPoint(char* buf, int length) {
   return length;
 }
 
-// Classic form of a "%g" text: no 0 before the point, the exponent as E+nn
-// for single precision and D+nn for double.
-int classicForm(char* buf, int length, char exponent) {
-  char* p = buf[0] == '-' ? buf + 1 : buf;
-  if (p[0] == '0' && p[1] == '.') {
-    memmove(p, p + 1, strlen(p + 1) + 1);
-    length--;
+// Classic text: fixed point while the significant digits, with the zeros
+// between the point and the first of them, fit in the type's `digits`
+// places; otherwise one digit before the point and a signed exponent of at
+// least two digits, E for single precision and D for double. No 0 before the
+// point (.25). Digits are rounded as "%.*e" rounds them.
+int classicText(char* buf, size_t room, double x, int digits, char exponentLetter) {
+  char e[48];
+  int n = snprintf(e, sizeof e, "%.*e", digits - 1, x);
+  if (n <= 0 || (size_t)n >= sizeof e)
+    return 0;
+  const char* p = e[0] == '-' ? e + 1 : e;
+  if (*p < '0' || *p > '9') { // inf, nan
+    if ((size_t)n >= room)
+      return 0;
+    memcpy(buf, e, (size_t)n + 1);
+    return n;
   }
-  for (char* e = buf; *e; e++)
-    if (*e == 'e')
-      *e = exponent;
-  return length;
+  char mantissa[24];
+  int count = 0;
+  mantissa[count++] = *p++;
+  if (*p == '.')
+    for (p++; *p >= '0' && *p <= '9'; p++)
+      mantissa[count++] = *p;
+  while (count > 1 && mantissa[count - 1] == '0')
+    count--;
+  int exp10 = *p == 'e' ? atoi(p + 1) : 0; // of the leading digit
+  char text[64];
+  int t = 0;
+  if (e[0] == '-')
+    text[t++] = '-';
+  if (exp10 >= 0 && exp10 < digits) {
+    for (int i = 0; i <= exp10; i++)
+      text[t++] = i < count ? mantissa[i] : '0';
+    if (count > exp10 + 1) {
+      text[t++] = '.';
+      for (int i = exp10 + 1; i < count; i++)
+        text[t++] = mantissa[i];
+    }
+  } else if (exp10 < 0 && count - exp10 - 1 <= digits) {
+    text[t++] = '.';
+    for (int i = 0; i < -exp10 - 1; i++)
+      text[t++] = '0';
+    for (int i = 0; i < count; i++)
+      text[t++] = mantissa[i];
+  } else {
+    text[t++] = mantissa[0];
+    if (count > 1) {
+      text[t++] = '.';
+      for (int i = 1; i < count; i++)
+        text[t++] = mantissa[i];
+    }
+    int magnitude = exp10 < 0 ? -exp10 : exp10;
+    t += snprintf(text + t, sizeof text - (size_t)t, "%c%c%02d", exponentLetter, exp10 < 0 ? '-' : '+', magnitude);
+  }
+  if ((size_t)t >= room)
+    return 0;
+  memcpy(buf, text, (size_t)t);
+  buf[t] = '\0';
+  return t;
 }
 
 // The "%.*g" text of x when x is exactly a short decimal (an integer over a
@@ -199,17 +246,14 @@ int exactDecimalText(char* buf, size_t room, double x, int digits) {
 }
 
 int formatFloat(char* buf, size_t room, double x, int digits, bool classic) {
-  if (classic && x == 0)
-    x = 0; // no "-0"
+  if (classic)
+    return classicText(buf, room, x == 0 ? 0.0 : x, digits, digits > 7 ? 'D' : 'E'); // no "-0"
   int n = exactDecimalText(buf, room, x, digits);
   if (n == 0)
     n = snprintf(buf, room, "%.*g", digits, x);
   if (n < 0 || (size_t)n >= room)
     return 0;
-  n = dropPoint(buf, n);
-  if (classic)
-    n = classicForm(buf, n, digits > 7 ? 'D' : 'E');
-  return n;
+  return dropPoint(buf, n);
 }
 
 ZQSTRING* radixText(uint64_t value, int bits, int32_t count) {

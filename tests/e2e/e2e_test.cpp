@@ -112,8 +112,7 @@ const std::vector<Backend>& backends() {
        .target = "linux-x86",
        .cpu = "x86",
        .outName = "gas"},
-      // SSE arithmetic must print what the x87 prints; comparisons with a
-      // NaN operand have outcomes of their own (NAME.gas.out holds the x87's).
+      // SSE arithmetic must print what the x87 prints.
       {.name = "gassse",
        .args = {"-target", "linux-x86", "-gen", "gas", "-fpu", "sse"},
        .target = "linux-x86",

@@ -146,9 +146,9 @@ TEST(CEmitLiterals, Integers) {
   const Case cases[] = {
       {12, 8, true, "12ll"},
       {-1, 8, true, "-1ll"},
-      {INT64_MIN, 8, true, "-9223372036854775808ull"},
+      {INT64_MIN, 8, true, "(-9223372036854775807ll - 1)"},
       {-5, 4, true, "-5"},
-      {INT32_MIN, 4, true, "-2147483648u"},
+      {INT32_MIN, 4, true, "(-2147483647 - 1)"},
       {-1, 8, false, "18446744073709551615ull"},
       {4294967295, 4, false, "4294967295u"},
       {255, 1, false, "255u"},
@@ -369,7 +369,7 @@ TEST_F(CEmitTest, ExpressionSimplifier) {
   Symbol* f = var("F", DT_SINGLE);
   Symbol* u = var("U", DT_ULONGINT);
   EXPECT_EQ(text(cEmitExprNewUop(AST_OP_ABS, sym(f))), "__builtin_fabsf( F )");
-  EXPECT_EQ(text(cEmitExprNewUop(AST_OP_ABS, sym(u))), "__builtin_llabs( U )");
+  EXPECT_EQ(text(cEmitExprNewUop(AST_OP_ABS, sym(u))), "(uint64)__builtin_llabs( U )");
   EXPECT_EQ(text(cEmitExprNewUop(AST_OP_SQRT, cEmitExprNewBop(AST_OP_ADD, sym(f), sym(f)))),
             "__builtin_sqrtf( (F + F) )");
   Dtype listPtr = dtypeAddrOf(DT_ANY) | (Dtype(DT_VALIST) << DT_REMAP_SHIFT);

@@ -746,7 +746,7 @@ TEST(DriverBuildArgs, CompilerAndAssemblerLines) {
        "--64 --strip-local-absolute a.asm -o src/a.o"},
       {{"-target", "linux-x86", "-gen", "gcc", "-g", "-asm", "att", "-Wc", "-DX,-DY", "a.bas"},
        "-m32 -march=i686 -fno-pie -S -nostdlib -nostdinc -Wall -Wno-unused -Wno-misleading-indentation -Wno-main "
-       "-Werror-implicit-function-declaration -O0 -fno-strict-aliasing -frounding-math -fno-math-errno "
+       "-Werror-implicit-function-declaration -O0 -fno-strict-aliasing -frounding-math -fexcess-precision=standard -fno-math-errno "
        "-fwrapv -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -Wno-format -Wno-missing-braces -Wno-builtin-declaration-mismatch -g "
        "a.c -o a.asm -DX -DY",
        "--32 a.asm -o a.o"},

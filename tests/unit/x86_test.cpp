@@ -467,12 +467,13 @@ const char* const kLevelSource =
     "IF n < one THEN PRINT \"lt\" ELSE PRINT \"ge\"\n"
     "DIM x AS DOUBLE = -2.5, s AS SINGLE = 2.5, big AS DOUBLE = 1e300\n"
     "PRINT INT(x); FIX(x); FRAC(x); INT(s); FIX(-s); INT(0.5); INT(big) = big; FIX(0.0)\n"
-    "DIM AS LONG i = 3, j = 5\nPRINT i < j; i = j\n";
+    "DIM AS LONG i = 3, j = 5\nPRINT i < j; i = j\n"
+    "PRINT INT(-z); FIX(-z); FRAC(-z); FIX(x / 5)\n";
 const char* const kBoolFloatSource =
     "DIM t AS BOOLEAN = TRUE, f AS BOOLEAN\nDIM AS DOUBLE a, z = 5\nDIM s AS SINGLE\nDIM arr(2) AS DOUBLE\n"
     "a = t\ns = t\nz = f\narr(1) = t\nPRINT a; s; z; arr(1)\n";
-const char* const kLevelBelow686 = " 0-1-1 0 0-1\nlt\n-3-2-0.5 2-2 0-1 0\n-1 0\n";
-const char* const kLevel686 = "-1 0-1 0-1 0\nge\n-3-2-0.5 2-2 0-1 0\n-1 0\n";
+// With a NaN operand only <> holds, and a zero keeps its sign, at every level.
+const char* const kLevelOutput = " 0 0 0-1 0 0\nge\n-3-2-0.5 2-2 0-1 0\n-1 0\n-0 0-0-0\n";
 
 bool haveRuntime32() {
   std::string lib = std::string(ZQC_BINARY_DIR) + "/lib/linux-x86/libzq.a";
@@ -620,20 +621,19 @@ const Program programs[] = {
      {"fsin", "fld1"},
      " 1.5 2.25 5 12 7 66 14\n",
      {"-fpu", "sse", "-vec", "2", "-fpmode", "fast"}},
-    // The processor levels: the x87 compare and rounding forms and their
-    // outcomes for a NaN operand (from the 686 on greater, equal and
-    // greater-or-equal hold; below it less, equal and less-or-equal), and
+    // The processor levels: the x87 compare and rounding forms, the parity
+    // test that gives a NaN operand the same outcomes at every level, and
     // the compare-to-value forms (no set-byte instruction on the 386).
     {"level386", kLevelSource,
      {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b01000001\n", "fldcw [esp]\n", ", -1\njl "},
-     {"fcomip", "fcmov", "setl"}, kLevelBelow686, {"-arch", "386"}},
+     {"fcomip", "fcmov", "setl"}, kLevelOutput, {"-arch", "386"}},
     {"level486", kLevelSource,
-     {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b00000001\n", "sahf\n", "fldcw [esp]\n", "setl "},
-     {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "486"}},
-    {"level586", kLevelSource, {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b01000000\n", "fldcw [esp]\n", "setl "},
-     {"fcomip", "fcmov"}, kLevelBelow686, {"-arch", "586"}},
+     {"fcomp qword ptr [", "fnstsw ax\n", "sahf\n", "jp ", "fldcw [esp]\n", "setl "},
+     {"fcomip", "fcmov"}, kLevelOutput, {"-arch", "486"}},
+    {"level586", kLevelSource, {"fcomp qword ptr [", "fnstsw ax\n", "test ah, 0b01000001\n", "jp ", "fldcw [esp]\n", "setl "},
+     {"fcomip", "fcmov"}, kLevelOutput, {"-arch", "586"}},
     {"level686", kLevelSource, {"fcomip st, st(1)\nfstp st(0)\n", "fcmovb st(0), st(1)\n", "setl "},
-     {"fnstsw", "fcompp"}, kLevel686, {"-arch", "686"}},
+     {"fnstsw", "fcompp"}, kLevelOutput, {"-arch", "686"}},
     // A boolean stored to a float is -1 or 0 at every processor level.
     {"boolFloat386", kBoolFloatSource, {"neg eax\npush eax\nfild dword ptr [esp]\n"}, {}, "-1-1 0-1\n",
      {"-arch", "386"}},
@@ -678,7 +678,7 @@ const Program programs[] = {
      {},
      "-8000-125 268435456-987654312096-15\n 996 999 122478359202 123461401267falsefalse\n"
      " 3000-1 246913578024 1\n"},
-    {"levelAthlon", kLevelSource, {"fcomip st, st(1)\n", "fcmovbe st(0), st(1)\n"}, {"fnstsw"}, kLevel686,
+    {"levelAthlon", kLevelSource, {"fcomip st, st(1)\n", "fcmovbe st(0), st(1)\n"}, {"fnstsw"}, kLevelOutput,
      {"-arch", "athlon"}},
 };
 

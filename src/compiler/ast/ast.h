@@ -474,6 +474,8 @@ int64_t astConstToInt(AstNode* node, Dtype dtype);
 int64_t astConstGetInt(AstNode* node);
 double astConstGetFloat(AstNode* node);
 std::string astConstToStr(AstNode* node);
+// The text of the classic dialect's number-to-text routines: " 5", "-.25".
+std::string astConstToStrQB(AstNode* node);
 const char16_t* astConstToWstr(AstNode* node);
 int astIsConstZero(AstNode* node);
 int astIsConstNonNegative(AstNode* node);

@@ -138,6 +138,22 @@ std::string astConstToStr(AstNode* node) {
   return takeRuntimeText(s);
 }
 
+std::string astConstToStrQB(AstNode* node) {
+  Dtype b = dtypeBasePtr(node->dtype);
+  if (b == DT_BOOLEAN) return astConstToStr(node);
+  ZQSTRING* s;
+  if (b == DT_DOUBLE)
+    s = zq_DoubleToStrQB(node->w1.f);
+  else if (b == DT_SINGLE)
+    s = zq_FloatToStrQB(static_cast<float>(astRoundToSingle(node->w1.f)));
+  else if (symTypeInfo(node->dtype).isSigned)
+    s = zq_LongintToStrQB(node->w1.i);
+  else
+    s = zq_ULongintToStrQB(static_cast<uint64_t>(node->w1.i));
+  astFreeNode(node);
+  return takeRuntimeText(s);
+}
+
 const char16_t* astConstToWstr(AstNode* node) {
   Dtype b = dtypeBasePtr(node->dtype);
   wchar_t* s;

@@ -267,8 +267,11 @@ AstNode* signedDivPow2(AstNode* node, int64_t n) {
     AstNode* u = astNewConv(symToUnsigned(x->dtype), x->subtype, astCloneTree(x), AST_CONVOPT_INTONLY, nullptr);
     bias = newBop(AST_OP_SHR, u, intConst(s));
   } else {
+    // A mask of 32 bits or more needs the dividend's 64-bit type: as a 32-bit
+    // INTEGER it would be -1 and the AND would vanish.
+    Dtype maskType = sizeBits(x->dtype) > sizeBits(DT_INTEGER) ? x->dtype : Dtype(DT_INTEGER);
     bias = newBop(AST_OP_AND, newBop(AST_OP_SHR, astCloneTree(x), intConst(s)),
-                  intConst((int64_t{1} << n) - 1));
+                  astNewConstInt((int64_t{1} << n) - 1, maskType, nullptr));
   }
   AstNode* sum = newBop(AST_OP_ADD, x, bias);
   AstNode* back = astNewConv(x->dtype, x->subtype, sum, AST_CONVOPT_INTONLY, nullptr);

@@ -225,8 +225,11 @@ IrVreg* astLoadUop(AstNode* node) {
     BackendTable& ir = irActive();
     auto op = static_cast<int32_t>(node->w1.i);
     if (node->w2.i & AST_OPOPT_ALLOCRES) {
-      // SGN's -1, 0 or 1 is signed whatever the operand, as the runtime's is.
-      result = ir.irAllocVreg(op == AST_OP_SGN ? symToSigned(operandType) : operandType, operandSub);
+      // SGN's -1, 0 or 1 is signed whatever the operand, as the runtime's is,
+      // and so is the negation of an unsigned integer: back ends read the
+      // signedness of later operations from the register.
+      bool signedResult = op == AST_OP_SGN || (op == AST_OP_NEG && typeClass(operandType) == DATACLASS_INTEGER);
+      result = ir.irAllocVreg(signedResult ? symToSigned(operandType) : operandType, operandSub);
       v->vectorWidth = node->vectorWidth;
       result->vectorWidth = node->vectorWidth;
       ir.irEmitUop(op, v, result);

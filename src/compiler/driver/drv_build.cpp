@@ -52,6 +52,9 @@ void cArgs(DrvArgs& args, bool js) {
   if (!js) args.push_back("-O" + std::to_string(cfgGetOption(CFG_OPT_OPTLEVEL)));
   args.emplace_back("-fno-strict-aliasing");
   if (!js) args.emplace_back("-frounding-math");
+  // The x87 keeps 64-bit mantissas: a conversion or an assignment must
+  // still round to the type's own precision, as every other path does.
+  if (family == CFG_FAMILY_X86 && cfgGetOption(CFG_OPT_FPU) != 1) args.emplace_back("-fexcess-precision=standard");
   args.insert(args.end(), {"-fno-math-errno", "-fwrapv", "-fno-exceptions",
                            "-fno-asynchronous-unwind-tables"});
   bool unwind = cfgGetOption(CFG_OPT_UNWINDINFO) || is64BitFamily(family);

@@ -286,11 +286,8 @@ AstNode* toText(AstNode* e, int qbForm, bool wide) {
     if (wide) {
       return astNewWstrLiteral(astConstToWstr(e));
     }
-    std::string text;
-    if (qbForm && dtypeBase(e->dtype) != DT_BOOLEAN &&
-        (!symTypeInfo(e->dtype).isSigned || astConstGetFloat(e) >= 0))
-      text = " ";
-    text += astConstToStr(e);
+    // The folded text is the one the runtime routine would make.
+    std::string text = qbForm ? astConstToStrQB(e) : astConstToStr(e);
     return astNewStrLiteral(text.c_str());
   }
   Symbol* lit = astGetLiteralSymbol(e);

@@ -142,6 +142,12 @@ void print(std::string& out, CExprNode* node, bool paren) {
       // "-" before "-5" would read as a decrement: such an operand is wrapped too.
       bool wrap = functionForm || node->left->cls == CEXPR_UOP ||
                   (!op.empty() && !operand.empty() && operand[0] == op.back());
+      // The abs builtins return a signed C type: an unsigned operand's ABS
+      // keeps its own type, or what follows it (a shift, a conversion) goes signed.
+      const DataTypeInfo& info = symTypeInfo(node->dtype);
+      bool unsignedAbs = node->op == AST_OP_ABS && info.dclass == DATACLASS_INTEGER && !info.isSigned;
+      if (unsignedAbs)
+        out += "(" + cEmitTypeName(node->dtype, node->subtype) + ")";
       out += op;
       if (wrap)
         out += functionForm ? "( " : "(";

@@ -10,15 +10,14 @@
 
 std::string cEmitIntLiteralOf(int64_t value, int64_t size, bool isSigned) {
   if (isSigned) {
-    std::string text = std::to_string(value);
-    if (size == 8) {
-      if (value == INT64_MIN)
-        text += 'u';
-      return text + "ll";
-    }
+    // C has no negative literals: the negation of 2147483648 or of
+    // 9223372036854775808 would be typed unsigned (or wider), so the most
+    // negative values are written as an expression of the signed type.
+    if (size == 8)
+      return value == INT64_MIN ? "(-9223372036854775807ll - 1)" : std::to_string(value) + "ll";
     if (value == INT32_MIN)
-      text += 'u';
-    return text;
+      return "(-2147483647 - 1)";
+    return std::to_string(value);
   }
   if (size == 8)
     return std::to_string(static_cast<uint64_t>(value)) + "ull";

@@ -6,6 +6,7 @@
 
 #include "ast/ast.h"
 #include "backend/llvm/llvm.h"
+#include "base/cfg.h"
 
 namespace {
 
@@ -382,6 +383,16 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
     *target = *fresh;
   }
   llvmEmitWriteLine(line);
+  if (target->kind == IR_VREGTYPE_REG && (op == "sitofp" || op == "uitofp" || op == "fptrunc") &&
+      cfgGetCpuFamily() == CFG_FAMILY_X86) {
+    // llc keeps an x87 register's 64-bit mantissa through later operations:
+    // a trip through memory rounds the value to its type, as the other paths do.
+    std::string slot = llvmEmitFrameSlot(toType);
+    IrVreg* rounded = newReg(target->dtype, target->subtype);
+    llvmEmitWriteLine("store volatile " + toType + " " + llvmEmitOperandText(target) + ", " + toType + "* " + slot);
+    llvmEmitWriteLine(llvmEmitOperandText(rounded) + " = load volatile " + toType + ", " + toType + "* " + slot);
+    *target = *rounded;
+  }
   if (target != dst)
     llvmEmitStoreInstr(dst, target);
 }

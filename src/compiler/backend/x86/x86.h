@@ -186,6 +186,9 @@ void x86SseRecip(int32_t op, IrVreg* a, IrVreg* dst);
 // Negation, ABS, SGN, FLOOR, FIX and FRAC in xmm registers; false for the
 // operations that stay on the x87.
 bool x86SseUop(int32_t op, IrVreg* a, IrVreg* dst);
+// The condition (x86CondIndex) that holds after comiss/comisd a, b when
+// a op b does.
+const char* x86SseCompareCond(int32_t op);
 // Conversions between floats and 32-bit integers; false for the ones that
 // go through the x87 (64-bit and unsigned 32-bit destinations, booleans).
 bool x86SseConvert(IrVreg* dst, IrVreg* src);

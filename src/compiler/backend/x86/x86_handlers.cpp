@@ -21,8 +21,11 @@ const char* const kWordNames[8] = {"dx", "di", "si", "cx", "bx", "ax", "bp", "sp
 constexpr char kAdd[] = "add", kSub[] = "sub", kAnd[] = "and", kOr[] = "or", kXor[] = "xor", kAdc[] = "adc",
                kSbb[] = "sbb";
 
+// The last four are float compares' conditions with the parity test that
+// keeps a NaN operand out (x86JumpOn).
 constexpr std::string_view kConds[] = {"e", "ne", "g", "ge", "l", "le", "a",  "ae", "b", "be",
-                                       "z", "nz", "p", "np", "s", "ns", "c", "nc", "o", "no"};
+                                       "z", "nz", "p", "np", "s", "ns", "c", "nc", "o", "no",
+                                       "e&np", "ne|p", "b&np", "be&np"};
 
 bool x87Mode() { return cfgGetOption(CFG_OPT_FPU) != 1; }
 
@@ -417,15 +420,26 @@ void storeInt(IqOperand* dst, IqOperand* src, int64_t variant) {
 
 // A float from an integer of at most 4 bytes in a register or a dword of
 // memory (a smaller value held extended): a boolean as -1 or 0, a 4-byte
-// unsigned value through a 64-bit integer.
-void loadFloatFromInt(IqOperand*, IqOperand* src, int64_t) {
+// unsigned value through a 64-bit integer. A SINGLE has fewer digits than a
+// 4-byte integer: the store through its own size rounds the value, which
+// the stack would keep whole.
+void loadFloatFromInt(IqOperand* dst, IqOperand* src, int64_t) {
   std::string x = x86OperandText(src);
-  bool unsigned4 = !isSigned(src) && !isBool(src) && (dtypeIsPtr(src->dtype) || symTypeInfo(src->dtype).size == 4);
+  bool wide = dtypeIsPtr(src->dtype) || symTypeInfo(src->dtype).size == 4;
+  bool unsigned4 = !isSigned(src) && !isBool(src) && wide;
+  bool round = dtypeBase(dst->dtype) == DT_SINGLE && wide && !isBool(src);
+  auto roundAtEsp = [&] {
+    if (round) {
+      insn("fstp dword ptr [esp]");
+      insn("fld dword ptr [esp]");
+    }
+  };
   // Through the machine stack; lea leaves the flags alone.
   if (unsigned4) {
     insn("push 0");
     insn("push " + x);
     insn("fild qword ptr [esp]");
+    roundAtEsp();
     insn("lea esp, [esp+8]");
     return;
   }
@@ -434,10 +448,16 @@ void loadFloatFromInt(IqOperand*, IqOperand* src, int64_t) {
     if (isBool(src))
       insn("neg dword ptr [esp]");
     insn("fild dword ptr [esp]");
+    roundAtEsp();
     insn("lea esp, [esp+4]");
     return;
   }
   insn("fild " + x);
+  if (round) {
+    insn("lea esp, [esp-4]");
+    roundAtEsp();
+    insn("lea esp, [esp+4]");
+  }
 }
 
 void loadFloat(IqOperand*, IqOperand* src, int64_t) { insn("fld " + floatText(src)); }
@@ -458,8 +478,9 @@ int64_t convertedTop(IqOperand* src, int64_t variant) {
 }
 
 // A float from a 64-bit integer in a pair or in memory; an unsigned value
-// with its top bit set reads 2^64 too small as a signed one.
-void loadFloatFromPair(IqOperand*, IqOperand* src, int64_t) {
+// with its top bit set reads 2^64 too small as a signed one. The stack keeps
+// all 64 bits: the store through the type's size rounds the value to it.
+void loadFloatFromPair(IqOperand* dst, IqOperand* src, int64_t) {
   if (inReg(src)) {
     insn("push " + x86HalfText(src, true));
     insn("push " + x86HalfText(src, false));
@@ -468,13 +489,18 @@ void loadFloatFromPair(IqOperand*, IqOperand* src, int64_t) {
   } else {
     insn("fild qword ptr " + x86AddressText(src));
   }
-  if (isSigned(src))
-    return;
-  std::string done = x86NewLabel();
-  insn("cmp " + x86HalfText(src, true) + ", 0");
-  insn("jge " + done);
-  insn("fadd qword ptr [" + x86FloatConstText(18446744073709551616.0, DT_DOUBLE) + "]");
-  x86WriteLabel(done);
+  if (!isSigned(src)) {
+    std::string done = x86NewLabel();
+    insn("cmp " + x86HalfText(src, true) + ", 0");
+    insn("jge " + done);
+    insn("fadd qword ptr [" + x86FloatConstText(18446744073709551616.0, DT_DOUBLE) + "]");
+    x86WriteLabel(done);
+  }
+  std::string word = dtypeBase(dst->dtype) == DT_SINGLE ? "dword ptr [esp]" : "qword ptr [esp]";
+  insn("lea esp, [esp-8]");
+  insn("fstp " + word);
+  insn("fld " + word);
+  insn("lea esp, [esp+8]");
 }
 
 // A signed 64-bit pair from a float on the stack top (popped by the pop
@@ -977,11 +1003,11 @@ void dropFloat(IqOperand* v, int64_t) { insn("fstp " + st(v != nullptr ? v->reg 
 // The truth as the result's type has it: -1 or 0, a boolean 1 or 0.
 void writeTruth(const IqOperand* result, const std::string& cc) {
   std::string d = kRegNames[result->reg];
-  if (cfgGetOption(CFG_OPT_CPU) < 1) {
-    // The 386 form: no set-byte instruction.
+  if (cfgGetOption(CFG_OPT_CPU) < 1 || x86CondTestsParity(cc)) {
+    // The 386 form: no set-byte instruction; also the form of two flags.
     std::string done = x86NewLabel();
     insn("mov " + d + (isBool(result) ? ", 1" : ", -1"));
-    insn("j" + cc + " " + done);
+    x86JumpOn(cc, done, x86CondTestsParity(cc) ? x86NewLabel() : "");
     insn("xor " + d + ", " + d);
     x86WriteLabel(done);
     return;
@@ -1148,7 +1174,7 @@ void branch(IqOperand* result, Symbol* label, int64_t cond) {
     writeTruth(result, cc);
     return;
   }
-  insn("j" + cc + " " + nameOf(label));
+  x86JumpOn(cc, nameOf(label), x86CondTestsParity(cc) ? x86NewLabel() : "");
 }
 
 void jump(IqOperand*, Symbol* label, int64_t) { insn("jmp " + nameOf(label)); }
@@ -1418,6 +1444,25 @@ int64_t x86CondIndex(std::string_view suffix) {
 
 std::string_view x86CondSuffix(int64_t index) {
   return index >= 0 && static_cast<size_t>(index) < std::size(kConds) ? kConds[index] : kConds[0];
+}
+
+bool x86CondTestsParity(std::string_view cc) { return cc.find_first_of("&|") != std::string_view::npos; }
+
+void x86JumpOn(std::string_view cc, const std::string& target, const std::string& skip) {
+  size_t split = cc.find_first_of("&|");
+  if (split == std::string_view::npos) {
+    insn("j" + std::string(cc) + " " + target);
+    return;
+  }
+  std::string base(cc.substr(0, split));
+  if (cc[split] == '|') {
+    insn("jp " + target);
+    insn("j" + base + " " + target);
+    return;
+  }
+  insn("jp " + skip);
+  insn("j" + base + " " + target);
+  x86WriteLabel(skip);
 }
 
 std::string x86AddressText(const IqOperand* v) {

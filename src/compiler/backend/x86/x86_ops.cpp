@@ -86,7 +86,7 @@ void jumpTo(std::string_view cc, Symbol* label) {
     return;
   }
   if (!iqFormDropsJump())
-    insn("j" + std::string(x86CondSuffix(x86CondIndex(cc))) + " " + nameOf(label));
+    x86JumpOn(x86CondSuffix(x86CondIndex(cc)), nameOf(label), x86CondTestsParity(cc) ? x86NewLabel() : "");
 }
 
 bool isMemory(Opnd v) { return v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS; }
@@ -358,8 +358,12 @@ void floorTop() {
   insn("fstp st(1)");
 }
 
+// A zero is its own floor: the trip through the integer would lose -0's sign.
 void floorFast() {
   std::string done = skipIntegral();
+  insn("fldz");
+  insn("fcomip st, st(1)");
+  insn("je " + done);
   insn("sub esp, 8");
   floorTop();
   insn("add esp, 8");
@@ -442,13 +446,14 @@ bool isCompare(int32_t op) { return op >= AST_OP_EQ && op <= AST_OP_LE; }
 // reg8 = 1 or 0 from the flags: "set" cc from the 486 on; the 386 form
 // jumps around a move instead.
 void setByte(const std::string& cc, const char* reg8) {
-  if (cpuLevel() >= 1) {
+  bool parity = x86CondTestsParity(cc);
+  if (cpuLevel() >= 1 && !parity) {
     insn("set" + cc + " " + reg8);
     return;
   }
   std::string done = iqFormLabel();
   insn(std::string("mov ") + reg8 + ", 1");
-  insn("j" + cc + " " + done);
+  x86JumpOn(cc, done, parity ? iqFormLabel() : "");
   insn(std::string("mov ") + reg8 + ", 0");
   x86WriteLabel(done);
 }
@@ -492,22 +497,11 @@ void floatCompare(int32_t op, Opnd a, Opnd b, Opnd dst, Symbol* label) {
     x87Compare(op, a, b, dst, label);
     return;
   }
-  // comiss/comisd set ZF, PF and CF for unordered operands and no parity
-  // test follows: with a NaN, <, = and <= hold and >, <> and >= do not.
   bool single = bothSingle(a, b);
   loadXmm("xmm0", a, single);
   loadXmm("xmm1", b, single);
   insn(single ? "comiss xmm0, xmm1" : "comisd xmm0, xmm1");
-  const char* cond = "e";
-  switch (op) {
-    case AST_OP_GT: cond = "a"; break;
-    case AST_OP_LT: cond = "b"; break;
-    case AST_OP_NE: cond = "ne"; break;
-    case AST_OP_GE: cond = "ae"; break;
-    case AST_OP_LE: cond = "be"; break;
-    default: break;
-  }
-  insn(std::string("set") + cond + " al");
+  setByte(x86SseCompareCond(op), "al");
   truthResult(dst, label);
 }
 
@@ -818,9 +812,9 @@ namespace {
 
 // From the 686 on fcomi, whose flags see b against a (so the conditions
 // are mirrored); below it fcom and the status word, C0 and C3 tested by
-// mask or through sahf. Unordered operands make greater, equal and
-// greater-or-equal true from the 686 on, and less, equal and
-// less-or-equal true below it.
+// mask or through sahf. Unordered operands set every flag (C0, C2 and C3
+// below the 686): a condition that such flags would meet tests parity too,
+// so that with a NaN operand only <> holds.
 struct CompareForm {
   int32_t op;
   const char* fast;
@@ -830,9 +824,9 @@ struct CompareForm {
 
 const CompareForm& compareForm(int32_t op) {
   static const CompareForm forms[] = {
-      {AST_OP_GT, "b", "z", "0b01000001"}, {AST_OP_LT, "a", "nz", "0b00000001"},
-      {AST_OP_EQ, "z", "nz", "0b01000000"}, {AST_OP_NE, "nz", "z", "0b01000000"},
-      {AST_OP_GE, "be", "ae", ""},          {AST_OP_LE, "ae", "nz", "0b01000001"},
+      {AST_OP_GT, "b&np", "z", "0b01000001"}, {AST_OP_LT, "a", "b&np", ""},
+      {AST_OP_EQ, "e&np", "e&np", ""},        {AST_OP_NE, "ne|p", "ne|p", ""},
+      {AST_OP_GE, "be&np", "ae", ""},         {AST_OP_LE, "ae", "be&np", ""},
   };
   const CompareForm* form = &forms[0];
   for (const CompareForm& f : forms)
@@ -975,14 +969,18 @@ void uopForm(int32_t op, Opnd a, Opnd dst) {
           roundWith("01");
         break;
       case AST_OP_FIX:
-        if (cpuLevel() >= 3)
+        if (cpuLevel() >= 3) {
           fixFast();
-        else
+        } else {
+          // -0 + 0 is +0: FIX of a zero is +0, of -0.5 still -0.
+          insn("fadd qword ptr [" + constName(0.0, DT_DOUBLE) + "]");
           roundWith("11");
+        }
         break;
       case AST_OP_FRAC:
-        // x - FIX(x): +0 for an integral x.
+        // x - FIX(x): +0 for an integral x, -0 for -0 (whose FIX is +0).
         insn("fld st(0)");
+        insn("fadd qword ptr [" + constName(0.0, DT_DOUBLE) + "]");
         roundWith("11");
         insn("fsubr st(0), st(1)");
         insn("fstp st(1)");

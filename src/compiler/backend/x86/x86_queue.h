@@ -368,9 +368,15 @@ int64_t x86FindFreeReg(int64_t regClass);
 // register or its high part's register.
 bool x86OperandUsesReg(const IqOperand* v, int64_t reg);
 
-// The condition codes a branch node can carry ("e", "ne", "g", ...).
+// The condition codes a branch node can carry ("e", "ne", "g", ...), and
+// those of float compares that test parity too: "X&np" holds where X holds
+// and the operands were ordered, "X|p" where X holds or they were not.
 int64_t x86CondIndex(std::string_view suffix);
 std::string_view x86CondSuffix(int64_t index);
+bool x86CondTestsParity(std::string_view cc);
+// The jump to target on cc; skip is the label a "X&np" condition jumps
+// past its second test to (unused by the others).
+void x86JumpOn(std::string_view cc, const std::string& target, const std::string& skip);
 extern const X86OpTable x86OpTable;
 // Intel-syntax text of a queued operand in the dword form of the flush.
 std::string x86OperandText(const IqOperand* v);

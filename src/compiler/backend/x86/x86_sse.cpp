@@ -307,11 +307,19 @@ void sseFloor(const std::string& v, const std::string& scratch, bool single) {
   minusOne(scratch, single);
   insn("andp" + p + " " + v + ", " + scratch);
   insn("adds" + p + " " + v + ", " + w);
+  // The floor has the sign of r (INT(-0) is -0), which adding a +0 loses.
+  insn("movs" + p + " xmm7, " + w);
+  signMask(scratch, single);
+  insn("andp" + p + " xmm7, " + scratch);
+  insn("orp" + p + " " + v + ", xmm7");
   insn("add esp, 8");
 }
 
 void sseFix(const std::string& v, const std::string& scratch, bool single) {
   std::string frame = std::to_string(single ? 12 : 16);
+  // -0 + 0 is +0: FIX of a zero is +0, of -0.5 still -0.
+  insn(std::string("xorp") + sfx(single) + " xmm7, xmm7");
+  insn(std::string("adds") + sfx(single) + " " + v + ", xmm7");
   insn("sub esp, " + frame);
   truncate(v, scratch, single, false);
   insn("add esp, " + frame);
@@ -534,18 +542,20 @@ void toOwnPrecision(IrVreg* r, bool single) {
 bool floatResult(const IrVreg* r) { return isScalarFloat(r) && r->kind == IR_VREGTYPE_REG; }
 
 
-const char* condition(int32_t op) {
+}  // namespace
+
+// comiss/comisd set ZF, PF and CF for unordered operands: the conditions
+// those flags would meet test parity too, so that with a NaN only <> holds.
+const char* x86SseCompareCond(int32_t op) {
   switch (op) {
     case AST_OP_GT: return "a";
-    case AST_OP_LT: return "b";
-    case AST_OP_NE: return "ne";
+    case AST_OP_LT: return "b&np";
+    case AST_OP_NE: return "ne|p";
     case AST_OP_GE: return "ae";
-    case AST_OP_LE: return "be";
-    default: return "e";
+    case AST_OP_LE: return "be&np";
+    default: return "e&np";
   }
 }
-
-}  // namespace
 
 // ---- the operations on registers, by the handlers they stand for ---------------------
 
@@ -632,7 +642,7 @@ bool flushCompare(int32_t op, IrVreg* a, IrVreg* b, IrVreg* r, Symbol* label) {
   // Only the flags: the branch or the truth follows.
   iqCompare(op, nullptr, nullptr, left, right);
   releaseScratches();
-  const char* cc = condition(op);
+  const char* cc = x86SseCompareCond(op);
   if (label != nullptr) {
     tacSpillLive();
     // A branch node, so that the peephole sees it.

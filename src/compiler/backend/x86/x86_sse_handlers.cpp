@@ -241,9 +241,7 @@ void ssePow(IqOperand* dst, IqOperand* src, int64_t) {
 }
 
 // ---- compares: comiss/comisd only set the flags, for the branch or the
-// truth the flush writes after them. They set ZF, PF and CF for unordered
-// operands and no parity test follows: with a NaN, <, = and <= hold and >,
-// <> and >= do not.
+// truth the flush writes after them (x86SseCompareCond).
 
 void sseCompare(IqOperand*, Symbol*, IqOperand* left, IqOperand* right) {
   insn(std::string(single(left) ? "comiss " : "comisd ") + text(left) + ", " + text(right));

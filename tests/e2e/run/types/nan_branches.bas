@@ -1,6 +1,5 @@
 ' A NaN operand in IF, loops, NOT and SELECT CASE gives the same truth as the
-' comparison's value: only <> holds (the 32-bit back end's x87 and SSE forms
-' have outcomes of their own).
+' comparison's value: only <> holds.
 dim z as double = 0
 dim n as double = z / z
 if n > 1 then print "gt" else print "not gt"
