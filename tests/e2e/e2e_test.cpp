@@ -81,9 +81,7 @@ const std::vector<Backend>& backends() {
       {.name = "llvmO2",
        .args = {"-gen", "llvm", "-O", "2"},
        .tool = "llc",
-       .leftOut = {asm32,
-                   {"asm/naked", "opt inlines a naked function, whose own ret then returns from the caller: "
-                                 "the LLVM back end does not mark it noinline yet"}}},
+       .leftOut = {asm32}},
       // Debug information for every variable and type still verifies and runs.
       {.name = "llvmg",
        .args = {"-gen", "llvm", "-g"},

@@ -482,8 +482,9 @@ std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly) {
   text += " )";
   if (!typeOnly) {
     text += " nounwind";
+    // An inlined naked body would run its own ret inside the caller.
     if (proc->pattrib & SYM_PATTRIB_NAKED)
-      text += " naked";
+      text += " naked noinline";
   }
   return text;
 }
