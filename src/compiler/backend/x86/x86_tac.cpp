@@ -1903,6 +1903,24 @@ bool flushFloatFromWord(IrVreg* dst, IrVreg* src) {
   return true;
 }
 
+// A float operand read from the stack top (popped there when it dies) or
+// from its slot or memory.
+IqOperand* floatSource(IrVreg* src, int64_t* variant) {
+  if (!onStack(src))
+    return src->kind == IR_VREGTYPE_REG ? iqCloneSlot(src) : operand(src);
+  floatToTop(src);
+  if (src->lastUse <= tac.current)
+    *variant = IQ_VARIANT_POP;
+  return iqCloneOperand(src);
+}
+
+// The stack register of a value its last read popped.
+void releasePopped(IrVreg* src) {
+  RegClass* c = floatClass();
+  c->ops.free(c, src->regNum);
+  src->regNum = -1;
+}
+
 // An integer of at most 4 bytes (not a boolean) from a float, rounded by
 // the x87's rounding mode through the machine stack into a register; a
 // destination in memory is stored from there.
@@ -1913,23 +1931,12 @@ bool flushWordFromFloat(IrVreg* dst, IrVreg* src) {
   ensureIndex(src);
   ensureIndex(dst);
   int64_t variant = IQ_VARIANT_NONE;
-  IqOperand* from = nullptr;
-  if (onStack(src)) {
-    floatToTop(src);
-    from = iqCloneOperand(src);
-    if (src->lastUse <= tac.current)
-      variant = IQ_VARIANT_POP;
-  } else {
-    from = src->kind == IR_VREGTYPE_REG ? iqCloneSlot(src) : operand(src);
-  }
+  IqOperand* from = floatSource(src, &variant);
   int64_t d = dst->kind == IR_VREGTYPE_REG ? resultReg(dst, sizeRequest(dst)) : scratchReg(sizeRequest(dst));
   IqOperand* to = iqRegOperand(d, dst->dtype);
   iqLoad(to, from, variant);
-  if (variant == IQ_VARIANT_POP) {
-    RegClass* c = floatClass();
-    c->ops.free(c, src->regNum);
-    src->regNum = -1;
-  }
+  if (variant == IQ_VARIANT_POP)
+    releasePopped(src);
   if (dst->kind == IR_VREGTYPE_REG)
     extendSmall(d, dst);
   else
@@ -1958,22 +1965,11 @@ bool flushWideFromFloat(IrVreg* dst, IrVreg* src) {
     return false;
   ensureIndex(src);
   int64_t variant = IQ_VARIANT_NONE;
-  IqOperand* from = nullptr;
-  if (onStack(src)) {
-    floatToTop(src);
-    from = iqCloneOperand(src);
-    if (src->lastUse <= tac.current)
-      variant = IQ_VARIANT_POP;
-  } else {
-    from = src->kind == IR_VREGTYPE_REG ? iqCloneSlot(src) : operand(src);
-  }
+  IqOperand* from = floatSource(src, &variant);
   allocPair(dst);
   iqLoad(iqCloneOperand(dst), from, variant);
-  if (variant == IQ_VARIANT_POP) {
-    RegClass* c = floatClass();
-    c->ops.free(c, src->regNum);
-    src->regNum = -1;
-  }
+  if (variant == IQ_VARIANT_POP)
+    releasePopped(src);
   return true;
 }
 
