@@ -110,9 +110,8 @@ void reserve(int) {}
 void release(const RtFileHandle*) {}
 #endif
 
-// One lock for the console, the reserved handle and each file number.
-constexpr int kHandleLocks = kFileCount + 2;
-
+// The lock of a handle: one for the console, the reserved handle and each
+// file number.
 int handleIndex(const RtFileHandle* handle) {
   if (handle == &zq_hContext.consoleHandle)
     return 0;
@@ -123,6 +122,7 @@ int handleIndex(const RtFileHandle* handle) {
 }
 
 #if defined(ZQ_MT) && ZQ_MT
+constexpr int kHandleLocks = kFileCount + 2;
 #ifdef _WIN32
 CRITICAL_SECTION handleSections[kHandleLocks];
 INIT_ONCE handleOnce = INIT_ONCE_STATIC_INIT;
