@@ -494,6 +494,7 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
 
 namespace {
 void finishProc(Symbol* proc, const std::string& name);
+void retAndFinish(Symbol* proc, const std::string& name, bool cfi, bool seh);
 void nakedEnd(Symbol* proc, const std::string& name, bool cfi, bool seh);
 }  // namespace
 
@@ -639,18 +640,7 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     x64EmitLine(".cfi_restore 6", 1);
     x64EmitLine(".cfi_def_cfa 7, 8", 1);
   }
-  x64EmitLine("ret", 1);
-  if (cfi)
-    x64EmitLine(".cfi_endproc", 1);
-  if (seh)
-    x64EmitLine(".seh_endproc", 1);
-  if (debugInfo())
-    x64StabProcEnd(true);
-  x64State.indent = 0;
-  if (x64State.sysV)
-    x64EmitLine(".size " + name + ", .-" + name, 1);
-
-  finishProc(proc, name);
+  retAndFinish(proc, name, cfi, seh);
 }
 
 namespace {
@@ -695,13 +685,9 @@ void finishProc(Symbol* proc, const std::string& name) {
   irResetVregs();
 }
 
-// No frame, saves, parameter homes or result load; the closing "ret" only
-// guards a body that falls off its end.
-void nakedEnd(Symbol* proc, const std::string& name, bool cfi, bool seh) {
-  x64State.buffer = X64_BUF_EPILOGUE;
-  x64State.indent = 1;
-  if (debugInfo())
-    x64StabProcEnd(false);
+// The closing "ret", the ends of the unwind and debug records and the
+// procedure's size, shared by framed and naked procedures.
+void retAndFinish(Symbol* proc, const std::string& name, bool cfi, bool seh) {
   x64EmitLine("ret", 1);
   if (cfi)
     x64EmitLine(".cfi_endproc", 1);
@@ -713,6 +699,16 @@ void nakedEnd(Symbol* proc, const std::string& name, bool cfi, bool seh) {
   if (x64State.sysV)
     x64EmitLine(".size " + name + ", .-" + name, 1);
   finishProc(proc, name);
+}
+
+// No frame, saves, parameter homes or result load; the closing "ret" only
+// guards a body that falls off its end.
+void nakedEnd(Symbol* proc, const std::string& name, bool cfi, bool seh) {
+  x64State.buffer = X64_BUF_EPILOGUE;
+  x64State.indent = 1;
+  if (debugInfo())
+    x64StabProcEnd(false);
+  retAndFinish(proc, name, cfi, seh);
 }
 
 }  // namespace
