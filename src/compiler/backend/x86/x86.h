@@ -169,6 +169,11 @@ int64_t x86X87FunctionOp(int32_t op);
 // The size keyword of a memory operand of 1, 2, 4 or 8 bytes.
 const char* x86PtrWord(int64_t size);
 void x86WriteX87Function(int64_t op);
+// The lines that replace st(0) by its FLOOR, FIX or FRAC (the x87
+// operation), pushing up to three values over it; they change reg only
+// where x86X87RoundingNeedsReg says so (the control-word forms).
+void x86WriteX87Rounding(int64_t op, const std::string& reg);
+bool x86X87RoundingNeedsReg(int64_t op);
 // The condition those flags answer the operator with (no lines written).
 std::string x86X87CompareCond(int32_t op);
 

@@ -994,6 +994,56 @@ void convToSingle(IqOperand*) {
 
 void negFloat(IqOperand*) { insn("fchs"); }
 void absFloat(IqOperand*) { insn("fabs"); }
+
+// FLOOR, FIX and FRAC of the stack top read in its type's precision, as
+// the memory forms read it; the control word goes through a free register,
+// or eax saved around it.
+void roundFloat(IqOperand* v) {
+  roundTop(v);
+  int64_t op = iqContext.current->op;
+  int64_t r = x86X87RoundingNeedsReg(op) ? x86FindFreeReg(0) : 5;
+  bool saved = r == -1;
+  if (saved) {
+    r = 5;
+    insn("push eax");
+  }
+  x86WriteX87Rounding(op, kRegNames[r]);
+  if (saved)
+    insn("pop eax");
+}
+
+// 1.0 above zero and for a NaN, -1.0 below, +0.0 for either zero: what
+// the memory form's integer sign gives. The loads leave the flags alone.
+void sgnFloat(IqOperand*) {
+  std::string done = x86NewLabel();
+  if (cfgGetOption(CFG_OPT_CPU) >= 3) {
+    insn("fldz");
+    insn("fcomip st, st(1)");
+    insn("fstp st(0)");
+    insn("fld1");
+    insn("jb " + done);
+    insn("fchs");
+    insn("jne " + done);
+  } else {
+    bool saved = !x86ClaimReg(0, 5);
+    if (saved)
+      insn("push eax");
+    insn("ftst");
+    insn("fnstsw ax");
+    insn("sahf");
+    if (saved)
+      insn("pop eax");
+    insn("fstp st(0)");
+    insn("fld1");
+    insn("ja " + done);
+    insn("jp " + done);
+    insn("fchs");
+    insn("jb " + done);
+  }
+  insn("fstp st(0)");
+  insn("fldz");
+  x86WriteLabel(done);
+}
 void swapFloatTop(IqOperand* v) { insn("fxch " + st(v->reg)); }
 
 void dropFloat(IqOperand* v, int64_t) { insn("fstp " + st(v != nullptr ? v->reg : 0)); }
@@ -1280,6 +1330,9 @@ consteval X86OpTable makeTable() {
   t[X86_OP_NEG_FLOAT].unary = negFloat;
   t[X86_OP_NOT_INT32].unary = notInt;
   t[X86_OP_ABS_FLOAT].unary = absFloat;
+  t[X86_OP_SGN_FLOAT].unary = sgnFloat;
+  for (X86Op op : {X86_OP_FLOOR, X86_OP_FIX, X86_OP_FRAC})
+    t[op].unary = roundFloat;
   for (X86Op op : {X86_OP_SIN, X86_OP_ASIN, X86_OP_COS, X86_OP_ACOS, X86_OP_TAN, X86_OP_ATAN, X86_OP_LOG,
                    X86_OP_EXP})
     t[op].unary = x87Function;

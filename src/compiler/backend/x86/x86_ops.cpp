@@ -312,15 +312,15 @@ std::string floatOperand(Opnd v) {
 int64_t cpuLevel() { return cfgGetOption(CFG_OPT_CPU); }
 
 // Replaces st(0) by the rounding of it in the control word's mode bits
-// (01: toward minus infinity, 11: toward zero); eax is the scratch register.
-void roundWith(const char* mode) {
+// (01: toward minus infinity, 11: toward zero) through the scratch register.
+void roundWith(const char* mode, const std::string& reg) {
   insn("sub esp, 4");
   insn("fnstcw [esp]");
-  insn("mov eax, [esp]");
+  insn("mov " + reg + ", [esp]");
   if (std::strcmp(mode, "11") != 0)
-    insn("and eax, 0b1111001111111111");
-  insn(std::string("or eax, 0b0000") + mode + "0000000000");
-  insn("push eax");
+    insn("and " + reg + ", 0b1111001111111111");
+  insn("or " + reg + ", 0b0000" + mode + "0000000000");
+  insn("push " + reg);
   insn("fldcw [esp]");
   insn("add esp, 4");
   insn("frndint");
@@ -386,6 +386,41 @@ void fixFast() {
   insn("add esp, 8");
   x86WriteLabel(done);
 }
+
+}  // namespace
+
+bool x86X87RoundingNeedsReg(int64_t op) { return op == X86_OP_FRAC || cpuLevel() < 3; }
+
+void x86WriteX87Rounding(int64_t op, const std::string& reg) {
+  switch (op) {
+    case X86_OP_FLOOR:
+      if (cpuLevel() >= 3)
+        floorFast();
+      else
+        roundWith("01", reg);
+      return;
+    case X86_OP_FIX:
+      if (cpuLevel() >= 3) {
+        fixFast();
+        return;
+      }
+      // -0 + 0 is +0: FIX of a zero is +0, of -0.5 still -0.
+      insn("fadd qword ptr [" + constName(0.0, DT_DOUBLE) + "]");
+      roundWith("11", reg);
+      return;
+    case X86_OP_FRAC:
+      // x - FIX(x): +0 for an integral x, -0 for -0 (whose FIX is +0).
+      insn("fld st(0)");
+      insn("fadd qword ptr [" + constName(0.0, DT_DOUBLE) + "]");
+      roundWith("11", reg);
+      insn("fsubr st(0), st(1)");
+      insn("fstp st(1)");
+      return;
+    default: return;
+  }
+}
+
+namespace {
 
 // ---- SSE mode ---------------------------------------------------------------------------
 
@@ -962,29 +997,9 @@ void uopForm(int32_t op, Opnd a, Opnd dst) {
       case AST_OP_ABS: insn("fabs"); break;
       case AST_OP_PLUS: break;
       case AST_OP_SQRT: insn("fsqrt"); break;
-      case AST_OP_FLOOR:
-        if (cpuLevel() >= 3)
-          floorFast();
-        else
-          roundWith("01");
-        break;
-      case AST_OP_FIX:
-        if (cpuLevel() >= 3) {
-          fixFast();
-        } else {
-          // -0 + 0 is +0: FIX of a zero is +0, of -0.5 still -0.
-          insn("fadd qword ptr [" + constName(0.0, DT_DOUBLE) + "]");
-          roundWith("11");
-        }
-        break;
-      case AST_OP_FRAC:
-        // x - FIX(x): +0 for an integral x, -0 for -0 (whose FIX is +0).
-        insn("fld st(0)");
-        insn("fadd qword ptr [" + constName(0.0, DT_DOUBLE) + "]");
-        roundWith("11");
-        insn("fsubr st(0), st(1)");
-        insn("fstp st(1)");
-        break;
+      case AST_OP_FLOOR: x86WriteX87Rounding(X86_OP_FLOOR, "eax"); break;
+      case AST_OP_FIX: x86WriteX87Rounding(X86_OP_FIX, "eax"); break;
+      case AST_OP_FRAC: x86WriteX87Rounding(X86_OP_FRAC, "eax"); break;
       case AST_OP_RSQRT: insn("fsqrt"); [[fallthrough]];
       case AST_OP_RCP:
         insn("fld1");

@@ -1839,16 +1839,32 @@ int64_t stackFunction(int32_t op) {
   }
 }
 
+// The x87 operation of FLOOR, FIX, FRAC and SGN of a float, else X86_OP_NOP.
+int64_t roundingFunction(int32_t op) {
+  switch (op) {
+    case AST_OP_FLOOR: return X86_OP_FLOOR;
+    case AST_OP_FIX: return X86_OP_FIX;
+    case AST_OP_FRAC: return X86_OP_FRAC;
+    case AST_OP_SGN: return X86_OP_SGN_FLOAT;
+    default: return X86_OP_NOP;
+  }
+}
+
 bool flushFloatUop(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* r = in.r;
   int64_t function = stackFunction(in.op);
-  if ((in.op != AST_OP_NEG && in.op != AST_OP_ABS && function == X86_OP_NOP) || !isFloatResult(r) ||
-      !floatOperand(a))
+  int64_t rounding = roundingFunction(in.op);
+  if ((in.op != AST_OP_NEG && in.op != AST_OP_ABS && function == X86_OP_NOP && rounding == X86_OP_NOP) ||
+      !isFloatResult(r) || !floatOperand(a))
     return false;
   // A function's own lines push up to two values over its operand and a
-  // copy of it.
+  // copy of it, a rounding's up to three. A rounding reads its operand in
+  // the result's precision: other types take the memory forms.
   if (function != X86_OP_NOP && floatClass()->freeSlots < 2)
+    return false;
+  if (rounding != X86_OP_NOP &&
+      (floatClass()->freeSlots < 3 || symTypeInfo(a->dtype).size != symTypeInfo(r->dtype).size))
     return false;
   ensureIndex(a);
   floatResult(r, a);
@@ -1856,6 +1872,8 @@ bool flushFloatUop(const TacInstr& in) {
     iqNeg(iqCloneOperand(r));
   else if (in.op == AST_OP_ABS)
     iqAbs(iqCloneOperand(r));
+  else if (rounding != X86_OP_NOP)
+    iqUnary(static_cast<X86Op>(rounding), iqCloneOperand(r));
   else if (in.op != AST_OP_CONVFD2FS || symTypeInfo(a->dtype).size != 4)
     iqUnary(static_cast<X86Op>(function), iqCloneOperand(r));
   return true;

@@ -49,3 +49,10 @@ dim as longint c1 = w * 3, c2 = x * y * 1e12
 print a1; a2; a3; cdbl(q) / 3; cdbl(uq) / 2; csng(p)
 print c1; c2; clngint(w); clngint(x + y)
 print atan2(x, y); atan2(x * 2, 3.0); atan2(y, y); atan2(w, x); atan2(x, w)
+
+' INT, FIX, FRAC and SGN of values just computed; a zero result keeps
+' the sign the rules give it
+dim as single r1 = int(s * 3), r2 = fix(-s * 3), r3 = frac(s * 2 + h), r4 = sgn(s - 4)
+print int(d * 2); fix(e * 3); frac(e * 3); int(e * h); sgn(e * h); sgn(d - d); sgn(d + 1)
+print r1; r2; r3; r4; int(s / 4); fix(-s / 4); frac(s * 4); sgn(s * 0)
+print int(e * 0); fix(e * 0); frac(e * 0); fix(h - 1); int(w / 1e6); fix(w / 1e6); sgn(x - y)
