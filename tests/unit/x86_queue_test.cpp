@@ -51,6 +51,14 @@ class X86Queue : public testing::Test {
   }
   static IqOperand* of(Dtype dtype) { return iqImmOperand(0, dtype); }
   static std::string name(Symbol* label) { return symGetBackendName(label); }
+  // A value of the type at ofs past the address in register reg.
+  static IqOperand* at(Dtype dtype, int64_t reg, int64_t ofs) {
+    IqOperand* v = iqImmOperand(0, dtype);
+    v->kind = IR_VREGTYPE_PTR;
+    v->indexVreg = iqRegOperand(reg, DT_POINTER);
+    v->ofs = ofs;
+    return v;
+  }
   // A value of the type through a pointer that is a constant address.
   static IqOperand* pointerTo(Dtype dtype, int64_t address, int64_t ofs) {
     IqOperand* v = iqImmOperand(0, dtype);
@@ -288,6 +296,30 @@ TEST_F(X86Queue, NodesWriteTheirLines) {
                        IQ_VARIANT_MEMORY);
        },
        "mov eax, 32\nmovsx eax, word ptr [eax+2]\nmov ecx, 64\nmov byte ptr [ecx+1], al\n"},
+      // Stores into another class that the flush reaches through a
+      // register of the destination's class instead.
+      {"64-bit integers in memory from a short, a ulong, a constant and booleans",
+       [](Symbol*) {
+         iqStore(at(DT_LONGINT, 2, 8), iqRegOperand(3, DT_SHORT));
+         iqStore(at(DT_LONGINT, 2, 8), iqRegOperand(4, DT_ULONG));
+         iqStore(at(DT_LONGINT, 2, 8), iqImmOperand(-5, DT_LONG));
+         iqStore(at(DT_LONGINT, 2, 8), iqRegOperand(5, DT_BOOLEAN));
+         iqStore(at(DT_LONGINT, 2, 8), iqImmOperand(1, DT_BOOLEAN));
+       },
+       "mov dword ptr [esi+8], ecx\npush ecx\nsar ecx, 31\nmov dword ptr [esi+12], ecx\npop ecx\n"
+       "mov dword ptr [esi+8], ebx\nmov dword ptr [esi+12], 0\n"
+       "mov dword ptr [esi+8], -5\nmov dword ptr [esi+12], -1\n"
+       "mov ebx, eax\nneg ebx\nmov dword ptr [esi+8], ebx\nmov dword ptr [esi+12], ebx\n"
+       "mov dword ptr [esi+8], -1\nmov dword ptr [esi+12], -1\n"},
+      {"booleans in memory from 64-bit integers",
+       [](Symbol*) {
+         iqStore(at(DT_BOOLEAN, 2, 1), iqPairOperand(5, 0, DT_LONGINT));
+         iqStore(at(DT_BOOLEAN, 2, 1), iqPairOperand(3, 4, DT_LONGINT));
+         iqStore(at(DT_BOOLEAN, 2, 1), iqImmOperand(int64_t{1} << 40, DT_LONGINT));
+       },
+       "mov ebx, eax\nor ebx, edx\nsetne bl\nmov byte ptr [esi+1], bl\n"
+       "mov eax, ecx\nor eax, ebx\nsetne al\nmov byte ptr [esi+1], al\n"
+       "mov eax, 1\nmov byte ptr [esi+1], al\n"},
   };
   for (const Case& c : cases) {
     begin();

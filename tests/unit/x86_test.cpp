@@ -635,9 +635,9 @@ const Program programs[] = {
     {"level686", kLevelSource, {"fcomip st, st(1)\nfstp st(0)\n", "fcmovb st(0), st(1)\n", "setl "},
      {"fnstsw", "fcompp"}, kLevelOutput, {"-arch", "686"}},
     // A boolean stored to a float is -1 or 0 at every processor level.
-    {"boolFloat386", kBoolFloatSource, {"neg eax\npush eax\nfild dword ptr [esp]\n"}, {}, "-1-1 0-1\n",
+    {"boolFloat386", kBoolFloatSource, {"push eax\nneg dword ptr [esp]\nfild dword ptr [esp]\n"}, {}, "-1-1 0-1\n",
      {"-arch", "386"}},
-    {"boolFloat686", kBoolFloatSource, {"neg eax\npush eax\nfild dword ptr [esp]\n"}, {}, "-1-1 0-1\n",
+    {"boolFloat686", kBoolFloatSource, {"push eax\nneg dword ptr [esp]\nfild dword ptr [esp]\n"}, {}, "-1-1 0-1\n",
      {"-arch", "686"}},
     // Integer division and remainder in registers, the quotient or
     // remainder left in eax for the next operation without a trip through

@@ -540,6 +540,210 @@ void storeFloat(IqOperand* dst, IqOperand*, int64_t variant) {
   insn((variant == IQ_VARIANT_POP ? "fstp " : "fst ") + floatMem(dst));
 }
 
+std::string lo(const IqOperand* v);
+std::string hi(const IqOperand* v);
+
+// Stores into a float in memory from an integer of at most 4 bytes, a
+// boolean or a 64-bit integer: the conversion onto the stack, popped there.
+void storeFloatFromInt(IqOperand* dst, IqOperand* src, int64_t variant) {
+  loadFloatFromInt(dst, src, variant);
+  insn("fstp " + floatMem(dst));
+}
+
+void storeFloatFromPair(IqOperand* dst, IqOperand* src, int64_t variant) {
+  loadFloatFromPair(dst, src, variant);
+  insn("fstp " + floatMem(dst));
+}
+
+// An integer home of at most 4 bytes from a float, converted as the
+// register load converts it: a signed dword straight, a 4-byte unsigned
+// value as the low dword of a 64-bit integer, a word or a byte as the low
+// end of a dword (through a byte register: the scratch one, or one lent by
+// the exchange with the slot and given back by the pop).
+void storeIntFromFloat(IqOperand* dst, IqOperand* src, int64_t variant) {
+  int64_t room = convertedTop(src, variant);
+  std::string d = x86OperandText(dst);
+  int64_t size = storeSize(dst);
+  if (size == 4 && isSigned(dst)) {
+    insn("fistp " + d);
+  } else if (size == 4) {
+    if (room == 0)
+      insn("sub esp, 8");
+    insn("fistp qword ptr [esp]");
+    insn("pop " + d);
+    room = 4;
+  } else {
+    if (room == 0) {
+      insn("sub esp, 4");
+      room = 4;
+    }
+    insn("fistp dword ptr [esp]");
+    if (size == 2) {
+      insn("pop " + d);
+      room -= 4;
+      insn("add esp, " + std::to_string(room + 2));
+      return;
+    }
+    int64_t r = x86FindScratchIntReg(dst, true);
+    if (x86ClaimReg(0, r)) {
+      insn(std::string("mov ") + kByteNames[r] + ", byte ptr [esp]");
+      insn("mov " + d + ", " + kByteNames[r]);
+    } else {
+      insn(std::string("xchg ") + kRegNames[r] + ", dword ptr [esp]");
+      insn("mov " + d + ", " + kByteNames[r]);
+      insn(std::string("pop ") + kRegNames[r]);
+      room -= 4;
+    }
+  }
+  if (room != 0)
+    insn("add esp, " + std::to_string(room));
+}
+
+// A signed 64-bit integer in memory from a float; the flush gives an
+// unsigned destination the memory form.
+void storePairFromFloat(IqOperand* dst, IqOperand* src, int64_t variant) {
+  int64_t room = convertedTop(src, variant);
+  insn("fistp qword ptr " + x86AddressText(dst));
+  if (room != 0)
+    insn("add esp, " + std::to_string(room));
+}
+
+// A 64-bit integer in memory from a narrower one in a register (held
+// extended to a dword) or a constant: the high dword by the source's sign.
+void storePairFromInt(IqOperand* dst, IqOperand* src, int64_t) {
+  bool sign = isSigned(src) && !isBool(src);
+  if (src->kind == IR_VREGTYPE_IMM) {
+    insn("mov " + lo(dst) + ", " + std::to_string(static_cast<int32_t>(src->value)));
+    insn("mov " + hi(dst) + ", " + (sign && static_cast<int32_t>(src->value) < 0 ? "-1" : "0"));
+    return;
+  }
+  std::string r = kRegNames[src->reg];
+  insn("mov " + lo(dst) + ", " + r);
+  if (!sign) {
+    insn("mov " + hi(dst) + ", 0");
+    return;
+  }
+  insn("push " + r);
+  insn("sar " + r + ", 31");
+  insn("mov " + hi(dst) + ", " + r);
+  insn("pop " + r);
+}
+
+// A boolean's value as an integer, -1 or 0: a constant, a register holding
+// 1 or 0 as a dword, or a byte of memory.
+std::string truthText(const IqOperand* src) {
+  if (src->kind == IR_VREGTYPE_IMM)
+    return src->value != 0 ? "-1" : "0";
+  return inReg(src) ? kRegNames[src->reg] : x86OperandText(src);
+}
+
+void negatedTruth(const std::string& reg, const IqOperand* src) {
+  if (src->kind == IR_VREGTYPE_IMM) {
+    insn("mov " + reg + ", " + truthText(src));
+    return;
+  }
+  insn((inReg(src) ? "mov " : "movzx ") + reg + ", " + truthText(src));
+  insn("neg " + reg);
+}
+
+// A 64-bit integer from a boolean: -1 or 0 in both dwords.
+void loadPairFromBool(IqOperand* dst, IqOperand* src, int64_t) {
+  negatedTruth(lo(dst), src);
+  insn("mov " + hi(dst) + ", " + lo(dst));
+}
+
+void storePairFromBool(IqOperand* dst, IqOperand* src, int64_t) {
+  if (src->kind == IR_VREGTYPE_IMM) {
+    insn("mov " + lo(dst) + ", " + truthText(src));
+    insn("mov " + hi(dst) + ", " + truthText(src));
+    return;
+  }
+  Scratch s = takeScratch(dst);
+  negatedTruth(s.name, src);
+  insn("mov " + lo(dst) + ", " + s.name);
+  insn("mov " + hi(dst) + ", " + s.name);
+  dropScratch(s);
+}
+
+// Register r := 1 when the 64-bit source is not 0, else 0 (a constant's
+// dword, else its byte set).
+void truthOfPair(int64_t r, const IqOperand* src) {
+  std::string d = kRegNames[r];
+  if (src->kind == IR_VREGTYPE_IMM) {
+    insn("mov " + d + ", " + (src->value != 0 ? "1" : "0"));
+    return;
+  }
+  if (inReg(src) && src->highVreg->reg == r) {
+    insn("or " + d + ", " + lo(src));
+  } else {
+    if (!inReg(src) || src->reg != r)
+      insn("mov " + d + ", " + lo(src));
+    insn("or " + d + ", " + hi(src));
+  }
+  insn(std::string("setne ") + kByteNames[r]);
+}
+
+void loadBoolFromPair(IqOperand* dst, IqOperand* src, int64_t) {
+  truthOfPair(dst->reg, src);
+  if (src->kind != IR_VREGTYPE_IMM)
+    insn(std::string("movzx ") + kRegNames[dst->reg] + ", " + kByteNames[dst->reg]);
+}
+
+void storeBoolFromPair(IqOperand* dst, IqOperand* src, int64_t) {
+  int64_t r = x86FindScratchIntReg(dst, true);
+  bool saved = !x86ClaimReg(0, r);
+  if (saved)
+    insn(std::string("push ") + kRegNames[r]);
+  truthOfPair(r, src);
+  insn("mov " + x86OperandText(dst) + ", " + kByteNames[r]);
+  if (saved)
+    insn(std::string("pop ") + kRegNames[r]);
+}
+
+// Byte register r := 1 when the float on the stack top (popped by the pop
+// variant) or in memory is not 0 or is a NaN, else 0.
+void truthOfFloat(int64_t r, IqOperand* src, int64_t variant) {
+  bool pop = !inReg(src) || variant == IQ_VARIANT_POP;
+  if (!inReg(src))
+    insn("fld " + floatMem(src));
+  if (cfgGetOption(CFG_OPT_CPU) >= 3) {
+    insn("fldz");
+    insn("fcomip st, st(1)");
+  } else {
+    bool saved = !x86ClaimReg(0, 5);
+    if (saved)
+      insn("push eax");
+    insn("ftst");
+    insn("fnstsw ax");
+    insn("sahf");
+    if (saved)
+      insn("pop eax");
+  }
+  if (pop)
+    insn("fstp st(0)");
+  std::string done = x86NewLabel();
+  insn(std::string("setne ") + kByteNames[r]);
+  insn("jnp " + done);
+  insn(std::string("mov ") + kByteNames[r] + ", 1");
+  x86WriteLabel(done);
+}
+
+void loadBoolFromFloat(IqOperand* dst, IqOperand* src, int64_t variant) {
+  truthOfFloat(dst->reg, src, variant);
+  insn(std::string("movzx ") + kRegNames[dst->reg] + ", " + kByteNames[dst->reg]);
+}
+
+void storeBoolFromFloat(IqOperand* dst, IqOperand* src, int64_t variant) {
+  int64_t r = x86FindScratchIntReg(dst, true);
+  bool saved = !x86ClaimReg(0, r);
+  if (saved)
+    insn(std::string("push ") + kRegNames[r]);
+  truthOfFloat(r, src, variant);
+  insn("mov " + x86OperandText(dst) + ", " + kByteNames[r]);
+  if (saved)
+    insn(std::string("pop ") + kRegNames[r]);
+}
+
 // The dword a pointer's target holds.
 void deref(IqOperand* dst, IqOperand* src, int64_t) {
   insn("mov " + x86OperandText(dst) + ", dword ptr " + x86AddressText(src));
@@ -1278,6 +1482,18 @@ consteval X86OpTable makeTable() {
                    X86_OP_STORE_BOOL_FROM_INT32, X86_OP_STORE_BOOL_FROM_BOOL})
     t[op].binary = storeInt;
   t[X86_OP_STORE_FLOAT_FROM_FLOAT].binary = storeFloat;
+  t[X86_OP_STORE_FLOAT_FROM_INT32].binary = storeFloatFromInt;
+  t[X86_OP_STORE_FLOAT_FROM_BOOL].binary = storeFloatFromInt;
+  t[X86_OP_STORE_FLOAT_FROM_INT64].binary = storeFloatFromPair;
+  t[X86_OP_STORE_INT32_FROM_FLOAT].binary = storeIntFromFloat;
+  t[X86_OP_STORE_INT64_FROM_FLOAT].binary = storePairFromFloat;
+  t[X86_OP_STORE_INT64_FROM_INT32].binary = storePairFromInt;
+  t[X86_OP_LOAD_INT64_FROM_BOOL].binary = loadPairFromBool;
+  t[X86_OP_STORE_INT64_FROM_BOOL].binary = storePairFromBool;
+  t[X86_OP_LOAD_BOOL_FROM_INT64].binary = loadBoolFromPair;
+  t[X86_OP_STORE_BOOL_FROM_INT64].binary = storeBoolFromPair;
+  t[X86_OP_LOAD_BOOL_FROM_FLOAT].binary = loadBoolFromFloat;
+  t[X86_OP_STORE_BOOL_FROM_FLOAT].binary = storeBoolFromFloat;
   t[X86_OP_MOV_INT32].binary = movInt;
   t[X86_OP_ADD_INT32].binary = intOp<kAdd>;
   t[X86_OP_ADD_FLOAT].binary = addFloat;

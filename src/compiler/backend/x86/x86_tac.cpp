@@ -1390,8 +1390,11 @@ bool flushWideMove(IrVreg* dst, IrVreg* src) {
     return true;
   }
   if (fromNarrow) {
-    if (dst->kind != IR_VREGTYPE_REG)
-      return false;
+    if (dst->kind != IR_VREGTYPE_REG) {
+      IqOperand* value = src->kind == IR_VREGTYPE_IMM ? operand(src) : iqRegOperand(valueReg(src), src->dtype);
+      iqStore(operand(dst), value);
+      return true;
+    }
     allocPair(dst);
     loadInto(dst->regNum, src);
     // The high dword from the low one, by the source's sign.
@@ -1411,6 +1414,36 @@ bool flushWideMove(IrVreg* dst, IrVreg* src) {
     value = iqPairOperand(l, h, src->dtype);
   }
   iqStore(operand(dst), value);
+  return true;
+}
+
+// A 64-bit integer from a boolean converted (-1 or 0; a copy keeps 1 and
+// takes the memory form), a boolean from a 64-bit integer (1 when it is
+// not 0).
+bool flushWideBool(IrVreg* dst, IrVreg* src, bool convert) {
+  bool fromBool = isBoolValue(src) && intOperand(src) && convert && wideOperand(dst);
+  bool toBool = isBoolValue(dst) && intOperand(dst) && wideOperand(src);
+  if ((!fromBool && !toBool) || dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS)
+    return false;
+  ensureIndex(src);
+  ensureIndex(dst);
+  if (fromBool) {
+    if (src->kind == IR_VREGTYPE_REG)
+      ensureReg(src);
+    if (dst->kind == IR_VREGTYPE_REG) {
+      allocPair(dst);
+      iqLoad(iqCloneOperand(dst), operand(src));
+    } else {
+      iqStore(operand(dst), operand(src));
+    }
+    return true;
+  }
+  if (src->kind == IR_VREGTYPE_REG)
+    ensurePair(src);
+  if (dst->kind == IR_VREGTYPE_REG)
+    iqLoad(iqRegOperand(resultReg(dst, 1), dst->dtype), operand(src));
+  else
+    iqStore(operand(dst), operand(src));
   return true;
 }
 
@@ -1613,7 +1646,9 @@ bool wideForm(const TacInstr& in) {
       return flushWideBop(in);
     case TAC_UOP: return isWide(in.r) && flushWideUop(in);
     case TAC_CONVERT:
-    case TAC_STORE: return (isWide(in.a) || isWide(in.b)) && flushWideMove(in.a, in.b);
+    case TAC_STORE:
+      return (isWide(in.a) || isWide(in.b)) &&
+             (flushWideMove(in.a, in.b) || flushWideBool(in.a, in.b, in.kind == TAC_CONVERT));
     case TAC_ADDR: return in.op == AST_OP_DEREF && isWide(in.r) && isWide(in.a) && flushWideMove(in.r, in.a);
     case TAC_STACK:
     case TAC_PUSHARG: return isWide(in.a) && flushWidePush(in);
@@ -1950,15 +1985,56 @@ bool flushWordFromFloat(IrVreg* dst, IrVreg* src) {
   ensureIndex(dst);
   int64_t variant = IQ_VARIANT_NONE;
   IqOperand* from = floatSource(src, &variant);
-  int64_t d = dst->kind == IR_VREGTYPE_REG ? resultReg(dst, sizeRequest(dst)) : scratchReg(sizeRequest(dst));
-  IqOperand* to = iqRegOperand(d, dst->dtype);
-  iqLoad(to, from, variant);
+  if (dst->kind != IR_VREGTYPE_REG) {
+    iqStore(operand(dst), from, variant);
+  } else {
+    int64_t d = resultReg(dst, sizeRequest(dst));
+    iqLoad(iqRegOperand(d, dst->dtype), from, variant);
+    extendSmall(d, dst);
+  }
   if (variant == IQ_VARIANT_POP)
     releasePopped(src);
-  if (dst->kind == IR_VREGTYPE_REG)
-    extendSmall(d, dst);
+  return true;
+}
+
+// A boolean from a float: true when it is not 0 (a NaN too).
+bool flushBoolFromFloat(IrVreg* dst, IrVreg* src) {
+  if (!isBoolValue(dst) || !floatOperand(src) || dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS ||
+      !addressable(dst))
+    return false;
+  ensureIndex(src);
+  ensureIndex(dst);
+  int64_t variant = IQ_VARIANT_NONE;
+  IqOperand* from = floatSource(src, &variant);
+  if (dst->kind != IR_VREGTYPE_REG)
+    iqStore(operand(dst), from, variant);
   else
-    iqStore(operand(dst), dwordReg(d));
+    iqLoad(iqRegOperand(resultReg(dst, 1), dst->dtype), from, variant);
+  if (variant == IQ_VARIANT_POP)
+    releasePopped(src);
+  return true;
+}
+
+// A float in memory from an integer of at most 4 bytes (a boolean as -1
+// or 0) or a 64-bit one, converted on the stack and popped into it.
+bool flushFloatStoreFromInt(IrVreg* dst, IrVreg* src) {
+  if (!isFloatValue(dst) || dst->kind == IR_VREGTYPE_REG || dst->kind == IR_VREGTYPE_IMM ||
+      dst->kind == IR_VREGTYPE_OFS || !addressable(dst) || src->kind == IR_VREGTYPE_IMM ||
+      src->kind == IR_VREGTYPE_OFS || (!intOperand(src) && !wideOperand(src)) ||
+      (src->kind == IR_VREGTYPE_REG && !inReg(src) && !x86IsSlotted(src)))
+    return false;
+  ensureIndex(src);
+  ensureIndex(dst);
+  IqOperand* from = nullptr;
+  if (isWide(src)) {
+    from = operand(src);
+  } else {
+    // A byte or word in memory is read extended into a register first.
+    if (src->kind == IR_VREGTYPE_REG)
+      ensureReg(src);
+    from = isSmallMemory(src) ? iqRegOperand(valueReg(src), src->dtype) : operand(src);
+  }
+  iqStore(operand(dst), from);
   return true;
 }
 
@@ -1979,13 +2055,19 @@ bool flushFloatFromWide(IrVreg* dst, IrVreg* src) {
 // A signed 64-bit integer in a pair from a float, rounded by the x87's
 // rounding mode.
 bool flushWideFromFloat(IrVreg* dst, IrVreg* src) {
-  if (!wideResult(dst) || dtypeBase(dst->dtype) != DT_LONGINT || !floatOperand(src))
+  if (!isWide(dst) || dtypeBase(dst->dtype) != DT_LONGINT || !floatOperand(src) ||
+      (dst->kind != IR_VREGTYPE_REG && !wideOperand(dst)) || dst->kind == IR_VREGTYPE_IMM)
     return false;
   ensureIndex(src);
+  ensureIndex(dst);
   int64_t variant = IQ_VARIANT_NONE;
   IqOperand* from = floatSource(src, &variant);
-  allocPair(dst);
-  iqLoad(iqCloneOperand(dst), from, variant);
+  if (dst->kind != IR_VREGTYPE_REG) {
+    iqStore(operand(dst), from, variant);
+  } else {
+    allocPair(dst);
+    iqLoad(iqCloneOperand(dst), from, variant);
+  }
   if (variant == IQ_VARIANT_POP)
     releasePopped(src);
   return true;
@@ -2021,8 +2103,11 @@ bool floatForm(const TacInstr& in) {
     case TAC_UOP: return flushFloatUop(in);
     case TAC_CONVERT:
       return flushFloatMove(in.a, in.b) || flushFloatFromWord(in.a, in.b) || flushWordFromFloat(in.a, in.b) ||
-             flushFloatFromWide(in.a, in.b) || flushWideFromFloat(in.a, in.b);
-    case TAC_STORE: return flushFloatMove(in.a, in.b) || flushWordFromFloat(in.a, in.b);
+             flushFloatFromWide(in.a, in.b) || flushWideFromFloat(in.a, in.b) || flushBoolFromFloat(in.a, in.b) ||
+             flushFloatStoreFromInt(in.a, in.b);
+    case TAC_STORE:
+      return flushFloatMove(in.a, in.b) || flushWordFromFloat(in.a, in.b) || flushBoolFromFloat(in.a, in.b) ||
+             flushFloatStoreFromInt(in.a, in.b) || flushWideFromFloat(in.a, in.b);
     default: return false;
   }
 }
