@@ -497,6 +497,47 @@ TEST_F(X86Queue, SsePatchTwiceKeepsTheX87BoolLoad) {
 // SSE mode's scalar memory forms are form nodes: queued without a line,
 // written when flushed; a form node of the same slot without the SSE bit
 // goes to the x87 form handler the patch kept.
+// SSE mode's stores into another class, which the flush reaches through a
+// register of the destination's class instead: conversions between xmm
+// registers and integer homes, 64-bit ones through the x87 stack.
+TEST_F(X86Queue, SseStoresIntoAnotherClass) {
+  iqEnd();
+  cfgSetOption(CFG_OPT_FPU, 1);
+  iqInit();
+  struct Case {
+    const char* what;
+    IqOperand* (*dst)();
+    IqOperand* (*src)();
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"a long from a double", [] { return at(DT_LONG, 2, 4); }, [] { return sseXmmOperand(3, false); },
+       "cvtsd2si eax, xmm3\nmov dword ptr [esi+4], eax\n"},
+      {"a short from a single, saturated", [] { return at(DT_SHORT, 2, 4); }, [] { return sseXmmOperand(3, true); },
+       "cvtps2dq xmm7, xmm3\npackssdw xmm7, xmm7\nmovd eax, xmm7\nmov word ptr [esi+4], ax\n"},
+      {"a ubyte from a single", [] { return at(DT_UBYTE, 2, 4); }, [] { return sseXmmOperand(3, true); },
+       "cvtss2si eax, xmm3\nmov byte ptr [esi+4], al\n"},
+      {"a ulong from a double", [] { return at(DT_ULONG, 2, 4); }, [] { return sseXmmOperand(3, false); },
+       "sub esp, 8\nmovsd qword ptr [esp], xmm3\nfld qword ptr [esp]\nfistp qword ptr [esp]\n"
+       "pop dword ptr [esi+4]\nadd esp, 4\n"},
+      {"a double from a long", [] { return at(DT_DOUBLE, 2, 8); }, [] { return iqRegOperand(3, DT_LONG); },
+       "cvtsi2sd xmm7, ecx\nmovsd qword ptr [esi+8], xmm7\n"},
+      {"a single from a ulong", [] { return at(DT_SINGLE, 2, 8); }, [] { return iqRegOperand(3, DT_ULONG); },
+       "push 0\npush ecx\nfild qword ptr [esp]\nadd esp, 8\nfstp dword ptr [esi+8]\n"},
+      {"a double from a longint pair", [] { return at(DT_DOUBLE, 2, 8); },
+       [] { return iqPairOperand(5, 0, DT_LONGINT); },
+       "push edx\npush eax\nfild qword ptr [esp]\nadd esp, 8\nfstp qword ptr [esi+8]\n"},
+      {"a longint from a single", [] { return at(DT_LONGINT, 2, 8); }, [] { return sseXmmOperand(3, true); },
+       "sub esp, 8\nmovss dword ptr [esp], xmm3\nfld dword ptr [esp]\nfistp qword ptr [esi+8]\nadd esp, 8\n"},
+  };
+  for (const Case& c : cases) {
+    begin();
+    iqStore(c.dst(), c.src());
+    EXPECT_EQ(flush(), c.lines) << c.what;
+  }
+  cfgSetOption(CFG_OPT_FPU, 0);
+}
+
 TEST_F(X86Queue, SseFormsWriteWhenFlushed) {
   // The operands are made in the new module's queue: a destination 8
   // bytes above the source, both through a constant pointer.

@@ -265,6 +265,12 @@ struct IqOperand;
 IqOperand* tacFloatMemOperand(IrVreg* v);
 // The queue's copy of tacWordSource's operand.
 IqOperand* tacWordSourceOperand(IrVreg* v);
+// A 64-bit integer operand the conversions read where it is (its pair or
+// memory; a REG value in its slot), its queue copy with the index loaded,
+// and a pair of registers for a 64-bit result.
+bool tacWideSource(const IrVreg* v);
+IqOperand* tacWideSourceOperand(IrVreg* v);
+IqOperand* tacPairResult(IrVreg* v);
 // A 4-byte integer operand as an instruction reads it: its register or its
 // memory; an immediate or address comes in a scratch register.
 std::string tacWordSource(IrVreg* v);

@@ -1404,6 +1404,23 @@ void pushFloat(IqOperand* v, int64_t pop) {
 }
 void popInt(IqOperand* v, int64_t) { insn("pop " + x86OperandText(v)); }
 
+// A float from the machine stack: onto the x87 stack, or into memory by
+// dwords, the low one first.
+void popFloat(IqOperand* v, int64_t) {
+  int64_t size = symTypeInfo(v->dtype).size;
+  if (inReg(v) && x87Mode()) {
+    insn("fld " + std::string(floatWord(v)) + "[esp]");
+    insn("add esp, " + std::to_string(size));
+    return;
+  }
+  insn("pop dword ptr " + x86AddressText(v));
+  if (size == 8) {
+    IqOperand upper = *v;
+    upper.ofs += 4;
+    insn("pop dword ptr " + x86AddressText(&upper));
+  }
+}
+
 void stackAdjust(IqOperand* bytes, int64_t) {
   if (bytes->value > 0)
     insn("sub esp, " + std::to_string(bytes->value));
@@ -1560,6 +1577,7 @@ consteval X86OpTable makeTable() {
   t[X86_OP_PUSH_INT32].stack = pushInt;
   t[X86_OP_PUSH_FLOAT].stack = pushFloat;
   t[X86_OP_POP_INT32].stack = popInt;
+  t[X86_OP_POP_FLOAT].stack = popFloat;
   t[X86_OP_POP_INT64].stack = popPair;
   t[X86_OP_FPOP].stack = dropFloat;
   t[X86_OP_CALL].branch = call;

@@ -814,6 +814,13 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
 bool sseFlushMove(IrVreg* dst, IrVreg* src, bool convert) {
   if (dst == nullptr || src == nullptr || dst->vectorWidth != 0 || src->vectorWidth != 0)
     return false;
+  // A float register from a 64-bit integer, through the x87 stack.
+  if (isScalarFloat(dst) && dst->kind == IR_VREGTYPE_REG && tacWideSource(src)) {
+    bool single = isSingle(dst->dtype);
+    IqOperand* from = tacWideSourceOperand(src);
+    iqLoad(xmmOperand(resultXmm(dst, nullptr, single, false), single), from);
+    return true;
+  }
   if (isScalarFloat(dst) && dst->kind == IR_VREGTYPE_REG) {
     if (!usable(src))
       return false;
@@ -840,6 +847,14 @@ bool sseFlushMove(IrVreg* dst, IrVreg* src, bool convert) {
       from = 7;
     }
     iqStore(memOperand(dst), xmmOperand(from, single));
+    return true;
+  }
+  // A signed 64-bit pair from a float.
+  if (convert && isScalarFloat(src) && usable(src) && dst->kind == IR_VREGTYPE_REG &&
+      !dtypeIsPtr(dst->dtype) && dtypeBase(dst->dtype) == DT_LONGINT) {
+    fromX87(src);
+    IqOperand* from = whereOperand(src);
+    iqLoad(tacPairResult(dst), from);
     return true;
   }
   // A signed 4-byte integer register from a float, rounded to nearest.

@@ -208,6 +208,136 @@ void sseLoadFloatFromBool(IqOperand* dst, IqOperand* src, int64_t variant) {
   insn(std::string("add esp, ") + n);
 }
 
+// A general register's name at a size of 1, 2 or 4 bytes.
+std::string intReg(int64_t r, int64_t size) {
+  static constexpr const char* kNames[3][6] = {{"dl", "", "", "cl", "bl", "al"},
+                                               {"dx", "di", "si", "cx", "bx", "ax"},
+                                               {"edx", "edi", "esi", "ecx", "ebx", "eax"}};
+  return kNames[size == 1 ? 0 : size == 2 ? 1 : 2][r];
+}
+
+// A 64-bit integer onto the x87 stack: a pair through the machine stack,
+// memory in place; an unsigned value with its top bit set reads 2^64 too
+// small as a signed one.
+void pairToX87(const IqOperand* src) {
+  if (inReg(src) || src->kind == IR_VREGTYPE_IMM) {
+    insn("push " + x86HalfText(src, true));
+    insn("push " + x86HalfText(src, false));
+    insn("fild qword ptr [esp]");
+    insn("add esp, 8");
+  } else {
+    insn("fild qword ptr " + x86AddressText(src));
+  }
+  if (symTypeInfo(src->dtype).isSigned != 0)
+    return;
+  std::string done = x86NewLabel();
+  insn("cmp " + x86HalfText(src, true) + ", 0");
+  insn("jge " + done);
+  insn("fadd qword ptr [" + x86FloatConstText(18446744073709551616.0, DT_DOUBLE) + "]");
+  x86WriteLabel(done);
+}
+
+// A float register from a 64-bit integer, rounded once to its precision.
+void sseLoadFloatFromInt64(IqOperand* dst, IqOperand* src, int64_t) {
+  pairToX87(src);
+  insn("sub esp, 8");
+  fromX87(dst);
+  insn("add esp, 8");
+}
+
+void sseStoreFloatFromInt64(IqOperand* dst, IqOperand* src, int64_t) {
+  pairToX87(src);
+  insn("fstp " + text(dst));
+}
+
+// The float source on top of the x87 stack, 8 bytes reserved below it.
+void reserveAndLoad(const IqOperand* src) {
+  insn("sub esp, 8");
+  if (!inReg(src) || src->xmmForm != 0)
+    toX87(src);
+}
+
+// A signed 64-bit integer from a float, rounded by the x87's rounding mode
+// (to nearest, as the SSE conversions round); the flush keeps an unsigned
+// destination in the memory forms.
+void sseLoadInt64FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  reserveAndLoad(src);
+  insn("fistp qword ptr [esp]");
+  insn("pop " + x86HalfText(dst, false));
+  insn("pop " + x86HalfText(dst, true));
+}
+
+void sseStoreInt64FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  reserveAndLoad(src);
+  insn("fistp qword ptr " + x86AddressText(dst));
+  insn("add esp, 8");
+}
+
+// A float in memory from an integer of at most 4 bytes held extended in a
+// register, or a dword of memory: a signed value by the SSE conversion into
+// xmm7, an unsigned dword zero-extended to 64 bits on the x87 stack.
+void sseStoreFloatFromInt32(IqOperand* dst, IqOperand* src, int64_t) {
+  bool wide = dtypeIsPtr(src->dtype) || symTypeInfo(src->dtype).size == 4;
+  if (wide && (dtypeIsPtr(src->dtype) || symTypeInfo(src->dtype).isSigned == 0)) {
+    insn("push 0");
+    insn("push " + x86OperandText(src));
+    insn("fild qword ptr [esp]");
+    insn("add esp, 8");
+    insn("fstp " + text(dst));
+    return;
+  }
+  std::string from = inReg(src) ? intReg(src->reg, 4) : x86OperandText(src);
+  insn(std::string("cvtsi2s") + sfx(dst) + " xmm7, " + from);
+  insn(moveFor(dst) + text(dst) + ", xmm7");
+}
+
+// An integer home of at most 4 bytes from a float, rounded to nearest as
+// the memory forms convert: a dword by the SSE conversion, a short
+// saturated, a byte or word as the low end of the dword, through a scratch
+// register; an unsigned dword as the low dword of a 64-bit integer.
+void sseStoreInt32FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  int64_t size = dtypeIsPtr(dst->dtype) ? 4 : symTypeInfo(dst->dtype).size;
+  bool isSigned = !dtypeIsPtr(dst->dtype) && symTypeInfo(dst->dtype).isSigned != 0;
+  if (size == 4 && !isSigned) {
+    reserveAndLoad(src);
+    insn("fistp qword ptr [esp]");
+    insn("pop " + x86OperandText(dst));
+    insn("add esp, 4");
+    return;
+  }
+  int64_t r = x86FindScratchIntReg(dst, size == 1);
+  bool saved = !x86ClaimReg(0, r);
+  std::string w = intReg(r, 4);
+  if (saved)
+    insn("push " + w);
+  std::string from = text(src);
+  bool saturate = size == 2 && isSigned;
+  if ((inReg(src) && src->xmmForm == 0) || (saturate && !inReg(src))) {
+    // Off the x87 stack or out of memory into xmm7: the packed conversion
+    // reads a register.
+    if (inReg(src) && src->xmmForm == 0) {
+      const char* n = single(src) ? "4" : "8";
+      insn(std::string("sub esp, ") + n);
+      insn(std::string("fstp ") + espWord(src));
+      insn(moveFor(src) + "xmm7, " + espWord(src));
+      insn(std::string("add esp, ") + n);
+    } else {
+      insn(moveFor(src) + "xmm7, " + from);
+    }
+    from = "xmm7";
+  }
+  if (saturate) {
+    insn(std::string("cvtp") + sfx(src) + "2dq xmm7, " + from);
+    insn("packssdw xmm7, xmm7");
+    insn("movd " + w + ", xmm7");
+  } else {
+    insn(std::string("cvts") + sfx(src) + "2si " + w + ", " + from);
+  }
+  insn("mov " + x86OperandText(dst) + ", " + intReg(r, size));
+  if (saved)
+    insn("pop " + w);
+}
+
 // ---- arithmetic
 
 template <char... stem>
@@ -474,6 +604,12 @@ int64_t ssePatchOpTable(X86OpTable* table) {
   t[X86_OP_LOAD_FLOAT_FROM_FLOAT].binary = sseLoadFloatFromFloat;
   t[X86_OP_LOAD_FLOAT_FROM_BOOL].binary = sseLoadFloatFromBool;
   t[X86_OP_STORE_FLOAT_FROM_FLOAT].binary = sseStoreFloatFromFloat;
+  t[X86_OP_LOAD_FLOAT_FROM_INT64].binary = sseLoadFloatFromInt64;
+  t[X86_OP_STORE_FLOAT_FROM_INT64].binary = sseStoreFloatFromInt64;
+  t[X86_OP_LOAD_INT64_FROM_FLOAT].binary = sseLoadInt64FromFloat;
+  t[X86_OP_STORE_INT64_FROM_FLOAT].binary = sseStoreInt64FromFloat;
+  t[X86_OP_STORE_FLOAT_FROM_INT32].binary = sseStoreFloatFromInt32;
+  t[X86_OP_STORE_INT32_FROM_FLOAT].binary = sseStoreInt32FromFloat;
   t[X86_OP_MOV_FLOAT].binary = sseMovFloat;
   t[X86_OP_ADD_FLOAT].binary = arith<'a', 'd', 'd'>;
   t[X86_OP_SUB_FLOAT].binary = arith<'s', 'u', 'b'>;

@@ -1077,6 +1077,18 @@ bool flushPush(const TacInstr& in) {
   return true;
 }
 
+// A float popped from the machine stack into memory (an exchange of two
+// floats goes through the stack).
+bool flushFloatPop(const TacInstr& in) {
+  IrVreg* a = in.a;
+  if (in.kind != TAC_STACK || in.op != AST_OP_POP || !isFloatValue(a) || a->kind == IR_VREGTYPE_REG ||
+      a->kind == IR_VREGTYPE_IMM || a->kind == IR_VREGTYPE_OFS || !addressable(a))
+    return false;
+  ensureIndex(a);
+  iqPop(operand(a));
+  return true;
+}
+
 bool flushAddr(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* r = in.r;
@@ -2138,7 +2150,7 @@ bool registerForm(const TacInstr& in) {
     case TAC_CONVERT:
     case TAC_STORE: return flushMove(in.a, in.b, in.kind == TAC_CONVERT);
     case TAC_STACK:
-    case TAC_PUSHARG: return flushPush(in);
+    case TAC_PUSHARG: return flushPush(in) || flushFloatPop(in);
     case TAC_ADDR: return flushAddr(in);
     case TAC_BRANCH: return flushBranch(in);
     default: return false;
@@ -2342,6 +2354,21 @@ IqOperand* tacWordSourceOperand(IrVreg* v) {
   if (v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
     return dwordReg(valueReg(v));
   return operand(v);
+}
+
+bool tacWideSource(const IrVreg* v) {
+  return v != nullptr && wideOperand(v) && v->kind != IR_VREGTYPE_IMM &&
+         (v->kind != IR_VREGTYPE_REG || inPair(v) || x86IsSlotted(v));
+}
+
+IqOperand* tacWideSourceOperand(IrVreg* v) {
+  ensureIndex(v);
+  return operand(v);
+}
+
+IqOperand* tacPairResult(IrVreg* v) {
+  allocPair(v);
+  return iqCloneOperand(v);
 }
 
 std::string tacWordSource(IrVreg* v) {

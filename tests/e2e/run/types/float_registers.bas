@@ -56,3 +56,10 @@ dim as single r1 = int(s * 3), r2 = fix(-s * 3), r3 = frac(s * 2 + h), r4 = sgn(
 print int(d * 2); fix(e * 3); frac(e * 3); int(e * h); sgn(e * h); sgn(d - d); sgn(d + 1)
 print r1; r2; r3; r4; int(s / 4); fix(-s / 4); frac(s * 4); sgn(s * 0)
 print int(e * 0); fix(e * 0); frac(e * 0); fix(h - 1); int(w / 1e6); fix(w / 1e6); sgn(x - y)
+
+' exchanges of floats, through the machine stack
+dim as double sw1 = 1.25, sw2 = -3.5, da(2) = {0.5, 7.75, -1e300}
+dim as single sw3 = 2, sw4 = 0.5, sa(2) = {1.5, -2.5, 3.25}
+dim as integer k = 1
+swap sw1, sw2 : swap sw3, sw4 : swap da(k), da(k + 1) : swap sa(0), sa(k)
+print sw1; sw2; sw3; sw4; da(0); da(1); da(2); sa(0); sa(1); sa(2)
