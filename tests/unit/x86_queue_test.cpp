@@ -296,6 +296,26 @@ TEST_F(X86Queue, NodesWriteTheirLines) {
                        IQ_VARIANT_MEMORY);
        },
        "mov eax, 32\nmovsx eax, word ptr [eax+2]\nmov ecx, 64\nmov byte ptr [ecx+1], al\n"},
+      // With every general register taken: a float stored into a byte
+      // through one lent by the exchange with the slot, and the status word
+      // and control word through eax saved around them.
+      {"a float into a ubyte, no register free",
+       [](Symbol*) {
+         iqStore(at(DT_UBYTE, 2, 1), iqRegOperand(0, DT_DOUBLE), IQ_VARIANT_POP)->freeRegs[0] = 0;
+       },
+       "sub esp, 8\nfstp qword ptr [esp]\nfld qword ptr [esp]\nfistp dword ptr [esp]\n"
+       "xchg edx, dword ptr [esp]\nmov byte ptr [esi+1], dl\npop edx\nadd esp, 4\n"},
+      {"SGN and FLOOR of a float on the 486, no register free",
+       [](Symbol*) {
+         iqSgn(iqRegOperand(0, DT_SINGLE))->freeRegs[0] = 0;
+         iqUnary(X86_OP_FLOOR, iqRegOperand(0, DT_SINGLE))->freeRegs[0] = 0;
+       },
+       "push eax\nftst\nfnstsw ax\nsahf\npop eax\nfstp st(0)\nfld1\nja .Lzx1\njp .Lzx1\nfchs\njb .Lzx1\n"
+       "fstp st(0)\nfldz\n.Lzx1:\n"
+       "sub esp, 8\nfstp dword ptr [esp]\nfld dword ptr [esp]\nadd esp, 8\npush eax\nsub esp, 4\n"
+       "fnstcw [esp]\nmov eax, [esp]\nand eax, 0b1111001111111111\nor eax, 0b0000010000000000\npush eax\n"
+       "fldcw [esp]\nadd esp, 4\nfrndint\nfldcw [esp]\nadd esp, 4\npop eax\n",
+       CFG_CPU_486},
       // Stores into another class that the flush reaches through a
       // register of the destination's class instead.
       {"64-bit integers in memory from a short, a ulong, a constant and booleans",
