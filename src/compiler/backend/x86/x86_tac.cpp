@@ -2009,10 +2009,11 @@ bool flushWordFromFloat(IrVreg* dst, IrVreg* src) {
   return true;
 }
 
-// A boolean from a float: true when it is not 0 (a NaN too).
+// A boolean from a float: true when it is not 0 (a NaN too). The test
+// pushes a zero over the value, loaded first when it is not on the stack.
 bool flushBoolFromFloat(IrVreg* dst, IrVreg* src) {
   if (!isBoolValue(dst) || !floatOperand(src) || dst->kind == IR_VREGTYPE_IMM || dst->kind == IR_VREGTYPE_OFS ||
-      !addressable(dst))
+      !addressable(dst) || (!onStack(src) && floatClass()->freeSlots < 1))
     return false;
   ensureIndex(src);
   ensureIndex(dst);
