@@ -122,38 +122,46 @@ void print(std::string& out, CExprNode* node, bool paren) {
       out += node->text != nullptr ? node->text : "";
       break;
     case CEXPR_CONST:
-      if (isFloatClass(node->dtype))
+      if (isFloatClass(node->dtype)) {
         out += cEmitFloatLiteral(node->dtype, std::bit_cast<double>(node->value));
-      else
-        out += cEmitIntLiteral(node->dtype, node->value);
+      } else {
+        const DataTypeInfo& info = symTypeInfo(node->dtype);
+        cEmitAppendIntLiteral(out, node->value, info.size, info.isSigned != 0);
+      }
       break;
     case CEXPR_VAR:
       symbolText(out, node->sym);
       break;
     case CEXPR_CAST:
-      out += "(" + cEmitTypeName(node->dtype, node->subtype) + ")";
+      out += '(';
+      cEmitAppendTypeName(out, node->dtype, node->subtype);
+      out += ')';
       print(out, node->left, true);
       break;
     case CEXPR_UOP: {
       bool functionForm;
       std::string_view op = uopText(node->op, node->dtype, &functionForm);
-      std::string operand;
-      print(operand, node->left, true);
-      // "-" before "-5" would read as a decrement: such an operand is wrapped too.
-      bool wrap = functionForm || node->left->cls == CEXPR_UOP ||
-                  (!op.empty() && !operand.empty() && operand[0] == op.back());
       // The abs builtins return a signed C type: an unsigned operand's ABS
       // keeps its own type, or what follows it (a shift, a conversion) goes signed.
       const DataTypeInfo& info = symTypeInfo(node->dtype);
       bool unsignedAbs = node->op == AST_OP_ABS && info.dclass == DATACLASS_INTEGER && !info.isSigned;
-      if (unsignedAbs)
-        out += "(" + cEmitTypeName(node->dtype, node->subtype) + ")";
+      if (unsignedAbs) {
+        out += '(';
+        cEmitAppendTypeName(out, node->dtype, node->subtype);
+        out += ')';
+      }
       out += op;
-      if (wrap)
-        out += functionForm ? "( " : "(";
-      out += operand;
-      if (wrap)
+      // The operand is printed in place; an opening bracket goes in front of
+      // it afterwards when it is needed.
+      size_t at = out.size();
+      print(out, node->left, true);
+      // "-" before "-5" would read as a decrement: such an operand is wrapped too.
+      bool wrap = functionForm || node->left->cls == CEXPR_UOP ||
+                  (!op.empty() && out.size() > at && out[at] == op.back());
+      if (wrap) {
+        out.insert(at, functionForm ? "( " : "(");
         out += functionForm ? " )" : ")";
+      }
       break;
     }
     case CEXPR_BOP:
@@ -447,11 +455,15 @@ CExprNode* cEmitExprNewVaOp(int32_t op, Dtype dtype, Symbol* subtype, CExprNode*
 
 std::string cEmitExprText(CExprNode* tree, bool parenthesise) {
   std::string out;
+  cEmitExprAppend(out, tree, parenthesise);
+  return out;
+}
+
+void cEmitExprAppend(std::string& out, CExprNode* tree, bool parenthesise) {
   if (tree == nullptr)
-    return out;
+    return;
   print(out, tree, parenthesise);
   cEmitExprFreeTree(tree);
-  return out;
 }
 
 // ---- virtual registers ---------------------------------------------------
@@ -594,8 +606,14 @@ void cEmitAssignVreg(IrVreg* dst, CExprNode* tree, bool declare) {
     CExprNode* remembered;
     if (declare) {
       std::string name = regName(dst->regNum);
-      cEmitLine(cEmitTypeName(dst->dtype, dst->subtype) + " " + name + " = " + cEmitExprText(tree, false) + ";",
-                false);
+      CEmitScratch line;
+      cEmitAppendTypeName(line.text, dst->dtype, dst->subtype);
+      line.text += ' ';
+      line.text += name;
+      line.text += " = ";
+      cEmitExprAppend(line.text, tree, false);
+      line.text += ';';
+      cEmitLine(line.text, false);
       remembered = cEmitExprNewText(dst->dtype, dst->subtype, name);
     } else {
       remembered = cEmitExprNewCast(dst->dtype, dst->subtype, tree);
@@ -607,6 +625,10 @@ void cEmitAssignVreg(IrVreg* dst, CExprNode* tree, bool declare) {
   CExprNode* s = cEmitExprNewCast(dst->dtype, dst->subtype, tree);
   if (dtypeIsPtr(d->dtype) || dtypeIsPtr(s->dtype))
     s = cEmitExprNewCast(d->dtype, d->subtype, s);
-  std::string target = cEmitExprText(d, false);
-  cEmitLine(target + " = " + cEmitExprText(s, false) + ";", false);
+  CEmitScratch line;
+  cEmitExprAppend(line.text, d, false);
+  line.text += " = ";
+  cEmitExprAppend(line.text, s, false);
+  line.text += ';';
+  cEmitLine(line.text, false);
 }

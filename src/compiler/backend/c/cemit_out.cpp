@@ -2,6 +2,8 @@
 // the line writer that puts #line directives in front of statement lines.
 // A closed section is appended to the one below it; a section that never
 // received a line leaves no trace.
+#include <deque>
+
 #include "backend/c/cemit.h"
 
 CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}, {}};
@@ -85,6 +87,26 @@ void writeLine(std::string_view text) {
 }
 
 }  // namespace
+
+namespace {
+
+// Buffers by nesting depth; a deque keeps each in place while it grows.
+std::deque<std::string> scratchBuffers;
+size_t scratchDepth = 0;
+
+std::string& takeScratch() {
+  if (scratchDepth == scratchBuffers.size())
+    scratchBuffers.emplace_back();
+  std::string& text = scratchBuffers[scratchDepth++];
+  text.clear();
+  return text;
+}
+
+}  // namespace
+
+CEmitScratch::CEmitScratch() : text(takeScratch()) {}
+
+CEmitScratch::~CEmitScratch() { --scratchDepth; }
 
 void cEmitLine(std::string_view text, bool noLineInfo) {
   if (cEmitCtx.current < 0)
