@@ -291,18 +291,30 @@ SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenCl
     uint64_t hash = key.hash();
     const Symbol* global = symGlobalNamespace();
 
-    for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
-        for (Symbol* s = findHashed(n, name, hash); s; s = s->nextNamesake)
+    // Every search below walks the scopes from the innermost out: the first
+    // walk keeps what each scope holds under the name for the others.
+    constexpr int kKept = 16;
+    Symbol* kept[kKept];
+    int depth = 0;
+    for (ScopeHashNode* n = hs.innermost; n; n = n->outer, depth++) {
+        Symbol* first = findHashed(n, name, hash);
+        if (depth < kKept) kept[depth] = first;
+        for (Symbol* s = first; s; s = s->nextNamesake)
             if (s->symClass == SYM_KEYWORD) {
                 *tokenId = s->kwd.tokenId;
                 *tokenClass = s->kwd.tokenClass;
                 if (s->kwd.tokenClass != 2) return newItem(s, nullptr, 0);
             }
+    }
+    auto hashedAt = [&](const ScopeHashNode* n, int level) {
+        return level < kKept ? kept[level] : findHashed(n, name, hash);
+    };
 
     Symbol* current = symCurrentNamespace();
     if (isTypeClass(current)) {
-        for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
-            for (Symbol* s = findHashed(n, name, hash); s; s = s->nextNamesake)
+        int level = 0;
+        for (ScopeHashNode* n = hs.innermost; n; n = n->outer, level++)
+            for (Symbol* s = hashedAt(n, level); s; s = s->nextNamesake)
                 if (s->attrib & SYM_ATTRIB_LOCAL) return newItem(s, nullptr, 0);
         for (Symbol* s = findHashed(&current->udt.memberHash, name, hash); s; s = s->nextNamesake)
             if (!(s->attrib & SYM_ATTRIB_LOCAL)) return newItem(s, nullptr, 0);
@@ -316,14 +328,16 @@ SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenCl
                     if (isTypeClass(owner) && derivesFrom(current, owner)) return newItem(hit, nullptr, 0);
                 }
             }
-        for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
-            if (Symbol* s = findHashed(n, name, hash)) return newItem(s, nullptr, 0);
+        level = 0;
+        for (ScopeHashNode* n = hs.innermost; n; n = n->outer, level++)
+            if (Symbol* s = hashedAt(n, level)) return newItem(s, nullptr, 0);
         return importRun(name, hash, nullptr);
     }
 
     Symbol* globalHead = nullptr;
-    for (ScopeHashNode* n = hs.innermost; n; n = n->outer) {
-        Symbol* s = findHashed(n, name, hash);
+    int level = 0;
+    for (ScopeHashNode* n = hs.innermost; n; n = n->outer, level++) {
+        Symbol* s = hashedAt(n, level);
         if (!s) continue;
         if (n->owner != global || current == global) return newItem(s, nullptr, 0);
         globalHead = s;
