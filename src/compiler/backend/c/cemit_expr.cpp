@@ -232,7 +232,8 @@ void cEmitWstrLiteral(std::string& out, const char16_t* text, int64_t length) {
 void cEmitExprPoolInit() {
   if (pool.open)
     cEmitExprPoolEnd();
-  listInit(&pool.nodes, 32, static_cast<int32_t>(sizeof(CExprNode)), LF_ZERO_ITEMS | LF_THREAD_FREE | LF_TRACK_USED);
+  // No zeroing by the pool: a new node is cleared when it is handed out.
+  listInit(&pool.nodes, 32, static_cast<int32_t>(sizeof(CExprNode)), LF_THREAD_FREE | LF_TRACK_USED);
   pool.open = true;
   pool.live = 0;
 }

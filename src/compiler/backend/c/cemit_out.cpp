@@ -8,6 +8,21 @@
 
 CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}, {}};
 
+namespace {
+
+// A closed section keeps a small buffer for the next block at its level;
+// a large one goes, or every level of a deep nest would keep a buffer the
+// size of all the text inside it.
+void releaseRoom(std::string& text) {
+  constexpr size_t kKeptRoom = 16384;
+  if (text.capacity() > kKeptRoom)
+    std::string().swap(text);
+  else
+    text.clear();
+}
+
+}  // namespace
+
 void cEmitSectionsReset() {
   cEmitCtx.current = -1;
   cEmitCtx.lineNum = 0;
@@ -38,9 +53,7 @@ void cEmitSectionPop() {
       below.text += closed.text;
     }
     closed.fresh = true;
-    // Its room goes too: every level of a deep nest would otherwise keep a
-    // buffer the size of all the text inside it.
-    std::string().swap(closed.text);
+    releaseRoom(closed.text);
   }
   cEmitCtx.current = top - 1;
 }
@@ -51,7 +64,7 @@ void cEmitSectionDiscard() {
     return;
   CEmitSection& closed = cEmitCtx.sections[top];
   closed.fresh = true;
-  std::string().swap(closed.text);
+  releaseRoom(closed.text);
   cEmitCtx.current = top - 1;
 }
 
