@@ -8,16 +8,35 @@
 #include "ast/ast.h"
 #include "backend/c/cemit.h"
 #include "base/text.h"
+#include "base/util.h"
 
 namespace {
 
+// Nodes come from chunks of their own and go back to a free list: a free
+// node is marked by its class, so the end of the pool finds the texts of
+// the nodes still live.
 struct ExprPool {
-  LinkedList nodes;  // CExprNode items
+  std::vector<CExprNode*> chunks;  // kChunkNodes nodes each
+  CExprNode* freeHead;
   bool open;
   int64_t live;
 };
 
 ExprPool pool = {};
+
+constexpr size_t kChunkNodes = 1024;
+constexpr CExprClass kFreeNode = static_cast<CExprClass>(-1);
+
+void addChunk() {
+  auto* nodes = static_cast<CExprNode*>(utilCheckedAlloc(static_cast<int32_t>(kChunkNodes * sizeof(CExprNode))));
+  for (size_t i = 0; i < kChunkNodes; i++) {
+    nodes[i] = CExprNode{};
+    nodes[i].cls = kFreeNode;
+    nodes[i].nextFree = i + 1 < kChunkNodes ? &nodes[i + 1] : pool.freeHead;
+  }
+  pool.freeHead = nodes;
+  pool.chunks.push_back(nodes);
+}
 
 constexpr Dtype uint8Ptr = Dtype(DT_UBYTE) + DT_PTR_STEP;  // 35
 
@@ -232,8 +251,8 @@ void cEmitWstrLiteral(std::string& out, const char16_t* text, int64_t length) {
 void cEmitExprPoolInit() {
   if (pool.open)
     cEmitExprPoolEnd();
-  // No zeroing by the pool: a new node is cleared when it is handed out.
-  listInit(&pool.nodes, 32, static_cast<int32_t>(sizeof(CExprNode)), LF_THREAD_FREE | LF_TRACK_USED);
+  pool.chunks.clear();
+  pool.freeHead = nullptr;
   pool.open = true;
   pool.live = 0;
 }
@@ -241,10 +260,14 @@ void cEmitExprPoolInit() {
 void cEmitExprPoolEnd() {
   if (!pool.open)
     return;
-  for (auto* node = static_cast<CExprNode*>(listHead(&pool.nodes)); node != nullptr;
-       node = static_cast<CExprNode*>(listNext(node)))
-    std::free(node->text);
-  listEnd(&pool.nodes);
+  for (CExprNode* nodes : pool.chunks) {
+    for (size_t i = 0; i < kChunkNodes; i++)
+      if (nodes[i].cls != kFreeNode)
+        std::free(nodes[i].text);
+    std::free(nodes);
+  }
+  pool.chunks.clear();
+  pool.freeHead = nullptr;
   pool.open = false;
   pool.live = 0;
 }
@@ -254,7 +277,10 @@ int64_t cEmitExprLiveNodes() { return pool.live; }
 CExprNode* cEmitExprNewNode(CExprClass cls, Dtype dtype, Symbol* subtype) {
   if (!pool.open)
     cEmitExprPoolInit();
-  auto* node = static_cast<CExprNode*>(listNewNode(&pool.nodes));
+  if (pool.freeHead == nullptr)
+    addChunk();
+  CExprNode* node = pool.freeHead;
+  pool.freeHead = node->nextFree;
   *node = CExprNode{};
   node->cls = cls;
   node->dtype = dtype;
@@ -268,7 +294,9 @@ void cEmitExprFreeNode(CExprNode* node) {
     return;
   std::free(node->text);
   node->text = nullptr;
-  listDeleteNode(&pool.nodes, node);
+  node->cls = kFreeNode;
+  node->nextFree = pool.freeHead;
+  pool.freeHead = node;
   pool.live--;
 }
 
