@@ -6,6 +6,7 @@
 #include "symbols/sym.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,16 +52,16 @@ public:
     LookupKey(std::string_view text, bool keepCase) {
         char* out = small_;
         if (text.size() >= sizeof small_) {
-            large_.resize(text.size());
-            out = large_.data();
+            large_ = std::make_unique<char[]>(text.size());
+            out = large_.get();
         }
         size_t n = 0;
         size_t h = 0;
         for (; n < text.size() && text[n] != 0; n++) {
-            char c = text[n];
-            if (!keepCase && c >= 'a' && c <= 'z') c = char(c - 32);
-            out[n] = c;
-            h = h * 31 + static_cast<unsigned char>(c);  // as hashString does
+            auto c = static_cast<unsigned char>(text[n]);
+            if (!keepCase && static_cast<unsigned char>(c - 'a') < 26) c = static_cast<unsigned char>(c - 32);
+            out[n] = static_cast<char>(c);
+            h = h * 31 + c;  // as hashString does
         }
         view_ = std::string_view(out, n);
         hash_ = h;
@@ -72,7 +73,7 @@ public:
 
 private:
     char small_[128];
-    std::string large_;
+    std::unique_ptr<char[]> large_;  // a name too long for small_
     std::string_view view_;
     size_t hash_;
 };
