@@ -157,6 +157,9 @@ TEST(CEmitLiterals, Integers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(cEmitIntLiteralOf(c.value, c.size, c.isSigned), c.text);
+    std::string line = "x = ";
+    cEmitAppendIntLiteral(line, c.value, c.size, c.isSigned);
+    EXPECT_EQ(line, std::string("x = ") + c.text);
   }
 }
 
@@ -1093,6 +1096,19 @@ TEST_F(CEmitTest, TypeNames) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(cEmitTypeName(c.dtype, c.subtype), c.text);
   }
+  EXPECT_EQ(cEmitSectionText(CEMIT_SECTION_HEADER), "typedef int32 (*PROTO)( int32 );\n");
+}
+
+// The cast names a type not declared yet: its declaration goes to the header
+// while the store's line is being built, and neither line takes from the other.
+TEST_F(CEmitTest, TypeDeclaredWhileALineIsBuilt) {
+  ProcMaker procs;
+  Symbol* proto = procs.make("PROTO", DT_LONG, {{DT_LONG, PARAM_BYVAL}});
+  proto->stats = SYM_STATS_PROCPTRPROTO;
+  Symbol* fp = var("FP", dtypeAddrOf(DT_FUNCTION));
+  fp->subtype = proto;
+  cEmitStore(vvar(fp), imm(DT_INTEGER, 0));
+  EXPECT_EQ(lines(), "FP = (PROTO)0ll;\n");
   EXPECT_EQ(cEmitSectionText(CEMIT_SECTION_HEADER), "typedef int32 (*PROTO)( int32 );\n");
 }
 

@@ -62,21 +62,36 @@ const char* utilHexFloatText(double value) {
   auto biased = static_cast<int32_t>((bits >> 52) & 0x7FF);
   uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
   char* out = state.hexFloat;
-  out += std::sprintf(out, negative ? "-0x" : "0x");
+  if (negative) *out++ = '-';
+  *out++ = '0';
+  *out++ = 'x';
   int32_t exponent = biased - 1023;
   if (biased == 0) {
     if (mantissa == 0) {
-      std::sprintf(out, "0p+0");
+      std::memcpy(out, "0p+0", 5);
       return state.hexFloat;
     }
-    out += std::sprintf(out, "0.");
+    *out++ = '0';
     exponent = -1022;
   } else {
-    out += std::sprintf(out, "1.");
+    *out++ = '1';
   }
-  out += std::sprintf(out, "%013llX", static_cast<unsigned long long>(mantissa));
+  *out++ = '.';
+  // Thirteen upper-case hex digits of the fraction, trailing zeros dropped.
+  static constexpr char digits[] = "0123456789ABCDEF";
+  for (int shift = 48; shift >= 0; shift -= 4) *out++ = digits[(mantissa >> shift) & 15];
   while (out[-1] == '0') out--;
-  std::sprintf(out, "p%c%d", exponent >= 0 ? '+' : '-', exponent >= 0 ? exponent : -exponent);
+  *out++ = 'p';
+  *out++ = exponent >= 0 ? '+' : '-';
+  uint32_t magnitude = static_cast<uint32_t>(exponent >= 0 ? exponent : -exponent);
+  char reversed[8];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (n > 0) *out++ = reversed[--n];
+  *out = 0;
   return state.hexFloat;
 }
 

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "base/cfg.h"
 #include "base/text.h"
+#include "base/util.h"
 #include "symbols/sym.h"
 
 // ---------------------------------------------------------------- lex_token
@@ -188,17 +190,33 @@ int lexPeekChar3();
 int lexSkipBlanks();  // -1 when at least one blank was skipped
 int lexReadChar();
 void lexSkipSourceUnit();
-// Called for every character of the source: inline.
+// Called for every character of the source: inline, with the common case
+// (a byte of an 8-bit source in the input buffer, no macro text pending and
+// no line text to record) read here and the rest left to lexReadChar and
+// lexSkipSourceUnit.
 inline int lexPeekChar() {
   LexContext* ctx = lexState.cur;
-  if (ctx->char0 == -1)
-    ctx->char0 = lexReadChar();
+  if (ctx->char0 == -1) {
+    int unit = 0;
+    if (ctx->macroPending <= 0 && ctx->inputPending > 0 && cfgEnv.sourceEncoding == ENC_NONE)
+      unit = *static_cast<const uint8_t*>(ctx->inputPos);
+    if (unit != 0 && !(cfgGetOption(CFG_OPT_DEBUGINFO) && cfgEnv.includeLevel == 0))
+      ctx->char0 = unit;
+    else
+      ctx->char0 = lexReadChar();
+  }
   return ctx->char0;
 }
 inline void lexEatChar() {
   LexContext* ctx = lexState.cur;
   if (ctx->char1 == -1) {
-    lexSkipSourceUnit();
+    if (ctx->macroPending <= 0 && ctx->char0 != 0 && ctx->inputPending > 0 &&
+        cfgEnv.sourceEncoding == ENC_NONE) {
+      --ctx->inputPending;
+      ctx->inputPos = static_cast<const uint8_t*>(ctx->inputPos) + 1;
+    } else {
+      lexSkipSourceUnit();
+    }
     ctx->char0 = -1;
   } else {
     ctx->char0 = ctx->char1;

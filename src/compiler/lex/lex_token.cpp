@@ -296,7 +296,8 @@ TokenId lexAdvance(LexCheckFlags flags) {
   if (ctx->head->id == -1)
     (void)lexPeekTokenId(flags & ~LEXCHECK_SUFFIXMASK);
   ctx = lexContext();
-  lexCheckSuffix(flags);
+  if (ctx->head->suffix != 0 && (flags & LEXCHECK_SUFFIXMASK))
+    lexCheckSuffix(flags);
   if (cfgEnv.ppFileNumber > 0 && ctx->directiveDepth == 0)
     lexPpEchoToken();
   Token* head = ctx->head;

@@ -6,6 +6,7 @@
 #include "symbols/sym.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,16 +52,16 @@ public:
     LookupKey(std::string_view text, bool keepCase) {
         char* out = small_;
         if (text.size() >= sizeof small_) {
-            large_.resize(text.size());
-            out = large_.data();
+            large_ = std::make_unique<char[]>(text.size());
+            out = large_.get();
         }
         size_t n = 0;
         size_t h = 0;
         for (; n < text.size() && text[n] != 0; n++) {
-            char c = text[n];
-            if (!keepCase && c >= 'a' && c <= 'z') c = char(c - 32);
-            out[n] = c;
-            h = h * 31 + static_cast<unsigned char>(c);  // as hashString does
+            auto c = static_cast<unsigned char>(text[n]);
+            if (!keepCase && static_cast<unsigned char>(c - 'a') < 26) c = static_cast<unsigned char>(c - 32);
+            out[n] = static_cast<char>(c);
+            h = h * 31 + c;  // as hashString does
         }
         view_ = std::string_view(out, n);
         hash_ = h;
@@ -72,7 +73,7 @@ public:
 
 private:
     char small_[128];
-    std::string large_;
+    std::unique_ptr<char[]> large_;  // a name too long for small_
     std::string_view view_;
     size_t hash_;
 };
@@ -291,18 +292,30 @@ SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenCl
     uint64_t hash = key.hash();
     const Symbol* global = symGlobalNamespace();
 
-    for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
-        for (Symbol* s = findHashed(n, name, hash); s; s = s->nextNamesake)
+    // Every search below walks the scopes from the innermost out: the first
+    // walk keeps what each scope holds under the name for the others.
+    constexpr int kKept = 16;
+    Symbol* kept[kKept];
+    int depth = 0;
+    for (ScopeHashNode* n = hs.innermost; n; n = n->outer, depth++) {
+        Symbol* first = findHashed(n, name, hash);
+        if (depth < kKept) kept[depth] = first;
+        for (Symbol* s = first; s; s = s->nextNamesake)
             if (s->symClass == SYM_KEYWORD) {
                 *tokenId = s->kwd.tokenId;
                 *tokenClass = s->kwd.tokenClass;
                 if (s->kwd.tokenClass != 2) return newItem(s, nullptr, 0);
             }
+    }
+    auto hashedAt = [&](const ScopeHashNode* n, int level) {
+        return level < kKept ? kept[level] : findHashed(n, name, hash);
+    };
 
     Symbol* current = symCurrentNamespace();
     if (isTypeClass(current)) {
-        for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
-            for (Symbol* s = findHashed(n, name, hash); s; s = s->nextNamesake)
+        int level = 0;
+        for (ScopeHashNode* n = hs.innermost; n; n = n->outer, level++)
+            for (Symbol* s = hashedAt(n, level); s; s = s->nextNamesake)
                 if (s->attrib & SYM_ATTRIB_LOCAL) return newItem(s, nullptr, 0);
         for (Symbol* s = findHashed(&current->udt.memberHash, name, hash); s; s = s->nextNamesake)
             if (!(s->attrib & SYM_ATTRIB_LOCAL)) return newItem(s, nullptr, 0);
@@ -316,14 +329,16 @@ SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenCl
                     if (isTypeClass(owner) && derivesFrom(current, owner)) return newItem(hit, nullptr, 0);
                 }
             }
-        for (ScopeHashNode* n = hs.innermost; n; n = n->outer)
-            if (Symbol* s = findHashed(n, name, hash)) return newItem(s, nullptr, 0);
+        level = 0;
+        for (ScopeHashNode* n = hs.innermost; n; n = n->outer, level++)
+            if (Symbol* s = hashedAt(n, level)) return newItem(s, nullptr, 0);
         return importRun(name, hash, nullptr);
     }
 
     Symbol* globalHead = nullptr;
-    for (ScopeHashNode* n = hs.innermost; n; n = n->outer) {
-        Symbol* s = findHashed(n, name, hash);
+    int level = 0;
+    for (ScopeHashNode* n = hs.innermost; n; n = n->outer, level++) {
+        Symbol* s = hashedAt(n, level);
         if (!s) continue;
         if (n->owner != global || current == global) return newItem(s, nullptr, 0);
         globalHead = s;

@@ -71,6 +71,16 @@ void cEmitIndentInc();
 void cEmitIndentDec();
 bool cEmitInProcedure();
 void cEmitLine(std::string_view text, bool noLineInfo);
+// A line buffer of its own for the scope of the object: its room stays for
+// the next line, and one that is being built while another is (a type
+// declared on the way) takes the next buffer.
+struct CEmitScratch {
+  CEmitScratch();
+  ~CEmitScratch();
+  CEmitScratch(const CEmitScratch&) = delete;
+  CEmitScratch& operator=(const CEmitScratch&) = delete;
+  std::string& text;
+};
 void cEmitSetLineFile(std::string_view name);
 // Text from outside made safe inside a C string literal: backslash and
 // double quote escaped, control characters as three-digit octal escapes.
@@ -83,6 +93,7 @@ const std::string& cEmitSectionText(int n);
 
 // Integer literal with the suffix that gives it its C type.
 std::string cEmitIntLiteralOf(int64_t value, int64_t size, bool isSigned);
+void cEmitAppendIntLiteral(std::string& out, int64_t value, int64_t size, bool isSigned);
 // Floating-point literal: exact hexadecimal form; infinities and NaNs through builtins.
 std::string cEmitFloatLiteralOf(double value, bool isSingle);
 // Appends a narrow C string literal of the first length - 1 bytes of text.
@@ -107,6 +118,7 @@ enum : uint64_t {
 void cEmitTypeNamesInit(bool is64Bit);
 // The C type text of a type; declares the type in the file on first use.
 std::string cEmitTypeName(Dtype dtype, Symbol* subtype);
+void cEmitAppendTypeName(std::string& out, Dtype dtype, Symbol* subtype);
 std::string cEmitUdtName(Symbol* sym);
 std::string cEmitUdtTypeText(Symbol* sym);
 void cEmitDeclareType(Symbol* sym, bool throughPointer);
@@ -225,6 +237,8 @@ CExprNode* cEmitExprNewVaOp(int32_t op, Dtype dtype, Symbol* subtype, CExprNode*
 Dtype cEmitExprResultType(int32_t op, Dtype left, Dtype right);
 // The C text of a tree; the tree is freed.
 std::string cEmitExprText(CExprNode* tree, bool parenthesise);
+// The same text appended to out.
+void cEmitExprAppend(std::string& out, CExprNode* tree, bool parenthesise);
 bool cEmitSymIsCArray(Symbol* sym);
 // Live nodes of the pool (for leak checks).
 int64_t cEmitExprLiveNodes();

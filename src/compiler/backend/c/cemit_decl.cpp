@@ -201,25 +201,32 @@ void cEmitProcPrototype(Symbol* proc) {
 }
 
 void cEmitVarDef(bool asExtern, Symbol* sym, const std::string* initText) {
-  std::string text;
+  CEmitScratch line;
+  std::string& text = line.text;
   uint64_t attrib = sym->attrib;
   // A file-level variable that no other module names (module-level DIMs,
   // SHARED ones, temporaries) is the module's own: two modules may both have one.
   bool fileLevel = cEmitCtx.declPass != 0;
   if (asExtern)
-    text = "extern ";
+    text += "extern ";
   else if (((attrib & SYM_ATTRIB_STATIC) || fileLevel) &&
            !(attrib & (SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC)))
-    text = "static ";
+    text += "static ";
   Dtype dtype;
   Symbol* subtype;
   symGetStorageType(sym, &dtype, &subtype);
-  text += cEmitTypeName(dtype, subtype) + " " + cEmitBackendName(sym) + cEmitArrayDims(sym);
+  cEmitAppendTypeName(text, dtype, subtype);
+  text += ' ';
+  text += cEmitBackendName(sym);
+  text += cEmitArrayDims(sym);
   if ((attrib & SYM_ATTRIB_COMMON) && !asExtern)
     text += " __attribute__((common))";
-  if (initText != nullptr)
-    text += " = " + *initText;
-  cEmitLine(text + ";", false);
+  if (initText != nullptr) {
+    text += " = ";
+    text += *initText;
+  }
+  text += ';';
+  cEmitLine(text, false);
 }
 
 void cEmitLocalStatic(Symbol* var) {

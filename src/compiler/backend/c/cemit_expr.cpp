@@ -8,16 +8,35 @@
 #include "ast/ast.h"
 #include "backend/c/cemit.h"
 #include "base/text.h"
+#include "base/util.h"
 
 namespace {
 
+// Nodes come from chunks of their own and go back to a free list: a free
+// node is marked by its class, so the end of the pool finds the texts of
+// the nodes still live.
 struct ExprPool {
-  LinkedList nodes;  // CExprNode items
+  std::vector<CExprNode*> chunks;  // kChunkNodes nodes each
+  CExprNode* freeHead;
   bool open;
   int64_t live;
 };
 
 ExprPool pool = {};
+
+constexpr size_t kChunkNodes = 1024;
+constexpr CExprClass kFreeNode = static_cast<CExprClass>(-1);
+
+void addChunk() {
+  auto* nodes = static_cast<CExprNode*>(utilCheckedAlloc(static_cast<int32_t>(kChunkNodes * sizeof(CExprNode))));
+  for (size_t i = 0; i < kChunkNodes; i++) {
+    nodes[i] = CExprNode{};
+    nodes[i].cls = kFreeNode;
+    nodes[i].nextFree = i + 1 < kChunkNodes ? &nodes[i + 1] : pool.freeHead;
+  }
+  pool.freeHead = nodes;
+  pool.chunks.push_back(nodes);
+}
 
 constexpr Dtype uint8Ptr = Dtype(DT_UBYTE) + DT_PTR_STEP;  // 35
 
@@ -122,38 +141,46 @@ void print(std::string& out, CExprNode* node, bool paren) {
       out += node->text != nullptr ? node->text : "";
       break;
     case CEXPR_CONST:
-      if (isFloatClass(node->dtype))
+      if (isFloatClass(node->dtype)) {
         out += cEmitFloatLiteral(node->dtype, std::bit_cast<double>(node->value));
-      else
-        out += cEmitIntLiteral(node->dtype, node->value);
+      } else {
+        const DataTypeInfo& info = symTypeInfo(node->dtype);
+        cEmitAppendIntLiteral(out, node->value, info.size, info.isSigned != 0);
+      }
       break;
     case CEXPR_VAR:
       symbolText(out, node->sym);
       break;
     case CEXPR_CAST:
-      out += "(" + cEmitTypeName(node->dtype, node->subtype) + ")";
+      out += '(';
+      cEmitAppendTypeName(out, node->dtype, node->subtype);
+      out += ')';
       print(out, node->left, true);
       break;
     case CEXPR_UOP: {
       bool functionForm;
       std::string_view op = uopText(node->op, node->dtype, &functionForm);
-      std::string operand;
-      print(operand, node->left, true);
-      // "-" before "-5" would read as a decrement: such an operand is wrapped too.
-      bool wrap = functionForm || node->left->cls == CEXPR_UOP ||
-                  (!op.empty() && !operand.empty() && operand[0] == op.back());
       // The abs builtins return a signed C type: an unsigned operand's ABS
       // keeps its own type, or what follows it (a shift, a conversion) goes signed.
       const DataTypeInfo& info = symTypeInfo(node->dtype);
       bool unsignedAbs = node->op == AST_OP_ABS && info.dclass == DATACLASS_INTEGER && !info.isSigned;
-      if (unsignedAbs)
-        out += "(" + cEmitTypeName(node->dtype, node->subtype) + ")";
+      if (unsignedAbs) {
+        out += '(';
+        cEmitAppendTypeName(out, node->dtype, node->subtype);
+        out += ')';
+      }
       out += op;
-      if (wrap)
-        out += functionForm ? "( " : "(";
-      out += operand;
-      if (wrap)
+      // The operand is printed in place; an opening bracket goes in front of
+      // it afterwards when it is needed.
+      size_t at = out.size();
+      print(out, node->left, true);
+      // "-" before "-5" would read as a decrement: such an operand is wrapped too.
+      bool wrap = functionForm || node->left->cls == CEXPR_UOP ||
+                  (!op.empty() && out.size() > at && out[at] == op.back());
+      if (wrap) {
+        out.insert(at, functionForm ? "( " : "(");
         out += functionForm ? " )" : ")";
+      }
       break;
     }
     case CEXPR_BOP:
@@ -224,7 +251,8 @@ void cEmitWstrLiteral(std::string& out, const char16_t* text, int64_t length) {
 void cEmitExprPoolInit() {
   if (pool.open)
     cEmitExprPoolEnd();
-  listInit(&pool.nodes, 32, static_cast<int32_t>(sizeof(CExprNode)), LF_ZERO_ITEMS | LF_THREAD_FREE | LF_TRACK_USED);
+  pool.chunks.clear();
+  pool.freeHead = nullptr;
   pool.open = true;
   pool.live = 0;
 }
@@ -232,10 +260,14 @@ void cEmitExprPoolInit() {
 void cEmitExprPoolEnd() {
   if (!pool.open)
     return;
-  for (auto* node = static_cast<CExprNode*>(listHead(&pool.nodes)); node != nullptr;
-       node = static_cast<CExprNode*>(listNext(node)))
-    std::free(node->text);
-  listEnd(&pool.nodes);
+  for (CExprNode* nodes : pool.chunks) {
+    for (size_t i = 0; i < kChunkNodes; i++)
+      if (nodes[i].cls != kFreeNode)
+        std::free(nodes[i].text);
+    std::free(nodes);
+  }
+  pool.chunks.clear();
+  pool.freeHead = nullptr;
   pool.open = false;
   pool.live = 0;
 }
@@ -245,7 +277,10 @@ int64_t cEmitExprLiveNodes() { return pool.live; }
 CExprNode* cEmitExprNewNode(CExprClass cls, Dtype dtype, Symbol* subtype) {
   if (!pool.open)
     cEmitExprPoolInit();
-  auto* node = static_cast<CExprNode*>(listNewNode(&pool.nodes));
+  if (pool.freeHead == nullptr)
+    addChunk();
+  CExprNode* node = pool.freeHead;
+  pool.freeHead = node->nextFree;
   *node = CExprNode{};
   node->cls = cls;
   node->dtype = dtype;
@@ -259,7 +294,9 @@ void cEmitExprFreeNode(CExprNode* node) {
     return;
   std::free(node->text);
   node->text = nullptr;
-  listDeleteNode(&pool.nodes, node);
+  node->cls = kFreeNode;
+  node->nextFree = pool.freeHead;
+  pool.freeHead = node;
   pool.live--;
 }
 
@@ -447,11 +484,15 @@ CExprNode* cEmitExprNewVaOp(int32_t op, Dtype dtype, Symbol* subtype, CExprNode*
 
 std::string cEmitExprText(CExprNode* tree, bool parenthesise) {
   std::string out;
+  cEmitExprAppend(out, tree, parenthesise);
+  return out;
+}
+
+void cEmitExprAppend(std::string& out, CExprNode* tree, bool parenthesise) {
   if (tree == nullptr)
-    return out;
+    return;
   print(out, tree, parenthesise);
   cEmitExprFreeTree(tree);
-  return out;
 }
 
 // ---- virtual registers ---------------------------------------------------
@@ -594,8 +635,14 @@ void cEmitAssignVreg(IrVreg* dst, CExprNode* tree, bool declare) {
     CExprNode* remembered;
     if (declare) {
       std::string name = regName(dst->regNum);
-      cEmitLine(cEmitTypeName(dst->dtype, dst->subtype) + " " + name + " = " + cEmitExprText(tree, false) + ";",
-                false);
+      CEmitScratch line;
+      cEmitAppendTypeName(line.text, dst->dtype, dst->subtype);
+      line.text += ' ';
+      line.text += name;
+      line.text += " = ";
+      cEmitExprAppend(line.text, tree, false);
+      line.text += ';';
+      cEmitLine(line.text, false);
       remembered = cEmitExprNewText(dst->dtype, dst->subtype, name);
     } else {
       remembered = cEmitExprNewCast(dst->dtype, dst->subtype, tree);
@@ -607,6 +654,10 @@ void cEmitAssignVreg(IrVreg* dst, CExprNode* tree, bool declare) {
   CExprNode* s = cEmitExprNewCast(dst->dtype, dst->subtype, tree);
   if (dtypeIsPtr(d->dtype) || dtypeIsPtr(s->dtype))
     s = cEmitExprNewCast(d->dtype, d->subtype, s);
-  std::string target = cEmitExprText(d, false);
-  cEmitLine(target + " = " + cEmitExprText(s, false) + ";", false);
+  CEmitScratch line;
+  cEmitExprAppend(line.text, d, false);
+  line.text += " = ";
+  cEmitExprAppend(line.text, s, false);
+  line.text += ';';
+  cEmitLine(line.text, false);
 }

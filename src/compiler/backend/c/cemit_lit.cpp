@@ -2,11 +2,34 @@
 // floats in exact hexadecimal form, and string literals whose escapes never
 // run into a following digit and that never form a trigraph.
 #include <bit>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 
 #include "backend/c/cemit.h"
 #include "base/util.h"
+
+void cEmitAppendIntLiteral(std::string& out, int64_t value, int64_t size, bool isSigned) {
+  char digits[24];
+  const char* suffix;
+  char* end;
+  if (isSigned) {
+    if (size == 8 ? value == INT64_MIN : value == INT32_MIN) {
+      out += cEmitIntLiteralOf(value, size, isSigned);
+      return;
+    }
+    end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    suffix = size == 8 ? "ll" : "";
+  } else if (size == 8) {
+    end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(value)).ptr;
+    suffix = "ull";
+  } else {
+    end = std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(value)).ptr;
+    suffix = "u";
+  }
+  out.append(digits, static_cast<size_t>(end - digits));
+  out += suffix;
+}
 
 std::string cEmitIntLiteralOf(int64_t value, int64_t size, bool isSigned) {
   if (isSigned) {

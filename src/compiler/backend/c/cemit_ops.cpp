@@ -18,7 +18,7 @@ bool isBoolean(const IrVreg* v) { return v->dtype == DT_BOOLEAN; }
 
 CExprNode* intConst(int64_t value) { return cEmitExprNewIntConst(value, DT_INTEGER); }
 
-void line(const std::string& text) { cEmitLine(text, false); }
+void line(std::string_view text) { cEmitLine(text, false); }
 
 const char* labelName(Symbol* label) { return cEmitBackendName(label); }
 
@@ -45,7 +45,13 @@ void cEmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
   CExprNode* l = cEmitExprFromVreg(a, false);
   CExprNode* r = cEmitExprFromVreg(b, false);
   if (label != nullptr) {
-    line("if( " + cEmitExprText(cEmitExprNewBop(op, l, r), false) + " ) goto " + labelName(label) + ";");
+    CEmitScratch text;
+    text.text += "if( ";
+    cEmitExprAppend(text.text, cEmitExprNewBop(op, l, r), false);
+    text.text += " ) goto ";
+    text.text += labelName(label);
+    text.text += ';';
+    line(text.text);
     return;
   }
   IrVreg* dst = result != nullptr ? result : a;
@@ -191,8 +197,10 @@ void cEmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
 
 namespace {
 
-void callArgs(std::string text, IrVreg* result, int64_t level) {
-  text.reserve(128);  // room for a few arguments without regrowing
+void callArgs(std::string_view callee, IrVreg* result, int64_t level) {
+  CEmitScratch line;
+  std::string& text = line.text;
+  text += callee;
   text += "( ";
   PendingArg* arg = irPendingTail();
   while (arg != nullptr && arg->level == level) {
@@ -206,7 +214,7 @@ void callArgs(std::string text, IrVreg* result, int64_t level) {
                           &subtype);
       e = cEmitExprNewCast(dtype, subtype, e);
     }
-    text += cEmitExprText(e, false);
+    cEmitExprAppend(text, e, false);
     irPendingRemove(arg);
     if (before != nullptr && before->level == level)
       text += ", ";
@@ -217,7 +225,7 @@ void callArgs(std::string text, IrVreg* result, int64_t level) {
     cEmitAssignVreg(result, cEmitExprNewText(result->dtype, result->subtype, text), true);
   } else {
     text += ';';
-    line(text);
+    cEmitLine(text, false);
   }
 }
 
@@ -234,11 +242,21 @@ void cEmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t lev
 // ---- labels and jumps -------------------------------------------------------
 
 void cEmitLabel(Symbol* label) {
-  if (cEmitInProcedure())
-    line(std::string(labelName(label)) + ":;");
+  if (!cEmitInProcedure())
+    return;
+  CEmitScratch text;
+  text.text += labelName(label);
+  text.text += ":;";
+  line(text.text);
 }
 
-void cEmitBranch(int32_t, Symbol* label) { line(std::string("goto ") + labelName(label) + ";"); }
+void cEmitBranch(int32_t, Symbol* label) {
+  CEmitScratch text;
+  text.text += "goto ";
+  text.text += labelName(label);
+  text.text += ';';
+  line(text.text);
+}
 
 void cEmitJumpPtr(IrVreg* target) { line("goto *" + cEmitExprText(cEmitExprFromVreg(target, false), true) + ";"); }
 

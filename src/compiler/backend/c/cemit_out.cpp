@@ -2,9 +2,26 @@
 // the line writer that puts #line directives in front of statement lines.
 // A closed section is appended to the one below it; a section that never
 // received a line leaves no trace.
+#include <deque>
+
 #include "backend/c/cemit.h"
 
 CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}, {}};
+
+namespace {
+
+// A closed section keeps a small buffer for the next block at its level;
+// a large one goes, or every level of a deep nest would keep a buffer the
+// size of all the text inside it.
+void releaseRoom(std::string& text) {
+  constexpr size_t kKeptRoom = 16384;
+  if (text.capacity() > kKeptRoom)
+    std::string().swap(text);
+  else
+    text.clear();
+}
+
+}  // namespace
 
 void cEmitSectionsReset() {
   cEmitCtx.current = -1;
@@ -36,9 +53,7 @@ void cEmitSectionPop() {
       below.text += closed.text;
     }
     closed.fresh = true;
-    // Its room goes too: every level of a deep nest would otherwise keep a
-    // buffer the size of all the text inside it.
-    std::string().swap(closed.text);
+    releaseRoom(closed.text);
   }
   cEmitCtx.current = top - 1;
 }
@@ -49,7 +64,7 @@ void cEmitSectionDiscard() {
     return;
   CEmitSection& closed = cEmitCtx.sections[top];
   closed.fresh = true;
-  std::string().swap(closed.text);
+  releaseRoom(closed.text);
   cEmitCtx.current = top - 1;
 }
 
@@ -85,6 +100,26 @@ void writeLine(std::string_view text) {
 }
 
 }  // namespace
+
+namespace {
+
+// Buffers by nesting depth; a deque keeps each in place while it grows.
+std::deque<std::string> scratchBuffers;
+size_t scratchDepth = 0;
+
+std::string& takeScratch() {
+  if (scratchDepth == scratchBuffers.size())
+    scratchBuffers.emplace_back();
+  std::string& text = scratchBuffers[scratchDepth++];
+  text.clear();
+  return text;
+}
+
+}  // namespace
+
+CEmitScratch::CEmitScratch() : text(takeScratch()) {}
+
+CEmitScratch::~CEmitScratch() { --scratchDepth; }
 
 void cEmitLine(std::string_view text, bool noLineInfo) {
   if (cEmitCtx.current < 0)

@@ -16,8 +16,6 @@ constexpr const char* baseTypeNames[DT_COUNT] = {
     "__builtin_va_list", "", "", "", "void", "", "",
 };
 
-std::string stars(int depth) { return std::string(static_cast<size_t>(depth > 0 ? depth : 0), '*'); }
-
 bool inGlobalHash(const Symbol* sym) {
   Symbol* global = symGlobalNamespace();
   return sym->hashNode != nullptr && global != nullptr && sym->hashNode->owner == global;
@@ -144,7 +142,7 @@ std::string cEmitUdtTypeText(Symbol* sym) {
   return cEmitUdtName(sym);
 }
 
-std::string cEmitTypeName(Dtype dtype, Symbol* subtype) {
+void cEmitAppendTypeName(std::string& text, Dtype dtype, Symbol* subtype) {
   int kind = symGetVaListKind(dtype, subtype);
   if (kind > VALIST_TYPED_PTR) {
     if (kind == VALIST_ANY_PTR)
@@ -153,39 +151,45 @@ std::string cEmitTypeName(Dtype dtype, Symbol* subtype) {
   }
   int depth = dtypePtrDepth(dtype);
   DataType base = dtypeBase(dtype);
-  std::string text;
   switch (base) {
     case DT_ZSTRING:
     case DT_WSTRING:
-      text = cEmitCtx.typeNames[symDataTypeTable[base].remap];
+      text += cEmitCtx.typeNames[symDataTypeTable[base].remap];
       break;
     case DT_ENUM:
     case DT_STRUCT:
       if (subtype != nullptr) {
         cEmitDeclareType(subtype, depth > 0);
-        text = cEmitUdtTypeText(subtype);
+        text += cEmitUdtTypeText(subtype);
       } else {
-        text = base == DT_ENUM ? cEmitCtx.typeNames[symDataTypeTable[DT_ENUM].remap] : "void";
+        text += base == DT_ENUM ? cEmitCtx.typeNames[symDataTypeTable[DT_ENUM].remap] : "void";
       }
       break;
     case DT_FIXSTR:
-      text = "uint8";
+      text += "uint8";
       break;
     case DT_FUNCTION:
       if (depth > 0)
         depth--;
       if (subtype != nullptr) {
         cEmitDeclareType(subtype, depth > 0);
-        text = cEmitBackendName(subtype);
+        text += cEmitBackendName(subtype);
       } else {
-        text = "void*";
+        text += "void*";
       }
       break;
     default:
-      text = cEmitCtx.typeNames[base];
+      text += cEmitCtx.typeNames[base];
       break;
   }
-  return text + stars(depth);
+  if (depth > 0)
+    text.append(static_cast<size_t>(depth), '*');
+}
+
+std::string cEmitTypeName(Dtype dtype, Symbol* subtype) {
+  std::string text;
+  cEmitAppendTypeName(text, dtype, subtype);
+  return text;
 }
 
 void cEmitDeclareType(Symbol* sym, bool throughPointer) {

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Compares the C that two compilers write for every run fixture
+(tests/e2e/run/**/NAME.bas, with the options of NAME.args): a change meant
+to make the compiler faster must leave every byte of it as it was.
+
+  bench/c_output.py OLD_ZQC NEW_ZQC [--jobs N]
+
+Prints each fixture whose C differs or that only one compiler compiles, and
+exits with 1 when there is one. A compile writes its .c beside the source, so
+the fixtures are copied into a temporary directory, removed at the end.
+"""
+import argparse
+import os
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "..", "tests", "e2e", "run")
+
+
+def fixtures(root):
+    for folder, _, files in os.walk(root):
+        for name in sorted(files):
+            if name.endswith(".bas"):
+                yield os.path.join(folder, name)
+
+
+def c_text(zqc, source):
+    """The C written for source, or None when the compile fails."""
+    stem = source[:-len(".bas")]
+    args = []
+    if os.path.exists(stem + ".args"):
+        with open(stem + ".args") as f:
+            args = shlex.split(f.read())
+    done = subprocess.run([zqc, "-gen", "gcc", "-r", *args, source], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, cwd=os.path.dirname(source))
+    if done.returncode != 0 or not os.path.exists(stem + ".c"):
+        return None
+    with open(stem + ".c", "rb") as f:
+        text = f.read()
+    os.remove(stem + ".c")
+    return text
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("old")
+    parser.add_argument("new")
+    parser.add_argument("--jobs", type=int, default=6)
+    opts = parser.parse_args()
+    compilers = [os.path.abspath(opts.old), os.path.abspath(opts.new)]
+    # A stop by SIGTERM unwinds too, so the temporary directory goes.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    with tempfile.TemporaryDirectory(prefix="zqc_c_output_") as scratch:
+        root = os.path.join(scratch, "run")
+        shutil.copytree(FIXTURES, root)
+        sources = list(fixtures(root))
+        # One compiler at a time: both write the same .c beside a source.
+        texts = []
+        for zqc in compilers:
+            with ThreadPoolExecutor(max_workers=opts.jobs) as pool:
+                texts.append(list(pool.map(lambda s, z=zqc: c_text(z, s), sources)))
+        differing = 0
+        for source, old, new in zip(sources, *texts):
+            if old == new:
+                continue
+            differing += 1
+            what = "differs" if old is not None and new is not None else "compiles with one only"
+            print(f"{os.path.relpath(source, root)}: {what}")
+    compiled = sum(t is not None for t in texts[1])
+    print(f"{len(sources)} fixtures, {compiled} compiled, {differing} differing")
+    return 1 if differing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
