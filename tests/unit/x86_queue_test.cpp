@@ -310,7 +310,7 @@ TEST_F(X86Queue, NodesWriteTheirLines) {
          iqSgn(iqRegOperand(0, DT_SINGLE))->freeRegs[0] = 0;
          iqUnary(X86_OP_FLOOR, iqRegOperand(0, DT_SINGLE))->freeRegs[0] = 0;
        },
-       "push eax\nftst\nfnstsw ax\nsahf\npop eax\nfstp st(0)\nfld1\nja .Lzx1\njp .Lzx1\nfchs\njb .Lzx1\n"
+       "push eax\nftst\nfnstsw ax\nsahf\npop eax\nfstp st(0)\nfld1\nja .Lzx1\nfchs\njb .Lzx1\n"
        "fstp st(0)\nfldz\n.Lzx1:\n"
        "sub esp, 8\nfstp dword ptr [esp]\nfld dword ptr [esp]\nadd esp, 8\npush eax\nsub esp, 4\n"
        "fnstcw [esp]\nmov eax, [esp]\nand eax, 0b1111001111111111\nor eax, 0b0000010000000000\npush eax\n"

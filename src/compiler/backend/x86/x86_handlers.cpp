@@ -1216,18 +1216,19 @@ void roundFloat(IqOperand* v) {
     insn("pop eax");
 }
 
-// 1.0 above zero and for a NaN, -1.0 below, +0.0 for either zero: what
-// the memory form's integer sign gives. The loads leave the flags alone.
+// 1.0 above zero, -1.0 below and for a NaN (an unordered compare sets CF),
+// +0.0 for either zero, as the runtime's SGN. The loads leave the flags alone.
 void sgnFloat(IqOperand*) {
   std::string done = x86NewLabel();
   if (cfgGetOption(CFG_OPT_CPU) >= 3) {
     insn("fldz");
+    insn("fxch st(1)");
     insn("fcomip st, st(1)");
     insn("fstp st(0)");
     insn("fld1");
-    insn("jb " + done);
+    insn("ja " + done);
     insn("fchs");
-    insn("jne " + done);
+    insn("jb " + done);
   } else {
     bool saved = !x86ClaimReg(0, 5);
     if (saved)
@@ -1240,7 +1241,6 @@ void sgnFloat(IqOperand*) {
     insn("fstp st(0)");
     insn("fld1");
     insn("ja " + done);
-    insn("jp " + done);
     insn("fchs");
     insn("jb " + done);
   }

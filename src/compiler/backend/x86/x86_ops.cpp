@@ -975,12 +975,14 @@ void uopForm(int32_t op, Opnd a, Opnd dst) {
     }
     if (op == AST_OP_SGN) {
       loadFloat(a);
+      // x against zero: a NaN sets CF as a negative x does, so it gives -1.
       insn("fldz");
+      insn("fxch st(1)");
       insn("fucompp");
       insn("fnstsw ax");
       insn("sahf");
-      insn("setb al");
-      insn("seta cl");
+      insn("seta al");
+      insn("setb cl");
       insn("sub al, cl");
       insn("movsx eax, al");
       storeEax(dst, true);

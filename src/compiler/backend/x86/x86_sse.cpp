@@ -282,11 +282,15 @@ void sseAbsFloat(const std::string& v, bool single) {
 }
 
 // All ones for a non-zero x picks -1.0's bits, and x with every bit but its
-// sign set turns them into +-1.0; zero stays +0.0.
+// sign set turns them into +-1.0; zero stays +0.0, a NaN becomes all ones
+// first so that it gives -1.0, as the runtime's SGN.
 void sseSgnFloat(const std::string& v, const std::string& scratch, bool single) {
   std::string p = sfx(single);
   insn("xorp" + p + " xmm7, xmm7");
   insn("cmpneqs" + p + " xmm7, " + v);
+  insn("movap" + p + " " + scratch + ", " + v);
+  insn("cmpunords" + p + " " + scratch + ", " + scratch);
+  insn("orp" + p + " " + v + ", " + scratch);
   absMask(scratch, single);
   insn("orp" + p + " " + v + ", " + scratch);
   minusOne(scratch, single);

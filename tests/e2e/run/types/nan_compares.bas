@@ -18,3 +18,9 @@ while n <= one and i < 3
   i += 1
 wend
 print i
+' SGN of a NaN is -1 whatever its sign bit, as the runtime's SGN gives it;
+' zeros of either sign give 0.
+dim nz as double = -0.0
+print sgn(n); sgn(-n); sgn(s); sgn(-s); sgn(nz); sgn(z); sgn(-one); sgn(sone)
+dim sg as double = sgn(n)
+print sg; sgn(n) = -1
