@@ -6,11 +6,16 @@
 //
 //   zqc_bench_bigmodule [path/to/zqc] [lines] [procs]   one size, front end only
 //   zqc_bench_bigmodule path/to/zqc all [runs]           the report
-//   zqc_bench_bigmodule path/to/zqc emit lines file.bas  writes the module only
+//   zqc_bench_bigmodule path/to/zqc emit lines file.bas [modlevel]  writes
+//     the report's module only (with modlevel: the statements at module level)
+//   zqc_bench_bigmodule path/to/zqc peak [MB...]         memory: the front end's
+//     peak resident size per source byte on module-level code of 5 and 50 MB
+//     (or the sizes given), with the lines per second of the same run
 //   zqc_bench_bigmodule path/to/zqc gotos [runs]         jumps: the front end on
 //     10k, 20k and 40k forward and backward GOTOs, in microseconds per jump
 //     (the same figure at every size when the checks of jumps stay linear)
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,7 +131,8 @@ void cBlock(std::string& out, int n, int64_t& lines) {
   lines += std::count(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\n');
 }
 
-int run(const std::vector<std::string>& args) {
+// Runs the command; usage, when given, receives the child's resource use.
+int run(const std::vector<std::string>& args, struct rusage* usage = nullptr) {
   std::vector<char*> argv;
   for (const std::string& a : args)
     argv.push_back(const_cast<char*>(a.c_str()));
@@ -135,7 +141,8 @@ int run(const std::vector<std::string>& args) {
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
     return -1;
   int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
+  struct rusage own = {};
+  if (wait4(pid, &status, 0, usage ? usage : &own) < 0 || !WIFEXITED(status))
     return -1;
   return WEXITSTATUS(status);
 }
@@ -228,6 +235,37 @@ int gotoReport(const std::string& zqc, int runs) {
   return rc;
 }
 
+// Module-level code of each size in MB (the statements of the one-size run);
+// the child's peak resident size comes from wait4.
+int peakReport(const std::string& zqc, const std::vector<double>& sizes) {
+  std::string base = scratchBase();
+  std::printf("%10s %10s %12s %12s %12s\n", "source", "lines", "peak RSS", "bytes/byte", "lines/s");
+  int rc = 0;
+  for (double megabytes : sizes) {
+    std::string text;
+    int64_t lines = 0;
+    for (int n = 0; static_cast<double>(text.size()) < megabytes * 1e6; n++)
+      block(text, n, false, lines);
+    std::ofstream(base + ".bas", std::ios::binary) << text;
+    struct rusage usage = {};
+    int status = run({zqc, "-r", base + ".bas"}, &usage);
+    for (const char* ext : {".bas", ".c"}) std::remove((base + ext).c_str());
+    if (status != 0) {
+      std::printf("%9.0fMB a build failed\n", megabytes);
+      rc = 1;
+      continue;
+    }
+    double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;  // KB on Linux
+    double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("%9.1fMB %10lld %10.1fMB %12.1f %12.0f\n", static_cast<double>(text.size()) / 1e6,
+                static_cast<long long>(lines), peak / 1e6, peak / static_cast<double>(text.size()),
+                cpu > 0 ? static_cast<double>(lines) / cpu : 0.0);
+    std::fflush(stdout);
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,9 +273,16 @@ int main(int argc, char** argv) {
   std::string mode = argc > 2 ? argv[2] : "";
   if (mode == "all") return report(zqc, argc > 3 ? std::atoi(argv[3]) : 3);
   if (mode == "gotos") return gotoReport(zqc, argc > 3 ? std::atoi(argv[3]) : 3);
+  if (mode == "peak") {
+    std::vector<double> sizes;
+    for (int i = 3; i < argc; i++) sizes.push_back(std::atof(argv[i]));
+    if (sizes.empty()) sizes = {5, 50};
+    return peakReport(zqc, sizes);
+  }
   if (mode == "emit" && argc > 4) {
     int64_t lines = 0;
-    std::ofstream(argv[4], std::ios::binary) << moduleText(std::atoll(argv[3]), true, lines);
+    bool withProcedures = !(argc > 5 && std::string(argv[5]) == "modlevel");
+    std::ofstream(argv[4], std::ios::binary) << moduleText(std::atoll(argv[3]), withProcedures, lines);
     return 0;
   }
   int64_t wanted = argc > 2 ? std::atoll(argv[2]) : 100000;

@@ -455,6 +455,13 @@ AstNode* astFirstCodeNode(AstNode* procNode);
 AstNode* astProcessStatement(AstNode* tree);
 void astLoadProc(AstNode* procNode, int64_t emit);
 void astLoadPendingProcs();
+// At the end of a source line: module-level code that is complete (no block
+// open) is written out so far, when the back end can set it aside between
+// the procedures that end meanwhile. The rest follows at the module's end.
+void astModuleLevelLineEnd(bool blockOpen);
+// Module-level code has been written out in part: what goes at the start of
+// its body went there when the first part was written.
+bool astModuleLevelBegun();
 // Gives the variables of a symbol list their place: declarations of the
 // temporaries for the C back end, frame space for the others.
 void astDeclareScopeLocals(Symbol* first);
@@ -762,6 +769,10 @@ int astProcAddParamVars(Symbol* proc);
 void astAddResultDecl(Symbol* proc, Symbol* resultVar);
 AstNode* astProcAddProfileCall(AstNode* head);
 AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc);
+// Its two parts: the names set at the body's start, and what the body
+// restores at its end.
+AstNode* astProcAddErrLocationHead(AstNode* head, Symbol* proc);
+void astProcAddErrLocationTail(Symbol* proc);
 AstNode* astProcInitResultObject(AstNode* head, Symbol* proc);
 void astProcAddResultLoad(Symbol* proc);
 int astProcBodyIsEmpty(AstNode* procNode);

@@ -2,7 +2,9 @@
 // of statements of its PROC node (left = head, right = tail), framed by the
 // initial and exit LABELs. A public procedure is lowered when it ends; every
 // other one waits for the end of the module-level procedure and is emitted
-// only when it is complete and public or used.
+// only when it is complete and public or used. Module-level code, which ends
+// with the module, is lowered a stretch at a time where the back end allows
+// it, so that its tree never holds more than the newest statements.
 #include "ast/ast.h"
 #include "backend/ir.h"
 #include "base/cfg.h"
@@ -15,6 +17,9 @@ namespace {
 constexpr uint64_t STATS_BODYCOMPLETE = 0x80;
 constexpr uint64_t STATS_CTORPROLOGUE = 0x4;  // the constructor prologue was added
 constexpr int MAX_CONTEXT_DEPTH = 64;
+// Module-level statements held before they are written out: enough to keep
+// the per-stretch cost small, few enough to keep the tree small.
+constexpr int64_t MODULE_STRETCH = 64;
 
 // What a procedure's symbol context replaced, restored when it is left.
 struct SavedContext {
@@ -27,6 +32,9 @@ struct ProcState {
   int64_t endNesting;  // astProcEnd calls in progress
   SavedContext saved[MAX_CONTEXT_DEPTH];  // entered procedure contexts
   int contextDepth;
+  AstNode* moduleBegun;     // the module-level node once its code is partly written out
+  int64_t moduleHeld;       // statements of the module-level body not written out yet
+  Symbol* moduleDeclared;   // the last of its locals declared to the back end
 };
 ProcState procState;
 
@@ -57,6 +65,7 @@ void setParseContext(Symbol* proc, bool moduleLevel) {
 }
 
 void appendToBody(AstNode* proc, AstNode* tree) {
+  if (proc->w8.i) procState.moduleHeld++;
   tree->prev = proc->right;
   tree->next = nullptr;
   if (proc->right)
@@ -67,6 +76,7 @@ void appendToBody(AstNode* proc, AstNode* tree) {
 }
 
 void insertAfter(AstNode* proc, AstNode* tree, AstNode* after) {
+  if (proc->w8.i) procState.moduleHeld++;
   if (!after) {
     tree->prev = nullptr;
     tree->next = proc->left;
@@ -100,6 +110,71 @@ void vectorizeIfAsked(AstNode* proc) {
     astVectorize(proc->left);
 }
 
+// Lowers the statements of a body in order, freeing each.
+void loadBody(AstNode* node) {
+  for (AstNode* s = node->left; s;) {
+    AstNode* next = s->next;
+    astLoad(s);
+    astFreeNode(s);
+    s = next;
+  }
+  node->left = node->right = nullptr;
+}
+
+// The module-level procedure's locals made since the last stretch, declared
+// before the statements that use them.
+void declareNewModuleLocals(Symbol* proc) {
+  Symbol* first = procState.moduleDeclared ? procState.moduleDeclared->next : proc->proc.localList.head;
+  if (!first) return;
+  astDeclareScopeLocals(first);
+  procState.moduleDeclared = proc->proc.localList.tail;
+}
+
+// Whether module-level code can be written out up to here. Whatever still
+// has to change statements near the start of the body or anywhere in it
+// keeps it whole: jumps not checked yet (their checks insert destructions),
+// dialects that hoist declarations or GOSUB's counter to the body's start,
+// the profiling call, and errors (the body would not be emitted).
+bool moduleStretchAllowed(const AstNode* node) {
+  if (!irActiveProcSwitch() || diagGetErrorCount() != 0) return false;
+  if (node->w6.ptr) return false;
+  if (!cfgDialectHas(DIALECT_BLOCK_SCOPES) || cfgDialectHas(DIALECT_GOSUB) || !cfgEnv.optionExplicit) return false;
+  if (cfgGetOption(CFG_OPT_PROFILE)) return false;
+  if (ast.typeIniPending > 0 || ast.bitfieldPending > 0) return false;
+  // The DATA pointer is set right after the start-up call.
+  if (cfgEnv.isMainModule && !cfgEnv.entryProcStartNode && procState.moduleBegun != node) return false;
+  return true;
+}
+
+void writeModuleStretch(AstNode* node) {
+  Symbol* proc = node->sym;
+  BackendTable& ir = irActive();
+  const IrProcSwitch* sw = irActiveProcSwitch();
+  if (procState.moduleBegun != node) {
+    // What the end of the body would insert at its start goes there now:
+    // the DATA pointer of the main module (an empty first table when no
+    // DATA came yet; later tables follow it) and the error location.
+    if (cfgEnv.isMainModule) rtlCallDataRestore(nullptr, cfgEnv.entryProcStartNode);
+    astProcAddErrLocationHead(node->left, proc);
+    cfgEnv.entryProcStartNode = nullptr;
+    node->w9.node = nullptr;
+    procState.moduleBegun = node;
+    procState.moduleDeclared = nullptr;
+    proc->stats |= SYM_STATS_EMITTED;
+    ir.irEmitProcBegin(proc, node->w4.sym);
+    if (ir.irProcAllocArg)
+      for (Symbol* p = proc->proc.paramList.head; p; p = p->next)
+        if (p->symClass == SYM_PARAM && p->param.paramVar) ir.irProcAllocArg(proc, p->param.paramVar);
+  } else {
+    sw->resume();
+  }
+  ast.emit = -1;
+  declareNewModuleLocals(proc);
+  loadBody(node);
+  sw->suspend();
+  procState.moduleHeld = 0;
+}
+
 }  // namespace
 
 void astProcListInit() {
@@ -111,9 +186,14 @@ void astProcListInit() {
   astStaticDtorsReset();
   procState.endNesting = 0;
   procState.contextDepth = 0;
+  procState.moduleBegun = nullptr;
+  procState.moduleHeld = 0;
+  procState.moduleDeclared = nullptr;
 }
 
 void astProcListEnd() {
+  procState.moduleBegun = nullptr;
+  procState.moduleDeclared = nullptr;
   // The symbol table outlives this module: it must not call into it.
   symHooks.addResultDecl = nullptr;
   symHooks.arrayDescTypeIni = nullptr;
@@ -222,8 +302,12 @@ int astProcEnd(int64_t callEnd) {
     if (!astCheckScopeBreaks(node)) ok = false;
   }
   if (ok && !naked) {
-    AstNode* head = astProcAddProfileCall(node->left);
-    astProcAddErrLocation(head, proc);
+    if (procState.moduleBegun == node) {
+      astProcAddErrLocationTail(proc);
+    } else {
+      AstNode* head = astProcAddProfileCall(node->left);
+      astProcAddErrLocation(head, proc);
+    }
     if (callEnd && moduleLevel) rtlCallEnd(nullptr);
     astProcInitResultObject(node->left, proc);
     astProcAddResultLoad(proc);
@@ -327,6 +411,9 @@ AstNode* astFirstCodeNode(AstNode* procNode) {
 
 void astLoadProc(AstNode* node, int64_t emit) {
   Symbol* proc = node->sym;
+  // Written out in part already: the back end holds its start.
+  bool resumed = procState.moduleBegun == node;
+  if (resumed) emit = -1;
   // The exit procedures of its static objects come just before it.
   if (emit) astProcEmitStaticDtors(proc);
   ast.curProc = ast.curScope = node;
@@ -336,7 +423,11 @@ void astLoadProc(AstNode* node, int64_t emit) {
   if (!moduleLevel) enterProcContext(proc);
 
   BackendTable& ir = irActive();
-  if (emit) {
+  if (resumed) {
+    irActiveProcSwitch()->resume();
+    declareNewModuleLocals(proc);
+    procState.moduleBegun = nullptr;
+  } else if (emit) {
     proc->stats |= SYM_STATS_EMITTED;
     ir.irEmitProcBegin(proc, node->w4.sym);
     // Module-level code keeps its variables in the global list, parameters
@@ -346,13 +437,7 @@ void astLoadProc(AstNode* node, int64_t emit) {
         if (p->symClass == SYM_PARAM && p->param.paramVar) ir.irProcAllocArg(proc, p->param.paramVar);
     astDeclareScopeLocals(proc->proc.localList.head);
   }
-  for (AstNode* s = node->left; s;) {
-    AstNode* next = s->next;
-    astLoad(s);
-    astFreeNode(s);
-    s = next;
-  }
-  node->left = node->right = nullptr;
+  loadBody(node);
   if (emit) {
     ir.irEmitProcEnd(proc, node->w4.sym, node->w5.sym);
     ir.irEmitProcStatics(proc->proc.localList.head);
@@ -376,6 +461,15 @@ void astLoadPendingProcs() {
     astLoadProc(node, emit ? -1 : 0);
   }
 }
+
+void astModuleLevelLineEnd(bool blockOpen) {
+  AstNode* node = ast.curProc;
+  if (blockOpen || !node || node->w8.i == 0 || ast.curScope != node || procState.endNesting != 0) return;
+  if (procState.moduleHeld < MODULE_STRETCH || !moduleStretchAllowed(node)) return;
+  writeModuleStretch(node);
+}
+
+bool astModuleLevelBegun() { return procState.moduleBegun != nullptr; }
 
 void astDeclareScopeLocals(Symbol* first) {
   BackendTable& ir = irActive();

@@ -79,13 +79,23 @@ AstNode* astProcAddProfileCall(AstNode* head) {
 }
 
 AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc) {
+  head = astProcAddErrLocationHead(head, proc);
+  astProcAddErrLocationTail(proc);
+  return head;
+}
+
+AstNode* astProcAddErrLocationHead(AstNode* head, Symbol* proc) {
   if (cfgGetOption(CFG_OPT_ERRLOCATION)) {
     const char* module = cfgEnv.sourceName.c_str();
     head = insertAfterHead(rtlCallErrorSetModName(proc, astNewStrLiteral(module)), head);
     head = insertAfterHead(rtlCallErrorSetFuncName(proc, astNewStrLiteral(proc->name ? proc->name : "")), head);
   }
+  return head;
+}
+
+void astProcAddErrLocationTail(Symbol* proc) {
   ProcExtension* ext = proc->proc.procExt;
-  if (!ext) return head;
+  if (!ext) return;
   if (ext->savedFuncName) {
     astAppendStatement(rtlCallErrorSetFuncName(nullptr, varOf(ext->savedFuncName)));
     ext->savedFuncName = nullptr;
@@ -98,7 +108,6 @@ AstNode* astProcAddErrLocation(AstNode* head, Symbol* proc) {
     rtlCallErrorSetHandler(varOf(ext->savedErrHandler), 0);
     ext->savedErrHandler = nullptr;
   }
-  return head;
 }
 
 AstNode* astProcInitResultObject(AstNode* head, Symbol* proc) {

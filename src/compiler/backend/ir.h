@@ -154,6 +154,20 @@ const BackendTable* irBackendInstance(int64_t backendId);
 // The C back end's instance (cemit_table.cpp).
 extern const BackendTable cEmitBackendTable;
 
+// Setting aside the procedure being written while other procedures are
+// written, and taking it up again where it stopped: module-level code is
+// written a stretch at a time, between procedures that end meanwhile. Only
+// between two statements at the procedure's own level, with no block open.
+struct IrProcSwitch {
+  void (*suspend)();
+  void (*resume)();
+};
+
+// The active back end's, or null when it cannot set a procedure aside.
+const IrProcSwitch* irActiveProcSwitch();
+
+extern const IrProcSwitch cEmitProcSwitch;
+
 // ---------------------------------------------------------------------------
 // ir_vreg.cpp: virtual registers and pending arguments
 
@@ -196,6 +210,9 @@ struct PendingArg {
 void irSharedInit();
 void irSharedEnd();
 void irResetRegNumbers();
+// The next REG number, to continue a procedure that was set aside.
+int64_t irRegNumberMark();
+void irSetRegNumberMark(int64_t next);
 void irResetVregs();
 IrVreg* irNewVreg(Dtype dtype, Symbol* subtype, IR_VREGTYPE kind);
 

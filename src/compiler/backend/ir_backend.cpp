@@ -15,10 +15,13 @@
 namespace {
 
 BackendTable active = {};
+const IrProcSwitch* activeSwitch = nullptr;
 
 }  // namespace
 
 BackendTable& irActive() { return active; }
+
+const IrProcSwitch* irActiveProcSwitch() { return activeSwitch; }
 
 const BackendTable* irBackendInstance(int64_t backendId) {
   switch (backendId) {
@@ -42,6 +45,7 @@ bool irSelectBackend() {
   const BackendTable* instance = irBackendInstance(id);
   active = instance != nullptr ? *instance : BackendTable{};
   active.capFlags = 0;
+  activeSwitch = id == IR_BACKEND_GCC && instance != nullptr ? &cEmitProcSwitch : nullptr;
   cfgEnv.activeBackend = &active;
   if (instance == nullptr)
     return false;
@@ -54,6 +58,7 @@ void irReleaseBackend() {
   if (active.irEnd != nullptr)
     active.irEnd();
   active.capFlags = 0;
+  activeSwitch = nullptr;
 }
 
 void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts) {

@@ -46,6 +46,10 @@ void irSharedEnd() {
 
 void irResetRegNumbers() { shared.regCounter = 0; }
 
+int64_t irRegNumberMark() { return shared.regCounter; }
+
+void irSetRegNumberMark(int64_t next) { shared.regCounter = next; }
+
 void irResetVregs() {
   if (shared.open)
     seqListReset(&shared.vregs);

@@ -59,7 +59,9 @@ void cfgEntryProcEnd() {
   if (!cfgEnv.entryProc) return;
   bool programEnd = false;
   if (cfgEnv.isMainModule) {
-    if (ast.dataFirstTable && cfgModuleHooks.rtlCallDataRestore) cfgModuleHooks.rtlCallDataRestore();
+    // Code written out in part set the DATA pointer when it began.
+    if (ast.dataFirstTable && !astModuleLevelBegun() && cfgModuleHooks.rtlCallDataRestore)
+      cfgModuleHooks.rtlCallDataRestore();
     programEnd = !isSharedLibrary();
   }
   astProcEnd(programEnd ? -1 : 0);

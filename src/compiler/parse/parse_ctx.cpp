@@ -130,6 +130,7 @@ void parseSourceFile() {
       if (!cfgMayContinue()) return;
       astAppendStatement(astNewDbg(AST_OP_DBG_LINEEND, 0, 0));
       parser.stmtCount++;
+      astModuleLevelLineEnd(parser.lastBlockId != 0);
     }
   } while (lexPeekTokenId(0) != TK_EOF);
 

@@ -28,11 +28,24 @@ int64_t currentLine() { return diagHooks.lineNumber != nullptr ? diagHooks.lineN
 
 std::string asmName(Symbol* proc) { return cEmitAsmSymbolName(proc, true); }
 
+// The procedure set aside: its text and what its numbering and line
+// directives continue from.
+struct SetAside {
+  CEmitSection section;
+  int64_t nextReg = 0;
+  int64_t lineNum = 0;
+  std::string fileName;
+  std::vector<CExprNode*> regSlots;
+  std::vector<CRegExpr> regExprs;
+};
+SetAside setAside;
+
 }  // namespace
 
 void cEmitInit() {
   irSharedInit();
   cEmitRegExprClear();
+  setAside = SetAside{};
   cEmitExprPoolInit();
   resetModuleText();
   irActive().capFlags |= IRCAP_FLOATIMM | IRCAP_HIGHLEVEL;
@@ -41,6 +54,9 @@ void cEmitInit() {
 
 void cEmitEnd() {
   cEmitRegExprClear();
+  for (CExprNode* tree : setAside.regSlots) cEmitExprFreeTree(tree);
+  for (CRegExpr& item : setAside.regExprs) cEmitExprFreeTree(item.tree);
+  setAside = SetAside{};
   cEmitExprPoolEnd();
   cEmitCtx.openGroups.clear();
   if (cEmitCtx.fileFd >= 0) {
@@ -284,6 +300,38 @@ void cEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     cEmitLine("__asm__( \".size " + name + ", .-" + name + "\" );", true);
   }
 }
+
+namespace {
+
+void procSuspend() {
+  CEmitSection& own = cEmitCtx.sections[cEmitCtx.current];
+  setAside.section = std::move(own);
+  own = CEmitSection{{}, true, 0, -1};
+  cEmitCtx.current -= 1;
+  setAside.nextReg = irRegNumberMark();
+  setAside.lineNum = cEmitCtx.lineNum;
+  setAside.fileName = cEmitCtx.fileName;
+  setAside.regSlots.swap(cEmitCtx.regSlots);
+  setAside.regExprs.swap(cEmitCtx.regExprs);
+  // No vreg lives from one statement to the next: their room is reused.
+  irResetVregs();
+}
+
+void procResume() {
+  cEmitRegExprClear();
+  cEmitSectionPush();
+  cEmitCtx.sections[cEmitCtx.current] = std::move(setAside.section);
+  setAside.section = CEmitSection{{}, true, 0, -1};
+  irSetRegNumberMark(setAside.nextReg);
+  cEmitCtx.lineNum = setAside.lineNum;
+  cEmitCtx.fileName = setAside.fileName;
+  cEmitCtx.regSlots.swap(setAside.regSlots);
+  cEmitCtx.regExprs.swap(setAside.regExprs);
+}
+
+}  // namespace
+
+const IrProcSwitch cEmitProcSwitch = {procSuspend, procResume};
 
 void cEmitScopeBegin(Symbol*) {
   cEmitSectionPush();
