@@ -890,6 +890,57 @@ TEST_F(AstProcTest, EmissionOrder) {
   EXPECT_EQ(ast.procHead, nullptr);
 }
 
+// Module-level code goes out in stretches around the procedures that end
+// meanwhile, in one procedure of the back end; without a switch it waits
+// for the module's end.
+TEST_F(AstProcTest, ModuleLevelCodeIsWrittenInStretchesAroundProcedures) {
+  static const IrProcSwitch recorder = {[] { Trace.push_back("suspend"); }, [] { Trace.push_back("resume"); }};
+  const int32_t explicitBefore = cfgEnv.optionExplicit, mainBefore = cfgEnv.isMainModule;
+  cfgEnv.optionExplicit = 1;
+  cfgEnv.isMainModule = 0;
+  for (bool withSwitch : {true, false}) {
+    SCOPED_TRACE(withSwitch);
+    irSetActiveProcSwitch(withSwitch ? &recorder : nullptr);
+    Trace.clear();
+    astProcBegin(mainProc, -1);
+    auto lines = [](const char* text, int count) {
+      for (int i = 0; i < count; i++) {
+        astAppendStatement(astNewLit(text));
+        astModuleLevelLineEnd(false);
+      }
+    };
+    lines("first", 100);
+    astModuleLevelLineEnd(true);  // a block open: nothing goes out
+    astProcBegin(newProc(withSwitch ? "PUB" : "PUB2", 0), 0);
+    astProcEnd(0);
+    lines("second", 100);
+    astProcEnd(0);
+    // Runs of one line count once, a stretch between two others (suspend,
+    // resume) counts as none; labels are numbered afresh each pass.
+    std::vector<std::string> steps;
+    for (const std::string& line : Trace) {
+      if (line.rfind("label ", 0) == 0 || (!steps.empty() && line == steps.back())) continue;
+      if (line == "resume" && !steps.empty() && steps.back() == "suspend") {
+        steps.pop_back();
+        continue;
+      }
+      steps.push_back(line);
+    }
+    std::vector<std::string> expected;
+    if (withSwitch)
+      expected = {"begin MAIN", "comment first", "suspend", "begin PUB", "end PUB", "statics", "resume",
+                  "comment first", "comment second", "end MAIN", "statics"};
+    else
+      expected = {"begin PUB2", "end PUB2", "statics", "begin MAIN", "comment first", "comment second",
+                  "end MAIN", "statics"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(ast.procHead, nullptr);
+  }
+  irSetActiveProcSwitch(nullptr);
+  cfgEnv.optionExplicit = explicitBefore;
+  cfgEnv.isMainModule = mainBefore;
+}
+
 TEST_F(AstProcTest, ForwardReferencedSignatureLowersAtOnceOnThe32BitBackEnd) {
   cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GAS);
   irActive().irProcAllocLocal = [](Symbol*, Symbol*) {};

@@ -164,7 +164,9 @@ struct IrProcSwitch {
 };
 
 // The active back end's, or null when it cannot set a procedure aside.
+// irSelectBackend installs it; the setter serves tables made by hand.
 const IrProcSwitch* irActiveProcSwitch();
+void irSetActiveProcSwitch(const IrProcSwitch* procSwitch);
 
 extern const IrProcSwitch cEmitProcSwitch;
 

@@ -23,6 +23,8 @@ BackendTable& irActive() { return active; }
 
 const IrProcSwitch* irActiveProcSwitch() { return activeSwitch; }
 
+void irSetActiveProcSwitch(const IrProcSwitch* procSwitch) { activeSwitch = procSwitch; }
+
 const BackendTable* irBackendInstance(int64_t backendId) {
   switch (backendId) {
     case IR_BACKEND_GCC:
