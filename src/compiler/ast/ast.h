@@ -684,6 +684,9 @@ IrVreg* astLoadScopeEnd(AstNode* node);
 AstNode* astNewScopeBreak(Symbol* label);
 void astProcAddScopeBreak(AstNode* br);
 int astCheckScopeBreaks(AstNode* procNode);
+// At module level, before the end: checks the jumps whose labels are defined
+// and whose checks report nothing, and drops them from the list.
+void astCheckScopeBreaksSoFar(AstNode* procNode);
 int astCheckScopeBreak(AstNode* procNode, AstNode* br);
 void astCheckScopeCrossing(AstNode* br, Symbol* scope, int64_t lo, int64_t hi);
 void astCheckBranchIntoScopes(AstNode* br, Symbol* stop);

@@ -132,12 +132,12 @@ void declareNewModuleLocals(Symbol* proc) {
 
 // Whether module-level code can be written out up to here. Whatever still
 // has to change statements near the start of the body or anywhere in it
-// keeps it whole: jumps not checked yet (their checks insert destructions),
+// keeps it whole: jumps not checked yet (their checks insert destructions
+// before them),
 // dialects that hoist declarations or GOSUB's counter to the body's start,
 // the profiling call, and errors (the body would not be emitted).
 bool moduleStretchAllowed(const AstNode* node) {
   if (!irActiveProcSwitch() || diagGetErrorCount() != 0) return false;
-  if (node->w6.ptr) return false;
   if (!cfgDialectHas(DIALECT_BLOCK_SCOPES) || cfgDialectHas(DIALECT_GOSUB) || !cfgEnv.optionExplicit) return false;
   if (cfgGetOption(CFG_OPT_PROFILE)) return false;
   if (ast.typeIniPending > 0 || ast.bitfieldPending > 0) return false;
@@ -466,6 +466,8 @@ void astModuleLevelLineEnd(bool blockOpen) {
   AstNode* node = ast.curProc;
   if (blockOpen || !node || node->w8.i == 0 || ast.curScope != node || procState.endNesting != 0) return;
   if (procState.moduleHeld < MODULE_STRETCH || !moduleStretchAllowed(node)) return;
+  if (node->w6.ptr) astCheckScopeBreaksSoFar(node);
+  if (node->w6.ptr) return;
   writeModuleStretch(node);
 }
 

@@ -33,6 +33,12 @@ struct SerialEntry {
 };
 std::unordered_map<const SymbolList*, std::vector<SerialEntry>> serialIndex;
 bool indexing = false;
+// Checks made before the procedure ends: a trial run only notes whether the
+// check would report anything (and inserts nothing), and the module-level
+// list, whose variables come in serial order, is read from its tail.
+bool trialRun = false;
+bool trialWouldReport = false;
+bool checkingEarly = false;
 
 const std::vector<SerialEntry>& varsBySerial(const SymbolList* list) {
   auto [it, made] = serialIndex.try_emplace(list);
@@ -85,6 +91,10 @@ std::string labelPart(const AstNode* br) {
 }
 
 void reportAtJump(bool isError, int32_t number, const AstNode* br, const std::string& extra) {
+  if (trialRun) {
+    trialWouldReport = true;
+    return;
+  }
   int64_t show = cfgGetOption(CFG_OPT_SHOWERRLINE);
   cfgSetOption(CFG_OPT_SHOWERRLINE, 0);
   auto line = static_cast<int32_t>(br->w3.i);
@@ -231,7 +241,21 @@ namespace {
 // The variables of a list made between two block serials, in list order.
 std::vector<Symbol*> varsBetween(const SymbolList* list, int64_t lo, int64_t hi) {
   std::vector<Symbol*> vars;
-  if (indexing) {
+  if (checkingEarly && list == symGlobalList()) {
+    // Only the newest variables can lie past lo: the walk from the tail ends
+    // at a variable or a defined label of serial lo or less, as everything
+    // before it was made before it.
+    for (Symbol* v = list->tail; v; v = v->prev) {
+      if (v->symClass == SYM_LABEL) {
+        if (v->lbl.defined && v->lbl.blockSerial <= lo) break;
+        continue;
+      }
+      if (v->symClass != SYM_VAR) continue;
+      if (v->var.blockSerial <= lo) break;
+      if (v->var.blockSerial < hi) vars.push_back(v);
+    }
+    std::reverse(vars.begin(), vars.end());
+  } else if (indexing) {
     const std::vector<SerialEntry>& all = varsBySerial(list);
     auto first = std::upper_bound(all.begin(), all.end(), lo,
                                   [](int64_t value, const SerialEntry& e) { return value < e.serial; });
@@ -300,7 +324,7 @@ void astCheckBranchIntoScopes(AstNode* br, Symbol* stop) {
 
 AstNode* astInsertScopeDtors(Symbol* scope, int64_t lo, int64_t hi, AstNode* after) {
   SymbolList* list = scopeList(scope);
-  if (!list) return after;
+  if (!list || trialRun) return after;
   std::vector<Symbol*> vars = varsBetween(list, lo, hi);
   for (auto it = vars.rbegin(); it != vars.rend(); ++it) {
     Symbol* v = *it;
@@ -385,6 +409,40 @@ int astCheckScopeBreaks(AstNode* procNode) {
   }
   procNode->w6.node = procNode->w7.node = nullptr;
   return ok;
+}
+
+void astCheckScopeBreaksSoFar(AstNode* procNode) {
+  // The procedure's own range reaches to here for now: every label defined
+  // so far lies in it, as it will at the end.
+  int64_t end = procNode->w3.i;
+  procNode->w3.i = symCtx().blockSerial;
+  checkingEarly = true;
+  for (AstNode* br = procNode->w6.node; br;) {
+    AstNode* next = br->next;
+    Symbol* label = br->sym;
+    // Jumps to the exit and to labels not defined yet wait for the end, and
+    // so does every jump whose check reports: its message comes in order.
+    bool ready = label && label->lbl.defined && label != procNode->w5.sym;
+    if (ready) {
+      trialRun = true;
+      trialWouldReport = false;
+      astCheckScopeBreak(procNode, br);
+      trialRun = false;
+      ready = !trialWouldReport;
+    }
+    if (ready) {
+      astCheckScopeBreak(procNode, br);
+      if (br->prev) br->prev->next = br->next;
+      else procNode->w6.node = br->next;
+      if (br->next) br->next->prev = br->prev;
+      else procNode->w7.node = br->prev;
+      br->left = nullptr;
+      astFreeNode(br);
+    }
+    br = next;
+  }
+  checkingEarly = false;
+  procNode->w3.i = end;
 }
 
 // ---------------------------------------------------------------------------
