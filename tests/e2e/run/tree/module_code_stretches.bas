@@ -1,7 +1,7 @@
 ' Module-level code long enough to be written out in several stretches while
 ' procedures end between them: DATA read before it is declared, strings and
 ' objects that live across the stretches, a procedure used before and after
-' its body, a jump table, and the jumps that come last.
+' its body, a jump table, and jumps out of blocks and back over declarations.
 TYPE Tally
   count AS INTEGER
   DECLARE CONSTRUCTOR()
@@ -85,10 +85,25 @@ RESTORE
 READ n
 PRINT "first item again:"; n
 
-i = 0
+' Jumps checked as soon as their labels are known: each destroys the
+' strings it leaves or jumps back over.
+FOR i = 1 TO 3
+  DIM s AS STRING = "pass" & STR(i)
+  IF i = 2 THEN EXIT FOR
+  PRINT s
+NEXT
+DIM laps AS INTEGER = 0
 again:
-i += 1
-IF i < 3 THEN GOTO again
-PRINT "jumped"; i
+DIM lap AS STRING = "lap" & STR(laps)
+laps += 1
+IF laps < 3 THEN GOTO again
+PRINT lap
+SCOPE
+  DIM u AS STRING = "unused"
+  IF laps = 3 THEN GOTO done
+  PRINT u
+END SCOPE
+done:
+PRINT "jumped"; laps
 
 DATA 4, "alpha", "beta", "gamma", "delta"
