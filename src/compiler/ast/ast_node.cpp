@@ -137,6 +137,7 @@ void astModuleInit() {
   ast.bitfieldPending = 0;
   ast.curScope = nullptr;
   ast.optNesting = 0;
+  ast.keepScopeNodes = false;
   astProcListInit();
   astDtorListInit();
   astCallInit();
@@ -193,6 +194,10 @@ AstNode* astNewNode(AstNodeClass cls, Dtype dtype, Symbol* subtype) {
 
 void astFreeNode(AstNode* node) {
   if (!node) return;
+  if (node->cls == AST_NODECLASS_SCOPEBEGIN && ast.keepScopeNodes) {
+    node->prev = node->next = nullptr;
+    return;
+  }
   if (node->cls == AST_NODECLASS_VAR && isTempVar(node->sym)) astDtorListDropUse(node->sym);
   if (node->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(node);
   if (node->cls == AST_NODECLASS_LIT) freeLitText(node);

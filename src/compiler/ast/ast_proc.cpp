@@ -110,8 +110,11 @@ void vectorizeIfAsked(AstNode* proc) {
     astVectorize(proc->left);
 }
 
-// Lowers the statements of a body in order, freeing each.
-void loadBody(AstNode* node) {
+// Lowers the statements of a body in order, freeing each. A stretch of
+// module-level code keeps its scope begins: the jumps checked later read the
+// ranges of the scopes their labels stand in.
+void loadBody(AstNode* node, bool keepScopes) {
+  ast.keepScopeNodes = keepScopes;
   for (AstNode* s = node->left; s;) {
     AstNode* next = s->next;
     astLoad(s);
@@ -119,6 +122,7 @@ void loadBody(AstNode* node) {
     s = next;
   }
   node->left = node->right = nullptr;
+  ast.keepScopeNodes = false;
 }
 
 // The module-level procedure's locals made since the last stretch, declared
@@ -170,7 +174,7 @@ void writeModuleStretch(AstNode* node) {
   }
   ast.emit = -1;
   declareNewModuleLocals(proc);
-  loadBody(node);
+  loadBody(node, true);
   sw->suspend();
   procState.moduleHeld = 0;
 }
@@ -437,7 +441,7 @@ void astLoadProc(AstNode* node, int64_t emit) {
         if (p->symClass == SYM_PARAM && p->param.paramVar) ir.irProcAllocArg(proc, p->param.paramVar);
     astDeclareScopeLocals(proc->proc.localList.head);
   }
-  loadBody(node);
+  loadBody(node, false);
   if (emit) {
     ir.irEmitProcEnd(proc, node->w4.sym, node->w5.sym);
     ir.irEmitProcStatics(proc->proc.localList.head);
