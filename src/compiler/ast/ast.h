@@ -420,8 +420,9 @@ struct AstContext {
   int64_t flushTemps;        // destroy statement temporaries after each statement
   LinkedList asmItemPool;
   int64_t optNesting;        // silences constant-overflow warnings while > 0
-  // While a stretch of module-level code is lowered: scope begins are kept
-  // (the pool releases them), as later jump checks read their ranges.
+  // While a stretch of module-level code is lowered: the begins of scopes
+  // that hold a named label are kept (the pool releases them), as the checks
+  // of later jumps to it read their ranges.
   bool keepScopeNodes;
 };
 extern AstContext ast;

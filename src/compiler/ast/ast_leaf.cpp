@@ -221,6 +221,10 @@ AstNode* astNewLabel(Symbol* label, int64_t flush) {
   AstNode* n = astNewNode(AST_NODECLASS_LABEL, 0, nullptr);
   n->sym = label;
   n->w1.i = flush;
+  // A jump written later may enter the scopes around a named label: their
+  // begins are kept for its check.
+  if (label->name)
+    for (AstNode* s = ast.curScope; s && s->cls == AST_NODECLASS_SCOPEBEGIN && !s->w5.i; s = s->w1.node) s->w5.i = -1;
   if (label->symClass == SYM_LABEL && !label->lbl.defined) {
     SymContext& ctx = symCtx();
     label->lbl.defined = -1;

@@ -194,7 +194,7 @@ AstNode* astNewNode(AstNodeClass cls, Dtype dtype, Symbol* subtype) {
 
 void astFreeNode(AstNode* node) {
   if (!node) return;
-  if (node->cls == AST_NODECLASS_SCOPEBEGIN && ast.keepScopeNodes) {
+  if (node->cls == AST_NODECLASS_SCOPEBEGIN && ast.keepScopeNodes && node->w5.i) {
     node->prev = node->next = nullptr;
     return;
   }

@@ -148,6 +148,7 @@ AstNode* astScopeBegin() {
   n->w2.i = ++ctx.blockSerial;
   n->w3.i = 0;
   n->w4.ptr = symCurrentList();  // restored at the end
+  n->w5.i = 0;                   // set when a named label is defined inside
   ctx.blockSerial++;
   ctx.scopeLevel++;
   ctx.currentScopeSym = scope;
