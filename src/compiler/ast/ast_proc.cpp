@@ -136,10 +136,10 @@ void declareNewModuleLocals(Symbol* proc) {
 
 // Whether module-level code can be written out up to here. Whatever still
 // has to change statements near the start of the body or anywhere in it
-// keeps it whole: jumps not checked yet (their checks insert destructions
-// before them),
-// dialects that hoist declarations or GOSUB's counter to the body's start,
-// the profiling call, and errors (the body would not be emitted).
+// keeps it whole: dialects that hoist declarations or GOSUB's counter to the
+// body's start, the profiling call, and errors (the body would not be
+// emitted). Jumps not checked yet keep what follows them (their checks
+// insert destructions before them).
 bool moduleStretchAllowed(const AstNode* node) {
   if (!irActiveProcSwitch() || diagGetErrorCount() != 0) return false;
   if (!cfgDialectHas(DIALECT_BLOCK_SCOPES) || cfgDialectHas(DIALECT_GOSUB) || !cfgEnv.optionExplicit) return false;
