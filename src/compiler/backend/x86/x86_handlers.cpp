@@ -1428,12 +1428,15 @@ void stackAdjust(IqOperand* bytes, int64_t) {
 
 void call(IqOperand*, Symbol* proc, int64_t bytes) {
   insn("call " + nameOf(proc));
+  x86NoteCalleePops(proc != nullptr && proc->symClass == SYM_PROC ? symCalcProcCalleePopLen(proc) : 0);
   if (bytes > 0)
     insn("add esp, " + std::to_string(bytes));
 }
 
-void callPtr(IqOperand* v, Symbol*, int64_t bytes) {
+// The procedure is the pointer's prototype.
+void callPtr(IqOperand* v, Symbol* proto, int64_t bytes) {
   insn("call " + x86OperandText(v));
+  x86NoteCalleePops(proto != nullptr && proto->symClass == SYM_PROC ? symCalcProcCalleePopLen(proto) : 0);
   if (bytes > 0)
     insn("add esp, " + std::to_string(bytes));
 }

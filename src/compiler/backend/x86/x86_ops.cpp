@@ -1560,7 +1560,7 @@ void x86EmitCallInsn(IrVreg* pointer, Symbol* proc, int64_t bytesToPop, int64_t 
     queueLoad32(pointer);
   loadRegArgs(level);
   if (pointer != nullptr)
-    iqCallPtr(iqRegOperand(5, DT_POINTER), bytesToPop > 0 ? bytesToPop : 0);
+    iqCallPtr(iqRegOperand(5, DT_POINTER), bytesToPop > 0 ? bytesToPop : 0, proc);
   else
     iqCall(proc, bytesToPop > 0 ? bytesToPop : 0);
 }
