@@ -25,7 +25,7 @@ constexpr char kAdd[] = "add", kSub[] = "sub", kAnd[] = "and", kOr[] = "or", kXo
 // keeps a NaN operand out (x86JumpOn).
 constexpr std::string_view kConds[] = {"e", "ne", "g", "ge", "l", "le", "a",  "ae", "b", "be",
                                        "z", "nz", "p", "np", "s", "ns", "c", "nc", "o", "no",
-                                       "e&np", "ne|p", "b&np", "be&np"};
+                                       "e&np", "ne|p", "b&np", "be&np", "ae|p", "a|p"};
 
 bool x87Mode() { return cfgGetOption(CFG_OPT_FPU) != 1; }
 
