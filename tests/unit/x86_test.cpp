@@ -348,15 +348,15 @@ TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
   std::string r = procText(asmText, reuse);
   EXPECT_NE(r.find("mov eax, 40\nmov ebx, 2\nadd eax, ebx\n"), std::string::npos) << r;
   std::string c = procText(asmText, across);
-  EXPECT_NE(c.find("sub esp, 8\nmov dword ptr [ebp-4], ebx\nmov eax, 1000\nmov ebx, eax\ncall clobber\n"
+  EXPECT_NE(c.find("sub esp, 8\nmov dword ptr [esp+4], ebx\nmov eax, 1000\nmov ebx, eax\ncall clobber\n"
                    "add ebx, eax\nmov eax, ebx\n"),
             std::string::npos)
       << c;
-  EXPECT_NE(c.find("mov ebx, dword ptr [ebp-4]\nmov esp, ebp\n"), std::string::npos) << c;
+  EXPECT_NE(c.find("mov ebx, dword ptr [esp+4]\nmov esp, ebp\n"), std::string::npos) << c;
   std::string s = procText(asmText, spill);
-  EXPECT_NE(s.find("mov dword ptr [ebp-"), std::string::npos) << s;
+  EXPECT_NE(s.find("mov dword ptr [esp+"), std::string::npos) << s;
   std::string f = procText(asmText, floats);
-  size_t spilled = f.find("fstp qword ptr [ebp-");
+  size_t spilled = f.find("fstp qword ptr [esp+");
   ASSERT_NE(spilled, std::string::npos) << f;
   // Seven loads come before the spill, the eighth after it; the sums work
   // on the stack and read the spilled value from its slot.
@@ -364,7 +364,7 @@ TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
   for (size_t at = f.find("fld qword ptr ["); at < spilled; at = f.find("fld qword ptr [", at + 1))
     loads++;
   EXPECT_EQ(loads, 7u) << f;
-  EXPECT_NE(f.find("fadd qword ptr [ebp-"), std::string::npos) << f;
+  EXPECT_NE(f.find("fadd qword ptr [esp+"), std::string::npos) << f;
   EXPECT_NE(f.find("fadd st(0), st("), std::string::npos) << f;
 }
 
@@ -445,11 +445,11 @@ TEST_F(X86Harness, PairsSurviveCallsAndSpills) {
   // The spilled pair: two stores into one 8-byte slot, read back the same way.
   std::string s = procText(asmText, spill);
   // (after the prologue, which saves edi last)
-  size_t at = s.find("mov dword ptr [ebp-", s.find("], edi\n"));
+  size_t at = s.find("mov dword ptr [esp+", s.find("], edi\n"));
   ASSERT_NE(at, std::string::npos) << s;
   int low = std::stoi(s.substr(at + 19));
-  EXPECT_NE(s.find("mov dword ptr [ebp-" + std::to_string(low - 4) + "], ", at), std::string::npos) << s;
-  EXPECT_NE(s.find(", dword ptr [ebp-" + std::to_string(low - 4) + "]"), std::string::npos) << s;
+  EXPECT_NE(s.find("mov dword ptr [esp+" + std::to_string(low + 4) + "], ", at), std::string::npos) << s;
+  EXPECT_NE(s.find(", dword ptr [esp+" + std::to_string(low + 4) + "]"), std::string::npos) << s;
 }
 
 struct Program {
@@ -557,7 +557,7 @@ const Program programs[] = {
     {"sse",
      "DIM a AS SINGLE = 1.5, b AS SINGLE = 0.25\nDIM d AS DOUBLE = 2\n"
      "PRINT a + b; a * b > b; d / 4; SQR(d) < 1.5; SQR(a * 6)\n",
-     {"movss xmm6, dword ptr [ebp-8]\naddss xmm6, dword ptr [ebp-12]\n", "mulss xmm6, dword ptr [ebp-12]\ncomiss xmm6, dword ptr [ebp-12]\nseta al\n",
+     {"movss xmm6, dword ptr [esp+32]\naddss xmm6, dword ptr [esp+28]\n", "mulss xmm6, dword ptr [esp+28]\ncomiss xmm6, dword ptr [esp+28]\nseta al\n",
       "divsd xmm6, qword ptr [", "sqrtsd xmm6, xmm6\ncomisd xmm6, qword ptr ["},
      {"fadd", "fmul", "fdiv"},
      " 1.75-1 0.5-1 3\n",
@@ -567,10 +567,10 @@ const Program programs[] = {
     {"xmmchain",
      "DIM AS DOUBLE a = 1.5, b = -2.25, c = 0.125, e\ne = a * b + c\nPRINT e\n"
      "DIM AS SINGLE p = 3, q = 0.5, r = 1\nPRINT p * q + r * p - q\n",
-     {"movsd xmm6, qword ptr [ebp-12]\nmulsd xmm6, qword ptr [ebp-20]\naddsd xmm6, qword ptr [ebp-28]\n"
-      "movsd qword ptr [ebp-36], xmm6\n",
-      "movss xmm6, dword ptr [ebp-40]\nmulss xmm6, dword ptr [ebp-44]\nmovss xmm5, dword ptr [ebp-48]\n"
-      "mulss xmm5, dword ptr [ebp-40]\naddss xmm6, xmm5\nsubss xmm6, dword ptr [ebp-44]\n"},
+     {"movsd xmm6, qword ptr [esp+52]\nmulsd xmm6, qword ptr [esp+44]\naddsd xmm6, qword ptr [esp+36]\n"
+      "movsd qword ptr [esp+28], xmm6\n",
+      "movss xmm6, dword ptr [esp+32]\nmulss xmm6, dword ptr [esp+28]\nmovss xmm5, dword ptr [esp+24]\n"
+      "mulss xmm5, dword ptr [esp+32]\naddss xmm6, xmm5\nsubss xmm6, dword ptr [esp+28]\n"},
      {"fld", "fstp", "xmm0"},
      "-3.25\n 4\n",
      {"-fpu", "sse"}},
@@ -582,7 +582,7 @@ const Program programs[] = {
      "PRINT ATAN2(x * y, x - y) + ATAN2(s * 2, y); ATAN2(s, s + 1)\n",
      {"sub esp, 8\nmovsd qword ptr [esp], xmm6\nfld qword ptr [esp]\nmovsd qword ptr [esp], xmm5\n"
       "fld qword ptr [esp]\nfpatan\nfstp qword ptr [esp]\nmovsd xmm6, qword ptr [esp]\nadd esp, 8\n",
-      "fld dword ptr [ebp-24]\nmovss dword ptr [esp], xmm6\nfld dword ptr [esp]\nfpatan\nfstp dword ptr [esp]\n"},
+      "fld dword ptr [esp+24]\nmovss dword ptr [esp], xmm6\nfld dword ptr [esp]\nfpatan\nfstp dword ptr [esp]\n"},
      {},
      "-2.022984847521722 0.3217506\n",
      {"-fpu", "sse"}},
@@ -603,7 +603,7 @@ const Program programs[] = {
     {"sse_short",
      "DIM s AS SINGLE = 40000.7\nDIM h AS SHORT = s\nDIM u AS USHORT = s\nDIM d AS DOUBLE = -40000.2\n"
      "DIM g AS SHORT = d\nDIM i AS LONG = d\nPRINT h; u; g; i; CSHORT(s / 2); CINT(2.5!); FIX(-2.5)\n",
-     {"packssdw xmm7, xmm7", "cvtss2si eax, xmm0", "cvtsd2si eax, qword ptr [ebp-24]"},
+     {"packssdw xmm7, xmm7", "cvtss2si eax, xmm0", "cvtsd2si eax, qword ptr [esp+72]"},
      {"fistp dword ptr"},
      " 32767 40001-32768-40000 20000 2-2\n",
      {"-fpu", "sse"}},
@@ -647,10 +647,10 @@ const Program programs[] = {
      "DIM AS LONG k = 1234, s, v = -7\nWHILE k > 0\n  s += k MOD 10\n  k \\= 10\nWEND\n"
      "DIM u AS ULONG = &HFFFFFFF0\nDIM c AS BYTE = -100\n"
      "PRINT s; u \\ 3; u MOD 7; c \\ 7; c MOD 7; s \\ v; s MOD v; (k - 7) \\ 2\n",
-     {"mov ecx, dword ptr [ebp-8]\nmov eax, 1717986919\nimul ecx\nsar edx, 2\nmov eax, ecx\nsar eax, 31\n"
-      "sub edx, eax\nimul edx, edx, 10\nmov eax, ecx\nsub eax, edx\nadd dword ptr [ebp-",
+     {"mov ecx, dword ptr [esp+40]\nmov eax, 1717986919\nimul ecx\nsar edx, 2\nmov eax, ecx\nsar eax, 31\n"
+      "sub edx, eax\nimul edx, edx, 10\nmov eax, ecx\nsub eax, edx\nadd dword ptr [esp+",
       "mov eax, -1840700269\nimul ebx\nadd edx, ebx\nsar edx, 2\n", "xor edx, edx\ndiv ecx\n",
-      "cdq\nidiv dword ptr [ebp-16]\n"},
+      "cdq\nidiv dword ptr [esp+40]\n"},
      {},
      " 10 1431655760 2-14-2-1 3-3\n"},
     // A 64-bit product of register pairs: the dwords on the machine stack,
@@ -670,9 +670,9 @@ const Program programs[] = {
      "PRINT a SHL n; a SHR n; u SHR n; q SHL n; q SHR (n + 30)\n"
      "PRINT a EQV n; a IMP n; q EQV r; q IMP r; t EQV f; t IMP f\n"
      "PRINT ABS(a * 3); SGN(a - n); ABS(q * 2); SGN(r - q)\n",
-     {"mov ecx, dword ptr [ebp-12]\nmov eax, dword ptr [ebp-8]\nsar eax, cl\n",
+     {"mov ecx, dword ptr [esp+60]\nmov eax, dword ptr [esp+64]\nsar eax, cl\n",
       "shld edx, eax, cl\nshl eax, cl\ntest cl, 32\njz ", "shrd eax, edx, cl\nsar edx, cl\ntest cl, 32\n",
-      "xor ecx, dword ptr [ebp-12]\nnot ecx\n", "not ecx\nor ecx, dword ptr [ebp-12]\n", "xor ebx, 1\n",
+      "xor ecx, dword ptr [esp+60]\nnot ecx\n", "not ecx\nor ecx, dword ptr [esp+60]\n", "xor ebx, 1\n",
       "imul ecx, ecx, 3\nmov eax, ecx\nsar eax, 31\nxor ecx, eax\nsub ecx, eax\n",
       "cmp ecx, 0\nje .Lzx", "sub ebx, eax\nsbb ecx, eax\n", "cmp eax, 0\njne .Lzx"},
      {},

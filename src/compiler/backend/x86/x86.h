@@ -51,6 +51,7 @@ struct X86State {
   std::string lastInsn;     // the body's last instruction line
   size_t lastInsnEnd;       // the body's size right after it
   Symbol* proc;             // the procedure being written
+  bool inlineAsm;           // the procedure has inline assembly
   bool open;
   int fd;
 };
@@ -109,6 +110,15 @@ void x86EmitDecl(Symbol* var);
 bool x86IsFrameVar(Symbol* sym);
 void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* exitLabel);
 int64_t x86FrameSize(Symbol* proc);
+// A call's callee removes this many bytes of arguments: a mark in the body
+// for x86FrameThroughEsp, which removes it.
+void x86NoteCalleePops(int64_t bytes);
+// x86_esp.cpp: a written procedure (prologue to epilogue) with its frame
+// operands through esp where the pass can follow esp; frame: the bytes the
+// prologue allocates below ebp (and its alignment, realigned); paramEnd:
+// the end of the parameters above ebp; allowed false only removes the marks.
+std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool realigned, int64_t paramEnd,
+                               bool allowed);
 // Zeroes the frame bytes from ebp-(base + bytes) up to ebp-base.
 void x86ClearFrame(int64_t bytes, int64_t base);
 // The end of a basic block: REG vregs die here, their slots are reused.

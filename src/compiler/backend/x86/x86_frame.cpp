@@ -217,6 +217,7 @@ void x86AllocParam(Symbol* proc, Symbol* var) {
 
 void x86ProcBegin(Symbol* proc, Symbol*) {
   x86State.proc = proc;
+  x86State.inlineAsm = false;
   irResetRegNumbers();
   x86State.bodyText.clear();
   x86State.lastInsn.clear();
@@ -258,6 +259,7 @@ void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* e
     if (unwindInfo())
       x86WriteText(".cfi_startproc\n");
   }
+  size_t textStart = x86State.moduleText.size();
   prologue(proc);
   ProcExtension* ext = extOf(proc);
   x86StabsProcLines(proc, ext != nullptr ? ext->startMark : 0, name);
@@ -270,6 +272,15 @@ void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* e
   x86WriteText(resolveTemps(x86State.bodyText, localsSize(proc)));
   x86State.bodyText.clear();
   epilogue(proc, calleePops);
+  {
+    int64_t frame = x86FrameSize(proc) + (isMain(proc) ? 8 : 0);
+    bool allowed = !isNaked(proc) && buildsFrame(proc, x86FrameSize(proc)) && !x86Debug() &&
+                   !x86State.inlineAsm && cfgGetOption(CFG_OPT_PROFILE) == 0;
+    std::string written = x86State.moduleText.substr(textStart);
+    x86State.moduleText.resize(textStart);
+    x86State.moduleText += x86FrameThroughEsp(written, frame, isMain(proc),
+                                              ext != nullptr ? ext->paramOffset : 8, allowed);
+  }
   std::string start = initLabel != nullptr ? symGetBackendName(initLabel) : name;
   std::string exit = exitLabel != nullptr ? symGetBackendName(exitLabel) : name;
   x86StabsProcLines(proc, ext != nullptr ? ext->endMark : 0, exit);

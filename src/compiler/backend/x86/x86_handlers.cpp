@@ -25,7 +25,7 @@ constexpr char kAdd[] = "add", kSub[] = "sub", kAnd[] = "and", kOr[] = "or", kXo
 // keeps a NaN operand out (x86JumpOn).
 constexpr std::string_view kConds[] = {"e", "ne", "g", "ge", "l", "le", "a",  "ae", "b", "be",
                                        "z", "nz", "p", "np", "s", "ns", "c", "nc", "o", "no",
-                                       "e&np", "ne|p", "b&np", "be&np"};
+                                       "e&np", "ne|p", "b&np", "be&np", "ae|p", "a|p"};
 
 bool x87Mode() { return cfgGetOption(CFG_OPT_FPU) != 1; }
 
@@ -1428,12 +1428,15 @@ void stackAdjust(IqOperand* bytes, int64_t) {
 
 void call(IqOperand*, Symbol* proc, int64_t bytes) {
   insn("call " + nameOf(proc));
+  x86NoteCalleePops(proc != nullptr && proc->symClass == SYM_PROC ? symCalcProcCalleePopLen(proc) : 0);
   if (bytes > 0)
     insn("add esp, " + std::to_string(bytes));
 }
 
-void callPtr(IqOperand* v, Symbol*, int64_t bytes) {
+// The procedure is the pointer's prototype.
+void callPtr(IqOperand* v, Symbol* proto, int64_t bytes) {
   insn("call " + x86OperandText(v));
+  x86NoteCalleePops(proto != nullptr && proto->symClass == SYM_PROC ? symCalcProcCalleePopLen(proto) : 0);
   if (bytes > 0)
     insn("add esp, " + std::to_string(bytes));
 }

@@ -1100,10 +1100,13 @@ void uopForm(int32_t op, Opnd a, Opnd dst) {
 void moveValue(Opnd dst, Opnd src, bool convert) {
   if (isFloat(dst->dtype) || isFloat(src->dtype)) {
     if (isFloat(dst->dtype) && isFloat(src->dtype) && sizeOf(dst) == sizeOf(src) && src->kind != IR_VREGTYPE_IMM) {
-      // Same format: the bits are copied.
+      // Same format. A double goes through the x87 (empty here), as the C
+      // back end's does: an 8-byte read of the copy soon after finds one
+      // store to forward from, where two dword stores make it wait for
+      // memory. A single's bits are copied.
       if (sizeOf(src) == 8) {
-        load64("eax", "edx", src);
-        store64(dst, "eax", "edx", "ecx");
+        insn("fld qword ptr " + mem(src, "eax"));
+        insn("fstp qword ptr " + mem(dst, "ecx"));
       } else {
         insn("mov eax, dword ptr " + mem(src, "eax"));
         insn("mov dword ptr " + mem(dst, "ecx") + ", eax");
@@ -1557,7 +1560,7 @@ void x86EmitCallInsn(IrVreg* pointer, Symbol* proc, int64_t bytesToPop, int64_t 
     queueLoad32(pointer);
   loadRegArgs(level);
   if (pointer != nullptr)
-    iqCallPtr(iqRegOperand(5, DT_POINTER), bytesToPop > 0 ? bytesToPop : 0);
+    iqCallPtr(iqRegOperand(5, DT_POINTER), bytesToPop > 0 ? bytesToPop : 0, proc);
   else
     iqCall(proc, bytesToPop > 0 ? bytesToPop : 0);
 }

@@ -604,8 +604,8 @@ IqNode* iqPop(IqOperand* operand) {
 IqNode* iqPushRecord(IqOperand* operand, int64_t size) { return iqQueueStack(X86_OP_PUSHUDT, operand, size); }
 IqNode* iqDropFloatTop(IqOperand* operand) { return iqQueueStack(X86_OP_FPOP, operand, 0); }
 IqNode* iqCall(Symbol* proc, int64_t bytesToPop) { return iqQueueBranch(X86_OP_CALL, nullptr, proc, bytesToPop); }
-IqNode* iqCallPtr(IqOperand* operand, int64_t bytesToPop) {
-  return iqQueueBranch(X86_OP_CALLPTR, operand, nullptr, bytesToPop);
+IqNode* iqCallPtr(IqOperand* operand, int64_t bytesToPop, Symbol* proto) {
+  return iqQueueBranch(X86_OP_CALLPTR, operand, proto, bytesToPop);
 }
 IqNode* iqBranch(int64_t cond, Symbol* label) { return iqQueueBranch(X86_OP_BRANCH, nullptr, label, cond); }
 IqNode* iqTruth(int64_t cond, IqOperand* result) { return iqQueueBranch(X86_OP_BRANCH, result, nullptr, cond); }
@@ -617,6 +617,7 @@ IqNode* iqComment(std::string_view text) { return iqQueueLiteral("##" + std::str
 
 IqNode* iqInlineAsm(std::string_view text) {
   IqNode* n = iqQueueLiteral(text, -1);
+  x86State.inlineAsm = true;
   // The line may use any register.
   iqContext.usedRegs[0] = iqContext.usedRegs[1] = ~uint64_t{0};
   return n;

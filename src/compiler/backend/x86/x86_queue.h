@@ -316,7 +316,7 @@ IqNode* iqPushRecord(IqOperand* operand, int64_t size);
 // Pops the x87 stack into position p of the operand (the top without one).
 IqNode* iqDropFloatTop(IqOperand* operand = nullptr);
 IqNode* iqCall(Symbol* proc, int64_t bytesToPop);
-IqNode* iqCallPtr(IqOperand* operand, int64_t bytesToPop);
+IqNode* iqCallPtr(IqOperand* operand, int64_t bytesToPop, Symbol* proto = nullptr);
 // A jump on the flags: cond is a condition-code index (x86CondIndex).
 IqNode* iqBranch(int64_t cond, Symbol* label);
 // The result's register := the truth of the flags' condition cond, as the

@@ -58,6 +58,7 @@ struct TacInstr {
   int64_t level;  // call level
   std::string text;
   const char* file;
+  bool fused;     // done by the instruction before it
 };
 
 struct TacState {
@@ -1769,20 +1770,55 @@ std::string queueX87Compare(int32_t op, IqOperand* top, IqOperand* other, int64_
 
 // A compare of two floats where they are: on the stack, in memory or one
 // of each; values that die here are popped by the compare where it can.
+// The condition that holds where the x87 compare condition cc does not,
+// unordered operands included; empty for one without a counterpart.
+std::string negatedX87Cond(std::string_view cc) {
+  static constexpr std::string_view kPairs[][2] = {
+      {"e&np", "ne|p"}, {"b&np", "ae|p"}, {"be&np", "a|p"}, {"a", "be"}, {"ae", "b"}, {"z", "nz"},
+  };
+  for (const auto& pair : kPairs) {
+    if (cc == pair[0])
+      return std::string(pair[1]);
+    if (cc == pair[1])
+      return std::string(pair[0]);
+  }
+  return "";
+}
+
 bool flushFloatCompare(const TacInstr& in) {
   IrVreg* a = in.a;
   IrVreg* b = in.b;
   IrVreg* r = in.r;
   if (!isCompareOp(in.op) || !floatOperand(a) || !floatOperand(b))
     return false;
-  if (in.sym == nullptr && (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r)))
+  // A truth value only tested by the branch that follows: the compare
+  // branches itself (on the opposite condition for a branch when false).
+  Symbol* label = in.sym;
+  TacInstr* next = nullptr;
+  bool whenFalse = false;
+  if (label == nullptr && r != nullptr && r->kind == IR_VREGTYPE_REG && r->lastUse == tac.current + 1 &&
+      static_cast<size_t>(tac.current + 1) < tac.list.size()) {
+    TacInstr& n = tac.list[static_cast<size_t>(tac.current + 1)];
+    // A branch on the value (JEQ, JNE), or its compare with 0 that branches.
+    auto isZero = [](const IrVreg* v) { return v != nullptr && v->kind == IR_VREGTYPE_IMM && v->value == 0; };
+    bool branch = n.kind == TAC_BRANCH && (n.op == AST_OP_JEQ || n.op == AST_OP_JNE) && n.a == r;
+    bool test = n.kind == TAC_BOP && (n.op == AST_OP_EQ || n.op == AST_OP_NE) && n.r == nullptr &&
+                ((n.a == r && isZero(n.b)) || (n.b == r && isZero(n.a)));
+    whenFalse = n.op == AST_OP_JEQ || n.op == AST_OP_EQ;
+    if ((branch || test) && n.sym != nullptr && r != a && r != b &&
+        (!whenFalse || !negatedX87Cond(x86X87CompareCond(in.op)).empty())) {
+      next = &n;
+      label = n.sym;
+    }
+  }
+  if (label == nullptr && (r == nullptr || r->kind != IR_VREGTYPE_REG || !isInt(r)))
     return false;
   bool fast = cfgGetOption(CFG_OPT_CPU) >= 3;
   if (!fast)
     claimEax();
   ensureIndex(a);
   ensureIndex(b);
-  int64_t d = in.sym == nullptr ? resultReg(r, 1) : -1;
+  int64_t d = label == nullptr ? resultReg(r, 1) : -1;
   auto dying = [](const IrVreg* v) { return onStack(v) && v->lastUse <= tac.current; };
   std::string cc;
   if (fast) {
@@ -1817,11 +1853,15 @@ bool flushFloatCompare(const TacInstr& in) {
     if (pops == 2)
       poppedTop(b);
   }
-  if (in.sym != nullptr) {
+  if (next != nullptr && whenFalse)
+    cc = negatedX87Cond(cc);
+  if (label != nullptr) {
+    if (next != nullptr)
+      next->fused = true;
     freeIfDead(a);
     freeIfDead(b);
     spillAll();
-    iqBranch(x86CondIndex(cc), in.sym);
+    iqBranch(x86CondIndex(cc), label);
     return true;
   }
   writeTruth(d, cc, r);
@@ -2222,7 +2262,8 @@ void flush() {
   for (size_t i = 0; i < tac.list.size(); i++) {
     tac.current = static_cast<int64_t>(i);
     TacInstr& in = tac.list[i];
-    flushOne(in);
+    if (!in.fused)
+      flushOne(in);
     intClass()->pinned = 0;
     for (IrVreg* s : tac.scratch)
       freeReg(s);
@@ -2249,6 +2290,7 @@ TacInstr& append(TacKind kind, int32_t op, IrVreg* a = nullptr, IrVreg* b = null
   in.n = 0;
   in.level = 0;
   in.file = nullptr;
+  in.fused = false;
   auto index = static_cast<int64_t>(tac.list.size() - 1);
   noteUse(a, index);
   noteUse(b, index);
