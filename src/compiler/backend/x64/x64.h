@@ -124,7 +124,7 @@ void x64ReleaseSlot(int32_t vreg);
 // Forgets where a vreg was: it is about to receive a new value.
 void x64DropVreg(int32_t vreg);
 void x64EmitHelperCall(const std::string& name, IrVreg* result, X64Reg reg);
-void x64TrackRegisters(const std::string& line);
+void x64TrackRegisters(std::string_view line);
 
 // ---------------------------------------------------------------------------
 // x64_peep.cpp: the peephole optimiser over the body's lines
