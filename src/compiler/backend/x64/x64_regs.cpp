@@ -9,6 +9,7 @@
 // each value in the same place. Once its value has been read the vreg is
 // dead and its slot goes to the next value spilled.
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -264,10 +265,17 @@ namespace {
 
 // The tracker reads every line the back end writes, so it works on views of
 // the line and compares mnemonics and register names as small integers.
-constexpr bool tokenChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' ||
-         c == '.';
-}
+struct TokenChars {
+  bool is[256] = {};
+  constexpr TokenChars() {
+    for (int c = 0; c < 256; c++)
+      is[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' ||
+              c == '.';
+  }
+};
+constexpr TokenChars tokenChars;
+
+bool tokenChar(char c) { return tokenChars.is[static_cast<unsigned char>(c)]; }
 
 // Up to four characters as one number; longer words are no register name.
 constexpr uint32_t packWord(std::string_view w) {
@@ -400,8 +408,10 @@ void x64TrackRegisters(std::string_view raw) {
   if (words.named == 0)
     return;
   bool arith = m == "add" || m == "sub" || m == "imu";
-  for (int r = 1; r < 16; r++) {
-    if (!(words.named & (1u << r)) || x64RegState[r] == X64_REG_RESERVED)
+  // Registers in order, as each may end the walk.
+  for (uint32_t left = words.named; left != 0; left &= left - 1) {
+    int r = std::countr_zero(left);
+    if (x64RegState[r] == X64_REG_RESERVED)
       continue;
     if (words.destination & (1u << r)) {
       if (arith)
