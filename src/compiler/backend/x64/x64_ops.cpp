@@ -1048,19 +1048,25 @@ void x64EmitSpillRegs() { x64SpillAll(); }
 
 void x64EmitLoad(IrVreg*) {}
 
-void x64EmitLoadRes(IrVreg* value, IrVreg* result) {
+void x64EmitLoadRes(IrVreg* value, IrVreg*) {
   PinScope pins;
   if (int64_t pair = x64PairOf(value->dtype, value->subtype); pair != 0 && value->kind != IR_VREGTYPE_IMM) {
     pairMove(pair, memOf(value), false);
     if (x64State.resultSlot != 0)
       pairMove(pair, "[rbp" + offsetText(x64State.resultSlot) + "]", true);
-    pairMove(pair, memOf(result), true);
     return;
   }
+  // The result vreg is never read: the epilogue takes the value from the
+  // result slot, or from rax when nothing follows this store in the body.
   x64LoadReg("rax", value);
-  if (x64State.resultSlot != 0)
-    insn("mov QWORD PTR [rbp" + offsetText(x64State.resultSlot) + "], rax #NO");
-  x64StoreReg(result, "rax");
+  if (x64State.resultSlot != 0) {
+    std::string store = "mov QWORD PTR [rbp" + offsetText(x64State.resultSlot) + "], rax #NO";
+    insn(store);
+    if (x64State.buffer == X64_BUF_BODY) {
+      x64State.resultStoreEnd = x64State.bodyText.size();
+      x64State.resultStoreAt = x64State.resultStoreEnd - (static_cast<size_t>(x64State.indent * 3) + store.size() + 1);
+    }
+  }
 }
 
 void x64EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
@@ -1157,6 +1163,30 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
     for (int64_t k = 0; k < cls.count; k++)
       parts.push_back({v, small ? -3 : isStruct(v->dtype) ? 8 * k : -1, cls.where[k], cls.index[k]});
   }
+  // An integer argument whose value is in a register moves straight to its
+  // argument register, which stays locked until the call; whatever else
+  // that register holds goes to its slot first. Structures copied to the
+  // stack area use the string registers, so then every argument waits.
+  std::vector<bool> moved(parts.size(), false);
+  for (size_t i = 0; i < parts.size() && copies.empty(); i++) {
+    const ArgPart& part = parts[i];
+    if (part.where != X64ArgWhere::Int || part.offset != -1 || !inRegister(part.vreg))
+      continue;
+    X64Reg from = x64FindReg(idOf(part.vreg));
+    if (from == X64_KREG_XXX)
+      continue;
+    X64Reg to = static_cast<X64Reg>(regIndex(x64IntArgRegs()[part.index]));
+    if (to == from) {
+      x64ReleaseSlot(idOf(part.vreg));
+    } else {
+      if (x64RegState[to] == X64_REG_LOCKED)
+        continue;
+      x64SpillReg(to);
+      insn(std::string("mov ") + nameOf(to) + ", " + nameOf(from));
+    }
+    x64RegState[to] = X64_REG_LOCKED;
+    moved[i] = true;
+  }
   // Values in the registers that the call clobbers go to their slots first;
   // from then on the argument registers are locked while the arguments are
   // loaded, so no value is placed where an argument is about to go.
@@ -1194,9 +1224,9 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
       if (!x64State.sysV && variadic)
         insn(std::string("movq ") + x64IntArgRegs()[part.index] + ", " + xmm);
     }
-  for (const ArgPart& part : parts)
-    if (part.where == X64ArgWhere::Int)
-      loadPart(x64IntArgRegs()[part.index], part);
+  for (size_t i = 0; i < parts.size(); i++)
+    if (parts[i].where == X64ArgWhere::Int && !moved[i])
+      loadPart(x64IntArgRegs()[parts[i].index], parts[i]);
   for (PendingArg* arg : args)
     irPendingRemove(arg);
   std::string callee = target;
