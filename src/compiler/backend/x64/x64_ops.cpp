@@ -1254,6 +1254,16 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
     storeXmm(result, "xmm0");
     return;
   }
+  // A narrow result is extended straight into the register it gets.
+  int64_t size = sizeOf(result->dtype);
+  if (inRegister(result) && !dtypeIsPtr(result->dtype) && size < 8) {
+    const char* to = nameOf(bindResult(result));
+    if (!isSignedType(result->dtype))
+      insn(std::string(size == 4 ? "mov " : "movzx ") + (size == 4 ? subReg(to, 4) : to) + ", " + subReg("rax", size));
+    else
+      insn(std::string(size == 4 ? "movsxd " : "movsx ") + to + ", " + subReg("rax", size));
+    return;
+  }
   x64StoreReg(result, "rax");
 }
 

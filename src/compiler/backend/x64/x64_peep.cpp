@@ -18,7 +18,8 @@ struct Kept {
   std::string dst;       // first operand of the held line (a held jmp: its target)
   std::string src;       // second operand
   std::string mnemonic;  // mnemonic of a held move
-  int kind = 0;          // 0 a move (or nothing), 1 a lea, 2 a jmp
+  int kind = 0;          // 0 a move (or nothing), 1 a lea, 2 a jmp, 3 a movsxd of a register onto
+                         // itself, 4 a movsxd of a DWORD in memory
   size_t pos = std::string::npos;  // where the held line starts in bodyText
 };
 
@@ -218,6 +219,39 @@ std::string_view moveMnemonic(std::string_view dst, std::string_view src, int wi
   return width == 4 ? "movss" : width == 8 ? "movsd" : "";
 }
 
+bool startsUpper(std::string_view s, std::string_view word) {
+  return s.size() >= word.size() && containsUpper(s.substr(0, word.size()), word);
+}
+
+// A decimal constant, perhaps negative.
+bool isInteger(std::string_view s) {
+  if (!s.empty() && s[0] == '-')
+    s.remove_prefix(1);
+  if (s.empty())
+    return false;
+  for (char c : s)
+    if (!isDigit(c))
+      return false;
+  return true;
+}
+
+// The registers that hold only allocated values, by their 64-bit names:
+// one of them that a line has read holds nothing afterwards.
+bool allocatedOnly(std::string_view reg) {
+  static constexpr std::string_view names[] = {"rbx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"};
+  for (std::string_view n : names)
+    if (reg == n)
+      return true;
+  return false;
+}
+
+bool regFree(std::string_view reg) {
+  for (int r = 0; r < 16; r++)
+    if (reg == x64RegNames64[r])
+      return x64RegState[r] == X64_REG_FREE;
+  return false;
+}
+
 void errorLines(const std::string& text) {
   x64EmitLine("", 0);
   x64EmitLine("FOUND AN ERROR : " + text, 0);
@@ -276,6 +310,27 @@ void check_optim(std::string& line) {
     return;
   }
 
+  // A value extended to 64 bits and then stored as its low 32 bits alone
+  // needed no extension, once the store has read it for the last time.
+  if (kept.kind == 3) {
+    if (mn == "mov" && o2 == kept.src && startsUpper(o1, "DWORD PTR ") && !contains(o1, kept.dst) &&
+        regFree(kept.dst))
+      commentKept("#17");
+    reset();
+  }
+  // A DWORD loaded only to be compared with a constant is compared where
+  // it lies: the signed and unsigned orders of the 32-bit values are those
+  // of their sign extensions.
+  if (kept.kind == 4) {
+    if (mn == "cmp" && o1 == kept.dst && isInteger(o2) && regFree(kept.dst)) {
+      commentKept("#18");
+      rewrite(line, "#18", cat({"cmp ", kept.src, ", ", o2}), 18);
+      reset();
+      return;
+    }
+    reset();
+  }
+
   if (m3 == "mov") {
     if (o1 == o2) {
       line.insert(0, "#O0");
@@ -284,6 +339,14 @@ void check_optim(std::string& line) {
     }
     if (mn == "movsxd" || mn == "movsx" || mn == "movzx") {
       reset();
+      bool self = generalWidth(o2) == 4 && o2.substr(0, o2.size() - 1) == o1 && o2.back() == 'd';
+      bool loaded = startsUpper(o2, "DWORD PTR ") && o2.back() == ']' && !contains(o2, o1);
+      if (mn == "movsxd" && allocatedOnly(o1) && (self || loaded)) {
+        kept.kind = self ? 3 : 4;
+        kept.dst = o1;
+        kept.src = o2;
+        kept.pos = here;
+      }
       return;
     }
     if (kept.kind == 1) {
