@@ -873,6 +873,9 @@ const PeepholeCase peepholeCases[] = {
      "#O6mov rax, QWORD PTR [rbp-8]\n   #O6mov rcx, rax\n   mov rcx, QWORD PTR [rbp-8] #Optim 6\n"},
     {"rule 6 leaves movsd of memory alone", {"movsd xmm1, QWORD PTR [rbp-8]", "movq rcx, xmm1"},
      "   movsd xmm1, QWORD PTR [rbp-8]\n   movq rcx, xmm1\n"},
+    {"rule 5's lea is held in turn", {"lea rax, [rbp-8]", "mov rcx, rax", "mov DWORD PTR [rcx], 0"},
+     "#O5lea rax, [rbp-8]\n   #O5mov rcx, rax\n#O4lea rcx, [rbp-8] #Optim 5\n   #O4mov DWORD PTR [rcx], 0\n"
+     "   mov DWORD PTR [rbp-8], 0 #Optim 4\n"},
     {"rule 7: a load through a lea", {"lea rax, [rbp-8]", "mov rcx, [rax]"},
      "#O7lea rax, [rbp-8]\n   #O7mov rcx, [rax]\n   mov rcx, [rbp-8] #Optim 7\n"},
     {"rule 9: a jump to the next line", {"jmp .L1", ".L1:"}, "#O9jmp .L1\n   .L1:\n"},

@@ -1370,6 +1370,13 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
 
 void x64EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
   PinScope pins;
+  // A clear of one scalar's width is one store through the address.
+  if (op == AST_OP_MEMCLEAR && src->kind == IR_VREGTYPE_IMM && inRegister(dst) &&
+      (src->value == 1 || src->value == 2 || src->value == 4 || src->value == 8)) {
+    const char* word = src->value == 8 ? "QWORD PTR " : src->value == 4 ? "dword ptr " : src->value == 2 ? "word ptr " : "byte ptr ";
+    insn(std::string("mov ") + word + "[" + nameOf(regOf(dst)) + "], 0");
+    return;
+  }
   claimStringRegs();
   if (op == AST_OP_MEMCLEAR && src->kind == IR_VREGTYPE_IMM) {
     if (src->value > 0) {

@@ -361,9 +361,11 @@ void check_optim(std::string& line) {
         return;
       }
       if (startsWith(o1, "r") && o2 == r) {
+        // The new lea is held in turn; its address stays x.
+        std::string text = cat({"lea ", o1, ", ", x});
         commentKept("#O5");
-        rewrite(line, "#O5", cat({"lea ", o1, ", ", x}), 5);
-        reset();
+        kept.dst = o1;
+        kept.pos = rewrite(line, "#O5", text, 5);
         return;
       }
       if (startsWith(o1, "r") && isBracketed(o2, r)) {
