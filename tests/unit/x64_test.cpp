@@ -895,6 +895,8 @@ const PeepholeCase peepholeCases[] = {
      "   movsxd r10, r10d\n   mov DWORD PTR [r10], r10d\n"},
     {"rule 17 keeps an extension before a 64-bit store", {"movsxd r10, r10d", "mov QWORD PTR [rbp-8], r10"},
      "   movsxd r10, r10d\n   mov QWORD PTR [rbp-8], r10\n"},
+    {"rule 19: an extended value moved on", {"movsxd r11, r11d", "mov rdi, r11"},
+     "#19movsxd r11, r11d\n   #19mov rdi, r11\n   movsxd rdi, r11d #Optim 19\n"},
     {"rule 18: a loaded DWORD compared with a constant", {"movsxd r11, DWORD PTR [rbp-8]", "cmp r11, 2"},
      "#18movsxd r11, DWORD PTR [rbp-8]\n   #18cmp r11, 2\n   cmp DWORD PTR [rbp-8], 2 #Optim 18\n"},
     {"rule 18 leaves a compare of two registers alone", {"movsxd r11, DWORD PTR [rbp-8]", "cmp r11, r10"},

@@ -1123,7 +1123,9 @@ void loadPart(const char* reg, const ArgPart& part) {
     insn(std::string("mov ") + reg + ", QWORD PTR " + withOffset(memOf(part.vreg), part.offset));
 }
 
-void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_t level) {
+// alUnread: the callee is a procedure of this module with a fixed parameter
+// list, which never reads al's count of vector registers.
+void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_t level, bool alUnread) {
   std::vector<PendingArg*> args;
   for (PendingArg* arg = irPendingTail(); arg != nullptr && arg->level == level; arg = irPendingPrev(arg))
     args.push_back(arg);
@@ -1235,7 +1237,8 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
     x64LoadReg("r11", pointer);
     callee = "r11";
   }
-  insn("mov eax, " + std::to_string(counts.sse));
+  if (!alUnread)
+    insn("mov eax, " + std::to_string(counts.sse));
   insn("call " + callee);
   if (area > 0)
     insn("add rsp, " + std::to_string(area));
@@ -1271,11 +1274,13 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
 
 void x64EmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
   bool shared = x64State.sysV && cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_DYNAMICLIB;
-  callWith(x64SymName(proc) + (shared ? "@PLT" : ""), nullptr, result, level);
+  bool fixed = proc->proc.paramList.tail == nullptr || proc->proc.paramList.tail->param.paramMode != PARAM_VARARG;
+  bool alUnread = x64State.sysV && fixed && (proc->stats & SYM_STATS_PROCDEFINED) && !(proc->pattrib & SYM_PATTRIB_NAKED);
+  callWith(x64SymName(proc) + (shared ? "@PLT" : ""), nullptr, result, level, alUnread);
 }
 
 void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t level) {
-  callWith("", pointer, result, level);
+  callWith("", pointer, result, level, false);
 }
 
 // ---- labels and jumps --------------------------------------------------------------

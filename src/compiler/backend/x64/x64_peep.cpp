@@ -312,10 +312,18 @@ void check_optim(std::string& line) {
 
   // A value extended to 64 bits and then stored as its low 32 bits alone
   // needed no extension, once the store has read it for the last time.
+  // An extended value moved on to another register is extended there.
   if (kept.kind == 3) {
     if (mn == "mov" && o2 == kept.src && startsUpper(o1, "DWORD PTR ") && !contains(o1, kept.dst) &&
-        regFree(kept.dst))
+        regFree(kept.dst)) {
       commentKept("#17");
+    } else if (mn == "mov" && o2 == kept.dst && generalWidth(o1) == 8 && o1 != "rsp" && o1 != "rbp" &&
+               regFree(kept.dst)) {
+      commentKept("#19");
+      rewrite(line, "#19", cat({"movsxd ", o1, ", ", kept.src}), 19);
+      reset();
+      return;
+    }
     reset();
   }
   // A DWORD loaded only to be compared with a constant is compared where
