@@ -497,6 +497,22 @@ void x64LoadReg(const char* reg, IrVreg* v) {
     insn(std::string(sign ? "movsx " : "movzx ") + reg + ", " + ptrWord(size) + mem);
 }
 
+namespace {
+
+// Loads a value whose low 32 bits alone are used next: a signed DWORD in
+// memory is read with a plain mov, not sign-extended.
+void loadLow32(const char* reg, IrVreg* v) {
+  bool memory = v->kind == IR_VREGTYPE_VAR || v->kind == IR_VREGTYPE_IDX || v->kind == IR_VREGTYPE_PTR;
+  if (memory && !isStruct(v->dtype) && sizeOf(v->dtype) == 4) {
+    PinScope pins;
+    insn(std::string("mov ") + subReg(reg, 4) + ", DWORD PTR " + memOf(v));
+    return;
+  }
+  x64LoadReg(reg, v);
+}
+
+}  // namespace
+
 void x64StoreReg(IrVreg* v, const char* reg) {
   PinScope pins;
   if (v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS) {
@@ -1040,7 +1056,12 @@ void x64EmitStore(IrVreg* dst, IrVreg* src) {
       return;
     }
   }
-  x64LoadReg("rax", src);
+  bool narrowStore = (dst->kind == IR_VREGTYPE_VAR || dst->kind == IR_VREGTYPE_IDX || dst->kind == IR_VREGTYPE_PTR) &&
+                     !isStruct(dst->dtype) && sizeOf(dst->dtype) <= 4;
+  if (narrowStore)
+    loadLow32("rax", src);
+  else
+    x64LoadReg("rax", src);
   x64StoreReg(dst, "rax");
 }
 
@@ -1058,7 +1079,9 @@ void x64EmitLoadRes(IrVreg* value, IrVreg*) {
   }
   // The result vreg is never read: the epilogue takes the value from the
   // result slot, or from rax when nothing follows this store in the body.
-  x64LoadReg("rax", value);
+  // A 32-bit result leaves rax's upper half undefined, as the convention
+  // allows.
+  loadLow32("rax", value);
   if (x64State.resultSlot != 0) {
     std::string store = "mov QWORD PTR [rbp" + offsetText(x64State.resultSlot) + "], rax #NO";
     insn(store);
