@@ -8,6 +8,9 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ast/ast.h"
@@ -17,6 +20,16 @@
 namespace {
 
 void insn(const std::string& text) { x64EmitInsn(text); }
+
+// An instruction given in parts, put together in one buffer that lives on:
+// the line writer copies it before anything else is written.
+void insnParts(std::initializer_list<std::string_view> parts) {
+  static std::string line;
+  line.clear();
+  for (std::string_view p : parts)
+    line += p;
+  x64EmitInsn(line);
+}
 
 // Restores the pinned set when an operation is written.
 struct PinScope {
@@ -207,16 +220,16 @@ std::string operandOf(IrVreg* v) {
 
 void toXmm(const char* xmm, const char* reg, Dtype dtype) {
   if (isSingle(dtype))
-    insn(std::string("movd ") + xmm + ", " + subReg(reg, 4));
+    insnParts({std::string("movd "), xmm, ", ", subReg(reg, 4)});
   else
-    insn(std::string("movq ") + xmm + ", " + reg);
+    insnParts({std::string("movq "), xmm, ", ", reg});
 }
 
 void fromXmm(const char* reg, const char* xmm, Dtype dtype) {
   if (isSingle(dtype))
-    insn(std::string("movd ") + subReg(reg, 4) + ", " + xmm);
+    insnParts({std::string("movd "), subReg(reg, 4), ", ", xmm});
   else
-    insn(std::string("movq ") + reg + ", " + xmm);
+    insnParts({std::string("movq "), reg, ", ", xmm});
 }
 
 // Loads a floating-point vreg of the given type into an xmm register.
@@ -254,7 +267,7 @@ void storeXmm(IrVreg* dst, const char* xmm) {
 
 // A truth value from the flags: 0/1 for a boolean destination, -1/0 otherwise.
 void setTruth(const char* cc, IrVreg* dst) {
-  insn(std::string("set") + cc + " al");
+  insnParts({std::string("set"), cc, " al"});
   insn("movzx eax, al");
   if (!isBool(dst->dtype))
     insn("neg rax");
@@ -313,12 +326,12 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
       std::string target = x64SymName(label);
       if (eq) {
         std::string skip = ".Lzqnan" + std::to_string(++x64State.localLabels);
-        insn("jp " + skip);
-        insn("je " + target);
+        insnParts({"jp ", skip});
+        insnParts({"je ", target});
         x64EmitLabelText(skip);
       } else {
-        insn("jp " + target);
-        insn("jne " + target);
+        insnParts({"jp ", target});
+        insnParts({"jne ", target});
       }
       return;
     }
@@ -332,10 +345,10 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
     return;
   }
   switch (op) {
-    case AST_OP_ADD: insn(std::string("add") + sfx + " xmm0, xmm1"); break;
-    case AST_OP_SUB: insn(std::string("sub") + sfx + " xmm0, xmm1"); break;
-    case AST_OP_MUL: insn(std::string("mul") + sfx + " xmm0, xmm1"); break;
-    case AST_OP_DIV: insn(std::string("div") + sfx + " xmm0, xmm1"); break;
+    case AST_OP_ADD: insnParts({std::string("add"), sfx, " xmm0, xmm1"}); break;
+    case AST_OP_SUB: insnParts({std::string("sub"), sfx, " xmm0, xmm1"}); break;
+    case AST_OP_MUL: insnParts({std::string("mul"), sfx, " xmm0, xmm1"}); break;
+    case AST_OP_DIV: insnParts({std::string("div"), sfx, " xmm0, xmm1"}); break;
     case AST_OP_POW: x64EmitHelperCall(isSingle(type) ? "powf" : "pow", nullptr, X64_RAX); break;
     case AST_OP_ATAN2: x64EmitHelperCall(isSingle(type) ? "atan2f" : "atan2", nullptr, X64_RAX); break;
     default: x64EmitError("floating-point operation"); return;
@@ -461,9 +474,9 @@ void x64LoadReg(const char* reg, IrVreg* v) {
     case IR_VREGTYPE_IMM: {
       int64_t value = immBits(v);
       if (value == 0)
-        insn(std::string("xor ") + subReg(reg, 4) + ", " + subReg(reg, 4));
+        insnParts({std::string("xor "), subReg(reg, 4), ", ", subReg(reg, 4)});
       else
-        insn(std::string("mov ") + reg + ", " + std::to_string(value));
+        insnParts({std::string("mov "), reg, ", ", std::to_string(value)});
       return;
     }
     case IR_VREGTYPE_OFS:
@@ -473,7 +486,7 @@ void x64LoadReg(const char* reg, IrVreg* v) {
       if (inRegister(v)) {
         const char* from = nameOf(regOf(v));
         if (std::strcmp(from, reg) != 0)
-          insn(std::string("mov ") + reg + ", " + from);
+          insnParts({std::string("mov "), reg, ", ", from});
         return;
       }
       insn(std::string("mov ") + reg + ", QWORD PTR " + memOf(v));
@@ -483,13 +496,13 @@ void x64LoadReg(const char* reg, IrVreg* v) {
   }
   std::string mem = memOf(v);
   if (isStruct(v->dtype)) {
-    insn(std::string("mov ") + reg + ", QWORD PTR " + mem);
+    insnParts({std::string("mov "), reg, ", QWORD PTR ", mem});
     return;
   }
   int64_t size = sizeOf(v->dtype);
   bool sign = isSignedType(v->dtype) && !isFloat(v->dtype);
   if (size == 8)
-    insn(std::string("mov ") + reg + ", QWORD PTR " + mem);
+    insnParts({std::string("mov "), reg, ", QWORD PTR ", mem});
   else if (size == 4)
     insn(sign ? std::string("movsxd ") + reg + ", DWORD PTR " + mem
               : std::string("mov ") + subReg(reg, 4) + ", DWORD PTR " + mem);
@@ -532,7 +545,7 @@ void x64StoreReg(IrVreg* v, const char* reg) {
   }
   int64_t size = isStruct(v->dtype) ? 8 : sizeOf(v->dtype);
   std::string mem = memOf(v);
-  insn(std::string("mov ") + ptrWord(size) + mem + ", " + subReg(reg, size));
+  insnParts({std::string("mov "), ptrWord(size), mem, ", ", subReg(reg, size)});
 }
 
 // ---- operations ----------------------------------------------------------------
@@ -561,7 +574,7 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
     // A pointer compared before a branch may be jumped through next: its
     // register must still hold it.
     bool keepLeft = label != nullptr && inRegister(a) && dtypeIsPtr(a->dtype);
-    insn("cmp " + left + ", " + right + (keepLeft ? " #NO" : ""));
+    insnParts({"cmp ", left, ", ", right, (keepLeft ? " #NO" : "")});
     if (label != nullptr) {
       condJump(cc, label);
       return;
@@ -604,7 +617,7 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
                            : op == AST_OP_XOR                             ? "xor "
                            : op == AST_OP_AND || op == AST_OP_ANDALSO     ? "and "
                                                                           : "or ";
-    insn(mnemonic + std::string(name) + ", " + right);
+    insnParts({mnemonic, std::string(name), ", ", right});
     if (idOf(dst) != idOf(a)) {
       x64DropVreg(idOf(dst));
       x64ReleaseSlot(idOf(a));
@@ -617,49 +630,49 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
   if (dst == a)
     inPlace(a);
   switch (op) {
-    case AST_OP_ADD: insn("add rax, " + right); break;
-    case AST_OP_SUB: insn("sub rax, " + right); break;
-    case AST_OP_MUL: insn("imul rax, " + right); break;
-    case AST_OP_AND: case AST_OP_ANDALSO: insn("and rax, " + right); break;
-    case AST_OP_OR: case AST_OP_ORELSE: insn("or rax, " + right); break;
-    case AST_OP_XOR: insn("xor rax, " + right); break;
+    case AST_OP_ADD: insnParts({"add rax, ", right}); break;
+    case AST_OP_SUB: insnParts({"sub rax, ", right}); break;
+    case AST_OP_MUL: insnParts({"imul rax, ", right}); break;
+    case AST_OP_AND: case AST_OP_ANDALSO: insnParts({"and rax, ", right}); break;
+    case AST_OP_OR: case AST_OP_ORELSE: insnParts({"or rax, ", right}); break;
+    case AST_OP_XOR: insnParts({"xor rax, ", right}); break;
     case AST_OP_EQV:
-      insn("xor rax, " + right);
+      insnParts({"xor rax, ", right});
       insn(isBool(dst->dtype) ? "xor rax, 1" : "not rax");
       break;
     case AST_OP_IMP:
       insn(isBool(dst->dtype) ? "xor rax, 1" : "not rax");
-      insn("or rax, " + right);
+      insnParts({"or rax, ", right});
       break;
     case AST_OP_SHL:
     case AST_OP_SHR: {
       const char* mnemonic = op == AST_OP_SHL ? "shl" : sign ? "sar" : "shr";
       if (b->kind == IR_VREGTYPE_IMM) {
-        insn(std::string(mnemonic) + " rax, " + right);
+        insnParts({std::string(mnemonic), " rax, ", right});
         break;
       }
       if (right != "rcx") {
         claim(X64_RCX);
-        insn("mov rcx, " + right);
+        insnParts({"mov rcx, ", right});
       }
-      insn("and ecx, " + std::to_string(bits - 1));
-      insn(std::string(mnemonic) + " rax, cl");
+      insnParts({"and ecx, ", std::to_string(bits - 1)});
+      insnParts({std::string(mnemonic), " rax, cl"});
       break;
     }
     case AST_OP_INTDIV:
     case AST_OP_MOD:
       if (right == "rdx") {
         X64Reg t = scratchReg();
-        insn(std::string("mov ") + nameOf(t) + ", rdx");
+        insnParts({std::string("mov "), nameOf(t), ", rdx"});
         right = nameOf(t);
       }
       claim(X64_RDX);
       if (sign) {
         insn("cqo");
-        insn("idiv " + right);
+        insnParts({"idiv ", right});
       } else {
         insn("xor edx, edx");
-        insn("div " + right);
+        insnParts({"div ", right});
       }
       if (op == AST_OP_MOD)
         insn("mov rax, rdx");
@@ -670,7 +683,7 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
       insn("xorps xmm0, xmm0");
       insn("xorps xmm1, xmm1");
       insn("cvtsi2sd xmm0, rax");
-      insn("cvtsi2sd xmm1, " + right);
+      insnParts({"cvtsi2sd xmm1, ", right});
       insn("divsd xmm0, xmm1");
       storeXmm(dst, "xmm0");
       return;
@@ -768,10 +781,10 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
     case AST_OP_ABS: {
       X64Reg t = scratchReg();
       std::string tn = nameOf(t);
-      insn("mov " + tn + ", rax #NO");
-      insn("neg " + tn);
-      insn("cmovs " + tn + ", rax");
-      insn("mov rax, " + tn);
+      insnParts({"mov ", tn, ", rax #NO"});
+      insnParts({"neg ", tn});
+      insnParts({"cmovs ", tn, ", rax"});
+      insnParts({"mov rax, ", tn});
       break;
     }
     case AST_OP_SGN: {
@@ -781,7 +794,7 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
       insn("test rax, rax");
       insn("setg " + std::string(x64RegNames8[t]));
       insn("sar rax, 63");
-      insn("or rax, " + tn);
+      insnParts({"or rax, ", tn});
       break;
     }
     default: x64EmitError("integer unary operation"); return;
@@ -812,16 +825,16 @@ void roundToInt(bool single) {
   std::string done = ".Lzqrnd" + std::to_string(++x64State.localLabels);
   x64State.sse41Used = true;
   insn("test DWORD PTR $sse41[rip], 0b10000000000000000000");
-  insn("je " + fallback);
-  insn(std::string("rounds") + letter + " xmm0,xmm0,4");
-  insn(std::string("cvtts") + letter + "2si rax, xmm0");
-  insn("jmp " + done);
+  insnParts({"je ", fallback});
+  insnParts({std::string("rounds"), letter, " xmm0,xmm0,4"});
+  insnParts({std::string("cvtts"), letter, "2si rax, xmm0"});
+  insnParts({"jmp ", done});
   x64EmitLabelText(fallback);
   insn("stmxcsr $mxcsr[rip]");
   insn("push $mxcsr[rip]");
   insn("and dword ptr $mxcsr[rip], 0xFFFF9FFF");
   insn("ldmxcsr $mxcsr[rip]");
-  insn(std::string("cvts") + letter + "2si rax, xmm0");
+  insnParts({std::string("cvts"), letter, "2si rax, xmm0"});
   insn("pop $mxcsr[rip]");
   insn("ldmxcsr $mxcsr[rip]");
   x64EmitLabelText(done);
@@ -873,12 +886,12 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
       std::string done = ".Lzqf2u" + std::to_string(++x64State.localLabels);
       X64Reg t = scratchReg();
       std::string tn = nameOf(t);
-      insn("mov " + tn + (single ? ", 0x5F000000" : ", 0x43E0000000000000"));
+      insnParts({"mov ", tn, (single ? ", 0x5F000000" : ", 0x43E0000000000000")});
       toXmm("xmm1", tn.c_str(), src->dtype);
       insn(single ? "ucomiss xmm0, xmm1" : "ucomisd xmm0, xmm1");
-      insn("jae " + big);
+      insnParts({"jae ", big});
       roundToInt(single);
-      insn("jmp " + done);
+      insnParts({"jmp ", done});
       x64EmitLabelText(big);
       insn(single ? "subss xmm0, xmm1" : "subsd xmm0, xmm1");
       roundToInt(single);
@@ -900,19 +913,19 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
       X64Reg t = scratchReg();
       std::string tn = nameOf(t);
       insn("test rax, rax");
-      insn("js " + big);
-      insn(std::string(cvt) + "rax");
-      insn("jmp " + done);
+      insnParts({"js ", big});
+      insnParts({std::string(cvt), "rax"});
+      insnParts({"jmp ", done});
       x64EmitLabelText(big);
-      insn("mov " + tn + ", rax #NO");
-      insn("shr " + tn + ", 1");
+      insnParts({"mov ", tn, ", rax #NO"});
+      insnParts({"shr ", tn, ", 1"});
       insn("and eax, 1");
-      insn("or " + tn + ", rax");
-      insn(std::string(cvt) + tn);
+      insnParts({"or ", tn, ", rax"});
+      insnParts({std::string(cvt), tn});
       insn(isSingle(dst->dtype) ? "addss xmm0, xmm0" : "addsd xmm0, xmm0");
       x64EmitLabelText(done);
     } else {
-      insn(std::string(cvt) + "rax");
+      insnParts({std::string(cvt), "rax"});
     }
     storeXmm(dst, "xmm0");
     return;
@@ -1001,8 +1014,8 @@ void blockOp(const char* src, const char* dst, int64_t bytes) {
 
 // Copies bytes from one address to another; rdi, rsi and rcx are claimed.
 void blockCopy(const std::string& srcAddr, const std::string& dstAddr, int64_t bytes) {
-  insn("lea rsi, " + srcAddr);
-  insn("lea rdi, " + dstAddr);
+  insnParts({"lea rsi, ", srcAddr});
+  insnParts({"lea rdi, ", dstAddr});
   blockOp("rsi", "rdi", bytes);
 }
 
@@ -1035,7 +1048,7 @@ void x64EmitStore(IrVreg* dst, IrVreg* src) {
     if (inRegister(src)) {
       X64Reg from = regOf(src);
       X64Reg to = bindResult(dst);
-      insn(std::string("mov ") + nameOf(to) + ", " + nameOf(from));
+      insnParts({std::string("mov "), nameOf(to), ", ", nameOf(from)});
       normalise(nameOf(to), dst->dtype);
       return;
     }
@@ -1052,7 +1065,7 @@ void x64EmitStore(IrVreg* dst, IrVreg* src) {
       value = std::to_string(size == 8 || size == 4 ? immBits(src) : immBits(src) & ((1 << (8 * size)) - 1));
     if (!value.empty()) {
       std::string mem = memOf(dst);
-      insn(std::string("mov ") + ptrWord(size) + mem + ", " + value);
+      insnParts({std::string("mov "), ptrWord(size), mem, ", ", value});
       return;
     }
   }
@@ -1125,7 +1138,7 @@ void loadPart(const char* reg, const ArgPart& part) {
   PinScope pins;
   if (part.offset == -2) {
     // The copy made for a structure passed by reference.
-    insn(std::string("lea ") + reg + ", [rbp" + offsetText(part.vreg->offset) + "]");
+    insnParts({std::string("lea "), reg, ", [rbp", offsetText(part.vreg->offset), "]"});
     return;
   }
   if (part.offset == -3) {
@@ -1133,11 +1146,11 @@ void loadPart(const char* reg, const ArgPart& part) {
     int64_t size = symCalcLen(part.vreg->dtype, part.vreg->subtype);
     std::string mem = memOf(part.vreg);
     if (size == 8)
-      insn(std::string("mov ") + reg + ", QWORD PTR " + mem);
+      insnParts({std::string("mov "), reg, ", QWORD PTR ", mem});
     else if (size == 4)
-      insn(std::string("mov ") + subReg(reg, 4) + ", DWORD PTR " + mem);
+      insnParts({std::string("mov "), subReg(reg, 4), ", DWORD PTR ", mem});
     else
-      insn(std::string("movzx ") + subReg(reg, 4) + ", " + ptrWord(size) + mem);
+      insnParts({std::string("movzx "), subReg(reg, 4), ", ", ptrWord(size), mem});
     return;
   }
   if (part.offset < 0)
@@ -1207,7 +1220,7 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
       if (x64RegState[to] == X64_REG_LOCKED)
         continue;
       x64SpillReg(to);
-      insn(std::string("mov ") + nameOf(to) + ", " + nameOf(from));
+      insnParts({std::string("mov "), nameOf(to), ", ", nameOf(from)});
     }
     x64RegState[to] = X64_REG_LOCKED;
     moved[i] = true;
@@ -1223,7 +1236,7 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
   int64_t slots = x64State.sysV ? counts.stack : std::max<int64_t>(counts.ints, 4);
   int64_t area = (8 * slots + 15) / 16 * 16;
   if (area > 0)
-    insn("sub rsp, " + std::to_string(area));
+    insnParts({"sub rsp, ", std::to_string(area)});
   for (auto [v, base] : copies) {
     PinScope pins;
     std::string from = memOf(v);
@@ -1232,7 +1245,7 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
   for (const ArgPart& part : parts)
     if (part.where == X64ArgWhere::Stack) {
       loadPart("rax", part);
-      insn("mov QWORD PTR [rsp+" + std::to_string(8 * part.index) + "], rax");
+      insnParts({"mov QWORD PTR [rsp+", std::to_string(8 * part.index), "], rax"});
     }
   for (const ArgPart& part : parts)
     if (part.where == X64ArgWhere::Sse) {
@@ -1242,7 +1255,7 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
         loadXmm(xmm.c_str(), part.vreg, part.vreg->dtype);
       } else {
         loadPart("rax", part);
-        insn("movq " + xmm + ", rax");
+        insnParts({"movq ", xmm, ", rax"});
       }
       // A variadic callee on Windows reads every argument from the
       // integer registers' home slots.
@@ -1261,10 +1274,10 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
     callee = "r11";
   }
   if (!alUnread)
-    insn("mov eax, " + std::to_string(counts.sse));
-  insn("call " + callee);
+    insnParts({"mov eax, ", std::to_string(counts.sse)});
+  insnParts({"call ", callee});
   if (area > 0)
-    insn("add rsp, " + std::to_string(area));
+    insnParts({"add rsp, ", std::to_string(area)});
   x64LockArgRegs(1);
   x64State.inCallSetup = false;
   for (X64Reg r : x64Volatiles())
@@ -1325,7 +1338,7 @@ void x64EmitJumpPtr(IrVreg* target) {
   PinScope pins;
   // Right after a compare of the same vreg its register still holds it.
   if (inRegister(target) && x64FindReg(idOf(target)) == X64_KREG_XXX && comparedVreg == idOf(target))
-    insn(std::string("mov rax, ") + nameOf(comparedReg));
+    insnParts({std::string("mov rax, "), nameOf(comparedReg)});
   else
     x64LoadReg("rax", target);
   x64SpillAll();
@@ -1337,7 +1350,7 @@ void x64EmitBranch(int32_t op, Symbol* label) {
   if (op == AST_OP_CALL) {
     // A GOSUB: its return point goes on the stack as PUSH puts it there.
     std::string back = ".Lzqret" + std::to_string(++x64State.localLabels);
-    insn("lea rax, [rip+" + back + "]");
+    insnParts({"lea rax, [rip+", back, "]"});
     insn("push rax");
     insn("push rax");
     insn("jmp " + x64SymName(label));
@@ -1356,7 +1369,7 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
   std::string def = x64SymName(defLabel);
   if (count <= 0) {
     x64SpillAll();
-    insn("jmp " + def);
+    insnParts({"jmp ", def});
     return;
   }
   std::string table = ".Lzqjt" + std::to_string(++x64State.localLabels);
@@ -1364,20 +1377,20 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
   x64SpillAll();
   if (bias != 0) {
     if (fitsImm32(bias)) {
-      insn("sub rax, " + std::to_string(bias));
+      insnParts({"sub rax, ", std::to_string(bias)});
     } else {
-      insn("mov r11, " + std::to_string(bias));
+      insnParts({"mov r11, ", std::to_string(bias)});
       insn("sub rax, r11");
     }
   }
   if (fitsImm32(span)) {
-    insn("cmp rax, " + std::to_string(span));
+    insnParts({"cmp rax, ", std::to_string(span)});
   } else {
-    insn("mov r11, " + std::to_string(span));
+    insnParts({"mov r11, ", std::to_string(span)});
     insn("cmp rax, r11");
   }
-  insn("ja " + def);
-  insn("lea r11, [rip+" + table + "]");
+  insnParts({"ja ", def});
+  insnParts({"lea r11, [rip+", table, "]"});
   insn("movsxd rax, DWORD PTR [r11+rax*4]");
   insn("add rax, r11");
   insn("jmp rax");
@@ -1445,7 +1458,7 @@ void x64EmitStack(int32_t op, IrVreg* v, int64_t) {
     insn("push rax");
     insn("push rax");
   } else if (op == AST_OP_POP && v->kind == IR_VREGTYPE_IMM) {
-    insn("add rsp, " + std::to_string(2 * v->value));
+    insnParts({"add rsp, ", std::to_string(2 * v->value)});
   } else if (op == AST_OP_POP) {
     insn("pop rax");
     insn("add rsp, 8");
@@ -1489,7 +1502,7 @@ void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
   if (!x64State.sysV) {
     switch (op) {
       case AST_OP_VA_START: {
-        insn("lea rax, [rbp+" + std::to_string(8 * x64State.paramIntRegs + 16) + "]");
+        insnParts({"lea rax, [rbp+", std::to_string(8 * x64State.paramIntRegs + 16), "]"});
         x64StoreReg(list, "rax");
         return;
       }
@@ -1500,8 +1513,8 @@ void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
       case AST_OP_VA_ARG: {
         X64Reg at = addressOf(list);
         std::string a = nameOf(at);
-        insn("mov rax, QWORD PTR [" + a + "] #NO");
-        insn("add QWORD PTR [" + a + "], 8");
+        insnParts({"mov rax, QWORD PTR [", a, "] #NO"});
+        insnParts({"add QWORD PTR [", a, "], 8"});
         insn(std::string("mov ") + nameOf(bindResult(result)) + ", QWORD PTR [rax]");
         return;
       }
@@ -1512,12 +1525,12 @@ void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
   switch (op) {
     case AST_OP_VA_START: {
       std::string r = nameOf(addressOf(list));
-      insn("mov DWORD PTR [" + r + "], " + std::to_string(8 * x64State.paramIntRegs) + " #NO");
-      insn("mov DWORD PTR [" + r + "+4], " + std::to_string(48 + 16 * x64State.paramSseRegs) + " #NO");
-      insn("lea rax, [rbp+" + std::to_string(x64State.paramStackOffset) + "]");
-      insn("mov QWORD PTR [" + r + "+8], rax #NO");
+      insnParts({"mov DWORD PTR [", r, "], ", std::to_string(8 * x64State.paramIntRegs), " #NO"});
+      insnParts({"mov DWORD PTR [", r, "+4], ", std::to_string(48 + 16 * x64State.paramSseRegs), " #NO"});
+      insnParts({"lea rax, [rbp+", std::to_string(x64State.paramStackOffset), "]"});
+      insnParts({"mov QWORD PTR [", r, "+8], rax #NO"});
       insn("lea rax, [rbp-216]");
-      insn("mov QWORD PTR [" + r + "+16], rax #NO");
+      insnParts({"mov QWORD PTR [", r, "+16], rax #NO"});
       return;
     }
     case AST_OP_VA_COPY: {
@@ -1534,17 +1547,17 @@ void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
       std::string field = sse ? "DWORD PTR [" + r + "+4]" : "DWORD PTR [" + r + "]";
       std::string onStack = localLabel("va");
       std::string done = localLabel("va");
-      insn("cmp " + field + ", " + (sse ? "160" : "40") + " #NO");
-      insn("ja " + onStack);
-      insn("mov eax, " + field + " #NO");
-      insn("add " + field + ", " + (sse ? "16" : "8"));
-      insn("add rax, QWORD PTR [" + r + "+16] #NO");
-      insn("jmp " + done);
+      insnParts({"cmp ", field, ", ", (sse ? "160" : "40"), " #NO"});
+      insnParts({"ja ", onStack});
+      insnParts({"mov eax, ", field, " #NO"});
+      insnParts({"add ", field, ", ", (sse ? "16" : "8")});
+      insnParts({"add rax, QWORD PTR [", r, "+16] #NO"});
+      insnParts({"jmp ", done});
       x64EmitLabelText(onStack);
-      insn("mov rax, QWORD PTR [" + r + "+8] #NO");
-      insn("add QWORD PTR [" + r + "+8], 8");
+      insnParts({"mov rax, QWORD PTR [", r, "+8] #NO"});
+      insnParts({"add QWORD PTR [", r, "+8], 8"});
       x64EmitLabelText(done);
-      insn(std::string("mov ") + nameOf(v) + ", QWORD PTR [rax]");
+      insnParts({std::string("mov "), nameOf(v), ", QWORD PTR [rax]"});
       return;
     }
     default:
