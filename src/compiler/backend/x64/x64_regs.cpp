@@ -287,23 +287,25 @@ constexpr uint32_t packWord(std::string_view w) {
 
 const char* const* nameTables[] = {x64RegNames64, x64RegNames32, x64RegNames16, x64RegNames8};
 
-struct NamedReg {
-  uint32_t word;
-  int reg;
-};
-
-// Every name of rbx..r15 in every width, sorted by its packed form.
-const std::vector<NamedReg>& namedRegs() {
-  static const std::vector<NamedReg> table = [] {
-    std::vector<NamedReg> t;
+// Every name of rbx..r15 in every width, in a table indexed by a hash of
+// the packed name; the slot after a taken one takes the next name.
+struct NamedRegs {
+  static constexpr uint32_t size = 256;
+  uint32_t word[size] = {};
+  int8_t reg[size] = {};
+  static uint32_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 24; }
+  NamedRegs() {
     for (int r = 1; r < 16; r++)
-      for (const char* const* names : nameTables)
-        t.push_back({packWord(names[r]), r});
-    std::sort(t.begin(), t.end(), [](const NamedReg& a, const NamedReg& b) { return a.word < b.word; });
-    return t;
-  }();
-  return table;
-}
+      for (const char* const* names : nameTables) {
+        uint32_t key = packWord(names[r]);
+        uint32_t at = slotOf(key);
+        while (word[at] != 0)
+          at = (at + 1) % size;
+        word[at] = key;
+        reg[at] = static_cast<int8_t>(r);
+      }
+  }
+};
 
 // The register a word names, -1 for any other word.
 int registerOf(std::string_view w) {
@@ -314,10 +316,12 @@ int registerOf(std::string_view w) {
     case 'r': case 'e': case 'b': case 'c': case 'd': case 's': break;
     default: return -1;
   }
+  static const NamedRegs table;
   uint32_t key = packWord(w);
-  const std::vector<NamedReg>& t = namedRegs();
-  auto it = std::lower_bound(t.begin(), t.end(), key, [](const NamedReg& a, uint32_t k) { return a.word < k; });
-  return it != t.end() && it->word == key ? it->reg : -1;
+  for (uint32_t at = NamedRegs::slotOf(key); table.word[at] != 0; at = (at + 1) % NamedRegs::size)
+    if (table.word[at] == key)
+      return table.reg[at];
+  return -1;
 }
 
 // Where a text stands in the line as a word of its own; npos when it does
