@@ -595,6 +595,31 @@ TEST_F(X64Program, SpillSlotsAreReused) {
   EXPECT_FALSE(viaAsm.output.empty());
 }
 
+// A recursive function: its argument goes straight from the register that
+// computed it to rdi, its result comes back in rax without a trip through
+// the result slot, and a call to a procedure of the module with a fixed
+// parameter list does not count vector registers in al (a runtime call does).
+TEST_F(X64Program, RecursiveCallsPassValuesInRegisters) {
+  write("function fib(byval n as long) as long\n  if n < 2 then return n\n  return fib(n - 1) + fib(n - 2)\nend function\n"
+        "print fib(20)\n");
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-r", "prog.bas"}, log, options), 0) << readFile(log);
+  std::string text = readFile((dir / "prog.asm").string());
+  size_t start = text.find("\nFIB:");
+  size_t end = text.find(".size FIB", start);
+  ASSERT_NE(end, std::string::npos);
+  std::string fib = text.substr(start, end - start);
+  for (const char* absent : {"\n   mov rdi, QWORD PTR", "\n   mov rax, qword ptr [rbp", "\n   mov eax, 0\n"})
+    EXPECT_EQ(fib.find(absent), std::string::npos) << absent << " in\n" << fib;
+  EXPECT_NE(fib.find("\n   call FIB\n"), std::string::npos) << fib;
+  EXPECT_NE(text.find("\n   mov eax, 0\n   call zq_"), std::string::npos);
+  Built built = buildAndRun(dir, "fib", {"-gen", "gas64"});
+  ASSERT_EQ(built.compileCode, 0) << built.log;
+  EXPECT_EQ(built.output, " 6765\n");
+}
+
 // Variadic lists between generated code and C on System V, by value and by
 // reference, in both directions: a list handed to vsnprintf, and lists that
 // a C caller started and hands to a BASIC procedure.

@@ -1311,7 +1311,8 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
 void x64EmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
   bool shared = x64State.sysV && cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_DYNAMICLIB;
   bool fixed = proc->proc.paramList.tail == nullptr || proc->proc.paramList.tail->param.paramMode != PARAM_VARARG;
-  bool alUnread = x64State.sysV && fixed && (proc->stats & SYM_STATS_PROCDEFINED) && !(proc->pattrib & SYM_PATTRIB_NAKED);
+  bool alUnread = x64State.sysV && fixed && (proc->stats & SYM_STATS_PROCDEFINED) &&
+                  !(proc->stats & SYM_STATS_RTLPROC) && !(proc->pattrib & SYM_PATTRIB_NAKED);
   callWith(x64SymName(proc) + (shared ? "@PLT" : ""), nullptr, result, level, alUnread);
 }
 
