@@ -595,6 +595,31 @@ TEST_F(X64Program, SpillSlotsAreReused) {
   EXPECT_FALSE(viaAsm.output.empty());
 }
 
+// A recursive function: its argument goes straight from the register that
+// computed it to rdi, its result comes back in rax without a trip through
+// the result slot, and a call to a procedure of the module with a fixed
+// parameter list does not count vector registers in al (a runtime call does).
+TEST_F(X64Program, RecursiveCallsPassValuesInRegisters) {
+  write("function fib(byval n as long) as long\n  if n < 2 then return n\n  return fib(n - 1) + fib(n - 2)\nend function\n"
+        "print fib(20)\n");
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-r", "prog.bas"}, log, options), 0) << readFile(log);
+  std::string text = readFile((dir / "prog.asm").string());
+  size_t start = text.find("\nFIB:");
+  size_t end = text.find(".size FIB", start);
+  ASSERT_NE(end, std::string::npos);
+  std::string fib = text.substr(start, end - start);
+  for (const char* absent : {"\n   mov rdi, QWORD PTR", "\n   mov rax, qword ptr [rbp", "\n   mov eax, 0\n"})
+    EXPECT_EQ(fib.find(absent), std::string::npos) << absent << " in\n" << fib;
+  EXPECT_NE(fib.find("\n   call FIB\n"), std::string::npos) << fib;
+  EXPECT_NE(text.find("\n   mov eax, 0\n   call zq_"), std::string::npos);
+  Built built = buildAndRun(dir, "fib", {"-gen", "gas64"});
+  ASSERT_EQ(built.compileCode, 0) << built.log;
+  EXPECT_EQ(built.output, " 6765\n");
+}
+
 // Variadic lists between generated code and C on System V, by value and by
 // reference, in both directions: a list handed to vsnprintf, and lists that
 // a C caller started and hands to a BASIC procedure.
@@ -873,6 +898,9 @@ const PeepholeCase peepholeCases[] = {
      "#O6mov rax, QWORD PTR [rbp-8]\n   #O6mov rcx, rax\n   mov rcx, QWORD PTR [rbp-8] #Optim 6\n"},
     {"rule 6 leaves movsd of memory alone", {"movsd xmm1, QWORD PTR [rbp-8]", "movq rcx, xmm1"},
      "   movsd xmm1, QWORD PTR [rbp-8]\n   movq rcx, xmm1\n"},
+    {"rule 5's lea is held in turn", {"lea rax, [rbp-8]", "mov rcx, rax", "mov DWORD PTR [rcx], 0"},
+     "#O5lea rax, [rbp-8]\n   #O5mov rcx, rax\n#O4lea rcx, [rbp-8] #Optim 5\n   #O4mov DWORD PTR [rcx], 0\n"
+     "   mov DWORD PTR [rbp-8], 0 #Optim 4\n"},
     {"rule 7: a load through a lea", {"lea rax, [rbp-8]", "mov rcx, [rax]"},
      "#O7lea rax, [rbp-8]\n   #O7mov rcx, [rax]\n   mov rcx, [rbp-8] #Optim 7\n"},
     {"rule 9: a jump to the next line", {"jmp .L1", ".L1:"}, "#O9jmp .L1\n   .L1:\n"},
@@ -886,6 +914,20 @@ const PeepholeCase peepholeCases[] = {
      "#15movsd xmm1, QWORD PTR [rbp-8]\n   #15addsd xmm0, xmm1\n   addsd xmm0, QWORD PTR [rbp-8] #Optim 15\n"},
     {"rule 16: a 32-bit value into an xmm register", {"mov eax, ebx", "movd xmm0, eax"},
      "#16mov eax, ebx\n   #16movd xmm0, eax\n   movd xmm0, ebx #Optim 16\n"},
+    {"rule 17: an extension before a 32-bit store", {"movsxd r10, r10d", "mov DWORD PTR [rbp-8], r10d"},
+     "#17movsxd r10, r10d\n   mov DWORD PTR [rbp-8], r10d\n"},
+    {"rule 17 keeps an extension that the store's address reads", {"movsxd r10, r10d", "mov DWORD PTR [r10], r10d"},
+     "   movsxd r10, r10d\n   mov DWORD PTR [r10], r10d\n"},
+    {"rule 17 keeps an extension before a 64-bit store", {"movsxd r10, r10d", "mov QWORD PTR [rbp-8], r10"},
+     "   movsxd r10, r10d\n   mov QWORD PTR [rbp-8], r10\n"},
+    {"rule 19: an extended value moved on", {"movsxd r11, r11d", "mov rdi, r11"},
+     "#19movsxd r11, r11d\n   #19mov rdi, r11\n   movsxd rdi, r11d #Optim 19\n"},
+    {"rule 18: a loaded DWORD compared with a constant", {"movsxd r11, DWORD PTR [rbp-8]", "cmp r11, 2"},
+     "#18movsxd r11, DWORD PTR [rbp-8]\n   #18cmp r11, 2\n   cmp DWORD PTR [rbp-8], 2 #Optim 18\n"},
+    {"rule 18 leaves a compare of two registers alone", {"movsxd r11, DWORD PTR [rbp-8]", "cmp r11, r10"},
+     "   movsxd r11, DWORD PTR [rbp-8]\n   cmp r11, r10\n"},
+    {"rule 18 leaves rax alone", {"movsxd rax, DWORD PTR [rbp-8]", "cmp rax, 2"},
+     "   movsxd rax, DWORD PTR [rbp-8]\n   cmp rax, 2\n"},
     {"chains: the rewritten line is held in turn", {"mov rax, rbx", "mov rcx, rax", "mov rdx, rcx"},
      "#O2mov rax, rbx\n   #O2mov rcx, rax\n#O2mov rcx, rbx #Optim 2\n   #O2mov rdx, rcx\n   mov rdx, rbx #Optim 2\n"},
     {"movzx is never rewritten", {"mov rax, rbx", "movzx ecx, al"}, "   mov rax, rbx\n   movzx ecx, al\n"},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,10 @@ void llvmEmitCtxInit();
 void llvmEmitWriteLine(std::string_view text);
 void llvmEmitWriteComment(std::string_view text);
 void llvmEmitEchoOp(std::string_view text);
+// The same, for a line given in parts: the parts go straight into the
+// section, without a string of the whole line.
+void llvmEmitWriteParts(std::initializer_list<std::string_view> parts);
+void llvmEmitEchoParts(std::initializer_list<std::string_view> parts);
 void llvmEmitWriteLabelLine(std::string_view name);
 void llvmEmitUseIntrinsic(int row);
 const char* llvmEmitIntrinsicDecl(int row);

@@ -258,10 +258,10 @@ void llvmEmitCtInfoString(const char* text) {
 void llvmEmitCtInfoEnd() {
   std::string type = llvmEmitArrayTypeText(llvmCtx.ctInfoLen);
   const char* section = cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_DARWIN ? "__DATA,zqctinf" : ".zqctinf";
-  llvmEmitWriteLine("@__zqctinf = internal constant " + type + " c\"" + llvmCtx.ctInfoText + "\", section \"" +
-                    section + "\"");
-  llvmEmitWriteLine("@llvm.used = appending global [1 x i8*] [i8* bitcast (" + type +
-                    "* @__zqctinf to i8*)], section \"llvm.metadata\"");
+  llvmEmitWriteParts({"@__zqctinf = internal constant ", type,
+                      " c\"", llvmCtx.ctInfoText, "\", section \"", section, "\""});
+  llvmEmitWriteParts({"@llvm.used = appending global [1 x i8*] [i8* bitcast (", type,
+                      "* @__zqctinf to i8*)], section \"llvm.metadata\""});
   llvmCtx.ctInfoText.clear();
   llvmCtx.ctInfoLen = 0;
 }
@@ -274,7 +274,7 @@ void llvmEmitComment(const char* text) {
   for (char& c : line)
     if (c == '\n' || c == '\r')
       c = ' ';
-  llvmEmitWriteLine("; " + line);
+  llvmEmitWriteParts({"; ", line});
 }
 
 namespace {
@@ -411,7 +411,7 @@ void llvmEmitAsmLine(AstAsmItem* first) {
   llvmEmitZStringLiteral(escaped, static_cast<int64_t>(line.size()), line.c_str(),
                          static_cast<int64_t>(line.size()));
   if (!inProc) {
-    llvmEmitWriteLine("module asm \"" + escaped + "\"");
+    llvmEmitWriteParts({"module asm \"", escaped, "\""});
     return;
   }
   std::string targets;
@@ -428,11 +428,11 @@ void llvmEmitAsmLine(AstAsmItem* first) {
   std::string call = "asm sideeffect inteldialect \"" + escaped + "\", \"" + constraints + clobbers + "\"(" +
                      operands + ")";
   if (labels.empty()) {
-    llvmEmitWriteLine("call void " + call);
+    llvmEmitWriteParts({"call void ", call});
     return;
   }
   std::string next = symNewLabelName();
-  llvmEmitWriteLine("callbr void " + call + " to label %" + next + " [" + targets + "]");
+  llvmEmitWriteParts({"callbr void ", call, " to label %", next, " [", targets, "]"});
   llvmEmitWriteLabelLine(next);
 }
 
@@ -453,6 +453,6 @@ void llvmEmitDbg(int32_t op, Symbol*, int64_t line, const char* file) {
       doubled += '\\';
   }
   // The IR has no line directive: the line is kept as a comment.
-  llvmEmitWriteLine("; #line " + std::to_string(line) + " \"" + doubled + "\"");
+  llvmEmitWriteParts({"; #line ", std::to_string(line), " \"", doubled, "\""});
   llvmCtx.curLine = line;
 }

@@ -61,7 +61,7 @@ void writeLiteral(Symbol* sym) {
     const char* text = zstrUnescapeLiteral(static_cast<const char*>(sym->var.litText), &count);
     llvmEmitZStringLiteral(line, sym->length, text, count + 1);
   }
-  llvmEmitWriteLine(line + "\"");
+  llvmEmitWriteParts({line, "\""});
 }
 
 }  // namespace
@@ -93,13 +93,13 @@ void llvmEmitVariable(Symbol* sym) {
     int64_t sys = cfgGetOption(CFG_OPT_TARGET);
     bool windows = sys == CFG_SYS_WIN32 || sys == CFG_SYS_CYGWIN || sys == CFG_SYS_XBOX;
     if (sym->stats & SYM_STATS_QUEUED)
-      llvmEmitWriteLine(std::string(llvmEmitBackendName(sym)) + " = external " + (windows ? "dso_local " : "") +
-                        "global " + llvmEmitGlobalTypeText(sym));
+      llvmEmitWriteParts({llvmEmitBackendName(sym), " = external ", (windows ? "dso_local " : ""), "global ",
+                          llvmEmitGlobalTypeText(sym)});
     return;
   }
   if (attrib & SYM_ATTRIB_COMMON) {
-    llvmEmitWriteLine(std::string(llvmEmitBackendName(sym)) + " = common global " + llvmEmitGlobalTypeText(sym) +
-                      " zeroinitializer");
+    llvmEmitWriteParts({llvmEmitBackendName(sym), " = common global ", llvmEmitGlobalTypeText(sym),
+                        " zeroinitializer"});
     return;
   }
   bool global = (attrib & GLOBAL_MASK) != 0;
@@ -110,7 +110,7 @@ void llvmEmitVariable(Symbol* sym) {
                      llvmEmitGlobalTypeText(sym);
   std::string align = (sym->attrib & SYM_ATTRIB_REF) ? "" : llvmEmitAlignText(sym->dtype, sym->subtype);
   if (global)
-    llvmEmitWriteLine(line + " zeroinitializer" + align);
+    llvmEmitWriteParts({line, " zeroinitializer", align});
   else
     writeAlloca(line + align);
 }
@@ -129,7 +129,7 @@ void allocModuleLocal(Symbol* sym) {
   constexpr uint64_t param = SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_PARAMVAR_BYVAL | SYM_ATTRIB_PARAMVAR_BYREF;
   if (symIsDataDescType(sym) || !isFrameVar(sym) || (sym->attrib & param))
     return;
-  llvmEmitEchoOp("localvar " + llvmEmitSymbolText(sym));
+  llvmEmitEchoParts({"localvar ", llvmEmitSymbolText(sym)});
   if (sym->var.initTree != nullptr) {
     // Storage first; the initialiser's values are not static data here.
     if (allocated.insert(sym).second)
@@ -189,7 +189,7 @@ void llvmEmitDeclare(Symbol* proc) {
     return;
   int64_t saved = llvmCtx.section;
   llvmCtx.section = LLVM_SECT_HEADER;
-  llvmEmitWriteLine("declare " + llvmEmitProcHeader(proc, true, false));
+  llvmEmitWriteParts({"declare ", llvmEmitProcHeader(proc, true, false)});
   llvmCtx.section = saved;
 }
 
@@ -239,11 +239,11 @@ void llvmEmitReinterpret(const std::string& into, const std::string& toType, con
     if (type == slotType)
       return slot;
     std::string name = slot + "." + (type == fromType ? "in" : "out");
-    llvmEmitWriteLine(name + " = bitcast " + slotType + "* " + slot + " to " + type + "*");
+    llvmEmitWriteParts({name, " = bitcast ", slotType, "* ", slot, " to ", type, "*"});
     return name;
   };
-  llvmEmitWriteLine("store " + fromType + " " + value + ", " + fromType + "* " + view(fromType));
-  llvmEmitWriteLine(into + " = load " + toType + ", " + toType + "* " + view(toType));
+  llvmEmitWriteParts({"store ", fromType, " ", value, ", ", fromType, "* ", view(fromType)});
+  llvmEmitWriteParts({into, " = load ", toType, ", ", toType, "* ", view(toType)});
 }
 
 void llvmEmitSetProcBeginLine(Symbol* proc) {
@@ -268,7 +268,7 @@ void llvmEmitProcBegin(Symbol* proc, Symbol*) {
     line += "dllexport ";
   else if (proc->attrib & SYM_ATTRIB_PRIVATE)
     line += "private ";
-  llvmEmitWriteLine(line + llvmEmitProcHeader(proc, false, false) + llvmDebugProcBegin());
+  llvmEmitWriteParts({line, llvmEmitProcHeader(proc, false, false), llvmDebugProcBegin()});
   llvmEmitWriteLine("{");
   llvmCtx.indent++;
   frameText.clear();
@@ -306,7 +306,7 @@ void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
 void llvmEmitProcAllocArg(Symbol* proc, Symbol* paramVar) {
   if (!allocated.insert(paramVar).second)
     return;
-  llvmEmitEchoOp("paramvar " + llvmEmitSymbolText(paramVar));
+  llvmEmitEchoParts({"paramvar ", llvmEmitSymbolText(paramVar)});
   Dtype dtype;
   Symbol* subtype;
   symGetStorageType(paramVar, &dtype, &subtype);
@@ -326,17 +326,17 @@ void llvmEmitProcAllocArg(Symbol* proc, Symbol* paramVar) {
     param = param->next;
   LlvmRecordArg form = param != nullptr ? llvmEmitParamArgForm(proc, param) : llvmEmitRecordArgForm(dtype, subtype);
   if (form.indirect) {
-    llvmEmitWriteLine(value + ".v = load " + type + ", " + form.type + " " + value);
+    llvmEmitWriteParts({value, ".v = load ", type, ", ", form.type, " ", value});
     value += ".v";
   } else if (!form.type.empty()) {
     llvmEmitReinterpret(value + ".v", type, value, form.type, form.type);
     value += ".v";
   }
-  llvmEmitWriteLine("store " + type + " " + value + ", " + llvmEmitTypeName(dtypeAddrOf(dtype), subtype) + " " + name);
+  llvmEmitWriteParts({"store ", type, " ", value, ", ", llvmEmitTypeName(dtypeAddrOf(dtype), subtype), " ", name});
 }
 
 void llvmEmitProcAllocLocal(Symbol*, Symbol* var) {
-  llvmEmitEchoOp("localvar " + llvmEmitSymbolText(var));
+  llvmEmitEchoParts({"localvar ", llvmEmitSymbolText(var)});
   llvmEmitVariable(var);
 }
 

@@ -7,37 +7,37 @@
 #include "base/diag.h"
 
 void llvmEmitLabel(Symbol* label) {
-  llvmEmitEchoOp("label " + llvmEmitSymbolText(label));
+  llvmEmitEchoParts({"label ", llvmEmitSymbolText(label)});
   std::string name = llvmEmitBackendName(label);
-  llvmEmitWriteLine("br label %" + name);
+  llvmEmitWriteParts({"br label %", name});
   llvmEmitWriteLabelLine(name);
 }
 
 void llvmEmitBranch(int32_t, Symbol* label) {
-  llvmEmitEchoOp("goto " + llvmEmitSymbolText(label));
-  llvmEmitWriteLine(std::string("br label %") + llvmEmitBackendName(label));
+  llvmEmitEchoParts({"goto ", llvmEmitSymbolText(label)});
+  llvmEmitWriteParts({"br label %", llvmEmitBackendName(label)});
   llvmEmitWriteLabelLine(symNewLabelName());
 }
 
 void llvmEmitJumpPtr(IrVreg* target) {
-  llvmEmitEchoOp("jumpptr " + llvmEmitVregText(target));
+  llvmEmitEchoParts({"jumpptr ", llvmEmitVregText(target)});
   llvmEmitLoadVreg(target);
   llvmEmitSetVregDataType(target, dtypeAddrOf(DT_BYTE), nullptr);
-  llvmEmitWriteLine("indirectbr i8* " + llvmEmitOperandText(target) + ", [ " + LLVM_INDIRECT_DESTS + " ]");
+  llvmEmitWriteParts({"indirectbr i8* ", llvmEmitOperandText(target), ", [ ", LLVM_INDIRECT_DESTS, " ]"});
   llvmEmitWriteLabelLine(symNewLabelName());
 }
 
 void llvmEmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* const* labels, int64_t count,
                    Symbol* defLabel, int64_t bias, int64_t) {
-  llvmEmitEchoOp("jmptb " + llvmEmitVregText(selector));
+  llvmEmitEchoParts({"jmptb ", llvmEmitVregText(selector)});
   llvmEmitLoadVreg(selector);
   std::string type = llvmEmitTypeName(selector->dtype, selector->subtype);
-  llvmEmitWriteLine("switch " + type + " " + llvmEmitOperandText(selector) + ", label %" +
-                    llvmEmitBackendName(defLabel) + " [");
+  llvmEmitWriteParts({"switch ", type, " ", llvmEmitOperandText(selector), ", label %", llvmEmitBackendName(defLabel),
+                      " ["});
   llvmCtx.indent++;
   for (int64_t i = 0; i < count; i++)
-    llvmEmitWriteLine(type + " " + std::to_string(static_cast<uint64_t>(bias + values[i])) + ", label %" +
-                      llvmEmitBackendName(labels[i]));
+    llvmEmitWriteParts({type, " ", std::to_string(static_cast<uint64_t>(bias + values[i])), ", label %",
+                        llvmEmitBackendName(labels[i])});
   llvmCtx.indent--;
   llvmEmitWriteLine("]");
   // The switch ends its block; code after it starts a fresh one.
@@ -86,7 +86,7 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
   PendingArg* arg = irPendingTail();
   while (arg != nullptr && arg->level == level) {
     IrVreg* v = arg->vreg;
-    llvmEmitWriteComment("arg " + llvmEmitVregText(v));
+    llvmEmitWriteParts({"; arg ", llvmEmitVregText(v)});
     Dtype listType = v->dtype;
     Symbol* listSub = v->subtype;
     if (arg->param != nullptr && arg->param->param.paramMode != PARAM_VARARG)
@@ -126,7 +126,7 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
     std::string record = llvmEmitTypeName(dtype, subtype);
     if (form.indirect) {
       std::string copy = llvmEmitFrameSlot(record);
-      llvmEmitWriteLine("store " + record + " " + llvmEmitOperandText(v) + ", " + record + "* " + copy);
+      llvmEmitWriteParts({"store ", record, " ", llvmEmitOperandText(v), ", ", record, "* ", copy});
       text += form.type + form.attr + " " + copy;
     } else if (!form.type.empty()) {
       std::string carried = llvmEmitOperandText(irSharedAllocVreg(DT_INTEGER, nullptr));
@@ -142,11 +142,11 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
     if (arg != nullptr && arg->level == level)
       text += ", ";
   }
-  llvmEmitWriteLine(text + " )");
+  llvmEmitWriteParts({text, " )"});
   if (res != nullptr && !place.empty()) {
     std::string type = llvmEmitTypeName(rtype, rsub);
-    llvmEmitWriteLine(carried + " = bitcast " + llvmEmitTypeName(dtypeAddrOf(DT_STRUCT), proc->subtype) + " " +
-                      place + " to " + type);
+    llvmEmitWriteParts({carried, " = bitcast ", llvmEmitTypeName(dtypeAddrOf(DT_STRUCT), proc->subtype), " ", place,
+                        " to ", type});
   }
   if (res != nullptr && !coerced.empty())
     llvmEmitReinterpret(llvmEmitOperandText(t), llvmEmitTypeName(rtype, rsub), carried, coerced, coerced);
@@ -165,12 +165,12 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
 }  // namespace
 
 void llvmEmitCall(Symbol* proc, int64_t, IrVreg* res, int64_t level) {
-  llvmEmitEchoOp("call " + llvmEmitSymbolText(proc) + "()");
+  llvmEmitEchoParts({"call ", llvmEmitSymbolText(proc), "()"});
   callCore(llvmEmitBackendName(proc), proc, res, level);
 }
 
 void llvmEmitCallPtr(Symbol* proto, IrVreg* ptr, IrVreg* res, int64_t, int64_t level) {
-  llvmEmitEchoOp("callptr " + llvmEmitVregText(ptr));
+  llvmEmitEchoParts({"callptr ", llvmEmitVregText(ptr)});
   llvmEmitLoadVreg(ptr);
   Dtype fn = dtypeAddrOf(DT_FUNCTION);
   if (ptr->dtype != fn || ptr->subtype != proto)
@@ -181,9 +181,9 @@ void llvmEmitCallPtr(Symbol* proto, IrVreg* ptr, IrVreg* res, int64_t, int64_t l
 void llvmEmitMem(int32_t op, IrVreg* dst, IrVreg* second, int64_t bytes) {
   std::string text = "call void ";
   if (op == AST_OP_MEMCLEAR)
-    llvmEmitEchoOp("memclear " + llvmEmitVregText(dst));
+    llvmEmitEchoParts({"memclear ", llvmEmitVregText(dst)});
   else if (op == AST_OP_MEMMOVE)
-    llvmEmitEchoOp("memmove " + llvmEmitVregText(dst) + " <= " + llvmEmitVregText(second));
+    llvmEmitEchoParts({"memmove ", llvmEmitVregText(dst), " <= ", llvmEmitVregText(second)});
   else {
     // Swaps and stack clears are built only for the assembly back ends.
     diagErrorEx(ERR_INTERNAL, op == AST_OP_MEMSWAP ? "MEMSWAP" : op == AST_OP_STKCLEAR ? "STKCLEAR" : "MEM", 0,
@@ -205,7 +205,7 @@ void llvmEmitMem(int32_t op, IrVreg* dst, IrVreg* second, int64_t bytes) {
     text += "@llvm.memmove.p0i8.p0i8.i32( i8* " + llvmEmitOperandText(dst) + ", i8* " +
             llvmEmitOperandText(second) + ", i32 " + std::to_string(static_cast<uint64_t>(bytes)) + ", ";
   }
-  llvmEmitWriteLine(text + "i32 1, i1 false )");
+  llvmEmitWriteParts({text, "i32 1, i1 false )"});
 }
 
 namespace {
@@ -234,45 +234,45 @@ void sysvVaArg(const std::string& list, IrVreg* t) {
   IrVreg* offsetPtr = newTemp(dtypeAddrOf(DT_BYTE));
   IrVreg* offset = newTemp(DT_LONG);
   IrVreg* fits = newTemp(DT_BYTE);
-  llvmEmitWriteLine(reg(ap) + " = bitcast " + list + " to " + tag + "*");
-  llvmEmitWriteLine(reg(offsetPtr) + " = getelementptr " + tag + ", " + tag + "* " + reg(ap) + ", i32 0, i32 " +
-                    (sse ? "1" : "0"));
-  llvmEmitWriteLine(reg(offset) + " = load i32, i32* " + reg(offsetPtr));
+  llvmEmitWriteParts({reg(ap), " = bitcast ", list, " to ", tag, "*"});
+  llvmEmitWriteParts({reg(offsetPtr), " = getelementptr ", tag, ", ", tag, "* ", reg(ap), ", i32 0, i32 ",
+                      (sse ? "1" : "0")});
+  llvmEmitWriteParts({reg(offset), " = load i32, i32* ", reg(offsetPtr)});
   // 6 general registers of 8 bytes, then 8 vector registers of 16.
-  llvmEmitWriteLine(reg(fits) + " = icmp ule i32 " + reg(offset) + ", " + (sse ? "160" : "40"));
+  llvmEmitWriteParts({reg(fits), " = icmp ule i32 ", reg(offset), ", ", (sse ? "160" : "40")});
   std::string inRegs = symNewLabelName(), inMemory = symNewLabelName(), done = symNewLabelName();
-  llvmEmitWriteLine("br i1 " + reg(fits) + ", label %" + inRegs + ", label %" + inMemory);
+  llvmEmitWriteParts({"br i1 ", reg(fits), ", label %", inRegs, ", label %", inMemory});
 
   llvmEmitWriteLabelLine(inRegs);
   IrVreg* saveAreaPtr = newTemp(dtypeAddrOf(DT_BYTE));
   IrVreg* saveArea = newTemp(dtypeAddrOf(DT_BYTE));
   IrVreg* regAddr = newTemp(dtypeAddrOf(DT_BYTE));
   IrVreg* nextOffset = newTemp(DT_LONG);
-  llvmEmitWriteLine(reg(saveAreaPtr) + " = getelementptr " + tag + ", " + tag + "* " + reg(ap) + ", i32 0, i32 3");
-  llvmEmitWriteLine(reg(saveArea) + " = load i8*, i8** " + reg(saveAreaPtr));
-  llvmEmitWriteLine(reg(regAddr) + " = getelementptr i8, i8* " + reg(saveArea) + ", i32 " + reg(offset));
-  llvmEmitWriteLine(reg(nextOffset) + " = add i32 " + reg(offset) + ", " + (sse ? "16" : "8"));
-  llvmEmitWriteLine("store i32 " + reg(nextOffset) + ", i32* " + reg(offsetPtr));
-  llvmEmitWriteLine("br label %" + done);
+  llvmEmitWriteParts({reg(saveAreaPtr), " = getelementptr ", tag, ", ", tag, "* ", reg(ap), ", i32 0, i32 3"});
+  llvmEmitWriteParts({reg(saveArea), " = load i8*, i8** ", reg(saveAreaPtr)});
+  llvmEmitWriteParts({reg(regAddr), " = getelementptr i8, i8* ", reg(saveArea), ", i32 ", reg(offset)});
+  llvmEmitWriteParts({reg(nextOffset), " = add i32 ", reg(offset), ", ", (sse ? "16" : "8")});
+  llvmEmitWriteParts({"store i32 ", reg(nextOffset), ", i32* ", reg(offsetPtr)});
+  llvmEmitWriteParts({"br label %", done});
 
   llvmEmitWriteLabelLine(inMemory);
   IrVreg* areaPtr = newTemp(dtypeAddrOf(DT_BYTE));
   IrVreg* memAddr = newTemp(dtypeAddrOf(DT_BYTE));
   IrVreg* nextArea = newTemp(dtypeAddrOf(DT_BYTE));
-  llvmEmitWriteLine(reg(areaPtr) + " = getelementptr " + tag + ", " + tag + "* " + reg(ap) + ", i32 0, i32 2");
-  llvmEmitWriteLine(reg(memAddr) + " = load i8*, i8** " + reg(areaPtr));
-  llvmEmitWriteLine(reg(nextArea) + " = getelementptr i8, i8* " + reg(memAddr) + ", i32 8");
-  llvmEmitWriteLine("store i8* " + reg(nextArea) + ", i8** " + reg(areaPtr));
-  llvmEmitWriteLine("br label %" + done);
+  llvmEmitWriteParts({reg(areaPtr), " = getelementptr ", tag, ", ", tag, "* ", reg(ap), ", i32 0, i32 2"});
+  llvmEmitWriteParts({reg(memAddr), " = load i8*, i8** ", reg(areaPtr)});
+  llvmEmitWriteParts({reg(nextArea), " = getelementptr i8, i8* ", reg(memAddr), ", i32 8"});
+  llvmEmitWriteParts({"store i8* ", reg(nextArea), ", i8** ", reg(areaPtr)});
+  llvmEmitWriteParts({"br label %", done});
 
   llvmEmitWriteLabelLine(done);
   IrVreg* addr = newTemp(dtypeAddrOf(DT_BYTE));
   IrVreg* typed = newTemp(dtypeAddrOf(t->dtype));
   std::string type = llvmEmitTypeName(t->dtype, t->subtype);
-  llvmEmitWriteLine(reg(addr) + " = phi i8* [ " + reg(regAddr) + ", %" + inRegs + " ], [ " + reg(memAddr) + ", %" +
-                    inMemory + " ]");
-  llvmEmitWriteLine(reg(typed) + " = bitcast i8* " + reg(addr) + " to " + type + "*");
-  llvmEmitWriteLine(reg(t) + " = load " + type + ", " + type + "* " + reg(typed));
+  llvmEmitWriteParts({reg(addr), " = phi i8* [ ", reg(regAddr), ", %", inRegs, " ], [ ", reg(memAddr), ", %",
+                      inMemory, " ]"});
+  llvmEmitWriteParts({reg(typed), " = bitcast i8* ", reg(addr), " to ", type, "*"});
+  llvmEmitWriteParts({reg(t), " = load ", type, ", ", type, "* ", reg(typed)});
 }
 
 // The 32-bit x86 read: the list points at the next argument in the caller's
@@ -285,12 +285,12 @@ void x86VaArg(const std::string& list, IrVreg* t) {
   IrVreg* cur = newTemp(dtypeAddrOf(DT_BYTE));
   IrVreg* next = newTemp(dtypeAddrOf(DT_BYTE));
   IrVreg* typed = newTemp(dtypeAddrOf(t->dtype));
-  llvmEmitWriteLine(reg(ap) + " = bitcast " + list + " to i8**");
-  llvmEmitWriteLine(reg(cur) + " = load i8*, i8** " + reg(ap));
-  llvmEmitWriteLine(reg(next) + " = getelementptr i8, i8* " + reg(cur) + ", i32 " + std::to_string(step));
-  llvmEmitWriteLine("store i8* " + reg(next) + ", i8** " + reg(ap));
-  llvmEmitWriteLine(reg(typed) + " = bitcast i8* " + reg(cur) + " to " + type + "*");
-  llvmEmitWriteLine(reg(t) + " = load " + type + ", " + type + "* " + reg(typed) + ", align 4");
+  llvmEmitWriteParts({reg(ap), " = bitcast ", list, " to i8**"});
+  llvmEmitWriteParts({reg(cur), " = load i8*, i8** ", reg(ap)});
+  llvmEmitWriteParts({reg(next), " = getelementptr i8, i8* ", reg(cur), ", i32 ", std::to_string(step)});
+  llvmEmitWriteParts({"store i8* ", reg(next), ", i8** ", reg(ap)});
+  llvmEmitWriteParts({reg(typed), " = bitcast i8* ", reg(cur), " to ", type, "*"});
+  llvmEmitWriteParts({reg(t), " = load ", type, ", ", type, "* ", reg(typed), ", align 4"});
 }
 
 }  // namespace
@@ -300,29 +300,29 @@ void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) 
     return;
   switch (op) {
     case AST_OP_VA_START:
-      llvmEmitEchoOp("va_start " + llvmEmitVregText(list));
+      llvmEmitEchoParts({"va_start ", llvmEmitVregText(list)});
       llvmEmitUseIntrinsic(LLVM_INTR_VA_START);
-      llvmEmitWriteLine("call void @llvm.va_start( " + listAddress(list) + " )");
+      llvmEmitWriteParts({"call void @llvm.va_start( ", listAddress(list), " )"});
       break;
     case AST_OP_VA_END:
-      llvmEmitEchoOp("va_end " + llvmEmitVregText(list));
+      llvmEmitEchoParts({"va_end ", llvmEmitVregText(list)});
       llvmEmitUseIntrinsic(LLVM_INTR_VA_END);
-      llvmEmitWriteLine("call void @llvm.va_end( " + listAddress(list) + " )");
+      llvmEmitWriteParts({"call void @llvm.va_end( ", listAddress(list), " )"});
       break;
     case AST_OP_VA_COPY: {
       if (second == nullptr)
         return;
-      llvmEmitEchoOp("va_copy " + llvmEmitVregText(list) + " <= " + llvmEmitVregText(second));
+      llvmEmitEchoParts({"va_copy ", llvmEmitVregText(list), " <= ", llvmEmitVregText(second)});
       llvmEmitUseIntrinsic(LLVM_INTR_VA_COPY);
       std::string dst = listAddress(list);
       std::string src = listAddress(second);
-      llvmEmitWriteLine("call void @llvm.va_copy( " + dst + ", " + src + " )");
+      llvmEmitWriteParts({"call void @llvm.va_copy( ", dst, ", ", src, " )"});
       break;
     }
     case AST_OP_VA_ARG: {
       if (result == nullptr)
         return;
-      llvmEmitEchoOp("va_arg " + llvmEmitVregText(list));
+      llvmEmitEchoParts({"va_arg ", llvmEmitVregText(list)});
       std::string from = listAddress(list);
       IrVreg* t = result->kind == IR_VREGTYPE_REG ? result : irSharedAllocVreg(result->dtype, result->subtype);
       if (cfgGetVaListKind() == VALIST_X86_64_SYSV && symCalcLen(t->dtype, t->subtype) <= 8 &&
@@ -331,8 +331,7 @@ void llvmEmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) 
       else if (cfgGetCpuFamily() == CFG_FAMILY_X86)
         x86VaArg(from, t);
       else
-        llvmEmitWriteLine(llvmEmitOperandText(t) + " = va_arg " + from + ", " +
-                          llvmEmitTypeName(t->dtype, t->subtype));
+        llvmEmitWriteParts({llvmEmitOperandText(t), " = va_arg ", from, ", ", llvmEmitTypeName(t->dtype, t->subtype)});
       if (t != result)
         llvmEmitStoreInstr(result, t);
       break;

@@ -90,7 +90,7 @@ void llvmEmitVregForAccess(IrVreg* v) {
         llvmEmitSetVregDataType(v, addrType, subtype);
     } else if (sym != nullptr && sym->symClass == SYM_LABEL) {
       IrVreg* t = newReg(dtypeAddrOf(DT_BYTE), nullptr);
-      llvmEmitWriteLine(llvmEmitOperandText(t) + " = bitcast i8* " + llvmEmitLabelAddress(sym) + " to i8*");
+      llvmEmitWriteParts({llvmEmitOperandText(t), " = bitcast i8* ", llvmEmitLabelAddress(sym), " to i8*"});
       *v = *t;
       if (index == nullptr && offset == 0)
         llvmEmitSetVregDataType(v, addrType, subtype);
@@ -104,8 +104,8 @@ void llvmEmitVregForAccess(IrVreg* v) {
         // cannot name a local, so the cast is an instruction.
         Dtype et = dtypeAddrOf(sym->dtype & ~DT_CONST_MASK);
         IrVreg* t = newReg(et, nullptr);
-        llvmEmitWriteLine(llvmEmitOperandText(t) + " = bitcast " + llvmEmitGlobalTypeText(sym) + "* " +
-                          llvmEmitBackendName(sym) + " to " + llvmEmitTypeName(et, nullptr));
+        llvmEmitWriteParts({llvmEmitOperandText(t), " = bitcast ", llvmEmitGlobalTypeText(sym), "* ",
+                            llvmEmitBackendName(sym), " to ", llvmEmitTypeName(et, nullptr)});
         *v = *t;
       } else if (llvmEmitHasByteStorage(sym)) {
         v->dtype = dtypeAddrOf(sym->dtype & ~DT_CONST_MASK);
@@ -115,8 +115,8 @@ void llvmEmitVregForAccess(IrVreg* v) {
         // An array's storage is an array type: its address is cast first.
         IrVreg* t = newReg(dtypeAddrOf(st), ss);
         std::string name = llvmEmitBackendName(sym);
-        llvmEmitWriteLine(llvmEmitOperandText(t) + " = bitcast " + llvmEmitGlobalTypeText(sym) + "* " + name +
-                          " to " + llvmEmitTypeName(dtypeAddrOf(st), ss));
+        llvmEmitWriteParts({llvmEmitOperandText(t), " = bitcast ", llvmEmitGlobalTypeText(sym), "* ", name, " to ",
+                            llvmEmitTypeName(dtypeAddrOf(st), ss)});
         *v = *t;
       } else {
         v->dtype = dtypeAddrOf(st);
@@ -152,8 +152,7 @@ void llvmEmitLoadVreg(IrVreg* v) {
   if (ofs)
     return;
   IrVreg* t = newReg(dtypeDeref(v->dtype), v->subtype);
-  llvmEmitWriteLine(llvmEmitOperandText(t) + " = load " + typeOf(t) + ", " + typeOf(v) + " " +
-                    llvmEmitOperandText(v));
+  llvmEmitWriteParts({llvmEmitOperandText(t), " = load ", typeOf(t), ", ", typeOf(v), " ", llvmEmitOperandText(v)});
   *v = *t;
 }
 
@@ -209,9 +208,9 @@ void convertToBoolean(IrVreg* dst, IrVreg* src) {
   IrVreg* cmp = newReg(DT_INTEGER, nullptr);
   std::string test = isFloat(src->dtype) ? " = fcmp une " : " = icmp ne ";
   std::string zero = isFloat(src->dtype) ? "0.0" : dtypeIsPtr(src->dtype) ? "null" : "0";
-  llvmEmitWriteLine(llvmEmitOperandText(cmp) + test + typeOf(src) + " " + llvmEmitOperandText(src) + ", " + zero);
+  llvmEmitWriteParts({llvmEmitOperandText(cmp), test, typeOf(src), " ", llvmEmitOperandText(src), ", ", zero});
   IrVreg* target = newReg(dst->dtype, dst->subtype);
-  llvmEmitWriteLine(llvmEmitOperandText(target) + " = zext i1 " + llvmEmitOperandText(cmp) + " to " + typeOf(target));
+  llvmEmitWriteParts({llvmEmitOperandText(target), " = zext i1 ", llvmEmitOperandText(cmp), " to ", typeOf(target)});
   if (dst->kind == IR_VREGTYPE_REG)
     *dst = *target;
   else
@@ -246,20 +245,19 @@ void toWholeNumber(const IrVreg* dst, IrVreg* src) {
     IrVreg* part = newReg(DT_LONGINT, nullptr);
     IrVreg* high = newReg(DT_LONGINT, nullptr);
     IrVreg* whole = newReg(DT_ULONGINT, nullptr);
-    llvmEmitWriteLine(llvmEmitOperandText(big) + " = fcmp oge " + from + ", " + twoTo63);
-    llvmEmitWriteLine(llvmEmitOperandText(less) + " = fsub " + from + ", " + twoTo63);
-    llvmEmitWriteLine(llvmEmitOperandText(low) + " = fptosi " + from + " to i64");
-    llvmEmitWriteLine(llvmEmitOperandText(part) + " = fptosi " + typeOf(less) + " " + llvmEmitOperandText(less) +
-                      " to i64");
-    llvmEmitWriteLine(llvmEmitOperandText(high) + " = xor i64 " + llvmEmitOperandText(part) +
-                      ", -9223372036854775808");
-    llvmEmitWriteLine(llvmEmitOperandText(whole) + " = select i1 " + llvmEmitOperandText(big) + ", i64 " +
-                      llvmEmitOperandText(high) + ", i64 " + llvmEmitOperandText(low));
+    llvmEmitWriteParts({llvmEmitOperandText(big), " = fcmp oge ", from, ", ", twoTo63});
+    llvmEmitWriteParts({llvmEmitOperandText(less), " = fsub ", from, ", ", twoTo63});
+    llvmEmitWriteParts({llvmEmitOperandText(low), " = fptosi ", from, " to i64"});
+    llvmEmitWriteParts({llvmEmitOperandText(part), " = fptosi ", typeOf(less), " ", llvmEmitOperandText(less),
+                        " to i64"});
+    llvmEmitWriteParts({llvmEmitOperandText(high), " = xor i64 ", llvmEmitOperandText(part), ", -9223372036854775808"});
+    llvmEmitWriteParts({llvmEmitOperandText(whole), " = select i1 ", llvmEmitOperandText(big), ", i64 ",
+                        llvmEmitOperandText(high), ", i64 ", llvmEmitOperandText(low)});
     *src = *whole;
     return;
   }
   IrVreg* whole = newReg(di.valueKind <= VK_S32 ? DT_LONG : DT_LONGINT, nullptr);
-  llvmEmitWriteLine(llvmEmitOperandText(whole) + " = fptosi " + from + " to " + typeOf(whole));
+  llvmEmitWriteParts({llvmEmitOperandText(whole), " = fptosi ", from, " to ", typeOf(whole)});
   *src = *whole;
 }
 
@@ -293,7 +291,7 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
     } else {
       llvmEmitLoadVreg(src);
       IrVreg* t = newReg(DT_BYTE, nullptr);
-      llvmEmitWriteLine(llvmEmitOperandText(t) + " = sub i8 0, " + llvmEmitOperandText(src));
+      llvmEmitWriteParts({llvmEmitOperandText(t), " = sub i8 0, ", llvmEmitOperandText(src)});
       *src = *t;
     }
   }
@@ -306,11 +304,11 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
       // A record in memory is read in place, not copied whole first.
       llvmEmitVregForAccess(src);
       IrVreg* view = newReg(dtypeAddrOf(target->dtype), target->subtype);
-      llvmEmitWriteLine(llvmEmitOperandText(view) + " = bitcast " + typeOf(src) + " " + llvmEmitOperandText(src) +
-                        " to " + typeOf(view));
+      llvmEmitWriteParts({llvmEmitOperandText(view), " = bitcast ", typeOf(src), " ", llvmEmitOperandText(src),
+                          " to ", typeOf(view)});
       IrVreg* fresh = newReg(target->dtype, target->subtype);
-      llvmEmitWriteLine(llvmEmitOperandText(fresh) + " = load " + typeOf(fresh) + ", " + typeOf(view) + " " +
-                        llvmEmitOperandText(view));
+      llvmEmitWriteParts({llvmEmitOperandText(fresh), " = load ", typeOf(fresh), ", ", typeOf(view), " ",
+                          llvmEmitOperandText(view)});
       *target = *fresh;
       if (target != dst)
         llvmEmitStoreInstr(dst, target);
@@ -331,9 +329,9 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
     llvmEmitLoadVreg(src);
     IrVreg* t = newReg(src->dtype, src->subtype);
     bool single = dtypeBasePtr(src->dtype) == DT_SINGLE;
-    llvmEmitWriteLine(llvmEmitOperandText(t) + " = call " +
-                      (single ? "float @llvm.nearbyint.f32(float " : "double @llvm.nearbyint.f64(double ") +
-                      llvmEmitOperandText(src) + ")");
+    llvmEmitWriteParts({llvmEmitOperandText(t), " = call ",
+                        (single ? "float @llvm.nearbyint.f32(float " : "double @llvm.nearbyint.f64(double "),
+                        llvmEmitOperandText(src), ")"});
     llvmEmitUseIntrinsic(LLVM_INTR_NEARBYINT + (single ? 0 : 1));
     *src = *t;
     toWholeNumber(dst, src);
@@ -389,8 +387,8 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
     // a trip through memory rounds the value to its type, as the other paths do.
     std::string slot = llvmEmitFrameSlot(toType);
     IrVreg* rounded = newReg(target->dtype, target->subtype);
-    llvmEmitWriteLine("store volatile " + toType + " " + llvmEmitOperandText(target) + ", " + toType + "* " + slot);
-    llvmEmitWriteLine(llvmEmitOperandText(rounded) + " = load volatile " + toType + ", " + toType + "* " + slot);
+    llvmEmitWriteParts({"store volatile ", toType, " ", llvmEmitOperandText(target), ", ", toType, "* ", slot});
+    llvmEmitWriteParts({llvmEmitOperandText(rounded), " = load volatile ", toType, ", ", toType, "* ", slot});
     *target = *rounded;
   }
   if (target != dst)
@@ -401,22 +399,22 @@ void llvmEmitStoreInstr(IrVreg* dst, IrVreg* src) {
   llvmEmitLoadVreg(src);
   llvmEmitSetVregDataType(src, dst->dtype, dst->subtype);
   llvmEmitVregForAccess(dst);
-  llvmEmitWriteLine("store " + llvmEmitTypeName(dtypeDeref(dst->dtype), dst->subtype) + " " +
-                    llvmEmitOperandText(src) + ", " + typeOf(dst) + " " + llvmEmitOperandText(dst));
+  llvmEmitWriteParts({"store ", llvmEmitTypeName(dtypeDeref(dst->dtype), dst->subtype), " ", llvmEmitOperandText(src),
+                      ", ", typeOf(dst), " ", llvmEmitOperandText(dst)});
 }
 
 void llvmEmitConvert(IrVreg* dst, IrVreg* src) {
-  llvmEmitEchoOp("conv " + llvmEmitVregText(src) + " => " + llvmEmitVregText(dst));
+  llvmEmitEchoParts({"conv ", llvmEmitVregText(src), " => ", llvmEmitVregText(dst)});
   llvmEmitConvertCore(dst, src);
 }
 
 void llvmEmitStore(IrVreg* dst, IrVreg* src) {
-  llvmEmitEchoOp("store " + llvmEmitVregText(dst) + " := " + llvmEmitVregText(src));
+  llvmEmitEchoParts({"store ", llvmEmitVregText(dst), " := ", llvmEmitVregText(src)});
   llvmEmitStoreInstr(dst, src);
 }
 
 void llvmEmitLoadRes(IrVreg* v, IrVreg* res) {
-  llvmEmitEchoOp("loadres " + llvmEmitVregText(v));
+  llvmEmitEchoParts({"loadres ", llvmEmitVregText(v)});
   llvmEmitLoadVreg(v);
   llvmEmitSetVregDataType(v, res->dtype, res->subtype);
   Symbol* proc = llvmCurrentProc();
@@ -428,19 +426,19 @@ void llvmEmitLoadRes(IrVreg* v, IrVreg* res) {
   if (!coerced.empty() && dtypeBasePtr(res->dtype) == DT_STRUCT) {
     std::string carried = llvmEmitOperandText(newReg(DT_INTEGER, nullptr));
     llvmEmitReinterpret(carried, coerced, llvmEmitOperandText(v), typeOf(res), coerced);
-    llvmEmitWriteLine("ret " + coerced + " " + carried);
+    llvmEmitWriteParts({"ret ", coerced, " ", carried});
     return;
   }
-  llvmEmitWriteLine("ret " + typeOf(res) + " " + llvmEmitOperandText(v));
+  llvmEmitWriteParts({"ret ", typeOf(res), " ", llvmEmitOperandText(v)});
 }
 
 void llvmEmitAddr(int32_t op, IrVreg* lhs, IrVreg* res) {
   if (op == AST_OP_ADDROF) {
-    llvmEmitEchoOp("addrof " + llvmEmitVregText(lhs));
+    llvmEmitEchoParts({"addrof ", llvmEmitVregText(lhs)});
     llvmEmitVregForAccess(lhs);
     llvmEmitSetVregDataType(lhs, res->dtype, res->subtype);
   } else if (op == AST_OP_DEREF) {
-    llvmEmitEchoOp("deref " + llvmEmitVregText(lhs));
+    llvmEmitEchoParts({"deref ", llvmEmitVregText(lhs)});
     llvmEmitLoadVreg(lhs);
   } else {
     return;
@@ -510,11 +508,11 @@ void binaryInstr(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Sym
     std::string tt = llvmEmitOperandText(t);
     std::string ones = !dtypeIsPtr(T) && dtypeBasePtr(T) == DT_BOOLEAN ? "1" : "-1";
     if (op == AST_OP_EQV) {
-      llvmEmitWriteLine(tt + " = xor " + type + " " + a + ", " + b);
-      llvmEmitWriteLine(r + " = xor " + type + " " + tt + ", " + ones);
+      llvmEmitWriteParts({tt, " = xor ", type, " ", a, ", ", b});
+      llvmEmitWriteParts({r, " = xor ", type, " ", tt, ", ", ones});
     } else {
-      llvmEmitWriteLine(tt + " = xor " + type + " " + a + ", " + ones);
-      llvmEmitWriteLine(r + " = or " + type + " " + tt + ", " + b);
+      llvmEmitWriteParts({tt, " = xor ", type, " ", a, ", ", ones});
+      llvmEmitWriteParts({r, " = or ", type, " ", tt, ", ", b});
     }
     return;
   }
@@ -526,11 +524,11 @@ void binaryInstr(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Sym
       b = std::to_string(rhs->value & mask);
     } else {
       IrVreg* m = newReg(T, S);
-      llvmEmitWriteLine(llvmEmitOperandText(m) + " = and " + type + " " + b + ", " + std::to_string(mask));
+      llvmEmitWriteParts({llvmEmitOperandText(m), " = and ", type, " ", b, ", ", std::to_string(mask)});
       b = llvmEmitOperandText(m);
     }
   }
-  llvmEmitWriteLine(r + " = " + llvmEmitBopOpcode(op, T) + " " + type + " " + a + ", " + b);
+  llvmEmitWriteParts({r, " = ", llvmEmitBopOpcode(op, T), " ", type, " ", a, ", ", b});
 }
 
 // Arithmetic on addresses is done on the pointer-sized integer.
@@ -542,8 +540,8 @@ void pointerArith(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Sy
   IrVreg* t = newReg(DT_INTEGER, nullptr);
   binaryInstr(op, lhs, rhs, t, DT_INTEGER, nullptr);
   if (res->kind == IR_VREGTYPE_REG) {
-    llvmEmitWriteLine(llvmEmitOperandText(res) + " = inttoptr " + llvmEmitTypeName(DT_INTEGER, nullptr) + " " +
-                      llvmEmitOperandText(t) + " to " + llvmEmitTypeName(T, S));
+    llvmEmitWriteParts({llvmEmitOperandText(res), " = inttoptr ", llvmEmitTypeName(DT_INTEGER, nullptr), " ",
+                        llvmEmitOperandText(t), " to ", llvmEmitTypeName(T, S)});
   }
 }
 
@@ -558,8 +556,7 @@ void llvmEmitBopCore(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* 
     IrVreg* r = newReg(DT_INTEGER, nullptr);
     binaryInstr(op, lhs, rhs, r, lhs->dtype, lhs->subtype);
     std::string next = symNewLabelName();
-    llvmEmitWriteLine("br i1 " + llvmEmitOperandText(r) + ", label %" + llvmEmitBackendName(label) + ", label %" +
-                      next);
+    llvmEmitWriteParts({"br i1 ", llvmEmitOperandText(r), ", label %", llvmEmitBackendName(label), ", label %", next});
     llvmEmitWriteLabelLine(next);
     return;
   }
@@ -579,8 +576,8 @@ void llvmEmitBopCore(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* 
     binaryInstr(op, lhs, rhs, cmp, T, S);
     IrVreg* t = newReg(res->dtype, res->subtype);
     // The language's truth values: -1 and 0, or 1 and 0 for a boolean.
-    llvmEmitWriteLine(llvmEmitOperandText(t) + (isBoolean(res) ? " = zext i1 " : " = sext i1 ") +
-                      llvmEmitOperandText(cmp) + " to " + llvmEmitTypeName(res->dtype, res->subtype));
+    llvmEmitWriteParts({llvmEmitOperandText(t), (isBoolean(res) ? " = zext i1 " : " = sext i1 "),
+                        llvmEmitOperandText(cmp), " to ", llvmEmitTypeName(res->dtype, res->subtype)});
     *res = *t;
   } else if (dtypeIsPtr(res->dtype)) {
     pointerArith(op, lhs, rhs, res, res->dtype, res->subtype);
@@ -593,7 +590,7 @@ void llvmEmitBopCore(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* 
 
 void llvmEmitBop(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* label) {
   std::string kind = label != nullptr ? "branchbop " : res != nullptr ? "bop " : "selfbop ";
-  llvmEmitEchoOp(kind + llvmEmitVregText(lhs) + " " + astGetOpName(op) + " " + llvmEmitVregText(rhs));
+  llvmEmitEchoParts({kind, llvmEmitVregText(lhs), " ", astGetOpName(op), " ", llvmEmitVregText(rhs)});
   llvmEmitBopCore(op, lhs, rhs, res, label);
 }
 
@@ -625,8 +622,8 @@ void uopMath(int32_t op, IrVreg* lhs, IrVreg* res) {
   IrVreg* target = res;
   if (dtypeBasePtr(res->dtype) != dtypeBasePtr(lhs->dtype))
     target = newReg(lhs->dtype, nullptr);
-  llvmEmitWriteLine(llvmEmitOperandText(target) + " = call " + (single ? "float @llvm." : "double @llvm.") + name +
-                    (single ? ".f32(float " : ".f64(double ") + llvmEmitOperandText(lhs) + ")");
+  llvmEmitWriteParts({llvmEmitOperandText(target), " = call ", (single ? "float @llvm." : "double @llvm."), name,
+                      (single ? ".f32(float " : ".f64(double "), llvmEmitOperandText(lhs), ")"});
   llvmEmitUseIntrinsic(row + (single ? 0 : 1));
   if (target != res) {
     Dtype d = res->dtype;
@@ -639,7 +636,7 @@ void uopMath(int32_t op, IrVreg* lhs, IrVreg* res) {
 }  // namespace
 
 void llvmEmitUop(int32_t op, IrVreg* lhs, IrVreg* res) {
-  llvmEmitEchoOp((res != nullptr ? "uop " : "selfuop ") + astGetOpName(op) + " " + llvmEmitVregText(lhs));
+  llvmEmitEchoParts({(res != nullptr ? "uop " : "selfuop "), astGetOpName(op), " ", llvmEmitVregText(lhs)});
   IrVreg kept{};
   bool self = res == nullptr;
   if (self) {
@@ -658,10 +655,10 @@ void llvmEmitUop(int32_t op, IrVreg* lhs, IrVreg* res) {
         // Flipping all of a boolean's bits would leave it true.
         llvmEmitLoadVreg(lhs);
         IrVreg* cmp = newReg(DT_INTEGER, nullptr);
-        llvmEmitWriteLine(llvmEmitOperandText(cmp) + " = icmp eq " + typeOf(lhs) + " " + llvmEmitOperandText(lhs) +
-                          ", 0");
+        llvmEmitWriteParts({llvmEmitOperandText(cmp), " = icmp eq ", typeOf(lhs), " ", llvmEmitOperandText(lhs),
+                            ", 0"});
         IrVreg* t = newReg(res->dtype, res->subtype);
-        llvmEmitWriteLine(llvmEmitOperandText(t) + " = zext i1 " + llvmEmitOperandText(cmp) + " to " + typeOf(t));
+        llvmEmitWriteParts({llvmEmitOperandText(t), " = zext i1 ", llvmEmitOperandText(cmp), " to ", typeOf(t)});
         *res = *t;
         break;
       }

@@ -84,16 +84,47 @@ void llvmEmitWriteLine(std::string_view text) {
   out += '\n';
 }
 
-void llvmEmitWriteComment(std::string_view text) { llvmEmitWriteLine("; " + std::string(text)); }
+// Comments are written straight into the section, without a line of their own.
+void llvmEmitWriteComment(std::string_view text) {
+  std::string& out = sectionText();
+  if (llvmCtx.indent > 0)
+    out.append(static_cast<size_t>(llvmCtx.indent), '\t');
+  out += "; ";
+  out += text;
+  out += '\n';
+}
 
 void llvmEmitEchoOp(std::string_view text) {
-  llvmEmitWriteLine("");
+  sectionText() += '\n';
   llvmEmitWriteComment(text);
+}
+
+void llvmEmitWriteParts(std::initializer_list<std::string_view> parts) {
+  std::string& out = sectionText();
+  size_t size = 0;
+  for (std::string_view p : parts)
+    size += p.size();
+  if (llvmCtx.indent > 0 && size != 0)
+    out.append(static_cast<size_t>(llvmCtx.indent), '\t');
+  for (std::string_view p : parts)
+    out += p;
+  out += '\n';
+}
+
+void llvmEmitEchoParts(std::initializer_list<std::string_view> parts) {
+  std::string& out = sectionText();
+  out += '\n';
+  if (llvmCtx.indent > 0)
+    out.append(static_cast<size_t>(llvmCtx.indent), '\t');
+  out += "; ";
+  for (std::string_view p : parts)
+    out += p;
+  out += '\n';
 }
 
 void llvmEmitWriteLabelLine(std::string_view name) {
   llvmCtx.indent--;
-  llvmEmitWriteLine(std::string(name) + ":");
+  llvmEmitWriteParts({std::string(name), ":"});
   llvmCtx.indent++;
 }
 
@@ -207,8 +238,8 @@ bool llvmEmitFileBegin() {
   llvmEmitLocalsReset();
   llvmDebugReset();
   TargetText target = targetText();
-  llvmEmitWriteLine(std::string("target datalayout = \"") + target.layout + "\"");
-  llvmEmitWriteLine("target triple = \"" + target.triple + "\"");
+  llvmEmitWriteParts({std::string("target datalayout = \""), target.layout, "\""});
+  llvmEmitWriteParts({"target triple = \"", target.triple, "\""});
   if (cfgGetOption(CFG_OPT_DEBUGINFO))
     llvmEmitDbg(AST_OP_DBG_LINEINI, nullptr, 0, nullptr);
   llvmEmitWriteLine(cfgIs64Bit() ? "%ZQSTRING = type { i8*, i64, i64 }" : "%ZQSTRING = type { i8*, i32, i32 }");
@@ -221,8 +252,8 @@ namespace {
 void writeCtorArray(const char* name, int64_t count, const std::string& entries) {
   if (count <= 0)
     return;
-  llvmEmitWriteLine(std::string(name) + " = appending global [" + std::to_string(count) +
-                    " x { i32, void ()*, i8* }] [" + entries + "]");
+  llvmEmitWriteParts({std::string(name), " = appending global [", std::to_string(count),
+                      " x { i32, void ()*, i8* }] [", entries, "]"});
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ void llvmEmitNamedType(Symbol* sym) {
   llvmCtx.indent = 0;
   if (sym->symClass == SYM_ENUM) {
     sym->stats |= LLVM_STATS_TYPEEMITTED;
-    llvmEmitWriteLine(llvmEmitUdtNameText(sym) + " = type " + llvmEmitTypeName(DT_ENUM, nullptr));
+    llvmEmitWriteParts({llvmEmitUdtNameText(sym), " = type ", llvmEmitTypeName(DT_ENUM, nullptr)});
   } else if (sym->symClass == SYM_STRUCT) {
     llvmEmitTypeDecl(sym);
   }
@@ -528,7 +528,7 @@ void llvmEmitDefineVaList() {
   int64_t savedIndent = llvmCtx.indent;
   llvmCtx.section = LLVM_SECT_HEADER;
   llvmCtx.indent = 0;
-  llvmEmitWriteLine(std::string("%struct.va_list = type ") + body);
+  llvmEmitWriteParts({std::string("%struct.va_list = type "), body});
   llvmCtx.section = saved;
   llvmCtx.indent = savedIndent;
 }

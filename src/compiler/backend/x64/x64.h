@@ -51,6 +51,8 @@ struct X64State {
   bool stackCheckUsed;       // a procedure checks the running stack total
   bool sse41Used;            // a conversion tests the start-up SSE4.1 probe
   int64_t resultSlot;        // frame offset of the function result, 0 when none
+  size_t resultStoreAt;      // where the last store of rax to the result slot starts in bodyText
+  size_t resultStoreEnd;     // bodyText's size right after it, 0 when none
   int64_t ctorCount;         // module constructors written
   int64_t dtorCount;         // module destructors written
   int64_t localLabels;       // labels the back end made itself (returns, tables)
@@ -124,7 +126,7 @@ void x64ReleaseSlot(int32_t vreg);
 // Forgets where a vreg was: it is about to receive a new value.
 void x64DropVreg(int32_t vreg);
 void x64EmitHelperCall(const std::string& name, IrVreg* result, X64Reg reg);
-void x64TrackRegisters(const std::string& line);
+void x64TrackRegisters(std::string_view line);
 
 // ---------------------------------------------------------------------------
 // x64_peep.cpp: the peephole optimiser over the body's lines

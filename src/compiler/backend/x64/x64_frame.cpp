@@ -472,6 +472,8 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
   // Below rbp: the save slots of the callee-saved registers, then locals.
   x64State.frameSize = x64State.sysV ? 40 : 56;
   x64State.resultSlot = 0;
+  x64State.resultStoreAt = 0;
+  x64State.resultStoreEnd = 0;
   x64State.spillLimit = 0;
   x64State.cmpVreg = X64_REG_FREE;
   x64State.cmpCountdown = 0;
@@ -623,7 +625,12 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
                     hi,
                 1);
   } else if (x64State.resultSlot != 0) {
-    x64EmitLine("mov rax, qword ptr [rbp" + std::to_string(x64State.resultSlot) + "]", 1);
+    // The body ends with the result's store: rax still holds it, and the
+    // slot is read by no one.
+    if (x64State.resultStoreEnd != 0 && x64State.resultStoreEnd == x64State.bodyText.size())
+      x64State.bodyText.erase(x64State.resultStoreAt);
+    else
+      x64EmitLine("mov rax, qword ptr [rbp" + std::to_string(x64State.resultSlot) + "]", 1);
     Dtype result = dtypeBasePtr(resultType(proc));
     if (result == DT_DOUBLE)
       x64EmitLine("movq xmm0, rax", 1);

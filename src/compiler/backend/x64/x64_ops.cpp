@@ -8,6 +8,9 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ast/ast.h"
@@ -17,6 +20,16 @@
 namespace {
 
 void insn(const std::string& text) { x64EmitInsn(text); }
+
+// An instruction given in parts, put together in one buffer that lives on:
+// the line writer copies it before anything else is written.
+void insnParts(std::initializer_list<std::string_view> parts) {
+  static std::string line;
+  line.clear();
+  for (std::string_view p : parts)
+    line += p;
+  x64EmitInsn(line);
+}
 
 // Restores the pinned set when an operation is written.
 struct PinScope {
@@ -207,16 +220,16 @@ std::string operandOf(IrVreg* v) {
 
 void toXmm(const char* xmm, const char* reg, Dtype dtype) {
   if (isSingle(dtype))
-    insn(std::string("movd ") + xmm + ", " + subReg(reg, 4));
+    insnParts({std::string("movd "), xmm, ", ", subReg(reg, 4)});
   else
-    insn(std::string("movq ") + xmm + ", " + reg);
+    insnParts({std::string("movq "), xmm, ", ", reg});
 }
 
 void fromXmm(const char* reg, const char* xmm, Dtype dtype) {
   if (isSingle(dtype))
-    insn(std::string("movd ") + subReg(reg, 4) + ", " + xmm);
+    insnParts({std::string("movd "), subReg(reg, 4), ", ", xmm});
   else
-    insn(std::string("movq ") + reg + ", " + xmm);
+    insnParts({std::string("movq "), reg, ", ", xmm});
 }
 
 // Loads a floating-point vreg of the given type into an xmm register.
@@ -254,7 +267,7 @@ void storeXmm(IrVreg* dst, const char* xmm) {
 
 // A truth value from the flags: 0/1 for a boolean destination, -1/0 otherwise.
 void setTruth(const char* cc, IrVreg* dst) {
-  insn(std::string("set") + cc + " al");
+  insnParts({std::string("set"), cc, " al"});
   insn("movzx eax, al");
   if (!isBool(dst->dtype))
     insn("neg rax");
@@ -313,12 +326,12 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
       std::string target = x64SymName(label);
       if (eq) {
         std::string skip = ".Lzqnan" + std::to_string(++x64State.localLabels);
-        insn("jp " + skip);
-        insn("je " + target);
+        insnParts({"jp ", skip});
+        insnParts({"je ", target});
         x64EmitLabelText(skip);
       } else {
-        insn("jp " + target);
-        insn("jne " + target);
+        insnParts({"jp ", target});
+        insnParts({"jne ", target});
       }
       return;
     }
@@ -332,10 +345,10 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
     return;
   }
   switch (op) {
-    case AST_OP_ADD: insn(std::string("add") + sfx + " xmm0, xmm1"); break;
-    case AST_OP_SUB: insn(std::string("sub") + sfx + " xmm0, xmm1"); break;
-    case AST_OP_MUL: insn(std::string("mul") + sfx + " xmm0, xmm1"); break;
-    case AST_OP_DIV: insn(std::string("div") + sfx + " xmm0, xmm1"); break;
+    case AST_OP_ADD: insnParts({std::string("add"), sfx, " xmm0, xmm1"}); break;
+    case AST_OP_SUB: insnParts({std::string("sub"), sfx, " xmm0, xmm1"}); break;
+    case AST_OP_MUL: insnParts({std::string("mul"), sfx, " xmm0, xmm1"}); break;
+    case AST_OP_DIV: insnParts({std::string("div"), sfx, " xmm0, xmm1"}); break;
     case AST_OP_POW: x64EmitHelperCall(isSingle(type) ? "powf" : "pow", nullptr, X64_RAX); break;
     case AST_OP_ATAN2: x64EmitHelperCall(isSingle(type) ? "atan2f" : "atan2", nullptr, X64_RAX); break;
     default: x64EmitError("floating-point operation"); return;
@@ -461,9 +474,9 @@ void x64LoadReg(const char* reg, IrVreg* v) {
     case IR_VREGTYPE_IMM: {
       int64_t value = immBits(v);
       if (value == 0)
-        insn(std::string("xor ") + subReg(reg, 4) + ", " + subReg(reg, 4));
+        insnParts({std::string("xor "), subReg(reg, 4), ", ", subReg(reg, 4)});
       else
-        insn(std::string("mov ") + reg + ", " + std::to_string(value));
+        insnParts({std::string("mov "), reg, ", ", std::to_string(value)});
       return;
     }
     case IR_VREGTYPE_OFS:
@@ -473,7 +486,7 @@ void x64LoadReg(const char* reg, IrVreg* v) {
       if (inRegister(v)) {
         const char* from = nameOf(regOf(v));
         if (std::strcmp(from, reg) != 0)
-          insn(std::string("mov ") + reg + ", " + from);
+          insnParts({std::string("mov "), reg, ", ", from});
         return;
       }
       insn(std::string("mov ") + reg + ", QWORD PTR " + memOf(v));
@@ -483,19 +496,35 @@ void x64LoadReg(const char* reg, IrVreg* v) {
   }
   std::string mem = memOf(v);
   if (isStruct(v->dtype)) {
-    insn(std::string("mov ") + reg + ", QWORD PTR " + mem);
+    insnParts({std::string("mov "), reg, ", QWORD PTR ", mem});
     return;
   }
   int64_t size = sizeOf(v->dtype);
   bool sign = isSignedType(v->dtype) && !isFloat(v->dtype);
   if (size == 8)
-    insn(std::string("mov ") + reg + ", QWORD PTR " + mem);
+    insnParts({std::string("mov "), reg, ", QWORD PTR ", mem});
   else if (size == 4)
     insn(sign ? std::string("movsxd ") + reg + ", DWORD PTR " + mem
               : std::string("mov ") + subReg(reg, 4) + ", DWORD PTR " + mem);
   else
     insn(std::string(sign ? "movsx " : "movzx ") + reg + ", " + ptrWord(size) + mem);
 }
+
+namespace {
+
+// Loads a value whose low 32 bits alone are used next: a signed DWORD in
+// memory is read with a plain mov, not sign-extended.
+void loadLow32(const char* reg, IrVreg* v) {
+  bool memory = v->kind == IR_VREGTYPE_VAR || v->kind == IR_VREGTYPE_IDX || v->kind == IR_VREGTYPE_PTR;
+  if (memory && !isStruct(v->dtype) && sizeOf(v->dtype) == 4) {
+    PinScope pins;
+    insn(std::string("mov ") + subReg(reg, 4) + ", DWORD PTR " + memOf(v));
+    return;
+  }
+  x64LoadReg(reg, v);
+}
+
+}  // namespace
 
 void x64StoreReg(IrVreg* v, const char* reg) {
   PinScope pins;
@@ -516,7 +545,7 @@ void x64StoreReg(IrVreg* v, const char* reg) {
   }
   int64_t size = isStruct(v->dtype) ? 8 : sizeOf(v->dtype);
   std::string mem = memOf(v);
-  insn(std::string("mov ") + ptrWord(size) + mem + ", " + subReg(reg, size));
+  insnParts({std::string("mov "), ptrWord(size), mem, ", ", subReg(reg, size)});
 }
 
 // ---- operations ----------------------------------------------------------------
@@ -545,7 +574,7 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
     // A pointer compared before a branch may be jumped through next: its
     // register must still hold it.
     bool keepLeft = label != nullptr && inRegister(a) && dtypeIsPtr(a->dtype);
-    insn("cmp " + left + ", " + right + (keepLeft ? " #NO" : ""));
+    insnParts({"cmp ", left, ", ", right, (keepLeft ? " #NO" : "")});
     if (label != nullptr) {
       condJump(cc, label);
       return;
@@ -588,7 +617,7 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
                            : op == AST_OP_XOR                             ? "xor "
                            : op == AST_OP_AND || op == AST_OP_ANDALSO     ? "and "
                                                                           : "or ";
-    insn(mnemonic + std::string(name) + ", " + right);
+    insnParts({mnemonic, std::string(name), ", ", right});
     if (idOf(dst) != idOf(a)) {
       x64DropVreg(idOf(dst));
       x64ReleaseSlot(idOf(a));
@@ -601,49 +630,49 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
   if (dst == a)
     inPlace(a);
   switch (op) {
-    case AST_OP_ADD: insn("add rax, " + right); break;
-    case AST_OP_SUB: insn("sub rax, " + right); break;
-    case AST_OP_MUL: insn("imul rax, " + right); break;
-    case AST_OP_AND: case AST_OP_ANDALSO: insn("and rax, " + right); break;
-    case AST_OP_OR: case AST_OP_ORELSE: insn("or rax, " + right); break;
-    case AST_OP_XOR: insn("xor rax, " + right); break;
+    case AST_OP_ADD: insnParts({"add rax, ", right}); break;
+    case AST_OP_SUB: insnParts({"sub rax, ", right}); break;
+    case AST_OP_MUL: insnParts({"imul rax, ", right}); break;
+    case AST_OP_AND: case AST_OP_ANDALSO: insnParts({"and rax, ", right}); break;
+    case AST_OP_OR: case AST_OP_ORELSE: insnParts({"or rax, ", right}); break;
+    case AST_OP_XOR: insnParts({"xor rax, ", right}); break;
     case AST_OP_EQV:
-      insn("xor rax, " + right);
+      insnParts({"xor rax, ", right});
       insn(isBool(dst->dtype) ? "xor rax, 1" : "not rax");
       break;
     case AST_OP_IMP:
       insn(isBool(dst->dtype) ? "xor rax, 1" : "not rax");
-      insn("or rax, " + right);
+      insnParts({"or rax, ", right});
       break;
     case AST_OP_SHL:
     case AST_OP_SHR: {
       const char* mnemonic = op == AST_OP_SHL ? "shl" : sign ? "sar" : "shr";
       if (b->kind == IR_VREGTYPE_IMM) {
-        insn(std::string(mnemonic) + " rax, " + right);
+        insnParts({std::string(mnemonic), " rax, ", right});
         break;
       }
       if (right != "rcx") {
         claim(X64_RCX);
-        insn("mov rcx, " + right);
+        insnParts({"mov rcx, ", right});
       }
-      insn("and ecx, " + std::to_string(bits - 1));
-      insn(std::string(mnemonic) + " rax, cl");
+      insnParts({"and ecx, ", std::to_string(bits - 1)});
+      insnParts({std::string(mnemonic), " rax, cl"});
       break;
     }
     case AST_OP_INTDIV:
     case AST_OP_MOD:
       if (right == "rdx") {
         X64Reg t = scratchReg();
-        insn(std::string("mov ") + nameOf(t) + ", rdx");
+        insnParts({std::string("mov "), nameOf(t), ", rdx"});
         right = nameOf(t);
       }
       claim(X64_RDX);
       if (sign) {
         insn("cqo");
-        insn("idiv " + right);
+        insnParts({"idiv ", right});
       } else {
         insn("xor edx, edx");
-        insn("div " + right);
+        insnParts({"div ", right});
       }
       if (op == AST_OP_MOD)
         insn("mov rax, rdx");
@@ -654,7 +683,7 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
       insn("xorps xmm0, xmm0");
       insn("xorps xmm1, xmm1");
       insn("cvtsi2sd xmm0, rax");
-      insn("cvtsi2sd xmm1, " + right);
+      insnParts({"cvtsi2sd xmm1, ", right});
       insn("divsd xmm0, xmm1");
       storeXmm(dst, "xmm0");
       return;
@@ -752,10 +781,10 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
     case AST_OP_ABS: {
       X64Reg t = scratchReg();
       std::string tn = nameOf(t);
-      insn("mov " + tn + ", rax #NO");
-      insn("neg " + tn);
-      insn("cmovs " + tn + ", rax");
-      insn("mov rax, " + tn);
+      insnParts({"mov ", tn, ", rax #NO"});
+      insnParts({"neg ", tn});
+      insnParts({"cmovs ", tn, ", rax"});
+      insnParts({"mov rax, ", tn});
       break;
     }
     case AST_OP_SGN: {
@@ -765,7 +794,7 @@ void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
       insn("test rax, rax");
       insn("setg " + std::string(x64RegNames8[t]));
       insn("sar rax, 63");
-      insn("or rax, " + tn);
+      insnParts({"or rax, ", tn});
       break;
     }
     default: x64EmitError("integer unary operation"); return;
@@ -796,16 +825,16 @@ void roundToInt(bool single) {
   std::string done = ".Lzqrnd" + std::to_string(++x64State.localLabels);
   x64State.sse41Used = true;
   insn("test DWORD PTR $sse41[rip], 0b10000000000000000000");
-  insn("je " + fallback);
-  insn(std::string("rounds") + letter + " xmm0,xmm0,4");
-  insn(std::string("cvtts") + letter + "2si rax, xmm0");
-  insn("jmp " + done);
+  insnParts({"je ", fallback});
+  insnParts({std::string("rounds"), letter, " xmm0,xmm0,4"});
+  insnParts({std::string("cvtts"), letter, "2si rax, xmm0"});
+  insnParts({"jmp ", done});
   x64EmitLabelText(fallback);
   insn("stmxcsr $mxcsr[rip]");
   insn("push $mxcsr[rip]");
   insn("and dword ptr $mxcsr[rip], 0xFFFF9FFF");
   insn("ldmxcsr $mxcsr[rip]");
-  insn(std::string("cvts") + letter + "2si rax, xmm0");
+  insnParts({std::string("cvts"), letter, "2si rax, xmm0"});
   insn("pop $mxcsr[rip]");
   insn("ldmxcsr $mxcsr[rip]");
   x64EmitLabelText(done);
@@ -857,12 +886,12 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
       std::string done = ".Lzqf2u" + std::to_string(++x64State.localLabels);
       X64Reg t = scratchReg();
       std::string tn = nameOf(t);
-      insn("mov " + tn + (single ? ", 0x5F000000" : ", 0x43E0000000000000"));
+      insnParts({"mov ", tn, (single ? ", 0x5F000000" : ", 0x43E0000000000000")});
       toXmm("xmm1", tn.c_str(), src->dtype);
       insn(single ? "ucomiss xmm0, xmm1" : "ucomisd xmm0, xmm1");
-      insn("jae " + big);
+      insnParts({"jae ", big});
       roundToInt(single);
-      insn("jmp " + done);
+      insnParts({"jmp ", done});
       x64EmitLabelText(big);
       insn(single ? "subss xmm0, xmm1" : "subsd xmm0, xmm1");
       roundToInt(single);
@@ -884,19 +913,19 @@ void x64EmitConvert(IrVreg* dst, IrVreg* src) {
       X64Reg t = scratchReg();
       std::string tn = nameOf(t);
       insn("test rax, rax");
-      insn("js " + big);
-      insn(std::string(cvt) + "rax");
-      insn("jmp " + done);
+      insnParts({"js ", big});
+      insnParts({std::string(cvt), "rax"});
+      insnParts({"jmp ", done});
       x64EmitLabelText(big);
-      insn("mov " + tn + ", rax #NO");
-      insn("shr " + tn + ", 1");
+      insnParts({"mov ", tn, ", rax #NO"});
+      insnParts({"shr ", tn, ", 1"});
       insn("and eax, 1");
-      insn("or " + tn + ", rax");
-      insn(std::string(cvt) + tn);
+      insnParts({"or ", tn, ", rax"});
+      insnParts({std::string(cvt), tn});
       insn(isSingle(dst->dtype) ? "addss xmm0, xmm0" : "addsd xmm0, xmm0");
       x64EmitLabelText(done);
     } else {
-      insn(std::string(cvt) + "rax");
+      insnParts({std::string(cvt), "rax"});
     }
     storeXmm(dst, "xmm0");
     return;
@@ -985,8 +1014,8 @@ void blockOp(const char* src, const char* dst, int64_t bytes) {
 
 // Copies bytes from one address to another; rdi, rsi and rcx are claimed.
 void blockCopy(const std::string& srcAddr, const std::string& dstAddr, int64_t bytes) {
-  insn("lea rsi, " + srcAddr);
-  insn("lea rdi, " + dstAddr);
+  insnParts({"lea rsi, ", srcAddr});
+  insnParts({"lea rdi, ", dstAddr});
   blockOp("rsi", "rdi", bytes);
 }
 
@@ -1019,7 +1048,7 @@ void x64EmitStore(IrVreg* dst, IrVreg* src) {
     if (inRegister(src)) {
       X64Reg from = regOf(src);
       X64Reg to = bindResult(dst);
-      insn(std::string("mov ") + nameOf(to) + ", " + nameOf(from));
+      insnParts({std::string("mov "), nameOf(to), ", ", nameOf(from)});
       normalise(nameOf(to), dst->dtype);
       return;
     }
@@ -1036,11 +1065,16 @@ void x64EmitStore(IrVreg* dst, IrVreg* src) {
       value = std::to_string(size == 8 || size == 4 ? immBits(src) : immBits(src) & ((1 << (8 * size)) - 1));
     if (!value.empty()) {
       std::string mem = memOf(dst);
-      insn(std::string("mov ") + ptrWord(size) + mem + ", " + value);
+      insnParts({std::string("mov "), ptrWord(size), mem, ", ", value});
       return;
     }
   }
-  x64LoadReg("rax", src);
+  bool narrowStore = (dst->kind == IR_VREGTYPE_VAR || dst->kind == IR_VREGTYPE_IDX || dst->kind == IR_VREGTYPE_PTR) &&
+                     !isStruct(dst->dtype) && sizeOf(dst->dtype) <= 4;
+  if (narrowStore)
+    loadLow32("rax", src);
+  else
+    x64LoadReg("rax", src);
   x64StoreReg(dst, "rax");
 }
 
@@ -1048,19 +1082,27 @@ void x64EmitSpillRegs() { x64SpillAll(); }
 
 void x64EmitLoad(IrVreg*) {}
 
-void x64EmitLoadRes(IrVreg* value, IrVreg* result) {
+void x64EmitLoadRes(IrVreg* value, IrVreg*) {
   PinScope pins;
   if (int64_t pair = x64PairOf(value->dtype, value->subtype); pair != 0 && value->kind != IR_VREGTYPE_IMM) {
     pairMove(pair, memOf(value), false);
     if (x64State.resultSlot != 0)
       pairMove(pair, "[rbp" + offsetText(x64State.resultSlot) + "]", true);
-    pairMove(pair, memOf(result), true);
     return;
   }
-  x64LoadReg("rax", value);
-  if (x64State.resultSlot != 0)
-    insn("mov QWORD PTR [rbp" + offsetText(x64State.resultSlot) + "], rax #NO");
-  x64StoreReg(result, "rax");
+  // The result vreg is never read: the epilogue takes the value from the
+  // result slot, or from rax when nothing follows this store in the body.
+  // A 32-bit result leaves rax's upper half undefined, as the convention
+  // allows.
+  loadLow32("rax", value);
+  if (x64State.resultSlot != 0) {
+    std::string store = "mov QWORD PTR [rbp" + offsetText(x64State.resultSlot) + "], rax #NO";
+    insn(store);
+    if (x64State.buffer == X64_BUF_BODY) {
+      x64State.resultStoreEnd = x64State.bodyText.size();
+      x64State.resultStoreAt = x64State.resultStoreEnd - (static_cast<size_t>(x64State.indent * 3) + store.size() + 1);
+    }
+  }
 }
 
 void x64EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
@@ -1096,7 +1138,7 @@ void loadPart(const char* reg, const ArgPart& part) {
   PinScope pins;
   if (part.offset == -2) {
     // The copy made for a structure passed by reference.
-    insn(std::string("lea ") + reg + ", [rbp" + offsetText(part.vreg->offset) + "]");
+    insnParts({std::string("lea "), reg, ", [rbp", offsetText(part.vreg->offset), "]"});
     return;
   }
   if (part.offset == -3) {
@@ -1104,11 +1146,11 @@ void loadPart(const char* reg, const ArgPart& part) {
     int64_t size = symCalcLen(part.vreg->dtype, part.vreg->subtype);
     std::string mem = memOf(part.vreg);
     if (size == 8)
-      insn(std::string("mov ") + reg + ", QWORD PTR " + mem);
+      insnParts({std::string("mov "), reg, ", QWORD PTR ", mem});
     else if (size == 4)
-      insn(std::string("mov ") + subReg(reg, 4) + ", DWORD PTR " + mem);
+      insnParts({std::string("mov "), subReg(reg, 4), ", DWORD PTR ", mem});
     else
-      insn(std::string("movzx ") + subReg(reg, 4) + ", " + ptrWord(size) + mem);
+      insnParts({std::string("movzx "), subReg(reg, 4), ", ", ptrWord(size), mem});
     return;
   }
   if (part.offset < 0)
@@ -1117,7 +1159,9 @@ void loadPart(const char* reg, const ArgPart& part) {
     insn(std::string("mov ") + reg + ", QWORD PTR " + withOffset(memOf(part.vreg), part.offset));
 }
 
-void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_t level) {
+// alUnread: the callee is a procedure of this module with a fixed parameter
+// list, which never reads al's count of vector registers.
+void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_t level, bool alUnread) {
   std::vector<PendingArg*> args;
   for (PendingArg* arg = irPendingTail(); arg != nullptr && arg->level == level; arg = irPendingPrev(arg))
     args.push_back(arg);
@@ -1157,6 +1201,30 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
     for (int64_t k = 0; k < cls.count; k++)
       parts.push_back({v, small ? -3 : isStruct(v->dtype) ? 8 * k : -1, cls.where[k], cls.index[k]});
   }
+  // An integer argument whose value is in a register moves straight to its
+  // argument register, which stays locked until the call; whatever else
+  // that register holds goes to its slot first. Structures copied to the
+  // stack area use the string registers, so then every argument waits.
+  std::vector<bool> moved(parts.size(), false);
+  for (size_t i = 0; i < parts.size() && copies.empty(); i++) {
+    const ArgPart& part = parts[i];
+    if (part.where != X64ArgWhere::Int || part.offset != -1 || !inRegister(part.vreg))
+      continue;
+    X64Reg from = x64FindReg(idOf(part.vreg));
+    if (from == X64_KREG_XXX)
+      continue;
+    X64Reg to = static_cast<X64Reg>(regIndex(x64IntArgRegs()[part.index]));
+    if (to == from) {
+      x64ReleaseSlot(idOf(part.vreg));
+    } else {
+      if (x64RegState[to] == X64_REG_LOCKED)
+        continue;
+      x64SpillReg(to);
+      insnParts({std::string("mov "), nameOf(to), ", ", nameOf(from)});
+    }
+    x64RegState[to] = X64_REG_LOCKED;
+    moved[i] = true;
+  }
   // Values in the registers that the call clobbers go to their slots first;
   // from then on the argument registers are locked while the arguments are
   // loaded, so no value is placed where an argument is about to go.
@@ -1168,7 +1236,7 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
   int64_t slots = x64State.sysV ? counts.stack : std::max<int64_t>(counts.ints, 4);
   int64_t area = (8 * slots + 15) / 16 * 16;
   if (area > 0)
-    insn("sub rsp, " + std::to_string(area));
+    insnParts({"sub rsp, ", std::to_string(area)});
   for (auto [v, base] : copies) {
     PinScope pins;
     std::string from = memOf(v);
@@ -1177,7 +1245,7 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
   for (const ArgPart& part : parts)
     if (part.where == X64ArgWhere::Stack) {
       loadPart("rax", part);
-      insn("mov QWORD PTR [rsp+" + std::to_string(8 * part.index) + "], rax");
+      insnParts({"mov QWORD PTR [rsp+", std::to_string(8 * part.index), "], rax"});
     }
   for (const ArgPart& part : parts)
     if (part.where == X64ArgWhere::Sse) {
@@ -1187,16 +1255,16 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
         loadXmm(xmm.c_str(), part.vreg, part.vreg->dtype);
       } else {
         loadPart("rax", part);
-        insn("movq " + xmm + ", rax");
+        insnParts({"movq ", xmm, ", rax"});
       }
       // A variadic callee on Windows reads every argument from the
       // integer registers' home slots.
       if (!x64State.sysV && variadic)
         insn(std::string("movq ") + x64IntArgRegs()[part.index] + ", " + xmm);
     }
-  for (const ArgPart& part : parts)
-    if (part.where == X64ArgWhere::Int)
-      loadPart(x64IntArgRegs()[part.index], part);
+  for (size_t i = 0; i < parts.size(); i++)
+    if (parts[i].where == X64ArgWhere::Int && !moved[i])
+      loadPart(x64IntArgRegs()[parts[i].index], parts[i]);
   for (PendingArg* arg : args)
     irPendingRemove(arg);
   std::string callee = target;
@@ -1205,10 +1273,11 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
     x64LoadReg("r11", pointer);
     callee = "r11";
   }
-  insn("mov eax, " + std::to_string(counts.sse));
-  insn("call " + callee);
+  if (!alUnread)
+    insnParts({"mov eax, ", std::to_string(counts.sse)});
+  insnParts({"call ", callee});
   if (area > 0)
-    insn("add rsp, " + std::to_string(area));
+    insnParts({"add rsp, ", std::to_string(area)});
   x64LockArgRegs(1);
   x64State.inCallSetup = false;
   for (X64Reg r : x64Volatiles())
@@ -1224,6 +1293,16 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
     storeXmm(result, "xmm0");
     return;
   }
+  // A narrow result is extended straight into the register it gets.
+  int64_t size = sizeOf(result->dtype);
+  if (inRegister(result) && !dtypeIsPtr(result->dtype) && size < 8) {
+    const char* to = nameOf(bindResult(result));
+    if (!isSignedType(result->dtype))
+      insn(std::string(size == 4 ? "mov " : "movzx ") + (size == 4 ? subReg(to, 4) : to) + ", " + subReg("rax", size));
+    else
+      insn(std::string(size == 4 ? "movsxd " : "movsx ") + to + ", " + subReg("rax", size));
+    return;
+  }
   x64StoreReg(result, "rax");
 }
 
@@ -1231,11 +1310,14 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
 
 void x64EmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
   bool shared = x64State.sysV && cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_DYNAMICLIB;
-  callWith(x64SymName(proc) + (shared ? "@PLT" : ""), nullptr, result, level);
+  bool fixed = proc->proc.paramList.tail == nullptr || proc->proc.paramList.tail->param.paramMode != PARAM_VARARG;
+  bool alUnread = x64State.sysV && fixed && (proc->stats & SYM_STATS_PROCDEFINED) &&
+                  !(proc->stats & SYM_STATS_RTLPROC) && !(proc->pattrib & SYM_PATTRIB_NAKED);
+  callWith(x64SymName(proc) + (shared ? "@PLT" : ""), nullptr, result, level, alUnread);
 }
 
 void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t level) {
-  callWith("", pointer, result, level);
+  callWith("", pointer, result, level, false);
 }
 
 // ---- labels and jumps --------------------------------------------------------------
@@ -1257,7 +1339,7 @@ void x64EmitJumpPtr(IrVreg* target) {
   PinScope pins;
   // Right after a compare of the same vreg its register still holds it.
   if (inRegister(target) && x64FindReg(idOf(target)) == X64_KREG_XXX && comparedVreg == idOf(target))
-    insn(std::string("mov rax, ") + nameOf(comparedReg));
+    insnParts({std::string("mov rax, "), nameOf(comparedReg)});
   else
     x64LoadReg("rax", target);
   x64SpillAll();
@@ -1269,7 +1351,7 @@ void x64EmitBranch(int32_t op, Symbol* label) {
   if (op == AST_OP_CALL) {
     // A GOSUB: its return point goes on the stack as PUSH puts it there.
     std::string back = ".Lzqret" + std::to_string(++x64State.localLabels);
-    insn("lea rax, [rip+" + back + "]");
+    insnParts({"lea rax, [rip+", back, "]"});
     insn("push rax");
     insn("push rax");
     insn("jmp " + x64SymName(label));
@@ -1288,7 +1370,7 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
   std::string def = x64SymName(defLabel);
   if (count <= 0) {
     x64SpillAll();
-    insn("jmp " + def);
+    insnParts({"jmp ", def});
     return;
   }
   std::string table = ".Lzqjt" + std::to_string(++x64State.localLabels);
@@ -1296,20 +1378,20 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
   x64SpillAll();
   if (bias != 0) {
     if (fitsImm32(bias)) {
-      insn("sub rax, " + std::to_string(bias));
+      insnParts({"sub rax, ", std::to_string(bias)});
     } else {
-      insn("mov r11, " + std::to_string(bias));
+      insnParts({"mov r11, ", std::to_string(bias)});
       insn("sub rax, r11");
     }
   }
   if (fitsImm32(span)) {
-    insn("cmp rax, " + std::to_string(span));
+    insnParts({"cmp rax, ", std::to_string(span)});
   } else {
-    insn("mov r11, " + std::to_string(span));
+    insnParts({"mov r11, ", std::to_string(span)});
     insn("cmp rax, r11");
   }
-  insn("ja " + def);
-  insn("lea r11, [rip+" + table + "]");
+  insnParts({"ja ", def});
+  insnParts({"lea r11, [rip+", table, "]"});
   insn("movsxd rax, DWORD PTR [r11+rax*4]");
   insn("add rax, r11");
   insn("jmp rax");
@@ -1330,6 +1412,13 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
 
 void x64EmitMem(int32_t op, IrVreg* dst, IrVreg* src, int64_t bytes) {
   PinScope pins;
+  // A clear of one scalar's width is one store through the address.
+  if (op == AST_OP_MEMCLEAR && src->kind == IR_VREGTYPE_IMM && inRegister(dst) &&
+      (src->value == 1 || src->value == 2 || src->value == 4 || src->value == 8)) {
+    const char* word = src->value == 8 ? "QWORD PTR " : src->value == 4 ? "dword ptr " : src->value == 2 ? "word ptr " : "byte ptr ";
+    insn(std::string("mov ") + word + "[" + nameOf(regOf(dst)) + "], 0");
+    return;
+  }
   claimStringRegs();
   if (op == AST_OP_MEMCLEAR && src->kind == IR_VREGTYPE_IMM) {
     if (src->value > 0) {
@@ -1370,7 +1459,7 @@ void x64EmitStack(int32_t op, IrVreg* v, int64_t) {
     insn("push rax");
     insn("push rax");
   } else if (op == AST_OP_POP && v->kind == IR_VREGTYPE_IMM) {
-    insn("add rsp, " + std::to_string(2 * v->value));
+    insnParts({"add rsp, ", std::to_string(2 * v->value)});
   } else if (op == AST_OP_POP) {
     insn("pop rax");
     insn("add rsp, 8");
@@ -1414,7 +1503,7 @@ void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
   if (!x64State.sysV) {
     switch (op) {
       case AST_OP_VA_START: {
-        insn("lea rax, [rbp+" + std::to_string(8 * x64State.paramIntRegs + 16) + "]");
+        insnParts({"lea rax, [rbp+", std::to_string(8 * x64State.paramIntRegs + 16), "]"});
         x64StoreReg(list, "rax");
         return;
       }
@@ -1425,8 +1514,8 @@ void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
       case AST_OP_VA_ARG: {
         X64Reg at = addressOf(list);
         std::string a = nameOf(at);
-        insn("mov rax, QWORD PTR [" + a + "] #NO");
-        insn("add QWORD PTR [" + a + "], 8");
+        insnParts({"mov rax, QWORD PTR [", a, "] #NO"});
+        insnParts({"add QWORD PTR [", a, "], 8"});
         insn(std::string("mov ") + nameOf(bindResult(result)) + ", QWORD PTR [rax]");
         return;
       }
@@ -1437,12 +1526,12 @@ void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
   switch (op) {
     case AST_OP_VA_START: {
       std::string r = nameOf(addressOf(list));
-      insn("mov DWORD PTR [" + r + "], " + std::to_string(8 * x64State.paramIntRegs) + " #NO");
-      insn("mov DWORD PTR [" + r + "+4], " + std::to_string(48 + 16 * x64State.paramSseRegs) + " #NO");
-      insn("lea rax, [rbp+" + std::to_string(x64State.paramStackOffset) + "]");
-      insn("mov QWORD PTR [" + r + "+8], rax #NO");
+      insnParts({"mov DWORD PTR [", r, "], ", std::to_string(8 * x64State.paramIntRegs), " #NO"});
+      insnParts({"mov DWORD PTR [", r, "+4], ", std::to_string(48 + 16 * x64State.paramSseRegs), " #NO"});
+      insnParts({"lea rax, [rbp+", std::to_string(x64State.paramStackOffset), "]"});
+      insnParts({"mov QWORD PTR [", r, "+8], rax #NO"});
       insn("lea rax, [rbp-216]");
-      insn("mov QWORD PTR [" + r + "+16], rax #NO");
+      insnParts({"mov QWORD PTR [", r, "+16], rax #NO"});
       return;
     }
     case AST_OP_VA_COPY: {
@@ -1459,17 +1548,17 @@ void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result) {
       std::string field = sse ? "DWORD PTR [" + r + "+4]" : "DWORD PTR [" + r + "]";
       std::string onStack = localLabel("va");
       std::string done = localLabel("va");
-      insn("cmp " + field + ", " + (sse ? "160" : "40") + " #NO");
-      insn("ja " + onStack);
-      insn("mov eax, " + field + " #NO");
-      insn("add " + field + ", " + (sse ? "16" : "8"));
-      insn("add rax, QWORD PTR [" + r + "+16] #NO");
-      insn("jmp " + done);
+      insnParts({"cmp ", field, ", ", (sse ? "160" : "40"), " #NO"});
+      insnParts({"ja ", onStack});
+      insnParts({"mov eax, ", field, " #NO"});
+      insnParts({"add ", field, ", ", (sse ? "16" : "8")});
+      insnParts({"add rax, QWORD PTR [", r, "+16] #NO"});
+      insnParts({"jmp ", done});
       x64EmitLabelText(onStack);
-      insn("mov rax, QWORD PTR [" + r + "+8] #NO");
-      insn("add QWORD PTR [" + r + "+8], 8");
+      insnParts({"mov rax, QWORD PTR [", r, "+8] #NO"});
+      insnParts({"add QWORD PTR [", r, "+8], 8"});
       x64EmitLabelText(done);
-      insn(std::string("mov ") + nameOf(v) + ", QWORD PTR [rax]");
+      insnParts({std::string("mov "), nameOf(v), ", QWORD PTR [rax]"});
       return;
     }
     default:

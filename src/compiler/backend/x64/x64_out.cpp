@@ -31,22 +31,35 @@ std::string& selectedBuffer() {
 }  // namespace
 
 void x64EmitLine(std::string_view text, int mode) {
-  std::string line(text);
-  if (x64Debug.pendingLine >= 0 && mode != 1 && !line.empty() && x64State.buffer == X64_BUF_BODY)
+  if (x64Debug.pendingLine >= 0 && mode != 1 && !text.empty() && x64State.buffer == X64_BUF_BODY)
     x64StabLineBefore();
   if (x64State.cmpCountdown != 0 && --x64State.cmpCountdown == 0)
     x64State.cmpVreg = X64_REG_FREE;
   if (mode != 1 && mode != 2)
-    x64TrackRegisters(line);
-  std::string none;
-  if (mode == 1 || mode == 3 || !x64PeepholeEnabled())
-    check_optim(none);
-  else
-    check_optim(line);
+    x64TrackRegisters(text);
   std::string& out = selectedBuffer();
-  out.append(static_cast<size_t>(x64State.indent * 3), ' ');
-  out += line;
-  out += '\n';
+  if (mode == 1 || mode == 3 || !x64PeepholeEnabled()) {
+    static std::string none;
+    check_optim(none);
+    out.append(static_cast<size_t>(x64State.indent * 3), ' ');
+    out += text;
+    out += '\n';
+    return;
+  }
+  // The peephole may rewrite the line; a line written while the peephole
+  // reports an error reuses no buffer of the line that caused it.
+  static std::string lines[4];
+  static size_t depth = 0;
+  std::string spare;
+  std::string& line = depth < std::size(lines) ? lines[depth] : spare;
+  line.assign(text);
+  depth++;
+  check_optim(line);
+  depth--;
+  std::string& target = selectedBuffer();
+  target.append(static_cast<size_t>(x64State.indent * 3), ' ');
+  target += line;
+  target += '\n';
 }
 
 void x64EmitInsn(std::string_view line) {

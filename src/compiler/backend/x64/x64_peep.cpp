@@ -6,7 +6,9 @@
 // again, so the intermediate register can be bypassed.
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "backend/x64/x64.h"
 
@@ -16,7 +18,8 @@ struct Kept {
   std::string dst;       // first operand of the held line (a held jmp: its target)
   std::string src;       // second operand
   std::string mnemonic;  // mnemonic of a held move
-  int kind = 0;          // 0 a move (or nothing), 1 a lea, 2 a jmp
+  int kind = 0;          // 0 a move (or nothing), 1 a lea, 2 a jmp, 3 a movsxd of a register onto
+                         // itself, 4 a movsxd of a DWORD in memory
   size_t pos = std::string::npos;  // where the held line starts in bodyText
 };
 
@@ -29,16 +32,49 @@ void reset() {
   kept.kind = 0;
 }
 
-std::string trim(const std::string& s) {
+// Every line passes through here: the line is read through views, and
+// text is built only for the lines that are rewritten.
+std::string_view trim(std::string_view s) {
   size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos)
-    return "";
+  if (b == std::string_view::npos)
+    return {};
   size_t e = s.find_last_not_of(' ');
   return s.substr(b, e - b + 1);
 }
 
-bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
-bool contains(const std::string& s, const std::string& p) { return s.find(p) != std::string::npos; }
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
+
+// Whether s holds text followed by the character after.
+bool containsFollowed(std::string_view s, std::string_view text, char after) {
+  for (size_t at = s.find(text); at != std::string_view::npos; at = s.find(text, at + 1))
+    if (at + text.size() < s.size() && s[at + text.size()] == after)
+      return true;
+  return false;
+}
+
+// Whether s holds "[" + reg + "]".
+bool containsBracketed(std::string_view s, std::string_view reg) {
+  for (size_t at = s.find(reg); at != std::string_view::npos; at = s.find(reg, at + 1))
+    if (at > 0 && s[at - 1] == '[' && at + reg.size() < s.size() && s[at + reg.size()] == ']')
+      return true;
+  return false;
+}
+
+bool isBracketed(std::string_view s, std::string_view reg) {
+  return s.size() == reg.size() + 2 && s.front() == '[' && s.back() == ']' && s.substr(1, reg.size()) == reg;
+}
+
+std::string cat(std::initializer_list<std::string_view> parts) {
+  size_t n = 0;
+  for (std::string_view p : parts)
+    n += p.size();
+  std::string out;
+  out.reserve(n);
+  for (std::string_view p : parts)
+    out += p;
+  return out;
+}
 
 // Comments out the held line: its indentation becomes the rule's marker.
 void commentKept(const char* marker) {
@@ -48,90 +84,118 @@ void commentKept(const char* marker) {
   body.replace(kept.pos, 3, marker);
 }
 
+// Where the new instruction line of a rewrite of line will start.
+size_t rewriteAt(const std::string& line) {
+  size_t indent = static_cast<size_t>(x64State.indent * 3);
+  return x64State.bodyText.size() + indent + 3 + line.size() + 1;
+}
+
 // The line becomes its commented form followed by the new instruction;
 // returns where the new instruction line will start.
 size_t rewrite(std::string& line, const char* marker, const std::string& text, int rule) {
+  size_t at = rewriteAt(line);
   size_t indent = static_cast<size_t>(x64State.indent * 3);
-  size_t at = x64State.bodyText.size() + indent + 3 + line.size() + 1;
-  line = std::string(marker) + line + "\n" + std::string(indent, ' ') + text + " #Optim " + std::to_string(rule);
+  std::string out;
+  out.reserve(std::char_traits<char>::length(marker) + line.size() + 1 + indent + text.size() + 10);
+  out += marker;
+  out += line;
+  out += '\n';
+  out.append(indent, ' ');
+  out += text;
+  out += " #Optim ";
+  out += std::to_string(rule);
+  line.swap(out);
   return at;
 }
 
-void keep(const std::string& dst, const std::string& src, const std::string& mnemonic, size_t pos) {
+void keep(std::string_view dst, std::string_view src, std::string_view mnemonic, size_t pos) {
   kept.dst = dst;
   kept.src = src;
   kept.mnemonic = mnemonic;
   kept.pos = pos;
 }
 
-bool isXmm(const std::string& op) { return startsWith(op, "xmm"); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isXmm(std::string_view op) { return startsWith(op, "xmm"); }
 
 // Width in bytes of a general register's name, 0 for anything else.
-int generalWidth(const std::string& op) {
-  static const char* const legacy[] = {"ax", "bx", "cx", "dx", "si", "di", "sp", "bp"};
-  if (op.size() == 3 && op[0] == 'r' && !std::isdigit(static_cast<unsigned char>(op[1]))) {
-    for (const char* r : legacy)
-      if (op.compare(1, 2, r) == 0)
+int generalWidth(std::string_view op) {
+  static constexpr std::string_view legacy[] = {"ax", "bx", "cx", "dx", "si", "di", "sp", "bp"};
+  if (op.size() == 3 && op[0] == 'r' && !isDigit(op[1])) {
+    for (std::string_view r : legacy)
+      if (op.substr(1, 2) == r)
         return 8;
     return 0;
   }
   if (op.size() == 3 && op[0] == 'e') {
-    for (const char* r : legacy)
-      if (op.compare(1, 2, r) == 0)
+    for (std::string_view r : legacy)
+      if (op.substr(1, 2) == r)
         return 4;
     return 0;
   }
-  if (op.size() >= 2 && op[0] == 'r' && std::isdigit(static_cast<unsigned char>(op[1]))) {
+  if (op.size() >= 2 && op[0] == 'r' && isDigit(op[1])) {
     size_t digits = op.find_first_not_of("0123456789", 1);
-    if (digits == std::string::npos)
+    if (digits == std::string_view::npos)
       return 8;
     if (digits + 1 != op.size())
       return 0;
     return op[digits] == 'd' ? 4 : op[digits] == 'w' ? 2 : op[digits] == 'b' ? 1 : 0;
   }
-  for (const char* r : legacy)
+  for (std::string_view r : legacy)
     if (op == r)
       return 2;
-  static const char* const bytes[] = {"al", "bl", "cl", "dl", "ah", "bh", "ch", "dh", "sil", "dil", "spl", "bpl"};
-  for (const char* r : bytes)
+  static constexpr std::string_view bytes[] = {"al", "bl", "cl", "dl", "ah", "bh", "ch", "dh", "sil", "dil", "spl", "bpl"};
+  for (std::string_view r : bytes)
     if (op == r)
       return 1;
   return 0;
 }
 
-bool isGeneral(const std::string& op) { return generalWidth(op) != 0; }
+bool isGeneral(std::string_view op) { return generalWidth(op) != 0; }
+
+// Whether s holds word, in either case.
+bool containsUpper(std::string_view s, std::string_view word) {
+  for (size_t at = 0; at + word.size() <= s.size(); at++) {
+    size_t i = 0;
+    while (i < word.size() && std::toupper(static_cast<unsigned char>(s[at + i])) == word[i])
+      i++;
+    if (i == word.size())
+      return true;
+  }
+  return false;
+}
 
 // Width a memory operand's size word gives, 0 without one.
-int memoryWidth(const std::string& op) {
-  if (!contains(op, "["))
+int memoryWidth(std::string_view op) {
+  size_t bracket = op.find('[');
+  if (bracket == std::string_view::npos)
     return 0;
-  std::string upper;
-  for (char c : op.substr(0, op.find('[')))
-    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (contains(upper, "QWORD"))
+  std::string_view head = op.substr(0, bracket);
+  if (containsUpper(head, "QWORD"))
     return 8;
-  if (contains(upper, "DWORD"))
+  if (containsUpper(head, "DWORD"))
     return 4;
-  if (contains(upper, "WORD"))
+  if (containsUpper(head, "WORD"))
     return 2;
-  return contains(upper, "BYTE") ? 1 : 0;
+  return containsUpper(head, "BYTE") ? 1 : 0;
 }
 
 // Bytes a move carries: the SSE moves say it themselves, a plain mov
 // takes it from a register or a memory operand's size word.
-int moveWidth(const std::string& mnemonic, const std::string& dst, const std::string& src) {
+int moveWidth(std::string_view mnemonic, std::string_view dst, std::string_view src) {
   if (mnemonic == "movss" || mnemonic == "movd")
     return 4;
   if (mnemonic == "movsd" || mnemonic == "movq")
     return 8;
   if (mnemonic != "mov")
     return 0;
-  for (const std::string* op : {&dst, &src}) {
-    if (int w = generalWidth(*op))
+  for (std::string_view op : {dst, src}) {
+    if (int w = generalWidth(op))
       return w;
   }
-  for (const std::string* op : {&dst, &src}) {
-    if (int w = memoryWidth(*op))
+  for (std::string_view op : {dst, src}) {
+    if (int w = memoryWidth(op))
       return w;
   }
   return 0;
@@ -139,7 +203,7 @@ int moveWidth(const std::string& mnemonic, const std::string& dst, const std::st
 
 // The move that copies width bytes from the register src to dst, or ""
 // where x86-64 has no such form.
-std::string moveMnemonic(const std::string& dst, const std::string& src, int width) {
+std::string_view moveMnemonic(std::string_view dst, std::string_view src, int width) {
   bool xmmDst = isXmm(dst);
   bool xmmSrc = isXmm(src);
   int dstWidth = xmmDst ? width : isGeneral(dst) ? generalWidth(dst) : memoryWidth(dst);
@@ -153,6 +217,39 @@ std::string moveMnemonic(const std::string& dst, const std::string& src, int wid
   if (isGeneral(dst) || isGeneral(src))
     return width == 4 ? "movd" : width == 8 ? "movq" : "";
   return width == 4 ? "movss" : width == 8 ? "movsd" : "";
+}
+
+bool startsUpper(std::string_view s, std::string_view word) {
+  return s.size() >= word.size() && containsUpper(s.substr(0, word.size()), word);
+}
+
+// A decimal constant, perhaps negative.
+bool isInteger(std::string_view s) {
+  if (!s.empty() && s[0] == '-')
+    s.remove_prefix(1);
+  if (s.empty())
+    return false;
+  for (char c : s)
+    if (!isDigit(c))
+      return false;
+  return true;
+}
+
+// The registers that hold only allocated values, by their 64-bit names:
+// one of them that a line has read holds nothing afterwards.
+bool allocatedOnly(std::string_view reg) {
+  static constexpr std::string_view names[] = {"rbx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"};
+  for (std::string_view n : names)
+    if (reg == n)
+      return true;
+  return false;
+}
+
+bool regFree(std::string_view reg) {
+  for (int r = 0; r < 16; r++)
+    if (reg == x64RegNames64[r])
+      return x64RegState[r] == X64_REG_FREE;
+  return false;
 }
 
 void errorLines(const std::string& text) {
@@ -184,63 +281,104 @@ void check_optim(std::string& line) {
     reset();
     return;
   }
-  std::string m3 = line.substr(0, 3);
-  std::string m4 = line.substr(0, 4);
-  size_t blank = line.find(' ');
-  std::string mn = line.substr(0, blank);
-  size_t comma = line.find(',');
-  size_t hash = line.find('#');
-  size_t end = hash != std::string::npos ? (hash == 0 ? 0 : hash - 1) : line.size();
-  std::string o1, o2;
-  if (blank != std::string::npos) {
-    if (comma != std::string::npos)
-      o1 = trim(line.substr(blank + 1, comma - blank - 1));
+  // Views into line: every rewrite builds its text before line changes.
+  std::string_view text = line;
+  std::string_view m3 = text.substr(0, 3);
+  std::string_view m4 = text.substr(0, 4);
+  size_t blank = text.find(' ');
+  std::string_view mn = text.substr(0, blank);
+  size_t comma = text.find(',');
+  size_t hash = text.find('#');
+  size_t end = hash != std::string_view::npos ? (hash == 0 ? 0 : hash - 1) : text.size();
+  std::string_view o1, o2;
+  if (blank != std::string_view::npos) {
+    if (comma != std::string_view::npos)
+      o1 = trim(text.substr(blank + 1, comma - blank - 1));
     else
-      o1 = trim(line.substr(blank + 1, end > blank ? end - blank - 1 : 0));
+      o1 = trim(text.substr(blank + 1, end > blank ? end - blank - 1 : 0));
   }
-  if (comma != std::string::npos)
-    o2 = trim(line.substr(comma + 1, end > comma ? end - comma - 1 : std::string::npos));
+  if (comma != std::string_view::npos)
+    o2 = trim(text.substr(comma + 1, end > comma ? end - comma - 1 : std::string_view::npos));
   else
-    o2 = trim(line.substr(0, end));
+    o2 = trim(text.substr(0, end));
   size_t here = x64State.bodyText.size();
 
   if (kept.kind == 2) {
-    if (contains(line, kept.dst + ":"))
+    if (containsFollowed(text, kept.dst, ':'))
       commentKept("#O9");
     reset();
     return;
   }
 
+  // A value extended to 64 bits and then stored as its low 32 bits alone
+  // needed no extension, once the store has read it for the last time.
+  // An extended value moved on to another register is extended there.
+  if (kept.kind == 3) {
+    if (mn == "mov" && o2 == kept.src && startsUpper(o1, "DWORD PTR ") && !contains(o1, kept.dst) &&
+        regFree(kept.dst)) {
+      commentKept("#17");
+    } else if (mn == "mov" && o2 == kept.dst && generalWidth(o1) == 8 && o1 != "rsp" && o1 != "rbp" &&
+               regFree(kept.dst)) {
+      commentKept("#19");
+      rewrite(line, "#19", cat({"movsxd ", o1, ", ", kept.src}), 19);
+      reset();
+      return;
+    }
+    reset();
+  }
+  // A DWORD loaded only to be compared with a constant is compared where
+  // it lies: the signed and unsigned orders of the 32-bit values are those
+  // of their sign extensions.
+  if (kept.kind == 4) {
+    if (mn == "cmp" && o1 == kept.dst && isInteger(o2) && regFree(kept.dst)) {
+      commentKept("#18");
+      rewrite(line, "#18", cat({"cmp ", kept.src, ", ", o2}), 18);
+      reset();
+      return;
+    }
+    reset();
+  }
+
   if (m3 == "mov") {
     if (o1 == o2) {
-      line = "#O0" + line;
+      line.insert(0, "#O0");
       reset();
       return;
     }
     if (mn == "movsxd" || mn == "movsx" || mn == "movzx") {
       reset();
+      bool self = generalWidth(o2) == 4 && o2.substr(0, o2.size() - 1) == o1 && o2.back() == 'd';
+      bool loaded = startsUpper(o2, "DWORD PTR ") && o2.back() == ']' && !contains(o2, o1);
+      if (mn == "movsxd" && allocatedOnly(o1) && (self || loaded)) {
+        kept.kind = self ? 3 : 4;
+        kept.dst = o1;
+        kept.src = o2;
+        kept.pos = here;
+      }
       return;
     }
     if (kept.kind == 1) {
-      const std::string r = kept.dst;
-      const std::string x = kept.src;
-      if (contains(o1, "[" + r + "]")) {
-        if (startsWith(o2, "r") || startsWith(o2, "e") || (!o2.empty() && std::isdigit(static_cast<unsigned char>(o2.back())))) {
+      std::string_view r = kept.dst;
+      std::string_view x = kept.src;
+      if (containsBracketed(o1, r)) {
+        if (startsWith(o2, "r") || startsWith(o2, "e") || (!o2.empty() && isDigit(o2.back()))) {
           commentKept("#O4");
-          rewrite(line, "#O4", mn + " " + o1.substr(0, o1.find('[')) + x + ", " + o2, 4);
+          rewrite(line, "#O4", cat({mn, " ", o1.substr(0, o1.find('[')), x, ", ", o2}), 4);
         }
         reset();
         return;
       }
       if (startsWith(o1, "r") && o2 == r) {
+        // The new lea is held in turn; its address stays x.
+        std::string text = cat({"lea ", o1, ", ", x});
         commentKept("#O5");
-        rewrite(line, "#O5", "lea " + o1 + ", " + x, 5);
-        reset();
+        kept.dst = o1;
+        kept.pos = rewrite(line, "#O5", text, 5);
         return;
       }
-      if (startsWith(o1, "r") && o2 == "[" + r + "]") {
+      if (startsWith(o1, "r") && isBracketed(o2, r)) {
         commentKept("#O7");
-        rewrite(line, "#O7", mn + " " + o1 + ", " + x, 7);
+        rewrite(line, "#O7", cat({mn, " ", o1, ", ", x}), 7);
         reset();
         return;
       }
@@ -248,20 +386,20 @@ void check_optim(std::string& line) {
       keep(o1, o2, mn, here);
       return;
     }
-    const std::string a = kept.dst;
-    const std::string b = kept.src;
-    std::string k = kept.mnemonic;
+    std::string_view a = kept.dst;
+    std::string_view b = kept.src;
+    std::string_view k = kept.mnemonic;
     if (o2 != a) {
       keep(o1, o2, mn, here);
       return;
     }
     if (o1 == b) {
-      line = "#O1 " + line;
       keep(o1, o2, mn, here);
+      line.insert(0, "#O1 ");
       return;
     }
     if (b.empty()) {
-      errorLines("prev/part empty part1=" + o1 + " part2=" + o2 + " prevpart1=" + a + " prevpart2=" + b);
+      errorLines(cat({"prev/part empty part1=", o1, " part2=", o2, " prevpart1=", a, " prevpart2=", b}));
       return;
     }
     // The two moves must carry the same width, or the bypass would drop
@@ -280,7 +418,7 @@ void check_optim(std::string& line) {
       keep(o1, o2, mn, here);
       return;
     }
-    std::string newMn = registerB ? moveMnemonic(o1, b, width) : k;
+    std::string newMn(registerB ? moveMnemonic(o1, b, width) : k);
     if (newMn.empty()) {
       keep(o1, o2, mn, here);
       return;
@@ -289,14 +427,17 @@ void check_optim(std::string& line) {
     const char* marker = rule == 16 ? "#16" : markers[rule];
     if (!memoryA)
       commentKept(marker);
-    size_t at = rewrite(line, marker, newMn + " " + o1 + ", " + b, rule);
+    std::string replacement = cat({newMn, " ", o1, ", ", b});
+    // The held move becomes the new one; its source stays b.
     kept.kind = 0;
-    keep(o1, b, newMn, at);
+    kept.dst = o1;
+    kept.mnemonic = newMn;
+    kept.pos = rewrite(line, marker, replacement, rule);
     return;
   }
 
   if (m3 == "lea") {
-    if (contains(line, "   add ")) {
+    if (contains(text, "   add ")) {
       kept.dst.clear();
       kept.src.clear();
       return;
@@ -311,7 +452,7 @@ void check_optim(std::string& line) {
   if (m3 == "jmp") {
     if (kept.kind == 0 && !kept.dst.empty() && o1 == kept.dst) {
       commentKept("#10");
-      rewrite(line, "#10", "jmp " + kept.src, 10);
+      rewrite(line, "#10", cat({"jmp ", kept.src}), 10);
       reset();
       return;
     }
@@ -330,10 +471,10 @@ void check_optim(std::string& line) {
     }
     if (o1 == kept.dst && startsWith(kept.src, "r")) {
       commentKept("#13");
-      rewrite(line, "#13", "cmp " + kept.src + ", " + o2, 13);
+      rewrite(line, "#13", cat({"cmp ", kept.src, ", ", o2}), 13);
     } else if (o2 == kept.dst && contains(kept.src, "[")) {
       commentKept("#14");
-      rewrite(line, "#14", "cmp " + o1 + ", " + kept.src, 14);
+      rewrite(line, "#14", cat({"cmp ", o1, ", ", kept.src}), 14);
     }
     reset();
     return;
@@ -342,7 +483,7 @@ void check_optim(std::string& line) {
   if (m4 == "adds" || m4 == "subs" || m4 == "muls" || m4 == "divs") {
     if (kept.dst == o2 && contains(kept.src, "[r")) {
       commentKept("#15");
-      rewrite(line, "#15", mn + " " + o1 + ", " + kept.src, 15);
+      rewrite(line, "#15", cat({mn, " ", o1, ", ", kept.src}), 15);
     }
     reset();
     return;

@@ -9,7 +9,7 @@
 // each value in the same place. Once its value has been read the vreg is
 // dead and its slot goes to the next value spilled.
 #include <algorithm>
-#include <cctype>
+#include <bit>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -263,31 +263,82 @@ void x64EmitHelperCall(const std::string& name, IrVreg* result, X64Reg reg) {
 
 namespace {
 
-bool tokenChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
+// The tracker reads every line the back end writes, so it works on views of
+// the line and compares mnemonics and register names as small integers.
+struct TokenChars {
+  bool is[256] = {};
+  constexpr TokenChars() {
+    for (int c = 0; c < 256; c++)
+      is[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' ||
+              c == '.';
+  }
+};
+constexpr TokenChars tokenChars;
 
-// Where a register name stands in the line as a word of its own; npos when
-// it does not. Symbol names that contain the name ("idiv", "cvtsi2sd",
-// "label_rdi") do not count.
-size_t findToken(const std::string& line, const char* name, size_t from = 0) {
-  size_t n = std::char_traits<char>::length(name);
+bool tokenChar(char c) { return tokenChars.is[static_cast<unsigned char>(c)]; }
+
+// Up to four characters as one number; longer words are no register name.
+constexpr uint32_t packWord(std::string_view w) {
+  uint32_t v = 0;
+  for (char c : w)
+    v = (v << 8) | static_cast<unsigned char>(c);
+  return v;
+}
+
+const char* const* nameTables[] = {x64RegNames64, x64RegNames32, x64RegNames16, x64RegNames8};
+
+// Every name of rbx..r15 in every width, in a table indexed by a hash of
+// the packed name; the slot after a taken one takes the next name.
+struct NamedRegs {
+  static constexpr uint32_t size = 256;
+  uint32_t word[size] = {};
+  int8_t reg[size] = {};
+  static uint32_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 24; }
+  NamedRegs() {
+    for (int r = 1; r < 16; r++)
+      for (const char* const* names : nameTables) {
+        uint32_t key = packWord(names[r]);
+        uint32_t at = slotOf(key);
+        while (word[at] != 0)
+          at = (at + 1) % size;
+        word[at] = key;
+        reg[at] = static_cast<int8_t>(r);
+      }
+  }
+};
+
+// The register a word names, -1 for any other word.
+int registerOf(std::string_view w) {
+  if (w.size() < 2 || w.size() > 4)
+    return -1;
+  // Every name starts with one of these: most words go without a search.
+  switch (w[0]) {
+    case 'r': case 'e': case 'b': case 'c': case 'd': case 's': break;
+    default: return -1;
+  }
+  static const NamedRegs table;
+  uint32_t key = packWord(w);
+  for (uint32_t at = NamedRegs::slotOf(key); table.word[at] != 0; at = (at + 1) % NamedRegs::size)
+    if (table.word[at] == key)
+      return table.reg[at];
+  return -1;
+}
+
+// Where a text stands in the line as a word of its own; npos when it does
+// not. Symbol names that contain it ("idiv", "cvtsi2sd", "label_rdi") do
+// not count.
+size_t findToken(std::string_view line, std::string_view name) {
+  size_t n = name.size();
   if (n == 0)
-    return std::string::npos;
-  for (size_t at = line.find(name, from); at != std::string::npos; at = line.find(name, at + 1)) {
+    return std::string_view::npos;
+  for (size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
     bool startOk = at == 0 || !tokenChar(line[at - 1]);
     bool endOk = at + n >= line.size() || !tokenChar(line[at + n]);
     if (startOk && endOk)
       return at;
   }
-  return std::string::npos;
+  return std::string_view::npos;
 }
-
-// The operand text without a trailing comment.
-std::string codePart(const std::string& line) {
-  size_t hash = line.find('#');
-  return hash == std::string::npos ? line : line.substr(0, hash);
-}
-
-const char* const* nameTables[] = {x64RegNames64, x64RegNames32, x64RegNames16, x64RegNames8};
 
 // The registers rax..r15 whose names (in any width) stand in the line as
 // words of their own, and those of them that stand as a first operand: the
@@ -297,14 +348,7 @@ struct RegWords {
   uint32_t destination = 0;
 };
 
-RegWords regWords(const std::string& line) {
-  static const std::unordered_map<std::string_view, int> registerOf = [] {
-    std::unordered_map<std::string_view, int> m;
-    for (int r = 1; r < 16; r++)
-      for (const char* const* table : nameTables)
-        m.emplace(table[r], r);
-    return m;
-  }();
+RegWords regWords(std::string_view line) {
   RegWords words;
   size_t i = 0;
   while (i < line.size()) {
@@ -315,51 +359,66 @@ RegWords regWords(const std::string& line) {
     size_t start = i;
     while (i < line.size() && tokenChar(line[i]))
       i++;
-    auto it = registerOf.find(std::string_view(line).substr(start, i - start));
-    if (it == registerOf.end())
+    int r = registerOf(line.substr(start, i - start));
+    if (r < 0)
       continue;
-    words.named |= 1u << it->second;
+    words.named |= 1u << r;
     size_t after = i;
     while (after < line.size() && line[after] == ' ')
       after++;
     if (after < line.size() && line[after] == ',')
-      words.destination |= 1u << it->second;
+      words.destination |= 1u << r;
   }
   return words;
 }
 
+// Mnemonics whose operands the tracker reads; every other line reads no
+// value that a vreg holds.
+bool examined(std::string_view mnemonic) {
+  static constexpr uint32_t prefixes[] = {
+      packWord("mov"), packWord("lea"), packWord("cmp"), packWord("add"), packWord("sub"), packWord("imu"),
+      packWord("idi"), packWord("div"), packWord("shl"), packWord("shr"), packWord("sar"), packWord("and"),
+      packWord("xor"), packWord("cal"), packWord("jmp"), packWord("pus"), packWord("tes"), packWord("cvt")};
+  if (mnemonic.size() >= 2 && mnemonic[0] == 'o' && mnemonic[1] == 'r')
+    return true;
+  if (mnemonic.size() < 3)
+    return false;
+  uint32_t head = packWord(mnemonic.substr(0, 3));
+  for (uint32_t e : prefixes)
+    if (head == e)
+      return true;
+  return false;
+}
+
 }  // namespace
 
-void x64TrackRegisters(const std::string& raw) {
-  std::string line = codePart(raw);
+void x64TrackRegisters(std::string_view raw) {
+  std::string_view line = raw.substr(0, raw.find('#'));
   size_t first = line.find_first_not_of(' ');
-  if (first == std::string::npos)
+  if (first == std::string_view::npos)
     return;
-  line = line.substr(first);
+  line.remove_prefix(first);
   while (!line.empty() && line.back() == ' ')
-    line.pop_back();
-  std::string m = line.substr(0, 3);
-  std::string mnemonic = line.substr(0, line.find(' '));
+    line.remove_suffix(1);
+  std::string_view m = line.substr(0, 3);
+  std::string_view mnemonic = line.substr(0, line.find(' '));
   if (m == "inc" || m == "dec" || m == "not" || m == "neg") {
-    if (line.find('[') == std::string::npos)
+    if (line.find('[') == std::string_view::npos)
       return;
-  } else {
-    static const char* const examined[] = {"mov", "lea", "cmp", "add", "sub", "imu", "idi", "div", "shl",
-                                           "shr", "sar", "and", "xor", "or",  "cal", "jmp", "pus", "tes",
-                                           "cvt"};
-    bool found = false;
-    for (const char* e : examined)
-      if (mnemonic.compare(0, std::char_traits<char>::length(e), e) == 0)
-        found = true;
-    if (!found)
-      return;
+  } else if (!examined(mnemonic)) {
+    return;
   }
   RegWords words = regWords(line);
-  for (int r = 1; r < 16; r++) {
+  if (words.named == 0)
+    return;
+  bool arith = m == "add" || m == "sub" || m == "imu";
+  // Registers in order, as each may end the walk.
+  for (uint32_t left = words.named; left != 0; left &= left - 1) {
+    int r = std::countr_zero(left);
     if (x64RegState[r] == X64_REG_RESERVED)
       continue;
     if (words.destination & (1u << r)) {
-      if (m == "add" || m == "sub" || m == "imu")
+      if (arith)
         continue;
       if (m == "cmp") {
         x64State.cmpReg = r;
@@ -369,15 +428,22 @@ void x64TrackRegisters(const std::string& raw) {
         continue;
       }
       // A move onto itself ("r11, r11", not "r11, r11d").
-      std::string self = std::string(x64RegNames64[r]) + ", " + x64RegNames64[r];
-      if (findToken(line, self.c_str()) != std::string::npos) {
+      char self[16];
+      std::string_view name = x64RegNames64[r];
+      size_t n = 0;
+      for (char c : name)
+        self[n++] = c;
+      self[n++] = ',';
+      self[n++] = ' ';
+      for (char c : name)
+        self[n++] = c;
+      if (findToken(line, std::string_view(self, n)) != std::string_view::npos) {
         freeRead(r);
         return;
       }
       continue;
     }
     // An argument register being loaded for a call stays locked.
-    if (words.named & (1u << r))
-      freeRead(r);
+    freeRead(r);
   }
 }
