@@ -171,6 +171,8 @@ ZQSTRING* zq_hStrAllocTemp(ZQSTRING* str, intptr_t length);
 ZQSTRING* zq_hStrMakeTemp(const char* text, intptr_t length);
 // Sets a temporary's final length (flag kept) and writes the NUL.
 void zq_hStrSetLen(ZQSTRING* str, intptr_t length);
+// Appends length bytes to a descriptor; the text may lie in its own buffer.
+void zq_hStrAppend(ZQSTRING* str, const char* text, intptr_t length);
 // True when the descriptor is one of the pool's.
 bool zq_hStrIsPoolDesc(const ZQSTRING* str);
 

@@ -407,6 +407,29 @@ ZQSTRING* zq_StrConcat(ZQSTRING* result, const void* a, intptr_t aSize, const vo
   return result;
 }
 
+void zq_hStrAppend(ZQSTRING* d, const char* text, intptr_t length) {
+  if (length <= 0)
+    return;
+  intptr_t old = d->data ? ZQ_STRLEN(d) : 0;
+  intptr_t offset = overlaps(d, text) ? text - d->data : -1;
+  intptr_t total = 0;
+  if (offset < 0 && d->data && length <= d->size - old) {
+    // Room left in the buffer: the usual turn of a loop that appends.
+    memcpy(d->data + old, text, (size_t)length);
+    old += length;
+    d->data[old] = '\0';
+    d->len = old | (d->len & ZQ_STR_TEMPFLAG);
+  } else if (!zq_hSizeAdd(old, length, &total)) {
+    zq_hNoMemory();
+  } else if (zq_hStrRealloc(d, total, 1)) {
+    // The text may lie in the buffer that just moved.
+    if (offset >= 0)
+      text = d->data + offset;
+    memmove(d->data + old, text, (size_t)length);
+    d->data[total] = '\0';
+  }
+}
+
 ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest) {
   if (!dst || !src) {
     releaseArg(src, srcSize);
@@ -416,24 +439,7 @@ ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intpt
   const char* text = zq_hStrArgData(src, srcSize);
   if (length > 0) {
     if (dstSize == -1) {
-      ZQSTRING* d = (ZQSTRING*)dst;
-      intptr_t old = d->data ? ZQ_STRLEN(d) : 0;
-      intptr_t offset = overlaps(d, text) ? text - d->data : -1;
-      intptr_t total = 0;
-      if (offset < 0 && d->data && length <= d->size - old) {
-        // Room left in the buffer: the usual turn of a loop that appends.
-        memcpy(d->data + old, text, (size_t)length);
-        old += length;
-        d->data[old] = '\0';
-        d->len = old | (d->len & ZQ_STR_TEMPFLAG);
-      } else if (!zq_hSizeAdd(old, length, &total)) {
-        zq_hNoMemory();
-      } else if (zq_hStrRealloc(d, total, 1)) {
-        if (offset >= 0)
-          text = d->data + offset;
-        memmove(d->data + old, text, (size_t)length);
-        d->data[total] = '\0';
-      }
+      zq_hStrAppend((ZQSTRING*)dst, text, length);
     } else if (dstSize > 0) {
       char* d = (char*)dst;
       intptr_t have = (intptr_t)strnlen(d, (size_t)dstSize);

@@ -21,6 +21,16 @@ Text textOf(const ZQSTRING* s) {
   return {s->data, ZQ_STRLEN(s)};
 }
 
+// The bytes of MID(s, start, n); no bytes when the slice is empty.
+Text midOf(const ZQSTRING* s, intptr_t start, intptr_t n) {
+  Text t = textOf(s);
+  if (t.len == 0 || start < 1 || start > t.len || n == 0)
+    return {nullptr, 0};
+  if (n < 0 || n > t.len - start + 1)
+    n = t.len - start + 1;
+  return {t.data + start - 1, n};
+}
+
 void release(ZQSTRING* s) {
   if (s)
     zq_hStrDelTemp(s);
@@ -216,12 +226,24 @@ ZQSTRING* zq_RIGHT(ZQSTRING* s, intptr_t n) {
 }
 
 ZQSTRING* zq_StrMid(ZQSTRING* s, intptr_t start, intptr_t n) {
+  Text t = midOf(s, start, n);
+  return result(t.data, t.len, s);
+}
+
+int32_t zq_StrCharCode(ZQSTRING* s, intptr_t pos) {
   Text t = textOf(s);
-  if (t.len == 0 || start < 1 || start > t.len || n == 0)
-    return result(nullptr, 0, s);
-  if (n < 0 || n > t.len - start + 1)
-    n = t.len - start + 1;
-  return result(t.data + start - 1, n, s);
+  int32_t r = pos >= 1 && pos <= t.len ? (unsigned char)t.data[pos - 1] : -1;
+  release(s);
+  return r;
+}
+
+ZQSTRING* zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n) {
+  Text t = midOf(s, start, n);
+  if (dst)
+    zq_hStrAppend(dst, t.data, t.len);
+  if (s != dst)
+    release(s);
+  return dst;
 }
 
 void zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src) {
@@ -257,6 +279,17 @@ intptr_t zq_StrInstr(intptr_t start, ZQSTRING* s, ZQSTRING* pattern) {
   release(s);
   if (pattern != s)
     release(pattern);
+  return r;
+}
+
+intptr_t zq_StrInstrCode(intptr_t start, ZQSTRING* s, int32_t code) {
+  Text t = textOf(s);
+  intptr_t r = 0;
+  if (code >= 0 && start >= 1 && start <= t.len) {
+    const char* hit = (const char*)memchr(t.data + start - 1, code & 0xFF, (size_t)(t.len - start + 1));
+    r = hit ? hit - t.data + 1 : 0;
+  }
+  release(s);
   return r;
 }
 
