@@ -30,6 +30,17 @@ int32_t tempFreeCount = -1; // -1: not filled yet
 
 constexpr intptr_t STR_GRANULE = 32;
 
+// Gives a pool descriptor back; i is its node.
+void freeNode(ZQSTRING* str, intptr_t i) {
+  ZQ_RT_LOCK();
+  if (tempInUse[i]) {
+    *str = ZQSTRING{nullptr, 0, 0};
+    tempInUse[i] = false;
+    tempFree[tempFreeCount++] = (int32_t)i;
+  }
+  ZQ_RT_UNLOCK();
+}
+
 // Index of the pool node that holds the descriptor, or -1.
 intptr_t tempIndex(const ZQSTRING* str) {
   uintptr_t addr = (uintptr_t)str;
@@ -75,9 +86,36 @@ bool isTempDesc(const void* str, intptr_t size) {
 }
 
 void releaseArg(const void* str, intptr_t size) {
-  if (size == -1 && str)
-    zq_hStrDelTemp((ZQSTRING*)str);
+  if (size == -1)
+    zq_hStrRelease((ZQSTRING*)str);
 }
+
+} // namespace
+
+void zq_hStrAssignText(ZQSTRING* d, const char* text, intptr_t length, bool init) {
+  if (length == 0) {
+    if (init)
+      *d = ZQSTRING{nullptr, 0, 0};
+    else
+      zq_StrDelete(d);
+  } else if (init) {
+    if (zq_hStrAllocBuf(d, length))
+      zq_hStrCopy(d->data, text, length);
+  } else if (overlaps(d, text) && length != ZQ_STRLEN(d)) {
+    // The text lies in the buffer about to be replaced: copy it out first.
+    ZQSTRING fresh = {nullptr, 0, 0};
+    if (zq_hStrRealloc(&fresh, length, 0)) {
+      zq_hStrCopy(fresh.data, text, length);
+      free(d->data);
+      *d = fresh;
+    }
+  } else {
+    if (length == ZQ_STRLEN(d) || zq_hStrRealloc(d, length, 0))
+      zq_hStrCopy(d->data, text, length);
+  }
+}
+
+namespace {
 
 ZQSTRING* assignCore(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest,
                      bool init) {
@@ -108,20 +146,8 @@ ZQSTRING* assignCore(void* dst, intptr_t dstSize, const void* src, intptr_t srcS
       *s = ZQSTRING{nullptr, 0, 0};
       zq_hStrFreeTempDesc(s);
       return d;
-    } else if (init) {
-      if (zq_hStrAllocBuf(d, length))
-        zq_hStrCopy(d->data, text, length);
-    } else if (overlaps(d, text) && length != ZQ_STRLEN(d)) {
-      // The text lies in the buffer about to be replaced: copy it out first.
-      ZQSTRING fresh = {nullptr, 0, 0};
-      if (zq_hStrRealloc(&fresh, length, 0)) {
-        zq_hStrCopy(fresh.data, text, length);
-        free(d->data);
-        *d = fresh;
-      }
     } else {
-      if (length == ZQ_STRLEN(d) || zq_hStrRealloc(d, length, 0))
-        zq_hStrCopy(d->data, text, length);
+      zq_hStrAssignText(d, text, length, init);
     }
   } else if (dstSize > 0) {
     char* d = (char*)dst;
@@ -143,6 +169,9 @@ ZQSTRING* assignCore(void* dst, intptr_t dstSize, const void* src, intptr_t srcS
 }
 
 } // namespace
+
+ZQSTRING* const zq_hTempPoolFirst = &tempNodes[0].str;
+ZQSTRING* const zq_hTempPoolLast = &tempNodes[ZQ_TEMPSTR_POOLSIZE - 1].str;
 
 bool zq_hSizeAdd(intptr_t a, intptr_t b, intptr_t* sum) { return !__builtin_add_overflow(a, b, sum) && *sum >= 0; }
 
@@ -293,23 +322,17 @@ int32_t zq_hStrFreeTempDesc(ZQSTRING* str) {
   intptr_t i = tempIndex(str);
   if (i < 0)
     return -1;
-  ZQ_RT_LOCK();
-  if (tempInUse[i]) {
-    *str = ZQSTRING{nullptr, 0, 0};
-    tempInUse[i] = false;
-    tempFree[tempFreeCount++] = (int32_t)i;
-  }
-  ZQ_RT_UNLOCK();
+  freeNode(str, i);
   return 0;
 }
 
 int32_t zq_hStrDelTemp(ZQSTRING* str) {
   if (!str)
     return -1;
+  intptr_t i = tempIndex(str);
   if (ZQ_STR_ISTEMP(str)) {
-    intptr_t i = tempIndex(str);
-    TempNode* node = i >= 0 ? &tempNodes[i] : nullptr;
-    if (node && str->data && str->size <= SPARE_MAX) {
+    if (i >= 0 && str->data && str->size <= SPARE_MAX) {
+      TempNode* node = &tempNodes[i];
       ZQ_RT_LOCK();
       if (tempInUse[i] && !node->spare) {
         node->spare = str->data;
@@ -320,7 +343,10 @@ int32_t zq_hStrDelTemp(ZQSTRING* str) {
     }
     zq_StrDelete(str);
   }
-  return zq_hStrFreeTempDesc(str);
+  if (i < 0)
+    return -1;
+  freeNode(str, i);
+  return 0;
 }
 
 ZQSTRING* zq_hStrAllocTemp(ZQSTRING* str, intptr_t length) {
@@ -414,8 +440,12 @@ void zq_hStrAppend(ZQSTRING* d, const char* text, intptr_t length) {
   intptr_t offset = overlaps(d, text) ? text - d->data : -1;
   intptr_t total = 0;
   if (offset < 0 && d->data && length <= d->size - old) {
-    // Room left in the buffer: the usual turn of a loop that appends.
-    memcpy(d->data + old, text, (size_t)length);
+    // Room left in the buffer: the usual turn of a loop that appends, often
+    // of a single character.
+    if (length == 1)
+      d->data[old] = *text;
+    else
+      memcpy(d->data + old, text, (size_t)length);
     old += length;
     d->data[old] = '\0';
     d->len = old | (d->len & ZQ_STR_TEMPFLAG);
@@ -528,7 +558,7 @@ intptr_t zq_StrLen(const void* str, intptr_t size) {
     return 0;
   if (size == -1) {
     intptr_t length = zq_hStrArgLen(str, size);
-    zq_hStrDelTemp((ZQSTRING*)str);
+    zq_hStrRelease((ZQSTRING*)str);
     return length;
   }
   return (intptr_t)strlen((const char*)str);

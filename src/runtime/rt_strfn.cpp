@@ -31,10 +31,7 @@ Text midOf(const ZQSTRING* s, intptr_t start, intptr_t n) {
   return {t.data + start - 1, n};
 }
 
-void release(ZQSTRING* s) {
-  if (s)
-    zq_hStrDelTemp(s);
-}
+void release(ZQSTRING* s) { zq_hStrRelease(s); }
 
 // A copy of the bytes as a temporary; the arguments are released afterwards,
 // so the bytes may lie in one of them.
@@ -235,6 +232,14 @@ int32_t zq_StrCharCode(ZQSTRING* s, intptr_t pos) {
   int32_t r = pos >= 1 && pos <= t.len ? (unsigned char)t.data[pos - 1] : -1;
   release(s);
   return r;
+}
+
+void zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init) {
+  Text t = midOf(s, start, n);
+  if (dst)
+    zq_hStrAssignText(dst, t.data, t.len, init != 0);
+  if (s != dst)
+    release(s);
 }
 
 ZQSTRING* zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n) {

@@ -235,6 +235,9 @@ ZQSTRING* ZQ_API zq_StrMid(ZQSTRING* s, intptr_t start, intptr_t n);
 /* The byte at 1-based pos as 0 to 255, -1 outside the text: equal codes mean
    equal one-character (or empty) slices, and the order is theirs too. */
 int32_t ZQ_API zq_StrCharCode(ZQSTRING* s, intptr_t pos);
+/* dst = MID(s, start, n) without building the slice; s may be dst. With
+   init, dst holds nothing yet (a declaration). */
+void ZQ_API zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init);
 /* dst &= MID(s, start, n) without building the slice; s may be dst. */
 ZQSTRING* ZQ_API zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n);
 void ZQ_API zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src);

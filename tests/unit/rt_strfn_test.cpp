@@ -178,6 +178,24 @@ TEST_F(RtStrFn, SliceReads) {
     zq_StrDelete(&s);
     zq_StrDelete(&t);
   }
+  // Assignment of a slice, of the string itself too, and into a new one.
+  for (const AppendRow& row : appends) {
+    std::string text;
+    for (intptr_t i = 0; i < row.length; i++)
+      text += (char)('a' + i % 26);
+    std::string expect;
+    if (row.start >= 1 && row.start <= row.length)
+      expect = text.substr((size_t)row.start - 1, row.n < 0 ? std::string::npos : (size_t)row.n);
+    ZQSTRING s = {nullptr, 0, 0};
+    zq_StrAssign(&s, -1, text.c_str(), 0, 0);
+    zq_StrAssignSlice(&s, &s, row.start, row.n, 0);
+    EXPECT_EQ(rtText(&s), expect) << row.length << " " << row.start << " " << row.n;
+    ZQSTRING fresh;
+    zq_StrAssignSlice(&fresh, rtTemp(text), row.start, row.n, -1);
+    EXPECT_EQ(rtText(&fresh), expect);
+    zq_StrDelete(&s);
+    zq_StrDelete(&fresh);
+  }
 }
 
 TEST_F(RtStrFn, AscAndInPlace) {

@@ -296,9 +296,10 @@ enum RtlProcId : int32_t {
   RTL_PROC_STRCHARCODE = 368,
   RTL_PROC_STRCONCATASSIGNMID = 369,
   RTL_PROC_STRINSTRCODE = 370,
+  RTL_PROC_STRASSIGNSLICE = 371,
   RTL_PROC_WIDTHDEV = 290,
 };
-inline constexpr int RTL_PROCS = 371;
+inline constexpr int RTL_PROCS = 372;
 
 void rtlInit();
 void rtlEnd();

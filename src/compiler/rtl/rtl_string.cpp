@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::array<RtlProcDef, 193> stringTable = {{
+constexpr std::array<RtlProcDef, 194> stringTable = {{
     {"zq_StrInit", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
     {"zq_WstrAssignToA_Init", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssign", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
@@ -64,6 +64,7 @@ constexpr std::array<RtlProcDef, 193> stringTable = {{
     {"zq_StrMid", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrCharCode", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrConcatAssignMid", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrAssignSlice", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_StrInstrCode", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_WstrMid", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssignMid", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_STRING), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
@@ -210,7 +211,7 @@ constexpr std::array<RtlProcDef, 193> stringTable = {{
     {"zq_CVLONGINTFROMD", "zq_CVLONGINTFROMD", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
     {},
 }};
-static_assert(stringTable.size() == 192 + 1);
+static_assert(stringTable.size() == 193 + 1);
 
 bool isWide(const AstNode* e) { return dtypeBasePtr(e->dtype) == DT_WSTRING; }
 AstNode* sizeOf(AstNode* e, Dtype d) { return rtlIntConst(rtlCalcStrLen(e, d)); }
@@ -548,6 +549,18 @@ AstNode* rtlCallWstrConcatAssign(AstNode* dst, AstNode* src) {
 AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init) {
   if (isWide(src)) return rtlCallWstrAssignToA(dst, dst->dtype, src, init);
   if (isWide(dst)) return rtlCallWstrAssignFromA(dst, src, src->dtype);
+  // s = MID(v, p, n) or LEFT(v, n): the slice is copied from v in place.
+  Slice sl;
+  if (dtypeBasePtr(dst->dtype) == DT_STRING && sliceOf(src, &sl) && (sl.mid || (sl.constLength && sl.length >= 0))) {
+    AstNode* text = nullptr;
+    AstNode* length = nullptr;
+    AstNode* start = takeSlice(src, sl, &text, &length);
+    AstNode* call = rtlNewCall("zq_StrAssignSlice", RTL_PROC_STRASSIGNSLICE);
+    if (!call || !rtlArg(call, dst) || !rtlArg(call, text) || !rtlArg(call, start) || !rtlArg(call, length) ||
+        !rtlArg(call, rtlIntConst(init ? -1 : 0)))
+      return nullptr;
+    return call;
+  }
   AstNode* call = init ? rtlNewCall("zq_StrInit", RTL_PROC_STRINIT) : rtlNewCall("zq_StrAssign", RTL_PROC_STRASSIGN);
   if (!call) return nullptr;
   Dtype dt = dst->dtype, st = src->dtype;

@@ -85,6 +85,37 @@ end function
 print appended("abcdefg", "hij")
 print appended("", "")
 
+' Assignments of slices: to the text itself, through BYREF parameters that
+' name the same string, to elements and fields, and declarations in a loop.
+sub setTo(byref d as string, byref s as string, byval p as integer, byval n as integer)
+  d = mid(s, p, n)
+end sub
+dim x as string = "abcdefghij"
+x = mid(x, 2)
+print x;
+x = left(x, 5)
+print " "; x;
+x = mid(x, 2, 3)
+print " "; x;
+x = mid(x, 4, 1)
+print " ["; x; "]"; len(x)
+dim y as string = "0123456789012345678901234567890123456789"
+setTo y, y, 3, 30
+print y
+setTo y, y, 1, -1
+setTo y, y, 0, 2
+print "["; y; "]"
+dim z(2) as string
+for i as integer = -1 to 12
+  dim piece as string = mid("hello world", i, 3)
+  dim whole as string = left("hello world", 12 - i)
+  z((i + 3) mod 3) = mid(piece & "", 2, 1)
+  r.t = left(whole, 2)
+  check "decl" & i, (piece = id(mid("hello world", i, 3))), -1
+  print piece; "|"; whole; "|"; z((i + 3) mod 3); "|"; r.t; "/";
+next
+print
+
 dim ws as wstring * 8 = "ab"
 print (mid(ws, 2, 1) = "b"); instr(ws, wchr(98))
 print bad; " differ"
