@@ -30,6 +30,45 @@ int32_t tempFreeCount = -1; // -1: not filled yet
 
 constexpr intptr_t STR_GRANULE = 32;
 
+#if !(defined(ZQ_MT) && ZQ_MT)
+// Freed buffers of the two smallest capacities (a fresh buffer's and a grown
+// one's), kept for the next string of that capacity: a short string declared
+// inside a loop, or a short result assigned to one, then costs no malloc per
+// turn. The multithreaded library leaves this to the allocator's own caches.
+constexpr intptr_t SMALL_CAPACITIES[2] = {STR_GRANULE, STR_GRANULE + STR_GRANULE / 8};
+constexpr int SMALL_KEEP = 16;
+char* smallBuffers[2][SMALL_KEEP];
+int smallCount[2];
+
+int smallClass(intptr_t capacity) {
+  return capacity == SMALL_CAPACITIES[0] ? 0 : capacity == SMALL_CAPACITIES[1] ? 1 : -1;
+}
+#endif
+
+// Frees a descriptor's buffer of the given capacity.
+void freeText(char* p, intptr_t capacity) {
+#if !(defined(ZQ_MT) && ZQ_MT)
+  int c = p ? smallClass(capacity) : -1;
+  if (c >= 0 && smallCount[c] < SMALL_KEEP) {
+    smallBuffers[c][smallCount[c]++] = p;
+    return;
+  }
+#else
+  (void)capacity;
+#endif
+  free(p);
+}
+
+// A new buffer of capacity + 1 bytes, or null.
+char* newText(intptr_t capacity) {
+#if !(defined(ZQ_MT) && ZQ_MT)
+  int c = smallClass(capacity);
+  if (c >= 0 && smallCount[c] > 0)
+    return smallBuffers[c][--smallCount[c]];
+#endif
+  return (char*)malloc((size_t)capacity + 1);
+}
+
 // Gives a pool descriptor back; i is its node.
 void freeNode(ZQSTRING* str, intptr_t i) {
   ZQ_RT_LOCK();
@@ -61,7 +100,7 @@ bool roundUp(intptr_t length, intptr_t* rounded) {
 // Allocates capacity + 1 bytes, else exactly length + 1; reports the capacity.
 char* allocText(char* old, bool keep, intptr_t capacity, intptr_t length, intptr_t* got) {
   if (capacity >= length && capacity < INTPTR_MAX) {
-    char* p = keep ? (char*)realloc(old, (size_t)capacity + 1) : (char*)malloc((size_t)capacity + 1);
+    char* p = keep ? (char*)realloc(old, (size_t)capacity + 1) : newText(capacity);
     if (p) {
       *got = capacity;
       return p;
@@ -106,7 +145,7 @@ void zq_hStrAssignText(ZQSTRING* d, const char* text, intptr_t length, bool init
     ZQSTRING fresh = {nullptr, 0, 0};
     if (zq_hStrRealloc(&fresh, length, 0)) {
       zq_hStrCopy(fresh.data, text, length);
-      free(d->data);
+      freeText(d->data, d->size);
       *d = fresh;
     }
   } else {
@@ -139,7 +178,7 @@ ZQSTRING* assignCore(void* dst, intptr_t dstSize, const void* src, intptr_t srcS
     } else if (isTempDesc(src, srcSize)) {
       ZQSTRING* s = (ZQSTRING*)src;
       if (!init)
-        free(d->data);
+        freeText(d->data, d->size);
       d->data = s->data;
       d->len = length;
       d->size = s->size;
@@ -215,7 +254,7 @@ ZQSTRING* zq_hStrRealloc(ZQSTRING* str, intptr_t length, int keepContent) {
       return nullptr;
     str->data = p;
   } else {
-    free(str->data);
+    freeText(str->data, str->size);
     *str = ZQSTRING{nullptr, 0, 0};
     char* p = allocText(nullptr, false, capacity, length, &got);
     if (!p)
@@ -433,19 +472,14 @@ ZQSTRING* zq_StrConcat(ZQSTRING* result, const void* a, intptr_t aSize, const vo
   return result;
 }
 
-void zq_hStrAppend(ZQSTRING* d, const char* text, intptr_t length) {
-  if (length <= 0)
-    return;
+namespace {
+
+[[gnu::noinline]] void appendGrowing(ZQSTRING* d, const char* text, intptr_t length) {
   intptr_t old = d->data ? ZQ_STRLEN(d) : 0;
   intptr_t offset = overlaps(d, text) ? text - d->data : -1;
   intptr_t total = 0;
   if (offset < 0 && d->data && length <= d->size - old) {
-    // Room left in the buffer: the usual turn of a loop that appends, often
-    // of a single character.
-    if (length == 1)
-      d->data[old] = *text;
-    else
-      memcpy(d->data + old, text, (size_t)length);
+    memcpy(d->data + old, text, (size_t)length);
     old += length;
     d->data[old] = '\0';
     d->len = old | (d->len & ZQ_STR_TEMPFLAG);
@@ -460,7 +494,36 @@ void zq_hStrAppend(ZQSTRING* d, const char* text, intptr_t length) {
   }
 }
 
+} // namespace
+
+void zq_hStrAppend(ZQSTRING* d, const char* text, intptr_t length) {
+  if (length <= 0)
+    return;
+  char* data = d->data;
+  intptr_t old = ZQ_STRLEN(d);
+  // Room left and a text from elsewhere: the usual turn of a loop that
+  // appends, often a single character.
+  if (data && length <= d->size - old && (text < data || text > data + d->size)) {
+    if (length == 1)
+      data[old] = *text;
+    else
+      memcpy(data + old, text, (size_t)length);
+    old += length;
+    data[old] = '\0';
+    d->len = old | (d->len & ZQ_STR_TEMPFLAG);
+    return;
+  }
+  appendGrowing(d, text, length);
+}
+
 ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest) {
+  if (dstSize == -1 && srcSize == -1 && dst && src) {
+    // A descriptor to a descriptor, the common case.
+    ZQSTRING* s = (ZQSTRING*)src;
+    zq_hStrAppend((ZQSTRING*)dst, s->data, s->data ? ZQ_STRLEN(s) : 0);
+    zq_hStrRelease(s);
+    return (ZQSTRING*)dst;
+  }
   if (!dst || !src) {
     releaseArg(src, srcSize);
     return (ZQSTRING*)dst;
@@ -567,7 +630,7 @@ intptr_t zq_StrLen(const void* str, intptr_t size) {
 void zq_StrDelete(ZQSTRING* str) {
   if (!str || !str->data)
     return;
-  free(str->data);
+  freeText(str->data, str->size);
   *str = ZQSTRING{nullptr, 0, 0};
 }
 
