@@ -267,6 +267,15 @@ ZQSTRING* zq_hStrRealloc(ZQSTRING* str, intptr_t length, int keepContent) {
 }
 
 ZQSTRING* zq_hStrAllocBuf(ZQSTRING* str, intptr_t length) {
+#if !(defined(ZQ_MT) && ZQ_MT)
+  // A short text takes a kept buffer of the granule's capacity at once.
+  if (length >= 1 && length <= STR_GRANULE && smallCount[0] > 0) {
+    str->data = smallBuffers[0][--smallCount[0]];
+    str->len = length;
+    str->size = STR_GRANULE;
+    return str;
+  }
+#endif
   intptr_t rounded = -1;
   if (!roundUp(length, &rounded))
     rounded = -1;
@@ -283,7 +292,9 @@ ZQSTRING* zq_hStrAllocBuf(ZQSTRING* str, intptr_t length) {
 }
 
 void zq_hStrCopy(char* to, const char* from, intptr_t count) {
-  if (from && count > 0)
+  if (from && count == 1)
+    to[0] = from[0];
+  else if (from && count > 0)
     memmove(to, from, (size_t)count);
   else
     count = 0;
