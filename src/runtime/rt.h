@@ -171,8 +171,23 @@ ZQSTRING* zq_hStrAllocTemp(ZQSTRING* str, intptr_t length);
 ZQSTRING* zq_hStrMakeTemp(const char* text, intptr_t length);
 // Sets a temporary's final length (flag kept) and writes the NUL.
 void zq_hStrSetLen(ZQSTRING* str, intptr_t length);
+// Sets a descriptor to length bytes of text, which may lie in its own
+// buffer; with init the descriptor holds nothing yet.
+void zq_hStrAssignText(ZQSTRING* str, const char* text, intptr_t length, bool init);
+// Appends length bytes to a descriptor; the text may lie in its own buffer.
+void zq_hStrAppend(ZQSTRING* str, const char* text, intptr_t length);
 // True when the descriptor is one of the pool's.
 bool zq_hStrIsPoolDesc(const ZQSTRING* str);
+// The first and the last descriptor of the temporary pool (rt_str.cpp).
+extern ZQSTRING* const zq_hTempPoolFirst;
+extern ZQSTRING* const zq_hTempPoolLast;
+// Releases a string argument after use, as zq_hStrDelTemp does; an ordinary
+// variable, the most common argument, returns without a call.
+static inline void zq_hStrRelease(ZQSTRING* s) {
+  if (s && (ZQ_STR_ISTEMP(s) || ((uintptr_t)s >= (uintptr_t)zq_hTempPoolFirst &&
+                                 (uintptr_t)s <= (uintptr_t)zq_hTempPoolLast)))
+    zq_hStrDelTemp(s);
+}
 
 // Checked size arithmetic: false on overflow.
 [[nodiscard]] bool zq_hSizeAdd(intptr_t a, intptr_t b, intptr_t* sum);

@@ -8,6 +8,9 @@
 #include <stdint.h>
 #include <string.h>
 #include <wchar.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rtsearch {
 
@@ -24,6 +27,34 @@ inline bool same(const wchar_t* a, const wchar_t* b, intptr_t n) { return wmemcm
 inline unsigned slot(char c) { return (unsigned char)c; }
 inline unsigned slot(wchar_t c) { return (unsigned)c & 0xFFu; }
 
+#if defined(__SSE2__)
+// Sixteen window starts at a time: a start is a candidate when its first
+// and its last unit both match, and only candidates are compared in full.
+// Both loads stay inside the text, since a window's last unit is at most
+// at n - 1. Needs m >= 2.
+inline intptr_t findShortBytes(const char* t, intptr_t n, const char* p, intptr_t m, intptr_t from) {
+  const intptr_t last = n - m;
+  const __m128i head = _mm_set1_epi8(p[0]);
+  const __m128i tail = _mm_set1_epi8(p[m - 1]);
+  intptr_t i = from;
+  for (; last - i >= 15; i += 16) {
+    __m128i a = _mm_loadu_si128((const __m128i*)(t + i));
+    __m128i b = _mm_loadu_si128((const __m128i*)(t + i + m - 1));
+    unsigned mask = (unsigned)_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, head), _mm_cmpeq_epi8(b, tail)));
+    while (mask) {
+      intptr_t at = i + __builtin_ctz(mask);
+      if (m == 2 || same(t + at + 1, p + 1, m - 2))
+        return at;
+      mask &= mask - 1;
+    }
+  }
+  for (; i <= last; i++)
+    if (t[i] == p[0] && same(t + i + 1, p + 1, m - 1))
+      return i;
+  return -1;
+}
+#endif
+
 // The first match starting at or after from.
 template <class C>
 intptr_t find(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
@@ -31,6 +62,16 @@ intptr_t find(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
     return -1;
   intptr_t last = n - m; // last possible start
   if (m <= SHORT_PATTERN) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(C) == 1) {
+      if (m >= 2)
+        return findShortBytes(t, n, p, m, from);
+    }
+#endif
+    if (m == 1) {
+      const C* hit = findUnit(t + from, p[0], n - from);
+      return hit ? hit - t : -1;
+    }
 #if defined(__GLIBC__)
     if constexpr (sizeof(C) == 1) {
       const void* hit = memmem(t + from, (size_t)(n - from), p, (size_t)m);

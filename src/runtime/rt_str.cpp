@@ -30,6 +30,56 @@ int32_t tempFreeCount = -1; // -1: not filled yet
 
 constexpr intptr_t STR_GRANULE = 32;
 
+#if !(defined(ZQ_MT) && ZQ_MT)
+// Freed buffers of the two smallest capacities (a fresh buffer's and a grown
+// one's), kept for the next string of that capacity: a short string declared
+// inside a loop, or a short result assigned to one, then costs no malloc per
+// turn. The multithreaded library leaves this to the allocator's own caches.
+constexpr intptr_t SMALL_CAPACITIES[2] = {STR_GRANULE, STR_GRANULE + STR_GRANULE / 8};
+constexpr int SMALL_KEEP = 16;
+char* smallBuffers[2][SMALL_KEEP];
+int smallCount[2];
+
+int smallClass(intptr_t capacity) {
+  return capacity == SMALL_CAPACITIES[0] ? 0 : capacity == SMALL_CAPACITIES[1] ? 1 : -1;
+}
+#endif
+
+// Frees a descriptor's buffer of the given capacity.
+void freeText(char* p, intptr_t capacity) {
+#if !(defined(ZQ_MT) && ZQ_MT)
+  int c = p ? smallClass(capacity) : -1;
+  if (c >= 0 && smallCount[c] < SMALL_KEEP) {
+    smallBuffers[c][smallCount[c]++] = p;
+    return;
+  }
+#else
+  (void)capacity;
+#endif
+  free(p);
+}
+
+// A new buffer of capacity + 1 bytes, or null.
+char* newText(intptr_t capacity) {
+#if !(defined(ZQ_MT) && ZQ_MT)
+  int c = smallClass(capacity);
+  if (c >= 0 && smallCount[c] > 0)
+    return smallBuffers[c][--smallCount[c]];
+#endif
+  return (char*)malloc((size_t)capacity + 1);
+}
+
+// Gives a pool descriptor back; i is its node.
+void freeNode(ZQSTRING* str, intptr_t i) {
+  ZQ_RT_LOCK();
+  if (tempInUse[i]) {
+    *str = ZQSTRING{nullptr, 0, 0};
+    tempInUse[i] = false;
+    tempFree[tempFreeCount++] = (int32_t)i;
+  }
+  ZQ_RT_UNLOCK();
+}
+
 // Index of the pool node that holds the descriptor, or -1.
 intptr_t tempIndex(const ZQSTRING* str) {
   uintptr_t addr = (uintptr_t)str;
@@ -50,7 +100,7 @@ bool roundUp(intptr_t length, intptr_t* rounded) {
 // Allocates capacity + 1 bytes, else exactly length + 1; reports the capacity.
 char* allocText(char* old, bool keep, intptr_t capacity, intptr_t length, intptr_t* got) {
   if (capacity >= length && capacity < INTPTR_MAX) {
-    char* p = keep ? (char*)realloc(old, (size_t)capacity + 1) : (char*)malloc((size_t)capacity + 1);
+    char* p = keep ? (char*)realloc(old, (size_t)capacity + 1) : newText(capacity);
     if (p) {
       *got = capacity;
       return p;
@@ -75,9 +125,36 @@ bool isTempDesc(const void* str, intptr_t size) {
 }
 
 void releaseArg(const void* str, intptr_t size) {
-  if (size == -1 && str)
-    zq_hStrDelTemp((ZQSTRING*)str);
+  if (size == -1)
+    zq_hStrRelease((ZQSTRING*)str);
 }
+
+} // namespace
+
+void zq_hStrAssignText(ZQSTRING* d, const char* text, intptr_t length, bool init) {
+  if (length == 0) {
+    if (init)
+      *d = ZQSTRING{nullptr, 0, 0};
+    else
+      zq_StrDelete(d);
+  } else if (init) {
+    if (zq_hStrAllocBuf(d, length))
+      zq_hStrCopy(d->data, text, length);
+  } else if (overlaps(d, text) && length != ZQ_STRLEN(d)) {
+    // The text lies in the buffer about to be replaced: copy it out first.
+    ZQSTRING fresh = {nullptr, 0, 0};
+    if (zq_hStrRealloc(&fresh, length, 0)) {
+      zq_hStrCopy(fresh.data, text, length);
+      freeText(d->data, d->size);
+      *d = fresh;
+    }
+  } else {
+    if (length == ZQ_STRLEN(d) || zq_hStrRealloc(d, length, 0))
+      zq_hStrCopy(d->data, text, length);
+  }
+}
+
+namespace {
 
 ZQSTRING* assignCore(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest,
                      bool init) {
@@ -101,27 +178,15 @@ ZQSTRING* assignCore(void* dst, intptr_t dstSize, const void* src, intptr_t srcS
     } else if (isTempDesc(src, srcSize)) {
       ZQSTRING* s = (ZQSTRING*)src;
       if (!init)
-        free(d->data);
+        freeText(d->data, d->size);
       d->data = s->data;
       d->len = length;
       d->size = s->size;
       *s = ZQSTRING{nullptr, 0, 0};
       zq_hStrFreeTempDesc(s);
       return d;
-    } else if (init) {
-      if (zq_hStrAllocBuf(d, length))
-        zq_hStrCopy(d->data, text, length);
-    } else if (overlaps(d, text) && length != ZQ_STRLEN(d)) {
-      // The text lies in the buffer about to be replaced: copy it out first.
-      ZQSTRING fresh = {nullptr, 0, 0};
-      if (zq_hStrRealloc(&fresh, length, 0)) {
-        zq_hStrCopy(fresh.data, text, length);
-        free(d->data);
-        *d = fresh;
-      }
     } else {
-      if (length == ZQ_STRLEN(d) || zq_hStrRealloc(d, length, 0))
-        zq_hStrCopy(d->data, text, length);
+      zq_hStrAssignText(d, text, length, init);
     }
   } else if (dstSize > 0) {
     char* d = (char*)dst;
@@ -143,6 +208,9 @@ ZQSTRING* assignCore(void* dst, intptr_t dstSize, const void* src, intptr_t srcS
 }
 
 } // namespace
+
+ZQSTRING* const zq_hTempPoolFirst = &tempNodes[0].str;
+ZQSTRING* const zq_hTempPoolLast = &tempNodes[ZQ_TEMPSTR_POOLSIZE - 1].str;
 
 bool zq_hSizeAdd(intptr_t a, intptr_t b, intptr_t* sum) { return !__builtin_add_overflow(a, b, sum) && *sum >= 0; }
 
@@ -186,7 +254,7 @@ ZQSTRING* zq_hStrRealloc(ZQSTRING* str, intptr_t length, int keepContent) {
       return nullptr;
     str->data = p;
   } else {
-    free(str->data);
+    freeText(str->data, str->size);
     *str = ZQSTRING{nullptr, 0, 0};
     char* p = allocText(nullptr, false, capacity, length, &got);
     if (!p)
@@ -199,6 +267,15 @@ ZQSTRING* zq_hStrRealloc(ZQSTRING* str, intptr_t length, int keepContent) {
 }
 
 ZQSTRING* zq_hStrAllocBuf(ZQSTRING* str, intptr_t length) {
+#if !(defined(ZQ_MT) && ZQ_MT)
+  // A short text takes a kept buffer of the granule's capacity at once.
+  if (length >= 1 && length <= STR_GRANULE && smallCount[0] > 0) {
+    str->data = smallBuffers[0][--smallCount[0]];
+    str->len = length;
+    str->size = STR_GRANULE;
+    return str;
+  }
+#endif
   intptr_t rounded = -1;
   if (!roundUp(length, &rounded))
     rounded = -1;
@@ -215,7 +292,9 @@ ZQSTRING* zq_hStrAllocBuf(ZQSTRING* str, intptr_t length) {
 }
 
 void zq_hStrCopy(char* to, const char* from, intptr_t count) {
-  if (from && count > 0)
+  if (from && count == 1)
+    to[0] = from[0];
+  else if (from && count > 0)
     memmove(to, from, (size_t)count);
   else
     count = 0;
@@ -293,23 +372,17 @@ int32_t zq_hStrFreeTempDesc(ZQSTRING* str) {
   intptr_t i = tempIndex(str);
   if (i < 0)
     return -1;
-  ZQ_RT_LOCK();
-  if (tempInUse[i]) {
-    *str = ZQSTRING{nullptr, 0, 0};
-    tempInUse[i] = false;
-    tempFree[tempFreeCount++] = (int32_t)i;
-  }
-  ZQ_RT_UNLOCK();
+  freeNode(str, i);
   return 0;
 }
 
 int32_t zq_hStrDelTemp(ZQSTRING* str) {
   if (!str)
     return -1;
+  intptr_t i = tempIndex(str);
   if (ZQ_STR_ISTEMP(str)) {
-    intptr_t i = tempIndex(str);
-    TempNode* node = i >= 0 ? &tempNodes[i] : nullptr;
-    if (node && str->data && str->size <= SPARE_MAX) {
+    if (i >= 0 && str->data && str->size <= SPARE_MAX) {
+      TempNode* node = &tempNodes[i];
       ZQ_RT_LOCK();
       if (tempInUse[i] && !node->spare) {
         node->spare = str->data;
@@ -320,7 +393,10 @@ int32_t zq_hStrDelTemp(ZQSTRING* str) {
     }
     zq_StrDelete(str);
   }
-  return zq_hStrFreeTempDesc(str);
+  if (i < 0)
+    return -1;
+  freeNode(str, i);
+  return 0;
 }
 
 ZQSTRING* zq_hStrAllocTemp(ZQSTRING* str, intptr_t length) {
@@ -407,7 +483,58 @@ ZQSTRING* zq_StrConcat(ZQSTRING* result, const void* a, intptr_t aSize, const vo
   return result;
 }
 
+namespace {
+
+[[gnu::noinline]] void appendGrowing(ZQSTRING* d, const char* text, intptr_t length) {
+  intptr_t old = d->data ? ZQ_STRLEN(d) : 0;
+  intptr_t offset = overlaps(d, text) ? text - d->data : -1;
+  intptr_t total = 0;
+  if (offset < 0 && d->data && length <= d->size - old) {
+    memcpy(d->data + old, text, (size_t)length);
+    old += length;
+    d->data[old] = '\0';
+    d->len = old | (d->len & ZQ_STR_TEMPFLAG);
+  } else if (!zq_hSizeAdd(old, length, &total)) {
+    zq_hNoMemory();
+  } else if (zq_hStrRealloc(d, total, 1)) {
+    // The text may lie in the buffer that just moved.
+    if (offset >= 0)
+      text = d->data + offset;
+    memmove(d->data + old, text, (size_t)length);
+    d->data[total] = '\0';
+  }
+}
+
+} // namespace
+
+void zq_hStrAppend(ZQSTRING* d, const char* text, intptr_t length) {
+  if (length <= 0)
+    return;
+  char* data = d->data;
+  intptr_t old = ZQ_STRLEN(d);
+  // Room left and a text from elsewhere: the usual turn of a loop that
+  // appends, often a single character.
+  if (data && length <= d->size - old && (text < data || text > data + d->size)) {
+    if (length == 1)
+      data[old] = *text;
+    else
+      memcpy(data + old, text, (size_t)length);
+    old += length;
+    data[old] = '\0';
+    d->len = old | (d->len & ZQ_STR_TEMPFLAG);
+    return;
+  }
+  appendGrowing(d, text, length);
+}
+
 ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest) {
+  if (dstSize == -1 && srcSize == -1 && dst && src) {
+    // A descriptor to a descriptor, the common case.
+    ZQSTRING* s = (ZQSTRING*)src;
+    zq_hStrAppend((ZQSTRING*)dst, s->data, s->data ? ZQ_STRLEN(s) : 0);
+    zq_hStrRelease(s);
+    return (ZQSTRING*)dst;
+  }
   if (!dst || !src) {
     releaseArg(src, srcSize);
     return (ZQSTRING*)dst;
@@ -416,24 +543,7 @@ ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intpt
   const char* text = zq_hStrArgData(src, srcSize);
   if (length > 0) {
     if (dstSize == -1) {
-      ZQSTRING* d = (ZQSTRING*)dst;
-      intptr_t old = d->data ? ZQ_STRLEN(d) : 0;
-      intptr_t offset = overlaps(d, text) ? text - d->data : -1;
-      intptr_t total = 0;
-      if (offset < 0 && d->data && length <= d->size - old) {
-        // Room left in the buffer: the usual turn of a loop that appends.
-        memcpy(d->data + old, text, (size_t)length);
-        old += length;
-        d->data[old] = '\0';
-        d->len = old | (d->len & ZQ_STR_TEMPFLAG);
-      } else if (!zq_hSizeAdd(old, length, &total)) {
-        zq_hNoMemory();
-      } else if (zq_hStrRealloc(d, total, 1)) {
-        if (offset >= 0)
-          text = d->data + offset;
-        memmove(d->data + old, text, (size_t)length);
-        d->data[total] = '\0';
-      }
+      zq_hStrAppend((ZQSTRING*)dst, text, length);
     } else if (dstSize > 0) {
       char* d = (char*)dst;
       intptr_t have = (intptr_t)strnlen(d, (size_t)dstSize);
@@ -522,7 +632,7 @@ intptr_t zq_StrLen(const void* str, intptr_t size) {
     return 0;
   if (size == -1) {
     intptr_t length = zq_hStrArgLen(str, size);
-    zq_hStrDelTemp((ZQSTRING*)str);
+    zq_hStrRelease((ZQSTRING*)str);
     return length;
   }
   return (intptr_t)strlen((const char*)str);
@@ -531,7 +641,7 @@ intptr_t zq_StrLen(const void* str, intptr_t size) {
 void zq_StrDelete(ZQSTRING* str) {
   if (!str || !str->data)
     return;
-  free(str->data);
+  freeText(str->data, str->size);
   *str = ZQSTRING{nullptr, 0, 0};
 }
 

@@ -21,10 +21,17 @@ Text textOf(const ZQSTRING* s) {
   return {s->data, ZQ_STRLEN(s)};
 }
 
-void release(ZQSTRING* s) {
-  if (s)
-    zq_hStrDelTemp(s);
+// The bytes of MID(s, start, n); no bytes when the slice is empty.
+Text midOf(const ZQSTRING* s, intptr_t start, intptr_t n) {
+  Text t = textOf(s);
+  if (t.len == 0 || start < 1 || start > t.len || n == 0)
+    return {nullptr, 0};
+  if (n < 0 || n > t.len - start + 1)
+    n = t.len - start + 1;
+  return {t.data + start - 1, n};
 }
+
+void release(ZQSTRING* s) { zq_hStrRelease(s); }
 
 // A copy of the bytes as a temporary; the arguments are released afterwards,
 // so the bytes may lie in one of them.
@@ -216,12 +223,32 @@ ZQSTRING* zq_RIGHT(ZQSTRING* s, intptr_t n) {
 }
 
 ZQSTRING* zq_StrMid(ZQSTRING* s, intptr_t start, intptr_t n) {
+  Text t = midOf(s, start, n);
+  return result(t.data, t.len, s);
+}
+
+int32_t zq_StrCharCode(ZQSTRING* s, intptr_t pos) {
   Text t = textOf(s);
-  if (t.len == 0 || start < 1 || start > t.len || n == 0)
-    return result(nullptr, 0, s);
-  if (n < 0 || n > t.len - start + 1)
-    n = t.len - start + 1;
-  return result(t.data + start - 1, n, s);
+  int32_t r = pos >= 1 && pos <= t.len ? (unsigned char)t.data[pos - 1] : -1;
+  release(s);
+  return r;
+}
+
+void zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init) {
+  Text t = midOf(s, start, n);
+  if (dst)
+    zq_hStrAssignText(dst, t.data, t.len, init != 0);
+  if (s != dst)
+    release(s);
+}
+
+ZQSTRING* zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n) {
+  Text t = midOf(s, start, n);
+  if (dst)
+    zq_hStrAppend(dst, t.data, t.len);
+  if (s != dst)
+    release(s);
+  return dst;
 }
 
 void zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src) {
@@ -251,12 +278,26 @@ intptr_t zq_StrInstr(intptr_t start, ZQSTRING* s, ZQSTRING* pattern) {
   Text t = textOf(s);
   Text p = textOf(pattern);
   intptr_t r = 0;
-  if (t.len > 0 && p.len > 0 && start >= 1 && start <= t.len && t.len >= p.len) {
+  if (p.len == 1 && start >= 1 && start <= t.len) {
+    const char* hit = (const char*)memchr(t.data + start - 1, p.data[0], (size_t)(t.len - start + 1));
+    r = hit ? hit - t.data + 1 : 0;
+  } else if (t.len > 0 && p.len > 0 && start >= 1 && start <= t.len && t.len >= p.len) {
     r = rtsearch::find(t.data, t.len, p.data, p.len, start - 1) + 1;
   }
   release(s);
   if (pattern != s)
     release(pattern);
+  return r;
+}
+
+intptr_t zq_StrInstrCode(intptr_t start, ZQSTRING* s, int32_t code) {
+  Text t = textOf(s);
+  intptr_t r = 0;
+  if (code >= 0 && start >= 1 && start <= t.len) {
+    const char* hit = (const char*)memchr(t.data + start - 1, code & 0xFF, (size_t)(t.len - start + 1));
+    r = hit ? hit - t.data + 1 : 0;
+  }
+  release(s);
   return r;
 }
 

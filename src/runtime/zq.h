@@ -232,9 +232,19 @@ ZQSTRING* ZQ_API zq_SPACE(intptr_t n);
 ZQSTRING* ZQ_API zq_LEFT(ZQSTRING* s, intptr_t n);
 ZQSTRING* ZQ_API zq_RIGHT(ZQSTRING* s, intptr_t n);
 ZQSTRING* ZQ_API zq_StrMid(ZQSTRING* s, intptr_t start, intptr_t n);
+/* The byte at 1-based pos as 0 to 255, -1 outside the text: equal codes mean
+   equal one-character (or empty) slices, and the order is theirs too. */
+int32_t ZQ_API zq_StrCharCode(ZQSTRING* s, intptr_t pos);
+/* dst = MID(s, start, n) without building the slice; s may be dst. With
+   init, dst holds nothing yet (a declaration). */
+void ZQ_API zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init);
+/* dst &= MID(s, start, n) without building the slice; s may be dst. */
+ZQSTRING* ZQ_API zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n);
 void ZQ_API zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src);
 void ZQ_API zq_LEFTSELF(ZQSTRING* s, intptr_t n);
 intptr_t ZQ_API zq_StrInstr(intptr_t start, ZQSTRING* s, ZQSTRING* pattern);
+/* INSTR with the one-byte pattern of code & 255; a negative code is the empty pattern. */
+intptr_t ZQ_API zq_StrInstrCode(intptr_t start, ZQSTRING* s, int32_t code);
 intptr_t ZQ_API zq_StrInstrAny(intptr_t start, ZQSTRING* s, ZQSTRING* chars);
 intptr_t ZQ_API zq_StrInstrRev(ZQSTRING* s, ZQSTRING* pattern, intptr_t start);
 intptr_t ZQ_API zq_StrInstrRevAny(ZQSTRING* s, ZQSTRING* chars, intptr_t start);

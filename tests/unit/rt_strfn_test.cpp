@@ -100,6 +100,26 @@ TEST_F(RtStrFn, InstrMatchesPlainSearch) {
   }
 }
 
+// Texts long enough for the block-wise scan of short patterns, with matches
+// in every block position and at the very end.
+TEST_F(RtStrFn, InstrShortPatternsInLongTexts) {
+  std::mt19937 rng(777);
+  for (int n = 0; n < 4000; n++) {
+    std::string text, pattern;
+    size_t tl = rng() % 100, pl = 1 + rng() % 17;
+    for (size_t i = 0; i < tl; i++)
+      text += (char)('a' + rng() % 2);
+    for (size_t i = 0; i < pl; i++)
+      pattern += (char)('a' + rng() % 2);
+    if (n % 3 == 0 && tl >= pl)
+      text.replace(tl - pl, pl, pattern);
+    intptr_t start = 1 + (intptr_t)(rng() % (tl + 1));
+    size_t found = text.find(pattern, (size_t)start - 1);
+    intptr_t expect = start <= (intptr_t)tl && found != std::string::npos ? (intptr_t)found + 1 : 0;
+    ASSERT_EQ(zq_StrInstr(start, rtTemp(text), rtTemp(pattern)), expect) << text << " / " << pattern << " @" << start;
+  }
+}
+
 TEST_F(RtStrFn, InstrAnyAndReverse) {
   EXPECT_EQ(zq_StrInstrAny(1, rtTemp("hello"), rtTemp("ol")), 3);
   EXPECT_EQ(zq_StrInstrAny(4, rtTemp("hello"), rtTemp("h")), 0);
@@ -108,6 +128,74 @@ TEST_F(RtStrFn, InstrAnyAndReverse) {
   EXPECT_EQ(zq_StrInstrRev(rtTemp("abcabc"), rtTemp("bc"), 9), 0);
   EXPECT_EQ(zq_StrInstrRevAny(rtTemp("a.b,c"), rtTemp(",."), -1), 4);
   EXPECT_EQ(zq_StrInstrRevAny(rtTemp("a.b,c"), rtTemp(",."), 3), 2);
+}
+
+// Slices read in place: the code of one character (-1 outside the text),
+// INSTR of one code, and appending MID of a string to a string, itself too.
+TEST_F(RtStrFn, SliceReads) {
+  struct CodeRow {
+    std::string text;
+    intptr_t pos;
+    int32_t expect;
+  };
+  const CodeRow codes[] = {{"a\xC8", 1, 97}, {"a\xC8", 2, 200}, {"a\xC8", 0, -1},
+                           {"a\xC8", 3, -1}, {"", 1, -1},         {std::string("\0", 1), 1, 0}};
+  for (const CodeRow& row : codes)
+    EXPECT_EQ(zq_StrCharCode(rtTemp(row.text), row.pos), row.expect) << row.text << " @" << row.pos;
+
+  struct InstrRow {
+    intptr_t start;
+    std::string text;
+    int32_t code;
+    intptr_t expect;
+  };
+  const InstrRow instrs[] = {{1, "abcb", 'b', 2},  {3, "abcb", 'b', 4}, {5, "abcb", 'b', 0},
+                             {0, "abcb", 'a', 0},  {1, "abcb", -1, 0},  {1, std::string("a\0", 2), 0, 2},
+                             {1, "", 'a', 0},      {1, "x\xFF", 0xFF, 2}};
+  for (const InstrRow& row : instrs)
+    EXPECT_EQ(zq_StrInstrCode(row.start, rtTemp(row.text), row.code), row.expect) << row.text << " @" << row.start;
+
+  struct AppendRow {
+    intptr_t length, start, n;
+  };
+  // Lengths around the buffer's steps, so that some appends move the buffer
+  // that the slice is read from.
+  const AppendRow appends[] = {{31, 1, -1}, {32, 2, 1}, {35, 30, 9}, {36, 1, 36}, {5, 0, 1}, {5, 6, 1}, {0, 1, -1}};
+  for (const AppendRow& row : appends) {
+    std::string text;
+    for (intptr_t i = 0; i < row.length; i++)
+      text += (char)('a' + i % 26);
+    ZQSTRING s = {nullptr, 0, 0};
+    zq_StrAssign(&s, -1, text.c_str(), 0, 0);
+    std::string expect = text;
+    if (row.start >= 1 && row.start <= row.length)
+      expect += text.substr((size_t)row.start - 1, row.n < 0 ? std::string::npos : (size_t)row.n);
+    EXPECT_EQ(zq_StrConcatAssignMid(&s, &s, row.start, row.n), &s);
+    EXPECT_EQ(rtText(&s), expect) << row.length << " " << row.start << " " << row.n;
+    ZQSTRING t = {nullptr, 0, 0};
+    zq_StrConcatAssignMid(&t, rtTemp(text), row.start, row.n);
+    EXPECT_EQ(rtText(&t), expect.substr(text.size()));
+    zq_StrDelete(&s);
+    zq_StrDelete(&t);
+  }
+  // Assignment of a slice, of the string itself too, and into a new one.
+  for (const AppendRow& row : appends) {
+    std::string text;
+    for (intptr_t i = 0; i < row.length; i++)
+      text += (char)('a' + i % 26);
+    std::string expect;
+    if (row.start >= 1 && row.start <= row.length)
+      expect = text.substr((size_t)row.start - 1, row.n < 0 ? std::string::npos : (size_t)row.n);
+    ZQSTRING s = {nullptr, 0, 0};
+    zq_StrAssign(&s, -1, text.c_str(), 0, 0);
+    zq_StrAssignSlice(&s, &s, row.start, row.n, 0);
+    EXPECT_EQ(rtText(&s), expect) << row.length << " " << row.start << " " << row.n;
+    ZQSTRING fresh;
+    zq_StrAssignSlice(&fresh, rtTemp(text), row.start, row.n, -1);
+    EXPECT_EQ(rtText(&fresh), expect);
+    zq_StrDelete(&s);
+    zq_StrDelete(&fresh);
+  }
 }
 
 TEST_F(RtStrFn, AscAndInPlace) {

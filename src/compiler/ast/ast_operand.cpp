@@ -213,28 +213,39 @@ int astCheckMixedBool(AstNode* l, AstNode* r) {
 
 namespace {
 
-// A one-character slice of a variable against a one-character literal
-// (MID(s, p, 1) = " "): the character codes compare instead, so that no
-// string is built. A NUL literal is left alone, since ASC gives 0 also past
-// the end.
+// A one-character slice of a string variable (MID(s, p, 1), LEFT(s, 1))
+// against another or against a literal of at most one character: the
+// character codes compare instead, -1 standing for the empty string, so
+// that no string is built.
+bool charLiteralCode(AstNode* n, int64_t* code) {
+  Symbol* lit = astGetLiteralSymbol(n);
+  if (!lit || dtypeBasePtr(lit->dtype) != DT_ZSTRING) return false;
+  intptr_t length = 0;
+  const char* text = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+  if (length > 1) return false;
+  *code = length == 1 ? static_cast<unsigned char>(text[0]) : -1;
+  return true;
+}
+
 bool compareOneChar(AstNode** lp, AstNode** rp) {
+  int64_t codes[2] = {};
+  bool literal[2] = {charLiteralCode(*lp, &codes[0]), charLiteralCode(*rp, &codes[1])};
+  if (literal[0] && literal[1]) return false;
+  for (int side = 0; side < 2; ++side)
+    if (!literal[side] && !rtlIsCharSlice(side == 0 ? *lp : *rp)) return false;
+  AstNode* sides[2] = {*lp, *rp};
+  AstNode* codeOf[2] = {};
   for (int side = 0; side < 2; ++side) {
-    AstNode*& slice = side == 0 ? *lp : *rp;
-    AstNode*& literal = side == 0 ? *rp : *lp;
-    Symbol* lit = astGetLiteralSymbol(literal);
-    if (!lit || dtypeBasePtr(lit->dtype) != DT_ZSTRING) continue;
-    intptr_t length = 0;
-    const char* text = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
-    if (length != 1 || text[0] == 0) continue;
-    AstNode* code = rtlCallAscOfSlice(slice, true);
-    if (!code) continue;
-    uint64_t value = static_cast<unsigned char>(text[0]);
-    astDeleteTree(literal);
-    slice = code;
-    literal = astNewConstInt(static_cast<int64_t>(value), DT_ULONG, nullptr);
-    return true;
+    if (literal[side]) {
+      astDeleteTree(sides[side]);
+      codeOf[side] = astNewConstInt(codes[side], DT_LONG, nullptr);
+    } else {
+      codeOf[side] = rtlCallCharCodeOfSlice(sides[side]);
+    }
   }
-  return false;
+  *lp = codeOf[0];
+  *rp = codeOf[1];
+  return true;
 }
 
 }  // namespace
@@ -313,9 +324,9 @@ int astBopStrOperands(int64_t op, AstNode** lp, AstNode** rp, AstNode** result, 
         *result = astFoldStrLitCompare(op, l, r);
         return -1;
       }
-      if ((op == AST_OP_EQ || op == AST_OP_NE) && compareOneChar(lp, rp)) {
+      if (compareOneChar(lp, rp)) {
         *stringFlag = 0;
-        return 0;
+        return *lp && *rp ? 0 : -1;
       }
       *lp = rtlCallStrCompare(l, lt, r, rt);
       *rp = astNewConstInt(0, DT_INTEGER, nullptr);

@@ -293,9 +293,13 @@ enum RtlProcId : int32_t {
   RTL_PROC_MATH_FRAC = 348,
   RTL_PROC_MATH_ATAN2 = 349,
   RTL_PROC_THREADCALL = 366,
+  RTL_PROC_STRCHARCODE = 368,
+  RTL_PROC_STRCONCATASSIGNMID = 369,
+  RTL_PROC_STRINSTRCODE = 370,
+  RTL_PROC_STRASSIGNSLICE = 371,
   RTL_PROC_WIDTHDEV = 290,
 };
-inline constexpr int RTL_PROCS = 368;
+inline constexpr int RTL_PROCS = 372;
 
 void rtlInit();
 void rtlEnd();
@@ -442,6 +446,12 @@ AstNode* rtlCallAsc(AstNode* text, AstNode* position);
 // from v in place, without building the slice. Null, the slice untouched,
 // for any other tree; otherwise the slice is consumed.
 [[nodiscard]] AstNode* rtlCallAscOfSlice(AstNode* slice, bool oneChar);
+// The code of the character of MID(v, p, 1) or LEFT(v, 1), v a string
+// variable, read in place: 0 to 255, or -1 when the slice is empty, so that
+// codes compare as the one-character strings do. Null, the slice untouched,
+// for any other tree; otherwise the slice is consumed.
+[[nodiscard]] AstNode* rtlCallCharCodeOfSlice(AstNode* slice);
+bool rtlIsCharSlice(AstNode* e);
 AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide);
 AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny);
 AstNode* rtlCallInstrRev(AstNode* start, AstNode* text, AstNode* pattern, int isAny);

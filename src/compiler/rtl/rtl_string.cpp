@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::array<RtlProcDef, 190> stringTable = {{
+constexpr std::array<RtlProcDef, 194> stringTable = {{
     {"zq_StrInit", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
     {"zq_WstrAssignToA_Init", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssign", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
@@ -62,6 +62,10 @@ constexpr std::array<RtlProcDef, 190> stringTable = {{
     {"zq_WstrToStr", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
     {"zq_StrToWstr", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(rtlConst(DT_ZSTRING)))}},
     {"zq_StrMid", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrCharCode", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrConcatAssignMid", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrAssignSlice", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_StrInstrCode", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_WstrMid", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssignMid", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_STRING), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
     {"zq_WstrAssignMid", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByval(rtlPtr(DT_WSTRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
@@ -207,7 +211,7 @@ constexpr std::array<RtlProcDef, 190> stringTable = {{
     {"zq_CVLONGINTFROMD", "zq_CVLONGINTFROMD", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
     {},
 }};
-static_assert(stringTable.size() == 189 + 1);
+static_assert(stringTable.size() == 193 + 1);
 
 bool isWide(const AstNode* e) { return dtypeBasePtr(e->dtype) == DT_WSTRING; }
 AstNode* sizeOf(AstNode* e, Dtype d) { return rtlIntConst(rtlCalcStrLen(e, d)); }
@@ -235,6 +239,87 @@ AstNode* call3(const char* name, int32_t slot, AstNode* a, AstNode* b, AstNode* 
   AstNode* call = rtlNewCall(name, slot);
   if (!call || !rtlArg(call, a) || !rtlArg(call, b) || !rtlArg(call, c)) return nullptr;
   return call;
+}
+
+// The string that a by-reference argument passes, as the call holds it:
+// a variable, element, field or dereference of type STRING under its
+// address and a pointer conversion, or a pointer variable to one (a BYREF
+// parameter; *viaPointer is then set). Null for anything else (a temporary,
+// a fixed-length or zero-terminated string).
+AstNode** stringArgSlot(AstNode* arg, bool* viaPointer) {
+  *viaPointer = false;
+  AstNode** at = &arg->left;
+  if (*at && (*at)->cls == AST_NODECLASS_CONV && (*at)->left) {
+    AstNode* inner = (*at)->left;
+    if (inner->cls == AST_NODECLASS_ADDROF) {
+      at = &inner->left;
+    } else if (inner->cls == AST_NODECLASS_VAR && dtypeBasePtr(inner->dtype) == dtypeAddrOf(DT_STRING)) {
+      *viaPointer = true;
+      return &(*at)->left;
+    }
+  } else if (*at && (*at)->cls == AST_NODECLASS_ADDROF) {
+    at = &(*at)->left;
+  }
+  const AstNode* e = *at;
+  bool plain = e &&
+               (e->cls == AST_NODECLASS_VAR || e->cls == AST_NODECLASS_IDX || e->cls == AST_NODECLASS_FIELD ||
+                e->cls == AST_NODECLASS_DEREF) &&
+               dtypeBasePtr(e->dtype) == DT_STRING;
+  return plain ? at : nullptr;
+}
+
+// MID(v, start, n) or LEFT(v, n) of a string variable, as a call node.
+struct Slice {
+  bool mid = false;
+  AstNode* args[3] = {};  // ARG nodes, last parameter first
+  int count = 0;
+  AstNode** text = nullptr;
+  bool viaPointer = false;
+  bool constLength = false;
+  int64_t length = 0;
+};
+
+bool sliceOf(AstNode* call, Slice* out) {
+  if (!call || call->cls != AST_NODECLASS_CALL || !call->sym || call->left || astCallCopyBacks(call) ||
+      astCallResultTemp(call))
+    return false;
+  Symbol* proc = call->sym;
+  Slice sl;
+  sl.mid = proc == rtlLookupProc("zq_StrMid", RTL_PROC_STRMID);
+  bool left = !sl.mid && proc->alias && std::string_view(proc->alias) == "zq_LEFT";
+  if (!sl.mid && !left) return false;
+  for (AstNode* a = call->right; a; a = a->right) {
+    if (sl.count == 3 || a->cls != AST_NODECLASS_ARG || !a->left) return false;
+    sl.args[sl.count++] = a;
+  }
+  if (sl.count != (sl.mid ? 3 : 2)) return false;
+  sl.text = stringArgSlot(sl.args[sl.count - 1], &sl.viaPointer);
+  if (!sl.text) return false;
+  const AstNode* length = sl.args[0]->left;
+  sl.constLength = length->cls == AST_NODECLASS_CONST;
+  if (sl.constLength) sl.length = astConstGetInt(const_cast<AstNode*>(length));
+  *out = sl;
+  return true;
+}
+
+// Takes the text and the start (1 for LEFT) out of the slice and deletes the
+// call; the length too when asked for.
+AstNode* takeSlice(AstNode* call, Slice& sl, AstNode** text, AstNode** length) {
+  *text = *sl.text;
+  *sl.text = nullptr;
+  if (sl.viaPointer) *text = astNewDeref(*text, DT_STRING, nullptr, 0);
+  AstNode* start = rtlIntConst(1);
+  if (sl.mid) {
+    astDeleteTree(start);
+    start = sl.args[1]->left;
+    sl.args[1]->left = nullptr;
+  }
+  if (length) {
+    *length = sl.args[0]->left;
+    sl.args[0]->left = nullptr;
+  }
+  astDeleteTree(call);
+  return start;
 }
 
 struct Proc {
@@ -434,6 +519,17 @@ AstNode* rtlCallWstrConcat(AstNode* a, Dtype aType, AstNode* b, Dtype bType) {
 }
 
 AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
+  // s &= MID(v, p, n) or LEFT(v, n): the slice is appended from v in place.
+  Slice sl;
+  if (dtypeBasePtr(dst->dtype) == DT_STRING && sliceOf(src, &sl) && (sl.mid || (sl.constLength && sl.length >= 0))) {
+    AstNode* text = nullptr;
+    AstNode* length = nullptr;
+    AstNode* start = takeSlice(src, sl, &text, &length);
+    AstNode* call = rtlNewCall("zq_StrConcatAssignMid", RTL_PROC_STRCONCATASSIGNMID);
+    if (!call || !rtlArg(call, dst) || !rtlArg(call, text) || !rtlArg(call, start) || !rtlArg(call, length))
+      return nullptr;
+    return call;
+  }
   AstNode* call = byRef ? rtlNewCall("zq_StrConcatByref", RTL_PROC_STRCONCATBYREF)
                         : rtlNewCall("zq_StrConcatAssign", RTL_PROC_STRCONCATASSIGN);
   if (!call) return nullptr;
@@ -453,6 +549,18 @@ AstNode* rtlCallWstrConcatAssign(AstNode* dst, AstNode* src) {
 AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init) {
   if (isWide(src)) return rtlCallWstrAssignToA(dst, dst->dtype, src, init);
   if (isWide(dst)) return rtlCallWstrAssignFromA(dst, src, src->dtype);
+  // s = MID(v, p, n) or LEFT(v, n): the slice is copied from v in place.
+  Slice sl;
+  if (dtypeBasePtr(dst->dtype) == DT_STRING && sliceOf(src, &sl) && (sl.mid || (sl.constLength && sl.length >= 0))) {
+    AstNode* text = nullptr;
+    AstNode* length = nullptr;
+    AstNode* start = takeSlice(src, sl, &text, &length);
+    AstNode* call = rtlNewCall("zq_StrAssignSlice", RTL_PROC_STRASSIGNSLICE);
+    if (!call || !rtlArg(call, dst) || !rtlArg(call, text) || !rtlArg(call, start) || !rtlArg(call, length) ||
+        !rtlArg(call, rtlIntConst(init ? -1 : 0)))
+      return nullptr;
+    return call;
+  }
   AstNode* call = init ? rtlNewCall("zq_StrInit", RTL_PROC_STRINIT) : rtlNewCall("zq_StrAssign", RTL_PROC_STRASSIGN);
   if (!call) return nullptr;
   Dtype dt = dst->dtype, st = src->dtype;
@@ -624,34 +732,25 @@ AstNode* rtlCallStrLen(AstNode* operand) {
 AstNode* rtlCallWstrLen(AstNode* operand) { return call1("zq_WstrLen", RTL_PROC_WSTRLEN, operand); }
 
 AstNode* rtlCallAscOfSlice(AstNode* slice, bool oneChar) {
-  if (!slice || slice->cls != AST_NODECLASS_CALL || !slice->sym || slice->left || astCallCopyBacks(slice) ||
-      astCallResultTemp(slice))
-    return nullptr;
-  Symbol* proc = slice->sym;
-  bool mid = proc == rtlLookupProc("zq_StrMid", RTL_PROC_STRMID);
-  bool left = !mid && proc->alias && std::string_view(proc->alias) == "zq_LEFT";
-  if (!mid && !left) return nullptr;
-  // Arguments are kept last parameter first.
-  AstNode* args[3] = {};
-  int count = 0;
-  for (AstNode* a = slice->right; a; a = a->right) {
-    if (count == 3 || a->cls != AST_NODECLASS_ARG || !a->left) return nullptr;
-    args[count++] = a;
-  }
-  if (count != (mid ? 3 : 2)) return nullptr;
-  AstNode* text = args[count - 1]->left;
-  AstNode* length = args[0]->left;
-  bool plainText = (text->cls == AST_NODECLASS_VAR || text->cls == AST_NODECLASS_IDX ||
-                    text->cls == AST_NODECLASS_FIELD) &&
-                   dtypeBasePtr(text->dtype) == DT_STRING;
-  if (!plainText || length->cls != AST_NODECLASS_CONST) return nullptr;
-  int64_t n = astConstToInt(length, DT_INTEGER);
-  if (oneChar ? n != 1 : (mid ? n == 0 : n < 1)) return nullptr;
-  AstNode* position = mid ? args[1]->left : rtlIntConst(1);
-  args[count - 1]->left = nullptr;
-  if (mid) args[1]->left = nullptr;
-  astDeleteTree(slice);
+  Slice sl;
+  if (!sliceOf(slice, &sl) || !sl.constLength) return nullptr;
+  if (oneChar ? sl.length != 1 : (sl.mid ? sl.length == 0 : sl.length < 1)) return nullptr;
+  AstNode* text = nullptr;
+  AstNode* position = takeSlice(slice, sl, &text, nullptr);
   return rtlCallAsc(text, position);
+}
+
+bool rtlIsCharSlice(AstNode* e) {
+  Slice sl;
+  return sliceOf(e, &sl) && sl.constLength && sl.length == 1;
+}
+
+AstNode* rtlCallCharCodeOfSlice(AstNode* slice) {
+  Slice sl;
+  if (!sliceOf(slice, &sl) || !sl.constLength || sl.length != 1) return nullptr;
+  AstNode* text = nullptr;
+  AstNode* position = takeSlice(slice, sl, &text, nullptr);
+  return call2("zq_StrCharCode", RTL_PROC_STRCHARCODE, text, position);
 }
 
 AstNode* rtlCallAsc(AstNode* text, AstNode* position) {
@@ -683,12 +782,40 @@ AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide) {
   return call;
 }
 
+namespace {
+
+// A pattern of at most one byte as its code (-1 for none), consumed: a
+// literal of one character or none, CHR of one code, or a one-character
+// slice of a string variable. Null, the pattern untouched, for any other.
+AstNode* charCodeOf(AstNode* pattern) {
+  if (Symbol* lit = astGetLiteralSymbol(pattern)) {
+    if (dtypeBasePtr(lit->dtype) != DT_ZSTRING) return nullptr;
+    intptr_t length = 0;
+    const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+    if (length > 1) return nullptr;
+    astDeleteTree(pattern);
+    return rtlIntConst(length == 1 ? static_cast<unsigned char>(bytes[0]) : -1);
+  }
+  if (pattern->cls == AST_NODECLASS_CALL && pattern->sym == rtlLookupProc("zq_CHR", RTL_PROC_CHR) &&
+      !pattern->left && astCallArgCount(pattern) == 2 && pattern->right && pattern->right->left) {
+    AstNode* code = pattern->right->left;
+    pattern->right->left = nullptr;
+    astDeleteTree(pattern);
+    return astNewBop(AST_OP_AND, code, rtlIntConst(0xFF), nullptr, AST_OPOPT_ALLOCRES);
+  }
+  return rtlCallCharCodeOfSlice(pattern);
+}
+
+}  // namespace
+
 AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny) {
   astTryUdtStrCast(&text);
   if (pattern) astTryUdtStrCast(&pattern);
   if (isWide(text))
     return isAny ? call3("zq_WstrInstrAny", RTL_PROC_WSTRINSTRANY, start, text, pattern)
                  : call3("zq_WstrInstr", RTL_PROC_WSTRINSTR, start, text, pattern);
+  if (!isAny)
+    if (AstNode* code = charCodeOf(pattern)) return call3("zq_StrInstrCode", RTL_PROC_STRINSTRCODE, start, text, code);
   return isAny ? call3("zq_StrInstrAny", RTL_PROC_STRINSTRANY, start, text, pattern)
                : call3("zq_StrInstr", RTL_PROC_STRINSTR, start, text, pattern);
 }
