@@ -752,7 +752,11 @@ void vacate(int64_t r) {
   int64_t size = owner == whole ? sizeRequest(owner) : 4;
   for (int64_t to : {kEbx, kEsi, kEdi, kEcx}) {
     if (c->ops.isFree(c, to) != 0 && (c->sizeMask[to] & size) != 0) {
+      // An operand moved aside keeps its new register for the instruction.
+      bool pinned = (c->pinned >> r & 1) != 0;
       moveReg(owner, data, to);
+      if (pinned)
+        c->pinned |= uint64_t{1} << to;
       return;
     }
   }
