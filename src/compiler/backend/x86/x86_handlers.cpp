@@ -700,6 +700,20 @@ void storeBoolFromPair(IqOperand* dst, IqOperand* src, int64_t) {
     insn(std::string("pop ") + kRegNames[r]);
 }
 
+// The stack top against zero in the flags, as an unsigned compare reads
+// them (a NaN sets all three); ax carries the status word, eax is saved
+// around it when taken.
+void ftstToFlags() {
+  bool saved = !x86ClaimReg(0, 5);
+  if (saved)
+    insn("push eax");
+  insn("ftst");
+  insn("fnstsw ax");
+  insn("sahf");
+  if (saved)
+    insn("pop eax");
+}
+
 // Byte register r := 1 when the float on the stack top (popped by the pop
 // variant) or in memory is not 0 or is a NaN, else 0.
 void truthOfFloat(int64_t r, IqOperand* src, int64_t variant) {
@@ -710,14 +724,7 @@ void truthOfFloat(int64_t r, IqOperand* src, int64_t variant) {
     insn("fldz");
     insn("fcomip st, st(1)");
   } else {
-    bool saved = !x86ClaimReg(0, 5);
-    if (saved)
-      insn("push eax");
-    insn("ftst");
-    insn("fnstsw ax");
-    insn("sahf");
-    if (saved)
-      insn("pop eax");
+    ftstToFlags();
   }
   if (pop)
     insn("fstp st(0)");
@@ -1230,14 +1237,7 @@ void sgnFloat(IqOperand*) {
     insn("fchs");
     insn("jb " + done);
   } else {
-    bool saved = !x86ClaimReg(0, 5);
-    if (saved)
-      insn("push eax");
-    insn("ftst");
-    insn("fnstsw ax");
-    insn("sahf");
-    if (saved)
-      insn("pop eax");
+    ftstToFlags();
     insn("fstp st(0)");
     insn("fld1");
     insn("ja " + done);
