@@ -518,18 +518,30 @@ AstNode* rtlCallWstrConcat(AstNode* a, Dtype aType, AstNode* b, Dtype bType) {
   return call;
 }
 
+namespace {
+
+// A MID or LEFT of a string variable stored into the string dst goes to a
+// routine reading it from the variable in place: (dst, text, start, length).
+// False when src is no such slice; *call is then untouched, else the call or
+// null on an error.
+bool sliceIntoString(AstNode* dst, AstNode* src, const char* name, int32_t proc, AstNode** call) {
+  Slice sl;
+  if (dtypeBasePtr(dst->dtype) != DT_STRING || !sliceOf(src, &sl) || !(sl.mid || (sl.constLength && sl.length >= 0)))
+    return false;
+  AstNode* text = nullptr;
+  AstNode* length = nullptr;
+  AstNode* start = takeSlice(src, sl, &text, &length);
+  AstNode* c = rtlNewCall(name, proc);
+  *call = c && rtlArg(c, dst) && rtlArg(c, text) && rtlArg(c, start) && rtlArg(c, length) ? c : nullptr;
+  return true;
+}
+
+}  // namespace
+
 AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
   // s &= MID(v, p, n) or LEFT(v, n): the slice is appended from v in place.
-  Slice sl;
-  if (dtypeBasePtr(dst->dtype) == DT_STRING && sliceOf(src, &sl) && (sl.mid || (sl.constLength && sl.length >= 0))) {
-    AstNode* text = nullptr;
-    AstNode* length = nullptr;
-    AstNode* start = takeSlice(src, sl, &text, &length);
-    AstNode* call = rtlNewCall("zq_StrConcatAssignMid", RTL_PROC_STRCONCATASSIGNMID);
-    if (!call || !rtlArg(call, dst) || !rtlArg(call, text) || !rtlArg(call, start) || !rtlArg(call, length))
-      return nullptr;
+  if (AstNode* call = nullptr; sliceIntoString(dst, src, "zq_StrConcatAssignMid", RTL_PROC_STRCONCATASSIGNMID, &call))
     return call;
-  }
   AstNode* call = byRef ? rtlNewCall("zq_StrConcatByref", RTL_PROC_STRCONCATBYREF)
                         : rtlNewCall("zq_StrConcatAssign", RTL_PROC_STRCONCATASSIGN);
   if (!call) return nullptr;
@@ -550,17 +562,8 @@ AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init) {
   if (isWide(src)) return rtlCallWstrAssignToA(dst, dst->dtype, src, init);
   if (isWide(dst)) return rtlCallWstrAssignFromA(dst, src, src->dtype);
   // s = MID(v, p, n) or LEFT(v, n): the slice is copied from v in place.
-  Slice sl;
-  if (dtypeBasePtr(dst->dtype) == DT_STRING && sliceOf(src, &sl) && (sl.mid || (sl.constLength && sl.length >= 0))) {
-    AstNode* text = nullptr;
-    AstNode* length = nullptr;
-    AstNode* start = takeSlice(src, sl, &text, &length);
-    AstNode* call = rtlNewCall("zq_StrAssignSlice", RTL_PROC_STRASSIGNSLICE);
-    if (!call || !rtlArg(call, dst) || !rtlArg(call, text) || !rtlArg(call, start) || !rtlArg(call, length) ||
-        !rtlArg(call, rtlIntConst(init ? -1 : 0)))
-      return nullptr;
-    return call;
-  }
+  if (AstNode* call = nullptr; sliceIntoString(dst, src, "zq_StrAssignSlice", RTL_PROC_STRASSIGNSLICE, &call))
+    return call && rtlArg(call, rtlIntConst(init ? -1 : 0)) ? call : nullptr;
   AstNode* call = init ? rtlNewCall("zq_StrInit", RTL_PROC_STRINIT) : rtlNewCall("zq_StrAssign", RTL_PROC_STRASSIGN);
   if (!call) return nullptr;
   Dtype dt = dst->dtype, st = src->dtype;
