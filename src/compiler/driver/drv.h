@@ -333,7 +333,8 @@ void drvStopInstall();
 // tools and changes the handler's state, and drvStopInstall there unblocks
 // them again.
 void drvStopHoldInCaller();
-// Holds those signals back while the state their handler reads changes.
+// Holds those signals back, and the crash signals, while the state their
+// handlers read changes.
 struct DrvStopBlock {
   DrvStopBlock();
   ~DrvStopBlock();

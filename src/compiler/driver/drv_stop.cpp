@@ -4,7 +4,8 @@
 // only reads state that the rest of the driver changes with these signals
 // blocked, and calls only async-signal-safe functions. A crash of zqc itself
 // (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL) cleans up the same way, on a
-// stack of its own, unless it came while that state was changing.
+// stack of its own; those signals are blocked alike while the state
+// changes, so that a fault there ends the process the default way.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -34,7 +35,6 @@ bool heldInCaller = false;              // drvStopHoldInCaller blocked the signa
 volatile sig_atomic_t runningTool = 0;  // pid of the tool being waited for, 0 when none
 std::string privateDir;                 // the private directory, empty when none
 std::vector<std::string> tempFiles;     // the registered temporary files
-volatile sig_atomic_t changing = 0;     // DrvStopBlocks open: the state above may be half-changed
 struct sigaction fatalBefore[std::size(kFatalSignals)];  // the actions before ours
 alignas(16) char fatalStack[64 * 1024];                  // for a crash that overflowed the stack
 
@@ -42,6 +42,13 @@ sigset_t stopSet() {
   sigset_t set;
   sigemptyset(&set);
   for (int sig : kStopSignals) sigaddset(&set, sig);
+  return set;
+}
+
+// The stop signals and the crash signals.
+sigset_t handledSet() {
+  sigset_t set = stopSet();
+  for (int sig : kFatalSignals) sigaddset(&set, sig);
   return set;
 }
 
@@ -112,7 +119,7 @@ extern "C" void onStopSignal(int sig) {
 // then takes the signal: a fault is raised again by the instruction that
 // caused it, any other signal by raise once this handler returns.
 extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
-  if (!changing) cleanUp(SIGTERM);
+  cleanUp(SIGTERM);
   for (size_t i = 0; i < std::size(kFatalSignals); i++) {
     if (kFatalSignals[i] != sig) continue;
     sigaction(sig, &fatalBefore[i], nullptr);
@@ -124,21 +131,16 @@ extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
 }  // namespace
 
 DrvStopBlock::DrvStopBlock() {
-  sigset_t set = stopSet();
+  sigset_t set = handledSet();
   pthread_sigmask(SIG_BLOCK, &set, &saved);
-  changing = changing + 1;
 }
 
-DrvStopBlock::~DrvStopBlock() {
-  changing = changing - 1;
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-}
+DrvStopBlock::~DrvStopBlock() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
 
 void drvStopHoldInCaller() {
   // The crash signals too, when sent by another process: the handler must
   // run in the thread that changes its state, not beside it.
-  sigset_t set = stopSet();
-  for (int sig : kFatalSignals) sigaddset(&set, sig);
+  sigset_t set = handledSet();
   pthread_sigmask(SIG_BLOCK, &set, &callerMask);
   heldInCaller = true;
 }
@@ -146,7 +148,7 @@ void drvStopHoldInCaller() {
 void drvStopInstall() {
   struct sigaction action {};
   action.sa_handler = onStopSignal;
-  action.sa_mask = stopSet();
+  action.sa_mask = handledSet();
   for (int sig : kStopSignals) {
     struct sigaction old {};
     // A signal the caller ignores (nohup, a background job) stays ignored.
@@ -163,7 +165,7 @@ void drvStopInstall() {
   struct sigaction fatal {};
   fatal.sa_sigaction = onFatalSignal;
   fatal.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  fatal.sa_mask = stopSet();
+  fatal.sa_mask = handledSet();
   for (size_t i = 0; i < std::size(kFatalSignals); i++) {
     struct sigaction old {};
     // Installed again (another run of the driver): the action before ours stays.
