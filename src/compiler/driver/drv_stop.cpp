@@ -115,16 +115,21 @@ extern "C" void onStopSignal(int sig) {
 }
 
 // The tool is asked to end as by a user (SIGTERM), so that it removes its
-// own files. The action from before ours (the default, or a sanitizer's)
-// then takes the signal: a fault is raised again by the instruction that
-// caused it, any other signal by raise once this handler returns.
+// own files. A fault then goes to the action from before ours (the default,
+// or a sanitizer's report) as the instruction that caused it runs again; a
+// signal sent by another process ends zqc the default way once this
+// handler returns.
 extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
   cleanUp(SIGTERM);
+  bool fault = info && info->si_code > 0;
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
   for (size_t i = 0; i < std::size(kFatalSignals); i++) {
     if (kFatalSignals[i] != sig) continue;
-    sigaction(sig, &fatalBefore[i], nullptr);
-    bool fault = info && info->si_code > 0;
-    if (!fault || fatalBefore[i].sa_handler == SIG_DFL) raise(sig);
+    const struct sigaction& next = fault ? fatalBefore[i] : fallback;
+    sigaction(sig, &next, nullptr);
+    if (next.sa_handler == SIG_DFL) raise(sig);
   }
 }
 
