@@ -692,6 +692,70 @@ TEST_F(TreeTest, OptimiserRewrites) {
   }
 }
 
+// Chains of one operator, n operands long, as the parser builds them.
+struct ChainCase {
+  const char* what;
+  AstNode* (*build)(Vars&, int);
+};
+
+using Operand = AstNode* (*)(Vars&, int);
+
+AstNode* leftChain(Vars& v, int n, int64_t op, Operand operand) {
+  AstNode* t = operand(v, 0);
+  for (int i = 1; i < n; i++) t = bop(op, t, operand(v, i));
+  return t;
+}
+
+AstNode* onlyX(Vars& v, int) { return v.x.var(); }
+AstNode* xAndCounts(Vars& v, int i) { return i % 2 ? k(i) : v.x.var(); }
+AstNode* xAndThrees(Vars& v, int i) { return i % 2 ? k(3) : v.x.var(); }
+AstNode* xAndSevens(Vars& v, int i) { return i % 2 ? k(7) : v.x.var(); }
+AstNode* xAndOnes(Vars& v, int i) { return i % 2 ? k(1) : v.x.var(); }
+
+TEST_F(TreeTest, OptimiserWorkGrowsLinearlyWithChainLength) {
+  const ChainCase cases[] = {
+      {"x + x + ...", [](Vars& v, int n) { return leftChain(v, n, AST_OP_ADD, onlyX); }},
+      {"x + 1 + x + 3 ...", [](Vars& v, int n) { return leftChain(v, n, AST_OP_ADD, xAndCounts); }},
+      {"x - 1 - x - 3 ...", [](Vars& v, int n) { return leftChain(v, n, AST_OP_SUB, xAndCounts); }},
+      {"x * x * ...", [](Vars& v, int n) { return leftChain(v, n, AST_OP_MUL, onlyX); }},
+      {"x * 3 * x * 3 ...", [](Vars& v, int n) { return leftChain(v, n, AST_OP_MUL, xAndThrees); }},
+      {"x and 7 and x ...", [](Vars& v, int n) { return leftChain(v, n, AST_OP_AND, xAndSevens); }},
+      {"x = 1 = x ...", [](Vars& v, int n) { return leftChain(v, n, AST_OP_EQ, xAndOnes); }},
+      {"arr(x + 1 + x + 3 ...)",
+       [](Vars& v, int n) { return astNewIdx(v.arr.var(), leftChain(v, n, AST_OP_ADD, xAndCounts)); }},
+      {"(x + 1) * 3 + x ...",
+       [](Vars& v, int n) {
+         AstNode* t = v.x.var();
+         for (int i = 1; i < n; i++)
+           t = i % 2 ? bop(AST_OP_MUL, bop(AST_OP_ADD, t, k(1)), k(3)) : bop(AST_OP_ADD, t, v.x.var());
+         return t;
+       }},
+      {"x + (x + (x + ...))",
+       [](Vars& v, int n) {
+         AstNode* t = v.x.var();
+         for (int i = 1; i < n; i++) t = bop(AST_OP_ADD, v.x.var(), t);
+         return t;
+       }},
+  };
+  // The nodes the rules look at below a node: linear in the length, they grow
+  // 8 times from n to 8n operands; quadratic, 64 times.
+  auto steps = [](const ChainCase& c, int n) {
+    Vars v;
+    AstNode* t = c.build(v, n);
+    int64_t before = ast.optSteps;
+    t = astOptimizeTree(t);
+    int64_t work = ast.optSteps - before;
+    astDeleteTree(t);
+    return work;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t small = steps(c, 500);
+    int64_t large = steps(c, 4000);
+    EXPECT_LE(large, 12 * small);
+  }
+}
+
 // The runtime calls of a rewritten statement, in order.
 std::vector<std::string> calls(AstNode* t) {
   std::vector<std::string> out;

@@ -403,12 +403,13 @@ TEST_F(DriverPipeline, UnwritableOutputIsAnErrorAndRemoved) {
 
 // Ended by a signal while a tool runs, zqc stops the tool, leaves neither
 // its private directory nor any intermediate, and ends by that signal; the
-// user's x.asm beside the source stays as it was.
+// user's x.asm beside the source stays as it was. The signals of a crash of
+// zqc itself clean up the same way.
 TEST_F(DriverPipeline, StopSignalEndsTheToolAndRemovesTheTemporaries) {
   fs::path stub = root / "slow-gcc";
   std::ofstream(stub) << "#!/bin/sh\necho $$ > \"$STUB_PID.part\" && mv \"$STUB_PID.part\" \"$STUB_PID\"\nexec sleep 60\n";
   fs::permissions(stub, fs::perms::owner_all);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
     SCOPED_TRACE(strsignal(sig));
     fs::path dir = sources("stop" + std::to_string(sig), {{"x.bas", "print \"x\"\n"}, {"x.asm", "# mine\n"}});
     fs::path tmp = dir / "tmp";
@@ -423,6 +424,8 @@ TEST_F(DriverPipeline, StopSignalEndsTheToolAndRemovesTheTemporaries) {
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
       for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       setenv("TMPDIR", tmp.c_str(), 1);
       setenv("GCC", stub.c_str(), 1);
       setenv("STUB_PID", pidFile.c_str(), 1);

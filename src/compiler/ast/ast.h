@@ -424,6 +424,7 @@ struct AstContext {
   // that hold a named label are kept (the pool releases them), as the checks
   // of later jumps to it read their ranges.
   bool keepScopeNodes;
+  int64_t optSteps;          // nodes looked at below a node by the optimiser's rules: for tests
 };
 extern AstContext ast;
 

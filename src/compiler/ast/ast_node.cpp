@@ -138,6 +138,7 @@ void astModuleInit() {
   ast.curScope = nullptr;
   ast.optNesting = 0;
   ast.keepScopeNodes = false;
+  ast.optSteps = 0;
   astProcListInit();
   astDtorListInit();
   astCallInit();

@@ -4,6 +4,7 @@
 // operation goes through the ordinary constructors, so their folding and
 // type rules apply again.
 #include <bit>
+#include <unordered_set>
 #include <vector>
 
 #include "ast/ast.h"
@@ -31,6 +32,23 @@ int64_t sizeBits(Dtype d) { return 8 * symTypeInfo(d).size; }
 AstNode* newBop(int64_t op, AstNode* l, AstNode* r) { return astNewBop(op, l, r, nullptr, AST_OPOPT_ALLOCRES); }
 AstNode* intConst(int64_t v) { return astNewConstInt(v, DT_INTEGER, nullptr); }
 
+// The + - and * nodes of the tree in the pass under way whose walk below
+// would find no constant to take: a constant-free subtree of a long chain is
+// then walked once, not again from every node above it. A settled node is
+// never changed or freed while the pass runs: the walks stop at it.
+std::unordered_set<const AstNode*>* settled = nullptr;
+
+bool isSettled(const AstNode* n) { return settled && settled->count(n); }
+bool addWalkEnds(const AstNode* n) { return !isAddSub(n) || isStrType(n->dtype) || isSettled(n); }
+bool mulWalkEnds(const AstNode* n) { return !isBop(n, AST_OP_MUL) || isSettled(n); }
+
+void settle(AstNode* n) {
+  if (!settled || !n || isConst(n->right)) return;
+  if ((isAddSub(n) && !isStrType(n->dtype) && addWalkEnds(n->left) && addWalkEnds(n->right)) ||
+      (isBop(n, AST_OP_MUL) && mulWalkEnds(n->left) && mulWalkEnds(n->right)))
+    settled->insert(n);
+}
+
 AstNode* topDown(AstNode* n, AstNode* (*rule)(AstNode*)) {
   if (!n) return n;
   n = rule(n);
@@ -45,6 +63,26 @@ AstNode* bottomUp(AstNode* n, AstNode* (*rule)(AstNode*)) {
   n->left = bottomUp(n->left, rule);
   n->right = bottomUp(n->right, rule);
   return rule(n);
+}
+
+AstNode* bottomUpSettling(AstNode* n, AstNode* (*rule)(AstNode*)) {
+  if (!n) return n;
+  n->left = bottomUpSettling(n->left, rule);
+  n->right = bottomUpSettling(n->right, rule);
+  n = rule(n);
+  settle(n);
+  return n;
+}
+
+// A bottom-up pass of the rules that gather constants out of chains.
+AstNode* gatheringPass(AstNode* n, AstNode* (*rule)(AstNode*), bool settling) {
+  if (!settling) return bottomUp(n, rule);
+  std::unordered_set<const AstNode*> marks;
+  std::unordered_set<const AstNode*>* outer = settled;
+  settled = &marks;
+  n = bottomUpSettling(n, rule);
+  settled = outer;
+  return n;
 }
 
 // ---- re-association ----------------------------------------------------------
@@ -93,7 +131,8 @@ void addTo(AstNode*& acc, AstNode* c, bool negative) {
 
 // Takes the constant addends of the +/- chain at slot out, with their signs.
 void gatherAddConsts(AstNode*& slot, int sign, AstNode*& acc) {
-  while (isAddSub(slot) && !isStrType(slot->dtype)) {
+  while (!addWalkEnds(slot)) {
+    ast.optSteps++;
     AstNode* n = slot;
     int rsign = n->w1.i == AST_OP_SUB ? -sign : sign;
     if (isConst(n->right)) {
@@ -104,6 +143,7 @@ void gatherAddConsts(AstNode*& slot, int sign, AstNode*& acc) {
     }
     gatherAddConsts(n->left, sign, acc);
     gatherAddConsts(n->right, rsign, acc);
+    settle(n);
     return;
   }
 }
@@ -111,6 +151,7 @@ void gatherAddConsts(AstNode*& slot, int sign, AstNode*& acc) {
 // Takes the constant addends of a chain of + nodes only.
 void gatherAddendConsts(AstNode*& slot, AstNode*& acc) {
   while (isBop(slot, AST_OP_ADD)) {
+    ast.optSteps++;
     AstNode* n = slot;
     if (isConst(n->right)) {
       addTo(acc, n->right, false);
@@ -125,7 +166,8 @@ void gatherAddendConsts(AstNode*& slot, AstNode*& acc) {
 }
 
 void gatherMulConsts(AstNode*& slot, AstNode*& acc) {
-  while (isBop(slot, AST_OP_MUL)) {
+  while (!mulWalkEnds(slot)) {
+    ast.optSteps++;
     AstNode* n = slot;
     if (isConst(n->right)) {
       acc = acc ? newBop(AST_OP_MUL, acc, n->right) : n->right;
@@ -135,6 +177,7 @@ void gatherMulConsts(AstNode*& slot, AstNode*& acc) {
     }
     gatherMulConsts(n->left, acc);
     gatherMulConsts(n->right, acc);
+    settle(n);
     return;
   }
 }
@@ -407,35 +450,36 @@ AstNode* identitiesOf(AstNode* n) {
   int64_t op = n->w1.i;
   if (isConst(r) && !isConst(l)) {
     int64_t c = r->w1.i;
-    bool noCall = !astTreeHasCall(l);
+    // Asked only where a rule needs it: the walk is as long as l.
+    auto noCall = [l] { return !astTreeHasCall(l); };
     switch (op) {
       case AST_OP_ADD: case AST_OP_SUB: case AST_OP_XOR: case AST_OP_SHL: case AST_OP_SHR:
         if (c == 0) return giveOperand(n, l, r);
         break;
       case AST_OP_MUL:
         if (c == 1) return giveOperand(n, l, r);
-        if (c == 0 && noCall) return giveConst(n, l, r);
+        if (c == 0 && noCall()) return giveConst(n, l, r);
         if (c == 0) n->w1.i = AST_OP_AND;
         break;
       case AST_OP_INTDIV:
         if (c == 1) return giveOperand(n, l, r);
         break;
       case AST_OP_MOD:
-        if ((c == 1 || (c == -1 && isSignedType(r->dtype))) && noCall) {
+        if ((c == 1 || (c == -1 && isSignedType(r->dtype))) && noCall()) {
           r->w1.i = 0;
           return giveConst(n, l, r);
         }
         break;
       case AST_OP_AND:
         if (c == -1) return giveOperand(n, l, r);
-        if (c == 0 && noCall) return giveConst(n, l, r);
+        if (c == 0 && noCall()) return giveConst(n, l, r);
         break;
       case AST_OP_OR:
         if (c == 0) return giveOperand(n, l, r);
-        if (c == -1 && noCall) return giveConst(n, l, r);
+        if (c == -1 && noCall()) return giveConst(n, l, r);
         break;
       case AST_OP_IMP:
-        if (c == -1 && noCall) return giveConst(n, l, r);
+        if (c == -1 && noCall()) return giveConst(n, l, r);
         break;
       default:
         break;
@@ -459,18 +503,19 @@ AstNode* identities(AstNode* n) { return convZero(identitiesOf(n)); }
 
 enum : uint32_t { KIND_BOP = 1, KIND_IDX_DEREF = 2, KIND_UOP = 4, KIND_CONV = 8 };
 
-// The classes of the nodes that the walks reach (left and right links).
-uint32_t treeKinds(const AstNode* n) {
+// The classes of the nodes that the walks reach (left and right links), and
+// how many operators there are.
+uint32_t treeKinds(const AstNode* n, int64_t& bops) {
   uint32_t kinds = 0;
   for (; n; n = n->right) {
     switch (n->cls) {
-      case AST_NODECLASS_BOP: kinds |= KIND_BOP; break;
+      case AST_NODECLASS_BOP: kinds |= KIND_BOP; bops++; break;
       case AST_NODECLASS_IDX: case AST_NODECLASS_DEREF: kinds |= KIND_IDX_DEREF; break;
       case AST_NODECLASS_UOP: kinds |= KIND_UOP; break;
       case AST_NODECLASS_CONV: kinds |= KIND_CONV; break;
       default: break;
     }
-    if (n->left) kinds |= treeKinds(n->left);
+    if (n->left) kinds |= treeKinds(n->left, bops);
   }
   return kinds;
 }
@@ -545,14 +590,18 @@ AstNode* astOptimizeTree(AstNode* tree) {
   ast.optNesting++;
   // Most statements hold no operator: one look at the node classes spares
   // them the walks whose rules could not match anything.
-  uint32_t kinds = treeKinds(tree);
+  int64_t bops = 0;
+  uint32_t kinds = treeKinds(tree, bops);
   bool arithmetic = kinds & (KIND_BOP | KIND_IDX_DEREF);
   if (arithmetic) {
     tree = topDown(tree, reassocAdd);
     tree = topDown(tree, reassocMul);
     tree = bottomUp(tree, distributeConst);
-    tree = bottomUp(tree, foldConstOperand);
-    tree = bottomUp(tree, foldConstChains);
+    // A short chain is walked again from every node above it at less cost
+    // than the settled nodes' bookkeeping.
+    bool settling = bops >= 64;
+    tree = gatheringPass(tree, foldConstOperand, settling);
+    tree = gatheringPass(tree, foldConstChains, settling);
     tree = bottomUp(tree, negAddToSub);
     tree = bottomUp(tree, foldIndexOffsets);
     tree = topDown(tree, pow2);

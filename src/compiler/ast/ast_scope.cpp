@@ -233,6 +233,13 @@ void astProcAddScopeBreak(AstNode* br) {
 }
 
 int astLabelInOtherProc(Symbol* proc, Symbol* label) {
+  // RESTORE makes a label the module's, in whichever procedure it is then
+  // defined: that procedure is its own.
+  if (label->lbl.forData && label->lbl.defined) {
+    Symbol* at = label->lbl.defProc;
+    bool same = at == proc || (isModuleLevelProc(at) && isModuleLevelProc(proc));
+    return same ? 0 : -1;
+  }
   SymbolList* own = isModuleLevelProc(proc) ? symGlobalList() : &proc->proc.localList;
   return label->list == own ? 0 : -1;
 }

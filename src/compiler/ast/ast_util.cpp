@@ -238,6 +238,7 @@ int astIsTreeEqualStrict(AstNode* a, AstNode* b) {
 
 int astTreeHasCall(AstNode* tree) {
   if (!tree) return 0;
+  ast.optSteps++;
   if (tree->cls == AST_NODECLASS_CALL && !(tree->sym && (tree->sym->stats & STATS_RTCHECKPROC))) return -1;
   return (astTreeHasCall(tree->left) || astTreeHasCall(tree->right)) ? -1 : 0;
 }

@@ -324,14 +324,17 @@ void drvRemoveTempDir();
 
 // Makes those signals stop the running tool, delete the temporary files and
 // the private directory, and end the process by the same signal. A signal
-// the process was started ignoring stays ignored.
+// the process was started ignoring stays ignored. The signals of a crash
+// (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL) clean up alike, then go to the
+// action they had before (the default one, or a sanitizer's).
 void drvStopInstall();
 // Blocks those signals in the calling thread, before it starts the driver's
 // thread and only waits for it: they then reach the thread that runs the
 // tools and changes the handler's state, and drvStopInstall there unblocks
 // them again.
 void drvStopHoldInCaller();
-// Holds those signals back while the state their handler reads changes.
+// Holds those signals back, and the crash signals, while the state their
+// handlers read changes.
 struct DrvStopBlock {
   DrvStopBlock();
   ~DrvStopBlock();

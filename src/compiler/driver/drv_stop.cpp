@@ -2,7 +2,10 @@
 // and waits for it, deletes the registered temporary files and the private
 // directory with what is in it, then ends by the same signal. The handler
 // only reads state that the rest of the driver changes with these signals
-// blocked, and calls only async-signal-safe functions.
+// blocked, and calls only async-signal-safe functions. A crash of zqc itself
+// (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL) cleans up the same way, on a
+// stack of its own; those signals are blocked alike while the state
+// changes, so that a fault there ends the process the default way.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +17,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,17 +28,27 @@ extern char** environ;
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 
 sigset_t callerMask;                    // the signal mask zqc started with
 bool heldInCaller = false;              // drvStopHoldInCaller blocked the signals
 volatile sig_atomic_t runningTool = 0;  // pid of the tool being waited for, 0 when none
 std::string privateDir;                 // the private directory, empty when none
 std::vector<std::string> tempFiles;     // the registered temporary files
+struct sigaction fatalBefore[std::size(kFatalSignals)];  // the actions before ours
+alignas(16) char fatalStack[64 * 1024];                  // for a crash that overflowed the stack
 
 sigset_t stopSet() {
   sigset_t set;
   sigemptyset(&set);
   for (int sig : kStopSignals) sigaddset(&set, sig);
+  return set;
+}
+
+// The stop signals and the crash signals.
+sigset_t handledSet() {
+  sigset_t set = stopSet();
+  for (int sig : kFatalSignals) sigaddset(&set, sig);
   return set;
 }
 
@@ -77,16 +91,21 @@ bool removeTree(int at, const char* dir, int depth) {
   return unlinkat(at, dir, AT_REMOVEDIR) == 0;
 }
 
-extern "C" void onStopSignal(int sig) {
+// Stops the running tool by toolSig and deletes what the driver made.
+void cleanUp(int toolSig) {
   pid_t tool = runningTool;
   if (tool > 0) {
-    kill(tool, sig);
+    kill(tool, toolSig);
     int status;
     while (waitpid(tool, &status, 0) < 0 && errno == EINTR) {
     }
   }
   for (const std::string& file : tempFiles) unlink(file.c_str());
   if (!privateDir.empty()) removeTree(AT_FDCWD, privateDir.c_str(), 2);
+}
+
+extern "C" void onStopSignal(int sig) {
+  cleanUp(sig);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -95,17 +114,38 @@ extern "C" void onStopSignal(int sig) {
   raise(sig);
 }
 
+// The tool is asked to end as by a user (SIGTERM), so that it removes its
+// own files. A fault then goes to the action from before ours (the default,
+// or a sanitizer's report) as the instruction that caused it runs again; a
+// signal sent by another process ends zqc the default way once this
+// handler returns.
+extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
+  cleanUp(SIGTERM);
+  bool fault = info && info->si_code > 0;
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (size_t i = 0; i < std::size(kFatalSignals); i++) {
+    if (kFatalSignals[i] != sig) continue;
+    const struct sigaction& next = fault ? fatalBefore[i] : fallback;
+    sigaction(sig, &next, nullptr);
+    if (next.sa_handler == SIG_DFL) raise(sig);
+  }
+}
+
 }  // namespace
 
 DrvStopBlock::DrvStopBlock() {
-  sigset_t set = stopSet();
+  sigset_t set = handledSet();
   pthread_sigmask(SIG_BLOCK, &set, &saved);
 }
 
 DrvStopBlock::~DrvStopBlock() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
 
 void drvStopHoldInCaller() {
-  sigset_t set = stopSet();
+  // The crash signals too, when sent by another process: the handler must
+  // run in the thread that changes its state, not beside it.
+  sigset_t set = handledSet();
   pthread_sigmask(SIG_BLOCK, &set, &callerMask);
   heldInCaller = true;
 }
@@ -113,12 +153,28 @@ void drvStopHoldInCaller() {
 void drvStopInstall() {
   struct sigaction action {};
   action.sa_handler = onStopSignal;
-  action.sa_mask = stopSet();
+  action.sa_mask = handledSet();
   for (int sig : kStopSignals) {
     struct sigaction old {};
     // A signal the caller ignores (nohup, a background job) stays ignored.
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &action, nullptr);
+  }
+  stack_t current {};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    stack_t own {};
+    own.ss_sp = fatalStack;
+    own.ss_size = sizeof fatalStack;
+    sigaltstack(&own, nullptr);
+  }
+  struct sigaction fatal {};
+  fatal.sa_sigaction = onFatalSignal;
+  fatal.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  fatal.sa_mask = handledSet();
+  for (size_t i = 0; i < std::size(kFatalSignals); i++) {
+    struct sigaction old {};
+    // Installed again (another run of the driver): the action before ours stays.
+    if (sigaction(kFatalSignals[i], &fatal, &old) == 0 && old.sa_sigaction != onFatalSignal) fatalBefore[i] = old;
   }
   // Signals that came in since the caller held them arrive now, handled.
   if (heldInCaller) pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);

@@ -450,6 +450,7 @@ struct SymKeywordPart {
 
 struct SymLabelPart {
     Symbol* defScope;
+    Symbol* defProc;  // the procedure that defines it
     int64_t defined;  // -1 defined, 0 referenced only
     int64_t blockSerial;
     uint8_t isGosubTarget;

@@ -3,6 +3,9 @@
 // type arrives) and the DEF letter table of default types.
 #include "symbols/sym.h"
 
+#include <string_view>
+#include <unordered_set>
+
 #include "base/cfg.h"
 #include "base/diag.h"
 #include "base/list.h"
@@ -23,6 +26,7 @@ void defineLabel(Symbol* label) {
     const SymContext& c = symCtx();
     label->lbl.defined = -1;
     label->lbl.defScope = c.currentScopeSym;
+    label->lbl.defProc = c.currentProc;
     label->lbl.blockSerial = c.blockSerial;
     label->scope = uint16_t(c.scopeLevel);
 }
@@ -128,9 +132,14 @@ void symDelLabel(Symbol* label) {
 
 int symCheckUndefinedLabels(Symbol* first) {
     int count = 0;
+    // A procedure's label hides the module's undefined one of that name (see
+    // symLookupOrAddLabel), so a jump after the procedure makes another: the
+    // name is reported once.
+    std::unordered_set<std::string_view> named;
     for (Symbol* s = first; s; s = s->next)
         if (s->symClass == SYM_LABEL && !s->lbl.defined && s->name) {
-            if (!s->lbl.reported) diagErrorEx(ERR_UNDEFINED_LABEL, s->name, -1, DIAG_COMMA, nullptr);
+            bool once = named.insert(s->name).second;
+            if (!s->lbl.reported && once) diagErrorEx(ERR_UNDEFINED_LABEL, s->name, -1, DIAG_COMMA, nullptr);
             s->lbl.reported = 1;
             count++;
         }

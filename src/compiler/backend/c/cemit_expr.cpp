@@ -170,17 +170,21 @@ void print(std::string& out, CExprNode* node, bool paren) {
         out += ')';
       }
       out += op;
-      // The operand is printed in place; an opening bracket goes in front of
-      // it afterwards when it is needed.
+      // The operand is printed in place: a copy of it, or a bracket put in
+      // front of it afterwards, at every level of nested operators would
+      // cost the square of their depth.
+      bool wrap = functionForm || node->left->cls == CEXPR_UOP;
+      if (wrap)
+        out += functionForm ? "( " : "(";
       size_t at = out.size();
       print(out, node->left, true);
       // "-" before "-5" would read as a decrement: such an operand is wrapped too.
-      bool wrap = functionForm || node->left->cls == CEXPR_UOP ||
-                  (!op.empty() && out.size() > at && out[at] == op.back());
-      if (wrap) {
-        out.insert(at, functionForm ? "( " : "(");
-        out += functionForm ? " )" : ")";
+      if (!wrap && !op.empty() && out.size() > at && out[at] == op.back()) {
+        out.insert(at, 1, '(');
+        wrap = true;
       }
+      if (wrap)
+        out += functionForm ? " )" : ")";
       break;
     }
     case CEXPR_BOP:
