@@ -364,6 +364,26 @@ const std::vector<const char*>& x64IntArgRegs() {
   return x64State.sysV ? sysV : win;
 }
 
+namespace {
+
+// A System V argument of one eightbyte: the next xmm or general register
+// of its class while one is left, else the next stack slot.
+void placeOneWord(X64ArgClass& cls, bool sse, X64ArgCounts& counts) {
+  cls.count = 1;
+  if (sse && counts.sse < 8) {
+    cls.where[0] = X64ArgWhere::Sse;
+    cls.index[0] = counts.sse++;
+  } else if (!sse && counts.ints < 6) {
+    cls.where[0] = X64ArgWhere::Int;
+    cls.index[0] = counts.ints++;
+  } else {
+    cls.where[0] = X64ArgWhere::Stack;
+    cls.index[0] = counts.stack++;
+  }
+}
+
+}  // namespace
+
 X64ArgClass x64ClassifyArg(Dtype dtype, const Symbol* subtype, X64ArgCounts& counts) {
   X64ArgClass cls{};
   bool structure = !dtypeIsPtr(dtype) && dtypeBase(dtype) == DT_STRUCT && subtype != nullptr;
@@ -385,32 +405,14 @@ X64ArgClass x64ClassifyArg(Dtype dtype, const Symbol* subtype, X64ArgCounts& cou
     return cls;
   }
   if (!structure) {
-    cls.count = 1;
-    bool sse = isFloat(dtype);
-    if (sse && counts.sse < 8) {
-      cls.where[0] = X64ArgWhere::Sse;
-      cls.index[0] = counts.sse++;
-    } else if (!sse && counts.ints < 6) {
-      cls.where[0] = X64ArgWhere::Int;
-      cls.index[0] = counts.ints++;
-    } else {
-      cls.where[0] = X64ArgWhere::Stack;
-      cls.index[0] = counts.stack++;
-    }
+    placeOneWord(cls, isFloat(dtype), counts);
     return cls;
   }
   // A variadic list travels as C's does: by the address of the caller's
   // record (here of a copy, which the callee may advance).
   if (symGetVaListKind(dtype, subtype) == VALIST_X86_64_SYSV) {
-    cls.count = 1;
     cls.byReference = true;
-    if (counts.ints < 6) {
-      cls.where[0] = X64ArgWhere::Int;
-      cls.index[0] = counts.ints++;
-    } else {
-      cls.where[0] = X64ArgWhere::Stack;
-      cls.index[0] = counts.stack++;
-    }
+    placeOneWord(cls, false, counts);
     return cls;
   }
   int64_t length = symCalcLen(dtype, subtype);
