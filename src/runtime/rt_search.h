@@ -8,8 +8,18 @@
 #include <stdint.h>
 #include <string.h>
 #include <wchar.h>
-#if defined(__SSE2__)
+// The 64-bit runtime always has SSE2. The 32-bit one is also built for CPUs
+// without it: its vector scan is compiled for SSE2 alone and taken only
+// when cpuid reports the unit.
+#if defined(__SSE2__) || defined(__i386__)
+#define ZQ_SEARCH_SSE2 1
 #include <emmintrin.h>
+#if defined(__SSE2__)
+#define ZQ_SEARCH_SSE2_FN
+#else
+#include <cpuid.h>
+#define ZQ_SEARCH_SSE2_FN __attribute__((target("sse2")))
+#endif
 #endif
 
 namespace rtsearch {
@@ -27,12 +37,29 @@ inline bool same(const wchar_t* a, const wchar_t* b, intptr_t n) { return wmemcm
 inline unsigned slot(char c) { return (unsigned char)c; }
 inline unsigned slot(wchar_t c) { return (unsigned)c & 0xFFu; }
 
+#if defined(ZQ_SEARCH_SSE2)
 #if defined(__SSE2__)
+inline bool haveSse2() { return true; }
+#else
+// 0 not asked yet, 1 present, 2 absent; cpuid is slow (it traps under some
+// hypervisors), so it is asked once. Any thread may store the same answer.
+inline int sse2Known = 0;
+inline bool haveSse2() {
+  int known = __atomic_load_n(&sse2Known, __ATOMIC_RELAXED);
+  if (known == 0) {
+    unsigned eax, ebx, ecx, edx;
+    known = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & bit_SSE2) ? 1 : 2;
+    __atomic_store_n(&sse2Known, known, __ATOMIC_RELAXED);
+  }
+  return known == 1;
+}
+#endif
+
 // Sixteen window starts at a time: a start is a candidate when its first
 // and its last unit both match, and only candidates are compared in full.
 // Both loads stay inside the text, since a window's last unit is at most
 // at n - 1. Needs m >= 2.
-inline intptr_t findShortBytes(const char* t, intptr_t n, const char* p, intptr_t m, intptr_t from) {
+ZQ_SEARCH_SSE2_FN inline intptr_t findShortBytes(const char* t, intptr_t n, const char* p, intptr_t m, intptr_t from) {
   const intptr_t last = n - m;
   const __m128i head = _mm_set1_epi8(p[0]);
   const __m128i tail = _mm_set1_epi8(p[m - 1]);
@@ -55,6 +82,34 @@ inline intptr_t findShortBytes(const char* t, intptr_t n, const char* p, intptr_
 }
 #endif
 
+// A short pattern's first match at or after from, without vectors: the
+// path of CPUs without SSE2 and of wide units. Needs 1 <= m <= n - from.
+template <class C>
+intptr_t findShortPlain(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
+  if (m == 1) {
+    const C* hit = findUnit(t + from, p[0], n - from);
+    return hit ? hit - t : -1;
+  }
+#if defined(__GLIBC__)
+  if constexpr (sizeof(C) == 1) {
+    const void* hit = memmem(t + from, (size_t)(n - from), p, (size_t)m);
+    return hit ? (const C*)hit - t : -1;
+  }
+#endif
+  const intptr_t last = n - m;
+  intptr_t i = from;
+  while (i <= last) {
+    const C* hit = findUnit(t + i, p[0], last - i + 1);
+    if (!hit)
+      return -1;
+    i = hit - t;
+    if (same(t + i + 1, p + 1, m - 1))
+      return i;
+    i++;
+  }
+  return -1;
+}
+
 // The first match starting at or after from.
 template <class C>
 intptr_t find(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
@@ -62,33 +117,13 @@ intptr_t find(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
     return -1;
   intptr_t last = n - m; // last possible start
   if (m <= SHORT_PATTERN) {
-#if defined(__SSE2__)
+#if defined(ZQ_SEARCH_SSE2)
     if constexpr (sizeof(C) == 1) {
-      if (m >= 2)
+      if (m >= 2 && haveSse2())
         return findShortBytes(t, n, p, m, from);
     }
 #endif
-    if (m == 1) {
-      const C* hit = findUnit(t + from, p[0], n - from);
-      return hit ? hit - t : -1;
-    }
-#if defined(__GLIBC__)
-    if constexpr (sizeof(C) == 1) {
-      const void* hit = memmem(t + from, (size_t)(n - from), p, (size_t)m);
-      return hit ? (const C*)hit - t : -1;
-    }
-#endif
-    intptr_t i = from;
-    while (i <= last) {
-      const C* hit = findUnit(t + i, p[0], last - i + 1);
-      if (!hit)
-        return -1;
-      i = hit - t;
-      if (same(t + i + 1, p + 1, m - 1))
-        return i;
-      i++;
-    }
-    return -1;
+    return findShortPlain(t, n, p, m, from);
   }
   intptr_t skip[256];
   for (intptr_t& s : skip)

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "rt_search.h"
 #include "rt_test_util.h"
 
 namespace {
@@ -117,6 +118,30 @@ TEST_F(RtStrFn, InstrShortPatternsInLongTexts) {
     size_t found = text.find(pattern, (size_t)start - 1);
     intptr_t expect = start <= (intptr_t)tl && found != std::string::npos ? (intptr_t)found + 1 : 0;
     ASSERT_EQ(zq_StrInstr(start, rtTemp(text), rtTemp(pattern)), expect) << text << " / " << pattern << " @" << start;
+  }
+}
+
+// The scan without vectors (CPUs without SSE2) gives what the vector scan
+// and a plain search give, on the same kind of texts.
+TEST_F(RtStrFn, ShortPatternScansAgree) {
+  std::mt19937 rng(4242);
+  for (int n = 0; n < 4000; n++) {
+    std::string text, pattern;
+    size_t tl = rng() % 100, pl = 1 + rng() % rtsearch::SHORT_PATTERN;
+    for (size_t i = 0; i < tl; i++)
+      text += "ab\xC8"[rng() % 3];
+    for (size_t i = 0; i < pl; i++)
+      pattern += "ab\xC8"[rng() % 3];
+    if (n % 3 == 0 && tl >= pl)
+      text.replace(rng() % (tl - pl + 1), pl, pattern);
+    if (tl < pl)
+      continue;
+    intptr_t from = (intptr_t)(rng() % (tl - pl + 1));
+    size_t found = text.find(pattern, (size_t)from);
+    intptr_t expect = found == std::string::npos ? -1 : (intptr_t)found;
+    SCOPED_TRACE(text + " / " + pattern + " @" + std::to_string(from));
+    ASSERT_EQ(rtsearch::findShortPlain(text.data(), (intptr_t)tl, pattern.data(), (intptr_t)pl, from), expect);
+    ASSERT_EQ(rtsearch::find(text.data(), (intptr_t)tl, pattern.data(), (intptr_t)pl, from), expect);
   }
 }
 
