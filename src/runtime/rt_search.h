@@ -32,6 +32,14 @@ inline const char* findUnit(const char* s, char c, intptr_t n) { return (const c
 inline const wchar_t* findUnit(const wchar_t* s, wchar_t c, intptr_t n) { return wmemchr(s, c, (size_t)n); }
 inline bool same(const char* a, const char* b, intptr_t n) { return memcmp(a, b, (size_t)n) == 0; }
 inline bool same(const wchar_t* a, const wchar_t* b, intptr_t n) { return wmemcmp(a, b, (size_t)n) == 0; }
+// The few units between a candidate's first and last: a loop costs less
+// than the call.
+inline bool sameFew(const char* a, const char* b, intptr_t n) {
+  for (intptr_t i = 0; i < n; i++)
+    if (a[i] != b[i])
+      return false;
+  return true;
+}
 // A wide unit shares its table slot with every unit of the same low byte;
 // the slot keeps the smallest shift, which stays safe.
 inline unsigned slot(char c) { return (unsigned char)c; }
@@ -70,7 +78,7 @@ ZQ_SEARCH_SSE2_FN inline intptr_t findShortBytes(const char* t, intptr_t n, cons
     unsigned mask = (unsigned)_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, head), _mm_cmpeq_epi8(b, tail)));
     while (mask) {
       intptr_t at = i + __builtin_ctz(mask);
-      if (m == 2 || same(t + at + 1, p + 1, m - 2))
+      if (sameFew(t + at + 1, p + 1, m - 2))
         return at;
       mask &= mask - 1;
     }
