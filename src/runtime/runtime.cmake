@@ -75,6 +75,11 @@ function(zqc_add_runtime tag libdir)
     endif()
     if(variant MATCHES "pic")
       set_target_properties(${lib} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    elseif(tag STREQUAL "_x86")
+      # Programs link the plain variants into fixed-address executables; the
+      # toolchain's default position-independent code costs 32-bit code a
+      # register and a call in every function that reaches a global.
+      target_compile_options(${lib} PRIVATE -fno-pie)
     endif()
   endforeach()
 
