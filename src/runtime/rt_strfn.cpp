@@ -69,6 +69,24 @@ intptr_t skippedFwd(const char* text, intptr_t length, int ch) {
 
 bool inSet(Text set, char c) { return set.len > 0 && memchr(set.data, c, (size_t)set.len) != nullptr; }
 
+// A set of bytes as a bitmap, for scans that test every byte of a long text.
+struct ByteSet {
+  uint32_t bits[8];
+  bool has(char c) const {
+    unsigned u = (unsigned char)c;
+    return (bits[u >> 5] >> (u & 31)) & 1u;
+  }
+};
+
+ByteSet byteSet(Text set) {
+  ByteSet b = {};
+  for (intptr_t i = 0; i < set.len; i++) {
+    unsigned u = (unsigned char)set.data[i];
+    b.bits[u >> 5] |= 1u << (u & 31);
+  }
+  return b;
+}
+
 // Leading and trailing repetitions of a pattern (k > 0 bytes) inside t.
 intptr_t patternFwd(Text t, Text p) {
   intptr_t i = 0;
@@ -305,10 +323,14 @@ intptr_t zq_StrInstrAny(intptr_t start, ZQSTRING* s, ZQSTRING* chars) {
   Text t = textOf(s);
   Text set = textOf(chars);
   intptr_t r = 0;
-  if (start >= 1)
-    for (intptr_t i = start - 1; i < t.len && r == 0; i++)
-      if (inSet(set, t.data[i]))
+  if (start >= 1 && start <= t.len && set.len > 0) {
+    ByteSet b = byteSet(set);
+    for (intptr_t i = start - 1; i < t.len; i++)
+      if (b.has(t.data[i])) {
         r = i + 1;
+        break;
+      }
+  }
   release(s);
   if (chars != s)
     release(chars);
@@ -337,12 +359,14 @@ intptr_t zq_StrInstrRevAny(ZQSTRING* s, ZQSTRING* chars, intptr_t start) {
   intptr_t r = 0;
   if (start < 0)
     start = t.len;
-  if (start <= t.len)
+  if (start >= 1 && start <= t.len && set.len > 0) {
+    ByteSet b = byteSet(set);
     for (intptr_t pos = start; pos >= 1; pos--)
-      if (inSet(set, t.data[pos - 1])) {
+      if (b.has(t.data[pos - 1])) {
         r = pos;
         break;
       }
+  }
   release(s);
   if (chars != s)
     release(chars);

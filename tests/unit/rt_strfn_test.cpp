@@ -146,13 +146,28 @@ TEST_F(RtStrFn, ShortPatternScansAgree) {
 }
 
 TEST_F(RtStrFn, InstrAnyAndReverse) {
-  EXPECT_EQ(zq_StrInstrAny(1, rtTemp("hello"), rtTemp("ol")), 3);
-  EXPECT_EQ(zq_StrInstrAny(4, rtTemp("hello"), rtTemp("h")), 0);
   EXPECT_EQ(zq_StrInstrRev(rtTemp("abcabc"), rtTemp("bc"), -1), 5);
   EXPECT_EQ(zq_StrInstrRev(rtTemp("abcabc"), rtTemp("bc"), 4), 2);
   EXPECT_EQ(zq_StrInstrRev(rtTemp("abcabc"), rtTemp("bc"), 9), 0);
-  EXPECT_EQ(zq_StrInstrRevAny(rtTemp("a.b,c"), rtTemp(",."), -1), 4);
-  EXPECT_EQ(zq_StrInstrRevAny(rtTemp("a.b,c"), rtTemp(",."), 3), 2);
+  // INSTR ANY and INSTRREV ANY: {start, text, set, forward, backward}.
+  struct Row {
+    intptr_t start;
+    std::string text, set;
+    intptr_t fwd, back;
+  };
+  const Row rows[] = {
+      {1, "hello", "ol", 3, 0},      {4, "hello", "h", 0, 1},         {-1, "a.b,c", ",.", 0, 4},
+      {3, "a.b,c", ",.", 4, 2},      {5, "hello", "o", 5, 5},         {6, "hello", "o", 0, 0},
+      {0, "hello", "h", 0, 0},       {1, "hello", "", 0, 0},          {1, "", "a", 0, 0},
+      {1, std::string("a\0b", 3), std::string("\0", 1), 2, 0},
+      {3, std::string("a\0b", 3), std::string("\0", 1), 0, 2},
+      {1, "x\xFF\x80y", "\x80", 3, 0},  {4, "x\xFF\x80y", "\xFF\x7F", 0, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text + " / " + row.set + " @" + std::to_string(row.start));
+    EXPECT_EQ(zq_StrInstrAny(row.start, rtTemp(row.text), rtTemp(row.set)), row.fwd);
+    EXPECT_EQ(zq_StrInstrRevAny(rtTemp(row.text), rtTemp(row.set), row.start), row.back);
+  }
 }
 
 // Slices read in place: the code of one character (-1 outside the text),
