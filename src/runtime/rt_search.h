@@ -88,6 +88,30 @@ ZQ_SEARCH_SSE2_FN inline intptr_t findShortBytes(const char* t, intptr_t n, cons
       return i;
   return -1;
 }
+
+// The same scan backwards from window start i (at most n - m), taking the
+// highest candidate of each block first.
+ZQ_SEARCH_SSE2_FN inline intptr_t findShortBytesBack(const char* t, const char* p, intptr_t m, intptr_t i) {
+  const __m128i head = _mm_set1_epi8(p[0]);
+  const __m128i tail = _mm_set1_epi8(p[m - 1]);
+  for (; i >= 15; i -= 16) {
+    const intptr_t lo = i - 15;
+    __m128i a = _mm_loadu_si128((const __m128i*)(t + lo));
+    __m128i b = _mm_loadu_si128((const __m128i*)(t + lo + m - 1));
+    unsigned mask = (unsigned)_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, head), _mm_cmpeq_epi8(b, tail)));
+    while (mask) {
+      int bit = 31 - __builtin_clz(mask);
+      intptr_t at = lo + bit;
+      if (sameFew(t + at + 1, p + 1, m - 2))
+        return at;
+      mask &= ~(1u << bit);
+    }
+  }
+  for (; i >= 0; i--)
+    if (t[i] == p[0] && same(t + i + 1, p + 1, m - 1))
+      return i;
+  return -1;
+}
 #endif
 
 // A short pattern's first match at or after from, without vectors: the
@@ -148,6 +172,25 @@ intptr_t find(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
   return -1;
 }
 
+// A short pattern's last match starting at or before i, without vectors.
+// Needs m >= 1 and i <= n - m.
+template <class C>
+intptr_t findLastShortPlain(const C* t, const C* p, intptr_t m, intptr_t i) {
+  for (; i >= 0; i--) {
+#if defined(__GLIBC__)
+    if constexpr (sizeof(C) == 1) {
+      const void* hit = memrchr(t, p[0], (size_t)i + 1);
+      if (!hit)
+        return -1;
+      i = (const C*)hit - t;
+    }
+#endif
+    if (t[i] == p[0] && same(t + i + 1, p + 1, m - 1))
+      return i;
+  }
+  return -1;
+}
+
 // The last match starting at or before upto.
 template <class C>
 intptr_t findLast(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t upto) {
@@ -155,19 +198,13 @@ intptr_t findLast(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t upto)
     return -1;
   intptr_t i = upto < n - m ? upto : n - m;
   if (m <= SHORT_PATTERN) {
-    for (; i >= 0; i--) {
-#if defined(__GLIBC__)
-      if constexpr (sizeof(C) == 1) {
-        const void* hit = memrchr(t, p[0], (size_t)i + 1);
-        if (!hit)
-          return -1;
-        i = (const C*)hit - t;
-      }
-#endif
-      if (t[i] == p[0] && same(t + i + 1, p + 1, m - 1))
-        return i;
+#if defined(ZQ_SEARCH_SSE2)
+    if constexpr (sizeof(C) == 1) {
+      if (m >= 2 && haveSse2())
+        return findShortBytesBack(t, p, m, i);
     }
-    return -1;
+#endif
+    return findLastShortPlain(t, p, m, i);
   }
   // Mirror of the forward table: how far the window may move left so that
   // its first unit meets the nearest equal unit further into the pattern.

@@ -2,6 +2,7 @@
 // every temporary argument.
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 
 #include "rt_search.h"
@@ -121,8 +122,8 @@ TEST_F(RtStrFn, InstrShortPatternsInLongTexts) {
   }
 }
 
-// The scan without vectors (CPUs without SSE2) gives what the vector scan
-// and a plain search give, on the same kind of texts.
+// The scans without vectors (CPUs without SSE2) give what the vector scans
+// and a plain search give, forwards and backwards, on the same kind of texts.
 TEST_F(RtStrFn, ShortPatternScansAgree) {
   std::mt19937 rng(4242);
   for (int n = 0; n < 4000; n++) {
@@ -142,6 +143,12 @@ TEST_F(RtStrFn, ShortPatternScansAgree) {
     SCOPED_TRACE(text + " / " + pattern + " @" + std::to_string(from));
     ASSERT_EQ(rtsearch::findShortPlain(text.data(), (intptr_t)tl, pattern.data(), (intptr_t)pl, from), expect);
     ASSERT_EQ(rtsearch::find(text.data(), (intptr_t)tl, pattern.data(), (intptr_t)pl, from), expect);
+    intptr_t upto = (intptr_t)(rng() % (tl + 1)), clamped = std::min(upto, (intptr_t)(tl - pl));
+    found = text.rfind(pattern, (size_t)upto);
+    expect = found == std::string::npos ? -1 : (intptr_t)found;
+    SCOPED_TRACE("back @" + std::to_string(upto));
+    ASSERT_EQ(rtsearch::findLastShortPlain(text.data(), pattern.data(), (intptr_t)pl, clamped), expect);
+    ASSERT_EQ(rtsearch::findLast(text.data(), (intptr_t)tl, pattern.data(), (intptr_t)pl, upto), expect);
   }
 }
 
