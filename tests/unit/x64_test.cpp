@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -618,6 +619,84 @@ TEST_F(X64Program, RecursiveCallsPassValuesInRegisters) {
   Built built = buildAndRun(dir, "fib", {"-gen", "gas64"});
   ASSERT_EQ(built.compileCode, 0) << built.log;
   EXPECT_EQ(built.output, " 6765\n");
+}
+
+// Module-level code long enough to go out in stretches between the
+// functions that end meanwhile: the entry procedure stays one piece after
+// them, its frame covers every slot its later stretches took, its prologue
+// saves every callee-saved register they used, and it prints what the C
+// back end's build prints.
+TEST_F(X64Program, ModuleLevelCodeInStretchesKeepsOneFrame) {
+  std::string source = "DIM SHARED hits AS INTEGER\nDIM total AS INTEGER, f AS DOUBLE = 0.5\n";
+  for (int k = 0; k < 4; k++) {
+    std::string n = std::to_string(k);
+    source += "FUNCTION Step" + n + "(BYVAL v AS INTEGER) AS INTEGER\n  hits += 1\n  RETURN v * " +
+              std::to_string(k + 2) + "\nEND FUNCTION\nagain" + n + ":\n";
+    for (int j = 0; j < 80; j++) {
+      std::string m = std::to_string(j);
+      source += j % 2 ? "total += Step" + n + "(" + m + ") MOD 7 + total \\ (" + m + " + 1)\n"
+                      : "f = f * 0.5 + (total MOD 9 - " + m + ") / 8 - Step" + n + "(total MOD 5) MOD 3\n";
+    }
+    source += "IF total MOD 2 = " + std::to_string(k % 2) + " AND hits < " + std::to_string(300 * (k + 1)) +
+              " THEN GOTO again" + n + "\n";
+  }
+  source += "PRINT total; hits; CLNG(f)\n";
+  write(source);
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-r", "-m", "prog", "prog.bas"}, log, options), 0)
+      << readFile(log);
+  std::string text = readFile((dir / "prog.asm").string());
+  size_t start = text.find("\nmain:");
+  size_t end = text.find(".size main,", start);
+  ASSERT_NE(end, std::string::npos);
+  for (int k = 0; k < 4; k++)
+    EXPECT_LT(text.find("\nSTEP" + std::to_string(k) + ":"), start);
+  std::string main = text.substr(start, end - start);
+  EXPECT_EQ(main.find("@function"), std::string::npos);
+  // Labels are numbered as they are first written: one of the entry
+  // procedure's before the last function's shows it was begun first.
+  auto labelNumbers = [](const std::string& t) {
+    std::vector<long> numbers;
+    for (size_t at = t.find(".Lzq"); at != std::string::npos; at = t.find(".Lzq", at + 1))
+      if (std::isdigit(static_cast<unsigned char>(t[at + 4]))) numbers.push_back(std::stol(t.substr(at + 4)));
+    return numbers;
+  };
+  std::vector<long> own = labelNumbers(main);
+  size_t last = text.find("\nSTEP3:");
+  std::vector<long> step3 = labelNumbers(text.substr(last, text.find(".size STEP3,", last) - last));
+  ASSERT_FALSE(own.empty());
+  ASSERT_FALSE(step3.empty());
+  EXPECT_LT(*std::min_element(own.begin(), own.end()), *std::max_element(step3.begin(), step3.end()));
+  size_t sub = main.find("\n   sub rsp, ");
+  ASSERT_NE(sub, std::string::npos);
+  long frame = std::stol(main.substr(sub + 12));
+  long deepest = 0;
+  for (size_t at = main.find('-'); at != std::string::npos; at = main.find('-', at + 1)) {
+    size_t digits = main.find_first_not_of("0123456789", at + 1);
+    if (digits == at + 1 || digits == std::string::npos) continue;
+    bool before = main.compare(digits, 5, "[rbp]") == 0;
+    bool inside = at >= 4 && main.compare(at - 4, 4, "[rbp") == 0;
+    if (before || inside) deepest = std::max(deepest, std::stol(main.substr(at + 1)));
+  }
+  EXPECT_GT(deepest, 40);
+  EXPECT_LE(deepest, frame);
+  // Only the epilogue restores with "mov  " (two blanks).
+  for (const char* reg : {"rbx", "r12", "r13", "r14", "r15"}) {
+    std::string r = reg;
+    bool used = main.find(" " + r + ",") != std::string::npos || main.find(", " + r + "\n") != std::string::npos;
+    bool restored = main.find("\n   mov  " + r + ", QWORD PTR") != std::string::npos;
+    EXPECT_TRUE(restored || !used) << reg;
+  }
+  if (!haveGcc())
+    ZQC_SKIP_WITHOUT("gcc");
+  Built viaC = buildAndRun(dir, "via_c", {});
+  ASSERT_EQ(viaC.compileCode, 0) << viaC.log;
+  Built viaAsm = buildAndRun(dir, "via_asm", {"-gen", "gas64"});
+  ASSERT_EQ(viaAsm.compileCode, 0) << viaAsm.log;
+  EXPECT_EQ(viaAsm.output, viaC.output);
+  EXPECT_FALSE(viaAsm.output.empty());
 }
 
 // Variadic lists between generated code and C on System V, by value and by

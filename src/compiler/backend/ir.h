@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "symbols/sym.h"
 
@@ -249,6 +250,7 @@ void irEmitSymbolIni(Symbol* sym);
 // -1); a failed write or close removes the file and is ERR_FILE_ACCESS on its
 // name, so an incomplete file never passes for a compiled module.
 void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts);
+void irWriteOutputFile(int* fd, const std::vector<std::string_view>& texts);
 
 // The x86 condition-code suffix of a comparison operator (signed or
 // unsigned), nullptr for any other operator.

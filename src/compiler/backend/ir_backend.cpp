@@ -47,7 +47,12 @@ bool irSelectBackend() {
   const BackendTable* instance = irBackendInstance(id);
   active = instance != nullptr ? *instance : BackendTable{};
   active.capFlags = 0;
-  activeSwitch = id == IR_BACKEND_GCC && instance != nullptr ? &cEmitProcSwitch : nullptr;
+  activeSwitch = nullptr;
+  if (instance != nullptr && id == IR_BACKEND_GCC)
+    activeSwitch = &cEmitProcSwitch;
+  // Debug records of the 64-bit back end follow the procedures' order.
+  if (instance != nullptr && id == IR_BACKEND_GAS64 && cfgGetOption(CFG_OPT_DEBUGINFO) == 0)
+    activeSwitch = &x64ProcSwitch;
   cfgEnv.activeBackend = &active;
   if (instance == nullptr)
     return false;
@@ -64,6 +69,10 @@ void irReleaseBackend() {
 }
 
 void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts) {
+  irWriteOutputFile(fd, std::vector<std::string_view>(texts));
+}
+
+void irWriteOutputFile(int* fd, const std::vector<std::string_view>& texts) {
   if (*fd < 0) return;
   bool ok = true;
   for (std::string_view text : texts) {

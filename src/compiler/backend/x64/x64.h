@@ -29,7 +29,9 @@ struct X64State {
   int64_t indent;            // indentation level of the next line (3 blanks each)
   int64_t buffer;            // X64Buffer the next line goes to
   std::string headerText;    // syntax line, first section
-  std::string procsText;     // finished procedures
+  std::string procsText;     // finished procedures since the last of procsPieces
+  std::vector<std::string> procsPieces;  // finished procedures before procsText, in order
+  std::vector<std::string> bodyPieces;   // current procedure: its statements before bodyText
   std::string dataText;      // module variables, literals, tables
   std::string prologueText;  // current procedure: entry and frame set-up
   std::string bodyText;      // current procedure: its statements
@@ -127,6 +129,10 @@ void x64ReleaseSlot(int32_t vreg);
 void x64DropVreg(int32_t vreg);
 void x64EmitHelperCall(const std::string& name, IrVreg* result, X64Reg reg);
 void x64TrackRegisters(std::string_view line);
+// Setting aside the register state of the procedure written so far (the
+// next procedure starts from free registers), and taking it up again.
+void x64RegsSetAside();
+void x64RegsTakeUp();
 
 // ---------------------------------------------------------------------------
 // x64_peep.cpp: the peephole optimiser over the body's lines
@@ -135,6 +141,12 @@ void check_optim(std::string& line);
 void x64PeepholeReset();
 // The optimiser is on unless the environment says otherwise (a test hook).
 bool x64PeepholeEnabled();
+void x64PeepholeSetAside();
+// Where the line the peephole holds starts in the body (npos when none),
+// and the body losing that many bytes at its start.
+size_t x64PeepholeHeldAt();
+void x64PeepholeShift(size_t removed);
+void x64PeepholeTakeUp();
 
 // ---------------------------------------------------------------------------
 // x64_stabs.cpp: stabs debug information (-g)
@@ -281,8 +293,15 @@ void x64EmitReturn(int64_t bytesToPop);
 void x64EmitVarArgOp(int32_t op, IrVreg* list, IrVreg* second, IrVreg* result);
 void x64EmitComment(const char* text);
 void x64EmitAsmLine(AstAsmItem* first);
+void x64OpsSetAside();
+void x64OpsTakeUp();
 
 // ---------------------------------------------------------------------------
 // x64_table.cpp: the back end's instance of the back-end interface
 
 extern const BackendTable x64BackendTable;
+
+// Module-level code written a stretch at a time (x64_frame.cpp): the
+// procedure's text and frame are held until it ends, when its prologue is
+// known.
+extern const IrProcSwitch x64ProcSwitch;

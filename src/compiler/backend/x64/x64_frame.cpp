@@ -37,6 +37,18 @@ struct FrameState {
 
 FrameState fs;
 
+// What the module-level procedure continues from: its body so far, its frame
+// and parameter homes, label names and register numbering, and the writer's
+// state between two of its statements.
+struct HeldProc {
+  X64State state;
+  std::map<const Symbol*, int64_t> varHomes;
+  std::vector<int64_t> regHomes;
+  std::map<const Symbol*, std::string> labels;
+  std::string paramStores;
+  int64_t nextReg = 0;
+};
+HeldProc held;
 
 bool debugInfo() { return cfgGetOption(CFG_OPT_DEBUGINFO) != 0; }
 
@@ -255,6 +267,7 @@ void x64End() {
     x64State.fileFd = -1;
   }
   fs = FrameState{};
+  held = HeldProc{};
   irSharedEnd();
 }
 
@@ -301,7 +314,10 @@ void x64EmitEnd() {
     writeSse41Probe();
   if (x64State.sysV)
     x64EmitLine(".section .note.GNU-stack,\"\",@progbits", 1);
-  irWriteOutputFile(&x64State.fileFd, {x64State.headerText, x64State.procsText, x64State.dataText});
+  std::vector<std::string_view> texts{x64State.headerText};
+  texts.insert(texts.end(), x64State.procsPieces.begin(), x64State.procsPieces.end());
+  texts.insert(texts.end(), {x64State.procsText, x64State.dataText});
+  irWriteOutputFile(&x64State.fileFd, texts);
   cfgEnv.outFileNum = 0;
   // With -r no assembler would reject the marked file: report it here.
   if (!x64State.firstError.empty())
@@ -654,7 +670,18 @@ namespace {
 
 void finishProc(Symbol* proc, const std::string& name) {
   x64State.procsText += x64State.prologueText;
-  x64State.procsText += x64State.bodyText;
+  // A long body goes into the file as it is rather than copied.
+  if (!x64State.bodyPieces.empty() || x64State.bodyText.size() >= (1u << 20)) {
+    auto& pieces = x64State.procsPieces;
+    pieces.push_back(std::move(x64State.procsText));
+    for (std::string& piece : x64State.bodyPieces)
+      pieces.push_back(std::move(piece));
+    pieces.push_back(std::move(x64State.bodyText));
+    x64State.procsText.clear();
+    x64State.bodyPieces.clear();
+  } else {
+    x64State.procsText += x64State.bodyText;
+  }
   x64State.procsText += x64State.epilogueText;
   x64State.prologueText.clear();
   x64State.bodyText.clear();
@@ -719,6 +746,96 @@ void nakedEnd(Symbol* proc, const std::string& name, bool cfi, bool seh) {
 }
 
 }  // namespace
+
+// ---- the procedure set aside ------------------------------------------------------
+
+namespace {
+
+// The fields of one procedure's writing; the module's texts stay.
+void copyProcFields(X64State& to, const X64State& from) {
+  to.indent = from.indent;
+  to.buffer = from.buffer;
+  to.callArgSlots = from.callArgSlots;
+  to.paramIntRegs = from.paramIntRegs;
+  to.paramSseRegs = from.paramSseRegs;
+  to.paramStackOffset = from.paramStackOffset;
+  to.frameSize = from.frameSize;
+  to.spillLimit = from.spillLimit;
+  to.usedRegs = from.usedRegs;
+  to.cmpReg = from.cmpReg;
+  to.cmpVreg = from.cmpVreg;
+  to.cmpCountdown = from.cmpCountdown;
+  to.spillCount = from.spillCount;
+  to.inCallSetup = from.inCallSetup;
+  to.variadic = from.variadic;
+  to.resultSlot = from.resultSlot;
+  to.resultStoreAt = from.resultStoreAt;
+  to.resultStoreEnd = from.resultStoreEnd;
+  to.inProc = from.inProc;
+}
+
+// The body's text before any line a later line may still edit (the
+// peephole's held line, the result's last store) is settled: it leaves the
+// growing buffer, so the buffer stays small and is never copied whole.
+void settleBody() {
+  std::string& body = x64State.bodyText;
+  size_t keep = std::min(x64PeepholeHeldAt(), body.size());
+  if (x64State.resultStoreEnd != 0)
+    keep = std::min(keep, x64State.resultStoreAt);
+  if (keep < (1u << 16))
+    return;
+  x64State.bodyPieces.emplace_back(body, 0, keep);
+  body.erase(0, keep);
+  x64PeepholeShift(keep);
+  if (x64State.resultStoreEnd != 0) {
+    x64State.resultStoreAt -= keep;
+    x64State.resultStoreEnd -= keep;
+  }
+}
+
+void procSuspend() {
+  settleBody();
+  copyProcFields(held.state, x64State);
+  held.state.bodyText.swap(x64State.bodyText);
+  held.state.bodyPieces.swap(x64State.bodyPieces);
+  x64State.bodyText.clear();
+  x64State.bodyPieces.clear();
+  held.varHomes.swap(fs.varHomes);
+  held.regHomes.swap(fs.regHomes);
+  held.labels.swap(fs.labels);
+  held.paramStores.swap(fs.paramStores);
+  held.nextReg = irRegNumberMark();
+  x64RegsSetAside();
+  x64PeepholeSetAside();
+  x64OpsSetAside();
+  x64State.buffer = X64_BUF_HEADER;
+  x64State.inProc = false;
+  fs.varHomes.clear();
+  fs.regHomes.clear();
+  fs.labels.clear();
+  fs.paramStores.clear();
+  // No vreg lives from one statement to the next: their room is reused.
+  irResetVregs();
+}
+
+void procResume() {
+  copyProcFields(x64State, held.state);
+  x64State.bodyText.swap(held.state.bodyText);
+  x64State.bodyPieces.swap(held.state.bodyPieces);
+  fs.varHomes.swap(held.varHomes);
+  fs.regHomes.swap(held.regHomes);
+  fs.labels.swap(held.labels);
+  fs.paramStores.swap(held.paramStores);
+  irSetRegNumberMark(held.nextReg);
+  x64RegsTakeUp();
+  x64PeepholeTakeUp();
+  x64OpsTakeUp();
+  held = HeldProc{};
+}
+
+}  // namespace
+
+const IrProcSwitch x64ProcSwitch = {procSuspend, procResume};
 
 // ---- static initialisers -------------------------------------------------------
 

@@ -358,6 +358,22 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
 
 }  // namespace
 
+namespace {
+int32_t heldComparedVreg = X64_REG_FREE;
+X64Reg heldComparedReg = X64_KREG_XXX;
+}  // namespace
+
+void x64OpsSetAside() {
+  heldComparedVreg = comparedVreg;
+  heldComparedReg = comparedReg;
+  comparedVreg = X64_REG_FREE;
+}
+
+void x64OpsTakeUp() {
+  comparedVreg = heldComparedVreg;
+  comparedReg = heldComparedReg;
+}
+
 const std::vector<const char*>& x64IntArgRegs() {
   static const std::vector<const char*> sysV = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
   static const std::vector<const char*> win = {"rcx", "rdx", "r8", "r9"};

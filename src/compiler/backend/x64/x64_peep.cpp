@@ -267,6 +267,29 @@ void x64PeepholeReset() {
   kept.pos = std::string::npos;
 }
 
+namespace {
+Kept heldKept;
+}  // namespace
+
+// The held line of a procedure set aside goes with it: its position is in
+// that procedure's body.
+void x64PeepholeSetAside() {
+  heldKept = kept;
+  x64PeepholeReset();
+}
+
+// A position left from a line no longer held is set again before use.
+size_t x64PeepholeHeldAt() { return kept.kind != 0 || !kept.dst.empty() ? kept.pos : std::string::npos; }
+
+void x64PeepholeShift(size_t removed) {
+  kept.pos = kept.pos != std::string::npos && kept.pos >= removed ? kept.pos - removed : std::string::npos;
+}
+
+void x64PeepholeTakeUp() {
+  kept = heldKept;
+  heldKept = Kept{};
+}
+
 bool x64PeepholeEnabled() {
   static const bool enabled = [] {
     const char* off = std::getenv("ZQC_X64_NO_PEEPHOLE");

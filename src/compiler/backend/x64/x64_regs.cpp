@@ -116,6 +116,42 @@ void x64RegsProcBegin() {
 
 const std::vector<X64Reg>& x64Volatiles() { return volatiles; }
 
+namespace {
+
+// The register state of the procedure set aside.
+struct HeldRegs {
+  int32_t state[16] = {};
+  uint32_t pinned = 0;
+  int32_t cursor = -1;
+  std::vector<X64SpillSlot> slots;
+  std::unordered_map<int32_t, size_t> slotIndex;
+  std::vector<size_t> freeSlots;
+};
+HeldRegs held;
+
+}  // namespace
+
+void x64RegsSetAside() {
+  std::copy(std::begin(x64RegState), std::end(x64RegState), std::begin(held.state));
+  held.pinned = x64Pinned;
+  held.cursor = cursor;
+  held.slots.swap(slots);
+  held.slotIndex.swap(slotIndex);
+  held.freeSlots.swap(freeSlots);
+  x64RegsProcBegin();
+}
+
+void x64RegsTakeUp() {
+  std::copy(std::begin(held.state), std::end(held.state), std::begin(x64RegState));
+  x64Pinned = held.pinned;
+  cursor = held.cursor;
+  slots.swap(held.slots);
+  slotIndex.swap(held.slotIndex);
+  freeSlots.swap(held.freeSlots);
+  held = HeldRegs{};
+}
+
+
 X64Reg x64AllocReg(int32_t vreg, int64_t requested) {
   X64Reg result = X64_KREG_XXX;
   if (requested < 0) {
