@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "ast/ast.h"
@@ -23,9 +24,9 @@
 namespace {
 
 struct FrameState {
-  std::map<const Symbol*, int64_t> varHomes;  // locals and parameters of the procedure
+  std::unordered_map<const Symbol*, int64_t> varHomes;  // locals and parameters of the procedure
   std::vector<int64_t> regHomes;              // slot per REG number, 0 when none yet
-  std::map<const Symbol*, std::string> labels;  // module-unique label names
+  std::unordered_map<const Symbol*, std::string> labels;  // module-unique label names
   std::map<const Symbol*, std::string> literals;
   std::map<const Symbol*, std::string> statics;  // block-level statics, named apart
   std::vector<Symbol*> literalOrder;          // literals in first-use order
@@ -42,9 +43,9 @@ FrameState fs;
 // state between two of its statements.
 struct HeldProc {
   X64State state;
-  std::map<const Symbol*, int64_t> varHomes;
+  std::unordered_map<const Symbol*, int64_t> varHomes;
   std::vector<int64_t> regHomes;
-  std::map<const Symbol*, std::string> labels;
+  std::unordered_map<const Symbol*, std::string> labels;
   std::string paramStores;
   int64_t nextReg = 0;
 };

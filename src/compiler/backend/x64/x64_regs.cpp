@@ -444,7 +444,18 @@ void x64TrackRegisters(std::string_view raw) {
   } else if (!examined(mnemonic)) {
     return;
   }
+  // A read frees only a register that holds a value; a compare also notes
+  // its first operand, whatever that holds.
+  bool compare = m == "cmp";
+  uint32_t holding = 0;
+  for (int r = 0; r < 16; r++)
+    if (x64RegState[r] >= 0)
+      holding |= 1u << r;
+  if (holding == 0 && !compare)
+    return;
   RegWords words = regWords(line);
+  if (!compare)
+    words.named &= holding;
   if (words.named == 0)
     return;
   bool arith = m == "add" || m == "sub" || m == "imu";
@@ -456,7 +467,7 @@ void x64TrackRegisters(std::string_view raw) {
     if (words.destination & (1u << r)) {
       if (arith)
         continue;
-      if (m == "cmp") {
+      if (compare) {
         x64State.cmpReg = r;
         x64State.cmpVreg = x64RegState[r];
         x64State.cmpCountdown = 2;
