@@ -308,6 +308,13 @@ void check_optim(std::string& line) {
   std::string_view text = line;
   std::string_view m3 = text.substr(0, 3);
   std::string_view m4 = text.substr(0, 4);
+  // A line no rule reads, with no held line that looks at what follows it,
+  // only ends the chain: its operands are not needed.
+  if (kept.kind < 2 && m3 != "mov" && m3 != "lea" && m3 != "jmp" && m3 != "cmp" && m4 != "adds" && m4 != "subs" &&
+      m4 != "muls" && m4 != "divs") {
+    reset();
+    return;
+  }
   size_t blank = text.find(' ');
   std::string_view mn = text.substr(0, blank);
   size_t comma = text.find(',');
