@@ -209,7 +209,8 @@ X64Reg x64RegOfVreg(int32_t vreg) {
     int32_t offset = s->offset;
     s->holds = false;
     r = x64AllocReg(vreg, -1);
-    x64EmitLine(std::string("mov ") + x64RegNames64[r] + ", QWORD PTR " + offsetText(offset) + "[rbp]", 0);
+    // The line only writes r: the tracker has nothing to free (mode 2).
+    x64EmitLine(std::string("mov ") + x64RegNames64[r] + ", QWORD PTR " + offsetText(offset) + "[rbp]", 2);
     return r;
   }
   x64EmitError("virtual register=" + std::to_string(vreg) + " no real register corresponding, using KREG_XXX");
@@ -248,7 +249,7 @@ void x64SpillReg(X64Reg reg) {
   // for the value's last read and give its slot away.
   s->holds = true;
   x64RegState[reg] = X64_REG_FREE;
-  x64EmitLine("mov QWORD PTR " + offsetText(s->offset) + "[rbp], " + x64RegNames64[reg], 0);
+  x64EmitLine("mov QWORD PTR " + offsetText(s->offset) + "[rbp], " + x64RegNames64[reg], 2);
 }
 
 void x64SpillVolatiles() {
@@ -411,19 +412,19 @@ RegWords regWords(std::string_view line) {
 // Mnemonics whose operands the tracker reads; every other line reads no
 // value that a vreg holds.
 bool examined(std::string_view mnemonic) {
-  static constexpr uint32_t prefixes[] = {
-      packWord("mov"), packWord("lea"), packWord("cmp"), packWord("add"), packWord("sub"), packWord("imu"),
-      packWord("idi"), packWord("div"), packWord("shl"), packWord("shr"), packWord("sar"), packWord("and"),
-      packWord("xor"), packWord("cal"), packWord("jmp"), packWord("pus"), packWord("tes"), packWord("cvt")};
   if (mnemonic.size() >= 2 && mnemonic[0] == 'o' && mnemonic[1] == 'r')
     return true;
   if (mnemonic.size() < 3)
     return false;
-  uint32_t head = packWord(mnemonic.substr(0, 3));
-  for (uint32_t e : prefixes)
-    if (head == e)
+  switch (packWord(mnemonic.substr(0, 3))) {
+    case packWord("mov"): case packWord("lea"): case packWord("cmp"): case packWord("add"): case packWord("sub"):
+    case packWord("imu"): case packWord("idi"): case packWord("div"): case packWord("shl"): case packWord("shr"):
+    case packWord("sar"): case packWord("and"): case packWord("xor"): case packWord("cal"): case packWord("jmp"):
+    case packWord("pus"): case packWord("tes"): case packWord("cvt"):
       return true;
-  return false;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
