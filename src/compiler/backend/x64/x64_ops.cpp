@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -119,25 +120,60 @@ bool throughGot(const Symbol* sym) {
          (sym->attrib & (SYM_ATTRIB_COMMON | SYM_ATTRIB_PUBLIC | SYM_ATTRIB_EXTERN)) != 0 && !x64IsFrameVar(sym);
 }
 
-std::string symAddress(Symbol* sym, int64_t offset) {
+void appendOffset(std::string& out, int64_t offset) {
+  if (offset == 0)
+    return;
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, offset).ptr;
+  if (offset > 0)
+    out += '+';
+  out.append(digits, end);
+}
+
+// Built in place: operands are made for almost every line.
+void appendSymAddress(std::string& out, Symbol* sym, int64_t offset) {
   if (throughGot(sym)) {
     X64Reg g = scratchReg();
     insn(std::string("mov ") + nameOf(g) + ", QWORD PTR " + x64SymName(sym) + "@GOTPCREL[rip]");
-    return nameOf(g) + offsetText(offset);
+    out += nameOf(g);
+    appendOffset(out, offset);
+    return;
   }
-  if (sym->attrib & SYM_ATTRIB_LITERAL)
-    return "rip+" + x64LiteralName(sym) + offsetText(offset);
-  if (sym->symClass == SYM_VAR && x64IsFrameVar(sym))
-    return "rbp" + offsetText(x64VarHome(sym) + offset);
-  return "rip+" + x64SymName(sym) + offsetText(offset);
+  if (sym->attrib & SYM_ATTRIB_LITERAL) {
+    out += "rip+";
+    out += x64LiteralName(sym);
+    appendOffset(out, offset);
+    return;
+  }
+  if (sym->symClass == SYM_VAR && x64IsFrameVar(sym)) {
+    out += "rbp";
+    appendOffset(out, x64VarHome(sym) + offset);
+    return;
+  }
+  out += "rip+";
+  out += x64SymName(sym);
+  appendOffset(out, offset);
+}
+
+std::string symAddress(Symbol* sym, int64_t offset) {
+  std::string out;
+  out.reserve(48);
+  appendSymAddress(out, sym, offset);
+  return out;
 }
 
 // The memory operand of a vreg held in memory. Index and pointer registers
 // stay pinned; the line that uses the operand frees them.
 std::string memOf(IrVreg* v) {
   switch (v->kind) {
-    case IR_VREGTYPE_VAR:
-      return "[" + symAddress(v->sym, v->offset) + "]";
+    case IR_VREGTYPE_VAR: {
+      std::string out;
+      out.reserve(48);
+      out += '[';
+      appendSymAddress(out, v->sym, v->offset);
+      out += ']';
+      return out;
+    }
     case IR_VREGTYPE_IDX: {
       std::string index;
       if (inRegister(v->indexVreg)) {
