@@ -47,7 +47,9 @@ bool irSelectBackend() {
   const BackendTable* instance = irBackendInstance(id);
   active = instance != nullptr ? *instance : BackendTable{};
   active.capFlags = 0;
-  activeSwitch = id == IR_BACKEND_GCC && instance != nullptr ? &cEmitProcSwitch : nullptr;
+  activeSwitch = nullptr;
+  if (instance != nullptr && id == IR_BACKEND_GCC) activeSwitch = &cEmitProcSwitch;
+  if (instance != nullptr && id == IR_BACKEND_LLVM) activeSwitch = &llvmEmitProcSwitch;
   cfgEnv.activeBackend = &active;
   if (instance == nullptr)
     return false;

@@ -515,6 +515,14 @@ std::string llvmDebugProcBegin() {
   return " !dbg " + ref(procNode);
 }
 
+int llvmDebugProcSuspend() {
+  int node = procNode;
+  procNode = -1;
+  return node;
+}
+
+void llvmDebugProcResume(int node) { procNode = node; }
+
 void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
   if (procNode < 0)
     return;
