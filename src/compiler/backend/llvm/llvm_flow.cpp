@@ -60,6 +60,7 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
     res = irSharedAllocVreg(rtype, rsub);
   IrVreg* t = nullptr;
   std::string text;
+  text.reserve(192);  // grown once, not at each argument
   // A record that comes back in registers arrives in their form first.
   std::string coerced = llvmEmitResultCoercion(proc);
   std::string carried;

@@ -107,7 +107,7 @@ std::string llvmEmitOperandText(const IrVreg* v) {
   return llvmEmitBackendName(sym);
 }
 
-std::string llvmEmitSymbolText(const Symbol* sym) {
+std::string_view llvmEmitSymbolText(const Symbol* sym) {
   if (sym == nullptr)
     return "";
   if (sym->alias != nullptr)
@@ -130,7 +130,10 @@ std::string llvmEmitVregText(const IrVreg* v) {
       }
       break;
     case IR_VREGTYPE_REG:
-      text = v->sym != nullptr ? llvmEmitSymbolText(v->sym) : numbered("vr", v->regNum);
+      if (v->sym != nullptr)
+        text = llvmEmitSymbolText(v->sym);
+      else
+        text = numbered("vr", v->regNum);
       break;
     default:
       text = llvmEmitSymbolText(v->sym);
