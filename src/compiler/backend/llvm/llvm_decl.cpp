@@ -34,8 +34,7 @@ int64_t slotCount = 0;
 // texts trade places, so neither is copied per stretch.
 struct SetAside {
   bool split = false;  // the module-level procedure was set aside once
-  bool held = false;   // and is set aside now
-  std::string text;    // its text while held, the others' while open
+  std::string text;    // its text while set aside, the others' while open
   Symbol* proc = nullptr;
   size_t entryPos = 0;
   int64_t slotCount = 0;
@@ -446,7 +445,6 @@ void procSuspend() {
   } else {
     setAside.text.swap(body);
   }
-  setAside.held = true;
   setAside.entryPos = entryPos;
   setAside.slotCount = slotCount;
   setAside.frameText.swap(frameText);
@@ -466,7 +464,6 @@ void procSuspend() {
 
 void procResume() {
   setAside.text.swap(llvmCtx.bodyText);
-  setAside.held = false;
   openProc = setAside.proc;
   procTextStart = 0;
   entryPos = setAside.entryPos;
