@@ -50,6 +50,8 @@ bool irSelectBackend() {
   activeSwitch = nullptr;
   if (instance != nullptr && id == IR_BACKEND_GCC)
     activeSwitch = &cEmitProcSwitch;
+  if (instance != nullptr && id == IR_BACKEND_LLVM)
+    activeSwitch = &llvmEmitProcSwitch;
   // Debug records of the 64-bit back end follow the procedures' order.
   if (instance != nullptr && id == IR_BACKEND_GAS64 && cfgGetOption(CFG_OPT_DEBUGINFO) == 0)
     activeSwitch = &x64ProcSwitch;

@@ -159,6 +159,12 @@ void llvmEmitProcEnd(Symbol* proc, Symbol* initLabel, Symbol* exitLabel);
 void llvmEmitScopeBegin(Symbol* scope);
 void llvmEmitScopeEnd(Symbol* scope);
 void llvmEmitDecl(Symbol* var);
+// The next line of the open procedure names sym's storage as `type`: a
+// DATA table that module-level code names while written in stretches can
+// still grow, so its type is brought up to date when the procedure ends.
+void llvmEmitNoteArrayType(Symbol* sym, const std::string& type);
+// Sets the module-level procedure aside between stretches of its code.
+extern const IrProcSwitch llvmEmitProcSwitch;
 std::string llvmEmitGlobalLinkage(const Symbol* sym);  // "internal " or ""
 void llvmEmitVariable(Symbol* sym);
 // Forgets the stack slots of the procedure that ended.
@@ -194,7 +200,8 @@ bool llvmEmitIsStringConst(const Symbol* sym);
 // A string variable stored as a byte array (not through a pointer).
 bool llvmEmitHasByteStorage(const Symbol* sym);
 std::string llvmEmitVregText(const IrVreg* vreg);
-std::string llvmEmitSymbolText(const Symbol* sym);
+// The symbol's source name (its alias where it has one), for the echo comments.
+std::string_view llvmEmitSymbolText(const Symbol* sym);
 void llvmEmitZStringLiteral(std::string& out, int64_t count, const char* bytes, int64_t length);
 void llvmEmitWStringLiteral(std::string& out, int64_t count, const char16_t* chars, int64_t length,
                             int64_t wcharSize);
@@ -264,6 +271,10 @@ void llvmEmitDbg(int32_t op, Symbol* proc, int64_t ex, const char* file);
 void llvmDebugReset();
 // " !dbg !N" for the define line of the procedure being opened, or empty.
 std::string llvmDebugProcBegin();
+// The open procedure's subprogram while it is set aside (-1 without -g),
+// and back.
+int llvmDebugProcSuspend();
+void llvmDebugProcResume(int node);
 // Gives each instruction of the procedure's text (from `from` on) its line.
 void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from);
 // Appends the metadata nodes.

@@ -515,6 +515,14 @@ std::string llvmDebugProcBegin() {
   return " !dbg " + ref(procNode);
 }
 
+int llvmDebugProcSuspend() {
+  int node = procNode;
+  procNode = -1;
+  return node;
+}
+
+void llvmDebugProcResume(int node) { procNode = node; }
+
 void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
   if (procNode < 0)
     return;
@@ -537,7 +545,7 @@ void llvmDebugProcEnd(Symbol* proc, std::string& body, size_t from) {
   if (line <= 0)
     line = 1;
   int spFile = fileNode(file);
-  std::string name = llvmEmitSymbolText(proc);
+  std::string name(llvmEmitSymbolText(proc));
   std::string linkage = llvmEmitBackendName(proc);
   if (!linkage.empty() && linkage[0] == '@')
     linkage.erase(0, 1);

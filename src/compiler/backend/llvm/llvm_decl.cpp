@@ -28,6 +28,70 @@ std::string frameText;
 size_t entryPos = 0;
 int64_t slotCount = 0;
 
+// The module-level procedure set aside between two stretches of its code:
+// its text so far and the state of its frame. While it is set aside the
+// body buffer holds the other procedures' text; while it is open the two
+// texts trade places, so neither is copied per stretch.
+struct SetAside {
+  bool split = false;  // the module-level procedure was set aside once
+  std::string text;    // its text while set aside, the others' while open
+  Symbol* proc = nullptr;
+  size_t entryPos = 0;
+  int64_t slotCount = 0;
+  std::string frameText;
+  std::set<const Symbol*> allocated;
+  std::set<std::string> addressedLabels;
+  int64_t nextReg = 0;
+  int64_t indent = 0;
+  int debugNode = -1;
+};
+SetAside setAside;
+
+// Types of DATA tables in the module-level procedure's text, at the offset
+// (from the procedure's start) of the line that names them.
+struct TableType {
+  size_t lineAt;
+  Symbol* table;
+  std::string type;
+};
+std::vector<TableType> tableTypes;
+
+// The tables that grew after their type was written get their final type:
+// in place where the text keeps its length, else in one copy of the text.
+void updateTableTypes(std::string& body, size_t from) {
+  struct Change {
+    size_t at;
+    size_t length;
+    std::string type;
+  };
+  std::vector<Change> changes;
+  bool sameLength = true;
+  for (const TableType& t : tableTypes) {
+    std::string now = llvmEmitGlobalTypeText(t.table);
+    size_t at = now == t.type ? std::string::npos : body.find(t.type, from + t.lineAt);
+    if (at == std::string::npos)
+      continue;
+    sameLength = sameLength && now.size() == t.type.size();
+    changes.push_back({at, t.type.size(), std::move(now)});
+  }
+  tableTypes.clear();
+  if (sameLength) {
+    for (const Change& c : changes)
+      body.replace(c.at, c.length, c.type);
+    return;
+  }
+  std::string out;
+  out.reserve(body.size() + 16 * changes.size());
+  size_t done = 0;
+  for (const Change& c : changes) {
+    out.append(body, done, c.at - done);
+    out += c.type;
+    done = c.at + c.length;
+  }
+  out.append(body, done, std::string::npos);
+  body.swap(out);
+}
+
 void writeAlloca(const std::string& line) {
   if (openProc == nullptr) {
     llvmEmitWriteLine(line);
@@ -156,6 +220,8 @@ void llvmEmitLiteralNamed(Symbol* sym) {
 }
 
 void llvmEmitLocalsReset() {
+  setAside = SetAside{};
+  tableTypes.clear();
   literalsWritten.clear();
   allocated.clear();
   addressedLabels.clear();
@@ -278,7 +344,15 @@ void llvmEmitProcBegin(Symbol* proc, Symbol*) {
     symForEachGlobal(SYM_VAR, allocModuleLocal);
 }
 
+void llvmEmitNoteArrayType(Symbol* sym, const std::string& type) {
+  if (openProc != nullptr && (openProc->stats & (SYM_STATS_MAINPROC | SYM_STATS_MODLEVELPROC)) &&
+      symIsDataDescType(sym))
+    tableTypes.push_back({llvmCtx.bodyText.size() - procTextStart, sym, type});
+}
+
 void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
+  if (!tableTypes.empty() && (proc->stats & (SYM_STATS_MAINPROC | SYM_STATS_MODLEVELPROC)))
+    updateTableTypes(llvmCtx.bodyText, procTextStart);
   if (dtypeBasePtr(proc->dtype) == 0)
     llvmEmitWriteLine("ret void");
   else
@@ -297,11 +371,118 @@ void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   for (size_t at = body.find(marker, procTextStart); at != std::string::npos; at = body.find(marker, at))
     body.replace(at, marker.size(), dests);
   llvmDebugProcEnd(proc, body, procTextStart);
+  if (setAside.split && proc == setAside.proc) {
+    // The procedures that ended meanwhile come first, as when the body is
+    // written whole at the module's end.
+    body.insert(0, setAside.text);
+    setAside = SetAside{};
+  }
   addressedLabels.clear();
   openProc = nullptr;
   allocated.clear();
   irResetVregs();
 }
+
+namespace {
+
+// Symbols of the global list the frame of the module-level procedure has
+// looked at; those after the last one marked came since.
+constexpr uint64_t STATS_FRAMESEEN = 0x10000000;
+
+void allocNewModuleLocals(Symbol* s);
+
+void allocListModuleLocals(const SymbolList* list) {
+  for (Symbol* s = list->head; s != nullptr; s = s->next)
+    allocNewModuleLocals(s);
+}
+
+// What the procedure's start does for each global symbol (its walk goes
+// into namespaces, types and scopes), for the symbol s.
+void allocNewModuleLocals(Symbol* s) {
+  switch (s->symClass) {
+    case SYM_NAMESPACE:
+    case SYM_STRUCT:
+      allocListModuleLocals(&s->ns.memberList);
+      break;
+    case SYM_SCOPE:
+      allocListModuleLocals(&s->scp.memberList);
+      break;
+    case SYM_VAR:
+      if (allocated.count(s) == 0)
+        allocModuleLocal(s);
+      break;
+    default:
+      break;
+  }
+}
+
+// The variables the module's code declared since it was set aside get
+// their slots as the start of the procedure gave the ones before.
+void allocModuleLocalsSince() {
+  SymbolList* globals = symGlobalList();
+  Symbol* first = globals->tail;
+  if (first == nullptr || (first->stats & STATS_FRAMESEEN))
+    return;
+  while (first->prev != nullptr && !(first->prev->stats & STATS_FRAMESEEN))
+    first = first->prev;
+  for (Symbol* s = first; s != nullptr; s = s->next) {
+    s->stats |= STATS_FRAMESEEN;
+    allocNewModuleLocals(s);
+  }
+}
+
+void procSuspend() {
+  std::string& body = llvmCtx.bodyText;
+  if (!setAside.split) {
+    setAside.text.assign(body, procTextStart, std::string::npos);
+    body.resize(procTextStart);
+    entryPos -= procTextStart;
+    procTextStart = 0;
+    setAside.split = true;
+    setAside.proc = openProc;
+    for (Symbol* s = symGlobalList()->head; s != nullptr; s = s->next)
+      s->stats |= STATS_FRAMESEEN;
+  } else {
+    setAside.text.swap(body);
+  }
+  setAside.entryPos = entryPos;
+  setAside.slotCount = slotCount;
+  setAside.frameText.swap(frameText);
+  setAside.allocated.swap(allocated);
+  setAside.addressedLabels.swap(addressedLabels);
+  frameText.clear();
+  allocated.clear();
+  addressedLabels.clear();
+  setAside.nextReg = irRegNumberMark();
+  setAside.indent = llvmCtx.indent;
+  setAside.debugNode = llvmDebugProcSuspend();
+  openProc = nullptr;
+  llvmCtx.indent = 0;
+  // No vreg lives from one statement to the next: their room is reused.
+  irResetVregs();
+}
+
+void procResume() {
+  setAside.text.swap(llvmCtx.bodyText);
+  openProc = setAside.proc;
+  procTextStart = 0;
+  entryPos = setAside.entryPos;
+  slotCount = setAside.slotCount;
+  frameText.swap(setAside.frameText);
+  allocated.swap(setAside.allocated);
+  addressedLabels.swap(setAside.addressedLabels);
+  setAside.frameText.clear();
+  setAside.allocated.clear();
+  setAside.addressedLabels.clear();
+  irSetRegNumberMark(setAside.nextReg);
+  llvmCtx.indent = setAside.indent;
+  llvmDebugProcResume(setAside.debugNode);
+  allocModuleLocalsSince();
+}
+
+}  // namespace
+
+const IrProcSwitch llvmEmitProcSwitch = {procSuspend, procResume};
 
 void llvmEmitProcAllocArg(Symbol* proc, Symbol* paramVar) {
   if (!allocated.insert(paramVar).second)

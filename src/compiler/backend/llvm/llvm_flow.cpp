@@ -60,6 +60,7 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
     res = irSharedAllocVreg(rtype, rsub);
   IrVreg* t = nullptr;
   std::string text;
+  text.reserve(192);  // grown once, not at each argument
   // A record that comes back in registers arrives in their form first.
   std::string coerced = llvmEmitResultCoercion(proc);
   std::string carried;
@@ -121,8 +122,10 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
       dtype = DT_DOUBLE, subtype = nullptr;
     llvmEmitSetVregDataType(v, dtype, subtype);
     bool declared = arg->param != nullptr && arg->param->param.paramMode != PARAM_VARARG && attr.empty();
-    LlvmRecordArg form =
-        declared ? llvmEmitParamArgForm(proc, arg->param) : llvmEmitRecordArgForm(dtype, subtype);
+    // Only records travel in another form.
+    LlvmRecordArg form;
+    if (dtypeBasePtr(dtype) == DT_STRUCT)
+      form = declared ? llvmEmitParamArgForm(proc, arg->param) : llvmEmitRecordArgForm(dtype, subtype);
     std::string record = llvmEmitTypeName(dtype, subtype);
     if (form.indirect) {
       std::string copy = llvmEmitFrameSlot(record);

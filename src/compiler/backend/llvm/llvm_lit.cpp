@@ -1,5 +1,6 @@
 // LLVM constants, operand texts of vregs, the readable vreg texts of the
 // echo comments, and the escaping of string bytes inside c"..." constants.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -20,12 +21,26 @@ bool isFloat(Dtype dtype) { return symTypeInfo(dtype).dclass == DATACLASS_FLOAT;
 
 }  // namespace
 
-std::string llvmEmitConstInt(int64_t value) { return std::to_string(value); }
+namespace {
+
+// prefix followed by the decimal value, built in one step: operand texts
+// are made for every instruction written.
+std::string numbered(std::string_view prefix, int64_t value) {
+  char buf[48];
+  size_t n = prefix.size();
+  std::memcpy(buf, prefix.data(), n);
+  char* end = std::to_chars(buf + n, buf + sizeof buf, value).ptr;
+  return std::string(buf, static_cast<size_t>(end - buf));
+}
+
+}  // namespace
+
+std::string llvmEmitConstInt(int64_t value) { return numbered({}, value); }
 
 std::string llvmEmitConstIntExpr(Dtype dtype, Symbol* subtype, int64_t value) {
   Dtype bp = dtypeBasePtr(dtype);
   if (bp >= DT_INTEGER && bp <= DT_ULONG)
-    return std::to_string(value);
+    return numbered({}, value);
   std::string text = dtypeIsPtr(dtype) ? "inttoptr " : "trunc ";
   return text + "(" + llvmEmitTypeName(DT_INTEGER, nullptr) + " " + std::to_string(value) + " to " +
          llvmEmitTypeName(dtype, subtype) + ")";
@@ -76,7 +91,7 @@ std::string llvmEmitOperandText(const IrVreg* v) {
       return llvmEmitConstIntExpr(v->dtype, v->subtype, v->value);
     case IR_VREGTYPE_REG:
       if (v->sym == nullptr)
-        return "%vr" + std::to_string(v->regNum);
+        return numbered("%vr", v->regNum);
       break;
     default:
       break;
@@ -92,7 +107,7 @@ std::string llvmEmitOperandText(const IrVreg* v) {
   return llvmEmitBackendName(sym);
 }
 
-std::string llvmEmitSymbolText(const Symbol* sym) {
+std::string_view llvmEmitSymbolText(const Symbol* sym) {
   if (sym == nullptr)
     return "";
   if (sym->alias != nullptr)
@@ -111,11 +126,14 @@ std::string llvmEmitVregText(const IrVreg* v) {
         std::snprintf(buf, sizeof buf, "%.17g", irVregImmF(v));
         text = buf;
       } else {
-        text = std::to_string(v->value);
+        text = numbered({}, v->value);
       }
       break;
     case IR_VREGTYPE_REG:
-      text = v->sym != nullptr ? llvmEmitSymbolText(v->sym) : "vr" + std::to_string(v->regNum);
+      if (v->sym != nullptr)
+        text = llvmEmitSymbolText(v->sym);
+      else
+        text = numbered("vr", v->regNum);
       break;
     default:
       text = llvmEmitSymbolText(v->sym);

@@ -115,7 +115,9 @@ void llvmEmitVregForAccess(IrVreg* v) {
         // An array's storage is an array type: its address is cast first.
         IrVreg* t = newReg(dtypeAddrOf(st), ss);
         std::string name = llvmEmitBackendName(sym);
-        llvmEmitWriteParts({llvmEmitOperandText(t), " = bitcast ", llvmEmitGlobalTypeText(sym), "* ", name, " to ",
+        std::string type = llvmEmitGlobalTypeText(sym);
+        llvmEmitNoteArrayType(sym, type);
+        llvmEmitWriteParts({llvmEmitOperandText(t), " = bitcast ", type, "* ", name, " to ",
                             llvmEmitTypeName(dtypeAddrOf(st), ss)});
         *v = *t;
       } else {
