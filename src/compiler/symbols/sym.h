@@ -284,6 +284,7 @@ enum SymStats : uint64_t {
     SYM_STATS_INUNION = 0x1000000,        // fields
     SYM_STATS_WSTRALLOC = 0x1000000,      // wstring pointer variables
     SYM_STATS_EMITTED = 0x1000000,        // procedures
+    SYM_STATS_STRETCHKEPT = 0x10000000,   // module level: kept when a stretch of its code was written out
 };
 
 // Procedure attribute bits of the pattrib word.
