@@ -241,6 +241,7 @@ void writeModuleStretch(AstNode* node) {
   loadBody(node, true);
   sw->suspend();
   releaseStretchSymbols(node);
+  symReleaseOldChains();
   procState.moduleHeld = 0;
 }
 

@@ -763,6 +763,9 @@ Symbol* symChainFindVarByType(const SymbolChain* chain, Dtype dtype);
 Symbol* symChainFindVarBySuffix(const SymbolChain* chain, Dtype dtype);
 Symbol* symChainFindByClassAndType(const SymbolChain* chain, int64_t symClass, Dtype dtype);
 SymbolChain* symNewChainItem(Symbol* sym);
+// Frees the chain items handed out long ago, once no statement that looked
+// them up is still being read: only the tokens read ahead hold items then.
+void symReleaseOldChains();
 int symCanShareName(const Symbol* head, const Symbol* newSym);
 void symHashRemove(Symbol* sym);
 void symImportAddMembers(Symbol* ns, Symbol* first);
