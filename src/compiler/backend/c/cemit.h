@@ -259,6 +259,8 @@ int64_t cEmitExprLiveNodes();
 
 CExprNode* cEmitExprFromVreg(IrVreg* vreg, bool asIs);
 void cEmitAssignVreg(IrVreg* dst, CExprNode* tree, bool declare);
+// The declaring assignment of a REG vreg from ready C text (a call).
+void cEmitDeclareRegText(IrVreg* dst, std::string_view text);
 void cEmitRegExprSet(int64_t regNum, CExprNode* tree);
 CExprNode* cEmitRegExprTake(int64_t regNum);
 void cEmitRegExprClear();
