@@ -245,6 +245,19 @@ void writeModuleStretch(AstNode* node) {
   procState.moduleHeld = 0;
 }
 
+// The destruction of module-level variables at the end of module-level
+// code that is written out in stretches goes out the same way: a module of
+// many strings would otherwise hold a tree for each of them at once.
+void destroyModuleLocals(AstNode* node, Symbol* last) {
+  for (Symbol* s = last; s; s = s->prev) {
+    if (s->symClass != SYM_VAR || !symVarNeedsDtor(s)) continue;
+    if (AstNode* t = astBuildVarDestructor(s, -1)) astAppendStatement(t);
+    if (procState.moduleBegun == node && procState.moduleHeld >= MODULE_STRETCH && !node->w6.ptr &&
+        moduleStretchAllowed(node))
+      writeModuleStretch(node);
+  }
+}
+
 }  // namespace
 
 void astProcListInit() {
@@ -359,7 +372,10 @@ int astProcEnd(int64_t callEnd) {
       proc->stats |= STATS_CTORPROLOGUE;
       astProcAddCtorPrologue(node, proc);
     }
-    astScopeDestroyLocals(locals->tail);
+    if (moduleLevel)
+      destroyModuleLocals(node, locals->tail);
+    else
+      astScopeDestroyLocals(locals->tail);
   }
   astAppendStatement(astNewLabel(node->w5.sym, -1));
   astBuildGosubExit(proc);
