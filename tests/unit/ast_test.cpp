@@ -941,6 +941,61 @@ TEST_F(AstProcTest, ModuleLevelCodeIsWrittenInStretchesAroundProcedures) {
   cfgEnv.isMainModule = mainBefore;
 }
 
+// Once a stretch is written out, what only its statements could name goes:
+// the tree layer's labels and closed blocks of plain locals. A named label
+// stays, and so does a block that holds one (a later jump checks its range)
+// or a variable that the file end declares from the block's list.
+TEST_F(AstProcTest, WrittenStretchReleasesItsOwnLabelsAndBlocks) {
+  static const IrProcSwitch quiet = {[] {}, [] {}};
+  const int32_t explicitBefore = cfgEnv.optionExplicit, mainBefore = cfgEnv.isMainModule;
+  cfgEnv.optionExplicit = 1;
+  cfgEnv.isMainModule = 0;
+  irSetActiveProcSwitch(&quiet);
+  irActive().irEmitScopeBegin = [](Symbol*) {};
+  irActive().irEmitScopeEnd = [](Symbol*) {};
+  AstNode* node = astProcBegin(mainProc, -1);
+  enum Kind { PLAIN, NAMED_LABEL, STATIC_VAR };
+  auto block = [](Kind kind, int n) {
+    AstNode* scope = astScopeBegin();
+    AstNode* inner = astScopeBegin();
+    astScopeEnd(inner);
+    std::string var = "V" + std::to_string(n);
+    uint64_t attrib = kind == STATIC_VAR ? uint64_t(SYM_ATTRIB_STATIC) : 0;
+    ASSERT_NE(symAddVariable(var, nullptr, DT_INTEGER, nullptr, 0, 0, nullptr, attrib, 0), nullptr);
+    Symbol* label = kind == NAMED_LABEL ? symLookupOrAddLabel("KEPT", SYM_LABEL_DEFINE) : symAddLabelAnon();
+    astAppendStatement(astNewLabel(label, -1));
+    astScopeEnd(scope);
+    Symbol* after = symAddLabelAnon();
+    astAppendStatement(astNewLabel(after, -1));
+    astModuleLevelLineEnd(false);
+  };
+  for (int n = 0; n < 100; n++) block(n == 10 ? NAMED_LABEL : n == 20 ? STATIC_VAR : PLAIN, n);
+  int scopes = 0, anonymous = 0, named = 0;
+  for (Symbol* s = symGlobalList()->head; s; s = s->next) {
+    if (s->symClass == SYM_SCOPE) scopes++;
+    if (s->symClass == SYM_LABEL && s->name) named++;
+    if (s->symClass == SYM_LABEL && !s->name && s != node->w4.sym && s != node->w5.sym) anonymous++;
+  }
+  // The newest statements are not written out yet.
+  EXPECT_LT(anonymous, 2 * 64);
+  EXPECT_LT(scopes, 64 + 2);
+  EXPECT_EQ(named, 1);
+  // The kept blocks hold their variable, and no block inside.
+  int keptBlocks = 0;
+  for (Symbol* s = symGlobalList()->head; s && keptBlocks < 2; s = s->next)
+    if (s->symClass == SYM_SCOPE) {
+      keptBlocks++;
+      Symbol* member = s->scp.memberList.head;
+      ASSERT_NE(member, nullptr);
+      EXPECT_STREQ(member->name, keptBlocks == 1 ? "V10" : "V20");
+      EXPECT_EQ(member->next, nullptr);
+    }
+  astProcEnd(0);
+  irSetActiveProcSwitch(nullptr);
+  cfgEnv.optionExplicit = explicitBefore;
+  cfgEnv.isMainModule = mainBefore;
+}
+
 TEST_F(AstProcTest, ForwardReferencedSignatureLowersAtOnceOnThe32BitBackEnd) {
   cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_GAS);
   irActive().irProcAllocLocal = [](Symbol*, Symbol*) {};

@@ -790,6 +790,50 @@ TEST_F(CEmitModuleTest, SameModuleTwiceGivesSameBytes) {
   EXPECT_EQ(emit(body), first);
 }
 
+// Finished text goes to unnamed files before the module ends (each
+// procedure as it reaches the body, the entry procedure's own while it is
+// set aside): the file is the same as with all text held to the end.
+TEST_F(CEmitModuleTest, TextWrittenAheadLeavesTheSameFile) {
+  auto body = [this] {
+    BackendTable& ir = irActive();
+    print(imm(DT_LONG, 1));
+    for (const char* name : {"P2", "P3"}) {
+      cEmitProcSwitch.suspend();
+      Symbol* proc = procs.make(name, DT_ANY, {});
+      Symbol* entry = symAddLabelAnon();
+      Symbol* leave = symAddLabelAnon();
+      ir.irEmitProcBegin(proc, entry);
+      print(imm(DT_LONG, name[1] - '0'));
+      ir.irEmitProcEnd(proc, entry, leave);
+      cEmitProcSwitch.resume();
+      call(proc, {});
+    }
+    print(imm(DT_LONG, 4));
+  };
+  const int64_t spillAt = cEmitCtx.spillAt;
+  auto again = [&](int64_t at) {
+    irReleaseBackend();
+    symEnd();
+    printers.clear();
+    symInit(true);
+    EXPECT_TRUE(irSelectBackend());
+    cEmitCtx.spillAt = at;
+    return emit(body);
+  };
+  std::string whole = again(INT64_MAX);
+  for (int64_t at : {1, 40, 300}) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(again(at), whole);
+    EXPECT_FALSE(cEmitCtx.spillUnavailable);
+  }
+  cEmitCtx.spillAt = spillAt;
+  if (!haveGcc())
+    ZQC_SKIP_WITHOUT("gcc");
+  std::string output;
+  ASSERT_TRUE(buildAndRun(&output));
+  EXPECT_EQ(output, " 1\n 2\n 3\n 4\n");
+}
+
 TEST_F(CEmitModuleTest, TypesAreDeclaredBeforeUseAndTheirSizesChecked) {
   Symbol* a = symUdtBegin(symGlobalList(), nullptr, nullptr, "A", nullptr, false, 0, false, 0, 0);
   Symbol* b = symUdtBegin(symGlobalList(), nullptr, nullptr, "B", nullptr, false, 0, false, 0, 0);

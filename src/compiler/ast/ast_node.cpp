@@ -195,9 +195,13 @@ AstNode* astNewNode(AstNodeClass cls, Dtype dtype, Symbol* subtype) {
 
 void astFreeNode(AstNode* node) {
   if (!node) return;
-  if (node->cls == AST_NODECLASS_SCOPEBEGIN && ast.keepScopeNodes && node->w5.i) {
-    node->prev = node->next = nullptr;
-    return;
+  if (node->cls == AST_NODECLASS_SCOPEBEGIN && ast.keepScopeNodes) {
+    if (node->w5.i) {
+      node->prev = node->next = nullptr;
+      return;
+    }
+    // No later check reads this scope's range: its symbol may go too.
+    if (node->sym && node->sym->scp.scopeNode == node) node->sym->scp.scopeNode = nullptr;
   }
   if (node->cls == AST_NODECLASS_VAR && isTempVar(node->sym)) astDtorListDropUse(node->sym);
   if (node->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(node);

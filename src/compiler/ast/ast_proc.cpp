@@ -5,6 +5,8 @@
 // only when it is complete and public or used. Module-level code, which ends
 // with the module, is lowered a stretch at a time where the back end allows
 // it, so that its tree never holds more than the newest statements.
+#include <vector>
+
 #include "ast/ast.h"
 #include "backend/ir.h"
 #include "base/cfg.h"
@@ -35,6 +37,7 @@ struct ProcState {
   AstNode* moduleBegun;     // the module-level node once its code is partly written out
   int64_t moduleHeld;       // statements of the module-level body not written out yet
   Symbol* moduleDeclared;   // the last of its locals declared to the back end
+  std::vector<Symbol*> released;  // symbols of a written stretch that go (room reused)
 };
 ProcState procState;
 
@@ -150,6 +153,67 @@ bool moduleStretchAllowed(const AstNode* node) {
   return true;
 }
 
+// Whether a module-level symbol can go once the stretch that made it is
+// written out: labels the tree layer made (named ones stay for later
+// jumps, RESTORE and DATA, undefined ones for the statement that defines
+// them), closed blocks whose range no later jump check reads, and their
+// plain locals. What the file end still declares from a block's list
+// (static, shared and temporary variables) stays, and so does its block.
+bool releasable(const Symbol* s) {
+  constexpr uint64_t kept = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN |
+                            SYM_ATTRIB_PUBLIC | SYM_ATTRIB_TEMP | SYM_ATTRIB_LITERAL;
+  switch (s->symClass) {
+    case SYM_LABEL:
+      return !s->name && s->lbl.defined && !s->lbl.dataTable;
+    case SYM_VAR:
+      if (s->scope == 0 || !(s->attrib & SYM_ATTRIB_LOCAL) || (s->attrib & kept)) return false;
+      if (s->stats & SYM_STATS_GLOBALINSTANCE) return false;
+      if (s->var.descVar && (s->var.descVar->attrib & kept)) return false;
+      if ((s->attrib & SYM_ATTRIB_DESCRIPTOR) && s->var.describes && (s->var.describes->attrib & kept)) return false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Gathers what a closed block holds that can go (every test is made
+// before anything goes: a member may name another); true when all of it
+// can and its range is read by no later check, so the block goes whole.
+// A block kept for those checks keeps its variables too (a jump into it
+// must not skip their initialisation), not the blocks inside it.
+bool gatherBlock(Symbol* scope, std::vector<Symbol*>& gone) {
+  size_t mark = gone.size();
+  bool checked = scope->scp.scopeNode != nullptr;
+  bool all = !checked;
+  for (Symbol* m = scope->scp.memberList.head; m; m = m->next) {
+    if (m->symClass == SYM_SCOPE ? gatherBlock(m, gone) : !checked && releasable(m))
+      gone.push_back(m);
+    else
+      all = false;
+  }
+  if (!all) return false;
+  gone.resize(mark);
+  return true;
+}
+
+// After a stretch is written out: the module-level symbols made since the
+// last one (the global list's newest), less the procedure's own labels.
+void releaseStretchSymbols(AstNode* node) {
+  std::vector<Symbol*>& gone = procState.released;
+  gone.clear();
+  for (Symbol* s = symGlobalList()->tail; s && !(s->stats & SYM_STATS_STRETCHKEPT); s = s->prev) {
+    bool goes = false;
+    if (s != node->w4.sym && s != node->w5.sym)
+      goes = s->symClass == SYM_SCOPE ? gatherBlock(s, gone) : releasable(s);
+    if (goes)
+      gone.push_back(s);
+    else
+      s->stats |= SYM_STATS_STRETCHKEPT;
+  }
+  for (Symbol* s : gone) symDelete(s, true);
+  gone.clear();
+}
+
 void writeModuleStretch(AstNode* node) {
   Symbol* proc = node->sym;
   BackendTable& ir = irActive();
@@ -176,7 +240,22 @@ void writeModuleStretch(AstNode* node) {
   declareNewModuleLocals(proc);
   loadBody(node, true);
   sw->suspend();
+  releaseStretchSymbols(node);
+  symReleaseOldChains();
   procState.moduleHeld = 0;
+}
+
+// The destruction of module-level variables at the end of module-level
+// code that is written out in stretches goes out the same way: a module of
+// many strings would otherwise hold a tree for each of them at once.
+void destroyModuleLocals(AstNode* node, Symbol* last) {
+  for (Symbol* s = last; s; s = s->prev) {
+    if (s->symClass != SYM_VAR || !symVarNeedsDtor(s)) continue;
+    if (AstNode* t = astBuildVarDestructor(s, -1)) astAppendStatement(t);
+    if (procState.moduleBegun == node && procState.moduleHeld >= MODULE_STRETCH && !node->w6.ptr &&
+        moduleStretchAllowed(node))
+      writeModuleStretch(node);
+  }
 }
 
 }  // namespace
@@ -293,7 +372,10 @@ int astProcEnd(int64_t callEnd) {
       proc->stats |= STATS_CTORPROLOGUE;
       astProcAddCtorPrologue(node, proc);
     }
-    astScopeDestroyLocals(locals->tail);
+    if (moduleLevel)
+      destroyModuleLocals(node, locals->tail);
+    else
+      astScopeDestroyLocals(locals->tail);
   }
   astAppendStatement(astNewLabel(node->w5.sym, -1));
   astBuildGosubExit(proc);

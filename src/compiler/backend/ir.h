@@ -251,6 +251,12 @@ void irEmitSymbolIni(Symbol* sym);
 // name, so an incomplete file never passes for a compiled module.
 void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts);
 void irWriteOutputFile(int* fd, const std::vector<std::string_view>& texts);
+// The same close after parts written by hand: ok false removes the file too.
+void irCloseOutputFile(int* fd, bool ok);
+// All of text written to fd; false on a failed write.
+[[nodiscard]] bool irWriteAll(int fd, std::string_view text);
+// All that the file from holds (from its start) appended to fd.
+[[nodiscard]] bool irCopyFileTo(int from, int fd);
 
 // The x86 condition-code suffix of a comparison operator (signed or
 // unsigned), nullptr for any other operator.

@@ -4,6 +4,8 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "ast/ast.h"
 #include "backend/ir.h"
 #include "backend/llvm/llvm.h"
@@ -70,6 +72,49 @@ void irReleaseBackend() {
   activeSwitch = nullptr;
 }
 
+bool irWriteAll(int fd, std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool irCopyFileTo(int from, int fd) {
+  off_t at = 0;
+  // In the kernel where it can; between file systems it may refuse, and
+  // the copy goes through a buffer from where it stopped.
+  for (;;) {
+    ssize_t n = ::copy_file_range(from, &at, fd, nullptr, size_t(1) << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    break;
+  }
+  std::vector<char> buffer(size_t(1) << 20);
+  for (;;) {
+    ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!irWriteAll(fd, {buffer.data(), static_cast<size_t>(n)})) return false;
+    at += n;
+  }
+}
+
+void irCloseOutputFile(int* fd, bool ok) {
+  if (*fd < 0) return;
+  if (::close(*fd) != 0) ok = false;
+  *fd = -1;
+  if (ok) return;
+  ::unlink(cfgEnv.backendOutputName.c_str());
+  diagErrorEx(ERR_FILE_ACCESS, cfgEnv.backendOutputName.c_str(), -1, DIAG_COMMA | DIAG_QUOTE, nullptr);
+}
+
 void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts) {
   irWriteOutputFile(fd, std::vector<std::string_view>(texts));
 }
@@ -77,20 +122,9 @@ void irWriteOutputFile(int* fd, std::initializer_list<std::string_view> texts) {
 void irWriteOutputFile(int* fd, const std::vector<std::string_view>& texts) {
   if (*fd < 0) return;
   bool ok = true;
-  for (std::string_view text : texts) {
-    size_t done = 0;
-    while (ok && done < text.size()) {
-      ssize_t n = ::write(*fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else done += static_cast<size_t>(n);
-    }
-  }
-  if (::close(*fd) != 0) ok = false;
-  *fd = -1;
-  if (ok) return;
-  ::unlink(cfgEnv.backendOutputName.c_str());
-  diagErrorEx(ERR_FILE_ACCESS, cfgEnv.backendOutputName.c_str(), -1, DIAG_COMMA | DIAG_QUOTE, nullptr);
+  for (std::string_view text : texts)
+    if (ok) ok = irWriteAll(*fd, text);
+  irCloseOutputFile(fd, ok);
 }
 
 const char* irCondSuffix(int64_t op, bool sign) {

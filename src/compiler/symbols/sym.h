@@ -284,6 +284,7 @@ enum SymStats : uint64_t {
     SYM_STATS_INUNION = 0x1000000,        // fields
     SYM_STATS_WSTRALLOC = 0x1000000,      // wstring pointer variables
     SYM_STATS_EMITTED = 0x1000000,        // procedures
+    SYM_STATS_STRETCHKEPT = 0x10000000,   // module level: kept when a stretch of its code was written out
 };
 
 // Procedure attribute bits of the pattrib word.
@@ -762,6 +763,9 @@ Symbol* symChainFindVarByType(const SymbolChain* chain, Dtype dtype);
 Symbol* symChainFindVarBySuffix(const SymbolChain* chain, Dtype dtype);
 Symbol* symChainFindByClassAndType(const SymbolChain* chain, int64_t symClass, Dtype dtype);
 SymbolChain* symNewChainItem(Symbol* sym);
+// Frees the chain items handed out long ago, once no statement that looked
+// them up is still being read: only the tokens read ahead hold items then.
+void symReleaseOldChains();
 int symCanShareName(const Symbol* head, const Symbol* newSym);
 void symHashRemove(Symbol* sym);
 void symImportAddMembers(Symbol* ns, Symbol* first);

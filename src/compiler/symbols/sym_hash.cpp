@@ -1,8 +1,9 @@
 // Scope name tables and lookup: the scope hash list searched innermost
 // first, the module's import table of USING members, lookup chains, the
 // name-sharing rules that symNew applies, and member access checks.
-// A chain item stays valid for the whole module: the ring of items grows by
-// a new block of slots instead of handing out a slot a caller may still hold.
+// A chain item stays valid while its statement is read: the ring of items
+// grows by a new block of slots instead of handing out a slot a caller may
+// still hold; blocks long past go when module-level code is written out.
 #include "symbols/sym.h"
 
 #include <cstdlib>
@@ -234,6 +235,16 @@ void symHashModuleEnd() {
     listEnd(&hs.importPool);
     for (SymbolChain* block : hs.ringBlocks) std::free(block);
     hs = HashState{};
+}
+
+void symReleaseOldChains() {
+    // Keeps the newest two blocks: far more items than the tokens read
+    // ahead can hold.
+    constexpr size_t kept = 2;
+    if (hs.ringBlocks.size() <= kept) return;
+    size_t drop = hs.ringBlocks.size() - kept;
+    for (size_t i = 0; i < drop; i++) std::free(hs.ringBlocks[i]);
+    hs.ringBlocks.erase(hs.ringBlocks.begin(), hs.ringBlocks.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 ScopeHashNode* symHashInnermost() { return hs.innermost; }

@@ -1,7 +1,9 @@
-// The C back end: writes a module as one C source file for GCC. Nothing goes
-// to the file while the module is lowered: lines collect in a stack of text
-// sections (header, body, procedure, block scopes) that are joined and
-// written in one piece at the end of the module.
+// The C back end: writes a module as one C source file for GCC. Lines
+// collect in a stack of text sections (header, body, procedure, block
+// scopes) that are joined at the end of the module, when the declarations
+// the header needs are known. Finished text of the body and of the
+// module-level procedure set aside goes to unnamed files meanwhile, so a
+// large module is not held in memory; the output is the same.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +19,11 @@
 // cemit_out.cpp: text sections and the line writer
 
 struct CEmitSection {
-  std::string text;  // the section's lines
-  bool fresh;        // no line yet: the next line replaces whatever text holds
-  int64_t indent;    // tabs in front of each line
-  int64_t openedAt;  // block scopes: text length after the opening brace, else -1
+  std::string text;        // the section's lines (after those in spillFd)
+  bool fresh = true;       // no line yet: the next line replaces whatever text holds
+  int64_t indent = 0;      // tabs in front of each line
+  int64_t openedAt = -1;   // block scopes: text length after the opening brace, else -1
+  int spillFd = -1;        // the section's earlier lines, written out to an unnamed file, or -1
 };
 
 // Section roles while a module is written.
@@ -56,6 +59,9 @@ struct CEmitContext {
   std::vector<CExprNode*> regSlots;   // expression remembered per REG number, or null
   std::vector<CRegExpr> regExprs;     // further expressions of a number already held, oldest first
   std::string typeNames[DT_COUNT];    // C type text per DataType
+  int64_t spillAt;             // bytes of finished text held before they go to a file
+  bool spillFailed;            // a write to one of those files failed
+  bool spillUnavailable;       // no such file can be made beside the output
 };
 
 extern CEmitContext cEmitCtx;
@@ -85,8 +91,16 @@ void cEmitSetLineFile(std::string_view name);
 // Text from outside made safe inside a C string literal: backslash and
 // double quote escaped, control characters as three-digit octal escapes.
 std::string cEmitEscapeCText(std::string_view text);
-// The text of a section (for writing the file out and for tests).
+// The text of a section held in memory (for tests).
 const std::string& cEmitSectionText(int n);
+// A section's finished text (the body's, or that of the procedure set
+// aside) goes to the section's unnamed file once it holds spillAt bytes.
+// Where no such file can be made, the text stays in memory.
+void cEmitSectionSpill(CEmitSection& section);
+// Writes section n, its file's part first, to fd; false on a failed write.
+[[nodiscard]] bool cEmitSectionWrite(int fd, int n);
+// Closes the file of a section whose text is dropped.
+void cEmitSectionDropSpill(CEmitSection& section);
 
 // ---------------------------------------------------------------------------
 // cemit_lit.cpp: C literal texts
@@ -245,6 +259,8 @@ int64_t cEmitExprLiveNodes();
 
 CExprNode* cEmitExprFromVreg(IrVreg* vreg, bool asIs);
 void cEmitAssignVreg(IrVreg* dst, CExprNode* tree, bool declare);
+// The declaring assignment of a REG vreg from ready C text (a call).
+void cEmitDeclareRegText(IrVreg* dst, std::string_view text);
 void cEmitRegExprSet(int64_t regNum, CExprNode* tree);
 CExprNode* cEmitRegExprTake(int64_t regNum);
 void cEmitRegExprClear();

@@ -634,24 +634,36 @@ CExprNode* cEmitExprFromVreg(IrVreg* v, bool asIs) {
   return e;
 }
 
+namespace {
+
+// "TYPE vr$N = value;" for a REG vreg, which then reads as its name; value
+// appends the initialiser's text.
+template <typename Value>
+void declareReg(IrVreg* dst, Value value) {
+  std::string name = regName(dst->regNum);
+  CEmitScratch line;
+  cEmitAppendTypeName(line.text, dst->dtype, dst->subtype);
+  line.text += ' ';
+  line.text += name;
+  line.text += " = ";
+  value(line.text);
+  line.text += ';';
+  cEmitLine(line.text, false);
+  cEmitRegExprSet(dst->regNum, cEmitExprNewText(dst->dtype, dst->subtype, name));
+}
+
+}  // namespace
+
+void cEmitDeclareRegText(IrVreg* dst, std::string_view text) {
+  declareReg(dst, [text](std::string& out) { out += text; });
+}
+
 void cEmitAssignVreg(IrVreg* dst, CExprNode* tree, bool declare) {
   if (dst->kind == IR_VREGTYPE_REG) {
-    CExprNode* remembered;
-    if (declare) {
-      std::string name = regName(dst->regNum);
-      CEmitScratch line;
-      cEmitAppendTypeName(line.text, dst->dtype, dst->subtype);
-      line.text += ' ';
-      line.text += name;
-      line.text += " = ";
-      cEmitExprAppend(line.text, tree, false);
-      line.text += ';';
-      cEmitLine(line.text, false);
-      remembered = cEmitExprNewText(dst->dtype, dst->subtype, name);
-    } else {
-      remembered = cEmitExprNewCast(dst->dtype, dst->subtype, tree);
-    }
-    cEmitRegExprSet(dst->regNum, remembered);
+    if (declare)
+      declareReg(dst, [tree](std::string& out) { cEmitExprAppend(out, tree, false); });
+    else
+      cEmitRegExprSet(dst->regNum, cEmitExprNewCast(dst->dtype, dst->subtype, tree));
     return;
   }
   CExprNode* d = cEmitExprFromVreg(dst, true);

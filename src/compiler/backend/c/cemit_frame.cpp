@@ -1,7 +1,8 @@
 // C back end module frame: init and end, the opening and the closing of the
 // C file (fixed typedefs, then at the end the rounding float-to-integer
 // routines, prototypes and module variables before the body), procedures
-// and block scopes. The file is written once, when the module ends.
+// and block scopes. The file is written when the module ends, from the
+// sections' text and the unnamed files that hold its finished part.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,6 +54,9 @@ void cEmitInit() {
 }
 
 void cEmitEnd() {
+  // A module that stopped early leaves the files of its sections open.
+  for (CEmitSection& section : cEmitCtx.sections) cEmitSectionDropSpill(section);
+  cEmitSectionDropSpill(setAside.section);
   cEmitRegExprClear();
   for (CExprNode* tree : setAside.regSlots) cEmitExprFreeTree(tree);
   for (CRegExpr& item : setAside.regExprs) cEmitExprFreeTree(item.tree);
@@ -79,6 +83,8 @@ bool cEmitFileBegin() {
   cEmitCtx.lineNum = 0;
   cEmitCtx.helperMask = 0;
   cEmitCtx.declPass = 0;
+  cEmitCtx.spillFailed = false;
+  cEmitCtx.spillUnavailable = false;
   cEmitCtx.lineInfo = cfgGetOption(CFG_OPT_DEBUGINFO) != 0;
   resetModuleText();
   cEmitSetLineFile(cfgEnv.sourceName);
@@ -138,16 +144,18 @@ void cEmitFileEnd() {
     }
   }
 
+  // The declarations and the procedures go out one after the other:
+  // joining them first would copy the whole program text once more.
+  int fd = cEmitCtx.fileFd;
+  bool ok = !cEmitCtx.spillFailed;
   if (cEmitCtx.current == CEMIT_SECTION_BODY) {
-    // The declarations and the procedures go out one after the other:
-    // joining them first would copy the whole program text once more.
-    irWriteOutputFile(&cEmitCtx.fileFd,
-                      {cEmitSectionText(CEMIT_SECTION_HEADER), cEmitSectionText(CEMIT_SECTION_BODY)});
+    ok = ok && fd >= 0 && cEmitSectionWrite(fd, CEMIT_SECTION_HEADER) && cEmitSectionWrite(fd, CEMIT_SECTION_BODY);
     cEmitSectionDiscard();
   } else {
     cEmitSectionPop();
-    irWriteOutputFile(&cEmitCtx.fileFd, {cEmitSectionText(CEMIT_SECTION_HEADER)});
+    ok = ok && !cEmitCtx.spillFailed && fd >= 0 && cEmitSectionWrite(fd, CEMIT_SECTION_HEADER);
   }
+  irCloseOutputFile(&cEmitCtx.fileFd, ok);
   cEmitSectionPop();
   cfgEnv.outFileNum = 0;
 }
@@ -306,8 +314,10 @@ namespace {
 void procSuspend() {
   CEmitSection& own = cEmitCtx.sections[cEmitCtx.current];
   setAside.section = std::move(own);
-  own = CEmitSection{{}, true, 0, -1};
+  own = CEmitSection{};
   cEmitCtx.current -= 1;
+  // What it wrote so far is finished: the next stretch only adds to it.
+  cEmitSectionSpill(setAside.section);
   setAside.nextReg = irRegNumberMark();
   setAside.lineNum = cEmitCtx.lineNum;
   setAside.fileName = cEmitCtx.fileName;
@@ -321,7 +331,7 @@ void procResume() {
   cEmitRegExprClear();
   cEmitSectionPush();
   cEmitCtx.sections[cEmitCtx.current] = std::move(setAside.section);
-  setAside.section = CEmitSection{{}, true, 0, -1};
+  setAside.section = CEmitSection{};
   irSetRegNumberMark(setAside.nextReg);
   cEmitCtx.lineNum = setAside.lineNum;
   cEmitCtx.fileName = setAside.fileName;

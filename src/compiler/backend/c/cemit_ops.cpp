@@ -221,7 +221,9 @@ void callArgs(std::string_view callee, IrVreg* result, int64_t level) {
     arg = before;
   }
   text += " )";
-  if (result != nullptr) {
+  if (result != nullptr && result->kind == IR_VREGTYPE_REG) {
+    cEmitDeclareRegText(result, text);
+  } else if (result != nullptr) {
     cEmitAssignVreg(result, cEmitExprNewText(result->dtype, result->subtype, text), true);
   } else {
     text += ';';

@@ -1,12 +1,18 @@
 // C back end output model: a stack of text sections with indentation, and
 // the line writer that puts #line directives in front of statement lines.
 // A closed section is appended to the one below it; a section that never
-// received a line leaves no trace.
+// received a line leaves no trace. A section's text may begin in its
+// unnamed file: that part always comes before the text held in memory.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <deque>
+#include <utility>
 
 #include "backend/c/cemit.h"
+#include "base/cfg.h"
 
-CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}, {}};
+CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}, {}, int64_t(1) << 20, false, false};
 
 namespace {
 
@@ -21,7 +27,51 @@ void releaseRoom(std::string& text) {
     text.clear();
 }
 
+// An unnamed file in the output's folder: nothing is left of it whatever
+// way the compiler ends, and the copy at the end stays on one file system.
+int openSpill() {
+  if (cEmitCtx.spillUnavailable) return -1;
+  const std::string& output = cfgEnv.backendOutputName;
+  size_t slash = output.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) cEmitCtx.spillUnavailable = true;
+  return fd;
+}
+
+// The closed section's file follows what the section below holds, which
+// goes to its own file first: then the closed file is copied after it.
+void joinSpill(CEmitSection& below, CEmitSection& closed) {
+  if (below.spillFd < 0) below.spillFd = openSpill();
+  bool ok = below.spillFd >= 0 && irWriteAll(below.spillFd, below.text) &&
+            irCopyFileTo(closed.spillFd, below.spillFd);
+  if (!ok) cEmitCtx.spillFailed = true;
+  below.text.clear();
+  cEmitSectionDropSpill(closed);
+}
+
 }  // namespace
+
+void cEmitSectionSpill(CEmitSection& section) {
+  if (section.fresh || static_cast<int64_t>(section.text.size()) < cEmitCtx.spillAt) return;
+  if (section.spillFd < 0) section.spillFd = openSpill();
+  if (section.spillFd < 0) return;
+  if (!irWriteAll(section.spillFd, section.text)) cEmitCtx.spillFailed = true;
+  section.text.clear();
+}
+
+void cEmitSectionDropSpill(CEmitSection& section) {
+  if (section.spillFd >= 0) ::close(section.spillFd);
+  section.spillFd = -1;
+}
+
+bool cEmitSectionWrite(int fd, int n) {
+  if (n < 0 || n >= static_cast<int>(cEmitCtx.sections.size())) return true;
+  const CEmitSection& section = cEmitCtx.sections[n];
+  if (section.fresh) return true;
+  if (section.spillFd >= 0 && !irCopyFileTo(section.spillFd, fd)) return false;
+  return irWriteAll(fd, section.text);
+}
 
 void cEmitSectionsReset() {
   cEmitCtx.current = -1;
@@ -31,8 +81,9 @@ void cEmitSectionsReset() {
 void cEmitSectionPush() {
   int next = cEmitCtx.current + 1;
   if (next >= static_cast<int>(cEmitCtx.sections.size()))
-    cEmitCtx.sections.push_back(CEmitSection{{}, true, 0, -1});
+    cEmitCtx.sections.emplace_back();
   CEmitSection& section = cEmitCtx.sections[next];
+  cEmitSectionDropSpill(section);
   section.fresh = true;
   section.openedAt = -1;
   section.indent = next > 0 ? cEmitCtx.sections[next - 1].indent : 0;
@@ -48,13 +99,18 @@ void cEmitSectionPop() {
     CEmitSection& below = cEmitCtx.sections[top - 1];
     if (below.fresh) {
       below.text.swap(closed.text);
+      std::swap(below.spillFd, closed.spillFd);
       below.fresh = false;
     } else {
+      if (closed.spillFd >= 0) joinSpill(below, closed);
       below.text += closed.text;
     }
     closed.fresh = true;
     releaseRoom(closed.text);
+    // The procedures are finished text once they reach the body.
+    if (top - 1 == CEMIT_SECTION_BODY) cEmitSectionSpill(below);
   }
+  cEmitSectionDropSpill(closed);
   cEmitCtx.current = top - 1;
 }
 
@@ -65,6 +121,7 @@ void cEmitSectionDiscard() {
   CEmitSection& closed = cEmitCtx.sections[top];
   closed.fresh = true;
   releaseRoom(closed.text);
+  cEmitSectionDropSpill(closed);
   cEmitCtx.current = top - 1;
 }
 
