@@ -198,7 +198,8 @@ bool gatherBlock(Symbol* scope, std::vector<Symbol*>& gone) {
 
 // After a stretch is written out: the module-level symbols made since the
 // last one (the global list's newest), less the procedure's own labels.
-void releaseStretchSymbols(AstNode* node) {
+void releaseStretchSymbols(AstNode* node, const IrProcSwitch* sw) {
+  if (!sw->forget) return;
   std::vector<Symbol*>& gone = procState.released;
   gone.clear();
   for (Symbol* s = symGlobalList()->tail; s && !(s->stats & SYM_STATS_STRETCHKEPT); s = s->prev) {
@@ -210,7 +211,10 @@ void releaseStretchSymbols(AstNode* node) {
     else
       s->stats |= SYM_STATS_STRETCHKEPT;
   }
-  for (Symbol* s : gone) symDelete(s, true);
+  for (Symbol* s : gone) {
+    sw->forget(s);
+    symDelete(s, true);
+  }
   gone.clear();
 }
 
@@ -240,7 +244,7 @@ void writeModuleStretch(AstNode* node) {
   declareNewModuleLocals(proc);
   loadBody(node, true);
   sw->suspend();
-  releaseStretchSymbols(node);
+  releaseStretchSymbols(node, sw);
   symReleaseOldChains();
   procState.moduleHeld = 0;
 }

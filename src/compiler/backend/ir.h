@@ -162,6 +162,10 @@ extern const BackendTable cEmitBackendTable;
 struct IrProcSwitch {
   void (*suspend)();
   void (*resume)();
+  // Told of a symbol of a written stretch before it is freed. Null when the
+  // writer keeps per-symbol state it cannot drop: such symbols then stay,
+  // since a later symbol at the same address would inherit that state.
+  void (*forget)(const Symbol* sym) = nullptr;
 };
 
 // The active back end's, or null when it cannot set a procedure aside.

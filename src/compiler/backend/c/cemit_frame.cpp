@@ -339,9 +339,12 @@ void procResume() {
   cEmitCtx.regExprs.swap(setAside.regExprs);
 }
 
+// The C writer names symbols by their text and keeps nothing by their address.
+void procForget(const Symbol*) {}
+
 }  // namespace
 
-const IrProcSwitch cEmitProcSwitch = {procSuspend, procResume};
+const IrProcSwitch cEmitProcSwitch = {procSuspend, procResume, procForget};
 
 void cEmitScopeBegin(Symbol*) {
   cEmitSectionPush();
