@@ -2,9 +2,10 @@
 """Compares the C that two compilers write for every run fixture
 (tests/e2e/run/**/NAME.bas, with the options of NAME.args): a change meant
 to make the compiler faster must leave every byte of it as it was. With
---gen llvm or --gen gas64 (or gas) the IR or assembly is compared instead.
+--gen llvm or --gen gas64 (or gas) the IR or assembly is compared instead,
+with --target T (e.g. linux-x86) that target's.
 
-  bench/c_output.py OLD_ZQC NEW_ZQC [--jobs N] [--gen BACKEND]
+  bench/c_output.py OLD_ZQC NEW_ZQC [--jobs N] [--gen BACKEND] [--target T]
 
 Prints each fixture whose C differs or that only one compiler compiles, and
 exits with 1 when there is one. A compile writes its .c beside the source, so
@@ -34,7 +35,7 @@ def fixtures(root):
 EXTENSIONS = {"gcc": ".c", "llvm": ".ll", "gas64": ".asm", "gas": ".asm"}
 
 
-def c_text(zqc, source, gen="gcc"):
+def c_text(zqc, source, gen="gcc", target=None):
     """The text written for source, or None when the compile fails."""
     stem = source[:-len(".bas")]
     out = stem + EXTENSIONS[gen]
@@ -42,6 +43,8 @@ def c_text(zqc, source, gen="gcc"):
     if os.path.exists(stem + ".args"):
         with open(stem + ".args") as f:
             args = shlex.split(f.read())
+    if target:
+        args = ["-target", target, *args]
     done = subprocess.run([zqc, "-gen", gen, "-r", *args, source], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL, cwd=os.path.dirname(source))
     if done.returncode != 0 or not os.path.exists(out):
@@ -58,6 +61,7 @@ def main():
     parser.add_argument("new")
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--gen", choices=sorted(EXTENSIONS), default="gcc")
+    parser.add_argument("--target")
     opts = parser.parse_args()
     compilers = [os.path.abspath(opts.old), os.path.abspath(opts.new)]
     # A stop by SIGTERM unwinds too, so the temporary directory goes.
@@ -70,7 +74,7 @@ def main():
         texts = []
         for zqc in compilers:
             with ThreadPoolExecutor(max_workers=opts.jobs) as pool:
-                texts.append(list(pool.map(lambda s, z=zqc: c_text(z, s, opts.gen), sources)))
+                texts.append(list(pool.map(lambda s, z=zqc: c_text(z, s, opts.gen, opts.target), sources)))
         differing = 0
         for source, old, new in zip(sources, *texts):
             if old == new:
