@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Compares the C that two compilers write for every run fixture
 (tests/e2e/run/**/NAME.bas, with the options of NAME.args): a change meant
-to make the compiler faster must leave every byte of it as it was.
+to make the compiler faster must leave every byte of it as it was. With
+--gen llvm or --gen gas64 (or gas) the IR or assembly is compared instead,
+with --target T (e.g. linux-x86) that target's.
 
-  bench/c_output.py OLD_ZQC NEW_ZQC [--jobs N]
+  bench/c_output.py OLD_ZQC NEW_ZQC [--jobs N] [--gen BACKEND] [--target T]
 
 Prints each fixture whose C differs or that only one compiler compiles, and
 exits with 1 when there is one. A compile writes its .c beside the source, so
@@ -30,20 +32,26 @@ def fixtures(root):
                 yield os.path.join(folder, name)
 
 
-def c_text(zqc, source):
-    """The C written for source, or None when the compile fails."""
+EXTENSIONS = {"gcc": ".c", "llvm": ".ll", "gas64": ".asm", "gas": ".asm"}
+
+
+def c_text(zqc, source, gen="gcc", target=None):
+    """The text written for source, or None when the compile fails."""
     stem = source[:-len(".bas")]
+    out = stem + EXTENSIONS[gen]
     args = []
     if os.path.exists(stem + ".args"):
         with open(stem + ".args") as f:
             args = shlex.split(f.read())
-    done = subprocess.run([zqc, "-gen", "gcc", "-r", *args, source], stdout=subprocess.DEVNULL,
+    if target:
+        args = ["-target", target, *args]
+    done = subprocess.run([zqc, "-gen", gen, "-r", *args, source], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL, cwd=os.path.dirname(source))
-    if done.returncode != 0 or not os.path.exists(stem + ".c"):
+    if done.returncode != 0 or not os.path.exists(out):
         return None
-    with open(stem + ".c", "rb") as f:
+    with open(out, "rb") as f:
         text = f.read()
-    os.remove(stem + ".c")
+    os.remove(out)
     return text
 
 
@@ -52,6 +60,8 @@ def main():
     parser.add_argument("old")
     parser.add_argument("new")
     parser.add_argument("--jobs", type=int, default=6)
+    parser.add_argument("--gen", choices=sorted(EXTENSIONS), default="gcc")
+    parser.add_argument("--target")
     opts = parser.parse_args()
     compilers = [os.path.abspath(opts.old), os.path.abspath(opts.new)]
     # A stop by SIGTERM unwinds too, so the temporary directory goes.
@@ -64,7 +74,7 @@ def main():
         texts = []
         for zqc in compilers:
             with ThreadPoolExecutor(max_workers=opts.jobs) as pool:
-                texts.append(list(pool.map(lambda s, z=zqc: c_text(z, s), sources)))
+                texts.append(list(pool.map(lambda s, z=zqc: c_text(z, s, opts.gen, opts.target), sources)))
         differing = 0
         for source, old, new in zip(sources, *texts):
             if old == new:

@@ -655,6 +655,12 @@ TEST_F(TreeTest, OptimiserRewrites) {
       {"x or -1", [](Vars& v) { return bop(AST_OP_OR, v.x.var(), k(-1)); }, "-1", 0},
       {"x mod 1", [](Vars& v) { return bop(AST_OP_MOD, v.x.var(), k(1)); }, "0", 0},
       {"f + 0 stays", [](Vars& v) { return bop(AST_OP_ADD, v.f.var(), astNewConstFloat(0, DT_DOUBLE)); }, "(+ F 0)", 0},
+      // a shape that only an earlier rewrite makes: the gathered constants
+      // leave x + 0 for the identities
+      {"x + 3 - 3", [](Vars& v) { return bop(AST_OP_SUB, bop(AST_OP_ADD, v.x.var(), k(3)), k(3)); }, "X", 0},
+      {"arr(i + 2 - 2)",
+       [](Vars& v) { return astNewIdx(v.arr.var(), bop(AST_OP_SUB, bop(AST_OP_ADD, v.i.var(), k(2)), k(2))); },
+       "idx[ARR+0*1](I)", 0},
       {"x < x", [](Vars& v) { return bop(AST_OP_LT, v.x.var(), v.x.var()); }, "0", 0},
       {"x <= x", [](Vars& v) { return bop(AST_OP_LE, v.x.var(), v.x.var()); }, "-1", 0},
       // NOT rules

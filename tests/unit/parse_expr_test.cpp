@@ -272,6 +272,11 @@ TEST_F(ExprTest, AtomsLiteralsAndIndexes) {
     const char* diagnostic;  // the start of what was printed, "" for nothing
   };
   const Case cases[] = {
+      // decimal literals short and long, and one of another base
+      {"007 + 1", "8", ""},
+      {"999999999999999999", "999999999999999999", ""},
+      {"9223372036854775807", "9223372036854775807", ""},
+      {"&H10 + 1", "17", ""},
       {"CAST(INTEGER, 2.6)", "3", ""},
       {"CAST(2.6)", "0", "t.bas(1) error 17"},
       {"CPTR(INTEGER, 2)", "2", ""},

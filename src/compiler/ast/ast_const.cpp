@@ -27,7 +27,18 @@ char16_t WideTextBuffer[65];
 AstNode* astNewConstInt(int64_t value, Dtype dtype, Symbol* subtype) {
   AstNode* n = astNewNode(AST_NODECLASS_CONST, DT_LONGINT, nullptr);
   n->w1.i = value;
-  return astNewConv(dtype, subtype, n, AST_CONVOPT_NOPTRCHECK, nullptr);
+  // To a plain integer type the conversion is the range check and the new
+  // value, as the converter would do it.
+  switch (subtype ? Dtype{DT_ANY} : dtype) {
+    case DT_BYTE: case DT_UBYTE: case DT_SHORT: case DT_USHORT: case DT_INTEGER: case DT_UINTEGER:
+    case DT_LONG: case DT_ULONG: case DT_ULONGINT:
+      astCheckConstConvRange(dtype, n);
+      astConvConstValue(dtype, n);
+      n->dtype = dtype;
+      return n;
+    default:
+      return astNewConv(dtype, subtype, n, AST_CONVOPT_NOPTRCHECK, nullptr);
+  }
 }
 
 AstNode* astNewConstFloat(double value, Dtype dtype) {

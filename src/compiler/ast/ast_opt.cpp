@@ -49,38 +49,52 @@ void settle(AstNode* n) {
     settled->insert(n);
 }
 
-AstNode* topDown(AstNode* n, AstNode* (*rule)(AstNode*)) {
+// Rewrites made by the rules: a pass that made none left the tree as it
+// was, so what the last look at it found still holds. A rule that changes a
+// node in place counts itself; the walks count a rule's new node.
+uint64_t rewrites = 0;
+
+AstNode* applied(AstNode* n, AstNode* result) {
+  if (result != n) rewrites++;
+  return result;
+}
+
+template <Pass rule>
+AstNode* topDown(AstNode* n) {
   if (!n) return n;
-  n = rule(n);
+  n = applied(n, rule(n));
   if (!n) return n;
-  n->left = topDown(n->left, rule);
-  n->right = topDown(n->right, rule);
+  n->left = topDown<rule>(n->left);
+  n->right = topDown<rule>(n->right);
   return n;
 }
 
-AstNode* bottomUp(AstNode* n, AstNode* (*rule)(AstNode*)) {
+template <Pass rule>
+AstNode* bottomUp(AstNode* n) {
   if (!n) return n;
-  n->left = bottomUp(n->left, rule);
-  n->right = bottomUp(n->right, rule);
-  return rule(n);
+  n->left = bottomUp<rule>(n->left);
+  n->right = bottomUp<rule>(n->right);
+  return applied(n, rule(n));
 }
 
-AstNode* bottomUpSettling(AstNode* n, AstNode* (*rule)(AstNode*)) {
+template <Pass rule>
+AstNode* bottomUpSettling(AstNode* n) {
   if (!n) return n;
-  n->left = bottomUpSettling(n->left, rule);
-  n->right = bottomUpSettling(n->right, rule);
-  n = rule(n);
+  n->left = bottomUpSettling<rule>(n->left);
+  n->right = bottomUpSettling<rule>(n->right);
+  n = applied(n, rule(n));
   settle(n);
   return n;
 }
 
 // A bottom-up pass of the rules that gather constants out of chains.
-AstNode* gatheringPass(AstNode* n, AstNode* (*rule)(AstNode*), bool settling) {
-  if (!settling) return bottomUp(n, rule);
+template <Pass rule>
+AstNode* gatheringPass(AstNode* n, bool settling) {
+  if (!settling) return bottomUp<rule>(n);
   std::unordered_set<const AstNode*> marks;
   std::unordered_set<const AstNode*>* outer = settled;
   settled = &marks;
-  n = bottomUpSettling(n, rule);
+  n = bottomUpSettling<rule>(n);
   settled = outer;
   return n;
 }
@@ -136,6 +150,7 @@ void gatherAddConsts(AstNode*& slot, int sign, AstNode*& acc) {
     AstNode* n = slot;
     int rsign = n->w1.i == AST_OP_SUB ? -sign : sign;
     if (isConst(n->right)) {
+      rewrites++;
       addTo(acc, n->right, rsign < 0);
       slot = n->left;
       astFreeNode(n);
@@ -154,6 +169,7 @@ void gatherAddendConsts(AstNode*& slot, AstNode*& acc) {
     ast.optSteps++;
     AstNode* n = slot;
     if (isConst(n->right)) {
+      rewrites++;
       addTo(acc, n->right, false);
       slot = n->left;
       astFreeNode(n);
@@ -170,6 +186,7 @@ void gatherMulConsts(AstNode*& slot, AstNode*& acc) {
     ast.optSteps++;
     AstNode* n = slot;
     if (isConst(n->right)) {
+      rewrites++;
       acc = acc ? newBop(AST_OP_MUL, acc, n->right) : n->right;
       slot = n->left;
       astFreeNode(n);
@@ -229,6 +246,7 @@ AstNode* negAddToSub(AstNode* n) {
   if (!neg->left || neg->left->cls != AST_NODECLASS_VAR) return n;
   // Built as a node of its own: the constructor would turn c - v back into
   // -v + c.
+  rewrites++;
   n->w1.i = AST_OP_SUB;
   n->left = n->right;
   n->right = neg->left;
@@ -275,6 +293,7 @@ AstNode* derefAddr(AstNode* deref) {
 
 AstNode* foldIndexOffsets(AstNode* n) {
   if (!n || (n->cls != AST_NODECLASS_IDX && n->cls != AST_NODECLASS_DEREF) || !n->left) return n;
+  rewrites++;  // the index may be converted or scaled in place
   int64_t scale = n->cls == AST_NODECLASS_IDX ? n->w2.i : 1;
   AstNode* acc = nullptr;
   gatherAddConsts(n->left, +1, acc);
@@ -334,6 +353,7 @@ AstNode* pow2(AstNode* n) {
   if (v == 0 || (isSignedType(c->dtype) && v < 0)) return n;
   int64_t e = log2Exact(static_cast<uint64_t>(v));
   if (e == 0) return n;
+  rewrites++;  // at most a recount when nothing below matches
   int64_t bits = sizeBits(n->left->dtype);
   switch (op) {
     case AST_OP_MUL:
@@ -377,12 +397,12 @@ AstNode* notRules(AstNode* n) {
       AstNode* inner = x->left;
       astFreeNode(x);
       astFreeNode(n);
-      return bottomUp(inner, notRules);
+      return bottomUp<notRules>(inner);
     }
     if (isBop(x, AST_OP_XOR) && (isConst(x->right) || isConst(x->left))) {
       complement(isConst(x->right) ? x->right : x->left);
       astFreeNode(n);
-      return bottomUp(x, notRules);
+      return bottomUp<notRules>(x);
     }
     return n;
   }
@@ -399,8 +419,8 @@ AstNode* notRules(AstNode* n) {
   };
   AstNode* result = nullptr;
   if (isUop(l, AST_OP_NOT) && isUop(r, AST_OP_NOT)) {
-    AstNode* a = bottomUp(unwrap(l), notRules);
-    AstNode* b = bottomUp(unwrap(r), notRules);
+    AstNode* a = bottomUp<notRules>(unwrap(l));
+    AstNode* b = bottomUp<notRules>(unwrap(r));
     result = op == AST_OP_XOR ? newBop(AST_OP_XOR, a, b) : notOf(newBop(dual, a, b));
   } else if (isConst(l) && isUop(r, AST_OP_NOT)) {
     AstNode* x = unwrap(r);
@@ -459,7 +479,10 @@ AstNode* identitiesOf(AstNode* n) {
       case AST_OP_MUL:
         if (c == 1) return giveOperand(n, l, r);
         if (c == 0 && noCall()) return giveConst(n, l, r);
-        if (c == 0) n->w1.i = AST_OP_AND;
+        if (c == 0) {
+          n->w1.i = AST_OP_AND;
+          rewrites++;
+        }
         break;
       case AST_OP_INTDIV:
         if (c == 1) return giveOperand(n, l, r);
@@ -501,23 +524,57 @@ AstNode* identities(AstNode* n) { return convZero(identitiesOf(n)); }
 
 // ---- which walks can match --------------------------------------------------
 
-enum : uint32_t { KIND_BOP = 1, KIND_IDX_DEREF = 2, KIND_UOP = 4, KIND_CONV = 8 };
+// What the nodes reached through left and right links hold, as far as the
+// rules look: a rule can rewrite a tree only where its shape is present, so
+// a walk is skipped when the shape is absent.
+enum : uint32_t {
+  SHAPE_BOP = 1,               // any operator
+  SHAPE_ADDSUB_OF_ADDSUB = 2,  // + or - with a + or - on its right
+  SHAPE_MUL_OF_MUL = 4,        // * with a * on its right
+  SHAPE_ARITH_CONST = 8,       // + - or * with a constant on its right
+  SHAPE_MULDIV_CONST = 16,     // * \ or MOD with a constant on its right
+  SHAPE_IDENTITY = 32,         // an operator with a constant -1, 0 or 1 on its right or 0 on its left
+  SHAPE_IDX_DEREF = 64,
+  SHAPE_NOT = 128,
+  SHAPE_CONV_CONST = 256,      // a conversion of a constant
+};
 
-// The classes of the nodes that the walks reach (left and right links), and
-// how many operators there are.
-uint32_t treeKinds(const AstNode* n, int64_t& bops) {
-  uint32_t kinds = 0;
-  for (; n; n = n->right) {
-    switch (n->cls) {
-      case AST_NODECLASS_BOP: kinds |= KIND_BOP; bops++; break;
-      case AST_NODECLASS_IDX: case AST_NODECLASS_DEREF: kinds |= KIND_IDX_DEREF; break;
-      case AST_NODECLASS_UOP: kinds |= KIND_UOP; break;
-      case AST_NODECLASS_CONV: kinds |= KIND_CONV; break;
-      default: break;
+uint32_t nodeShape(const AstNode* n) {
+  switch (n->cls) {
+    case AST_NODECLASS_BOP: {
+      uint32_t shape = SHAPE_BOP;
+      int64_t op = n->w1.i;
+      bool rightConst = isConst(n->right);
+      if ((rightConst && n->right->w1.i >= -1 && n->right->w1.i <= 1) || (isConst(n->left) && n->left->w1.i == 0))
+        shape |= SHAPE_IDENTITY;
+      if (op == AST_OP_ADD || op == AST_OP_SUB) {
+        if (isAddSub(n->right)) shape |= SHAPE_ADDSUB_OF_ADDSUB;
+        if (rightConst) shape |= SHAPE_ARITH_CONST;
+      } else if (op == AST_OP_MUL) {
+        if (isBop(n->right, AST_OP_MUL)) shape |= SHAPE_MUL_OF_MUL;
+        if (rightConst) shape |= SHAPE_ARITH_CONST | SHAPE_MULDIV_CONST;
+      } else if ((op == AST_OP_INTDIV || op == AST_OP_MOD) && rightConst) {
+        shape |= SHAPE_MULDIV_CONST;
+      }
+      return shape;
     }
-    if (n->left) kinds |= treeKinds(n->left, bops);
+    case AST_NODECLASS_IDX: case AST_NODECLASS_DEREF: return SHAPE_IDX_DEREF;
+    case AST_NODECLASS_UOP: return n->w1.i == AST_OP_NOT ? uint32_t{SHAPE_NOT} : 0;
+    case AST_NODECLASS_CONV: return isConst(n->left) ? uint32_t{SHAPE_CONV_CONST} : 0;
+    default: return 0;
   }
-  return kinds;
+}
+
+// The shapes of the tree, and how many operators it has.
+uint32_t treeShapes(const AstNode* n, int64_t& bops) {
+  uint32_t shapes = 0;
+  for (; n; n = n->right) {
+    uint32_t shape = nodeShape(n);
+    bops += shape & SHAPE_BOP;
+    shapes |= shape;
+    if (n->left) shapes |= treeShapes(n->left, bops);
+  }
+  return shapes;
 }
 
 // ---- root rules and the x86 ones ---------------------------------------------
@@ -561,6 +618,7 @@ AstNode* x87IntOperand(AstNode* n) {
     return n;
   n->right = m;
   astFreeNode(c);
+  rewrites++;
   return n;
 }
 
@@ -588,34 +646,39 @@ AstNode* fastRecip(AstNode* n) {
 AstNode* astOptimizeTree(AstNode* tree) {
   if (!tree) return tree;
   ast.optNesting++;
-  // Most statements hold no operator: one look at the node classes spares
-  // them the walks whose rules could not match anything.
+  // Most trees offer no rule anything to rewrite: a walk runs only where the
+  // tree has the shape its rule needs, looked at again after a walk that
+  // rewrote something.
   int64_t bops = 0;
-  uint32_t kinds = treeKinds(tree, bops);
-  bool arithmetic = kinds & (KIND_BOP | KIND_IDX_DEREF);
-  if (arithmetic) {
-    tree = topDown(tree, reassocAdd);
-    tree = topDown(tree, reassocMul);
-    tree = bottomUp(tree, distributeConst);
-    // A short chain is walked again from every node above it at less cost
-    // than the settled nodes' bookkeeping.
-    bool settling = bops >= 64;
-    tree = gatheringPass(tree, foldConstOperand, settling);
-    tree = gatheringPass(tree, foldConstChains, settling);
-    tree = bottomUp(tree, negAddToSub);
-    tree = bottomUp(tree, foldIndexOffsets);
-    tree = topDown(tree, pow2);
-  }
-  // Without an operator or an index nothing above ran, so kinds still
-  // describes the tree, and no rule below makes an operator out of none.
-  if (arithmetic || (kinds & KIND_UOP)) tree = bottomUp(tree, notRules);
-  if (arithmetic || (kinds & KIND_CONV)) tree = bottomUp(tree, identities);
+  uint32_t shapes = treeShapes(tree, bops);
+  // A short chain is walked again from every node above it at less cost
+  // than the settled nodes' bookkeeping.
+  bool settling = bops >= 64;
+  auto pass = [&](uint32_t needs, auto walk) {
+    if (!(shapes & needs)) return;
+    uint64_t before = rewrites;
+    tree = walk(tree);
+    if (rewrites != before) {
+      int64_t count = 0;
+      shapes = tree ? treeShapes(tree, count) : 0;
+    }
+  };
+  pass(SHAPE_ADDSUB_OF_ADDSUB, topDown<reassocAdd>);
+  pass(SHAPE_MUL_OF_MUL, topDown<reassocMul>);
+  pass(SHAPE_ARITH_CONST, bottomUp<distributeConst>);
+  pass(SHAPE_ARITH_CONST, [settling](AstNode* t) { return gatheringPass<foldConstOperand>(t, settling); });
+  pass(SHAPE_ARITH_CONST, [settling](AstNode* t) { return gatheringPass<foldConstChains>(t, settling); });
+  pass(SHAPE_ARITH_CONST, bottomUp<negAddToSub>);
+  pass(SHAPE_IDX_DEREF, bottomUp<foldIndexOffsets>);
+  pass(SHAPE_MULDIV_CONST, topDown<pow2>);
+  pass(SHAPE_NOT, bottomUp<notRules>);
+  pass(SHAPE_IDENTITY | SHAPE_CONV_CONST, bottomUp<identities>);
   tree = selfAssignNop(tree);
   tree = sameCompare(tree);
-  if (arithmetic) {
+  if (tree && (shapes & SHAPE_BOP)) {
     uint32_t caps = irActive().capFlags;
-    if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS && !(caps & IRCAP_SSE)) tree = topDown(tree, x87IntOperand);
-    if (!(caps & IRCAP_HIGHLEVEL) && cfgGetOption(CFG_OPT_FPMODE) == 1) tree = topDown(tree, fastRecip);
+    if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS && !(caps & IRCAP_SSE)) tree = topDown<x87IntOperand>(tree);
+    if (!(caps & IRCAP_HIGHLEVEL) && cfgGetOption(CFG_OPT_FPMODE) == 1) tree = topDown<fastRecip>(tree);
   }
   ast.optNesting--;
   return tree;

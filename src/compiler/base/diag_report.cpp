@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "base/cfg.h"
 #include "base/hash.h"
@@ -24,7 +25,7 @@ struct DiagState {
   bool aborted;          // drop every message while set
   int32_t lastStmt;      // statement counter at the last error, -1 after init
   HashTable onceSet;     // names reported by diagErrorOnce, keys owned
-  LinkedList contexts;   // ParamContext stack, the tail innermost
+  std::vector<ParamContext> contexts;  // the back innermost
   GrowBuf tokenContext;  // diagTokenContextText
   GrowBuf dialectList;   // diagDialectListText
   GrowBuf paramText;     // diagParamContextText
@@ -48,7 +49,7 @@ int32_t lexLine() { return hasLexContext() ? diagHooks.lineNumber() : 0; }
 std::string_view sourceFileName() { return cfgEnv.sourceName; }
 
 ParamContext* innermostContext() {
-  return state.active > 0 ? static_cast<ParamContext*>(listTail(&state.contexts)) : nullptr;
+  return state.active > 0 && !state.contexts.empty() ? &state.contexts.back() : nullptr;
 }
 
 void appendNumber(GrowBuf* buf, int64_t value) {
@@ -84,11 +85,11 @@ void diagInit() {
   state.aborted = false;
   state.lastStmt = -1;
   hashInit(&state.onceSet, 64, true);
-  listInit(&state.contexts, 4, sizeof(ParamContext), LF_ALL);
+  state.contexts.clear();
 }
 
 void diagEnd() {
-  listEnd(&state.contexts);
+  state.contexts.clear();
   hashEnd(&state.onceSet);
   state.active--;
 }
@@ -102,12 +103,11 @@ void diagPushParamContext(const Symbol* proc, int32_t opId, int32_t index, const
   if (state.active <= 0) return;  // outside a module there is no context stack
   // The hidden instance argument of a method is not counted.
   if (proc && diagHooks.procAttrib && (diagHooks.procAttrib(proc) & DIAG_PROC_METHOD) && index > 1) index--;
-  auto* context = static_cast<ParamContext*>(listNewNode(&state.contexts));
-  *context = ParamContext{proc, opId, index, name};
+  state.contexts.push_back(ParamContext{proc, opId, index, name});
 }
 
 void diagPopParamContext() {
-  if (state.active > 0) listDeleteNode(&state.contexts, listTail(&state.contexts));
+  if (state.active > 0 && !state.contexts.empty()) state.contexts.pop_back();
 }
 
 void diagPrintMessage(int32_t number, const char* arg, int32_t flags, int32_t line, bool showSource,

@@ -105,8 +105,10 @@ size_t hashString(std::string_view key) {
 }
 
 HashItem* hashFindItem(const HashTable* table, std::string_view key, size_t hash) {
+  // An item keeps the hash it was filed under, and a table is searched with
+  // one hash function: a different hash is a different key.
   for (HashItem* item = bucketOf(table, hash)->head; item; item = item->next)
-    if (keyEquals(item->key, key)) return item;
+    if (item->hash == hash && keyEquals(item->key, key)) return item;
   return nullptr;
 }
 

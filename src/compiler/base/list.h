@@ -52,8 +52,23 @@ void listInit(LinkedList* list, int32_t initialNodes, int32_t itemSize, intptr_t
 void listEnd(LinkedList* list);
 void listAddChunk(LinkedList* list, int32_t nodes);
 // The item of a fresh node; without LF_TRACK_USED, the whole node.
-void* listNewNode(LinkedList* list);
-void listDeleteNode(LinkedList* list, void* item);
+void* listNewNodeAny(LinkedList* list);
+void listDeleteNodeAny(LinkedList* list, void* item);
+// A list that neither tracks nor zeroes its nodes (the tree nodes') takes
+// and gives them back inline.
+inline void* listNewNode(LinkedList* list) {
+  ListNode* node = list->freeHead;
+  if (!node || (list->flags & LF_TRACK_USED)) return listNewNodeAny(list);
+  list->freeHead = node->next;
+  return node;
+}
+inline void listDeleteNode(LinkedList* list, void* item) {
+  if (!item) return;
+  if (list->flags & (LF_TRACK_USED | LF_ZERO_ITEMS)) return listDeleteNodeAny(list, item);
+  auto* node = static_cast<ListNode*>(item);
+  node->next = list->freeHead;
+  list->freeHead = node;
+}
 void* listHead(const LinkedList* list);
 void* listTail(const LinkedList* list);
 void* listNext(const void* item);

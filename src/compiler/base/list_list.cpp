@@ -79,7 +79,7 @@ void listAddChunk(LinkedList* list, int32_t nodes) {
   }
 }
 
-void* listNewNode(LinkedList* list) {
+void* listNewNodeAny(LinkedList* list) {
   if (!list->freeHead) listAddChunk(list, static_cast<int32_t>(list->totalNodes / 4));
   ListNode* node = list->freeHead;
   list->freeHead = node->next;
@@ -95,7 +95,7 @@ void* listNewNode(LinkedList* list) {
   return itemOf(node);
 }
 
-void listDeleteNode(LinkedList* list, void* item) {
+void listDeleteNodeAny(LinkedList* list, void* item) {
   if (!item) return;
   ListNode* node;
   if (list->flags & LF_TRACK_USED) {

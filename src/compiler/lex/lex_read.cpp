@@ -3,6 +3,7 @@
 // string literals keep their escapes for later stages; names are looked up
 // (keywords, symbols, #defines to expand) and, in the dialects that allow it,
 // joined across periods. Also the suffix rule applied when a token is consumed.
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -18,8 +19,8 @@ constexpr int kMaxNumberText = 64;
 constexpr LexCheckFlags kQuiet = LEXCHECK_NOLINECONT;
 constexpr LexCheckFlags kQuietOrRaw = LEXCHECK_NOLINECONT | LEXCHECK_RAWTEXT;
 
-bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 bool isFloat(Dtype dtype) { return dtype == DT_SINGLE || dtype == DT_DOUBLE; }
 
@@ -445,6 +446,13 @@ int lexReadStringW(Token* token, int64_t pos, LexCheckFlags flags) {
 
 namespace {
 
+// Bytes that continue a name: letters, digits and '_'.
+constexpr auto kNameByte = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; c++) table[c] = isLetter(c) || isDigit(c) || c == '_';
+  return table;
+}();
+
 // Letters, digits and '_' (and '.' while joining), then one type suffix.
 void readIdentChars(Token* token, LexCheckFlags flags) {
   bool warned = token->len > LEX_MAX_NAME;
@@ -466,9 +474,15 @@ void readIdentChars(Token* token, LexCheckFlags flags) {
     // Straight from the input buffer while it holds the name.
     int64_t count;
     if (const uint8_t* bytes = lexBufferedBytes(&count)) {
+      bool period = flags & LEXCHECK_EATPERIOD;
       int64_t n = 0;
-      while (n < count && identChar(bytes[n]))
-        put(bytes[n++]);
+      while (n < count && (kNameByte[bytes[n]] || (period && bytes[n] == '.')))
+        n++;
+      int64_t room = token->len < LEX_MAX_NAME ? LEX_MAX_NAME - token->len : 0;
+      int64_t fits = n < room ? n : room;
+      std::memcpy(token->text + token->len, bytes, static_cast<size_t>(fits));
+      token->len += fits;
+      if (fits < n) put(bytes[fits]);  // the first that does not fit warns
       lexTakeBufferedBytes(n);
       if (n < count)
         break;

@@ -66,11 +66,35 @@ AstNode* oneStrLiteral() {
 }  // namespace
 
 // number: the literal's own type, chosen by the lexer
+namespace {
+
+// The value of a literal of at most 18 decimal digits, which no conversion
+// rule can change; -1 for any other text.
+int64_t shortDecimal(const char* text) {
+  int64_t value = 0;
+  int n = 0;
+  for (; text[n] >= '0' && text[n] <= '9'; n++) {
+    if (n == 18) return -1;
+    value = value * 10 + (text[n] - '0');
+  }
+  return n > 0 && text[n] == 0 ? value : -1;
+}
+
+}  // namespace
+
 AstNode* parseNumLiteral(int consume) {
   const Token* token = lexCurToken();
   Dtype dtype = token->dtype;
-  ZQSTRING* text = zq_StrAllocTempDescZ(lexTokenText());
   AstNode* node;
+  if (dtype != DT_DOUBLE && dtype != DT_SINGLE && symTypeInfo(dtype).isSigned && !dtypeIsPtr(dtype)) {
+    int64_t value = shortDecimal(lexTokenText());
+    if (value >= 0) {
+      node = astNewConstInt(value, dtype, nullptr);
+      if (consume) lexAdvance(0);
+      return node;
+    }
+  }
+  ZQSTRING* text = zq_StrAllocTempDescZ(lexTokenText());
   if (dtype == DT_DOUBLE) {
     node = astNewConstFloat(zq_VAL(text), DT_DOUBLE);
   } else if (dtype == DT_SINGLE) {

@@ -110,6 +110,23 @@ class DepthScope {
   bool ok_;
 };
 
+// An operand read ahead by parseExpression: the levels go down to the
+// unary level before they look at a token, so the first one to ask for an
+// operand gets this one.
+AstNode* readAhead = nullptr;
+
+// Whether the token continues an expression at one of the levels.
+bool isBinaryOperator(TokenId id) {
+  switch (id) {
+    case TK_ANDALSO: case TK_ORELSE: case TK_XOR: case TK_EQV: case TK_IMP: case TK_OR: case TK_AND:
+    case TK_EQ: case TK_GT: case TK_LT: case TK_NE: case TK_LE: case TK_GE: case TK_IS:
+    case '&': case '+': case '-': case TK_SHL: case TK_SHR: case TK_MOD: case '\\': case '*': case '/': case '^':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 AstNode* parseExpression() {
@@ -117,6 +134,11 @@ AstNode* parseExpression() {
   DepthScope depth;
   if (!depth.ok()) return tooDeep();
   FlagScope inExpr(PCTX_IN_EXPR, true);
+  // Most expressions are one operand: every level would hand it back at
+  // once, so they are entered only when an operator follows.
+  AstNode* first = parseUnaryExpr();
+  if (!first || !isBinaryOperator(lexPeekTokenId(0))) return first;
+  readAhead = first;
   return parseShortCircuitExpr();
 }
 
@@ -295,6 +317,10 @@ AstNode* parseExponentExpr() {
 
 // -a ^ b is -(a ^ b); NOT a = b is NOT (a = b), NOT a AND b is (NOT a) AND b.
 AstNode* parseUnaryExpr() {
+  if (AstNode* first = readAhead) {
+    readAhead = nullptr;
+    return first;
+  }
   TokenId id = lexPeekTokenId(0);
   int64_t op;
   AstNode* (*operand)();

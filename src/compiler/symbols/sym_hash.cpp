@@ -6,6 +6,7 @@
 // still hold; blocks long past go when module-level code is written out.
 #include "symbols/sym.h"
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -48,6 +49,16 @@ SymbolChain* newItem(Symbol* sym, SymbolChain* next, int64_t imported) {
 
 // The key a name is looked up by: upper-cased unless the case is kept, and
 // ending at a NUL as the tables' keys do. Held on the stack unless long.
+// Byte maps for the lookup keys: unchanged, and a-z to A-Z.
+constexpr std::array<unsigned char, 256> caseTable(bool upper) {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; c++)
+        table[c] = static_cast<unsigned char>(upper && c >= 'a' && c <= 'z' ? c - 32 : c);
+    return table;
+}
+constexpr std::array<unsigned char, 256> kSameCase = caseTable(false);
+constexpr std::array<unsigned char, 256> kUpperCase = caseTable(true);
+
 class LookupKey {
 public:
     LookupKey(std::string_view text, bool keepCase) {
@@ -58,9 +69,10 @@ public:
         }
         size_t n = 0;
         size_t h = 0;
-        for (; n < text.size() && text[n] != 0; n++) {
-            auto c = static_cast<unsigned char>(text[n]);
-            if (!keepCase && static_cast<unsigned char>(c - 'a') < 26) c = static_cast<unsigned char>(c - 32);
+        const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+        const unsigned char* fold = keepCase ? kSameCase.data() : kUpperCase.data();
+        for (; n < text.size() && in[n] != 0; n++) {
+            unsigned char c = fold[in[n]];
             out[n] = static_cast<char>(c);
             h = h * 31 + c;  // as hashString does
         }
