@@ -245,6 +245,9 @@ void ZQ_API zq_LEFTSELF(ZQSTRING* s, intptr_t n);
 intptr_t ZQ_API zq_StrInstr(intptr_t start, ZQSTRING* s, ZQSTRING* pattern);
 /* INSTR with the one-byte pattern of code & 255; a negative code is the empty pattern. */
 intptr_t ZQ_API zq_StrInstrCode(intptr_t start, ZQSTRING* s, int32_t code);
+/* INSTR in the length bytes of a literal, which need no descriptor. */
+intptr_t ZQ_API zq_StrInstrInText(intptr_t start, const char* text, intptr_t length, ZQSTRING* pattern);
+intptr_t ZQ_API zq_StrInstrCodeInText(intptr_t start, const char* text, intptr_t length, int32_t code);
 intptr_t ZQ_API zq_StrInstrAny(intptr_t start, ZQSTRING* s, ZQSTRING* chars);
 intptr_t ZQ_API zq_StrInstrRev(ZQSTRING* s, ZQSTRING* pattern, intptr_t start);
 intptr_t ZQ_API zq_StrInstrRevAny(ZQSTRING* s, ZQSTRING* chars, intptr_t start);

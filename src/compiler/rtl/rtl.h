@@ -297,9 +297,11 @@ enum RtlProcId : int32_t {
   RTL_PROC_STRCONCATASSIGNMID = 369,
   RTL_PROC_STRINSTRCODE = 370,
   RTL_PROC_STRASSIGNSLICE = 371,
+  RTL_PROC_STRINSTRINTEXT = 372,
+  RTL_PROC_STRINSTRCODEINTEXT = 373,
   RTL_PROC_WIDTHDEV = 290,
 };
-inline constexpr int RTL_PROCS = 372;
+inline constexpr int RTL_PROCS = 374;
 
 void rtlInit();
 void rtlEnd();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::array<RtlProcDef, 194> stringTable = {{
+constexpr std::array<RtlProcDef, 196> stringTable = {{
     {"zq_StrInit", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
     {"zq_WstrAssignToA_Init", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssign", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
@@ -66,6 +66,8 @@ constexpr std::array<RtlProcDef, 194> stringTable = {{
     {"zq_StrConcatAssignMid", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssignSlice", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_StrInstrCode", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_StrInstrInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_StrInstrCodeInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_WstrMid", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssignMid", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_STRING), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
     {"zq_WstrAssignMid", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByval(rtlPtr(DT_WSTRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
@@ -211,7 +213,7 @@ constexpr std::array<RtlProcDef, 194> stringTable = {{
     {"zq_CVLONGINTFROMD", "zq_CVLONGINTFROMD", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
     {},
 }};
-static_assert(stringTable.size() == 193 + 1);
+static_assert(stringTable.size() == 195 + 1);
 
 bool isWide(const AstNode* e) { return dtypeBasePtr(e->dtype) == DT_WSTRING; }
 AstNode* sizeOf(AstNode* e, Dtype d) { return rtlIntConst(rtlCalcStrLen(e, d)); }
@@ -817,6 +819,16 @@ AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny
   if (isWide(text))
     return isAny ? call3("zq_WstrInstrAny", RTL_PROC_WSTRINSTRANY, start, text, pattern)
                  : call3("zq_WstrInstr", RTL_PROC_WSTRINSTR, start, text, pattern);
+  if (Symbol* lit = astGetLiteralSymbol(text); !isAny && lit && dtypeBasePtr(lit->dtype) == DT_ZSTRING) {
+    // A literal to search is read where it lies, without a descriptor.
+    AstNode* code = charCodeOf(pattern);
+    AstNode* call = code ? rtlNewCall("zq_StrInstrCodeInText", RTL_PROC_STRINSTRCODEINTEXT)
+                         : rtlNewCall("zq_StrInstrInText", RTL_PROC_STRINSTRINTEXT);
+    if (!call || !rtlArg(call, start) || !rtlArg(call, text) || !rtlArg(call, rtlIntConst(lit->length - 1)) ||
+        !rtlArg(call, code ? code : pattern))
+      return nullptr;
+    return call;
+  }
   if (!isAny)
     if (AstNode* code = charCodeOf(pattern)) return call3("zq_StrInstrCode", RTL_PROC_STRINSTRCODE, start, text, code);
   return isAny ? call3("zq_StrInstrAny", RTL_PROC_STRINSTRANY, start, text, pattern)
