@@ -281,15 +281,16 @@ bool zq_hStrTakeSmall(ZQSTRING* str, intptr_t length) {
   return false;
 }
 
-bool zq_hStrInitShort(ZQSTRING* str, const char* text, intptr_t length) {
-  if (!zq_hStrTakeSmall(str, length))
-    return false;
-  if (length == 1)
+void zq_hStrInitText(ZQSTRING* str, const char* text, intptr_t length) {
+  if (!zq_hStrTakeSmall(str, length)) {
+    zq_hStrAssignText(str, text, length, true);
+  } else if (length == 1) {
     str->data[0] = text[0];
-  else
+    str->data[1] = '\0';
+  } else {
     memcpy(str->data, text, (size_t)length);
-  str->data[length] = '\0';
-  return true;
+    str->data[length] = '\0';
+  }
 }
 
 ZQSTRING* zq_hStrAllocBuf(ZQSTRING* str, intptr_t length) {
@@ -619,6 +620,22 @@ ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intpt
     }
   }
   return concatAssignOther(dst, dstSize, src, srcSize, fillRest);
+}
+
+ZQSTRING* zq_StrConcatAssignCode(ZQSTRING* dst, int32_t code) {
+  if (!dst || code < 0)
+    return dst;
+  char* data = dst->data;
+  intptr_t old = dst->len;
+  if (data && old >= 0 && old < dst->size) {
+    data[old] = (char)code;
+    data[old + 1] = '\0';
+    dst->len = old + 1;
+    return dst;
+  }
+  char c = (char)code;
+  appendGrowing(dst, &c, 1);
+  return dst;
 }
 
 ZQSTRING* zq_StrConcatByref(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest) {

@@ -293,10 +293,11 @@ void zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, i
   // release; into one of the same length: the bytes alone.
   if (dst && s && dst != s && plainVar(s)) {
     Text t = midOf(s, start, n);
-    if (t.len > 0 && init) {
-      if (zq_hStrInitShort(dst, t.data, t.len))
-        return;
-    } else if (t.len > 0 && dst->data && dst->len == t.len &&
+    if (init) {
+      zq_hStrInitText(dst, t.data, t.len);
+      return;
+    }
+    if (t.len > 0 && dst->data && dst->len == t.len &&
                (t.data + t.len <= dst->data || t.data > dst->data + dst->size)) {
       if (t.len > 1) {
         placeBytes(dst, 0, t.data, t.len);

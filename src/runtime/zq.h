@@ -239,6 +239,8 @@ int32_t ZQ_API zq_StrCharCode(ZQSTRING* s, intptr_t pos);
    init, dst holds nothing yet (a declaration). */
 void ZQ_API zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init);
 /* dst &= MID(s, start, n) without building the slice; s may be dst. */
+/* dst &= the byte code & 255; a negative code appends nothing. */
+ZQSTRING* ZQ_API zq_StrConcatAssignCode(ZQSTRING* dst, int32_t code);
 ZQSTRING* ZQ_API zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n);
 void ZQ_API zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src);
 void ZQ_API zq_LEFTSELF(ZQSTRING* s, intptr_t n);

@@ -299,9 +299,10 @@ enum RtlProcId : int32_t {
   RTL_PROC_STRASSIGNSLICE = 371,
   RTL_PROC_STRINSTRINTEXT = 372,
   RTL_PROC_STRINSTRCODEINTEXT = 373,
+  RTL_PROC_STRCONCATASSIGNCODE = 374,
   RTL_PROC_WIDTHDEV = 290,
 };
-inline constexpr int RTL_PROCS = 374;
+inline constexpr int RTL_PROCS = 375;
 
 void rtlInit();
 void rtlEnd();

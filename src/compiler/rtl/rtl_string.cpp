@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::array<RtlProcDef, 196> stringTable = {{
+constexpr std::array<RtlProcDef, 197> stringTable = {{
     {"zq_StrInit", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
     {"zq_WstrAssignToA_Init", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssign", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
@@ -66,6 +66,7 @@ constexpr std::array<RtlProcDef, 196> stringTable = {{
     {"zq_StrConcatAssignMid", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssignSlice", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_StrInstrCode", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_StrConcatAssignCode", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(DT_STRING), rtlByval(rtlConst(DT_LONG))}},
     {"zq_StrInstrInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
     {"zq_StrInstrCodeInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_WstrMid", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
@@ -213,7 +214,7 @@ constexpr std::array<RtlProcDef, 196> stringTable = {{
     {"zq_CVLONGINTFROMD", "zq_CVLONGINTFROMD", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
     {},
 }};
-static_assert(stringTable.size() == 195 + 1);
+static_assert(stringTable.size() == 196 + 1);
 
 bool isWide(const AstNode* e) { return dtypeBasePtr(e->dtype) == DT_WSTRING; }
 AstNode* sizeOf(AstNode* e, Dtype d) { return rtlIntConst(rtlCalcStrLen(e, d)); }
@@ -522,6 +523,29 @@ AstNode* rtlCallWstrConcat(AstNode* a, Dtype aType, AstNode* b, Dtype bType) {
 
 namespace {
 
+// A pattern of at most one byte as its code (-1 for none), consumed: a
+// literal of one character or none, CHR of one code, or a one-character
+// slice of a string variable (with slices). Null, the pattern untouched,
+// for any other.
+AstNode* charCodeOf(AstNode* pattern, bool slices = true) {
+  if (Symbol* lit = astGetLiteralSymbol(pattern)) {
+    if (dtypeBasePtr(lit->dtype) != DT_ZSTRING) return nullptr;
+    intptr_t length = 0;
+    const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+    if (length > 1) return nullptr;
+    astDeleteTree(pattern);
+    return rtlIntConst(length == 1 ? static_cast<unsigned char>(bytes[0]) : -1);
+  }
+  if (pattern->cls == AST_NODECLASS_CALL && pattern->sym == rtlLookupProc("zq_CHR", RTL_PROC_CHR) &&
+      !pattern->left && astCallArgCount(pattern) == 2 && pattern->right && pattern->right->left) {
+    AstNode* code = pattern->right->left;
+    pattern->right->left = nullptr;
+    astDeleteTree(pattern);
+    return astNewBop(AST_OP_AND, code, rtlIntConst(0xFF), nullptr, AST_OPOPT_ALLOCRES);
+  }
+  return slices ? rtlCallCharCodeOfSlice(pattern) : nullptr;
+}
+
 // A MID or LEFT of a string variable stored into the string dst goes to a
 // routine reading it from the variable in place: (dst, text, start, length).
 // False when src is no such slice; *call is then untouched, else the call or
@@ -544,6 +568,9 @@ AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
   // s &= MID(v, p, n) or LEFT(v, n): the slice is appended from v in place.
   if (AstNode* call = nullptr; sliceIntoString(dst, src, "zq_StrConcatAssignMid", RTL_PROC_STRCONCATASSIGNMID, &call))
     return call;
+  // s &= CHR(n) or a literal of one character: the byte is appended as a code.
+  if (dtypeBasePtr(dst->dtype) == DT_STRING)
+    if (AstNode* code = charCodeOf(src, false)) return call2("zq_StrConcatAssignCode", RTL_PROC_STRCONCATASSIGNCODE, dst, code);
   AstNode* call = byRef ? rtlNewCall("zq_StrConcatByref", RTL_PROC_STRCONCATBYREF)
                         : rtlNewCall("zq_StrConcatAssign", RTL_PROC_STRCONCATASSIGN);
   if (!call) return nullptr;
@@ -786,32 +813,6 @@ AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide) {
   }
   return call;
 }
-
-namespace {
-
-// A pattern of at most one byte as its code (-1 for none), consumed: a
-// literal of one character or none, CHR of one code, or a one-character
-// slice of a string variable. Null, the pattern untouched, for any other.
-AstNode* charCodeOf(AstNode* pattern) {
-  if (Symbol* lit = astGetLiteralSymbol(pattern)) {
-    if (dtypeBasePtr(lit->dtype) != DT_ZSTRING) return nullptr;
-    intptr_t length = 0;
-    const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
-    if (length > 1) return nullptr;
-    astDeleteTree(pattern);
-    return rtlIntConst(length == 1 ? static_cast<unsigned char>(bytes[0]) : -1);
-  }
-  if (pattern->cls == AST_NODECLASS_CALL && pattern->sym == rtlLookupProc("zq_CHR", RTL_PROC_CHR) &&
-      !pattern->left && astCallArgCount(pattern) == 2 && pattern->right && pattern->right->left) {
-    AstNode* code = pattern->right->left;
-    pattern->right->left = nullptr;
-    astDeleteTree(pattern);
-    return astNewBop(AST_OP_AND, code, rtlIntConst(0xFF), nullptr, AST_OPOPT_ALLOCRES);
-  }
-  return rtlCallCharCodeOfSlice(pattern);
-}
-
-}  // namespace
 
 AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny) {
   astTryUdtStrCast(&text);

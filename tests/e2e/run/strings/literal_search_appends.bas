@@ -13,6 +13,14 @@ sub check(byval what as string, byval fast as string, byval slow as string)
   end if
 end sub
 
+function dropCommas(byval s as string) as string
+  dim r as string
+  for i as integer = 1 to len(s)
+    if mid(s, i, 1) <> "," then r = r & mid(s, i, 1)
+  next
+  return r
+end function
+
 sub addTo(byref a as string, byref b as string)
   a &= b
 end sub
@@ -60,6 +68,28 @@ for w as integer = 1 to 3
   addTo(c, c)
   print c
 next
+
+' Appends of CHR (only the low byte counts) and of literals of one
+' character or none, across the buffer's steps, into a string and a field.
+type holder
+  t as string
+end type
+dim h as holder
+dim a as string, ref as string
+for i as integer = 1 to 70
+  dim code as integer = 96 + i + 256 * (i mod 3)
+  a &= chr(code)
+  a &= ","
+  a &= ""
+  h.t &= chr(code - 256 * (i mod 3))
+  ref = ref & chr(code) & ","
+  check "chr" & i, a, ref
+next
+check "field", h.t, dropCommas(ref)
+a = ""
+a &= chr(0)
+a &= chr(-1)
+print len(a); asc(a, 1); asc(a, 2); len(h.t)
 
 ' Slices into a declared string and into one of the same length, also of
 ' the string itself.
