@@ -562,9 +562,78 @@ bool sliceIntoString(AstNode* dst, AstNode* src, const char* name, int32_t proc,
   return true;
 }
 
+// A string variable or a dereference of a pointer variable (a BYREF
+// parameter): a tree that may be read again, for the descriptor's words.
+bool rereadable(const AstNode* e) {
+  if (!e || dtypeBasePtr(e->dtype) != DT_STRING) return false;
+  if (e->cls == AST_NODECLASS_VAR)
+    return e->sym && !(e->sym->attrib & (SYM_ATTRIB_IMPORT | SYM_ATTRIB_PARAMVAR_BYREF | SYM_ATTRIB_PARAMVAR_BYDESC));
+  return e->cls == AST_NODECLASS_DEREF && e->left && e->left->cls == AST_NODECLASS_VAR && e->left->sym &&
+         !(e->left->sym->attrib & SYM_ATTRIB_IMPORT);
+}
+
+// Word k (0 text, 1 length, 2 capacity) of the descriptor that e names.
+AstNode* descWord(const AstNode* e, int k) {
+  int64_t at = e->w1.i + k * symPointerSize();
+  if (e->cls == AST_NODECLASS_VAR) return astNewVar(e->sym, at, DT_INTEGER, nullptr);
+  return astNewDeref(astCloneTree(e->left), DT_INTEGER, nullptr, at);
+}
+
+AstNode* byteAt(AstNode* address, Dtype dtype) {
+  return astNewDeref(astNewConv(rtlPtr(dtype), nullptr, address, 0, nullptr), dtype, nullptr, 0);
+}
+
+AstNode* jumpIf(int64_t op, AstNode* a, AstNode* b, Symbol* label) {
+  return astBuildCondBranch(astNewBop(op, a, b, nullptr, AST_OPOPT_ALLOCRES), label, -1, -1);
+}
+
+AstNode* intTemp(Symbol* t) { return astNewVar(t, 0, DT_INTEGER, nullptr); }
+
+// dst &= MID(text, start, 1) of two rereadable strings: with room in dst,
+// the byte is stored inline (length and capacity tests, the byte, the NUL);
+// else, or for a position outside the text, the runtime call. The byte is
+// read before dst changes, so text may be dst itself.
+AstNode* inlineCharAppend(AstNode* dst, AstNode* text, AstNode* start) {
+  Symbol* pos = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* len = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* byte = symAddTempVar(DT_UBYTE, nullptr);
+  Symbol* slow = symAddLabelAnon();
+  Symbol* done = symAddLabelAnon();
+  AstNode* first = astNewConv(DT_INTEGER, nullptr, start, 0, nullptr);
+  AstNode* t = astNewAssign(intTemp(pos), astNewBop(AST_OP_SUB, first, rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES), 0);
+  t = astNewLink(t, jumpIf(AST_OP_LT, intTemp(pos), rtlIntConst(0), slow), 0);
+  t = astNewLink(t, jumpIf(AST_OP_GE, intTemp(pos), descWord(text, 1), slow), 0);
+  t = astNewLink(t, astNewAssign(intTemp(len), descWord(dst, 1), 0), 0);
+  t = astNewLink(t, jumpIf(AST_OP_LT, intTemp(len), rtlIntConst(0), slow), 0);
+  t = astNewLink(t, jumpIf(AST_OP_GE, intTemp(len), descWord(dst, 2), slow), 0);
+  AstNode* from = astNewBop(AST_OP_ADD, descWord(text, 0), intTemp(pos), nullptr, AST_OPOPT_ALLOCRES);
+  t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(from, DT_UBYTE), 0), 0);
+  AstNode* to = astNewBop(AST_OP_ADD, descWord(dst, 0), intTemp(len), nullptr, AST_OPOPT_ALLOCRES);
+  t = astNewLink(t, astNewAssign(byteAt(to, DT_UBYTE), astNewVar(byte, 0, DT_UBYTE, nullptr), 0), 0);
+  t = astNewLink(t, astNewAssign(intTemp(len), astNewBop(AST_OP_ADD, intTemp(len), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES), 0), 0);
+  AstNode* end = astNewBop(AST_OP_ADD, descWord(dst, 0), intTemp(len), nullptr, AST_OPOPT_ALLOCRES);
+  t = astNewLink(t, astNewAssign(byteAt(end, DT_UBYTE), astNewConstInt(0, DT_UBYTE, nullptr), 0), 0);
+  t = astNewLink(t, astNewAssign(descWord(dst, 1), intTemp(len), 0), 0);
+  t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
+  t = astNewLink(t, astNewLabel(slow, -1), 0);
+  AstNode* call = rtlNewCall("zq_StrConcatAssignMid", RTL_PROC_STRCONCATASSIGNMID);
+  AstNode* again = astNewBop(AST_OP_ADD, intTemp(pos), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
+  if (!call || !rtlArg(call, dst) || !rtlArg(call, text) || !rtlArg(call, again) || !rtlArg(call, rtlIntConst(1)))
+    return nullptr;
+  t = astNewLink(t, call, 0);
+  return astNewLink(t, astNewLabel(done, -1), 0);
+}
+
 }  // namespace
 
 AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
+  // s &= MID(v, p, 1) of plain variables: the byte inline while there is room.
+  if (Slice sl; rereadable(dst) && sliceOf(src, &sl) && sl.mid && sl.constLength && sl.length == 1 &&
+                (sl.viaPointer ? !((*sl.text)->sym->attrib & SYM_ATTRIB_IMPORT) : rereadable(*sl.text))) {
+    AstNode* text = nullptr;
+    AstNode* start = takeSlice(src, sl, &text, nullptr);
+    return inlineCharAppend(dst, text, start);
+  }
   // s &= MID(v, p, n) or LEFT(v, n): the slice is appended from v in place.
   if (AstNode* call = nullptr; sliceIntoString(dst, src, "zq_StrConcatAssignMid", RTL_PROC_STRCONCATASSIGNMID, &call))
     return call;
