@@ -589,40 +589,61 @@ AstNode* jumpIf(int64_t op, AstNode* a, AstNode* b, Symbol* label) {
 
 AstNode* intTemp(Symbol* t) { return astNewVar(t, 0, DT_INTEGER, nullptr); }
 
-// dst &= MID(text, start, 1) of two rereadable strings: with room in dst,
-// the byte is stored inline (length and capacity tests, the byte, the NUL);
-// else, or for a position outside the text, the runtime call. The byte is
-// read before dst changes, so text may be dst itself.
-AstNode* inlineCharAppend(AstNode* dst, AstNode* text, AstNode* start) {
-  Symbol* pos = symAddTempVar(DT_INTEGER, nullptr);
+// The byte at address from appended to dst with room, after head's tests
+// (each jumping to slow); call, the runtime's append, at slow. The byte is
+// read before dst changes, so it may lie in dst itself.
+AstNode* appendByteOrCall(AstNode* head, const AstNode* dst, AstNode* from, Symbol* slow, AstNode* call) {
+  if (!call) return nullptr;
   Symbol* len = symAddTempVar(DT_INTEGER, nullptr);
   Symbol* byte = symAddTempVar(DT_UBYTE, nullptr);
-  Symbol* slow = symAddLabelAnon();
   Symbol* done = symAddLabelAnon();
-  AstNode* first = astNewConv(DT_INTEGER, nullptr, start, 0, nullptr);
-  AstNode* t = astNewAssign(intTemp(pos), astNewBop(AST_OP_SUB, first, rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES), 0);
-  t = astNewLink(t, jumpIf(AST_OP_LT, intTemp(pos), rtlIntConst(0), slow), 0);
-  t = astNewLink(t, jumpIf(AST_OP_GE, intTemp(pos), descWord(text, 1), slow), 0);
-  t = astNewLink(t, astNewAssign(intTemp(len), descWord(dst, 1), 0), 0);
+  AstNode* t = astNewLink(head, astNewAssign(intTemp(len), descWord(dst, 1), 0), 0);
   t = astNewLink(t, jumpIf(AST_OP_LT, intTemp(len), rtlIntConst(0), slow), 0);
   t = astNewLink(t, jumpIf(AST_OP_GE, intTemp(len), descWord(dst, 2), slow), 0);
-  AstNode* from = astNewBop(AST_OP_ADD, descWord(text, 0), intTemp(pos), nullptr, AST_OPOPT_ALLOCRES);
   t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(from, DT_UBYTE), 0), 0);
   AstNode* to = astNewBop(AST_OP_ADD, descWord(dst, 0), intTemp(len), nullptr, AST_OPOPT_ALLOCRES);
   t = astNewLink(t, astNewAssign(byteAt(to, DT_UBYTE), astNewVar(byte, 0, DT_UBYTE, nullptr), 0), 0);
-  t = astNewLink(t, astNewAssign(intTemp(len), astNewBop(AST_OP_ADD, intTemp(len), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES), 0), 0);
+  AstNode* more = astNewBop(AST_OP_ADD, intTemp(len), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
+  t = astNewLink(t, astNewAssign(intTemp(len), more, 0), 0);
   AstNode* end = astNewBop(AST_OP_ADD, descWord(dst, 0), intTemp(len), nullptr, AST_OPOPT_ALLOCRES);
   t = astNewLink(t, astNewAssign(byteAt(end, DT_UBYTE), astNewConstInt(0, DT_UBYTE, nullptr), 0), 0);
   t = astNewLink(t, astNewAssign(descWord(dst, 1), intTemp(len), 0), 0);
   t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
   t = astNewLink(t, astNewLabel(slow, -1), 0);
-  AstNode* call = rtlNewCall("zq_StrConcatAssignMid", RTL_PROC_STRCONCATASSIGNMID);
-  AstNode* again = astNewBop(AST_OP_ADD, intTemp(pos), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
-  if (!call || !rtlArg(call, dst) || !rtlArg(call, text) || !rtlArg(call, again) || !rtlArg(call, rtlIntConst(1)))
-    return nullptr;
   t = astNewLink(t, call, 0);
   return astNewLink(t, astNewLabel(done, -1), 0);
 }
+
+// dst &= MID(text, start, 1) of two rereadable strings, inline for a
+// position inside the text.
+AstNode* inlineCharAppend(AstNode* dst, AstNode* text, AstNode* start) {
+  Symbol* pos = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* slow = symAddLabelAnon();
+  AstNode* first = astNewConv(DT_INTEGER, nullptr, start, 0, nullptr);
+  AstNode* head = astNewAssign(intTemp(pos), astNewBop(AST_OP_SUB, first, rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES), 0);
+  head = astNewLink(head, jumpIf(AST_OP_LT, intTemp(pos), rtlIntConst(0), slow), 0);
+  head = astNewLink(head, jumpIf(AST_OP_GE, intTemp(pos), descWord(text, 1), slow), 0);
+  AstNode* from = astNewBop(AST_OP_ADD, descWord(text, 0), intTemp(pos), nullptr, AST_OPOPT_ALLOCRES);
+  AstNode* call = rtlNewCall("zq_StrConcatAssignMid", RTL_PROC_STRCONCATASSIGNMID);
+  AstNode* again = astNewBop(AST_OP_ADD, intTemp(pos), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
+  if (!call || !rtlArg(call, astCloneTree(dst)) || !rtlArg(call, astCloneTree(text)) || !rtlArg(call, again) ||
+      !rtlArg(call, rtlIntConst(1)))
+    call = nullptr;
+  AstNode* t = appendByteOrCall(head, dst, from, slow, call);
+  astDeleteTree(dst);
+  astDeleteTree(text);
+  return t;
+}
+
+// dst &= src of two rereadable strings, inline for a src of one byte; call
+// is the runtime's append of them.
+AstNode* inlineStrAppend(const AstNode* dst, const AstNode* src, AstNode* call) {
+  Symbol* slow = symAddLabelAnon();
+  AstNode* head = jumpIf(AST_OP_NE, descWord(src, 1), rtlIntConst(1), slow);
+  return appendByteOrCall(head, dst, descWord(src, 0), slow, call);
+}
+
+AstNode* appendCall(AstNode* dst, AstNode* src, int byRef);
 
 }  // namespace
 
@@ -640,6 +661,22 @@ AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
   // s &= CHR(n) or a literal of one character: the byte is appended as a code.
   if (dtypeBasePtr(dst->dtype) == DT_STRING)
     if (AstNode* code = charCodeOf(src, false)) return call2("zq_StrConcatAssignCode", RTL_PROC_STRCONCATASSIGNCODE, dst, code);
+  // s &= v of plain variables: a byte inline while s has room.
+  if (rereadable(dst) && rereadable(src)) {
+    AstNode* d = astCloneTree(dst);
+    AstNode* v = astCloneTree(src);
+    AstNode* call = appendCall(dst, src, byRef);
+    AstNode* t = inlineStrAppend(d, v, call);
+    astDeleteTree(d);
+    astDeleteTree(v);
+    return t;
+  }
+  return appendCall(dst, src, byRef);
+}
+
+namespace {
+
+AstNode* appendCall(AstNode* dst, AstNode* src, int byRef) {
   AstNode* call = byRef ? rtlNewCall("zq_StrConcatByref", RTL_PROC_STRCONCATBYREF)
                         : rtlNewCall("zq_StrConcatAssign", RTL_PROC_STRCONCATASSIGN);
   if (!call) return nullptr;
@@ -649,6 +686,8 @@ AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
     return nullptr;
   return call;
 }
+
+}  // namespace
 
 AstNode* rtlCallWstrConcatAssign(AstNode* dst, AstNode* src) {
   AstNode* call = rtlNewCall("zq_WstrConcatAssign", RTL_PROC_WSTRCONCATASSIGN);

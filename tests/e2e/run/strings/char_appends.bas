@@ -1,5 +1,6 @@
-' Appends of one character of a variable (MID(v, p, 1)), written inline
-' while the destination has room: positions outside the text, empty texts,
+' Appends of one character of a variable (MID(v, p, 1), or a variable of
+' one character), written inline while the destination has room: positions
+' outside the text, empty texts and longer ones,
 ' bytes 0 and above 127, buffer steps, the destination read as its own
 ' source, BYREF names of one string, shared and static strings. Each result
 ' is checked against the same appends through a built copy.
@@ -14,6 +15,10 @@ sub check(byval what as string, byref fast as string, byref slow as string)
     print what; " differs: "; len(fast); len(slow)
     bad += 1
   end if
+end sub
+
+sub appendVar(byref dst as string, byref src as string)
+  dst &= src
 end sub
 
 sub appendFrom(byref dst as string, byref src as string, byval p as integer)
@@ -83,4 +88,21 @@ for n as integer = 0 to 70 step 7
   dim r as string = reversedOf(src, src)
   check "reversed" & n, r, ref
 next
+' Variables of none, one and two bytes appended, into a local and through
+' BYREF names of one string.
+dim ones(4) as string = {"", "q", chr(0), chr(250), "pq"}
+for k as integer = 0 to 4
+  dim t as string, ref as string
+  dim c as string = ones(k)
+  for i as integer = 1 to 45
+    t &= c
+    appendVar(t, c)
+    ref = ref & id(c) & id(c)
+    check "var" & k & "@" & i, t, ref
+  next
+  appendVar(c, c)
+  appendVar(c, c)
+  print len(t); len(c);
+next
+print
 print "bad:"; bad
