@@ -922,6 +922,47 @@ AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide) {
   return call;
 }
 
+namespace {
+
+// INSTR(lit, v) of a literal of at most 8 bytes and a plain variable: for a
+// v of one byte, compares with each byte of the literal in turn; else the
+// runtime's search. Null, nothing consumed, for any other form.
+AstNode* inlineInstrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* pattern) {
+  intptr_t length = 0;
+  const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+  if (!rereadable(pattern) || !start || start->cls != AST_NODECLASS_CONST || astConstGetInt(start) != 1 ||
+      length < 1 || length > 8 || length != lit->length - 1)
+    return nullptr;
+  std::string set(bytes, size_t(length));
+  Symbol* found = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* byte = symAddTempVar(DT_UBYTE, nullptr);
+  Symbol* slow = symAddLabelAnon();
+  Symbol* done = symAddLabelAnon();
+  AstNode* t = astNewAssign(intTemp(found), rtlIntConst(0), 0);
+  t = astNewLink(t, jumpIf(AST_OP_NE, descWord(pattern, 1), rtlIntConst(1), slow), 0);
+  t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(descWord(pattern, 0), DT_UBYTE), 0), 0);
+  for (size_t i = 0; i < set.size(); i++) {
+    if (set.find(set[i]) != i) continue;  // an earlier copy of the byte matches first
+    Symbol* next = symAddLabelAnon();
+    AstNode* code = astNewConstInt(static_cast<unsigned char>(set[i]), DT_UBYTE, nullptr);
+    t = astNewLink(t, jumpIf(AST_OP_NE, astNewVar(byte, 0, DT_UBYTE, nullptr), code, next), 0);
+    t = astNewLink(t, astNewAssign(intTemp(found), rtlIntConst(int64_t(i) + 1), 0), 0);
+    t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
+    t = astNewLink(t, astNewLabel(next, -1), 0);
+  }
+  t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
+  t = astNewLink(t, astNewLabel(slow, -1), 0);
+  AstNode* call = rtlNewCall("zq_StrInstrInText", RTL_PROC_STRINSTRINTEXT);
+  if (!call || !rtlArg(call, start) || !rtlArg(call, text) || !rtlArg(call, rtlIntConst(lit->length - 1)) ||
+      !rtlArg(call, pattern))
+    return nullptr;
+  t = astNewLink(t, astNewAssign(intTemp(found), call, 0), 0);
+  t = astNewLink(t, astNewLabel(done, -1), 0);
+  return astNewLink(t, intTemp(found), 2);
+}
+
+}  // namespace
+
 AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny) {
   astTryUdtStrCast(&text);
   if (pattern) astTryUdtStrCast(&pattern);
@@ -929,6 +970,7 @@ AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny
     return isAny ? call3("zq_WstrInstrAny", RTL_PROC_WSTRINSTRANY, start, text, pattern)
                  : call3("zq_WstrInstr", RTL_PROC_WSTRINSTR, start, text, pattern);
   if (Symbol* lit = astGetLiteralSymbol(text); !isAny && lit && dtypeBasePtr(lit->dtype) == DT_ZSTRING) {
+    if (AstNode* found = inlineInstrInText(start, text, lit, pattern)) return found;
     // A literal to search is read where it lies, without a descriptor.
     AstNode* code = charCodeOf(pattern);
     AstNode* call = code ? rtlNewCall("zq_StrInstrCodeInText", RTL_PROC_STRINSTRCODEINTEXT)

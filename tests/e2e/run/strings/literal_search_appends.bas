@@ -21,6 +21,10 @@ function dropCommas(byval s as string) as string
   return r
 end function
 
+function inVowels(byref c as string) as integer
+  return instr("aeiouc", c)
+end function
+
 sub addTo(byref a as string, byref b as string)
   a &= b
 end sub
@@ -48,6 +52,19 @@ dim wpat as wstring * 10 = "o"
 dim zpat as zstring * 10 = "io"
 print instr("aeiou", wpat); instr("aeiou", zpat); instr(2, "aeiou", wstr("u")); instr("aeiou", "aeiou")
 print instr("aeiou", pats(1)); instr("aeiou", pats(4)); instr(!"a\0b", pats(2)); instr(3, "abcabc", "a")
+
+' INSTR(literal, v) without a start: repeated bytes, NUL and high bytes,
+' literals of eight and nine bytes, a BYREF parameter as the pattern.
+dim probes(7) as string = {"a", "b", "c", chr(0), chr(200), "", "9", "ca"}
+dim nulText as string = chr(0) & chr(200) & "a" & chr(0)
+for j as integer = 0 to 7
+  dim v as string = probes(j)
+  check "abca" & j, str(instr("abca", v)), str(instr(id("abca"), v))
+  check "nul" & j, str(instr(!"\0\200a\0", v)), str(instr(nulText, v))
+  check "eight" & j, str(instr("12345678", v)), str(instr(id("12345678"), v))
+  check "nine" & j, str(instr("123456789", v)), str(instr(id("123456789"), v))
+  check "param" & j, str(inVowels(v)), str(instr(id("aeiouc"), v))
+next
 
 ' Appends of a variable of one to three bytes across the buffer's steps,
 ' the variable appended to itself, and through two BYREF names of one.
