@@ -161,6 +161,12 @@ const char* zq_hStrArgData(const void* str, intptr_t size);
 
 ZQSTRING* zq_hStrRealloc(ZQSTRING* str, intptr_t length, int keepContent);
 ZQSTRING* zq_hStrAllocBuf(ZQSTRING* str, intptr_t length);
+// Gives a fresh descriptor a kept buffer for 1 to 32 bytes when one is at
+// hand (the single-threaded library only); false leaves it untouched.
+bool zq_hStrTakeSmall(ZQSTRING* str, intptr_t length);
+// Sets a descriptor that holds nothing yet to a copy of the text, which
+// lies elsewhere.
+void zq_hStrInitText(ZQSTRING* str, const char* text, intptr_t length);
 void zq_hStrCopy(char* to, const char* from, intptr_t count);
 ZQSTRING* zq_hStrAllocTempDesc(void);
 int32_t zq_hStrFreeTempDesc(ZQSTRING* str);

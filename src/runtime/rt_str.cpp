@@ -266,16 +266,37 @@ ZQSTRING* zq_hStrRealloc(ZQSTRING* str, intptr_t length, int keepContent) {
   return str;
 }
 
-ZQSTRING* zq_hStrAllocBuf(ZQSTRING* str, intptr_t length) {
+bool zq_hStrTakeSmall(ZQSTRING* str, intptr_t length) {
 #if !(defined(ZQ_MT) && ZQ_MT)
-  // A short text takes a kept buffer of the granule's capacity at once.
   if (length >= 1 && length <= STR_GRANULE && smallCount[0] > 0) {
     str->data = smallBuffers[0][--smallCount[0]];
     str->len = length;
     str->size = STR_GRANULE;
-    return str;
+    return true;
   }
+#else
+  (void)str;
+  (void)length;
 #endif
+  return false;
+}
+
+void zq_hStrInitText(ZQSTRING* str, const char* text, intptr_t length) {
+  if (!zq_hStrTakeSmall(str, length)) {
+    zq_hStrAssignText(str, text, length, true);
+  } else if (length == 1) {
+    str->data[0] = text[0];
+    str->data[1] = '\0';
+  } else {
+    memcpy(str->data, text, (size_t)length);
+    str->data[length] = '\0';
+  }
+}
+
+ZQSTRING* zq_hStrAllocBuf(ZQSTRING* str, intptr_t length) {
+  // A short text takes a kept buffer of the granule's capacity at once.
+  if (zq_hStrTakeSmall(str, length))
+    return str;
   intptr_t rounded = -1;
   if (!roundUp(length, &rounded))
     rounded = -1;
@@ -527,9 +548,11 @@ void zq_hStrAppend(ZQSTRING* d, const char* text, intptr_t length) {
   appendGrowing(d, text, length);
 }
 
-ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest) {
+namespace {
+
+[[gnu::noinline]] ZQSTRING* concatAssignOther(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize,
+                                              int32_t fillRest) {
   if (dstSize == -1 && srcSize == -1 && dst && src) {
-    // A descriptor to a descriptor, the common case.
     ZQSTRING* s = (ZQSTRING*)src;
     zq_hStrAppend((ZQSTRING*)dst, s->data, s->data ? ZQ_STRLEN(s) : 0);
     zq_hStrRelease(s);
@@ -564,6 +587,55 @@ ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intpt
   }
   releaseArg(src, srcSize);
   return (ZQSTRING*)dst;
+}
+
+// Appends n bytes from elsewhere with room already checked; out of line, so
+// that the one-byte path saves no registers.
+[[gnu::noinline]] ZQSTRING* appendBytes(ZQSTRING* d, intptr_t old, const char* text, intptr_t n) {
+  memcpy(d->data + old, text, (size_t)n);
+  d->data[old + n] = '\0';
+  d->len = old + n;
+  return d;
+}
+
+} // namespace
+
+ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest) {
+  if (dstSize == -1 && srcSize == -1 && dst && src) {
+    // A variable appended to a variable with room, the usual turn of a loop
+    // that builds a string: nothing to release, nothing to grow.
+    ZQSTRING* d = (ZQSTRING*)dst;
+    const ZQSTRING* s = (const ZQSTRING*)src;
+    intptr_t n = s->len, old = d->len;
+    char* data = d->data;
+    const char* text = s->data;
+    if (n > 0 && old >= 0 && data && text && n <= d->size - old && tempIndex(s) < 0 &&
+        (text < data || text > data + d->size)) {
+      if (n > 1)
+        return appendBytes(d, old, text, n);
+      data[old] = text[0];
+      data[old + 1] = '\0';
+      d->len = old + 1;
+      return d;
+    }
+  }
+  return concatAssignOther(dst, dstSize, src, srcSize, fillRest);
+}
+
+ZQSTRING* zq_StrConcatAssignCode(ZQSTRING* dst, int32_t code) {
+  if (!dst || code < 0)
+    return dst;
+  char* data = dst->data;
+  intptr_t old = dst->len;
+  if (data && old >= 0 && old < dst->size) {
+    data[old] = (char)code;
+    data[old + 1] = '\0';
+    dst->len = old + 1;
+    return dst;
+  }
+  char c = (char)code;
+  appendGrowing(dst, &c, 1);
+  return dst;
 }
 
 ZQSTRING* zq_StrConcatByref(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest) {

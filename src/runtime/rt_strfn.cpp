@@ -15,14 +15,14 @@ struct Text {
   intptr_t len;
 };
 
-Text textOf(const ZQSTRING* s) {
+[[gnu::always_inline]] inline Text textOf(const ZQSTRING* s) {
   if (!s || !s->data)
     return {nullptr, 0};
   return {s->data, ZQ_STRLEN(s)};
 }
 
 // The bytes of MID(s, start, n); no bytes when the slice is empty.
-Text midOf(const ZQSTRING* s, intptr_t start, intptr_t n) {
+[[gnu::always_inline]] inline Text midOf(const ZQSTRING* s, intptr_t start, intptr_t n) {
   Text t = textOf(s);
   if (t.len == 0 || start < 1 || start > t.len || n == 0)
     return {nullptr, 0};
@@ -252,7 +252,15 @@ int32_t zq_StrCharCode(ZQSTRING* s, intptr_t pos) {
   return r;
 }
 
-void zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init) {
+namespace {
+
+// A variable's descriptor: neither a temporary nor one of the pool's, so
+// there is nothing to release.
+bool plainVar(const ZQSTRING* s) {
+  return s->len >= 0 && ((uintptr_t)s < (uintptr_t)zq_hTempPoolFirst || (uintptr_t)s > (uintptr_t)zq_hTempPoolLast);
+}
+
+[[gnu::noinline]] void assignSliceOther(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init) {
   Text t = midOf(s, start, n);
   if (dst)
     zq_hStrAssignText(dst, t.data, t.len, init != 0);
@@ -260,13 +268,67 @@ void zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, i
     release(s);
 }
 
-ZQSTRING* zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n) {
+[[gnu::noinline]] ZQSTRING* appendSliceOther(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n) {
   Text t = midOf(s, start, n);
   if (dst)
     zq_hStrAppend(dst, t.data, t.len);
   if (s != dst)
     release(s);
   return dst;
+}
+
+// Writes count bytes with room already checked; out of line, so that the
+// one-byte paths calling it save no registers.
+[[gnu::noinline]] ZQSTRING* placeBytes(ZQSTRING* dst, intptr_t at, const char* from, intptr_t count) {
+  memmove(dst->data + at, from, (size_t)count);
+  dst->data[at + count] = '\0';
+  dst->len = at + count;
+  return dst;
+}
+
+} // namespace
+
+void zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init) {
+  // A short slice of a variable into a fresh string: a kept buffer, no
+  // release; into one of the same length: the bytes alone.
+  if (dst && s && dst != s && plainVar(s)) {
+    Text t = midOf(s, start, n);
+    if (init) {
+      zq_hStrInitText(dst, t.data, t.len);
+      return;
+    }
+    if (t.len > 0 && dst->data && dst->len == t.len &&
+               (t.data + t.len <= dst->data || t.data > dst->data + dst->size)) {
+      if (t.len > 1) {
+        placeBytes(dst, 0, t.data, t.len);
+        return;
+      }
+      dst->data[0] = t.data[0];
+      return;
+    }
+  }
+  assignSliceOther(dst, s, start, n, init);
+}
+
+ZQSTRING* zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n) {
+  // A slice of a variable appended with room, the variable itself too: its
+  // bytes stay where they are.
+  if (dst && s && plainVar(s) && n != 0 && start >= 1 && start <= s->len) {
+    intptr_t rest = s->len - start + 1;
+    intptr_t count = n < 0 || n > rest ? rest : n;
+    char* data = dst->data;
+    intptr_t old = dst->len;
+    if (data && old >= 0 && count <= dst->size - old) {
+      const char* from = s->data + start - 1;
+      if (count > 1)
+        return placeBytes(dst, old, from, count);
+      data[old] = *from;
+      data[old + 1] = '\0';
+      dst->len = old + 1;
+      return dst;
+    }
+  }
+  return appendSliceOther(dst, s, start, n);
 }
 
 void zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src) {
@@ -317,6 +379,25 @@ intptr_t zq_StrInstrCode(intptr_t start, ZQSTRING* s, int32_t code) {
   }
   release(s);
   return r;
+}
+
+intptr_t zq_StrInstrInText(intptr_t start, const char* text, intptr_t length, ZQSTRING* pattern) {
+  // One byte from a variable, the usual test of a character against a set.
+  if (pattern && pattern->len == 1 && pattern->data && plainVar(pattern)) {
+    if (start < 1 || start > length)
+      return 0;
+    const char* hit = (const char*)memchr(text + start - 1, (unsigned char)pattern->data[0], (size_t)(length - start + 1));
+    return hit ? hit - text + 1 : 0;
+  }
+  ZQSTRING local = {(char*)text, length, length};
+  return zq_StrInstr(start, &local, pattern);
+}
+
+intptr_t zq_StrInstrCodeInText(intptr_t start, const char* text, intptr_t length, int32_t code) {
+  if (code < 0 || start < 1 || start > length)
+    return 0;
+  const char* hit = (const char*)memchr(text + start - 1, code & 0xFF, (size_t)(length - start + 1));
+  return hit ? hit - text + 1 : 0;
 }
 
 intptr_t zq_StrInstrAny(intptr_t start, ZQSTRING* s, ZQSTRING* chars) {

@@ -239,12 +239,17 @@ int32_t ZQ_API zq_StrCharCode(ZQSTRING* s, intptr_t pos);
    init, dst holds nothing yet (a declaration). */
 void ZQ_API zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init);
 /* dst &= MID(s, start, n) without building the slice; s may be dst. */
+/* dst &= the byte code & 255; a negative code appends nothing. */
+ZQSTRING* ZQ_API zq_StrConcatAssignCode(ZQSTRING* dst, int32_t code);
 ZQSTRING* ZQ_API zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n);
 void ZQ_API zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src);
 void ZQ_API zq_LEFTSELF(ZQSTRING* s, intptr_t n);
 intptr_t ZQ_API zq_StrInstr(intptr_t start, ZQSTRING* s, ZQSTRING* pattern);
 /* INSTR with the one-byte pattern of code & 255; a negative code is the empty pattern. */
 intptr_t ZQ_API zq_StrInstrCode(intptr_t start, ZQSTRING* s, int32_t code);
+/* INSTR in the length bytes of a literal, which need no descriptor. */
+intptr_t ZQ_API zq_StrInstrInText(intptr_t start, const char* text, intptr_t length, ZQSTRING* pattern);
+intptr_t ZQ_API zq_StrInstrCodeInText(intptr_t start, const char* text, intptr_t length, int32_t code);
 intptr_t ZQ_API zq_StrInstrAny(intptr_t start, ZQSTRING* s, ZQSTRING* chars);
 intptr_t ZQ_API zq_StrInstrRev(ZQSTRING* s, ZQSTRING* pattern, intptr_t start);
 intptr_t ZQ_API zq_StrInstrRevAny(ZQSTRING* s, ZQSTRING* chars, intptr_t start);

@@ -772,6 +772,11 @@ std::vector<std::string> calls(AstNode* t) {
       self(self, n->right);
       return;
     }
+    // An append of a plain variable stores a one-byte text inline, with
+    // its tests, jumps and labels around the runtime call.
+    if (n->cls == AST_NODECLASS_ASSIGN || n->cls == AST_NODECLASS_BOP || n->cls == AST_NODECLASS_BRANCH ||
+        n->cls == AST_NODECLASS_LABEL)
+      return;
     out.push_back(n->cls == AST_NODECLASS_CALL ? linkName(n) : "class " + std::to_string(n->cls));
   };
   walk(walk, t);
@@ -788,12 +793,12 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
   (void)add;
   const Case cases[] = {
       {"s = a", [](FakeVar&, FakeVar& a, FakeVar&) { return a.var(); }, {"zq_StrAssign"}},
-      {"s = a + b + s2: split into assign and appends",
+      {"s = a + b + \"!\": split into assign and appends, the one-character literal as its code",
        [](FakeVar&, FakeVar& a, FakeVar& b) {
          return astNewBop(AST_OP_ADD, astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), astNewStrLiteral("!"),
                           nullptr, 0);
        },
-       {"zq_StrAssign", "zq_StrConcatAssign", "zq_StrConcatAssign"}},
+       {"zq_StrAssign", "zq_StrConcatAssign", "zq_StrConcatAssignCode"}},
       {"s = s + a: one append",
        [](FakeVar& s, FakeVar& a, FakeVar&) { return astNewBop(AST_OP_ADD, s.var(), a.var(), nullptr, 0); },
        {"zq_StrConcatAssign"}},

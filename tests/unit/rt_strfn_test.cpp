@@ -202,6 +202,26 @@ TEST_F(RtStrFn, SliceReads) {
   for (const InstrRow& row : instrs)
     EXPECT_EQ(zq_StrInstrCode(row.start, rtTemp(row.text), row.code), row.expect) << row.text << " @" << row.start;
 
+  // INSTR in the bytes of a literal: a one-byte variable, a code, and the
+  // other patterns (through the general search) against zq_StrInstr.
+  const std::string lit("ae\0u\xC8", 5);
+  const std::string pats[] = {"a", "u", std::string("\0", 1), "\xC8", "", "eu", "\0u", "aeX"};
+  for (intptr_t start = -1; start <= 7; start++) {
+    for (const std::string& p : pats) {
+      ZQSTRING var = {nullptr, 0, 0};
+      zq_StrAssign(&var, -1, rtTemp(p), -1, 0);
+      intptr_t expect = zq_StrInstr(start, rtTemp(lit), rtTemp(p));
+      EXPECT_EQ(zq_StrInstrInText(start, lit.data(), 5, &var), expect) << p << " @" << start;
+      EXPECT_EQ(zq_StrInstrInText(start, lit.data(), 5, rtTemp(p)), expect) << p << " @" << start;
+      if (p.size() == 1) {
+        EXPECT_EQ(zq_StrInstrCodeInText(start, lit.data(), 5, (unsigned char)p[0]), expect) << " @" << start;
+      }
+      zq_StrDelete(&var);
+    }
+    EXPECT_EQ(zq_StrInstrCodeInText(start, lit.data(), 5, -1), 0);
+  }
+  EXPECT_EQ(zq_hStrTempInUse(), 0);
+
   struct AppendRow {
     intptr_t length, start, n;
   };

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::array<RtlProcDef, 194> stringTable = {{
+constexpr std::array<RtlProcDef, 197> stringTable = {{
     {"zq_StrInit", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
     {"zq_WstrAssignToA_Init", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssign", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
@@ -66,6 +66,9 @@ constexpr std::array<RtlProcDef, 194> stringTable = {{
     {"zq_StrConcatAssignMid", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssignSlice", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_StrInstrCode", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_StrConcatAssignCode", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(DT_STRING), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_StrInstrInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_StrInstrCodeInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_WstrMid", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssignMid", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_STRING), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
     {"zq_WstrAssignMid", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByval(rtlPtr(DT_WSTRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
@@ -211,7 +214,7 @@ constexpr std::array<RtlProcDef, 194> stringTable = {{
     {"zq_CVLONGINTFROMD", "zq_CVLONGINTFROMD", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
     {},
 }};
-static_assert(stringTable.size() == 193 + 1);
+static_assert(stringTable.size() == 196 + 1);
 
 bool isWide(const AstNode* e) { return dtypeBasePtr(e->dtype) == DT_WSTRING; }
 AstNode* sizeOf(AstNode* e, Dtype d) { return rtlIntConst(rtlCalcStrLen(e, d)); }
@@ -520,6 +523,29 @@ AstNode* rtlCallWstrConcat(AstNode* a, Dtype aType, AstNode* b, Dtype bType) {
 
 namespace {
 
+// A pattern of at most one byte as its code (-1 for none), consumed: a
+// literal of one character or none, CHR of one code, or a one-character
+// slice of a string variable (with slices). Null, the pattern untouched,
+// for any other.
+AstNode* charCodeOf(AstNode* pattern, bool slices = true) {
+  if (Symbol* lit = astGetLiteralSymbol(pattern)) {
+    if (dtypeBasePtr(lit->dtype) != DT_ZSTRING) return nullptr;
+    intptr_t length = 0;
+    const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+    if (length > 1) return nullptr;
+    astDeleteTree(pattern);
+    return rtlIntConst(length == 1 ? static_cast<unsigned char>(bytes[0]) : -1);
+  }
+  if (pattern->cls == AST_NODECLASS_CALL && pattern->sym == rtlLookupProc("zq_CHR", RTL_PROC_CHR) &&
+      !pattern->left && astCallArgCount(pattern) == 2 && pattern->right && pattern->right->left) {
+    AstNode* code = pattern->right->left;
+    pattern->right->left = nullptr;
+    astDeleteTree(pattern);
+    return astNewBop(AST_OP_AND, code, rtlIntConst(0xFF), nullptr, AST_OPOPT_ALLOCRES);
+  }
+  return slices ? rtlCallCharCodeOfSlice(pattern) : nullptr;
+}
+
 // A MID or LEFT of a string variable stored into the string dst goes to a
 // routine reading it from the variable in place: (dst, text, start, length).
 // False when src is no such slice; *call is then untouched, else the call or
@@ -536,12 +562,121 @@ bool sliceIntoString(AstNode* dst, AstNode* src, const char* name, int32_t proc,
   return true;
 }
 
+// A string variable or a dereference of a pointer variable (a BYREF
+// parameter): a tree that may be read again, for the descriptor's words.
+bool rereadable(const AstNode* e) {
+  if (!e || dtypeBasePtr(e->dtype) != DT_STRING) return false;
+  if (e->cls == AST_NODECLASS_VAR)
+    return e->sym && !(e->sym->attrib & (SYM_ATTRIB_IMPORT | SYM_ATTRIB_PARAMVAR_BYREF | SYM_ATTRIB_PARAMVAR_BYDESC));
+  return e->cls == AST_NODECLASS_DEREF && e->left && e->left->cls == AST_NODECLASS_VAR && e->left->sym &&
+         !(e->left->sym->attrib & SYM_ATTRIB_IMPORT);
+}
+
+// Word k (0 text, 1 length, 2 capacity) of the descriptor that e names.
+AstNode* descWord(const AstNode* e, int k) {
+  int64_t at = e->w1.i + k * symPointerSize();
+  if (e->cls == AST_NODECLASS_VAR) return astNewVar(e->sym, at, DT_INTEGER, nullptr);
+  return astNewDeref(astCloneTree(e->left), DT_INTEGER, nullptr, at);
+}
+
+AstNode* byteAt(AstNode* address, Dtype dtype) {
+  return astNewDeref(astNewConv(rtlPtr(dtype), nullptr, address, 0, nullptr), dtype, nullptr, 0);
+}
+
+AstNode* jumpIf(int64_t op, AstNode* a, AstNode* b, Symbol* label) {
+  return astBuildCondBranch(astNewBop(op, a, b, nullptr, AST_OPOPT_ALLOCRES), label, -1, -1);
+}
+
+AstNode* intTemp(Symbol* t) { return astNewVar(t, 0, DT_INTEGER, nullptr); }
+
+// The byte at address from appended to dst with room, after head's tests
+// (each jumping to slow); call, the runtime's append, at slow. The byte is
+// read before dst changes, so it may lie in dst itself.
+AstNode* appendByteOrCall(AstNode* head, const AstNode* dst, AstNode* from, Symbol* slow, AstNode* call) {
+  if (!call) return nullptr;
+  Symbol* len = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* byte = symAddTempVar(DT_UBYTE, nullptr);
+  Symbol* done = symAddLabelAnon();
+  AstNode* t = astNewLink(head, astNewAssign(intTemp(len), descWord(dst, 1), 0), 0);
+  t = astNewLink(t, jumpIf(AST_OP_LT, intTemp(len), rtlIntConst(0), slow), 0);
+  t = astNewLink(t, jumpIf(AST_OP_GE, intTemp(len), descWord(dst, 2), slow), 0);
+  t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(from, DT_UBYTE), 0), 0);
+  AstNode* to = astNewBop(AST_OP_ADD, descWord(dst, 0), intTemp(len), nullptr, AST_OPOPT_ALLOCRES);
+  t = astNewLink(t, astNewAssign(byteAt(to, DT_UBYTE), astNewVar(byte, 0, DT_UBYTE, nullptr), 0), 0);
+  AstNode* more = astNewBop(AST_OP_ADD, intTemp(len), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
+  t = astNewLink(t, astNewAssign(intTemp(len), more, 0), 0);
+  AstNode* end = astNewBop(AST_OP_ADD, descWord(dst, 0), intTemp(len), nullptr, AST_OPOPT_ALLOCRES);
+  t = astNewLink(t, astNewAssign(byteAt(end, DT_UBYTE), astNewConstInt(0, DT_UBYTE, nullptr), 0), 0);
+  t = astNewLink(t, astNewAssign(descWord(dst, 1), intTemp(len), 0), 0);
+  t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
+  t = astNewLink(t, astNewLabel(slow, -1), 0);
+  t = astNewLink(t, call, 0);
+  return astNewLink(t, astNewLabel(done, -1), 0);
+}
+
+// dst &= MID(text, start, 1) of two rereadable strings, inline for a
+// position inside the text.
+AstNode* inlineCharAppend(AstNode* dst, AstNode* text, AstNode* start) {
+  Symbol* pos = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* slow = symAddLabelAnon();
+  AstNode* first = astNewConv(DT_INTEGER, nullptr, start, 0, nullptr);
+  AstNode* head = astNewAssign(intTemp(pos), astNewBop(AST_OP_SUB, first, rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES), 0);
+  head = astNewLink(head, jumpIf(AST_OP_LT, intTemp(pos), rtlIntConst(0), slow), 0);
+  head = astNewLink(head, jumpIf(AST_OP_GE, intTemp(pos), descWord(text, 1), slow), 0);
+  AstNode* from = astNewBop(AST_OP_ADD, descWord(text, 0), intTemp(pos), nullptr, AST_OPOPT_ALLOCRES);
+  AstNode* call = rtlNewCall("zq_StrConcatAssignMid", RTL_PROC_STRCONCATASSIGNMID);
+  AstNode* again = astNewBop(AST_OP_ADD, intTemp(pos), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
+  if (!call || !rtlArg(call, astCloneTree(dst)) || !rtlArg(call, astCloneTree(text)) || !rtlArg(call, again) ||
+      !rtlArg(call, rtlIntConst(1)))
+    call = nullptr;
+  AstNode* t = appendByteOrCall(head, dst, from, slow, call);
+  astDeleteTree(dst);
+  astDeleteTree(text);
+  return t;
+}
+
+// dst &= src of two rereadable strings, inline for a src of one byte; call
+// is the runtime's append of them.
+AstNode* inlineStrAppend(const AstNode* dst, const AstNode* src, AstNode* call) {
+  Symbol* slow = symAddLabelAnon();
+  AstNode* head = jumpIf(AST_OP_NE, descWord(src, 1), rtlIntConst(1), slow);
+  return appendByteOrCall(head, dst, descWord(src, 0), slow, call);
+}
+
+AstNode* appendCall(AstNode* dst, AstNode* src, int byRef);
+
 }  // namespace
 
 AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
+  // s &= MID(v, p, 1) of plain variables: the byte inline while there is room.
+  if (Slice sl; rereadable(dst) && sliceOf(src, &sl) && sl.mid && sl.constLength && sl.length == 1 &&
+                (sl.viaPointer ? !((*sl.text)->sym->attrib & SYM_ATTRIB_IMPORT) : rereadable(*sl.text))) {
+    AstNode* text = nullptr;
+    AstNode* start = takeSlice(src, sl, &text, nullptr);
+    return inlineCharAppend(dst, text, start);
+  }
   // s &= MID(v, p, n) or LEFT(v, n): the slice is appended from v in place.
   if (AstNode* call = nullptr; sliceIntoString(dst, src, "zq_StrConcatAssignMid", RTL_PROC_STRCONCATASSIGNMID, &call))
     return call;
+  // s &= CHR(n) or a literal of one character: the byte is appended as a code.
+  if (dtypeBasePtr(dst->dtype) == DT_STRING)
+    if (AstNode* code = charCodeOf(src, false)) return call2("zq_StrConcatAssignCode", RTL_PROC_STRCONCATASSIGNCODE, dst, code);
+  // s &= v of plain variables: a byte inline while s has room.
+  if (rereadable(dst) && rereadable(src)) {
+    AstNode* d = astCloneTree(dst);
+    AstNode* v = astCloneTree(src);
+    AstNode* call = appendCall(dst, src, byRef);
+    AstNode* t = inlineStrAppend(d, v, call);
+    astDeleteTree(d);
+    astDeleteTree(v);
+    return t;
+  }
+  return appendCall(dst, src, byRef);
+}
+
+namespace {
+
+AstNode* appendCall(AstNode* dst, AstNode* src, int byRef) {
   AstNode* call = byRef ? rtlNewCall("zq_StrConcatByref", RTL_PROC_STRCONCATBYREF)
                         : rtlNewCall("zq_StrConcatAssign", RTL_PROC_STRCONCATASSIGN);
   if (!call) return nullptr;
@@ -551,6 +686,8 @@ AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
     return nullptr;
   return call;
 }
+
+}  // namespace
 
 AstNode* rtlCallWstrConcatAssign(AstNode* dst, AstNode* src) {
   AstNode* call = rtlNewCall("zq_WstrConcatAssign", RTL_PROC_WSTRCONCATASSIGN);
@@ -787,26 +924,41 @@ AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide) {
 
 namespace {
 
-// A pattern of at most one byte as its code (-1 for none), consumed: a
-// literal of one character or none, CHR of one code, or a one-character
-// slice of a string variable. Null, the pattern untouched, for any other.
-AstNode* charCodeOf(AstNode* pattern) {
-  if (Symbol* lit = astGetLiteralSymbol(pattern)) {
-    if (dtypeBasePtr(lit->dtype) != DT_ZSTRING) return nullptr;
-    intptr_t length = 0;
-    const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
-    if (length > 1) return nullptr;
-    astDeleteTree(pattern);
-    return rtlIntConst(length == 1 ? static_cast<unsigned char>(bytes[0]) : -1);
+// INSTR(lit, v) of a literal of at most 8 bytes and a plain variable: for a
+// v of one byte, compares with each byte of the literal in turn; else the
+// runtime's search. Null, nothing consumed, for any other form.
+AstNode* inlineInstrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* pattern) {
+  intptr_t length = 0;
+  const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+  if (!rereadable(pattern) || !start || start->cls != AST_NODECLASS_CONST || astConstGetInt(start) != 1 ||
+      length < 1 || length > 8 || length != lit->length - 1)
+    return nullptr;
+  std::string set(bytes, size_t(length));
+  Symbol* found = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* byte = symAddTempVar(DT_UBYTE, nullptr);
+  Symbol* slow = symAddLabelAnon();
+  Symbol* done = symAddLabelAnon();
+  AstNode* t = astNewAssign(intTemp(found), rtlIntConst(0), 0);
+  t = astNewLink(t, jumpIf(AST_OP_NE, descWord(pattern, 1), rtlIntConst(1), slow), 0);
+  t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(descWord(pattern, 0), DT_UBYTE), 0), 0);
+  for (size_t i = 0; i < set.size(); i++) {
+    if (set.find(set[i]) != i) continue;  // an earlier copy of the byte matches first
+    Symbol* next = symAddLabelAnon();
+    AstNode* code = astNewConstInt(static_cast<unsigned char>(set[i]), DT_UBYTE, nullptr);
+    t = astNewLink(t, jumpIf(AST_OP_NE, astNewVar(byte, 0, DT_UBYTE, nullptr), code, next), 0);
+    t = astNewLink(t, astNewAssign(intTemp(found), rtlIntConst(int64_t(i) + 1), 0), 0);
+    t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
+    t = astNewLink(t, astNewLabel(next, -1), 0);
   }
-  if (pattern->cls == AST_NODECLASS_CALL && pattern->sym == rtlLookupProc("zq_CHR", RTL_PROC_CHR) &&
-      !pattern->left && astCallArgCount(pattern) == 2 && pattern->right && pattern->right->left) {
-    AstNode* code = pattern->right->left;
-    pattern->right->left = nullptr;
-    astDeleteTree(pattern);
-    return astNewBop(AST_OP_AND, code, rtlIntConst(0xFF), nullptr, AST_OPOPT_ALLOCRES);
-  }
-  return rtlCallCharCodeOfSlice(pattern);
+  t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
+  t = astNewLink(t, astNewLabel(slow, -1), 0);
+  AstNode* call = rtlNewCall("zq_StrInstrInText", RTL_PROC_STRINSTRINTEXT);
+  if (!call || !rtlArg(call, start) || !rtlArg(call, text) || !rtlArg(call, rtlIntConst(lit->length - 1)) ||
+      !rtlArg(call, pattern))
+    return nullptr;
+  t = astNewLink(t, astNewAssign(intTemp(found), call, 0), 0);
+  t = astNewLink(t, astNewLabel(done, -1), 0);
+  return astNewLink(t, intTemp(found), 2);
 }
 
 }  // namespace
@@ -817,6 +969,17 @@ AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny
   if (isWide(text))
     return isAny ? call3("zq_WstrInstrAny", RTL_PROC_WSTRINSTRANY, start, text, pattern)
                  : call3("zq_WstrInstr", RTL_PROC_WSTRINSTR, start, text, pattern);
+  if (Symbol* lit = astGetLiteralSymbol(text); !isAny && lit && dtypeBasePtr(lit->dtype) == DT_ZSTRING) {
+    if (AstNode* found = inlineInstrInText(start, text, lit, pattern)) return found;
+    // A literal to search is read where it lies, without a descriptor.
+    AstNode* code = charCodeOf(pattern);
+    AstNode* call = code ? rtlNewCall("zq_StrInstrCodeInText", RTL_PROC_STRINSTRCODEINTEXT)
+                         : rtlNewCall("zq_StrInstrInText", RTL_PROC_STRINSTRINTEXT);
+    if (!call || !rtlArg(call, start) || !rtlArg(call, text) || !rtlArg(call, rtlIntConst(lit->length - 1)) ||
+        !rtlArg(call, code ? code : pattern))
+      return nullptr;
+    return call;
+  }
   if (!isAny)
     if (AstNode* code = charCodeOf(pattern)) return call3("zq_StrInstrCode", RTL_PROC_STRINSTRCODE, start, text, code);
   return isAny ? call3("zq_StrInstrAny", RTL_PROC_STRINSTRANY, start, text, pattern)
