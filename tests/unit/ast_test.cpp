@@ -946,7 +946,7 @@ TEST_F(AstProcTest, ModuleLevelCodeIsWrittenInStretchesAroundProcedures) {
 // stays, and so does a block that holds one (a later jump checks its range)
 // or a variable that the file end declares from the block's list.
 TEST_F(AstProcTest, WrittenStretchReleasesItsOwnLabelsAndBlocks) {
-  static const IrProcSwitch quiet = {[] {}, [] {}};
+  static const IrProcSwitch quiet = {[] {}, [] {}, [](const Symbol*) {}};
   const int32_t explicitBefore = cfgEnv.optionExplicit, mainBefore = cfgEnv.isMainModule;
   cfgEnv.optionExplicit = 1;
   cfgEnv.isMainModule = 0;
