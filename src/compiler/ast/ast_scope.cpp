@@ -400,7 +400,8 @@ int astCheckScopeBreak(AstNode* procNode, AstNode* br) {
 int astCheckScopeBreaks(AstNode* procNode) {
   int ok = -1;
   indexing = true;
-  for (AstNode* br = procNode->w6.node; br && ok; br = br->next) {
+  // Every bad jump is reported, not only the first of the procedure.
+  for (AstNode* br = procNode->w6.node; br; br = br->next) {
     if (br->sym == procNode->w5.sym)
       astBreakDestroyOuter(br, 0);
     else if (!astCheckScopeBreak(procNode, br))
