@@ -1,0 +1,26 @@
+' Module-level variables and procedures named like the assembler's registers
+' and words (a warning each) still build and run under every back end
+DIM SHARED dx(3) AS INTEGER = {1, 2, -1, -2}
+DIM SHARED cx AS LONG = 40
+DIM SHARED qword AS STRING
+DIM al AS DOUBLE = 0.5
+
+SUB bx(n AS INTEGER)
+  cx += n
+  qword &= STR(n)
+END SUB
+
+FUNCTION esi(a AS INTEGER) AS INTEGER
+  RETURN a + dx(a MOD 4)
+END FUNCTION
+
+FUNCTION rip() AS STRING
+  RETURN "[" & qword & "]"
+END FUNCTION
+
+DIM p AS SUB(AS INTEGER) = @bx
+FOR i AS INTEGER = 0 TO 3
+  bx(esi(i))
+NEXT
+p(2)
+PRINT cx; " "; rip(); al * 4
