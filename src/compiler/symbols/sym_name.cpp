@@ -64,6 +64,10 @@ constexpr std::array<std::string_view, 177> kRegisterNames = {
 };
 static_assert(kRegisterNames.size() == 177);
 
+// Words that the assembler's Intel syntax reads as operators in an operand,
+// beside the registers (the others of them are keywords of the language).
+constexpr std::array<std::string_view, 4> kOperandWords = {"offset", "flat", "near", "far"};
+
 }  // namespace
 
 // A plain name that the x86 assembler reads as one of its own words cannot
@@ -79,7 +83,8 @@ bool symNameClashesWithAsmWord(std::string_view name) {
     std::string lower(name);
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return symIsAsmRegisterWord(lower);
+    return symIsAsmRegisterWord(lower) ||
+           std::find(kOperandWords.begin(), kOperandWords.end(), lower) != kOperandWords.end();
 }
 
 namespace {

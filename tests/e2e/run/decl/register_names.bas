@@ -1,9 +1,15 @@
 ' Module-level variables and procedures named like the assembler's registers
-' and words (a warning each) still build and run under every back end
+' (a warning each) and operand words still build and run under every back end
 DIM SHARED dx(3) AS INTEGER = {1, 2, -1, -2}
 DIM SHARED cx AS LONG = 40
 DIM SHARED qword AS STRING
 DIM al AS DOUBLE = 0.5
+DIM SHARED near AS INTEGER = 7, flat AS INTEGER = 1
+
+SUB offset(n AS INTEGER)
+  near += n
+  flat *= n
+END SUB
 
 SUB bx(n AS INTEGER)
   cx += n
@@ -23,4 +29,5 @@ FOR i AS INTEGER = 0 TO 3
   bx(esi(i))
 NEXT
 p(2)
-PRINT cx; " "; rip(); al * 4
+offset(3)
+PRINT cx; " "; rip(); al * 4; near; flat
