@@ -105,10 +105,11 @@ const char* cEmitBackendName(Symbol* sym) {
     return symGetBackendName(sym);
   // Periods in names (the classic dialects): C takes none, so a procedure
   // gets '$' for each, as variables do (an ALIAS the program gave stays).
-  // A name the assembler would read as a register gets a '$' after it.
+  // A name the assembler would read as a register, or the name of the
+  // string descriptor's C type, gets a '$' after it.
   const char* plain = sym->alias != nullptr ? sym->alias : sym->name;
   bool renamed = sym->symClass == SYM_PROC && plain != nullptr && !(sym->stats & SYM_STATS_ALIASGIVEN);
-  bool asmWord = renamed && symNameClashesWithAsmWord(plain);
+  bool asmWord = renamed && (symNameClashesWithAsmWord(plain) || std::strcmp(plain, "ZQSTRING") == 0);
   if (renamed && (asmWord || std::strchr(plain, '.') != nullptr)) {
     std::string text = plain;
     for (char& c : text)

@@ -1,5 +1,6 @@
 ' Module-level variables and procedures named like the assembler's registers
-' (a warning each) and operand words still build and run under every back end
+' (a warning each) and operand words, or like the C output's string type,
+' still build and run under every back end
 DIM SHARED dx(3) AS INTEGER = {1, 2, -1, -2}
 DIM SHARED cx AS LONG = 40
 DIM SHARED qword AS STRING
@@ -24,10 +25,14 @@ FUNCTION rip() AS STRING
   RETURN "[" & qword & "]"
 END FUNCTION
 
+FUNCTION zqstring(s AS STRING) AS STRING
+  RETURN UCASE(s)
+END FUNCTION
+
 DIM p AS SUB(AS INTEGER) = @bx
 FOR i AS INTEGER = 0 TO 3
   bx(esi(i))
 NEXT
 p(2)
 offset(3)
-PRINT cx; " "; rip(); al * 4; near; flat
+PRINT cx; " "; rip(); al * 4; near; flat; " "; zqstring("end")
