@@ -139,6 +139,12 @@ AstNode* astScopeBegin() {
   SymContext& ctx = symCtx();
   if (ctx.scopeLevel > kMaxScopeLevel) return nullptr;
   AstNode* n = astNewNode(AST_NODECLASS_SCOPEBEGIN, 0, nullptr);
+  // Temporaries still waiting belong to what came before the scope: they
+  // are destroyed first, so that the begin is a statement of the body by
+  // itself, never wrapped with them (a stretch of module-level code keeps
+  // the begin for the later checks of jumps into the scope).
+  if (ast.flushTemps)
+    if (AstNode* pending = astDtorListFlush(0)) astAppendStatement(pending);
   astAppendStatement(n);
   Symbol* scope = symAddBlockScope(n);
   n->sym = scope;
