@@ -3,8 +3,10 @@
 
 Generates random, well-defined Zorquil programs (every numeric type, deep mixed
 expressions, conversions, control flow, small procedures with BYVAL/BYREF
-parameters), compiles each under several back ends, runs them and compares
-their output with the C back end's for the same target. Programs whose outputs
+parameters, STRING functions and SUBs that change a BYREF string, SELECT CASE
+on strings, arrays of records, loops left by EXIT and CONTINUE), compiles
+each under several back ends, runs them and compares their output with the C
+back end's for the same target. Programs whose outputs
 differ (or that crash a compile) are reduced by deleting lines while the
 difference stays, and kept in a temporary directory that the run reports.
 
@@ -105,6 +107,8 @@ class Gen:
         self.loopvars = 0
         self.strs = []       # string variables
         self.arrays = []     # (name, element type, length: a power of two)
+        self.strfuncs = []   # STRING functions of (string, count)
+        self.strsubs = []    # SUBs that change a BYREF string
 
     # ---- output
     def emit(self, s):
@@ -206,8 +210,14 @@ class Gen:
         if depth <= 0 or c < 0.2:
             n = r.randint(0, 6)
             return '"' + "".join(r.choice("abcAB z09") for _ in range(n)) + '"', n
-        if c < 0.4:
+        if c < 0.4 and self.strs:
             return r.choice(self.strs), 40
+        if c < 0.45 and self.strfuncs:
+            a, la = self.str_expr(scope, depth - 1)
+            n = self.nonneg(self.small(self.expr(scope, depth - 2), 10))
+            if n.kind == "f":
+                n = self.convert(n, "LONG")
+            return f"{r.choice(self.strfuncs)}({a}, {n.text})", 40
         if c < 0.5:
             e = self.small(self.expr(scope, depth - 1), 100000)
             if e.kind == "f":
@@ -601,15 +611,27 @@ class Gen:
                     self.block(scope, r.randint(1, 2), depth, nest - 1)
                     self.ind -= 1
                 self.emit("END IF")
-            elif c < 0.72:
+            elif c < 0.69:
                 self.select(scope, depth, nest)
+            elif c < 0.72:
+                self.str_select(scope, depth, nest)
             elif c < 0.82:
                 self.loop(scope, depth, nest)
             elif c < 0.92 and self.subs:
                 self.call_sub(scope, depth)
             elif c < 0.95 and self.strs and writes_globals(scope):
                 a, _ = self.str_expr(scope, 3)
-                self.emit(f"{r.choice(self.strs)} = {a}" if r.random() < 0.6 else f"PRINT {a}")
+                g = r.choice(self.strs)
+                k = r.random()
+                if k < 0.4:
+                    self.emit(f"{g} = {a}")
+                elif k < 0.6:
+                    self.emit(f"{g} = LEFT({g} & {a}, 40)")
+                elif k < 0.75 and self.strsubs:
+                    n = self.fit(self.expr(scope, depth - 1), "INTEGER")
+                    self.emit(f"{r.choice(self.strsubs)}({g}, {n.text})")
+                else:
+                    self.emit(f"PRINT {a}")
             elif c < 0.97 and self.arrays and writes_globals(scope):
                 name, t, n = r.choice(self.arrays)
                 self.emit(f"{name}({self.index(scope, depth - 2, n)}) = {self.fit(self.expr(scope, depth), t).text}")
@@ -640,6 +662,40 @@ class Gen:
             self.ind -= 1
         self.emit("END SELECT")
 
+    def str_select(self, scope, depth, nest):
+        r = self.r
+        if not self.strs:
+            return self.select(scope, depth, nest)
+        a, _ = self.str_expr(scope, depth - 1)
+        self.emit(f"SELECT CASE {a}")
+        lit = lambda: '"' + "".join(r.choice("abAB 0") for _ in range(r.randint(0, 3))) + '"'
+        for _ in range(r.randint(1, 4)):
+            c = r.random()
+            if c < 0.4:
+                lab = ", ".join(lit() for _ in range(r.randint(1, 3)))
+            elif c < 0.7:
+                x, y = sorted([lit(), lit()])
+                lab = f"{x} TO {y}"
+            else:
+                lab = f"IS {r.choice(['<', '>', '<=', '>=', '<>'])} {lit()}"
+            self.emit(f"CASE {lab}")
+            self.ind += 1
+            self.block(scope, r.randint(1, 2), depth, nest - 1)
+            self.ind -= 1
+        if r.random() < 0.6:
+            self.emit("CASE ELSE")
+            self.ind += 1
+            self.block(scope, 1, depth, nest - 1)
+            self.ind -= 1
+        self.emit("END SELECT")
+
+    def loop_exit(self, scope, depth, kind):
+        """Sometimes a conditional EXIT (or, in FOR loops, CONTINUE)."""
+        r = self.r
+        if r.random() < 0.3:
+            verb = "CONTINUE" if kind == "FOR" and r.random() < 0.4 else "EXIT"
+            self.emit(f"IF {self.cond(scope, depth - 1)} THEN {verb} {kind}")
+
     def loop(self, scope, depth, nest):
         r = self.r
         self.loopvars += 1
@@ -657,6 +713,7 @@ class Gen:
             self.emit(f"FOR {v} = {a} TO {b}{step}")
             self.ind += 1
             self.block(inner, r.randint(1, 3), depth, nest - 1)
+            self.loop_exit(inner, depth, "FOR")
             self.emit(f"PRINT {v}; {self.fit(self.expr(inner + [(v, vt)], depth - 1), 'LONG').text}")
             self.ind -= 1
             self.emit("NEXT")
@@ -668,6 +725,8 @@ class Gen:
             self.ind += 1
             self.block(inner, r.randint(1, 3), depth, nest - 1)
             self.emit(f"{v} += 1")
+            if form != "WHILE":
+                self.loop_exit(inner, depth, "DO")
             self.ind -= 1
             self.emit("LOOP" if form == "DO WHILE" else "WEND" if form == "WHILE" else f"LOOP UNTIL {v} >= {n}")
 
@@ -714,6 +773,10 @@ class Gen:
             self.emit("END TYPE")
             self.emit(f"DIM SHARED r{i} AS T{i}")
             out += [(f"r{i}.f{j}", t) for j, t in enumerate(fields)]
+            if self.r.random() < 0.5:
+                self.emit(f"DIM SHARED ra{i}(0 TO 3) AS T{i}")
+                for k in self.r.sample(range(4), 2):
+                    out += [(f"ra{i}({k}).f{j}", t) for j, t in enumerate(fields)]
         return out
 
     def arrays_and_strings(self):
@@ -731,6 +794,38 @@ class Gen:
             self.emit(f'g_s{i} = "{"".join(r.choice("abc XY1") for _ in range(r.randint(0, 8)))}"')
             self.strs.append(f"g_s{i}")
 
+    def string_procs(self):
+        """STRING functions of a BYVAL or BYREF string and a count (they only
+        read), and SUBs that change a BYREF string in place."""
+        r = self.r
+        for i in range(r.randint(0, 2)):
+            mode = r.choice(["BYVAL", "BYREF", ""])
+            name = f"fs{i}"
+            self.emit(f"FUNCTION {name}({mode + ' ' if mode else ''}a AS STRING, n AS INTEGER) AS STRING")
+            body = r.choice([
+                'RETURN LEFT(a & UCASE(a) & "#", n + 1)',
+                'RETURN MID(a, n + 1) & RIGHT("xyz" & a, 2)',
+                'DIM t AS STRING = a\n  FOR j AS INTEGER = 1 TO n\n    t = LEFT(t & CHR(97 + j), 30)\n  NEXT\n  RETURN t',
+                'IF LEN(a) > n THEN RETURN LCASE(LEFT(a, n)) ELSE RETURN STRING(n, "q") & a',
+            ])
+            for line in body.split("\n"):
+                self.emit("  " + line)
+            self.emit("END FUNCTION")
+            self.strfuncs.append(name)
+        for i in range(r.randint(0, 2) if self.strs else 0):
+            name = f"ss{i}"
+            self.emit(f"SUB {name}(BYREF s AS STRING, n AS INTEGER)")
+            body = r.choice([
+                's = LEFT(s & CHR(65 + (n AND 15)), 30)',
+                'IF LEN(s) > 0 THEN MID(s, 1, 1) = "Q" ELSE s = "e"',
+                's = RIGHT(s, (n AND 7)) & "|"',
+                'SELECT CASE s\n    CASE "": s = "0"\n    CASE IS < "b": s &= "<"\n    CASE ELSE: s = LEFT(s, 3)\n  END SELECT',
+            ])
+            for line in body.split("\n"):
+                self.emit("  " + line)
+            self.emit("END SUB")
+            self.strsubs.append(name)
+
     def params(self, n):
         ps = []
         for i in range(n):
@@ -743,6 +838,7 @@ class Gen:
         globs = self.newvars(r.randint(6, 12), True)
         globs += self.records()
         self.arrays_and_strings()
+        self.string_procs()
         for i in range(r.randint(1, 4)):
             ps = self.params(r.randint(1, 4))
             rt = r.choice(NUMERIC)

@@ -7,7 +7,8 @@
 #
 # Exits non-zero on any finding; the input that caused it is left in
 # build-fuzz/findings/ (make it a diag fixture once fixed). The corpus grows
-# in build-fuzz/corpus/ from one run to the next.
+# in build-fuzz/corpus/ from one run to the next; the jobs' logs of the last
+# run are in build-fuzz/logs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -72,9 +73,15 @@ DICT
 } >"$dict"
 
 # The target's private directory goes below the build tree, not /tmp.
-export TMPDIR="$PWD/$build/tmp"
+root="$PWD/$build"
+export TMPDIR="$root/tmp"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-"$build/fuzz/zqc_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
-  -dict="$dict" -artifact_prefix="$build/findings/" -print_final_stats=1 "$@" \
-  "$build/corpus" "$build/seeds"
+# With -jobs, each job writes fuzz-N.log into the working directory: that is
+# build-fuzz/logs/, which keeps the last run's logs.
+rm -rf "$root/logs"
+mkdir -p "$root/logs"
+cd "$root/logs"
+"$root/fuzz/zqc_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
+  -dict="$root/zqc.dict" -artifact_prefix="$root/findings/" -print_final_stats=1 "$@" \
+  "$root/corpus" "$root/seeds"

@@ -212,6 +212,8 @@ void setParseTestOptions(int32_t lang) {
   cfgEnv.optionEscape = 0;
   cfgEnv.optionBase = 0;
   cfgEnv.optionDynamic = 0;
+  // A driver run earlier in the process leaves its dialect's default here.
+  cfgEnv.optionExplicit = 0;
   lexHooks = {};
   parseStmtHandlers = {};
   parseCompoundHandlers = {};

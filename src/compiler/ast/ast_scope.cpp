@@ -139,6 +139,12 @@ AstNode* astScopeBegin() {
   SymContext& ctx = symCtx();
   if (ctx.scopeLevel > kMaxScopeLevel) return nullptr;
   AstNode* n = astNewNode(AST_NODECLASS_SCOPEBEGIN, 0, nullptr);
+  // Temporaries still waiting belong to what came before the scope: they
+  // are destroyed first, so that the begin is a statement of the body by
+  // itself, never wrapped with them (a stretch of module-level code keeps
+  // the begin for the later checks of jumps into the scope).
+  if (ast.flushTemps)
+    if (AstNode* pending = astDtorListFlush(0)) astAppendStatement(pending);
   astAppendStatement(n);
   Symbol* scope = symAddBlockScope(n);
   n->sym = scope;
@@ -400,7 +406,8 @@ int astCheckScopeBreak(AstNode* procNode, AstNode* br) {
 int astCheckScopeBreaks(AstNode* procNode) {
   int ok = -1;
   indexing = true;
-  for (AstNode* br = procNode->w6.node; br && ok; br = br->next) {
+  // Every bad jump is reported, not only the first of the procedure.
+  for (AstNode* br = procNode->w6.node; br; br = br->next) {
     if (br->sym == procNode->w5.sym)
       astBreakDestroyOuter(br, 0);
     else if (!astCheckScopeBreak(procNode, br))

@@ -12,25 +12,10 @@
 
 #include "base/cfg.h"
 #include "parse/parse.h"
+#include "symbols/sym.h"
 
 namespace {
 
-constexpr std::array<std::string_view, 177> kRegisterNames = {
-  "dl", "di", "si", "cl", "bl", "al", "bp", "sp", "dx", "cx", "bx", "ax", "edx", "edi", "esi", "ecx", "ebx", "eax",
-  "ebp", "esp", "st", "cs", "ds", "es", "fs", "gs", "ss", "mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7",
-  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",
-  "xmm13", "xmm14", "xmm15", "word", "dword", "qword", "fword", "mmword", "oword", "r8", "r9", "r10", "r11", "r12",
-  "r13", "r14", "r15", "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w", "rax", "rbp", "rbx", "rcx",
-  "rdi", "rdx", "rsi", "rsp", "tbyte", "xmmword", "ymmword", "zmmword", "ah", "axl", "bh", "bpl", "bxl", "ch",
-  "cxl", "dh", "dil", "dr0", "dr1", "dr2", "dr3", "dr4", "dr5", "dr6", "dr7", "dxl", "eip", "eq", "ge", "gt", "le",
-  "lt", "ne", "r8b", "r9b", "r10b", "r11b", "r12b", "r13b", "r14b", "r15b", "r8d", "r9d", "r10d", "r11d", "r12d",
-  "r13d", "r14d", "r15d", "rip", "sil", "spl", "ymm0", "ymm1", "ymm2", "ymm3", "ymm4", "ymm5", "ymm6", "ymm7",
-  "ymm8", "ymm9", "ymm10", "ymm11", "ymm12", "ymm13", "ymm14", "ymm15", "zmm0", "zmm1", "zmm2", "zmm3", "zmm4",
-  "zmm5", "zmm6", "zmm7", "zmm8", "zmm9", "zmm10", "zmm11", "zmm12", "zmm13", "zmm14", "zmm15", "zmm16", "zmm17",
-  "zmm18", "zmm19", "zmm20", "zmm21", "zmm22", "zmm23", "zmm24", "zmm25", "zmm26", "zmm27", "zmm28", "zmm29",
-  "zmm30", "zmm31",
-};
-static_assert(kRegisterNames.size() == 177);
 
 constexpr std::array<std::string_view, 556> kAsmKeywords = {
     "byte", "ptr", "offset", "aaa", "aad", "aam", "aas", "adc", "add", "addpd", "addps", "addsd", "addss",
@@ -120,10 +105,7 @@ int parseReserveExternName(std::string_view name) {
 int parseIsReservedExternName(std::string_view name) {
   std::string text = lowerAscii(name);
   if (std::find(state.added.begin(), state.added.end(), text) != state.added.end()) return -1;
-  if (!x86Target()) return 0;
-  for (std::string_view reg : kRegisterNames)
-    if (text == reg) return -1;
-  return 0;
+  return x86Target() && symIsAsmRegisterWord(text) ? -1 : 0;
 }
 
 int parseIsAsmKeyword(std::string_view name) {
@@ -131,9 +113,7 @@ int parseIsAsmKeyword(std::string_view name) {
   if (std::find(state.asmAdded.begin(), state.asmAdded.end(), text) != state.asmAdded.end()) return -1;
   for (std::string_view word : kAsmKeywords)
     if (text == word) return -1;
-  for (std::string_view reg : kRegisterNames)
-    if (text == reg) return -1;
-  return 0;
+  return symIsAsmRegisterWord(text) ? -1 : 0;
 }
 
 int parseAsmReserveKeyword(std::string_view name) {

@@ -1192,6 +1192,13 @@ Symbol* symUdtAddImplicitMember(Symbol* udt, int opIndex, Dtype rhsDtype, bool w
 const char* symGetBackendName(Symbol* sym);
 std::string symGetDebugInfoName(Symbol* sym);
 int symUsesUnderscorePrefix();
+// Whether a lower-case name is an x86 register name or operand word of the
+// assembler (Intel syntax).
+bool symIsAsmRegisterWord(std::string_view lowerName);
+// Whether a plain name would read as the assembler's own word in the output
+// (x86 in Intel syntax, names without a leading "_"): such a symbol takes a
+// "$" after its name.
+bool symNameClashesWithAsmWord(std::string_view name);
 
 // ---------------------------------------------------------------------------
 // sym_mangle.cpp: mangled names

@@ -5,6 +5,7 @@
 #include "symbols/sym.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,62 @@ int backend() { return int(cfgGetOption(CFG_OPT_BACKEND)); }
 bool isC() { return backend() == CFG_BACKEND_GCC; }
 bool isLlvm() { return backend() == CFG_BACKEND_LLVM; }
 bool isGas64() { return backend() == CFG_BACKEND_GAS64; }
+
+// Whether the target's object files name symbols with a leading "_" (the C
+// compiler adds it itself).
+bool objectNamesUnderscored() {
+    switch (cfgGetOption(CFG_OPT_TARGET)) {
+        case CFG_SYS_WIN32:
+        case CFG_SYS_CYGWIN: return !cfgIs64Bit();
+        case CFG_SYS_DOS:
+        case CFG_SYS_XBOX:
+        case CFG_SYS_DARWIN: return true;
+        default: return false;
+    }
+}
+
+// The x86 assembler's register names and operand words, in lower case.
+constexpr std::array<std::string_view, 177> kRegisterNames = {
+    "dl", "di", "si", "cl", "bl", "al", "bp", "sp", "dx", "cx", "bx", "ax", "edx", "edi", "esi", "ecx", "ebx", "eax",
+    "ebp", "esp", "st", "cs", "ds", "es", "fs", "gs", "ss", "mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7",
+    "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",
+    "xmm13", "xmm14", "xmm15", "word", "dword", "qword", "fword", "mmword", "oword", "r8", "r9", "r10", "r11", "r12",
+    "r13", "r14", "r15", "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w", "rax", "rbp", "rbx", "rcx",
+    "rdi", "rdx", "rsi", "rsp", "tbyte", "xmmword", "ymmword", "zmmword", "ah", "axl", "bh", "bpl", "bxl", "ch",
+    "cxl", "dh", "dil", "dr0", "dr1", "dr2", "dr3", "dr4", "dr5", "dr6", "dr7", "dxl", "eip", "eq", "ge", "gt", "le",
+    "lt", "ne", "r8b", "r9b", "r10b", "r11b", "r12b", "r13b", "r14b", "r15b", "r8d", "r9d", "r10d", "r11d", "r12d",
+    "r13d", "r14d", "r15d", "rip", "sil", "spl", "ymm0", "ymm1", "ymm2", "ymm3", "ymm4", "ymm5", "ymm6", "ymm7",
+    "ymm8", "ymm9", "ymm10", "ymm11", "ymm12", "ymm13", "ymm14", "ymm15", "zmm0", "zmm1", "zmm2", "zmm3", "zmm4",
+    "zmm5", "zmm6", "zmm7", "zmm8", "zmm9", "zmm10", "zmm11", "zmm12", "zmm13", "zmm14", "zmm15", "zmm16", "zmm17",
+    "zmm18", "zmm19", "zmm20", "zmm21", "zmm22", "zmm23", "zmm24", "zmm25", "zmm26", "zmm27", "zmm28", "zmm29",
+    "zmm30", "zmm31",
+};
+static_assert(kRegisterNames.size() == 177);
+
+// Words that the assembler's Intel syntax reads as operators in an operand,
+// beside the registers (the others of them are keywords of the language).
+constexpr std::array<std::string_view, 4> kOperandWords = {"offset", "flat", "near", "far"};
+
+}  // namespace
+
+// A plain name that the x86 assembler reads as one of its own words cannot
+// name a symbol in Intel syntax (there is no quoting for it): it takes a "$",
+// as every global variable of the C and 64-bit back ends has one. Code
+// outside the program cannot use the name either way (warning 47).
+bool symNameClashesWithAsmWord(std::string_view name) {
+    int32_t family = cfgGetCpuFamily();
+    // The assembly back ends write Intel syntax whatever -asm asked for.
+    bool intel = cfgGetOption(CFG_OPT_ASMSYNTAX) == 0 || backend() == CFG_BACKEND_GAS || isGas64();
+    if ((family != CFG_FAMILY_X86 && family != CFG_FAMILY_X86_64) || !intel || objectNamesUnderscored())
+        return false;
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return symIsAsmRegisterWord(lower) ||
+           std::find(kOperandWords.begin(), kOperandWords.end(), lower) != kOperandWords.end();
+}
+
+namespace {
 
 // A label or temporary is named for every branch of the program: plain
 // copies, no format interpreter.
@@ -111,7 +168,7 @@ std::string varName(Symbol* v) {
             part = alias;
         } else {
             part = name;
-            if (isC() || isGas64()) part += '$';
+            if (isC() || isGas64() || (!m && symNameClashesWithAsmWord(name))) part += '$';
             if (suffixed) {
                 part += suffixCode(v);
                 if (isC()) part += '$';
@@ -199,10 +256,12 @@ std::string procName(Symbol* p) {
     } else if (p->pattrib & SYM_PATTRIB_DESTRUCTOR) {
         text += "D1";
     } else {
-        std::string name = p->mangling != 0 && p->alias ? p->alias : p->name ? p->name : "";
+        bool fromAlias = p->mangling != 0 && p->alias;
+        std::string name = fromAlias ? p->alias : p->name ? p->name : "";
         bool prop = p->pattrib & SYM_PATTRIB_PROPERTY;
         if (m) text += std::to_string(name.size() + (prop ? 7 : 0));
         text += name;
+        if (!m && !prop && !fromAlias && symNameClashesWithAsmWord(name)) text += '$';
         if (prop) text += symProcIsGetter(p) ? "__get__" : "__set__";
     }
     if (m) {
@@ -215,6 +274,10 @@ std::string procName(Symbol* p) {
 }
 
 }  // namespace
+
+bool symIsAsmRegisterWord(std::string_view lowerName) {
+    return std::find(kRegisterNames.begin(), kRegisterNames.end(), lowerName) != kRegisterNames.end();
+}
 
 void symNameModuleInit() {
     ns.tempCounter = ns.labelCounter = ns.lpCounter = 0;
@@ -242,17 +305,7 @@ const char* symNewLabelName() {
 
 const char* symNewLPName() { return named("LP_", utilHexPadded(uint64_t(ns.lpCounter++))); }
 
-int symUsesUnderscorePrefix() {
-    if (isC()) return 0;
-    switch (cfgGetOption(CFG_OPT_TARGET)) {
-        case CFG_SYS_WIN32:
-        case CFG_SYS_CYGWIN: return cfgIs64Bit() ? 0 : -1;
-        case CFG_SYS_DOS:
-        case CFG_SYS_XBOX:
-        case CFG_SYS_DARWIN: return -1;
-        default: return 0;
-    }
-}
+int symUsesUnderscorePrefix() { return !isC() && objectNamesUnderscored() ? -1 : 0; }
 
 const char* symGetBackendName(Symbol* sym) {
     if (sym->backendName) return sym->backendName;

@@ -105,12 +105,16 @@ const char* cEmitBackendName(Symbol* sym) {
     return symGetBackendName(sym);
   // Periods in names (the classic dialects): C takes none, so a procedure
   // gets '$' for each, as variables do (an ALIAS the program gave stays).
+  // A name the assembler would read as a register, or the name of the
+  // string descriptor's C type, gets a '$' after it.
   const char* plain = sym->alias != nullptr ? sym->alias : sym->name;
-  if (sym->symClass == SYM_PROC && plain != nullptr && !(sym->stats & SYM_STATS_ALIASGIVEN) &&
-      std::strchr(plain, '.') != nullptr) {
+  bool renamed = sym->symClass == SYM_PROC && plain != nullptr && !(sym->stats & SYM_STATS_ALIASGIVEN);
+  bool asmWord = renamed && (symNameClashesWithAsmWord(plain) || std::strcmp(plain, "ZQSTRING") == 0);
+  if (renamed && (asmWord || std::strchr(plain, '.') != nullptr)) {
     std::string text = plain;
     for (char& c : text)
       if (c == '.') c = '$';
+    if (asmWord) text += '$';
     sym->backendName = static_cast<char*>(utilCheckedAlloc(int32_t(text.size() + 1)));
     std::memcpy(sym->backendName, text.c_str(), text.size() + 1);
     return sym->backendName;
