@@ -642,16 +642,21 @@ class Gen:
         r = self.r
         e = self.small(self.expr(scope, depth - 1), r.choice([10, 100]))
         self.emit(f"SELECT CASE {e.text}")
-        for _ in range(r.randint(1, 4)):
-            c = r.random()
+
+        def label(c):
             a = r.randint(-12, 12)
             if c < 0.4:
-                lab = ", ".join(str(r.randint(-12, 12)) for _ in range(r.randint(1, 3)))
-            elif c < 0.7:
-                lab = f"{a} TO {a + r.randint(0, 8)}"
-            else:
-                lab = f"IS {r.choice(['<', '>', '<=', '>=', '<>'])} {a}"
-            self.emit(f"CASE {lab}")
+                return ", ".join(str(r.randint(-12, 12)) for _ in range(r.randint(1, 3)))
+            if c < 0.7:
+                return f"{a} TO {a + r.randint(0, 8)}"
+            return f"IS {r.choice(['<', '>', '<=', '>=', '<>'])} {a}"
+        self.case_arms(scope, depth, nest, label)
+
+    def case_arms(self, scope, depth, nest, label):
+        """The CASE arms of a SELECT, each label made from one draw, then END SELECT."""
+        r = self.r
+        for _ in range(r.randint(1, 4)):
+            self.emit(f"CASE {label(r.random())}")
             self.ind += 1
             self.block(scope, r.randint(1, 2), depth, nest - 1)
             self.ind -= 1
@@ -669,25 +674,15 @@ class Gen:
         a, _ = self.str_expr(scope, depth - 1)
         self.emit(f"SELECT CASE {a}")
         lit = lambda: '"' + "".join(r.choice("abAB 0") for _ in range(r.randint(0, 3))) + '"'
-        for _ in range(r.randint(1, 4)):
-            c = r.random()
+
+        def label(c):
             if c < 0.4:
-                lab = ", ".join(lit() for _ in range(r.randint(1, 3)))
-            elif c < 0.7:
+                return ", ".join(lit() for _ in range(r.randint(1, 3)))
+            if c < 0.7:
                 x, y = sorted([lit(), lit()])
-                lab = f"{x} TO {y}"
-            else:
-                lab = f"IS {r.choice(['<', '>', '<=', '>=', '<>'])} {lit()}"
-            self.emit(f"CASE {lab}")
-            self.ind += 1
-            self.block(scope, r.randint(1, 2), depth, nest - 1)
-            self.ind -= 1
-        if r.random() < 0.6:
-            self.emit("CASE ELSE")
-            self.ind += 1
-            self.block(scope, 1, depth, nest - 1)
-            self.ind -= 1
-        self.emit("END SELECT")
+                return f"{x} TO {y}"
+            return f"IS {r.choice(['<', '>', '<=', '>=', '<>'])} {lit()}"
+        self.case_arms(scope, depth, nest, label)
 
     def loop_exit(self, scope, depth, kind):
         """Sometimes a conditional EXIT (or, in FOR loops, CONTINUE)."""

@@ -195,6 +195,11 @@ static inline void zq_hStrRelease(ZQSTRING* s) {
     zq_hStrDelTemp(s);
 }
 
+// Writes count bytes at `at` of dst, its room already checked, then the NUL
+// and the length; from may lie in dst. Out of line, so that the one-byte
+// paths of appends and slice copies calling it save no registers.
+ZQSTRING* zq_hStrPlaceBytes(ZQSTRING* dst, intptr_t at, const char* from, intptr_t count);
+
 // Checked size arithmetic: false on overflow.
 [[nodiscard]] bool zq_hSizeAdd(intptr_t a, intptr_t b, intptr_t* sum);
 [[nodiscard]] bool zq_hSizeMul(intptr_t a, intptr_t b, intptr_t* product);

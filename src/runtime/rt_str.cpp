@@ -589,15 +589,6 @@ namespace {
   return (ZQSTRING*)dst;
 }
 
-// Appends n bytes from elsewhere with room already checked; out of line, so
-// that the one-byte path saves no registers.
-[[gnu::noinline]] ZQSTRING* appendBytes(ZQSTRING* d, intptr_t old, const char* text, intptr_t n) {
-  memcpy(d->data + old, text, (size_t)n);
-  d->data[old + n] = '\0';
-  d->len = old + n;
-  return d;
-}
-
 } // namespace
 
 ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest) {
@@ -612,7 +603,7 @@ ZQSTRING* zq_StrConcatAssign(void* dst, intptr_t dstSize, const void* src, intpt
     if (n > 0 && old >= 0 && data && text && n <= d->size - old && tempIndex(s) < 0 &&
         (text < data || text > data + d->size)) {
       if (n > 1)
-        return appendBytes(d, old, text, n);
+        return zq_hStrPlaceBytes(d, old, text, n);
       data[old] = text[0];
       data[old + 1] = '\0';
       d->len = old + 1;

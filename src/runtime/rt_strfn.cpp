@@ -277,16 +277,14 @@ bool plainVar(const ZQSTRING* s) {
   return dst;
 }
 
-// Writes count bytes with room already checked; out of line, so that the
-// one-byte paths calling it save no registers.
-[[gnu::noinline]] ZQSTRING* placeBytes(ZQSTRING* dst, intptr_t at, const char* from, intptr_t count) {
+} // namespace
+
+[[gnu::noinline]] ZQSTRING* zq_hStrPlaceBytes(ZQSTRING* dst, intptr_t at, const char* from, intptr_t count) {
   memmove(dst->data + at, from, (size_t)count);
   dst->data[at + count] = '\0';
   dst->len = at + count;
   return dst;
 }
-
-} // namespace
 
 void zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init) {
   // A short slice of a variable into a fresh string: a kept buffer, no
@@ -300,7 +298,7 @@ void zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, i
     if (t.len > 0 && dst->data && dst->len == t.len &&
                (t.data + t.len <= dst->data || t.data > dst->data + dst->size)) {
       if (t.len > 1) {
-        placeBytes(dst, 0, t.data, t.len);
+        zq_hStrPlaceBytes(dst, 0, t.data, t.len);
         return;
       }
       dst->data[0] = t.data[0];
@@ -321,7 +319,7 @@ ZQSTRING* zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intp
     if (data && old >= 0 && count <= dst->size - old) {
       const char* from = s->data + start - 1;
       if (count > 1)
-        return placeBytes(dst, old, from, count);
+        return zq_hStrPlaceBytes(dst, old, from, count);
       data[old] = *from;
       data[old + 1] = '\0';
       dst->len = old + 1;

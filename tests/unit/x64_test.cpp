@@ -46,6 +46,16 @@ Built buildAndRun(const fs::path& dir, const std::string& name, const std::vecto
   return built;
 }
 
+// prog.bas built through C and through gas64 prints the same, and something.
+void expectSameOutputAsC(const fs::path& dir) {
+  Built viaC = buildAndRun(dir, "via_c", {});
+  ASSERT_EQ(viaC.compileCode, 0) << viaC.log;
+  Built viaAsm = buildAndRun(dir, "via_asm", {"-gen", "gas64"});
+  ASSERT_EQ(viaAsm.compileCode, 0) << viaAsm.log;
+  EXPECT_EQ(viaAsm.output, viaC.output);
+  EXPECT_FALSE(viaAsm.output.empty());
+}
+
 class X64Program : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -110,12 +120,7 @@ TEST_F(X64Program, PrintsWhatTheCBackEndPrints) {
   for (const SameOutputCase& c : sameOutputCases) {
     SCOPED_TRACE(c.what);
     write(c.source);
-    Built viaC = buildAndRun(dir, "via_c", {});
-    ASSERT_EQ(viaC.compileCode, 0) << viaC.log;
-    Built viaAsm = buildAndRun(dir, "via_asm", {"-gen", "gas64"});
-    ASSERT_EQ(viaAsm.compileCode, 0) << viaAsm.log;
-    EXPECT_EQ(viaAsm.output, viaC.output);
-    EXPECT_FALSE(viaAsm.output.empty());
+    expectSameOutputAsC(dir);
   }
 }
 
@@ -588,12 +593,7 @@ TEST_F(X64Program, SpillSlotsAreReused) {
   EXPECT_LE(std::stol(text.substr(sub + 9)), 256);
   if (!haveGcc())
     ZQC_SKIP_WITHOUT("gcc");
-  Built viaC = buildAndRun(dir, "via_c", {});
-  ASSERT_EQ(viaC.compileCode, 0) << viaC.log;
-  Built viaAsm = buildAndRun(dir, "via_asm", {"-gen", "gas64"});
-  ASSERT_EQ(viaAsm.compileCode, 0) << viaAsm.log;
-  EXPECT_EQ(viaAsm.output, viaC.output);
-  EXPECT_FALSE(viaAsm.output.empty());
+  expectSameOutputAsC(dir);
 }
 
 // A recursive function: its argument goes straight from the register that
@@ -691,12 +691,7 @@ TEST_F(X64Program, ModuleLevelCodeInStretchesKeepsOneFrame) {
   }
   if (!haveGcc())
     ZQC_SKIP_WITHOUT("gcc");
-  Built viaC = buildAndRun(dir, "via_c", {});
-  ASSERT_EQ(viaC.compileCode, 0) << viaC.log;
-  Built viaAsm = buildAndRun(dir, "via_asm", {"-gen", "gas64"});
-  ASSERT_EQ(viaAsm.compileCode, 0) << viaAsm.log;
-  EXPECT_EQ(viaAsm.output, viaC.output);
-  EXPECT_FALSE(viaAsm.output.empty());
+  expectSameOutputAsC(dir);
 }
 
 // Variadic lists between generated code and C on System V, by value and by
