@@ -146,6 +146,17 @@ void symHashNodeInit(ScopeHashNode* node, Symbol* owner, int64_t buckets) {
 
 void symHashNodeEnd(ScopeHashNode* node) {
     if (!node->table) return;
+    // A symbol hashed here but owned by another list (an undeclared name in a
+    // type's field initialiser) outlives this scope, which may be freed with
+    // its owner: it forgets the table now instead of reaching into it later.
+    HashTable* table = node->table;
+    for (size_t b = 0; b < table->bucketCount; b++)
+        for (HashItem* item = table->buckets[b].head; item; item = item->next)
+            for (Symbol* s = static_cast<Symbol*>(item->value); s; s = s->nextNamesake)
+                if (s->hashNode == node) {
+                    s->hashItem = nullptr;
+                    s->hashNode = nullptr;
+                }
     hashEnd(node->table);
     std::free(node->table);
     node->table = nullptr;
@@ -256,7 +267,13 @@ void symFreeStorage(Symbol* sym) {
     std::free(sym->alias);
     std::free(sym->backendName);
     sym->name = sym->alias = sym->backendName = nullptr;
-    if (sym != &st.globalNs) listDeleteNode(&st.symbolPool, sym);
+    if (sym == &st.globalNs) return;
+#if defined(__SANITIZE_ADDRESS__)
+    // The pool keeps a freed record readable until it is reused: under the
+    // sanitizer a stale reader faults at once instead.
+    std::memset(static_cast<void*>(sym), 0xAB, sizeof(Symbol));
+#endif
+    listDeleteNode(&st.symbolPool, sym);
 }
 
 Symbol* symAllocRecord() {

@@ -1,5 +1,6 @@
 // LLVM constants, operand texts of vregs, the readable vreg texts of the
 // echo comments, and the escaping of string bytes inside c"..." constants.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,7 @@ namespace {
 std::string numbered(std::string_view prefix, int64_t value) {
   char buf[48];
   size_t n = prefix.size();
-  std::memcpy(buf, prefix.data(), n);
+  std::copy(prefix.begin(), prefix.end(), buf);
   char* end = std::to_chars(buf + n, buf + sizeof buf, value).ptr;
   return std::string(buf, static_cast<size_t>(end - buf));
 }
