@@ -796,30 +796,29 @@ class Gen:
         for i in range(r.randint(0, 2)):
             mode = r.choice(["BYVAL", "BYREF", ""])
             name = f"fs{i}"
-            self.emit(f"FUNCTION {name}({mode + ' ' if mode else ''}a AS STRING, n AS INTEGER) AS STRING")
-            body = r.choice([
+            self.string_proc(f"FUNCTION {name}({mode + ' ' if mode else ''}a AS STRING, n AS INTEGER) AS STRING", "END FUNCTION", [
                 'RETURN LEFT(a & UCASE(a) & "#", n + 1)',
                 'RETURN MID(a, n + 1) & RIGHT("xyz" & a, 2)',
                 'DIM t AS STRING = a\n  FOR j AS INTEGER = 1 TO n\n    t = LEFT(t & CHR(97 + j), 30)\n  NEXT\n  RETURN t',
                 'IF LEN(a) > n THEN RETURN LCASE(LEFT(a, n)) ELSE RETURN STRING(n, "q") & a',
             ])
-            for line in body.split("\n"):
-                self.emit("  " + line)
-            self.emit("END FUNCTION")
             self.strfuncs.append(name)
         for i in range(r.randint(0, 2) if self.strs else 0):
             name = f"ss{i}"
-            self.emit(f"SUB {name}(BYREF s AS STRING, n AS INTEGER)")
-            body = r.choice([
+            self.string_proc(f"SUB {name}(BYREF s AS STRING, n AS INTEGER)", "END SUB", [
                 's = LEFT(s & CHR(65 + (n AND 15)), 30)',
                 'IF LEN(s) > 0 THEN MID(s, 1, 1) = "Q" ELSE s = "e"',
                 's = RIGHT(s, (n AND 7)) & "|"',
                 'SELECT CASE s\n    CASE "": s = "0"\n    CASE IS < "b": s &= "<"\n    CASE ELSE: s = LEFT(s, 3)\n  END SELECT',
             ])
-            for line in body.split("\n"):
-                self.emit("  " + line)
-            self.emit("END SUB")
             self.strsubs.append(name)
+
+    def string_proc(self, header, end, bodies):
+        """A procedure of strings: its header, one of the bodies, its end."""
+        self.emit(header)
+        for line in self.r.choice(bodies).split("\n"):
+            self.emit("  " + line)
+        self.emit(end)
 
     def params(self, n):
         ps = []
