@@ -211,7 +211,33 @@ AstNode* distributeConst(AstNode* n) {
   return newBop(AST_OP_ADD, newBop(AST_OP_MUL, rest, k), newBop(AST_OP_MUL, sum, kCopy));
 }
 
+// Whether x + c or x * c, with nothing to gather below x, is the node the
+// constructor would build again from its operands: then gathering would free
+// and rebuild it as it is.
+bool rebuildsAsIs(const AstNode* n) {
+  const AstNode* l = n->left;
+  const AstNode* r = n->right;
+  if (!l || !isConst(r) || isConst(l) || n->w2.i != AST_OPOPT_ALLOCRES || n->w3.ptr || n->vectorWidth) return false;
+  if (l->dtype != n->dtype || r->dtype != n->dtype || l->subtype != n->subtype || r->subtype != n->subtype)
+    return false;
+  Dtype d = n->dtype;
+  if (dtypeIsPtr(d) || dtypeBasePtr(d) == DT_BOOLEAN || l->cls == AST_NODECLASS_NIDXARRAY) return false;
+  int cls = typeClass(d);
+  if (cls == DATACLASS_FLOAT) return true;
+  if (cls != DATACLASS_INTEGER || dtypeBasePtr(d) == DT_ENUM) return false;
+  // Integer operands below INTEGER's rank, or between it and UINTEGER's, are promoted.
+  if (cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB) return true;
+  int rank = symDataTypeTable[symTypeInfo(d).remap].rank;
+  int intRank = symDataTypeTable[DT_INTEGER].rank;
+  return rank == intRank || rank >= symDataTypeTable[DT_UINTEGER].rank;
+}
+
 AstNode* regather(AstNode* n) {
+  if ((isBop(n, AST_OP_ADD) ? addWalkEnds(n->left) : isBop(n, AST_OP_MUL) && mulWalkEnds(n->left)) &&
+      rebuildsAsIs(n)) {
+    ast.optSteps++;
+    return n;
+  }
   if (isAddSub(n) || isBop(n, AST_OP_ADD)) {
     AstNode* acc = nullptr;
     AstNode* slot = n;
