@@ -95,8 +95,15 @@ Symbol* symLookupOrAddLabel(std::string_view name, int flags) {
             return l;
         }
     }
-    std::string alias = (name.empty() || (flags & SYM_LABEL_AUTONAME)) ? std::string(symNewLabelName())
-                                                                       : std::string(name);
+    // An automatic name lives in the name buffer until symNew copies it.
+    std::string named;
+    const char* alias;
+    if (name.empty() || (flags & SYM_LABEL_AUTONAME)) {
+        alias = symNewLabelName();
+    } else {
+        named = name;
+        alias = named.c_str();
+    }
     Symbol* g = symGlobalNamespace();
     SymbolList* list;
     ScopeHashNode* node;
@@ -115,7 +122,7 @@ Symbol* symLookupOrAddLabel(std::string_view name, int flags) {
         list = symGlobalList();
         node = &g->ns.hashNode;
     }
-    Symbol* l = symNew(name.empty() ? 0 : SYM_NEW_HASHED, nullptr, list, node, SYM_LABEL, name, alias.c_str(),
+    Symbol* l = symNew(name.empty() ? 0 : SYM_NEW_HASHED, nullptr, list, node, SYM_LABEL, name, alias,
                        DT_NOTYPE, nullptr, attrib, 0);
     if (!l) return nullptr;
     l->lbl = {};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +98,19 @@ const char* named(const char* prefix, const char* number) {
     size_t b = std::min(std::strlen(number), room - a);
     std::memcpy(ns.buffer, prefix, a);
     std::memcpy(ns.buffer + a, number, b);
+    ns.buffer[a + b] = 0;
+    return ns.buffer;
+}
+
+// The prefix and the number in decimal, as named() writes them.
+const char* namedDecimal(std::string_view prefix, int64_t number) {
+    char digits[24];
+    size_t b = size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    size_t room = sizeof ns.buffer - 1;
+    size_t a = std::min(prefix.size(), room);
+    b = std::min(b, room - a);
+    std::memcpy(ns.buffer, prefix.data(), a);
+    std::memcpy(ns.buffer + a, digits, b);
     ns.buffer[a + b] = 0;
     return ns.buffer;
 }
@@ -298,7 +312,7 @@ const char* symNewTempName(int forceHex) {
 }
 
 const char* symNewLabelName() {
-    if (isC()) return named("label$", std::to_string(ns.labelCounter++).c_str());
+    if (isC()) return namedDecimal("label$", ns.labelCounter++);
     const char* prefix = cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_DARWIN ? "L_" : ".L_";
     return named(prefix, utilHexPadded(uint64_t(ns.tempCounter++)));
 }
