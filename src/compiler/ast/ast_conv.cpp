@@ -189,6 +189,23 @@ AstNode* astNewConv(Dtype t, Symbol* s, AstNode* e, int64_t options, int64_t* er
     return n;
   }
 
+  // A number constant made another number type: no cast overload, pointer or
+  // string rule below applies, only the constant's own conversion.
+  auto isNumber = [](Dtype d) {
+    int c = typeClass(d);
+    Dtype b = dtypeBasePtr(d);
+    return !dtypeIsPtr(d) && (c == DATACLASS_INTEGER || c == DATACLASS_FLOAT) && b != DT_STRUCT && b != DT_ANY &&
+           !isPlainStrChar(d);
+  };
+  if (e->cls == AST_NODECLASS_CONST && isNumber(t) && isNumber(u) &&
+      !((options & AST_CONVOPT_INTONLY) && typeClass(u) != DATACLASS_INTEGER)) {
+    astCheckConstConvRange(t, e);
+    astConvConstValue(t, e);
+    e->dtype = t;
+    e->subtype = s;
+    return e;
+  }
+
   {
     AstNode* cast = nullptr;
     if (astApplyCastOverload(&cast, t, s, e, options)) return cast;
