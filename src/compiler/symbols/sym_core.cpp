@@ -45,9 +45,11 @@ char* copyName(std::string_view name, bool keepCase) {
     return text;
 }
 
-char* heapCopy(const char* text) {
+// Aliases share the names' pool: a symbol is made and freed for every label
+// and temporary.
+char* aliasCopy(const char* text) {
     size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(utilCheckedAlloc(int32_t(n + 1)));
+    char* copy = static_cast<char*>(poolAlloc(&st.namePool, int32_t(n + 1)));
     std::memcpy(copy, text, n + 1);
     return copy;
 }
@@ -215,7 +217,7 @@ Symbol* symNew(int options, Symbol* record, SymbolList* list, ScopeHashNode* has
     } else {
         s->name = copyName(name, options & SYM_NEW_KEEPCASE);
     }
-    s->alias = alias ? heapCopy(alias) : nullptr;
+    s->alias = alias ? aliasCopy(alias) : nullptr;
     s->backendName = nullptr;
     s->length = 0;
     s->offset = 0;
@@ -233,7 +235,7 @@ Symbol* symNew(int options, Symbol* record, SymbolList* list, ScopeHashNode* has
             joinChain(head, s);
         } else {
             poolFree(&st.namePool, s->name);
-            std::free(s->alias);
+            poolFree(&st.namePool, s->alias);
             // A caller's record may be offered again: it must not keep the freed texts.
             s->name = nullptr;
             s->alias = nullptr;
@@ -264,7 +266,7 @@ void symListRemove(Symbol* sym) {
 
 void symFreeStorage(Symbol* sym) {
     if (sym->name) poolFree(&st.namePool, sym->name);
-    std::free(sym->alias);
+    poolFree(&st.namePool, sym->alias);
     std::free(sym->backendName);
     sym->name = sym->alias = sym->backendName = nullptr;
     if (sym == &st.globalNs) return;
