@@ -663,6 +663,22 @@ TEST_F(SymTest, TemporariesAndAutomaticNames) {
     }
 }
 
+TEST_F(SymTest, NamesTheAssemblerReadsAsItsOwnWords) {
+    start();
+    struct Row {
+        const char* name;
+        bool clashes;
+    } rows[] = {{"EAX", true},   {"Xmm15", true},  {"zmmword", true}, {"OFFSET", true}, {"far", true},
+                {"ah", true},    {"proc0", false}, {"eaxx", false},   {"a", false},     {"zmm32", false},
+                {"pointer", false}, {"", false},   {"_eax", false},   {"e", false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(symNameClashesWithAsmWord(r.name), r.clashes);
+    }
+    EXPECT_TRUE(symIsAsmRegisterWord("r15d"));
+    EXPECT_FALSE(symIsAsmRegisterWord("offset"));
+}
+
 TEST_F(SymTest, LookupInsideAType) {
     start();
     Symbol* g = symGlobalNamespace();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,33 @@ static_assert(kRegisterNames.size() == 177);
 // beside the registers (the others of them are keywords of the language).
 constexpr std::array<std::string_view, 4> kOperandWords = {"offset", "flat", "near", "far"};
 
+// What every one of those words has, so that most names are turned away
+// without a search: its length's bounds and the letters it starts with.
+struct AsmWordFilter {
+    size_t shortest = SIZE_MAX;
+    size_t longest = 0;
+    uint32_t firstLetters = 0;  // bit c - 'a'
+    constexpr void add(std::string_view w) {
+        shortest = w.size() < shortest ? w.size() : shortest;
+        longest = w.size() > longest ? w.size() : longest;
+        firstLetters |= uint32_t{1} << (w[0] - 'a');
+    }
+};
+constexpr AsmWordFilter kAsmWordFilter = [] {
+    AsmWordFilter f;
+    for (std::string_view w : kRegisterNames) f.add(w);
+    for (std::string_view w : kOperandWords) f.add(w);
+    return f;
+}();
+
+// Whether name, in lower case, may be one of the words.
+bool mayBeAsmWord(std::string_view name) {
+    if (name.size() < kAsmWordFilter.shortest || name.size() > kAsmWordFilter.longest) return false;
+    char c = name[0];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return c >= 'a' && c <= 'z' && (kAsmWordFilter.firstLetters >> (c - 'a') & 1);
+}
+
 }  // namespace
 
 // A plain name that the x86 assembler reads as one of its own words cannot
@@ -81,9 +109,13 @@ bool symNameClashesWithAsmWord(std::string_view name) {
     bool intel = cfgGetOption(CFG_OPT_ASMSYNTAX) == 0 || backend() == CFG_BACKEND_GAS || isGas64();
     if ((family != CFG_FAMILY_X86 && family != CFG_FAMILY_X86_64) || !intel || objectNamesUnderscored())
         return false;
-    std::string lower(name);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (!mayBeAsmWord(name)) return false;
+    char text[kAsmWordFilter.longest];
+    for (size_t i = 0; i < name.size(); i++) {
+        char c = name[i];
+        text[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    std::string_view lower(text, name.size());
     return symIsAsmRegisterWord(lower) ||
            std::find(kOperandWords.begin(), kOperandWords.end(), lower) != kOperandWords.end();
 }
@@ -290,7 +322,7 @@ std::string procName(Symbol* p) {
 }  // namespace
 
 bool symIsAsmRegisterWord(std::string_view lowerName) {
-    return std::find(kRegisterNames.begin(), kRegisterNames.end(), lowerName) != kRegisterNames.end();
+    return mayBeAsmWord(lowerName) && std::find(kRegisterNames.begin(), kRegisterNames.end(), lowerName) != kRegisterNames.end();
 }
 
 void symNameModuleInit() {
