@@ -5,7 +5,7 @@ to make the compiler faster must leave every byte of it as it was. With
 --gen llvm or --gen gas64 (or gas) the IR or assembly is compared instead,
 with --target T (e.g. linux-x86) that target's.
 
-  bench/c_output.py OLD_ZQC NEW_ZQC [--jobs N] [--gen BACKEND] [--target T]
+  bench/c_output.py OLD_ZQC NEW_ZQC [--jobs N] [--gen BACKEND] [--target T] [--opts "-O 2"]
 
 Prints each fixture whose C differs or that only one compiler compiles, and
 exits with 1 when there is one. A compile writes its .c beside the source, so
@@ -35,7 +35,7 @@ def fixtures(root):
 EXTENSIONS = {"gcc": ".c", "llvm": ".ll", "gas64": ".asm", "gas": ".asm"}
 
 
-def c_text(zqc, source, gen="gcc", target=None):
+def c_text(zqc, source, gen="gcc", target=None, extra=()):
     """The text written for source, or None when the compile fails."""
     stem = source[:-len(".bas")]
     out = stem + EXTENSIONS[gen]
@@ -45,6 +45,7 @@ def c_text(zqc, source, gen="gcc", target=None):
             args = shlex.split(f.read())
     if target:
         args = ["-target", target, *args]
+    args = [*extra, *args]
     done = subprocess.run([zqc, "-gen", gen, "-r", *args, source], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL, cwd=os.path.dirname(source))
     if done.returncode != 0 or not os.path.exists(out):
@@ -62,6 +63,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--gen", choices=sorted(EXTENSIONS), default="gcc")
     parser.add_argument("--target")
+    parser.add_argument("--opts", default="", help="options given to both compilers before a fixture's own")
     opts = parser.parse_args()
     compilers = [os.path.abspath(opts.old), os.path.abspath(opts.new)]
     # A stop by SIGTERM unwinds too, so the temporary directory goes.
@@ -74,7 +76,7 @@ def main():
         texts = []
         for zqc in compilers:
             with ThreadPoolExecutor(max_workers=opts.jobs) as pool:
-                texts.append(list(pool.map(lambda s, z=zqc: c_text(z, s, opts.gen, opts.target), sources)))
+                texts.append(list(pool.map(lambda s, z=zqc: c_text(z, s, opts.gen, opts.target, shlex.split(opts.opts)), sources)))
         differing = 0
         for source, old, new in zip(sources, *texts):
             if old == new:

@@ -137,7 +137,9 @@ void x64RegsTakeUp();
 // ---------------------------------------------------------------------------
 // x64_peep.cpp: the peephole optimiser over the body's lines
 
-void check_optim(std::string& line);
+// The line to write in place of the given one (itself when no rule
+// rewrites it); valid until the next line is written.
+std::string_view check_optim(std::string_view line);
 void x64PeepholeReset();
 // The optimiser is on unless the environment says otherwise (a test hook).
 bool x64PeepholeEnabled();

@@ -37,25 +37,17 @@ void x64EmitLine(std::string_view text, int mode) {
     x64State.cmpVreg = X64_REG_FREE;
   if (mode != 1 && mode != 2)
     x64TrackRegisters(text);
-  std::string& out = selectedBuffer();
   if (mode == 1 || mode == 3 || !x64PeepholeEnabled()) {
-    static std::string none;
-    check_optim(none);
+    check_optim({});
+    std::string& out = selectedBuffer();
     out.append(static_cast<size_t>(x64State.indent * 3), ' ');
     out += text;
     out += '\n';
     return;
   }
-  // The peephole may rewrite the line; a line written while the peephole
-  // reports an error reuses no buffer of the line that caused it.
-  static std::string lines[4];
-  static size_t depth = 0;
-  std::string spare;
-  std::string& line = depth < std::size(lines) ? lines[depth] : spare;
-  line.assign(text);
-  depth++;
-  check_optim(line);
-  depth--;
+  // The peephole may rewrite the line, or report an error in lines of its
+  // own first: the buffer is selected after it.
+  std::string_view line = check_optim(text);
   std::string& target = selectedBuffer();
   target.append(static_cast<size_t>(x64State.indent * 3), ' ');
   target += line;

@@ -5,7 +5,9 @@
 // that receives a value in one line and is read in the next is not read
 // again, so the intermediate register can be bypassed.
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,10 +16,46 @@
 
 namespace {
 
+// An operand of the held line, copied out of the line: short ones (nearly
+// all) in place, so holding a line costs no allocation.
+class HeldText {
+public:
+  HeldText() = default;
+  HeldText(const HeldText& o) { assign(o.view()); }
+  HeldText& operator=(const HeldText& o) {
+    if (this != &o)
+      assign(o.view());
+    return *this;
+  }
+  HeldText& operator=(std::string_view v) {
+    assign(v);
+    return *this;
+  }
+  operator std::string_view() const { return view(); }
+  std::string_view view() const { return len_ <= kRoom ? std::string_view(room_, len_) : std::string_view(long_); }
+  bool empty() const { return len_ == 0; }
+  void clear() { len_ = 0; }
+
+private:
+  static constexpr uint32_t kRoom = 46;
+  void assign(std::string_view v) {
+    if (v.size() <= kRoom) {
+      std::memcpy(room_, v.data(), v.size());
+      len_ = static_cast<uint32_t>(v.size());
+    } else {
+      long_.assign(v);
+      len_ = kRoom + 1;
+    }
+  }
+  uint32_t len_ = 0;
+  char room_[kRoom];
+  std::string long_;
+};
+
 struct Kept {
-  std::string dst;       // first operand of the held line (a held jmp: its target)
-  std::string src;       // second operand
-  std::string mnemonic;  // mnemonic of a held move
+  HeldText dst;       // first operand of the held line (a held jmp: its target)
+  HeldText src;       // second operand
+  HeldText mnemonic;  // mnemonic of a held move
   int kind = 0;          // 0 a move (or nothing), 1 a lea, 2 a jmp, 3 a movsxd of a register onto
                          // itself, 4 a movsxd of a DWORD in memory
   size_t pos = std::string::npos;  // where the held line starts in bodyText
@@ -35,11 +73,13 @@ void reset() {
 // Every line passes through here: the line is read through views, and
 // text is built only for the lines that are rewritten.
 std::string_view trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos)
-    return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && s[b] == ' ')
+    b++;
+  while (e > b && s[e - 1] == ' ')
+    e--;
+  return s.substr(b, e - b);
 }
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
@@ -65,15 +105,24 @@ bool isBracketed(std::string_view s, std::string_view reg) {
   return s.size() == reg.size() + 2 && s.front() == '[' && s.back() == ']' && s.substr(1, reg.size()) == reg;
 }
 
-std::string cat(std::initializer_list<std::string_view> parts) {
-  size_t n = 0;
-  for (std::string_view p : parts)
-    n += p.size();
-  std::string out;
-  out.reserve(n);
+// Text built for a rewrite; the buffer lives on, so a rewrite allocates
+// nothing once it has grown.
+std::string& cat(std::initializer_list<std::string_view> parts) {
+  static std::string out;
+  out.clear();
   for (std::string_view p : parts)
     out += p;
   return out;
+}
+
+// The rewritten line the writer appends instead of the one it was given.
+std::string rewritten;
+bool replaced;
+
+void prefixed(std::string_view marker, std::string_view line) {
+  replaced = true;
+  rewritten.assign(marker);
+  rewritten += line;
 }
 
 // Comments out the held line: its indentation becomes the rule's marker.
@@ -85,26 +134,32 @@ void commentKept(const char* marker) {
 }
 
 // Where the new instruction line of a rewrite of line will start.
-size_t rewriteAt(const std::string& line) {
+size_t rewriteAt(std::string_view line) {
   size_t indent = static_cast<size_t>(x64State.indent * 3);
   return x64State.bodyText.size() + indent + 3 + line.size() + 1;
 }
 
-// The line becomes its commented form followed by the new instruction;
-// returns where the new instruction line will start.
-size_t rewrite(std::string& line, const char* marker, const std::string& text, int rule) {
+// The line becomes its commented form followed by the new instruction
+// (the parts); returns where the new instruction line will start.
+size_t rewrite(std::string_view line, const char* marker, std::initializer_list<std::string_view> parts, int rule) {
+  replaced = true;
   size_t at = rewriteAt(line);
   size_t indent = static_cast<size_t>(x64State.indent * 3);
-  std::string out;
-  out.reserve(std::char_traits<char>::length(marker) + line.size() + 1 + indent + text.size() + 10);
+  std::string& out = rewritten;
+  out.clear();
   out += marker;
   out += line;
   out += '\n';
   out.append(indent, ' ');
-  out += text;
+  for (std::string_view p : parts)
+    out += p;
   out += " #Optim ";
-  out += std::to_string(rule);
-  line.swap(out);
+  char digits[4];
+  size_t n = 0;
+  if (rule >= 10)
+    digits[n++] = static_cast<char>('0' + rule / 10);
+  digits[n++] = static_cast<char>('0' + rule % 10);
+  out.append(digits, n);
   return at;
 }
 
@@ -298,13 +353,14 @@ bool x64PeepholeEnabled() {
   return enabled;
 }
 
-void check_optim(std::string& line) {
+namespace {
+
+void optimise(std::string_view line) {
   // Only the body is edited; a line elsewhere breaks every chain.
   if (line.empty() || x64State.buffer != X64_BUF_BODY) {
     reset();
     return;
   }
-  // Views into line: every rewrite builds its text before line changes.
   std::string_view text = line;
   std::string_view m3 = text.substr(0, 3);
   std::string_view m4 = text.substr(0, 4);
@@ -350,7 +406,7 @@ void check_optim(std::string& line) {
     } else if (mn == "mov" && o2 == kept.dst && generalWidth(o1) == 8 && o1 != "rsp" && o1 != "rbp" &&
                regFree(kept.dst)) {
       commentKept("#19");
-      rewrite(line, "#19", cat({"movsxd ", o1, ", ", kept.src}), 19);
+      rewrite(line, "#19", {"movsxd ", o1, ", ", kept.src}, 19);
       reset();
       return;
     }
@@ -362,7 +418,7 @@ void check_optim(std::string& line) {
   if (kept.kind == 4) {
     if (mn == "cmp" && o1 == kept.dst && isInteger(o2) && regFree(kept.dst)) {
       commentKept("#18");
-      rewrite(line, "#18", cat({"cmp ", kept.src, ", ", o2}), 18);
+      rewrite(line, "#18", {"cmp ", kept.src, ", ", o2}, 18);
       reset();
       return;
     }
@@ -371,7 +427,7 @@ void check_optim(std::string& line) {
 
   if (m3 == "mov") {
     if (o1 == o2) {
-      line.insert(0, "#O0");
+      prefixed("#O0", line);
       reset();
       return;
     }
@@ -393,22 +449,21 @@ void check_optim(std::string& line) {
       if (containsBracketed(o1, r)) {
         if (startsWith(o2, "r") || startsWith(o2, "e") || (!o2.empty() && isDigit(o2.back()))) {
           commentKept("#O4");
-          rewrite(line, "#O4", cat({mn, " ", o1.substr(0, o1.find('[')), x, ", ", o2}), 4);
+          rewrite(line, "#O4", {mn, " ", o1.substr(0, o1.find('[')), x, ", ", o2}, 4);
         }
         reset();
         return;
       }
       if (startsWith(o1, "r") && o2 == r) {
         // The new lea is held in turn; its address stays x.
-        std::string text = cat({"lea ", o1, ", ", x});
         commentKept("#O5");
+        kept.pos = rewrite(line, "#O5", {"lea ", o1, ", ", x}, 5);
         kept.dst = o1;
-        kept.pos = rewrite(line, "#O5", text, 5);
         return;
       }
       if (startsWith(o1, "r") && isBracketed(o2, r)) {
         commentKept("#O7");
-        rewrite(line, "#O7", cat({mn, " ", o1, ", ", x}), 7);
+        rewrite(line, "#O7", {mn, " ", o1, ", ", x}, 7);
         reset();
         return;
       }
@@ -425,7 +480,7 @@ void check_optim(std::string& line) {
     }
     if (o1 == b) {
       keep(o1, o2, mn, here);
-      line.insert(0, "#O1 ");
+      prefixed("#O1 ", line);
       return;
     }
     if (b.empty()) {
@@ -448,7 +503,7 @@ void check_optim(std::string& line) {
       keep(o1, o2, mn, here);
       return;
     }
-    std::string newMn(registerB ? moveMnemonic(o1, b, width) : k);
+    std::string_view newMn = registerB ? moveMnemonic(o1, b, width) : k;
     if (newMn.empty()) {
       keep(o1, o2, mn, here);
       return;
@@ -457,12 +512,11 @@ void check_optim(std::string& line) {
     const char* marker = rule == 16 ? "#16" : markers[rule];
     if (!memoryA)
       commentKept(marker);
-    std::string replacement = cat({newMn, " ", o1, ", ", b});
+    kept.pos = rewrite(line, marker, {newMn, " ", o1, ", ", b}, rule);
     // The held move becomes the new one; its source stays b.
     kept.kind = 0;
     kept.dst = o1;
     kept.mnemonic = newMn;
-    kept.pos = rewrite(line, marker, replacement, rule);
     return;
   }
 
@@ -482,7 +536,7 @@ void check_optim(std::string& line) {
   if (m3 == "jmp") {
     if (kept.kind == 0 && !kept.dst.empty() && o1 == kept.dst) {
       commentKept("#10");
-      rewrite(line, "#10", cat({"jmp ", kept.src}), 10);
+      rewrite(line, "#10", {"jmp ", kept.src}, 10);
       reset();
       return;
     }
@@ -501,10 +555,10 @@ void check_optim(std::string& line) {
     }
     if (o1 == kept.dst && startsWith(kept.src, "r")) {
       commentKept("#13");
-      rewrite(line, "#13", cat({"cmp ", kept.src, ", ", o2}), 13);
+      rewrite(line, "#13", {"cmp ", kept.src, ", ", o2}, 13);
     } else if (o2 == kept.dst && contains(kept.src, "[")) {
       commentKept("#14");
-      rewrite(line, "#14", cat({"cmp ", o1, ", ", kept.src}), 14);
+      rewrite(line, "#14", {"cmp ", o1, ", ", kept.src}, 14);
     }
     reset();
     return;
@@ -513,11 +567,19 @@ void check_optim(std::string& line) {
   if (m4 == "adds" || m4 == "subs" || m4 == "muls" || m4 == "divs") {
     if (kept.dst == o2 && contains(kept.src, "[r")) {
       commentKept("#15");
-      rewrite(line, "#15", cat({mn, " ", o1, ", ", kept.src}), 15);
+      rewrite(line, "#15", {mn, " ", o1, ", ", kept.src}, 15);
     }
     reset();
     return;
   }
 
   reset();
+}
+
+}  // namespace
+
+std::string_view check_optim(std::string_view line) {
+  replaced = false;
+  optimise(line);
+  return replaced ? std::string_view(rewritten) : line;
 }

@@ -10,6 +10,8 @@
 // dead and its slot goes to the next value spilled.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -429,11 +431,24 @@ bool examined(std::string_view mnemonic) {
 
 }  // namespace
 
-void x64TrackRegisters(std::string_view raw) {
+namespace {
+
+// What the tracker reads in a line, which depends on its text alone.
+struct LineFacts {
+  bool examined = false;   // a line whose operands may read a value
+  bool compare = false;    // a cmp: its first operand is noted
+  bool arith = false;      // add, sub, imul: the destination is read and kept
+  uint32_t named = 0;      // registers named as words of their own
+  uint32_t destination = 0;  // of these, those that stand before a comma
+  uint32_t selfMove = 0;   // of these, those moved onto themselves ("r11, r11")
+};
+
+LineFacts readLine(std::string_view raw) {
+  LineFacts facts;
   std::string_view line = raw.substr(0, raw.find('#'));
   size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos)
-    return;
+    return facts;
   line.remove_prefix(first);
   while (!line.empty() && line.back() == ' ')
     line.remove_suffix(1);
@@ -441,51 +456,101 @@ void x64TrackRegisters(std::string_view raw) {
   std::string_view mnemonic = line.substr(0, line.find(' '));
   if (m == "inc" || m == "dec" || m == "not" || m == "neg") {
     if (line.find('[') == std::string_view::npos)
-      return;
+      return facts;
   } else if (!examined(mnemonic)) {
-    return;
+    return facts;
   }
+  facts.examined = true;
+  facts.compare = m == "cmp";
+  facts.arith = m == "add" || m == "sub" || m == "imu";
+  RegWords words = regWords(line);
+  facts.named = words.named;
+  facts.destination = words.destination;
+  for (uint32_t left = words.named & words.destination; left != 0; left &= left - 1) {
+    int r = std::countr_zero(left);
+    char self[16];
+    std::string_view name = x64RegNames64[r];
+    size_t n = 0;
+    for (char c : name)
+      self[n++] = c;
+    self[n++] = ',';
+    self[n++] = ' ';
+    for (char c : name)
+      self[n++] = c;
+    if (findToken(line, std::string_view(self, n)) != std::string_view::npos)
+      facts.selfMove |= 1u << r;
+  }
+  return facts;
+}
+
+// The back end writes the same lines over and over (loads and stores of
+// the same frame slots, the same calls): what a line says is looked up by
+// its text before it is read again.
+struct FactsCache {
+  static constexpr size_t size = 4096;
+  struct Entry {
+    std::string text;
+    LineFacts facts;
+    bool filled = false;
+  };
+  std::vector<Entry> entries = std::vector<Entry>(size);
+};
+
+uint64_t textHash(std::string_view text) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+  }
+  uint64_t tail = 0;
+  for (size_t k = text.size(); k > i; k--)
+    tail = (tail << 8) | static_cast<unsigned char>(text[k - 1]);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
+
+const LineFacts& factsOf(std::string_view raw) {
+  static FactsCache cache;
+  FactsCache::Entry& e = cache.entries[textHash(raw) & (FactsCache::size - 1)];
+  if (!e.filled || e.text != raw) {
+    e.text.assign(raw);
+    e.facts = readLine(raw);
+    e.filled = true;
+  }
+  return e.facts;
+}
+
+}  // namespace
+
+void x64TrackRegisters(std::string_view raw) {
+  const LineFacts& facts = factsOf(raw);
+  if (!facts.examined)
+    return;
   // A read frees only a register that holds a value; a compare also notes
   // its first operand, whatever that holds.
-  bool compare = m == "cmp";
-  uint32_t holding = 0;
-  for (int r = 0; r < 16; r++)
-    if (x64RegState[r] >= 0)
-      holding |= 1u << r;
-  if (holding == 0 && !compare)
-    return;
-  RegWords words = regWords(line);
-  if (!compare)
-    words.named &= holding;
-  if (words.named == 0)
-    return;
-  bool arith = m == "add" || m == "sub" || m == "imu";
+  uint32_t named = facts.named;
+  if (!facts.compare)
+    for (uint32_t left = named; left != 0; left &= left - 1)
+      if (x64RegState[std::countr_zero(left)] < 0)
+        named &= ~(left & -left);
   // Registers in order, as each may end the walk.
-  for (uint32_t left = words.named; left != 0; left &= left - 1) {
+  for (uint32_t left = named; left != 0; left &= left - 1) {
     int r = std::countr_zero(left);
     if (x64RegState[r] == X64_REG_RESERVED)
       continue;
-    if (words.destination & (1u << r)) {
-      if (arith)
+    if (facts.destination & (1u << r)) {
+      if (facts.arith)
         continue;
-      if (compare) {
+      if (facts.compare) {
         x64State.cmpReg = r;
         x64State.cmpVreg = x64RegState[r];
         x64State.cmpCountdown = 2;
         freeRead(r);
         continue;
       }
-      // A move onto itself ("r11, r11", not "r11, r11d").
-      char self[16];
-      std::string_view name = x64RegNames64[r];
-      size_t n = 0;
-      for (char c : name)
-        self[n++] = c;
-      self[n++] = ',';
-      self[n++] = ' ';
-      for (char c : name)
-        self[n++] = c;
-      if (findToken(line, std::string_view(self, n)) != std::string_view::npos) {
+      if (facts.selfMove & (1u << r)) {
         freeRead(r);
         return;
       }
