@@ -8,9 +8,10 @@
 //   zqc_bench_bigmodule path/to/zqc all [runs]           the report
 //   zqc_bench_bigmodule path/to/zqc emit lines file.bas [modlevel]  writes
 //     the report's module only (with modlevel: the statements at module level)
-//   zqc_bench_bigmodule path/to/zqc peak [MB...]         memory: the front end's
-//     peak resident size per source byte on module-level code of 5 and 50 MB
-//     (or the sizes given), with the lines per second of the same run
+//   zqc_bench_bigmodule path/to/zqc peak [--gen BACKEND] [MB...]   memory: the
+//     front end's peak resident size per source byte on module-level code of
+//     5 and 50 MB (or the sizes given), with the lines per second of the same
+//     run; under the C back end unless another is given
 //   zqc_bench_bigmodule path/to/zqc gotos [runs]         jumps: the front end on
 //     10k, 20k and 40k forward and backward GOTOs, in microseconds per jump
 //     (the same figure at every size when the checks of jumps stay linear)
@@ -237,7 +238,7 @@ int gotoReport(const std::string& zqc, int runs) {
 
 // Module-level code of each size in MB (the statements of the one-size run);
 // the child's peak resident size comes from wait4.
-int peakReport(const std::string& zqc, const std::vector<double>& sizes) {
+int peakReport(const std::string& zqc, const std::vector<double>& sizes, const std::string& gen) {
   std::string base = scratchBase();
   std::printf("%10s %10s %12s %12s %12s\n", "source", "lines", "peak RSS", "bytes/byte", "lines/s");
   int rc = 0;
@@ -248,8 +249,10 @@ int peakReport(const std::string& zqc, const std::vector<double>& sizes) {
       block(text, n, false, lines);
     std::ofstream(base + ".bas", std::ios::binary) << text;
     struct rusage usage = {};
-    int status = run({zqc, "-r", base + ".bas"}, &usage);
-    for (const char* ext : {".bas", ".c"}) std::remove((base + ext).c_str());
+    std::vector<std::string> argv = {zqc, "-r", base + ".bas"};
+    if (!gen.empty()) argv.insert(argv.begin() + 1, {"-gen", gen});
+    int status = run(argv, &usage);
+    for (const char* ext : {".bas", ".c", ".asm", ".ll"}) std::remove((base + ext).c_str());
     if (status != 0) {
       std::printf("%9.0fMB a build failed\n", megabytes);
       rc = 1;
@@ -275,9 +278,15 @@ int main(int argc, char** argv) {
   if (mode == "gotos") return gotoReport(zqc, argc > 3 ? std::atoi(argv[3]) : 3);
   if (mode == "peak") {
     std::vector<double> sizes;
-    for (int i = 3; i < argc; i++) sizes.push_back(std::atof(argv[i]));
+    std::string gen;
+    for (int i = 3; i < argc; i++) {
+      if (std::string(argv[i]) == "--gen" && i + 1 < argc)
+        gen = argv[++i];
+      else
+        sizes.push_back(std::atof(argv[i]));
+    }
     if (sizes.empty()) sizes = {5, 50};
-    return peakReport(zqc, sizes);
+    return peakReport(zqc, sizes, gen);
   }
   if (mode == "emit" && argc > 4) {
     int64_t lines = 0;

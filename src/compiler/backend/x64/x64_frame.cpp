@@ -834,9 +834,25 @@ void procResume() {
   held = HeldProc{};
 }
 
+// A symbol of a written stretch is about to be freed: nothing the writer
+// keeps may be found again by its address, which a later symbol can take.
+// Its frame home stays allocated, so the frame is laid out as before. A
+// block goes with everything in it.
+void procForget(const Symbol* sym) {
+  if (sym->symClass == SYM_SCOPE)
+    for (const Symbol* m = sym->scp.memberList.head; m != nullptr; m = m->next)
+      procForget(m);
+  fs.varHomes.erase(sym);
+  fs.labels.erase(sym);
+  fs.statics.erase(sym);
+  fs.defined.erase(sym);
+  held.varHomes.erase(sym);
+  held.labels.erase(sym);
+}
+
 }  // namespace
 
-const IrProcSwitch x64ProcSwitch = {procSuspend, procResume};
+const IrProcSwitch x64ProcSwitch = {procSuspend, procResume, procForget};
 
 // ---- static initialisers -------------------------------------------------------
 
