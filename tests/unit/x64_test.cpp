@@ -596,6 +596,60 @@ TEST_F(X64Program, SpillSlotsAreReused) {
   expectSameOutputAsC(dir);
 }
 
+// Procedures and module-level code of several MB of assembly: finished text
+// waits in unnamed files beside the output, and the file still holds every
+// procedure once, in order, and the program computes what it should.
+TEST_F(X64Program, TextPastTheLimitWaitsInFiles) {
+  std::string source = "DIM SHARED total AS LONGINT\n";
+  constexpr int kProcs = 40;
+  constexpr int kLines = 200;
+  for (int k = 0; k < kProcs; k++) {
+    std::string n = std::to_string(k);
+    source += "SUB Part" + n + "(BYVAL v AS LONGINT)\n";
+    for (int j = 0; j < kLines; j++)
+      source += "  total = (total + v * " + std::to_string(j + 1) + ") MOD 1000003\n";
+    source += "END SUB\n";
+    for (int j = 0; j < kLines; j++)
+      source += "Part" + n + "(total MOD " + std::to_string(j + 7) + ")\n";
+  }
+  source += "PRINT total\n";
+  write(source);
+  ToolOptions options;
+  options.dir = dir.string();
+  std::string log = (dir / "log").string();
+  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-r", "-m", "prog", "prog.bas"}, log, options), 0)
+      << readFile(log);
+  std::string text = readFile((dir / "prog.asm").string());
+  ASSERT_GT(text.size(), size_t(3) << 20);
+  size_t main = text.find("\nmain:");
+  ASSERT_NE(main, std::string::npos);
+  EXPECT_EQ(text.find("\nmain:", main + 1), std::string::npos);
+  size_t at = 0;
+  for (int k = 0; k < kProcs; k++) {
+    std::string label = "\nPART" + std::to_string(k) + ":";
+    size_t next = text.find(label);
+    ASSERT_NE(next, std::string::npos) << label;
+    EXPECT_GT(next, at) << label;
+    EXPECT_EQ(text.find(label, next + 1), std::string::npos) << label;
+    at = next;
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"log", "prog.asm", "prog.bas"}));
+  int64_t total = 0;
+  for (int k = 0; k < kProcs; k++)
+    for (int j = 0; j < kLines; j++) {
+      int64_t v = total % (j + 7);
+      for (int i = 0; i < kLines; i++)
+        total = (total + v * (i + 1)) % 1000003;
+    }
+  Built built = buildAndRun(dir, "prog", {"-gen", "gas64"});
+  ASSERT_EQ(built.compileCode, 0) << built.log;
+  EXPECT_EQ(built.output, " " + std::to_string(total) + "\n");
+}
+
 // A recursive function: its argument goes straight from the register that
 // computed it to rdi, its result comes back in rax without a trip through
 // the result slot, and a call to a procedure of the module with a fixed

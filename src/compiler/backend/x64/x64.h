@@ -1,7 +1,8 @@
 // The 64-bit x86 back end: GNU assembler text in Intel syntax for the
 // System V AMD64 convention. Lines collect in in-memory buffers (header,
 // procedures, data, and the current procedure's prologue, body, epilogue);
-// nothing reaches the file before the module ends. Values of REG vregs live
+// nothing reaches the output file before the module ends, but finished
+// text past 1 MB waits in unnamed files beside it. Values of REG vregs live
 // in the general registers (x64_regs.cpp); rax, xmm0 and xmm1 are the
 // scratch registers of every operation and are never handed out.
 #pragma once
@@ -62,6 +63,10 @@ struct X64State {
   bool sysV;                 // System V argument passing
   bool inProc;               // a procedure is being generated
   int fileFd;                // the open output file, -1 when closed
+  int procsFd = -1;          // finished procedures before procsPieces, -1 when none
+  int bodyFd = -1;           // module-level procedure: its settled body before bodyPieces
+  bool spillFailed = false;  // a write to one of those files failed
+  bool spillUnavailable = false;  // no such file can be made beside the output
   std::string firstError;    // the first case the back end could not generate
 };
 

@@ -190,6 +190,59 @@ Dtype resultType(Symbol* proc) {
   return result == DT_NOTYPE ? proc->dtype : result;
 }
 
+constexpr size_t kSpillAt = size_t(1) << 20;
+
+// An unnamed file in the output's folder: nothing is left of it whatever
+// way the compiler ends, and the copy at the end stays on one file system.
+int openSpill() {
+  if (x64State.spillUnavailable)
+    return -1;
+  const std::string& output = cfgEnv.backendOutputName;
+  size_t slash = output.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0)
+    x64State.spillUnavailable = true;
+  return fd;
+}
+
+// Pieces of text appended to the file fd (opened on first use); false when
+// there is no file, and the text stays.
+bool spillPieces(int& fd, std::vector<std::string>& pieces, std::string* rest) {
+  if (fd < 0)
+    fd = openSpill();
+  if (fd < 0)
+    return false;
+  bool ok = true;
+  for (std::string& piece : pieces)
+    ok = ok && irWriteAll(fd, piece);
+  pieces.clear();
+  if (rest != nullptr) {
+    ok = ok && irWriteAll(fd, *rest);
+    rest->clear();
+  }
+  if (!ok)
+    x64State.spillFailed = true;
+  return true;
+}
+
+void closeSpill(int& fd) {
+  if (fd >= 0)
+    ::close(fd);
+  fd = -1;
+}
+
+// Finished procedures past the limit (or all of them, when a body from its
+// own file must follow them) go to their file.
+bool spillProcs(bool all) {
+  size_t size = x64State.procsText.size();
+  for (const std::string& piece : x64State.procsPieces)
+    size += piece.size();
+  if (!all && size < kSpillAt)
+    return true;
+  return spillPieces(x64State.procsFd, x64State.procsPieces, &x64State.procsText);
+}
+
 }  // namespace
 
 std::string x64SymName(Symbol* sym) {
@@ -267,6 +320,9 @@ void x64End() {
     ::close(x64State.fileFd);
     x64State.fileFd = -1;
   }
+  closeSpill(x64State.procsFd);
+  closeSpill(x64State.bodyFd);
+  closeSpill(held.state.bodyFd);
   fs = FrameState{};
   held = HeldProc{};
   irSharedEnd();
@@ -315,10 +371,19 @@ void x64EmitEnd() {
     writeSse41Probe();
   if (x64State.sysV)
     x64EmitLine(".section .note.GNU-stack,\"\",@progbits", 1);
-  std::vector<std::string_view> texts{x64State.headerText};
-  texts.insert(texts.end(), x64State.procsPieces.begin(), x64State.procsPieces.end());
-  texts.insert(texts.end(), {x64State.procsText, x64State.dataText});
-  irWriteOutputFile(&x64State.fileFd, texts);
+  // The parts go out one after the other: joining them first would copy
+  // the whole program text once more.
+  if (x64State.fileFd >= 0) {
+    int fd = x64State.fileFd;
+    bool ok = !x64State.spillFailed && irWriteAll(fd, x64State.headerText);
+    if (x64State.procsFd >= 0)
+      ok = ok && irCopyFileTo(x64State.procsFd, fd);
+    for (const std::string& piece : x64State.procsPieces)
+      ok = ok && irWriteAll(fd, piece);
+    ok = ok && irWriteAll(fd, x64State.procsText) && irWriteAll(fd, x64State.dataText);
+    irCloseOutputFile(&x64State.fileFd, ok);
+  }
+  closeSpill(x64State.procsFd);
   cfgEnv.outFileNum = 0;
   // With -r no assembler would reject the marked file: report it here.
   if (!x64State.firstError.empty())
@@ -671,6 +736,13 @@ namespace {
 
 void finishProc(Symbol* proc, const std::string& name) {
   x64State.procsText += x64State.prologueText;
+  // The body's start waits in its own file: what comes before it goes to
+  // the procedures' file, and the body's file follows it there.
+  if (x64State.bodyFd >= 0) {
+    if (!spillProcs(true) || !irCopyFileTo(x64State.bodyFd, x64State.procsFd))
+      x64State.spillFailed = true;
+    closeSpill(x64State.bodyFd);
+  }
   // A long body goes into the file as it is rather than copied.
   if (!x64State.bodyPieces.empty() || x64State.bodyText.size() >= (1u << 20)) {
     auto& pieces = x64State.procsPieces;
@@ -687,6 +759,7 @@ void finishProc(Symbol* proc, const std::string& name) {
   x64State.prologueText.clear();
   x64State.bodyText.clear();
   x64State.epilogueText.clear();
+  spillProcs(false);
 
   if (proc->attrib & SYM_ATTRIB_EXPORT) {
     // A PE linker puts the procedure into the DLL's export table.
@@ -787,6 +860,11 @@ void settleBody() {
     return;
   x64State.bodyPieces.emplace_back(body, 0, keep);
   body.erase(0, keep);
+  size_t settled = 0;
+  for (const std::string& piece : x64State.bodyPieces)
+    settled += piece.size();
+  if (settled >= kSpillAt)
+    spillPieces(x64State.bodyFd, x64State.bodyPieces, nullptr);
   x64PeepholeShift(keep);
   if (x64State.resultStoreEnd != 0) {
     x64State.resultStoreAt -= keep;
@@ -799,6 +877,7 @@ void procSuspend() {
   copyProcFields(held.state, x64State);
   held.state.bodyText.swap(x64State.bodyText);
   held.state.bodyPieces.swap(x64State.bodyPieces);
+  std::swap(held.state.bodyFd, x64State.bodyFd);
   x64State.bodyText.clear();
   x64State.bodyPieces.clear();
   held.varHomes.swap(fs.varHomes);
@@ -823,6 +902,7 @@ void procResume() {
   copyProcFields(x64State, held.state);
   x64State.bodyText.swap(held.state.bodyText);
   x64State.bodyPieces.swap(held.state.bodyPieces);
+  std::swap(x64State.bodyFd, held.state.bodyFd);
   fs.varHomes.swap(held.varHomes);
   fs.regHomes.swap(held.regHomes);
   fs.labels.swap(held.labels);
