@@ -133,7 +133,26 @@ void x64ReleaseSlot(int32_t vreg);
 // Forgets where a vreg was: it is about to receive a new value.
 void x64DropVreg(int32_t vreg);
 void x64EmitHelperCall(const std::string& name, IrVreg* result, X64Reg reg);
+// What a line's text says, read once: the same lines come again and again
+// (loads and stores of the same frame slots, the same calls), so it is
+// looked up by the text. Valid until the next line is looked up.
+struct X64LineFacts {
+  // The tracker's: the line may read a value; a cmp notes its first
+  // operand; add, sub and imul read and keep their destination.
+  bool examined = false;
+  bool compare = false;
+  bool arith = false;
+  uint32_t named = 0;        // registers named as words of their own
+  uint32_t destination = 0;  // of these, those that stand before a comma
+  uint32_t selfMove = 0;     // of these, those moved onto themselves ("r11, r11")
+  // The peephole's: mnemonic length and the operands, as offsets.
+  uint32_t mnemonicLen = 0;
+  uint32_t o1At = 0, o1Len = 0;
+  uint32_t o2At = 0, o2Len = 0;
+};
+const X64LineFacts& x64LineFacts(std::string_view line);
 void x64TrackRegisters(std::string_view line);
+void x64TrackLine(const X64LineFacts& facts);
 // Setting aside the register state of the procedure written so far (the
 // next procedure starts from free registers), and taking it up again.
 void x64RegsSetAside();
@@ -144,7 +163,7 @@ void x64RegsTakeUp();
 
 // The line to write in place of the given one (itself when no rule
 // rewrites it); valid until the next line is written.
-std::string_view check_optim(std::string_view line);
+std::string_view check_optim(std::string_view line, const X64LineFacts* facts = nullptr);
 void x64PeepholeReset();
 // The optimiser is on unless the environment says otherwise (a test hook).
 bool x64PeepholeEnabled();

@@ -35,8 +35,11 @@ void x64EmitLine(std::string_view text, int mode) {
     x64StabLineBefore();
   if (x64State.cmpCountdown != 0 && --x64State.cmpCountdown == 0)
     x64State.cmpVreg = X64_REG_FREE;
-  if (mode != 1 && mode != 2)
-    x64TrackRegisters(text);
+  const X64LineFacts* facts = nullptr;
+  if (mode != 1 && mode != 2) {
+    facts = &x64LineFacts(text);
+    x64TrackLine(*facts);
+  }
   if (mode == 1 || mode == 3 || !x64PeepholeEnabled()) {
     check_optim({});
     std::string& out = selectedBuffer();
@@ -47,7 +50,7 @@ void x64EmitLine(std::string_view text, int mode) {
   }
   // The peephole may rewrite the line, or report an error in lines of its
   // own first: the buffer is selected after it.
-  std::string_view line = check_optim(text);
+  std::string_view line = check_optim(text, facts);
   std::string& target = selectedBuffer();
   target.append(static_cast<size_t>(x64State.indent * 3), ' ');
   target += line;

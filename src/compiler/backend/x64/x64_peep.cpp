@@ -72,16 +72,6 @@ void reset() {
 
 // Every line passes through here: the line is read through views, and
 // text is built only for the lines that are rewritten.
-std::string_view trim(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && s[b] == ' ')
-    b++;
-  while (e > b && s[e - 1] == ' ')
-    e--;
-  return s.substr(b, e - b);
-}
-
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
@@ -355,7 +345,7 @@ bool x64PeepholeEnabled() {
 
 namespace {
 
-void optimise(std::string_view line) {
+void optimise(std::string_view line, const X64LineFacts* facts) {
   // Only the body is edited; a line elsewhere breaks every chain.
   if (line.empty() || x64State.buffer != X64_BUF_BODY) {
     reset();
@@ -371,30 +361,19 @@ void optimise(std::string_view line) {
     reset();
     return;
   }
-  size_t blank = text.find(' ');
-  std::string_view mn = text.substr(0, blank);
-  size_t comma = text.find(',');
-  size_t hash = text.find('#');
-  size_t end = hash != std::string_view::npos ? (hash == 0 ? 0 : hash - 1) : text.size();
-  std::string_view o1, o2;
-  if (blank != std::string_view::npos) {
-    if (comma != std::string_view::npos)
-      o1 = trim(text.substr(blank + 1, comma - blank - 1));
-    else
-      o1 = trim(text.substr(blank + 1, end > blank ? end - blank - 1 : 0));
-  }
-  if (comma != std::string_view::npos)
-    o2 = trim(text.substr(comma + 1, end > comma ? end - comma - 1 : std::string_view::npos));
-  else
-    o2 = trim(text.substr(0, end));
-  size_t here = x64State.bodyText.size();
-
   if (kept.kind == 2) {
     if (containsFollowed(text, kept.dst, ':'))
       commentKept("#O9");
     reset();
     return;
   }
+
+  // Views into text, taken before any line of an error report is written.
+  const X64LineFacts& split = facts != nullptr ? *facts : x64LineFacts(text);
+  std::string_view mn = text.substr(0, split.mnemonicLen);
+  std::string_view o1 = text.substr(split.o1At, split.o1Len);
+  std::string_view o2 = text.substr(split.o2At, split.o2Len);
+  size_t here = x64State.bodyText.size();
 
   // A value extended to 64 bits and then stored as its low 32 bits alone
   // needed no extension, once the store has read it for the last time.
@@ -578,8 +557,8 @@ void optimise(std::string_view line) {
 
 }  // namespace
 
-std::string_view check_optim(std::string_view line) {
+std::string_view check_optim(std::string_view line, const X64LineFacts* facts) {
   replaced = false;
-  optimise(line);
+  optimise(line, facts);
   return replaced ? std::string_view(rewritten) : line;
 }

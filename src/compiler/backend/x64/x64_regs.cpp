@@ -433,18 +433,44 @@ bool examined(std::string_view mnemonic) {
 
 namespace {
 
-// What the tracker reads in a line, which depends on its text alone.
-struct LineFacts {
-  bool examined = false;   // a line whose operands may read a value
-  bool compare = false;    // a cmp: its first operand is noted
-  bool arith = false;      // add, sub, imul: the destination is read and kept
-  uint32_t named = 0;      // registers named as words of their own
-  uint32_t destination = 0;  // of these, those that stand before a comma
-  uint32_t selfMove = 0;   // of these, those moved onto themselves ("r11, r11")
-};
+std::string_view trimBlanks(std::string_view s) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && s[b] == ' ')
+    b++;
+  while (e > b && s[e - 1] == ' ')
+    e--;
+  return s.substr(b, e - b);
+}
 
-LineFacts readLine(std::string_view raw) {
-  LineFacts facts;
+// The peephole's split: the mnemonic up to the first blank, the first
+// operand up to the first comma, the second up to a comment.
+void splitOperands(std::string_view text, X64LineFacts& facts) {
+  size_t blank = text.find(' ');
+  size_t comma = text.find(',');
+  size_t hash = text.find('#');
+  size_t end = hash != std::string_view::npos ? (hash == 0 ? 0 : hash - 1) : text.size();
+  std::string_view o1, o2;
+  if (blank != std::string_view::npos) {
+    if (comma != std::string_view::npos)
+      o1 = trimBlanks(text.substr(blank + 1, comma - blank - 1));
+    else
+      o1 = trimBlanks(text.substr(blank + 1, end > blank ? end - blank - 1 : 0));
+  }
+  if (comma != std::string_view::npos)
+    o2 = trimBlanks(text.substr(comma + 1, end > comma ? end - comma - 1 : std::string_view::npos));
+  else
+    o2 = trimBlanks(text.substr(0, end));
+  facts.mnemonicLen = static_cast<uint32_t>(std::min(blank, text.size()));
+  facts.o1At = o1.empty() ? 0 : static_cast<uint32_t>(o1.data() - text.data());
+  facts.o1Len = static_cast<uint32_t>(o1.size());
+  facts.o2At = o2.empty() ? 0 : static_cast<uint32_t>(o2.data() - text.data());
+  facts.o2Len = static_cast<uint32_t>(o2.size());
+}
+
+X64LineFacts readLine(std::string_view raw) {
+  X64LineFacts facts;
+  splitOperands(raw, facts);
   std::string_view line = raw.substr(0, raw.find('#'));
   size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos)
@@ -490,7 +516,7 @@ struct FactsCache {
   static constexpr size_t size = 4096;
   struct Entry {
     std::string text;
-    LineFacts facts;
+    X64LineFacts facts;
     bool filled = false;
   };
   std::vector<Entry> entries = std::vector<Entry>(size);
@@ -511,7 +537,9 @@ uint64_t textHash(std::string_view text) {
   return h ^ (h >> 29);
 }
 
-const LineFacts& factsOf(std::string_view raw) {
+}  // namespace
+
+const X64LineFacts& x64LineFacts(std::string_view raw) {
   static FactsCache cache;
   FactsCache::Entry& e = cache.entries[textHash(raw) & (FactsCache::size - 1)];
   if (!e.filled || e.text != raw) {
@@ -522,10 +550,9 @@ const LineFacts& factsOf(std::string_view raw) {
   return e.facts;
 }
 
-}  // namespace
+void x64TrackRegisters(std::string_view raw) { x64TrackLine(x64LineFacts(raw)); }
 
-void x64TrackRegisters(std::string_view raw) {
-  const LineFacts& facts = factsOf(raw);
+void x64TrackLine(const X64LineFacts& facts) {
   if (!facts.examined)
     return;
   // A read frees only a register that holds a value; a compare also notes
