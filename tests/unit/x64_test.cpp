@@ -1114,6 +1114,31 @@ TEST_F(X64Lines, PeepholeWritesOnlyMovesTheAssemblerAccepts) {
       << readFile(testTempPath("peep", "moves.log")).substr(0, 2000);
 }
 
+// A symbol of a written stretch is forgotten before it is freed: a later
+// symbol at its address gets a home and a label name of its own, and so
+// does every member of a block that goes whole.
+TEST_F(X64Lines, ForgottenSymbolsLeaveNothingBehind) {
+  Symbol label{};
+  label.symClass = SYM_LABEL;
+  Symbol var{};
+  var.symClass = SYM_VAR;
+  var.dtype = DT_LONGINT;
+  Symbol block{};
+  block.symClass = SYM_SCOPE;
+  block.scp.memberList.head = &var;
+  x64State.inProc = true;
+  int64_t home = x64VarHome(&var);
+  std::string name = x64SymName(&label);
+  ASSERT_TRUE(x64IsFrameVar(&var));
+  ASSERT_EQ(x64SymName(&label), name);
+  ASSERT_NE(x64ProcSwitch.forget, nullptr);
+  x64ProcSwitch.forget(&block);
+  x64ProcSwitch.forget(&label);
+  EXPECT_FALSE(x64IsFrameVar(&var));
+  EXPECT_NE(x64VarHome(&var), home);
+  EXPECT_NE(x64SymName(&label), name);
+}
+
 struct TrackCase {
   const char* what;
   const char* line;
