@@ -6,10 +6,15 @@
 // (the dword of a slot, or a byte of one zero-extended), deletes a load of
 // what the register already holds, takes a slot's value from the register
 // holding it instead of memory, and reads compares and sources from there.
-// Stores are never touched, so memory holds what it held before.
+// Then a jump to a jump, or to a compare of a slot whose number is known
+// at the jump, goes where that leads; a store to a slot that nothing in
+// the procedure reads goes; and a slot updated through a register that
+// dies at once is updated in place.
 //
-// What is known ends at every label, jump, call and any instruction the
-// pass does not know; a register dies with any write to it, a slot with
+// What is known ends at a call, an unconditional jump, a label that a
+// later jump reaches or whose address is taken, and any instruction the
+// pass does not know; a label only earlier jumps reach keeps what all of
+// them and the line before agree on. A register dies with any write to it, a slot with
 // any write that may reach it: its own bytes, a write through a pointer
 // when the slot lies in the part of the frame whose address is taken, and
 // any write the pass cannot place.
@@ -17,6 +22,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -94,6 +100,48 @@ bool parseDisp(std::string_view s, int64_t* out) {
   }
   *out = v;
   return true;
+}
+
+// A decimal number, signed.
+bool parseNumber(std::string_view s, int64_t* out) {
+  bool negative = !s.empty() && s[0] == '-';
+  if (negative)
+    s.remove_prefix(1);
+  int64_t v = 0;
+  if (!parseDisp(s, &v))
+    return false;
+  *out = negative ? -v : v;
+  return true;
+}
+
+// Whether "cmp a, b" followed by jump mnemonic jcc jumps; false in *known
+// for a condition the pass does not read.
+bool jumpTaken(std::string_view jcc, int64_t a, int64_t b, bool* known) {
+  auto sa = static_cast<int32_t>(a), sb = static_cast<int32_t>(b);
+  auto ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+  *known = true;
+  if (jcc == "je" || jcc == "jz")
+    return ua == ub;
+  if (jcc == "jne" || jcc == "jnz")
+    return ua != ub;
+  if (jcc == "jl" || jcc == "jnge")
+    return sa < sb;
+  if (jcc == "jle" || jcc == "jng")
+    return sa <= sb;
+  if (jcc == "jg" || jcc == "jnle")
+    return sa > sb;
+  if (jcc == "jge" || jcc == "jnl")
+    return sa >= sb;
+  if (jcc == "jb" || jcc == "jnae" || jcc == "jc")
+    return ua < ub;
+  if (jcc == "jbe" || jcc == "jna")
+    return ua <= ub;
+  if (jcc == "ja" || jcc == "jnbe")
+    return ua > ub;
+  if (jcc == "jae" || jcc == "jnb" || jcc == "jnc")
+    return ua >= ub;
+  *known = false;
+  return false;
 }
 
 // An operand that names memory: its size (0 unknown) and what it
@@ -219,11 +267,14 @@ struct Tracker {
   std::array<bool, kRegs> zeroExtended{};  // the register holds a byte, zero-extended
   int64_t escaped = kNoneEscaped;  // frame slots from this displacement up may be reached by pointers
 
+  std::vector<std::pair<int64_t, int64_t>> constants;  // dword slots holding a known number
+
   void clear() {
     for (int r = 0; r < kRegs; r++) {
       facts[r].clear();
       zeroExtended[r] = false;
     }
+    constants.clear();
   }
   void killReg(int r) {
     if (r < 0)
@@ -234,14 +285,23 @@ struct Tracker {
   void killWhere(int64_t offset, int64_t size) {
     for (auto& list : facts)
       std::erase_if(list, [&](const Fact& f) { return f.offset < offset + size && offset < f.offset + f.size; });
+    std::erase_if(constants, [&](const auto& c) { return c.first < offset + size && offset < c.first + 4; });
   }
   void killEscaped() {
     for (auto& list : facts)
       std::erase_if(list, [&](const Fact& f) { return f.offset + f.size > escaped; });
+    std::erase_if(constants, [&](const auto& c) { return c.first + 4 > escaped; });
   }
   void killMemory() {
     for (auto& list : facts)
       list.clear();
+    constants.clear();
+  }
+  const int64_t* constantAt(int64_t offset) const {
+    for (const auto& c : constants)
+      if (c.first == offset)
+        return &c.second;
+    return nullptr;
   }
   // A write to memory operand m.
   void write(const Mem& m) {
@@ -282,6 +342,10 @@ struct Tracker {
       std::erase_if(facts[r], [&](const Fact& f) { return !other.holds(r, f.offset, f.size); });
       zeroExtended[r] = zeroExtended[r] && other.zeroExtended[r];
     }
+    std::erase_if(constants, [&](const auto& c) {
+      const int64_t* v = other.constantAt(c.first);
+      return v == nullptr || *v != c.second;
+    });
   }
   void add(int r, int64_t offset, int64_t size) {
     if (!holds(r, offset, size))
@@ -378,7 +442,164 @@ void countUses(std::string_view t, std::unordered_map<std::string, LabelUses>& u
   }
 }
 
+// Whether any name of register r appears in an operand.
+bool mentions(const std::vector<std::string_view>& ops, int r) {
+  for (std::string_view op : ops)
+    for (size_t i = 0; i < op.size();) {
+      if (std::isalpha(static_cast<unsigned char>(op[i])) == 0) {
+        i++;
+        continue;
+      }
+      size_t j = i;
+      while (j < op.size() && std::isalnum(static_cast<unsigned char>(op[j])) != 0)
+        j++;
+      if (regOf(op.substr(i, j - i)) == r)
+        return true;
+      i = j;
+    }
+  return false;
+}
+
+struct Insn {
+  std::string_view mnemonic;
+  std::vector<std::string_view> ops;
+};
+
+Insn parseInsn(std::string_view t) {
+  size_t sp = t.find(' ');
+  return {t.substr(0, sp), splitOperands(sp == std::string_view::npos ? "" : t.substr(sp + 1))};
+}
+
+// Whether register r is overwritten before anything reads it in the lines
+// from 'from' on; a label, jump, call or instruction whose operands do not
+// say all it reads ends the search with the register taken as read.
+bool deadAfter(const std::vector<std::string_view>& lines, size_t from, int r) {
+  for (size_t i = from; i < lines.size(); i++) {
+    std::string_view t = trimView(lines[i]);
+    if (t.empty() || t[0] == '#')
+      continue;
+    if (t[0] == '.' || isLabelLine(t) || (lines[i][0] != '\t' && static_cast<unsigned char>(lines[i][0]) < ' '))
+      return false;
+    Insn in = parseInsn(t);
+    bool plainWrite = oneOf(in.mnemonic, {"mov", "movzx", "movsx", "lea"});
+    if (plainWrite && in.ops.size() == 2 && dwordReg(in.ops[0]) == r && !mentions({in.ops[1]}, r))
+      return true;
+    bool explicitOnly = plainWrite || readsOnly(in.mnemonic) ||
+                        oneOf(in.mnemonic, {"add", "sub", "and", "or", "xor", "adc", "sbb", "inc", "dec", "neg",
+                                            "not", "shl", "shr", "sar"}) ||
+                        (in.mnemonic == "imul" && in.ops.size() >= 2);
+    if (!explicitOnly || in.mnemonic == "bt" || mentions(in.ops, r))
+      return false;
+  }
+  return false;
+}
+
+// A slot updated through a register that dies right after: the operation
+// on the slot itself ("mov eax, [s]; add eax, 1; mov [s], eax" becomes
+// "add dword ptr [s], 1"), which sets the same flags.
+std::string updatesInPlace(const std::string& text) {
+  std::vector<std::string_view> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    lines.emplace_back(text.data() + at, end - at);
+    at = end + 1;
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i + 2 < lines.size()) {
+      Insn load = parseInsn(trimView(lines[i]));
+      Insn op = parseInsn(trimView(lines[i + 1]));
+      Insn store = parseInsn(trimView(lines[i + 2]));
+      int r = load.ops.size() == 2 ? dwordReg(load.ops[0]) : -1;
+      Mem m = r >= 0 && load.mnemonic == "mov" ? memOf(load.ops[1]) : Mem{};
+      if (m.where == Where::Frame && m.size == 4 && oneOf(op.mnemonic, {"add", "sub", "and", "or", "xor"}) &&
+          op.ops.size() == 2 && dwordReg(op.ops[0]) == r &&
+          (isNumber(op.ops[1]) || (regOf(op.ops[1]) >= 0 && regOf(op.ops[1]) != r)) && store.mnemonic == "mov" &&
+          store.ops.size() == 2 && store.ops[0] == load.ops[1] && dwordReg(store.ops[1]) == r &&
+          deadAfter(lines, i + 3, r)) {
+        std::string_view indent = lines[i].substr(0, lines[i].find_first_not_of(" \t"));
+        out.append(indent);
+        out.append(op.mnemonic);
+        out += ' ';
+        out.append(load.ops[1]);
+        out += ", ";
+        out.append(op.ops[1]);
+        out += '\n';
+        i += 2;
+        continue;
+      }
+    }
+    out.append(lines[i]);
+    if (i + 1 < lines.size() || (!text.empty() && text.back() == '\n'))
+      out += '\n';
+  }
+  return out;
+}
+
+// Stores to a frame slot below the part whose address is taken that
+// nothing reads anywhere in the procedure: the slot is never looked at.
+std::string withoutDeadStores(const std::string& text, int64_t escaped) {
+  if (escaped == kAllEscaped)
+    return text;
+  std::vector<std::string_view> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    lines.emplace_back(text.data() + at, end - at);
+    at = end + 1;
+  }
+  struct Range {
+    int64_t from, to;
+  };
+  std::vector<Range> reads;
+  std::vector<bool> store(lines.size(), false);
+  for (size_t i = 0; i < lines.size(); i++) {
+    std::string_view t = trimView(lines[i]);
+    if (t.empty() || t[0] == '.' || t[0] == '#' || isLabelLine(t))
+      continue;
+    Insn in = parseInsn(t);
+    for (size_t j = 0; j < in.ops.size(); j++) {
+      Mem m = memOf(in.ops[j]);
+      if (m.where == Where::Stack && in.ops[j].find("[esp]") == std::string_view::npos)
+        return text;  // esp may name a slot
+      if (m.where != Where::Frame)
+        continue;
+      int64_t size = m.size > 0 ? m.size : 16;
+      if (j == 0 && in.mnemonic == "mov" && in.ops.size() == 2 && m.size > 0 && m.offset < 0 &&
+          m.offset + size <= escaped && memOf(in.ops[1]).where == Where::None)
+        store[i] = true;
+      else
+        reads.push_back({m.offset, m.offset + size});
+    }
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (store[i]) {
+      Mem m = memOf(parseInsn(trimView(lines[i])).ops[0]);
+      bool read = false;
+      for (const Range& r : reads)
+        read = read || (r.from < m.offset + m.size && m.offset < r.to);
+      if (!read)
+        continue;
+    }
+    out.append(lines[i]);
+    if (i + 1 < lines.size() || (!text.empty() && text.back() == '\n'))
+      out += '\n';
+  }
+  return out;
+}
+
 }  // namespace
+
+bool x86TextPassesOn() {
+  const char* off = std::getenv("ZQC_X86_NO_PEEPHOLE");
+  return off == nullptr || *off == 0;
+}
 
 std::string x86ReuseLoads(const std::string& text) {
   std::vector<std::string_view> lines;
@@ -394,8 +615,8 @@ std::string x86ReuseLoads(const std::string& text) {
   k.escaped = escapedFrom(lines, &usable);
   if (!usable)
     return text;
-  // A local label that only jumps before it name starts with what holds at
-  // all of them; any other label with nothing known.
+  // A local label that only jumps placed before it reach starts with what
+  // holds at all of them; any other label with nothing known.
   std::unordered_map<std::string, LabelUses> uses;
   for (std::string_view line : lines) {
     std::string_view t = trimView(line);
@@ -407,10 +628,99 @@ std::string x86ReuseLoads(const std::string& text) {
     if (!t.empty() && t[0] != '#')
       countUses(t, uses);
   }
+  std::unordered_map<std::string, size_t> defined;  // a label's line
+  for (size_t i = 0; i < lines.size(); i++) {
+    std::string_view t = trimView(lines[i]);
+    if (isLabelLine(t))
+      defined.emplace(std::string(t.substr(0, t.size() - 1)), i);
+  }
+  // The first instruction from line i on, across labels and directives.
+  auto firstInsn = [&](size_t i, bool acrossLabels) -> std::string_view {
+    for (; i < lines.size(); i++) {
+      std::string_view t = trimView(lines[i]);
+      if (t.empty() || t[0] == '#' || (lines[i][0] != '\t' && static_cast<unsigned char>(lines[i][0]) < ' '))
+        continue;
+      if (isLabelLine(t)) {
+        if (!acrossLabels)
+          return {};
+        continue;
+      }
+      if (t[0] == '.')
+        continue;
+      return t;
+    }
+    return {};
+  };
+  // Whether the code from line i on sets all the flags before it reads
+  // any, before a label or a jump.
+  auto setsFlagsFirst = [&](size_t i) {
+    for (int step = 0; step < 8; step++) {
+      while (i < lines.size() && isLabelLine(trimView(lines[i])))
+        i++;
+      std::string_view t = firstInsn(i, false);
+      if (t.empty())
+        return false;
+      Insn in = parseInsn(t);
+      if (oneOf(in.mnemonic, {"cmp", "test", "add", "sub", "and", "or", "xor", "call"}))
+        return true;
+      if (!oneOf(in.mnemonic, {"mov", "movzx", "movsx", "lea", "push", "pop"}))
+        return false;
+      while (trimView(lines[i]).data() != t.data())
+        i++;
+      i++;
+    }
+    return false;
+  };
+  // Where a jump from here to target ends up: through jumps to jumps, and
+  // through a compare of a slot whose number is known here with the jump
+  // after it, when what the jump reaches sets the flags before reading any.
+  // A label met already took what its jumps brought then: none is added.
+  std::unordered_map<std::string, bool> passed;
+  auto threaded = [&](std::string target) {
+    std::string best = target;
+    for (int step = 0; step < 4; step++) {
+      if (passed.count(target) == 0)
+        best = target;
+      auto at = defined.find(target);
+      if (at == defined.end() || target.substr(0, 2) != ".L" || uses[target].other != 0)
+        break;
+      size_t line = at->second + 1;
+      Insn first = parseInsn(firstInsn(line, true));
+      if (first.mnemonic == "jmp" && first.ops.size() == 1 && defined.count(std::string(first.ops[0])) != 0) {
+        target = std::string(first.ops[0]);
+        continue;
+      }
+      if (first.mnemonic != "cmp" || first.ops.size() != 2)
+        break;
+      Mem m = memOf(first.ops[0]);
+      int64_t b = 0;
+      const int64_t* a = m.where == Where::Frame && m.size == 4 ? k.constantAt(m.offset) : nullptr;
+      if (a == nullptr || !parseNumber(first.ops[1], &b))
+        break;
+      size_t next = line;
+      while (trimView(lines[next]).data() != first.mnemonic.data())
+        next++;
+      Insn jcc = parseInsn(firstInsn(next + 1, false));
+      bool known = false;
+      if (jcc.mnemonic.empty() || jcc.mnemonic[0] != 'j' || jcc.ops.size() != 1 || !jumpTaken(jcc.mnemonic, *a, b, &known) ||
+          !known)
+        break;
+      auto to = defined.find(std::string(jcc.ops[0]));
+      if (to == defined.end())
+        break;
+      if (!setsFlagsFirst(to->second + 1))
+        break;
+      target = to->first;
+    }
+    if (passed.count(target) == 0)
+      best = target;
+    return best;
+  };
   std::unordered_map<std::string, Tracker> pending;
   bool reachable = true;  // the line before falls through
   auto atLabel = [&](std::string_view t) {
     std::string name(t.substr(0, t.size() - 1));
+    passed.emplace(name, true);
     const LabelUses& u = uses[name];
     auto found = pending.find(name);
     if (name.substr(0, 2) != ".L" || u.other != 0 || u.seen != u.jumps) {
@@ -494,6 +804,9 @@ std::string x86ReuseLoads(const std::string& text) {
         emit(t);
         k.write(m);
         int r = m.size == 4 ? dwordReg(ops[1]) : -1;
+        int64_t value = 0;
+        if (m.size == 4 && parseNumber(ops[1], &value))
+          k.constants.emplace_back(m.offset, value);
         if (m.size == 1)
           for (int b = 0; b < kRegs; b++)
             if (*kByte[b] != '\0' && ops[1] == kByte[b] && k.zeroExtended[b])
@@ -501,6 +814,17 @@ std::string x86ReuseLoads(const std::string& text) {
         if (r >= 0)
           k.add(r, m.offset, m.size);
         continue;
+      }
+    }
+    // A jump goes where it ends up.
+    std::string jumpTarget;
+    if (mnemonic[0] == 'j' && ops.size() == 1 && (mnemonic == "jmp" || mnemonic.size() <= 4) &&
+        ops[0].find_first_of(" [") == std::string_view::npos) {
+      jumpTarget = threaded(std::string(ops[0]));
+      if (jumpTarget != ops[0]) {
+        uses[std::string(ops[0])].jumps--;
+        uses[jumpTarget].jumps++;
+        rewritten = std::string(mnemonic) + " " + jumpTarget;
       }
     }
     // Reads of a slot a register holds come from the register.
@@ -534,8 +858,8 @@ std::string x86ReuseLoads(const std::string& text) {
     // What the instruction changes.
     if (mnemonic[0] == 'j') {
       bool conditional = mnemonic != "jmp" && (mnemonic == "jecxz" || mnemonic == "jcxz" || mnemonic.size() <= 4);
-      if (ops.size() == 1 && (conditional || mnemonic == "jmp"))
-        atJump(ops[0]);
+      if (!jumpTarget.empty())
+        atJump(jumpTarget);
       if (!conditional) {
         k.clear();  // the path that falls through keeps everything
         reachable = mnemonic != "jmp";
@@ -589,5 +913,5 @@ std::string x86ReuseLoads(const std::string& text) {
   }
   if (!text.empty() && text.back() != '\n')
     out.pop_back();
-  return out;
+  return updatesInPlace(withoutDeadStores(out, k.escaped));
 }
