@@ -1,6 +1,7 @@
 ' Values a register still holds after a store, a compare or a jump, read
 ' again after a write through a pointer, an element, a field, a call or on
-' paths that meet at a label with different values.
+' paths that meet at a label with different values; numbers known on one
+' path and compared where the paths meet, signed and unsigned.
 TYPE Pair
 	a AS LONG
 	b AS LONG
@@ -80,3 +81,36 @@ DO WHILE i > 0
 	i -= 3
 LOOP
 PRINT total; i
+
+FUNCTION classify(BYVAL s AS STRING) AS STRING
+	DIM t AS STRING
+	FOR p AS LONG = 1 TO LEN(s)
+		DIM c AS STRING = MID(s, p, 1)
+		IF INSTR("aeiou", c) > 0 THEN
+			t &= "V"
+		ELSEIF INSTR("xyz", c) THEN
+			t &= "Z"
+		ELSE
+			t &= c
+		END IF
+	NEXT
+	RETURN t
+END FUNCTION
+
+FUNCTION pick(BYVAL n AS LONG) AS LONG
+	DIM k AS LONG = 0
+	DIM u AS ULONG = 1
+	IF n = 1 THEN
+		k = 5
+	ELSEIF n = 2 THEN
+		k = -3
+		u = &hFFFFFFF0
+	END IF
+	IF u > 100 THEN RETURN 4
+	IF k > 0 THEN RETURN 1
+	IF k < 0 THEN RETURN 2
+	RETURN 3
+END FUNCTION
+
+PRINT classify("the quick brown fox jumps over the lazy dog")
+PRINT pick(0); pick(1); pick(2)
