@@ -54,6 +54,91 @@ TEST(X86Frame, ClearFrameByProcessor) {
   }
 }
 
+// What a written procedure keeps of its loads: each case's body and the
+// body the pass leaves.
+TEST(X86Frame, ReusedLoads) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"reload after a store and a compare",
+       "mov dword ptr [ebp-8], eax\ncmp dword ptr [ebp-8], 0\njl .L_1\nmov eax, dword ptr [ebp-8]\n"
+       "push dword ptr [ebp-8]\n.L_1:\npush dword ptr [ebp-8]\ncall f\npush dword ptr [ebp-8]\n",
+       "mov dword ptr [ebp-8], eax\ncmp eax, 0\njl .L_1\npush eax\n.L_1:\npush eax\ncall f\n"
+       "push dword ptr [ebp-8]\n"},
+      {"another register takes the copy",
+       "mov eax, dword ptr [ebp+8]\nmov ebx, dword ptr [ebp+8]\nmov ecx, dword ptr [ebp+8]\n",
+       "mov eax, dword ptr [ebp+8]\nmov ebx, eax\nmov ecx, eax\n"},
+      {"a byte zero-extended",
+       "movzx ebx, byte ptr [eax]\nmov byte ptr [ebp-4], bl\nmovzx ecx, byte ptr [ebp-4]\n"
+       "movzx ecx, byte ptr [ebp-4]\nmov byte ptr [ebp-5], al\nmovzx eax, byte ptr [ebp-5]\ncall f\n"
+       "movzx eax, byte ptr [ebp-4]\n",
+       "movzx ebx, byte ptr [eax]\nmov byte ptr [ebp-4], bl\nmov ecx, ebx\nmov byte ptr [ebp-5], al\n"
+       "movzx eax, byte ptr [ebp-5]\ncall f\nmovzx eax, byte ptr [ebp-4]\n"},
+      {"a write to the register or the slot",
+       "mov eax, dword ptr [ebp-8]\nadd eax, 1\nmov eax, dword ptr [ebp-8]\nmov dword ptr [ebp-8], 3\n"
+       "mov eax, dword ptr [ebp-8]\nmov eax, dword ptr [ebp-12]\nmov byte ptr [ebp-11], 0\n"
+       "mov eax, dword ptr [ebp-12]\n",
+       "mov eax, dword ptr [ebp-8]\nadd eax, 1\nmov eax, dword ptr [ebp-8]\nmov dword ptr [ebp-8], 3\n"
+       "mov eax, dword ptr [ebp-8]\nmov eax, dword ptr [ebp-12]\nmov byte ptr [ebp-11], 0\n"
+       "mov eax, dword ptr [ebp-12]\n"},
+      {"a pointer reaches the slots from the lowest address taken up",
+       "lea edx, [ebp-16]\nmov eax, dword ptr [ebp-12]\nmov ebx, dword ptr [ebp-20]\nmov dword ptr [ecx], 0\n"
+       "mov eax, dword ptr [ebp-12]\nmov ebx, dword ptr [ebp-20]\n",
+       "lea edx, [ebp-16]\nmov eax, dword ptr [ebp-12]\nmov ebx, dword ptr [ebp-20]\nmov dword ptr [ecx], 0\n"
+       "mov eax, dword ptr [ebp-12]\n"},
+      {"an indexed frame reaches every slot",
+       "mov ebx, dword ptr [ebp-40]\nmov dword ptr [ebp-32+ecx*4], 0\nmov ebx, dword ptr [ebp-40]\n",
+       "mov ebx, dword ptr [ebp-40]\nmov dword ptr [ebp-32+ecx*4], 0\nmov ebx, dword ptr [ebp-40]\n"},
+      {"calls, jumps and loop heads forget; a forward label keeps what all its jumps agree on",
+       "mov eax, dword ptr [ebp-8]\nmov ebx, dword ptr [ebp-12]\ncmp eax, 1\nje .L_2\nmov eax, 5\njmp .L_3\n"
+       ".L_2:\nmov eax, dword ptr [ebp-8]\n.L_3:\nmov ebx, dword ptr [ebp-12]\nmov eax, dword ptr [ebp-8]\n"
+       "call f\nmov ebx, dword ptr [ebp-12]\n.L_4:\nmov ebx, dword ptr [ebp-12]\nmov ebx, dword ptr [ebp-12]\n"
+       "jmp .L_4\n",
+       "mov eax, dword ptr [ebp-8]\nmov ebx, dword ptr [ebp-12]\ncmp eax, 1\nje .L_2\nmov eax, 5\njmp .L_3\n"
+       ".L_2:\n.L_3:\nmov eax, dword ptr [ebp-8]\ncall f\nmov ebx, dword ptr [ebp-12]\n.L_4:\n"
+       "mov ebx, dword ptr [ebp-12]\njmp .L_4\n"},
+      {"a label whose address is taken forgets",
+       "mov eax, dword ptr [ebp-8]\npush offset .L_5\njmp .L_5\n.L_5:\nmov eax, dword ptr [ebp-8]\n",
+       "mov eax, dword ptr [ebp-8]\npush offset .L_5\njmp .L_5\n.L_5:\nmov eax, dword ptr [ebp-8]\n"},
+      {"division and esp's value",
+       "mov edx, dword ptr [ebp-8]\nidiv ecx\nmov edx, dword ptr [ebp-8]\nmov eax, esp\n",
+       "mov edx, dword ptr [ebp-8]\nidiv ecx\nmov edx, dword ptr [ebp-8]\nmov eax, esp\n"},
+      {"an update in place when the register dies",
+       "mov eax, dword ptr [ebp-8]\nadd eax, 1\nmov dword ptr [ebp-8], eax\nmov eax, dword ptr [ebp-4]\n"
+       "mov eax, dword ptr [ebp-8]\nsub eax, ecx\nmov dword ptr [ebp-8], eax\npush eax\n"
+       "mov eax, dword ptr [ebp-8]\nadd eax, 2\nmov dword ptr [ebp-8], eax\n.L_6:\n",
+       "add dword ptr [ebp-8], 1\nmov eax, dword ptr [ebp-4]\nmov eax, dword ptr [ebp-8]\nsub eax, ecx\n"
+       "mov dword ptr [ebp-8], eax\npush eax\nadd eax, 2\nmov dword ptr [ebp-8], eax\n.L_6:\n"},
+      {"a slot nothing reads keeps no stores; one read in part, or through esp, keeps them",
+       "mov byte ptr [ebp-9], bl\nmov dword ptr [ebp-16], 0\nmov eax, dword ptr [ebp-14]\n"
+       "mov dword ptr [ebp-20], 1\ncall f\n",
+       "mov dword ptr [ebp-16], 0\nmov eax, dword ptr [ebp-14]\ncall f\n"},
+      {"jumps to jumps, and through a compare of a known number where the flags are set again",
+       "mov dword ptr [ebp-8], 0\ncmp eax, 1\njne .L_7\nmov dword ptr [ebp-8], 2\njmp .L_8\n.L_7:\njmp .L_8\n"
+       ".L_8:\ncmp dword ptr [ebp-8], 0\njle .L_9\ncall g\n.L_9:\nmov eax, 1\ntest eax, eax\npush dword ptr [ebp-8]\n",
+       "mov dword ptr [ebp-8], 0\ncmp eax, 1\njne .L_9\nmov dword ptr [ebp-8], 2\njmp .L_8\n.L_7:\njmp .L_8\n"
+       ".L_8:\ncmp dword ptr [ebp-8], 0\njle .L_9\ncall g\n.L_9:\nmov eax, 1\ntest eax, eax\npush dword ptr [ebp-8]\n"},
+      {"no threading where the landing reads the flags or the number is not known",
+       "mov dword ptr [ebp-8], 0\njmp .L_10\n.L_10:\ncmp dword ptr [ebp-8], 0\njle .L_11\nnop\n.L_11:\n"
+       "mov ecx, 2\nadc eax, 0\nmov dword ptr [ebp-8], eax\njmp .L_10\n",
+       "mov dword ptr [ebp-8], 0\njmp .L_10\n.L_10:\ncmp dword ptr [ebp-8], 0\njle .L_11\nnop\n.L_11:\n"
+       "mov ecx, 2\nadc eax, 0\nmov dword ptr [ebp-8], eax\njmp .L_10\n"},
+      {"a slot esp may name keeps its stores",
+       "mov dword ptr [ebp-20], 1\nmov eax, dword ptr [esp+4]\n",
+       "mov dword ptr [ebp-20], 1\nmov eax, dword ptr [esp+4]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(x86ReuseLoads(c.body), c.expected);
+  }
+  // ebp read as a value: the text stays as it is.
+  const char* addressed = "mov eax, ebp\nmov ebx, dword ptr [ebp-8]\nmov ebx, dword ptr [ebp-8]\n";
+  EXPECT_EQ(x86ReuseLoads(addressed), addressed);
+}
+
 // ---- register classes, driven through a stand-in of the back-end table ----
 
 struct RegCallLog {
@@ -405,6 +490,9 @@ TEST_F(X86Harness, PairsSurviveCallsAndSpills) {
     ir.irEmitConvert(w, r);
     return halves(wideOp(AST_OP_ADD, a, w));
   });
+  // The spill as the flush writes it, before the text passes drop what
+  // nothing reads.
+  setenv("ZQC_X86_NO_PEEPHOLE", "1", 1);
   std::string spill = define("PAIRSPILL", [&] {
     IrVreg* p1 = wide((int64_t{1} << 32) + 1);
     IrVreg* p2 = wide((int64_t{2} << 32) + 20);
@@ -415,6 +503,7 @@ TEST_F(X86Harness, PairsSurviveCallsAndSpills) {
     ir.irEmitConvert(w, n);
     return halves(wideOp(AST_OP_SUB, wideOp(AST_OP_ADD, t, w), p3));
   });
+  unsetenv("ZQC_X86_NO_PEEPHOLE");
   // A LONGINT function whose result pair goes to edx:eax.
   Symbol* p = proc("WIDERES", DT_LONGINT);
   Symbol* init = symAddLabelAnon();

@@ -119,6 +119,12 @@ void x86NoteCalleePops(int64_t bytes);
 // the end of the parameters above ebp; allowed false only removes the marks.
 std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool realigned, int64_t paramEnd,
                                bool allowed);
+// x86_loads.cpp: a written procedure (frame operands through ebp) without
+// the loads of what a register already holds; stores stay as they are.
+std::string x86ReuseLoads(const std::string& text);
+// False while ZQC_X86_NO_PEEPHOLE is set: the body stays as the flush wrote
+// it (the tests of register choices read that).
+bool x86TextPassesOn();
 // Zeroes the frame bytes from ebp-(base + bytes) up to ebp-base.
 void x86ClearFrame(int64_t bytes, int64_t base);
 // The end of a basic block: REG vregs die here, their slots are reused.

@@ -277,6 +277,8 @@ void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* e
     bool allowed = !isNaked(proc) && buildsFrame(proc, x86FrameSize(proc)) && !x86Debug() &&
                    !x86State.inlineAsm && cfgGetOption(CFG_OPT_PROFILE) == 0;
     std::string written = x86State.moduleText.substr(textStart);
+    if (allowed && x86TextPassesOn())
+      written = x86ReuseLoads(written);
     x86State.moduleText.resize(textStart);
     x86State.moduleText += x86FrameThroughEsp(written, frame, isMain(proc),
                                               ext != nullptr ? ext->paramOffset : 8, allowed);
