@@ -288,20 +288,23 @@ bool plainVar(const ZQSTRING* s) {
 
 void zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init) {
   // A short slice of a variable into a fresh string: a kept buffer, no
-  // release; into one of the same length: the bytes alone.
+  // release; into one that has room (the same length, or a buffer kept for
+  // it): the bytes alone.
   if (dst && s && dst != s && plainVar(s)) {
     Text t = midOf(s, start, n);
     if (init) {
       zq_hStrInitText(dst, t.data, t.len);
       return;
     }
-    if (t.len > 0 && dst->data && dst->len == t.len &&
-               (t.data + t.len <= dst->data || t.data > dst->data + dst->size)) {
-      if (t.len > 1) {
-        zq_hStrPlaceBytes(dst, 0, t.data, t.len);
-        return;
-      }
-      dst->data[0] = t.data[0];
+    char* data = dst->data;
+    intptr_t old = dst->len;
+    if (t.len > 0 && data && old >= 0 && (t.data + t.len <= data || t.data > data + dst->size) &&
+        (old == t.len || zq_hStrKeepsBuffer(dst->size, t.len))) {
+      if (t.len > 1)
+        return (void)zq_hStrPlaceBytes(dst, 0, t.data, t.len);
+      data[0] = t.data[0];
+      data[1] = '\0';
+      dst->len = 1;
       return;
     }
   }

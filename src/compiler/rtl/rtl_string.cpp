@@ -3,6 +3,7 @@
 // RSET, STRING, LEN, ASC, CHR, INSTR, TRIM, case conversion and SWAP. Every
 // string operand travels with its size word (-1 descriptor, N buffer bytes,
 // 0 unknown), and UCASE/LCASE of a literal fold at compile time.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -643,6 +644,42 @@ AstNode* inlineStrAppend(const AstNode* dst, const AstNode* src, AstNode* call) 
   return appendByteOrCall(head, dst, descWord(src, 0), slow, call);
 }
 
+// The largest buffer the runtime keeps for a text of one byte: capacity for
+// one granule and an eighth, and no more than an eighth beyond that.
+constexpr int64_t kKeptForOneByte = 41;
+
+// dst = MID(text, start, 1) of two rereadable strings, inline for a position
+// inside the text and a buffer of dst that the runtime would keep for one
+// byte; the byte is read before dst changes, so text may be dst.
+AstNode* inlineCharAssign(AstNode* dst, AstNode* text, AstNode* start) {
+  Symbol* pos = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* byte = symAddTempVar(DT_UBYTE, nullptr);
+  Symbol* slow = symAddLabelAnon();
+  Symbol* done = symAddLabelAnon();
+  AstNode* first = astNewConv(DT_INTEGER, nullptr, start, 0, nullptr);
+  AstNode* t = astNewAssign(intTemp(pos), astNewBop(AST_OP_SUB, first, rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES), 0);
+  t = astNewLink(t, jumpIf(AST_OP_LT, intTemp(pos), rtlIntConst(0), slow), 0);
+  t = astNewLink(t, jumpIf(AST_OP_GE, intTemp(pos), descWord(text, 1), slow), 0);
+  t = astNewLink(t, jumpIf(AST_OP_EQ, descWord(dst, 0), rtlIntConst(0), slow), 0);
+  t = astNewLink(t, jumpIf(AST_OP_LT, descWord(dst, 2), rtlIntConst(1), slow), 0);
+  t = astNewLink(t, jumpIf(AST_OP_GT, descWord(dst, 2), rtlIntConst(kKeptForOneByte), slow), 0);
+  AstNode* from = astNewBop(AST_OP_ADD, descWord(text, 0), intTemp(pos), nullptr, AST_OPOPT_ALLOCRES);
+  t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(from, DT_UBYTE), 0), 0);
+  t = astNewLink(t, astNewAssign(byteAt(descWord(dst, 0), DT_UBYTE), astNewVar(byte, 0, DT_UBYTE, nullptr), 0), 0);
+  AstNode* end = astNewBop(AST_OP_ADD, descWord(dst, 0), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
+  t = astNewLink(t, astNewAssign(byteAt(end, DT_UBYTE), astNewConstInt(0, DT_UBYTE, nullptr), 0), 0);
+  t = astNewLink(t, astNewAssign(descWord(dst, 1), rtlIntConst(1), 0), 0);
+  t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
+  t = astNewLink(t, astNewLabel(slow, -1), 0);
+  AstNode* call = rtlNewCall("zq_StrAssignSlice", RTL_PROC_STRASSIGNSLICE);
+  AstNode* again = astNewBop(AST_OP_ADD, intTemp(pos), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
+  if (!call || !rtlArg(call, dst) || !rtlArg(call, text) || !rtlArg(call, again) || !rtlArg(call, rtlIntConst(1)) ||
+      !rtlArg(call, rtlIntConst(0)))
+    return nullptr;
+  t = astNewLink(t, call, 0);
+  return astNewLink(t, astNewLabel(done, -1), 0);
+}
+
 AstNode* appendCall(AstNode* dst, AstNode* src, int byRef);
 
 }  // namespace
@@ -698,6 +735,13 @@ AstNode* rtlCallWstrConcatAssign(AstNode* dst, AstNode* src) {
 AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init) {
   if (isWide(src)) return rtlCallWstrAssignToA(dst, dst->dtype, src, init);
   if (isWide(dst)) return rtlCallWstrAssignFromA(dst, src, src->dtype);
+  // s = MID(v, p, 1) of plain variables: the byte inline while s has a buffer for it.
+  if (Slice sl; !init && rereadable(dst) && sliceOf(src, &sl) && sl.mid && sl.constLength && sl.length == 1 &&
+                (sl.viaPointer ? !((*sl.text)->sym->attrib & SYM_ATTRIB_IMPORT) : rereadable(*sl.text))) {
+    AstNode* text = nullptr;
+    AstNode* start = takeSlice(src, sl, &text, nullptr);
+    return inlineCharAssign(dst, text, start);
+  }
   // s = MID(v, p, n) or LEFT(v, n): the slice is copied from v in place.
   if (AstNode* call = nullptr; sliceIntoString(dst, src, "zq_StrAssignSlice", RTL_PROC_STRASSIGNSLICE, &call))
     return call && rtlArg(call, rtlIntConst(init ? -1 : 0)) ? call : nullptr;
@@ -924,8 +968,26 @@ AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide) {
 
 namespace {
 
+// The positions of the bytes of set in a window of codes from its lowest,
+// each the digit of its first position in set ('0' for none); empty when
+// the window is wider than a short table.
+std::string positionTable(const std::string& set, unsigned char* lowest) {
+  constexpr int kMaxWindow = 64;
+  unsigned char lo = 255, hi = 0;
+  for (char c : set) {
+    lo = std::min(lo, static_cast<unsigned char>(c));
+    hi = std::max(hi, static_cast<unsigned char>(c));
+  }
+  if (hi - lo >= kMaxWindow) return {};
+  std::string table(size_t(hi - lo + 1), '0');
+  for (size_t i = set.size(); i-- > 0;) table[static_cast<unsigned char>(set[i]) - lo] = char('1' + i);
+  *lowest = lo;
+  return table;
+}
+
 // INSTR(lit, v) of a literal of at most 8 bytes and a plain variable: for a
-// v of one byte, compares with each byte of the literal in turn; else the
+// v of one byte, its position read from a table of the literal's window of
+// codes (compared with each byte in turn when the window is wide); else the
 // runtime's search. Null, nothing consumed, for any other form.
 AstNode* inlineInstrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* pattern) {
   intptr_t length = 0;
@@ -935,12 +997,29 @@ AstNode* inlineInstrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* 
     return nullptr;
   std::string set(bytes, size_t(length));
   Symbol* found = symAddTempVar(DT_INTEGER, nullptr);
-  Symbol* byte = symAddTempVar(DT_UBYTE, nullptr);
+  Symbol* byte = nullptr;
   Symbol* slow = symAddLabelAnon();
   Symbol* done = symAddLabelAnon();
   AstNode* t = astNewAssign(intTemp(found), rtlIntConst(0), 0);
   t = astNewLink(t, jumpIf(AST_OP_NE, descWord(pattern, 1), rtlIntConst(1), slow), 0);
-  t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(descWord(pattern, 0), DT_UBYTE), 0), 0);
+  unsigned char lo = 0;
+  std::string table = positionTable(set, &lo);
+  if (Symbol* digits = table.empty() ? nullptr : symAllocStrConst(table, int64_t(table.size()))) {
+    // off = byte - lo; inside the window, found = digit - '0'.
+    Symbol* off = symAddTempVar(DT_INTEGER, nullptr);
+    AstNode* code = astNewConv(DT_INTEGER, nullptr, byteAt(descWord(pattern, 0), DT_UBYTE), 0, nullptr);
+    t = astNewLink(t, astNewAssign(intTemp(off), astNewBop(AST_OP_SUB, code, rtlIntConst(lo), nullptr, AST_OPOPT_ALLOCRES), 0), 0);
+    t = astNewLink(t, jumpIf(AST_OP_LT, intTemp(off), rtlIntConst(0), done), 0);
+    t = astNewLink(t, jumpIf(AST_OP_GE, intTemp(off), rtlIntConst(int64_t(table.size())), done), 0);
+    AstNode* base = astNewConv(DT_INTEGER, nullptr, astNewAddrOf(astNewVar(digits, 0, DT_ZSTRING, nullptr)), 0, nullptr);
+    AstNode* at = astNewBop(AST_OP_ADD, base, intTemp(off), nullptr, AST_OPOPT_ALLOCRES);
+    AstNode* digit = astNewConv(DT_INTEGER, nullptr, byteAt(at, DT_UBYTE), 0, nullptr);
+    t = astNewLink(t, astNewAssign(intTemp(found), astNewBop(AST_OP_SUB, digit, rtlIntConst('0'), nullptr, AST_OPOPT_ALLOCRES), 0), 0);
+    set.clear();
+  } else {
+    byte = symAddTempVar(DT_UBYTE, nullptr);
+    t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(descWord(pattern, 0), DT_UBYTE), 0), 0);
+  }
   for (size_t i = 0; i < set.size(); i++) {
     if (set.find(set[i]) != i) continue;  // an earlier copy of the byte matches first
     Symbol* next = symAddLabelAnon();
