@@ -332,6 +332,45 @@ ZQSTRING* zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intp
   return appendSliceOther(dst, s, start, n);
 }
 
+// The tests of the tree layer's inline forms, for code that calls instead:
+// a position inside the text, room in dst (a buffer the slice copy would
+// keep for one byte); the byte is read before dst changes.
+ZQSTRING* zq_StrConcatAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
+  intptr_t old = dst->len;
+  if (start >= 1 && start <= s->len && (uintptr_t)old < (uintptr_t)dst->size) {
+    char* data = dst->data;
+    data[old] = s->data[start - 1];
+    data[old + 1] = '\0';
+    dst->len = old + 1;
+    return dst;
+  }
+  return zq_StrConcatAssignMid(dst, s, start, 1);
+}
+
+void zq_StrAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
+  if (start >= 1 && start <= s->len && dst->data && dst->size >= 1 &&
+      zq_hStrKeepsBuffer(dst->size, 1)) {
+    char* data = dst->data;
+    data[0] = s->data[start - 1];
+    data[1] = '\0';
+    dst->len = 1;
+    return;
+  }
+  zq_StrAssignSlice(dst, s, start, 1, 0);
+}
+
+ZQSTRING* zq_StrConcatAssignVar(ZQSTRING* dst, ZQSTRING* s) {
+  intptr_t old = dst->len;
+  if (s->len == 1 && (uintptr_t)old < (uintptr_t)dst->size) {
+    char* data = dst->data;
+    data[old] = s->data[0];
+    data[old + 1] = '\0';
+    dst->len = old + 1;
+    return dst;
+  }
+  return zq_StrConcatAssign(dst, -1, s, -1, 0);
+}
+
 void zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src) {
   Text d = textOf(dst);
   Text t = textOf(src);

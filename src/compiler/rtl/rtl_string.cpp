@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::array<RtlProcDef, 197> stringTable = {{
+constexpr std::array<RtlProcDef, 200> stringTable = {{
     {"zq_StrInit", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
     {"zq_WstrAssignToA_Init", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssign", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
@@ -68,6 +68,9 @@ constexpr std::array<RtlProcDef, 197> stringTable = {{
     {"zq_StrAssignSlice", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_StrInstrCode", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_StrConcatAssignCode", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(DT_STRING), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_StrConcatAssignMid1", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrAssignMid1", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrConcatAssignVar", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING))}},
     {"zq_StrInstrInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
     {"zq_StrInstrCodeInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_WstrMid", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
@@ -215,7 +218,7 @@ constexpr std::array<RtlProcDef, 197> stringTable = {{
     {"zq_CVLONGINTFROMD", "zq_CVLONGINTFROMD", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
     {},
 }};
-static_assert(stringTable.size() == 196 + 1);
+static_assert(stringTable.size() == 199 + 1);
 
 bool isWide(const AstNode* e) { return dtypeBasePtr(e->dtype) == DT_WSTRING; }
 AstNode* sizeOf(AstNode* e, Dtype d) { return rtlIntConst(rtlCalcStrLen(e, d)); }
@@ -682,6 +685,16 @@ AstNode* inlineCharAssign(AstNode* dst, AstNode* text, AstNode* start) {
 
 AstNode* appendCall(AstNode* dst, AstNode* src, int byRef);
 
+// Unoptimised C and LLVM code, and the assembly back ends' at every level,
+// keep each value of an inline test in memory: there a call to the
+// runtime's one-byte form, optimised once, runs faster (measured on the
+// string-building benchmark). Optimised C and LLVM fold the inline tests.
+bool oneByteCalls() {
+  int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
+  if (backend == CFG_BACKEND_GAS || backend == CFG_BACKEND_GAS64) return true;
+  return cfgGetOption(CFG_OPT_OPTLEVEL) < 1;
+}
+
 }  // namespace
 
 AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
@@ -690,6 +703,7 @@ AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
                 (sl.viaPointer ? !((*sl.text)->sym->attrib & SYM_ATTRIB_IMPORT) : rereadable(*sl.text))) {
     AstNode* text = nullptr;
     AstNode* start = takeSlice(src, sl, &text, nullptr);
+    if (oneByteCalls()) return call3("zq_StrConcatAssignMid1", RTL_PROC_STRCONCATASSIGNMID1, dst, text, start);
     return inlineCharAppend(dst, text, start);
   }
   // s &= MID(v, p, n) or LEFT(v, n): the slice is appended from v in place.
@@ -700,6 +714,7 @@ AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
     if (AstNode* code = charCodeOf(src, false)) return call2("zq_StrConcatAssignCode", RTL_PROC_STRCONCATASSIGNCODE, dst, code);
   // s &= v of plain variables: a byte inline while s has room.
   if (rereadable(dst) && rereadable(src)) {
+    if (!byRef && oneByteCalls()) return call2("zq_StrConcatAssignVar", RTL_PROC_STRCONCATASSIGNVAR, dst, src);
     AstNode* d = astCloneTree(dst);
     AstNode* v = astCloneTree(src);
     AstNode* call = appendCall(dst, src, byRef);
@@ -740,6 +755,11 @@ AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init) {
                 (sl.viaPointer ? !((*sl.text)->sym->attrib & SYM_ATTRIB_IMPORT) : rereadable(*sl.text))) {
     AstNode* text = nullptr;
     AstNode* start = takeSlice(src, sl, &text, nullptr);
+    if (oneByteCalls()) {
+      AstNode* call = call3("zq_StrAssignMid1", RTL_PROC_STRASSIGNMID1, dst, text, start);
+      if (call) astSetType(call, 0, nullptr);
+      return call;
+    }
     return inlineCharAssign(dst, text, start);
   }
   // s = MID(v, p, n) or LEFT(v, n): the slice is copied from v in place.
