@@ -28,7 +28,7 @@ bool tempInUse[ZQ_TEMPSTR_POOLSIZE]; // guards against releasing one twice
 int32_t tempFree[ZQ_TEMPSTR_POOLSIZE];
 int32_t tempFreeCount = -1; // -1: not filled yet
 
-constexpr intptr_t STR_GRANULE = 32;
+constexpr intptr_t STR_GRANULE = ZQ_STR_GRANULE;
 
 #if !(defined(ZQ_MT) && ZQ_MT)
 // Freed buffers of the two smallest capacities (a fresh buffer's and a grown
@@ -239,11 +239,8 @@ const char* zq_hStrArgData(const void* str, intptr_t size) {
 }
 
 ZQSTRING* zq_hStrRealloc(ZQSTRING* str, intptr_t length, int keepContent) {
-  intptr_t rounded = 0;
-  intptr_t capacity = -1; // no room with slack: only the exact fallback
-  if (roundUp(length, &rounded) && rounded <= INTPTR_MAX - rounded / 8)
-    capacity = rounded + rounded / 8;
-  if (str->data && str->size >= length && !(capacity >= 0 && capacity < str->size - str->size / 8)) {
+  intptr_t capacity = zq_hStrCapacityFor(length); // -1: only the exact fallback
+  if (str->data && zq_hStrKeepsBuffer(str->size, length)) {
     str->len = length | (str->len & ZQ_STR_TEMPFLAG);
     return str;
   }

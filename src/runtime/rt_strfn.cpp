@@ -288,20 +288,23 @@ bool plainVar(const ZQSTRING* s) {
 
 void zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init) {
   // A short slice of a variable into a fresh string: a kept buffer, no
-  // release; into one of the same length: the bytes alone.
+  // release; into one that has room (the same length, or a buffer kept for
+  // it): the bytes alone.
   if (dst && s && dst != s && plainVar(s)) {
     Text t = midOf(s, start, n);
     if (init) {
       zq_hStrInitText(dst, t.data, t.len);
       return;
     }
-    if (t.len > 0 && dst->data && dst->len == t.len &&
-               (t.data + t.len <= dst->data || t.data > dst->data + dst->size)) {
-      if (t.len > 1) {
-        zq_hStrPlaceBytes(dst, 0, t.data, t.len);
-        return;
-      }
-      dst->data[0] = t.data[0];
+    char* data = dst->data;
+    intptr_t old = dst->len;
+    if (t.len > 0 && data && old >= 0 && (t.data + t.len <= data || t.data > data + dst->size) &&
+        (old == t.len || zq_hStrKeepsBuffer(dst->size, t.len))) {
+      if (t.len > 1)
+        return (void)zq_hStrPlaceBytes(dst, 0, t.data, t.len);
+      data[0] = t.data[0];
+      data[1] = '\0';
+      dst->len = 1;
       return;
     }
   }
@@ -327,6 +330,45 @@ ZQSTRING* zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intp
     }
   }
   return appendSliceOther(dst, s, start, n);
+}
+
+// The tests of the tree layer's inline forms, for code that calls instead:
+// a position inside the text, room in dst (a buffer the slice copy would
+// keep for one byte); the byte is read before dst changes.
+ZQSTRING* zq_StrConcatAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
+  intptr_t old = dst->len;
+  if (start >= 1 && start <= s->len && (uintptr_t)old < (uintptr_t)dst->size) {
+    char* data = dst->data;
+    data[old] = s->data[start - 1];
+    data[old + 1] = '\0';
+    dst->len = old + 1;
+    return dst;
+  }
+  return zq_StrConcatAssignMid(dst, s, start, 1);
+}
+
+void zq_StrAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
+  if (start >= 1 && start <= s->len && dst->data && dst->size >= 1 &&
+      zq_hStrKeepsBuffer(dst->size, 1)) {
+    char* data = dst->data;
+    data[0] = s->data[start - 1];
+    data[1] = '\0';
+    dst->len = 1;
+    return;
+  }
+  zq_StrAssignSlice(dst, s, start, 1, 0);
+}
+
+ZQSTRING* zq_StrConcatAssignVar(ZQSTRING* dst, ZQSTRING* s) {
+  intptr_t old = dst->len;
+  if (s->len == 1 && (uintptr_t)old < (uintptr_t)dst->size) {
+    char* data = dst->data;
+    data[old] = s->data[0];
+    data[old + 1] = '\0';
+    dst->len = old + 1;
+    return dst;
+  }
+  return zq_StrConcatAssign(dst, -1, s, -1, 0);
 }
 
 void zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src) {

@@ -238,10 +238,16 @@ int32_t ZQ_API zq_StrCharCode(ZQSTRING* s, intptr_t pos);
 /* dst = MID(s, start, n) without building the slice; s may be dst. With
    init, dst holds nothing yet (a declaration). */
 void ZQ_API zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init);
-/* dst &= MID(s, start, n) without building the slice; s may be dst. */
 /* dst &= the byte code & 255; a negative code appends nothing. */
 ZQSTRING* ZQ_API zq_StrConcatAssignCode(ZQSTRING* dst, int32_t code);
+/* dst &= MID(s, start, n) without building the slice; s may be dst. */
 ZQSTRING* ZQ_API zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n);
+/* The one-byte forms for code that calls them instead of testing inline,
+   s and dst variables: dst &= MID(s, start, 1), dst = MID(s, start, 1) and
+   dst &= s, each of which s may be dst. */
+ZQSTRING* ZQ_API zq_StrConcatAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start);
+void ZQ_API zq_StrAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start);
+ZQSTRING* ZQ_API zq_StrConcatAssignVar(ZQSTRING* dst, ZQSTRING* s);
 void ZQ_API zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src);
 void ZQ_API zq_LEFTSELF(ZQSTRING* s, intptr_t n);
 intptr_t ZQ_API zq_StrInstr(intptr_t start, ZQSTRING* s, ZQSTRING* pattern);

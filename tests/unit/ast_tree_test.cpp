@@ -784,47 +784,56 @@ std::vector<std::string> calls(AstNode* t) {
 }
 
 TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
+  // calls: optimised C, where an append of a plain variable is tested
+  // inline around zq_StrConcatAssign; unoptimised: the one-byte form.
   struct Case {
     const char* what;
     AstNode* (*value)(FakeVar& s, FakeVar& a, FakeVar& b);
     std::vector<std::string> calls;
+    std::vector<std::string> unoptimised;
   };
-  auto add = [](AstNode* l, AstNode* r) { return astNewBop(AST_OP_ADD, l, r, nullptr, 0); };
-  (void)add;
   const Case cases[] = {
-      {"s = a", [](FakeVar&, FakeVar& a, FakeVar&) { return a.var(); }, {"zq_StrAssign"}},
+      {"s = a", [](FakeVar&, FakeVar& a, FakeVar&) { return a.var(); }, {"zq_StrAssign"}, {"zq_StrAssign"}},
       {"s = a + b + \"!\": split into assign and appends, the one-character literal as its code",
        [](FakeVar&, FakeVar& a, FakeVar& b) {
          return astNewBop(AST_OP_ADD, astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), astNewStrLiteral("!"),
                           nullptr, 0);
        },
-       {"zq_StrAssign", "zq_StrConcatAssign", "zq_StrConcatAssignCode"}},
+       {"zq_StrAssign", "zq_StrConcatAssign", "zq_StrConcatAssignCode"},
+       {"zq_StrAssign", "zq_StrConcatAssignVar", "zq_StrConcatAssignCode"}},
       {"s = s + a: one append",
        [](FakeVar& s, FakeVar& a, FakeVar&) { return astNewBop(AST_OP_ADD, s.var(), a.var(), nullptr, 0); },
-       {"zq_StrConcatAssign"}},
+       {"zq_StrConcatAssign"},
+       {"zq_StrConcatAssignVar"}},
       {"s = s + a + b: each operand appended in turn",
        [](FakeVar& s, FakeVar& a, FakeVar& b) {
          return astNewBop(AST_OP_ADD, s.var(), astNewBop(AST_OP_ADD, a.var(), b.var(), nullptr, 0), nullptr, 0);
        },
-       {"zq_StrConcatAssign", "zq_StrConcatAssign"}},
+       {"zq_StrConcatAssign", "zq_StrConcatAssign"},
+       {"zq_StrConcatAssignVar", "zq_StrConcatAssignVar"}},
       {"s = a + s: the value reads s, so one assignment of the joined text",
        [](FakeVar& s, FakeVar& a, FakeVar&) { return astNewBop(AST_OP_ADD, a.var(), s.var(), nullptr, 0); },
+       {"zq_StrAssign"},
        {"zq_StrAssign"}},
       {"s = s + (a + s): the appended part reads s",
        [](FakeVar& s, FakeVar& a, FakeVar&) {
          return astNewBop(AST_OP_ADD, s.var(), astNewBop(AST_OP_ADD, a.var(), s.var(), nullptr, 0), nullptr, 0);
        },
+       {"zq_StrAssign"},
        {"zq_StrAssign"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    start({true, CFG_BACKEND_GCC});
-    FakeVar s(DT_STRING, "S"), a(DT_STRING, "A"), b(DT_STRING, "B");
-    AstNode* value = c.value(s, a, b);
-    ASSERT_NE(value, nullptr);
-    AstNode* t = astOptimizeSelfAssign(astNewAssign(s.var(), value, 0));
-    EXPECT_EQ(calls(t), c.calls);
-    astDeleteTree(t);
+    for (int64_t level : {2, 0}) {
+      SCOPED_TRACE(std::string(c.what) + " at -O " + std::to_string(level));
+      start({true, CFG_BACKEND_GCC});
+      cfgSetOption(CFG_OPT_OPTLEVEL, level);
+      FakeVar s(DT_STRING, "S"), a(DT_STRING, "A"), b(DT_STRING, "B");
+      AstNode* value = c.value(s, a, b);
+      ASSERT_NE(value, nullptr);
+      AstNode* t = astOptimizeSelfAssign(astNewAssign(s.var(), value, 0));
+      EXPECT_EQ(calls(t), level ? c.calls : c.unoptimised);
+      astDeleteTree(t);
+    }
   }
 }
 

@@ -265,6 +265,48 @@ TEST_F(RtStrFn, SliceReads) {
   }
 }
 
+// The one-byte forms called instead of inline tests give the general
+// routines' texts and keep or give back the same buffers, the source being
+// the destination too.
+TEST_F(RtStrFn, OneByteFormsAgree) {
+  const std::string texts[] = {"", "q", "ab", std::string("\0\xC8", 2), std::string(31, 'k'), std::string(32, 'k'),
+                               std::string(36, 'k'), std::string(41, 'k'), std::string(100, 'k')};
+  auto set = [](ZQSTRING* d, const std::string& t) {
+    zq_StrAssign(d, -1, rtTemp(t), -1, 0);
+  };
+  for (const std::string& dt : texts) {
+    for (const std::string& st : texts) {
+      for (intptr_t start = -1; start <= (intptr_t)st.size() + 1; start++) {
+        for (int self = 0; self < 2; self++) {
+          SCOPED_TRACE(dt.size() * 1000 + st.size() * 10 + self);
+          ZQSTRING a = {nullptr, 0, 0}, b = {nullptr, 0, 0}, sa = {nullptr, 0, 0}, sb = {nullptr, 0, 0};
+          set(&a, self ? st : dt);
+          set(&b, self ? st : dt);
+          set(&sa, st);
+          set(&sb, st);
+          ZQSTRING* srcA = self ? &a : &sa;
+          ZQSTRING* srcB = self ? &b : &sb;
+          zq_StrConcatAssignMid1(&a, srcA, start);
+          zq_StrConcatAssignMid(&b, srcB, start, 1);
+          EXPECT_EQ(rtText(&a), rtText(&b)) << "append @" << start;
+          zq_StrAssignMid1(&a, srcA, start);
+          zq_StrAssignSlice(&b, srcB, start, 1, 0);
+          EXPECT_EQ(rtText(&a), rtText(&b)) << "assign @" << start;
+          EXPECT_EQ(a.size, b.size) << "assign @" << start;
+          if (start == 1) {
+            zq_StrConcatAssignVar(&a, srcA);
+            zq_StrConcatAssign(&b, -1, srcB, -1, 0);
+            EXPECT_EQ(rtText(&a), rtText(&b)) << "append var";
+          }
+          for (ZQSTRING* d : {&a, &b, &sa, &sb})
+            zq_StrDelete(d);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(zq_hStrTempInUse(), 0);
+}
+
 TEST_F(RtStrFn, AscAndInPlace) {
   EXPECT_EQ(zq_ASC(rtTemp("A\xFF"), 2), 255u);
   EXPECT_EQ(zq_ASC(rtTemp("A"), 2), 0u);

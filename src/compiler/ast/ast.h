@@ -677,13 +677,22 @@ AstNode* astMakeRefViaPtr(AstNode** expr);
 // Scopes and jumps across initialisations (ast_scope.cpp)
 //
 // SCOPEBEGIN words: 1 enclosing scope node, 2 serial at the begin, 3 serial
-// after the end, 4 the symbol list current before it. SCOPE_BREAK: sym the
+// after the end, 4 the symbol list current before it, 6 non-zero for the
+// body of a loop. SCOPE_BREAK: sym the
 // label, words 1 scope node, 2 scope level, 3 source line, 4 serial, 5 the
 // body statement holding the jump; left the JMP.
 
 AstNode* astScopeBegin();
 void astScopeEnd(AstNode* scopeNode);
 void astScopeDestroyLocals(Symbol* last);
+// Marks a scope as the body of a loop, run once per turn.
+void astScopeSetLoopBody(AstNode* scopeNode);
+// The initialisation of a string declared in a loop body, which keeps its
+// buffer from turn to turn in a hidden variable of the procedure; null when
+// the declaration does not qualify (the caller initialises as usual).
+AstNode* astLoopStrInit(Symbol* var, AstNode* init);
+// Forgets the kept buffers of a procedure that ends.
+void astScopeProcEnd(AstNode* procNode);
 IrVreg* astLoadScopeBegin(AstNode* node);
 IrVreg* astLoadScopeEnd(AstNode* node);
 AstNode* astNewScopeBreak(Symbol* label);

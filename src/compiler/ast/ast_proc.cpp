@@ -436,6 +436,7 @@ int astProcEnd(int64_t callEnd) {
       astLoadProc(node, -1);
   }
 
+  astScopeProcEnd(node);
   ast.curProc = ast.curScope = ast.procHead;
   Symbol* entry = cfgEnv.entryProc;
   SymContext& ctx = symCtx();

@@ -155,6 +155,7 @@ AstNode* astScopeBegin() {
   n->w3.i = 0;
   n->w4.ptr = symCurrentList();  // restored at the end
   n->w5.i = 0;                   // set when a named label is defined inside
+  n->w6.i = 0;                   // set for a loop body
   ctx.blockSerial++;
   ctx.scopeLevel++;
   ctx.currentScopeSym = scope;
@@ -165,10 +166,104 @@ AstNode* astScopeBegin() {
   return n;
 }
 
+namespace {
+
+// A string declared with an initialiser in a loop body hands its buffer at
+// every exit of its scope to a hidden variable of the procedure, and takes
+// it back at its declaration: each turn then assigns in place instead of
+// allocating and freeing. One descriptor owns the buffer at any time, so a
+// path that skips a hand-over only costs the reuse. The records live until
+// the procedure ends, as the jumps out of a scope are resolved there.
+struct KeptBuffer {
+  AstNode* proc;
+  Symbol* var;
+  Symbol* keep;
+};
+std::vector<KeptBuffer> keptBuffers;
+
+Symbol* keptBufferOf(const Symbol* var) {
+  for (const KeptBuffer& k : keptBuffers)
+    if (k.var == var && k.proc == ast.curProc) return k.keep;
+  return nullptr;
+}
+
+AstNode* descWord(Symbol* sym, int k) { return astNewVar(sym, k * symPointerSize(), DT_INTEGER, nullptr); }
+
+AstNode* setWord(Symbol* sym, int k, AstNode* value) { return astNewAssign(descWord(sym, k), value, 0); }
+
+AstNode* zero() { return astNewConstInt(0, DT_INTEGER, nullptr); }
+
+// The buffer moves from var to keep; var is left empty, as a deleted string.
+AstNode* handOver(Symbol* var, Symbol* keep) {
+  AstNode* t = setWord(keep, 0, descWord(var, 0));
+  t = astNewLink(t, setWord(keep, 2, descWord(var, 2)), 0);
+  t = astNewLink(t, setWord(var, 0, zero()), 0);
+  t = astNewLink(t, setWord(var, 1, zero()), 0);
+  return astNewLink(t, setWord(var, 2, zero()), 0);
+}
+
+// What ends var's life at a scope exit.
+AstNode* localDtor(Symbol* var) {
+  if (Symbol* keep = keptBufferOf(var)) return handOver(var, keep);
+  return astBuildVarDestructor(var, -1);
+}
+
+bool mentions(const AstNode* tree, const Symbol* sym) {
+  if (!tree) return false;
+  if (tree->sym == sym) return true;
+  return mentions(tree->left, sym) || mentions(tree->right, sym);
+}
+
+bool insideLoopBody() {
+  for (AstNode* s = ast.curScope; s && s->cls == AST_NODECLASS_SCOPEBEGIN; s = s->w1.node)
+    if (s->w6.i) return true;
+  return false;
+}
+
+}  // namespace
+
 void astScopeDestroyLocals(Symbol* last) {
   for (Symbol* s = last; s; s = s->prev)
     if (s->symClass == SYM_VAR && symVarNeedsDtor(s))
-      if (AstNode* t = astBuildVarDestructor(s, -1)) astAppendStatement(t);
+      if (AstNode* t = localDtor(s)) astAppendStatement(t);
+}
+
+void astScopeSetLoopBody(AstNode* scopeNode) {
+  if (scopeNode && scopeNode->cls == AST_NODECLASS_SCOPEBEGIN) scopeNode->w6.i = -1;
+}
+
+AstNode* astLoopStrInit(Symbol* var, AstNode* init) {
+  constexpr uint64_t kNotPlain = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_COMMON | SYM_ATTRIB_EXTERN |
+                                 SYM_ATTRIB_TEMP | SYM_ATTRIB_REF | SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_IMPORT |
+                                 SYM_ATTRIB_FUNCRESULT | SYM_ATTRIB_PARAMVAR_BYVAL | SYM_ATTRIB_PARAMVAR_BYREF |
+                                 SYM_ATTRIB_PARAMVAR_BYDESC;
+  AstNode* proc = ast.curProc;
+  if (!var || !init || !proc || var->symClass != SYM_VAR || var->dtype != DT_STRING || var->var.dimCount != 0 ||
+      !(var->attrib & SYM_ATTRIB_LOCAL) || (var->attrib & kNotPlain) || !cfgDialectHas(DIALECT_BLOCK_SCOPES))
+    return nullptr;
+  Symbol* procSym = proc->sym;
+  if (!procSym || isModuleLevelProc(procSym) || (procSym->pattrib & SYM_PATTRIB_NAKED)) return nullptr;
+  if (ast.curScope == proc || var->list != symCurrentList() || !insideLoopBody()) return nullptr;
+  // The initialiser reading the variable itself would see the last turn's text.
+  for (const AstNode* item = init->cls == AST_NODECLASS_TYPEINI ? init->left : nullptr; item; item = item->right)
+    if (mentions(item->left, var)) return nullptr;
+  if (init->cls != AST_NODECLASS_TYPEINI) return nullptr;
+  Symbol* keep = symAddVariable(symNewTempName(0), nullptr, DT_STRING, nullptr, 0, 0, nullptr, 0, SYM_VAR_PROCLEVEL);
+  if (!keep) return nullptr;
+  keep->stats |= SYM_STATS_AUTOVAR | SYM_STATS_DECLARED;
+  astInsertStatement(astNewDecl(keep, -1));
+  keptBuffers.push_back({proc, var, keep});
+  // The kept buffer with no text: a read before the store finds "", as a
+  // fresh variable holds.
+  AstNode* t = setWord(var, 0, descWord(keep, 0));
+  t = astNewLink(t, setWord(var, 1, zero()), 0);
+  t = astNewLink(t, setWord(var, 2, descWord(keep, 2)), 0);
+  t = astNewLink(t, setWord(keep, 0, zero()), 0);
+  return astNewLink(t, astTypeIniToSymbol(var, init, 0, 0), 0);
+}
+
+void astScopeProcEnd(AstNode* procNode) {
+  std::erase_if(keptBuffers, [procNode](const KeptBuffer& k) { return k.proc == procNode; });
 }
 
 void astScopeEnd(AstNode* n) {
@@ -343,7 +438,7 @@ AstNode* astInsertScopeDtors(Symbol* scope, int64_t lo, int64_t hi, AstNode* aft
   for (auto it = vars.rbegin(); it != vars.rend(); ++it) {
     Symbol* v = *it;
     if (!symVarNeedsDtor(v)) continue;
-    if (AstNode* t = astBuildVarDestructor(v, -1)) {
+    if (AstNode* t = localDtor(v)) {
       if (AstNode* placed = astInsertStatementAfter(t, after)) after = placed;
     }
   }

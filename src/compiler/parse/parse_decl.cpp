@@ -339,7 +339,10 @@ AstNode* parseVarInitPlacement(Symbol* var, AstNode* decl, AstNode* init, bool h
     if (dtor && !symCheckAccess(dtor)) diagError(ERR_DTOR_ACCESS);
   }
   if (init) {
-    if (!isStatic) return link(parseHoistDecl(decl), astTypeIniToSymbol(var, init, 0, kAssignInit));
+    if (!isStatic) {
+      if (AstNode* reused = astLoopStrInit(var, init)) return link(decl, reused);
+      return link(parseHoistDecl(decl), astTypeIniToSymbol(var, init, 0, kAssignInit));
+    }
     if (!symHasCtor(var) || isRef) {
       var->var.initTree = init;
       if (isRef || !hasDtor) return parseHoistDecl(decl);

@@ -459,6 +459,7 @@ int parseForStmt() {
   f.loopLabel = parseFlowNewLabel(SYM_LABEL_DEFINE);
   parseFlowPlaceLabel(f.loopLabel);
   p.stmt->scope = astScopeBegin();
+  astScopeSetLoopBody(p.stmt->scope);
   return -1;
 }
 

@@ -44,6 +44,7 @@ int parseDoStmt() {
   stmt->dob.continueLabel = cont;
   stmt->dob.exitLabel = exit;
   stmt->scope = astScopeBegin();
+  astScopeSetLoopBody(stmt->scope);
   return -1;
 }
 
@@ -84,6 +85,7 @@ int parseWhileStmt() {
   stmt->whileb.startLabel = start;
   stmt->whileb.exitLabel = exit;
   stmt->scope = astScopeBegin();
+  astScopeSetLoopBody(stmt->scope);
   return -1;
 }
 

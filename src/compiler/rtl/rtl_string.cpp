@@ -3,6 +3,7 @@
 // RSET, STRING, LEN, ASC, CHR, INSTR, TRIM, case conversion and SWAP. Every
 // string operand travels with its size word (-1 descriptor, N buffer bytes,
 // 0 unknown), and UCASE/LCASE of a literal fold at compile time.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr std::array<RtlProcDef, 197> stringTable = {{
+constexpr std::array<RtlProcDef, 200> stringTable = {{
     {"zq_StrInit", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
     {"zq_WstrAssignToA_Init", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssign", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
@@ -67,6 +68,9 @@ constexpr std::array<RtlProcDef, 197> stringTable = {{
     {"zq_StrAssignSlice", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_StrInstrCode", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_StrConcatAssignCode", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(DT_STRING), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_StrConcatAssignMid1", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrAssignMid1", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_StrConcatAssignVar", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING))}},
     {"zq_StrInstrInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
     {"zq_StrInstrCodeInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_WstrMid", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
@@ -214,7 +218,7 @@ constexpr std::array<RtlProcDef, 197> stringTable = {{
     {"zq_CVLONGINTFROMD", "zq_CVLONGINTFROMD", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
     {},
 }};
-static_assert(stringTable.size() == 196 + 1);
+static_assert(stringTable.size() == 199 + 1);
 
 bool isWide(const AstNode* e) { return dtypeBasePtr(e->dtype) == DT_WSTRING; }
 AstNode* sizeOf(AstNode* e, Dtype d) { return rtlIntConst(rtlCalcStrLen(e, d)); }
@@ -643,7 +647,53 @@ AstNode* inlineStrAppend(const AstNode* dst, const AstNode* src, AstNode* call) 
   return appendByteOrCall(head, dst, descWord(src, 0), slow, call);
 }
 
+// The largest buffer the runtime keeps for a text of one byte: capacity for
+// one granule and an eighth, and no more than an eighth beyond that.
+constexpr int64_t kKeptForOneByte = 41;
+
+// dst = MID(text, start, 1) of two rereadable strings, inline for a position
+// inside the text and a buffer of dst that the runtime would keep for one
+// byte; the byte is read before dst changes, so text may be dst.
+AstNode* inlineCharAssign(AstNode* dst, AstNode* text, AstNode* start) {
+  Symbol* pos = symAddTempVar(DT_INTEGER, nullptr);
+  Symbol* byte = symAddTempVar(DT_UBYTE, nullptr);
+  Symbol* slow = symAddLabelAnon();
+  Symbol* done = symAddLabelAnon();
+  AstNode* first = astNewConv(DT_INTEGER, nullptr, start, 0, nullptr);
+  AstNode* t = astNewAssign(intTemp(pos), astNewBop(AST_OP_SUB, first, rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES), 0);
+  t = astNewLink(t, jumpIf(AST_OP_LT, intTemp(pos), rtlIntConst(0), slow), 0);
+  t = astNewLink(t, jumpIf(AST_OP_GE, intTemp(pos), descWord(text, 1), slow), 0);
+  t = astNewLink(t, jumpIf(AST_OP_EQ, descWord(dst, 0), rtlIntConst(0), slow), 0);
+  t = astNewLink(t, jumpIf(AST_OP_LT, descWord(dst, 2), rtlIntConst(1), slow), 0);
+  t = astNewLink(t, jumpIf(AST_OP_GT, descWord(dst, 2), rtlIntConst(kKeptForOneByte), slow), 0);
+  AstNode* from = astNewBop(AST_OP_ADD, descWord(text, 0), intTemp(pos), nullptr, AST_OPOPT_ALLOCRES);
+  t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(from, DT_UBYTE), 0), 0);
+  t = astNewLink(t, astNewAssign(byteAt(descWord(dst, 0), DT_UBYTE), astNewVar(byte, 0, DT_UBYTE, nullptr), 0), 0);
+  AstNode* end = astNewBop(AST_OP_ADD, descWord(dst, 0), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
+  t = astNewLink(t, astNewAssign(byteAt(end, DT_UBYTE), astNewConstInt(0, DT_UBYTE, nullptr), 0), 0);
+  t = astNewLink(t, astNewAssign(descWord(dst, 1), rtlIntConst(1), 0), 0);
+  t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
+  t = astNewLink(t, astNewLabel(slow, -1), 0);
+  AstNode* call = rtlNewCall("zq_StrAssignSlice", RTL_PROC_STRASSIGNSLICE);
+  AstNode* again = astNewBop(AST_OP_ADD, intTemp(pos), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
+  if (!call || !rtlArg(call, dst) || !rtlArg(call, text) || !rtlArg(call, again) || !rtlArg(call, rtlIntConst(1)) ||
+      !rtlArg(call, rtlIntConst(0)))
+    return nullptr;
+  t = astNewLink(t, call, 0);
+  return astNewLink(t, astNewLabel(done, -1), 0);
+}
+
 AstNode* appendCall(AstNode* dst, AstNode* src, int byRef);
+
+// Unoptimised C and LLVM code, and the assembly back ends' at every level,
+// keep each value of an inline test in memory: there a call to the
+// runtime's one-byte form, optimised once, runs faster (measured on the
+// string-building benchmark). Optimised C and LLVM fold the inline tests.
+bool oneByteCalls() {
+  int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
+  if (backend == CFG_BACKEND_GAS || backend == CFG_BACKEND_GAS64) return true;
+  return cfgGetOption(CFG_OPT_OPTLEVEL) < 1;
+}
 
 }  // namespace
 
@@ -653,6 +703,7 @@ AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
                 (sl.viaPointer ? !((*sl.text)->sym->attrib & SYM_ATTRIB_IMPORT) : rereadable(*sl.text))) {
     AstNode* text = nullptr;
     AstNode* start = takeSlice(src, sl, &text, nullptr);
+    if (oneByteCalls()) return call3("zq_StrConcatAssignMid1", RTL_PROC_STRCONCATASSIGNMID1, dst, text, start);
     return inlineCharAppend(dst, text, start);
   }
   // s &= MID(v, p, n) or LEFT(v, n): the slice is appended from v in place.
@@ -663,6 +714,7 @@ AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
     if (AstNode* code = charCodeOf(src, false)) return call2("zq_StrConcatAssignCode", RTL_PROC_STRCONCATASSIGNCODE, dst, code);
   // s &= v of plain variables: a byte inline while s has room.
   if (rereadable(dst) && rereadable(src)) {
+    if (!byRef && oneByteCalls()) return call2("zq_StrConcatAssignVar", RTL_PROC_STRCONCATASSIGNVAR, dst, src);
     AstNode* d = astCloneTree(dst);
     AstNode* v = astCloneTree(src);
     AstNode* call = appendCall(dst, src, byRef);
@@ -698,6 +750,18 @@ AstNode* rtlCallWstrConcatAssign(AstNode* dst, AstNode* src) {
 AstNode* rtlCallStrAssign(AstNode* dst, AstNode* src, int init) {
   if (isWide(src)) return rtlCallWstrAssignToA(dst, dst->dtype, src, init);
   if (isWide(dst)) return rtlCallWstrAssignFromA(dst, src, src->dtype);
+  // s = MID(v, p, 1) of plain variables: the byte inline while s has a buffer for it.
+  if (Slice sl; !init && rereadable(dst) && sliceOf(src, &sl) && sl.mid && sl.constLength && sl.length == 1 &&
+                (sl.viaPointer ? !((*sl.text)->sym->attrib & SYM_ATTRIB_IMPORT) : rereadable(*sl.text))) {
+    AstNode* text = nullptr;
+    AstNode* start = takeSlice(src, sl, &text, nullptr);
+    if (oneByteCalls()) {
+      AstNode* call = call3("zq_StrAssignMid1", RTL_PROC_STRASSIGNMID1, dst, text, start);
+      if (call) astSetType(call, 0, nullptr);
+      return call;
+    }
+    return inlineCharAssign(dst, text, start);
+  }
   // s = MID(v, p, n) or LEFT(v, n): the slice is copied from v in place.
   if (AstNode* call = nullptr; sliceIntoString(dst, src, "zq_StrAssignSlice", RTL_PROC_STRASSIGNSLICE, &call))
     return call && rtlArg(call, rtlIntConst(init ? -1 : 0)) ? call : nullptr;
@@ -924,8 +988,26 @@ AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide) {
 
 namespace {
 
+// The positions of the bytes of set in a window of codes from its lowest,
+// each the digit of its first position in set ('0' for none); empty when
+// the window is wider than a short table.
+std::string positionTable(const std::string& set, unsigned char* lowest) {
+  constexpr int kMaxWindow = 64;
+  unsigned char lo = 255, hi = 0;
+  for (char c : set) {
+    lo = std::min(lo, static_cast<unsigned char>(c));
+    hi = std::max(hi, static_cast<unsigned char>(c));
+  }
+  if (hi - lo >= kMaxWindow) return {};
+  std::string table(size_t(hi - lo + 1), '0');
+  for (size_t i = set.size(); i-- > 0;) table[static_cast<unsigned char>(set[i]) - lo] = char('1' + i);
+  *lowest = lo;
+  return table;
+}
+
 // INSTR(lit, v) of a literal of at most 8 bytes and a plain variable: for a
-// v of one byte, compares with each byte of the literal in turn; else the
+// v of one byte, its position read from a table of the literal's window of
+// codes (compared with each byte in turn when the window is wide); else the
 // runtime's search. Null, nothing consumed, for any other form.
 AstNode* inlineInstrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* pattern) {
   intptr_t length = 0;
@@ -935,12 +1017,29 @@ AstNode* inlineInstrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* 
     return nullptr;
   std::string set(bytes, size_t(length));
   Symbol* found = symAddTempVar(DT_INTEGER, nullptr);
-  Symbol* byte = symAddTempVar(DT_UBYTE, nullptr);
+  Symbol* byte = nullptr;
   Symbol* slow = symAddLabelAnon();
   Symbol* done = symAddLabelAnon();
   AstNode* t = astNewAssign(intTemp(found), rtlIntConst(0), 0);
   t = astNewLink(t, jumpIf(AST_OP_NE, descWord(pattern, 1), rtlIntConst(1), slow), 0);
-  t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(descWord(pattern, 0), DT_UBYTE), 0), 0);
+  unsigned char lo = 0;
+  std::string table = positionTable(set, &lo);
+  if (Symbol* digits = table.empty() ? nullptr : symAllocStrConst(table, int64_t(table.size()))) {
+    // off = byte - lo; inside the window, found = digit - '0'.
+    Symbol* off = symAddTempVar(DT_INTEGER, nullptr);
+    AstNode* code = astNewConv(DT_INTEGER, nullptr, byteAt(descWord(pattern, 0), DT_UBYTE), 0, nullptr);
+    t = astNewLink(t, astNewAssign(intTemp(off), astNewBop(AST_OP_SUB, code, rtlIntConst(lo), nullptr, AST_OPOPT_ALLOCRES), 0), 0);
+    t = astNewLink(t, jumpIf(AST_OP_LT, intTemp(off), rtlIntConst(0), done), 0);
+    t = astNewLink(t, jumpIf(AST_OP_GE, intTemp(off), rtlIntConst(int64_t(table.size())), done), 0);
+    AstNode* base = astNewConv(DT_INTEGER, nullptr, astNewAddrOf(astNewVar(digits, 0, DT_ZSTRING, nullptr)), 0, nullptr);
+    AstNode* at = astNewBop(AST_OP_ADD, base, intTemp(off), nullptr, AST_OPOPT_ALLOCRES);
+    AstNode* digit = astNewConv(DT_INTEGER, nullptr, byteAt(at, DT_UBYTE), 0, nullptr);
+    t = astNewLink(t, astNewAssign(intTemp(found), astNewBop(AST_OP_SUB, digit, rtlIntConst('0'), nullptr, AST_OPOPT_ALLOCRES), 0), 0);
+    set.clear();
+  } else {
+    byte = symAddTempVar(DT_UBYTE, nullptr);
+    t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(descWord(pattern, 0), DT_UBYTE), 0), 0);
+  }
   for (size_t i = 0; i < set.size(); i++) {
     if (set.find(set[i]) != i) continue;  // an earlier copy of the byte matches first
     Symbol* next = symAddLabelAnon();
