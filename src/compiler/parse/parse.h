@@ -204,6 +204,9 @@ CompoundStmt* parseCompoundPush(TokenId id, int64_t allowMask);
 // The top record when it was opened by id; else null, reported when asked.
 CompoundStmt* parseCompoundTop(TokenId id, bool report);
 void parseCompoundPop(CompoundStmt* stmt);
+// A block's scope, or null and error 27 past the nesting limit (the block's
+// statements then belong to the scope around it).
+AstNode* parseBlockScope();
 // -1 when no block is open; else reports what the top block expects, 0.
 // At the end of the file (endLine > 0) the error stands on that line and
 // names the opener and its line.
