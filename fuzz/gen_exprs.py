@@ -880,6 +880,7 @@ class Gen:
 CONFIGS = [
     # name, target group, arguments; the first of each group is its reference
     ("c", "64", ["-gen", "gcc"]),
+    ("cO2", "64", ["-gen", "gcc", "-O", "2"]),
     ("llvm", "64", ["-gen", "llvm"]),
     ("llvmO2", "64", ["-gen", "llvm", "-O", "2"]),
     ("gas64", "64", ["-gen", "gas64"]),
