@@ -254,7 +254,7 @@ class Gen:
             b, _ = self.str_expr(scope, depth - 2)
             return E(f"INSTR({a}, {b})", 0, max(la, 1), "i")
         if c < 0.7:
-            return E(f"ASC({a})", 0, 255, "i")
+            return E(f"ASC({a})", 0, 255, "i", True)
         if c < 0.85:
             b, _ = self.str_expr(scope, depth - 2)
             return E(f"({a} {r.choice(['=', '<>', '<', '>='])} {b})", -1, 0, "i")

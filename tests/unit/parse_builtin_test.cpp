@@ -157,7 +157,7 @@ TEST_F(BuiltinTest, AscOfLiteralsFoldsToItsCode) {
     EXPECT_EQ(parse(), "");
     Symbol* con = constant("C");
     ASSERT_NE(con, nullptr);
-    EXPECT_EQ(dtypeBasePtr(con->dtype), DT_UINTEGER);
+    EXPECT_EQ(dtypeBasePtr(con->dtype), DT_ULONG);
     EXPECT_EQ(con->con.value.i, c.value);
   }
 }

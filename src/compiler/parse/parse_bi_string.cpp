@@ -188,7 +188,9 @@ AstNode* parseAscFunc() {
     if (pos > 0 && pos <= length) value = static_cast<unsigned char>(raw[pos - 1]);
   }
   astFreeNode(text);
-  return astNewConstInt(static_cast<int64_t>(value), DT_UINTEGER, nullptr);
+  // The runtime's type, so that arithmetic on a folded code and on a
+  // variable's code takes the same types.
+  return astNewConstInt(static_cast<int64_t>(value), DT_ULONG, nullptr);
 }
 
 AstNode* parseStrFunc(TokenId id) {
