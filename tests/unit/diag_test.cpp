@@ -90,7 +90,7 @@ TEST(MessageTables, TextsAndLevels) {
   for (Error e : {Error{1, "Argument count mismatch"}, {20, "Type mismatch"}, {58, "Type mismatch"},
                   {132, "No end of multi-line comment, expected \"'/\""}, {133, "Too many errors, exiting"},
                   {198, "Missing overloaded operator: "}, {328, "Malformed SOURCE_DATE_EPOCH environment variable"},
-                  {329, "ALIAS name is a register or operand word of the assembler"}, {0, ""}, {330, ""}, {-1, ""}}) {
+                  {329, "Link name is a register or operand word of the assembler"}, {0, ""}, {330, ""}, {-1, ""}}) {
     SCOPED_TRACE(e.number);
     EXPECT_STREQ(diagErrorText(e.number), e.text);
   }

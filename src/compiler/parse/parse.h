@@ -638,6 +638,9 @@ void parseParamWarning(Symbol* proc, const char* name, int32_t number, int32_t o
 
 // -1 when the name (any case) is reserved for external use on this target.
 int parseIsReservedExternName(std::string_view name);
+// Inside an EXTERN "C" or "Windows" block a name links as written: error 329
+// when the assembler reads it as one of its own words.
+void parseCheckExternLinkName(std::string_view name);
 // -1 when added, 0 when it was reserved already (#pragma reserve (extern)).
 int parseReserveExternName(std::string_view name);
 // Forgets the names added in the module.

@@ -206,6 +206,7 @@ Symbol* parseDeclareVar(Symbol* existing, Symbol* qualifier, const char* alias, 
   if ((finalAttrib & kExternalStorage) && symOwnerOf(sym) == symGlobalNamespace() &&
       parseIsReservedExternName(declName))
     diagWarning(WARN_RESERVED_SYMBOL, declName, DIAG_COMMA);
+  if ((finalAttrib & kExternalStorage) && !alias) parseCheckExternLinkName(declName);
   return sym;
 }
 

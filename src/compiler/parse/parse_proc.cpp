@@ -616,6 +616,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
   if (isPrototype) parseProcLib();
   hdr.alias.clear();
   const char* alias = parseProcAlias();
+  if (!alias && !isMember && (kind == TK_SUB || kind == TK_FUNCTION)) parseCheckExternLinkName(hdr.name);
 
   if (!isPrototype && owner && owner != symCurrentNamespace()) {
     symPushContext(owner, true);
