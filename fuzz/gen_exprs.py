@@ -254,7 +254,7 @@ class Gen:
             b, _ = self.str_expr(scope, depth - 2)
             return E(f"INSTR({a}, {b})", 0, max(la, 1), "i")
         if c < 0.7:
-            return E(f"ASC({a})", 0, 255, "i")
+            return E(f"ASC({a})", 0, 255, "i", True)
         if c < 0.85:
             b, _ = self.str_expr(scope, depth - 2)
             return E(f"({a} {r.choice(['=', '<>', '<', '>='])} {b})", -1, 0, "i")
@@ -880,6 +880,7 @@ class Gen:
 CONFIGS = [
     # name, target group, arguments; the first of each group is its reference
     ("c", "64", ["-gen", "gcc"]),
+    ("cO2", "64", ["-gen", "gcc", "-O", "2"]),
     ("llvm", "64", ["-gen", "llvm"]),
     ("llvmO2", "64", ["-gen", "llvm", "-O", "2"]),
     ("gas64", "64", ["-gen", "gas64"]),

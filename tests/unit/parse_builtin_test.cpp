@@ -149,7 +149,7 @@ TEST_F(BuiltinTest, AscOfLiteralsFoldsToItsCode) {
       {"const c = asc(\"A\")\n", 65},           {"const c = asc(\"abc\", 2)\n", 98},
       {"const c = asc(\"\")\n", 0},             {"const c = asc(\"ab\", 3)\n", 0},
       {"const c = asc(\"ab\", -1)\n", 0},       {"const c = asc(chr(200))\n", 200},
-      {"const c = asc(chr(300))\n", 255},       {"const c = asc(chr(65, 10), 2)\n", 10},
+      {"const c = asc(chr(300))\n", 44},       {"const c = asc(chr(65, 10), 2)\n", 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -157,7 +157,7 @@ TEST_F(BuiltinTest, AscOfLiteralsFoldsToItsCode) {
     EXPECT_EQ(parse(), "");
     Symbol* con = constant("C");
     ASSERT_NE(con, nullptr);
-    EXPECT_EQ(dtypeBasePtr(con->dtype), DT_UINTEGER);
+    EXPECT_EQ(dtypeBasePtr(con->dtype), DT_ULONG);
     EXPECT_EQ(con->con.value.i, c.value);
   }
 }
@@ -171,7 +171,8 @@ TEST_F(BuiltinTest, ChrOfNonzeroConstantsFoldsToALiteral) {
       {"const s = chr(65, 66)\n", "AB"},
       {"const s = chr$(32, 127)\n", " \x7f"},
       {"const s = chr(10)\n", "\x1b\x02" "12"},
-      {"const s = chr(300)\n", "\x1b\x03" "377"},
+      {"const s = chr(300)\n", ","},
+      {"const s = chr(200)\n", "\x1b\x03" "310"},
       {"const s = chr(1, 2 + 1)\n", "\x1b\x01" "1\x1b\x01" "3"},
   };
   for (const Case& c : cases) {
@@ -190,6 +191,7 @@ TEST_F(BuiltinTest, ChrAndAscOtherwiseCallTheRuntime) {
   const DiagCase cases[] = {
       {"const s = chr(0)\n", ZQ, "t.bas(1) error 11: Expected constant, s in 'const s = chr(0)'\n"},
       {"const s = chr(65, 0)\n", ZQ, "t.bas(1) error 11: Expected constant, s in 'const s = chr(65, 0)'\n"},
+      {"const s = chr(512)\n", ZQ, "t.bas(1) error 11: Expected constant, s in 'const s = chr(512)'\n"},
       {"dim n as integer\nconst s = chr(n)\n", ZQ, "t.bas(2) error 11: Expected constant, s in 'const s = chr(n)'\n"},
       {"dim i as integer\nconst c = asc(\"ab\", i)\n", ZQ,
        "t.bas(2) error 11: Expected constant, c in 'const c = asc(\"ab\", i)'\n"},

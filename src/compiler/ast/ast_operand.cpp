@@ -2,7 +2,6 @@
 // folded at compile time, strings kept as string-typed operations, pointer
 // arithmetic scaled by the element size, user-defined types retried through
 // their conversions, and the truth tests behind the mixed-boolean warning.
-#include <cstring>
 #include <string>
 
 #include "ast/ast.h"
@@ -45,11 +44,18 @@ std::u16string widen(std::string_view s) {
   return w;
 }
 
-// The decoded text up to its first NUL, as the runtime compares it.
+// The decoded text up to its first NUL, as a wide string holds it.
 std::string decodedNarrow(const Symbol* lit) {
   intptr_t n = 0;
   const char* d = zstrUnescapeLiteral(narrowText(lit), &n);
   return std::string(d ? d : "");
+}
+
+// The whole decoded text, as the runtime compares narrow strings.
+std::string decodedNarrowWhole(const Symbol* lit) {
+  intptr_t n = 0;
+  const char* d = zstrUnescapeLiteral(narrowText(lit), &n);
+  return d ? std::string(d, static_cast<size_t>(n)) : std::string();
 }
 
 std::u16string decodedWide(const Symbol* lit) {
@@ -106,9 +112,9 @@ AstNode* astFoldWstrLitConcat(AstNode* left, AstNode* right) {
 }
 
 AstNode* astFoldStrLitCompare(int64_t op, AstNode* left, AstNode* right) {
-  std::string a = decodedNarrow(astGetLiteralSymbol(left));
-  std::string b = decodedNarrow(astGetLiteralSymbol(right));
-  int c = std::strcmp(a.c_str(), b.c_str());
+  std::string a = decodedNarrowWhole(astGetLiteralSymbol(left));
+  std::string b = decodedNarrowWhole(astGetLiteralSymbol(right));
+  int c = a.compare(b);
   astDeleteTree(left);
   astDeleteTree(right);
   return astNewConstInt(truthOfCompare(op, c), DT_INTEGER, nullptr);

@@ -204,6 +204,9 @@ CompoundStmt* parseCompoundPush(TokenId id, int64_t allowMask);
 // The top record when it was opened by id; else null, reported when asked.
 CompoundStmt* parseCompoundTop(TokenId id, bool report);
 void parseCompoundPop(CompoundStmt* stmt);
+// A block's scope, or null and error 27 past the nesting limit (the block's
+// statements then belong to the scope around it).
+AstNode* parseBlockScope();
 // -1 when no block is open; else reports what the top block expects, 0.
 // At the end of the file (endLine > 0) the error stands on that line and
 // names the opener and its line.
@@ -635,6 +638,9 @@ void parseParamWarning(Symbol* proc, const char* name, int32_t number, int32_t o
 
 // -1 when the name (any case) is reserved for external use on this target.
 int parseIsReservedExternName(std::string_view name);
+// Inside an EXTERN "C" or "Windows" block a name links as written: error 329
+// when the assembler reads it as one of its own words.
+void parseCheckExternLinkName(std::string_view name);
 // -1 when added, 0 when it was reserved already (#pragma reserve (extern)).
 int parseReserveExternName(std::string_view name);
 // Forgets the names added in the module.

@@ -126,9 +126,13 @@ AstNode* parseChrFunc(int isWide) {
   } while (count < kMaxChrArgs && lexAccept(',', 0));
   expectClose();
 
+  // A narrow code keeps its low byte, as the runtime does with a variable's;
+  // a zero byte goes to the runtime.
   bool foldable = true;
   for (int64_t i = 0; i < count; i++)
-    if (args[i]->cls != AST_NODECLASS_CONST || astIsConstZero(args[i])) foldable = false;
+    if (args[i]->cls != AST_NODECLASS_CONST || astIsConstZero(args[i]) ||
+        (!isWide && (astConstGetInt(args[i]) & 0xFF) == 0))
+      foldable = false;
   if (!foldable) return rtlCallChr(count, args.data(), isWide);
 
   std::string narrow;
@@ -139,7 +143,7 @@ AstNode* parseChrFunc(int isWide) {
       if (value >= 32 && value <= 127) wide.push_back(static_cast<char16_t>(value));
       else appendEscaped(wide, value);
     } else {
-      if (value > 255) value = 255;
+      value &= 0xFF;
       if (value >= 32 && value <= 127) narrow.push_back(static_cast<char>(value));
       else appendEscaped(narrow, value);
     }
@@ -184,7 +188,9 @@ AstNode* parseAscFunc() {
     if (pos > 0 && pos <= length) value = static_cast<unsigned char>(raw[pos - 1]);
   }
   astFreeNode(text);
-  return astNewConstInt(static_cast<int64_t>(value), DT_UINTEGER, nullptr);
+  // The runtime's type, so that arithmetic on a folded code and on a
+  // variable's code takes the same types.
+  return astNewConstInt(static_cast<int64_t>(value), DT_ULONG, nullptr);
 }
 
 AstNode* parseStrFunc(TokenId id) {

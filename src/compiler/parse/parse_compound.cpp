@@ -225,6 +225,12 @@ void parseCompoundReset() {
   parser.withStmt = nullptr;
 }
 
+AstNode* parseBlockScope() {
+  AstNode* scope = astScopeBegin();
+  if (!scope) diagError(ERR_RECURSION_TOO_DEEP);
+  return scope;
+}
+
 CompoundStmt* parseCompoundPush(TokenId id, int64_t allowMask) {
   auto* stmt = static_cast<CompoundStmt*>(stackPush(&parser.blockStack));
   stmt->id = id;

@@ -206,6 +206,7 @@ Symbol* parseDeclareVar(Symbol* existing, Symbol* qualifier, const char* alias, 
   if ((finalAttrib & kExternalStorage) && symOwnerOf(sym) == symGlobalNamespace() &&
       parseIsReservedExternName(declName))
     diagWarning(WARN_RESERVED_SYMBOL, declName, DIAG_COMMA);
+  if ((finalAttrib & kExternalStorage) && !alias) parseCheckExternLinkName(declName);
   return sym;
 }
 
@@ -700,6 +701,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       lexAdvance(kKw);
       if (lexPeekTokenClass(0) == TC_STRING) {
         aliasText = lexTokenText();
+        if (!aliasText.empty() && symNameClashesWithAsmWord(aliasText)) diagError(ERR_ALIAS_ASM_WORD);
         lexAdvance(0);
         if (aliasText.empty()) diagError(ERR_EMPTY_ALIAS);
         else alias = aliasText.c_str();

@@ -458,7 +458,9 @@ int parseForStmt() {
   }
   f.loopLabel = parseFlowNewLabel(SYM_LABEL_DEFINE);
   parseFlowPlaceLabel(f.loopLabel);
-  p.stmt->scope = astScopeBegin();
+  // The body's scope sits inside the counter's: one level more, reported
+  // only when the counter's could open.
+  p.stmt->scope = outerScope ? parseBlockScope() : astScopeBegin();
   astScopeSetLoopBody(p.stmt->scope);
   return -1;
 }

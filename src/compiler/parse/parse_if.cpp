@@ -99,7 +99,7 @@ int parseIfStmt() {
   TokenId next = lexPeekTokenId(0);
   bool multiLine = next == TK_EOF || next == TK_EOL || next == TK_COMMENT;
   if (next == TK_STMTSEP || next == TK_REM) multiLine = cfgGetOption(CFG_OPT_LANG) != CFG_LANG_QB;
-  stmt->scope = astScopeBegin();
+  stmt->scope = parseBlockScope();
   if (multiLine) return -1;
   stmt->ifb.singleLine = -1;
   parseIfSingleLine(stmt);

@@ -43,7 +43,7 @@ int parseDoStmt() {
   stmt->dob.startLabel = start;
   stmt->dob.continueLabel = cont;
   stmt->dob.exitLabel = exit;
-  stmt->scope = astScopeBegin();
+  stmt->scope = parseBlockScope();
   astScopeSetLoopBody(stmt->scope);
   return -1;
 }
@@ -84,7 +84,7 @@ int parseWhileStmt() {
   CompoundStmt* stmt = parseCompoundPush(TK_WHILE, STMT_CODE);
   stmt->whileb.startLabel = start;
   stmt->whileb.exitLabel = exit;
-  stmt->scope = astScopeBegin();
+  stmt->scope = parseBlockScope();
   astScopeSetLoopBody(stmt->scope);
   return -1;
 }

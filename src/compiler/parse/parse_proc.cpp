@@ -148,6 +148,9 @@ const char* parseProcAlias() {
     return nullptr;
   }
   hdr.alias = literalText();
+  // A link name is taken as written: the assembler would read this one as
+  // its own word, and Intel syntax has no quoting for it.
+  if (!hdr.alias.empty() && symNameClashesWithAsmWord(hdr.alias)) diagError(ERR_ALIAS_ASM_WORD);
   lexAdvance(0);
   if (hdr.alias.empty()) {
     diagError(ERR_EMPTY_ALIAS);
@@ -613,6 +616,7 @@ Symbol* parseProcHeader(uint64_t attrib, uint64_t pattrib, int* contextPushed, i
   if (isPrototype) parseProcLib();
   hdr.alias.clear();
   const char* alias = parseProcAlias();
+  if (!alias && !isMember && (kind == TK_SUB || kind == TK_FUNCTION)) parseCheckExternLinkName(hdr.name);
 
   if (!isPrototype && owner && owner != symCurrentNamespace()) {
     symPushContext(owner, true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/cfg.h"
+#include "base/diag.h"
 #include "parse/parse.h"
 #include "symbols/sym.h"
 
@@ -100,6 +101,13 @@ int parseReserveExternName(std::string_view name) {
   if (parseIsReservedExternName(name)) return 0;
   state.added.push_back(lowerAscii(name));
   return -1;
+}
+
+void parseCheckExternLinkName(std::string_view name) {
+  int64_t mode = parser.mangleMode;
+  if ((mode == MANGLE_C || mode == MANGLE_WINDOWS || mode == MANGLE_WINDOWS_MS) && !name.empty() &&
+      symNameClashesWithAsmWord(name))
+    diagError(ERR_ALIAS_ASM_WORD);
 }
 
 int parseIsReservedExternName(std::string_view name) {

@@ -151,10 +151,12 @@ CompoundStmt* pushSelect(Symbol* selector, Symbol* endLabel, AstNode* outerScope
   return stmt;
 }
 
-AstNode* openOuterScope() {
-  AstNode* scope = astScopeBegin();
-  if (!scope) diagError(ERR_RECURSION_TOO_DEEP);
-  return scope;
+AstNode* openOuterScope() { return parseBlockScope(); }
+
+// An arm's scope sits inside the statement's: the first arm reports the
+// limit when the statement's own scope could open.
+AstNode* armScope(const SelectBlock& s) {
+  return s.outerScope && s.caseCount == 0 ? parseBlockScope() : astScopeBegin();
 }
 
 uint64_t constValue(Dtype valueType) {
@@ -231,7 +233,7 @@ int parseCaseStmt() {
     s.nextLabel = parseFlowNewLabel(SYM_LABEL_DEFINE);
   }
   if (lexAccept(TK_ELSE, kKw)) {
-    stmt->scope = astScopeBegin();
+    stmt->scope = armScope(s);
     s.caseCount = -1;
     return -1;
   }
@@ -249,7 +251,7 @@ int parseCaseStmt() {
   }
   state.items.resize(first);
   parseFlowPlaceLabel(match);
-  stmt->scope = astScopeBegin();
+  stmt->scope = armScope(s);
   if (s.caseCount >= 0) s.caseCount++;
   return -1;
 }
@@ -329,7 +331,7 @@ void parseCaseConstStmt(CompoundStmt* stmt) {
   if (lexAccept(TK_ELSE, kKw)) {
     s.elseLabel = parseFlowNewLabel(SYM_LABEL_DEFINE);
     parseFlowPlaceLabel(s.elseLabel);
-    stmt->scope = astScopeBegin();
+    stmt->scope = armScope(s);
     s.caseCount = -1;
     return;
   }
@@ -358,7 +360,7 @@ void parseCaseConstStmt(CompoundStmt* stmt) {
     }
   } while (lexAccept(',', 0));
   parseFlowPlaceLabel(body);
-  stmt->scope = astScopeBegin();
+  stmt->scope = armScope(s);
   if (s.caseCount >= 0) s.caseCount++;
 }
 

@@ -222,9 +222,26 @@ static_assert(stringTable.size() == 199 + 1);
 
 bool isWide(const AstNode* e) { return dtypeBasePtr(e->dtype) == DT_WSTRING; }
 AstNode* sizeOf(AstNode* e, Dtype d) { return rtlIntConst(rtlCalcStrLen(e, d)); }
+// A narrow literal that holds a zero byte before its end.
+bool holdsZeroByte(const Symbol* lit) {
+  if (dtypeBasePtr(lit->dtype) != DT_ZSTRING) return false;
+  intptr_t length = 0;
+  const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+  return std::strlen(bytes) < static_cast<size_t>(length);
+}
+
+AstNode* tempDescOf(AstNode* operand, const Symbol* lit);
+
 // An argument and its length after it. The length is read first: passing the
-// argument may free its node.
+// argument may free its node. A literal holding a zero byte goes as a
+// descriptor of its whole length, since its text would end at that byte.
 bool argAndSize(AstNode* call, AstNode* e, Dtype argType, Dtype sizeType) {
+  if (Symbol* lit = astGetLiteralSymbol(e); lit && holdsZeroByte(lit)) {
+    e = tempDescOf(e, lit);
+    if (!e) return false;
+    if (argType != DT_NOTYPE) argType = DT_STRING;
+    sizeType = DT_STRING;
+  }
   AstNode* size = sizeOf(e, sizeType);
   return rtlArg(call, e, argType) && rtlArg(call, size);
 }
@@ -817,17 +834,23 @@ AstNode* rtlCallStrAllocTempResult(AstNode* operand) {
   return call;
 }
 
+namespace {
+
+AstNode* tempDescOf(AstNode* operand, const Symbol* lit) {
+  AstNode* call = rtlNewCall("zq_StrAllocTempDescZEx", RTL_PROC_STRALLOCTEMPDESCZEX);
+  if (!call || !rtlArg(call, operand) || !rtlArg(call, rtlIntConst(lit->length - 1))) return nullptr;
+  return call;
+}
+
+}  // namespace
+
 AstNode* rtlCallStrAllocTempDesc(AstNode* operand) {
   if (dtypeBasePtr(operand->dtype) == DT_FIXSTR) {
     AstNode* call = rtlNewCall("zq_StrAllocTempDescF", RTL_PROC_STRALLOCTEMPDESCF);
     if (!call || !argAndSize(call, operand, DT_NOTYPE, operand->dtype)) return nullptr;
     return call;
   }
-  if (Symbol* lit = astGetLiteralSymbol(operand)) {
-    AstNode* call = rtlNewCall("zq_StrAllocTempDescZEx", RTL_PROC_STRALLOCTEMPDESCZEX);
-    if (!call || !rtlArg(call, operand) || !rtlArg(call, rtlIntConst(lit->length - 1))) return nullptr;
-    return call;
-  }
+  if (Symbol* lit = astGetLiteralSymbol(operand)) return tempDescOf(operand, lit);
   return call1("zq_StrAllocTempDescZ", RTL_PROC_STRALLOCTEMPDESCZ, operand);
 }
 
