@@ -211,6 +211,8 @@ void llvmEmitEnd() {
     outFd = -1;
   }
   closeBodyFiles();
+  // A module that stopped before its end leaves no file open.
+  llvmEmitLocalsReset();
   if (symHooks.procAllocLocal == allocProcTemp)
     symHooks.procAllocLocal = nullptr;
   irSharedEnd();
