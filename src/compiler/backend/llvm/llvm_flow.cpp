@@ -49,7 +49,7 @@ namespace {
 // C variadic calls take a single as a double.
 bool isFloatArgPromotion(Dtype d) { return dtypeBasePtr(d) == DT_SINGLE; }
 
-void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t level) {
+void callCore(std::string_view target, Symbol* proc, IrVreg* res, int64_t level) {
   Dtype rtype = proc->proc.realDtype;
   Symbol* rsub = proc->proc.realSubtype;
   if (rtype == DT_NOTYPE) {
