@@ -295,6 +295,59 @@ TEST(LlvmOutput, TextWrittenAheadLeavesTheSameFile) {
   }
 }
 
+// What the writer keeps by a variable's address (that its slot is written)
+// goes when the variable is forgotten, alone or with its block: a later
+// symbol at that address gets a slot of its own.
+TEST(LlvmOutput, ForgottenVariableLeavesNoSlotBehind) {
+  enum Forget { NONE, VARIABLE, BLOCK };
+  const std::pair<Forget, int> cases[] = {{NONE, 1}, {VARIABLE, 2}, {BLOCK, 2}};
+  std::string file = testTempPath("llvm", "forget.ll");
+  RemovedAtEnd files{file, {""}};
+  for (auto [forget, slots] : cases) {
+    SCOPED_TRACE(forget);
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_LLVM);
+    cfgRefreshTarget();
+    diagInit();
+    symInit(true);
+    ASSERT_TRUE(irSelectBackend());
+    cfgEnv.backendOutputName = file;
+    BackendTable& ir = irActive();
+    ASSERT_TRUE(ir.irEmitBegin());
+    Symbol* mainProc = plainProc("main");
+    mainProc->stats |= SYM_STATS_MAINPROC;
+    Symbol* init = symAddLabelAnon();
+    Symbol* exit = symAddLabelAnon();
+    ir.irEmitProcBegin(mainProc, init);
+    Symbol* block = symAddBlockScope(nullptr);
+    Symbol* var = symNew(0, nullptr, &block->scp.memberList, nullptr, SYM_VAR, "X", "X", DT_LONG, nullptr, 0, 0);
+    var->attrib |= SYM_ATTRIB_LOCAL;
+    ir.irProcAllocLocal(mainProc, var);
+    const IrProcSwitch* sw = irActiveProcSwitch();
+    ASSERT_NE(sw, nullptr);
+    ASSERT_NE(sw->forget, nullptr);
+    sw->suspend();
+    if (forget != NONE)
+      sw->forget(forget == BLOCK ? block : var);
+    sw->resume();
+    ir.irProcAllocLocal(mainProc, var);
+    std::string slot = std::string(llvmEmitBackendName(var)) + " = alloca i32";
+    ir.irEmitLabel(exit);
+    ir.irEmitProcEnd(mainProc, init, exit);
+    ir.irEmitEnd();
+    std::string text = readFile(file);
+    int found = 0;
+    for (size_t at = text.find(slot); at != std::string::npos; at = text.find(slot, at + 1))
+      found++;
+    EXPECT_EQ(found, slots) << text;
+    irReleaseBackend();
+    symEnd();
+    diagEnd();
+  }
+}
+
 std::string quotedAfter(const std::string& text, const std::string& head) {
   size_t at = text.find(head + " = \"");
   if (at == std::string::npos)
