@@ -3,9 +3,13 @@
 // lines, pass llc and run with the expected output.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <string>
 
 #include "backend/llvm/llvm.h"
+#include "base/cfg.h"
+#include "base/diag.h"
 #include "test_support.h"
 #include "../ci_skip.h"
 
@@ -206,6 +210,143 @@ TEST(LlvmDebugInfo, GdbBreaksAtSourceLine) {
 }  // namespace
 
 namespace {
+
+Symbol* plainProc(const std::string& name) {
+  Symbol* proc = symNew(SYM_NEW_KEEPCASE, nullptr, symGlobalList(), nullptr, SYM_PROC, name, nullptr, DT_ANY,
+                        nullptr, 0, 0);
+  proc->proc.realDtype = DT_ANY;
+  proc->proc.callConv = CALLCONV_CDECL;
+  proc->proc.paramList.owner = proc;
+  proc->proc.localList.owner = proc;
+  proc->stats = SYM_STATS_QUEUED;
+  return proc;
+}
+
+// Module-level code written in stretches with procedures ending between
+// them; with an indirect branch, whose line waits for the end of the code.
+std::string emitStretchedModule(const std::string& file, int64_t spillAt, bool jump, bool* wroteAhead) {
+  cfgSetDefaults();
+  cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+  cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+  cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_LLVM);
+  cfgRefreshTarget();
+  diagInit();
+  symInit(true);
+  EXPECT_TRUE(irSelectBackend());
+  cfgEnv.backendOutputName = file;
+  llvmSpillAt = spillAt;
+  BackendTable& ir = irActive();
+  EXPECT_TRUE(ir.irEmitBegin());
+  Symbol* counter = symAddVariable("COUNTER", "COUNTER", DT_LONG, nullptr, 0, 0, nullptr, SYM_ATTRIB_SHARED, 0);
+  auto store = [&](int64_t value) {
+    ir.irEmitStore(ir.irAllocVregVar(DT_LONG, nullptr, counter, 0), ir.irAllocVregImm(DT_LONG, nullptr, value));
+  };
+  Symbol* mainProc = plainProc("main");
+  mainProc->stats |= SYM_STATS_MAINPROC;
+  Symbol* init = symAddLabelAnon();
+  Symbol* exit = symAddLabelAnon();
+  Symbol* again = symAddLabelAnon();
+  ir.irEmitProcBegin(mainProc, init);
+  for (int i = 0; i < 6; i++) {
+    store(i);
+    if (i == 1)
+      ir.irEmitLabel(again);
+    if (jump && i == 3)
+      ir.irEmitJumpPtr(ir.irAllocVregOfs(dtypeAddrOf(DT_ANY), nullptr, again, 0));
+    llvmEmitProcSwitch.suspend();
+    Symbol* proc = plainProc("P" + std::to_string(i));
+    Symbol* entry = symAddLabelAnon();
+    Symbol* leave = symAddLabelAnon();
+    ir.irEmitProcBegin(proc, entry);
+    store(100 + i);
+    ir.irEmitProcEnd(proc, entry, leave);
+    llvmEmitProcSwitch.resume();
+    ir.irEmitCall(proc, 0, nullptr, 1);
+  }
+  ir.irEmitLabel(exit);
+  ir.irEmitProcEnd(mainProc, init, exit);
+  *wroteAhead = llvmCtx.bodyFd >= 0;
+  ir.irEmitEnd();
+  llvmSpillAt = int64_t(1) << 20;
+  irReleaseBackend();
+  symEnd();
+  diagEnd();
+  return readFile(file);
+}
+
+// Finished text goes to unnamed files before the module ends (procedures as
+// they end, the module-level code's own after its entry block while it is
+// set aside): the file is the same as with all text held to the end.
+TEST(LlvmOutput, TextWrittenAheadLeavesTheSameFile) {
+  std::string file = testTempPath("llvm", "ahead.ll");
+  RemovedAtEnd files{file, {""}};
+  for (bool jump : {false, true}) {
+    SCOPED_TRACE(jump ? "indirect branch" : "plain");
+    bool ahead = true;
+    std::string whole = emitStretchedModule(file, INT64_MAX, jump, &ahead);
+    EXPECT_FALSE(ahead);
+    EXPECT_NE(whole.find("define void @P5"), std::string::npos) << whole;
+    EXPECT_EQ(whole.find("\x01"), std::string::npos);
+    for (int64_t at : {1, 60, 300, 2000}) {
+      SCOPED_TRACE(at);
+      EXPECT_EQ(emitStretchedModule(file, at, jump, &ahead), whole);
+      EXPECT_TRUE(ahead || at > 1);
+    }
+  }
+}
+
+// What the writer keeps by a variable's address (that its slot is written)
+// goes when the variable is forgotten, alone or with its block: a later
+// symbol at that address gets a slot of its own.
+TEST(LlvmOutput, ForgottenVariableLeavesNoSlotBehind) {
+  enum Forget { NONE, VARIABLE, BLOCK };
+  const std::pair<Forget, int> cases[] = {{NONE, 1}, {VARIABLE, 2}, {BLOCK, 2}};
+  std::string file = testTempPath("llvm", "forget.ll");
+  RemovedAtEnd files{file, {""}};
+  for (auto [forget, slots] : cases) {
+    SCOPED_TRACE(forget);
+    cfgSetDefaults();
+    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
+    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
+    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_LLVM);
+    cfgRefreshTarget();
+    diagInit();
+    symInit(true);
+    ASSERT_TRUE(irSelectBackend());
+    cfgEnv.backendOutputName = file;
+    BackendTable& ir = irActive();
+    ASSERT_TRUE(ir.irEmitBegin());
+    Symbol* mainProc = plainProc("main");
+    mainProc->stats |= SYM_STATS_MAINPROC;
+    Symbol* init = symAddLabelAnon();
+    Symbol* exit = symAddLabelAnon();
+    ir.irEmitProcBegin(mainProc, init);
+    Symbol* block = symAddBlockScope(nullptr);
+    Symbol* var = symNew(0, nullptr, &block->scp.memberList, nullptr, SYM_VAR, "X", "X", DT_LONG, nullptr, 0, 0);
+    var->attrib |= SYM_ATTRIB_LOCAL;
+    ir.irProcAllocLocal(mainProc, var);
+    const IrProcSwitch* sw = irActiveProcSwitch();
+    ASSERT_NE(sw, nullptr);
+    ASSERT_NE(sw->forget, nullptr);
+    sw->suspend();
+    if (forget != NONE)
+      sw->forget(forget == BLOCK ? block : var);
+    sw->resume();
+    ir.irProcAllocLocal(mainProc, var);
+    std::string slot = std::string(llvmEmitBackendName(var)) + " = alloca i32";
+    ir.irEmitLabel(exit);
+    ir.irEmitProcEnd(mainProc, init, exit);
+    ir.irEmitEnd();
+    std::string text = readFile(file);
+    int found = 0;
+    for (size_t at = text.find(slot); at != std::string::npos; at = text.find(slot, at + 1))
+      found++;
+    EXPECT_EQ(found, slots) << text;
+    irReleaseBackend();
+    symEnd();
+    diagEnd();
+  }
+}
 
 std::string quotedAfter(const std::string& text, const std::string& head) {
   size_t at = text.find(head + " = \"");

@@ -261,6 +261,10 @@ void irCloseOutputFile(int* fd, bool ok);
 [[nodiscard]] bool irWriteAll(int fd, std::string_view text);
 // All that the file from holds (from its start) appended to fd.
 [[nodiscard]] bool irCopyFileTo(int from, int fd);
+// An unnamed file for finished text in the output's folder (nothing is left
+// of it whatever way the compiler ends, and the copy at the end stays on one
+// file system); -1 when none can be made there.
+[[nodiscard]] int irOpenSpillFile();
 
 // The x86 condition-code suffix of a comparison operator (signed or
 // unsigned), nullptr for any other operator.

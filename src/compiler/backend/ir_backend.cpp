@@ -2,8 +2,10 @@
 // module. The capability word is zero between modules and holds exactly the
 // bits that the selected back end's irInit set while a module is compiled.
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "ast/ast.h"
@@ -53,7 +55,7 @@ bool irSelectBackend() {
   if (instance != nullptr && id == IR_BACKEND_GCC)
     activeSwitch = &cEmitProcSwitch;
   if (instance != nullptr && id == IR_BACKEND_LLVM)
-    activeSwitch = &llvmEmitProcSwitch;
+    activeSwitch = cfgGetOption(CFG_OPT_DEBUGINFO) ? &llvmEmitProcSwitchKeeping : &llvmEmitProcSwitch;
   // Debug records of the 64-bit back end follow the procedures' order.
   if (instance != nullptr && id == IR_BACKEND_GAS64 && cfgGetOption(CFG_OPT_DEBUGINFO) == 0)
     activeSwitch = &x64ProcSwitch;
@@ -104,6 +106,13 @@ bool irCopyFileTo(int from, int fd) {
     if (!irWriteAll(fd, {buffer.data(), static_cast<size_t>(n)})) return false;
     at += n;
   }
+}
+
+int irOpenSpillFile() {
+  const std::string& output = cfgEnv.backendOutputName;
+  size_t slash = output.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+  return ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
 void irCloseOutputFile(int* fd, bool ok) {

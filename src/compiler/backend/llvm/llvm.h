@@ -1,6 +1,7 @@
 // The LLVM back end: writes a module as one LLVM IR assembly file (.ll).
-// Nothing goes to the file while the module is lowered: lines collect in a
-// header and a body buffer that are written out, in order, at the end.
+// Lines collect in a header and a body buffer that are written out, in
+// order, at the end; finished procedures past a size go ahead of the body
+// buffer to an unnamed file meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -56,12 +57,29 @@ struct LlvmEmitCtx {
   std::string trailerText;
   bool intrinsicUsed[LLVM_INTR_COUNT];
   bool vaListDefined;  // %struct.va_list is in the header
+  // The body's finished text that comes before bodyText: the files of
+  // filesBefore in order, then bodyFd (the one written to; -1 for none).
+  std::vector<int> filesBefore;
+  int bodyFd = -1;
+  bool spillOff;       // all text stays in memory (-g edits it at the end; no file can be made)
+  bool spillFailed;    // a write to one of the unnamed files failed
 };
 
 extern LlvmEmitCtx llvmCtx;
 extern const BackendTable llvmEmitBackendTable;
 
 void llvmEmitCtxInit();
+// Bytes of finished text held before they go to a file.
+extern int64_t llvmSpillAt;
+// text from `from` on appended to *fd (made on first use) and cut from
+// text; false, with text as it was, when it stays in memory.
+bool llvmEmitSpill(int* fd, std::string& text, size_t from);
+// The same when text holds at least llvmSpillAt bytes from `from` on.
+void llvmEmitSpillLarge(int* fd, std::string& text, size_t from);
+// fd's text (from the module-level procedure) follows the body's files:
+// later text goes after it.
+void llvmEmitSpillAppendFile(int fd);
+void llvmEmitSpillClose(int* fd);
 void llvmEmitWriteLine(std::string_view text);
 void llvmEmitWriteComment(std::string_view text);
 void llvmEmitEchoOp(std::string_view text);
@@ -165,6 +183,9 @@ void llvmEmitDecl(Symbol* var);
 void llvmEmitNoteArrayType(Symbol* sym, const std::string& type);
 // Sets the module-level procedure aside between stretches of its code.
 extern const IrProcSwitch llvmEmitProcSwitch;
+// The same keeping every symbol: -g describes the frame's variables and
+// blocks from the symbol lists when the procedure ends.
+extern const IrProcSwitch llvmEmitProcSwitchKeeping;
 std::string llvmEmitGlobalLinkage(const Symbol* sym);  // "internal " or ""
 void llvmEmitVariable(Symbol* sym);
 // Forgets the stack slots of the procedure that ended.

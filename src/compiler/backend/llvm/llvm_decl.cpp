@@ -46,6 +46,9 @@ struct SetAside {
   int debugNode = -1;
 };
 SetAside setAside;
+// The module-level procedure's finished text after its entry block, while
+// the procedure is not ended; -1 while all of it is in memory.
+int moduleFd = -1;
 
 // Types of DATA tables in the module-level procedure's text, at the offset
 // (from the procedure's start) of the line that names them.
@@ -221,6 +224,7 @@ void llvmEmitLiteralNamed(Symbol* sym) {
 
 void llvmEmitLocalsReset() {
   setAside = SetAside{};
+  llvmEmitSpillClose(&moduleFd);
   tableTypes.clear();
   literalsWritten.clear();
   allocated.clear();
@@ -361,6 +365,7 @@ void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     llvmEmitWriteLine("unreachable");
   llvmCtx.indent--;
   llvmEmitWriteLine("}");
+  size_t frameEnd = entryPos + frameText.size();
   llvmCtx.bodyText.insert(entryPos, frameText);
   frameText.clear();
   std::string dests;
@@ -374,20 +379,36 @@ void llvmEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   if (setAside.split && proc == setAside.proc) {
     // The procedures that ended meanwhile come first, as when the body is
     // written whole at the module's end.
-    body.insert(0, setAside.text);
+    if (moduleFd < 0 && llvmCtx.bodyFd < 0) {
+      body.insert(0, setAside.text);
+    } else {
+      if (!llvmEmitSpill(&llvmCtx.bodyFd, setAside.text, 0))
+        llvmCtx.spillFailed = true;
+      if (moduleFd >= 0) {
+        // Its start and frame, then the text that went ahead.
+        if (!irWriteAll(llvmCtx.bodyFd, std::string_view(body).substr(0, frameEnd)))
+          llvmCtx.spillFailed = true;
+        llvmEmitSpillAppendFile(moduleFd);
+        moduleFd = -1;
+        body.erase(0, frameEnd);
+      }
+    }
     setAside = SetAside{};
   }
   addressedLabels.clear();
   openProc = nullptr;
   allocated.clear();
   irResetVregs();
+  // All of the body is finished text now.
+  llvmEmitSpillLarge(&llvmCtx.bodyFd, body, 0);
 }
 
 namespace {
 
 // Symbols of the global list the frame of the module-level procedure has
 // looked at; those after the last one marked came since.
-constexpr uint64_t STATS_FRAMESEEN = 0x10000000;
+// (A bit of its own: the tree layer marks the symbols a stretch keeps.)
+constexpr uint64_t STATS_FRAMESEEN = uint64_t(1) << 40;
 
 void allocNewModuleLocals(Symbol* s);
 
@@ -445,6 +466,13 @@ void procSuspend() {
   } else {
     setAside.text.swap(body);
   }
+  // What the procedure wrote after its entry block is finished unless a
+  // line of it waits for the procedure's end: a table's type, the
+  // destinations of an indirect branch.
+  std::string& own = setAside.text;
+  if (static_cast<int64_t>(own.size() - entryPos) >= llvmSpillAt && tableTypes.empty() &&
+      own.find(LLVM_INDIRECT_DESTS[0], entryPos) == std::string::npos)
+    (void)llvmEmitSpill(&moduleFd, own, entryPos);
   setAside.entryPos = entryPos;
   setAside.slotCount = slotCount;
   setAside.frameText.swap(frameText);
@@ -480,9 +508,21 @@ void procResume() {
   allocModuleLocalsSince();
 }
 
+// The one state kept by a variable's address is whether its stack slot
+// is written (labels are named in the symbol; types and literals stay).
+// A block goes with all that it holds.
+void procForget(const Symbol* sym) {
+  if (sym->symClass == SYM_SCOPE)
+    for (const Symbol* m = sym->scp.memberList.head; m != nullptr; m = m->next)
+      procForget(m);
+  allocated.erase(sym);
+  setAside.allocated.erase(sym);
+}
+
 }  // namespace
 
-const IrProcSwitch llvmEmitProcSwitch = {procSuspend, procResume};
+const IrProcSwitch llvmEmitProcSwitch = {procSuspend, procResume, procForget};
+const IrProcSwitch llvmEmitProcSwitchKeeping = {procSuspend, procResume};
 
 void llvmEmitProcAllocArg(Symbol* proc, Symbol* paramVar) {
   if (!allocated.insert(paramVar).second)

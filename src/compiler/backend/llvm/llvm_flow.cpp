@@ -49,7 +49,7 @@ namespace {
 // C variadic calls take a single as a double.
 bool isFloatArgPromotion(Dtype d) { return dtypeBasePtr(d) == DT_SINGLE; }
 
-void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t level) {
+void callCore(std::string_view target, Symbol* proc, IrVreg* res, int64_t level) {
   Dtype rtype = proc->proc.realDtype;
   Symbol* rsub = proc->proc.realSubtype;
   if (rtype == DT_NOTYPE) {
@@ -59,8 +59,12 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
   if (res == nullptr && dtypeBasePtr(proc->dtype) != 0)
     res = irSharedAllocVreg(rtype, rsub);
   IrVreg* t = nullptr;
-  std::string text;
-  text.reserve(192);  // grown once, not at each argument
+  // The call line is built in the buffer of the call before, whose room
+  // stays from call to call.
+  static std::string spare;
+  std::string text = std::move(spare);
+  text.clear();
+  text.reserve(192);
   // A record that comes back in registers arrives in their form first.
   std::string coerced = llvmEmitResultCoercion(proc);
   std::string carried;
@@ -73,17 +77,20 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
       t = irSharedAllocVreg(rtype, rsub);
     }
     carried = coerced.empty() ? llvmEmitOperandText(t) : llvmEmitOperandText(irSharedAllocVreg(DT_INTEGER, nullptr));
-    text = hidden ? "call " : carried + " = call ";
-  } else {
-    text = "call ";
+    if (!hidden)
+      text.append(carried).append(" = ");
   }
+  text += "call ";
   // A variadic procedure is called with its full function type.
   bool variadic = proc->proc.paramList.tail != nullptr && proc->proc.paramList.tail->param.paramMode == PARAM_VARARG;
+  text += llvmEmitCallConvText(proc);
   if (variadic)
-    text += llvmEmitCallConvText(proc) + llvmEmitProcHeader(proc, true, true) + " ";
+    text += llvmEmitProcHeader(proc, true, true);
+  else if (res != nullptr)
+    text += llvmEmitResultTypeText(proc);
   else
-    text += llvmEmitCallConvText(proc) + (res != nullptr ? llvmEmitResultTypeText(proc) : std::string("void")) + " ";
-  text += target + "( ";
+    text += "void";
+  text.append(" ").append(target).append("( ");
   PendingArg* arg = irPendingTail();
   while (arg != nullptr && arg->level == level) {
     IrVreg* v = arg->vreg;
@@ -99,7 +106,7 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
       Dtype at = dtypeAddrOf(DT_STRUCT);
       llvmEmitVregForAccess(v);
       llvmEmitSetVregDataType(v, at, listSub);
-      text += llvmEmitTypeName(at, listSub) + " " + llvmEmitOperandText(v);
+      text.append(llvmEmitTypeName(at, listSub)).append(" ").append(llvmEmitOperandText(v));
       PendingArg* prev = irPendingPrev(arg);
       irPendingRemove(arg);
       arg = prev;
@@ -130,13 +137,13 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
     if (form.indirect) {
       std::string copy = llvmEmitFrameSlot(record);
       llvmEmitWriteParts({"store ", record, " ", llvmEmitOperandText(v), ", ", record, "* ", copy});
-      text += form.type + form.attr + " " + copy;
+      text.append(form.type).append(form.attr).append(" ").append(copy);
     } else if (!form.type.empty()) {
       std::string carried = llvmEmitOperandText(irSharedAllocVreg(DT_INTEGER, nullptr));
       llvmEmitReinterpret(carried, form.type, llvmEmitOperandText(v), record, form.type);
-      text += form.type + " " + carried;
+      text.append(form.type).append(" ").append(carried);
     } else
-      text += record + attr + " " + llvmEmitOperandText(v);
+      text.append(record).append(attr).append(" ").append(llvmEmitOperandText(v));
     if (!attr.empty())
       place = llvmEmitOperandText(v);
     PendingArg* prev = irPendingPrev(arg);
@@ -146,6 +153,7 @@ void callCore(const std::string& target, Symbol* proc, IrVreg* res, int64_t leve
       text += ", ";
   }
   llvmEmitWriteParts({text, " )"});
+  spare = std::move(text);
   if (res != nullptr && !place.empty()) {
     std::string type = llvmEmitTypeName(rtype, rsub);
     llvmEmitWriteParts({carried, " = bitcast ", llvmEmitTypeName(dtypeAddrOf(DT_STRUCT), proc->subtype), " ", place,

@@ -373,16 +373,18 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
   }
   IrVreg* target = dst->kind == IR_VREGTYPE_REG ? dst : newReg(dst->dtype, dst->subtype);
   llvmEmitLoadVreg(src);
-  std::string line = llvmEmitOperandText(target) + " = " + op + " " + typeOf(src) + " " + llvmEmitOperandText(src) +
-                     " to " + toType;
   if (target->kind == IR_VREGTYPE_REG && target->sym != nullptr) {
-    // The register named a symbol's address; the result is a new temporary.
+    // The register named a symbol's address; the result is a new temporary
+    // (the address is still named: a label's becomes a branch destination).
+    (void)llvmEmitOperandText(target);
     IrVreg* fresh = newReg(target->dtype, target->subtype);
-    line = llvmEmitOperandText(fresh) + " = " + op + " " + typeOf(src) + " " + llvmEmitOperandText(src) + " to " +
-           toType;
+    llvmEmitWriteParts({llvmEmitOperandText(fresh), " = ", op, " ", typeOf(src), " ", llvmEmitOperandText(src), " to ",
+                        toType});
     *target = *fresh;
+  } else {
+    llvmEmitWriteParts({llvmEmitOperandText(target), " = ", op, " ", typeOf(src), " ", llvmEmitOperandText(src),
+                        " to ", toType});
   }
-  llvmEmitWriteLine(line);
   if (target->kind == IR_VREGTYPE_REG && (op == "sitofp" || op == "uitofp" || op == "fptrunc") &&
       cfgGetCpuFamily() == CFG_FAMILY_X86) {
     // llc keeps an x87 register's 64-bit mantissa through later operations:

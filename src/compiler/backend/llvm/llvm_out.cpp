@@ -41,6 +41,8 @@ constexpr const char* intrinsicDecls[LLVM_INTR_COUNT] = {
 
 int outFd = -1;
 
+void closeBodyFiles();
+
 std::string& sectionText() {
   switch (llvmCtx.section) {
     case LLVM_SECT_HEADER:
@@ -73,6 +75,55 @@ void llvmEmitCtxInit() {
   for (bool& used : llvmCtx.intrinsicUsed)
     used = false;
   llvmCtx.vaListDefined = false;
+  closeBodyFiles();
+  llvmCtx.spillOff = false;
+  llvmCtx.spillFailed = false;
+}
+
+int64_t llvmSpillAt = int64_t(1) << 20;
+
+bool llvmEmitSpill(int* fd, std::string& text, size_t from) {
+  if (*fd < 0) {
+    if (llvmCtx.spillOff)
+      return false;
+    *fd = irOpenSpillFile();
+    if (*fd < 0) {
+      llvmCtx.spillOff = true;
+      return false;
+    }
+  }
+  if (!irWriteAll(*fd, std::string_view(text).substr(from)))
+    llvmCtx.spillFailed = true;
+  text.resize(from);
+  return true;
+}
+
+void llvmEmitSpillLarge(int* fd, std::string& text, size_t from) {
+  if (text.size() >= from && static_cast<int64_t>(text.size() - from) >= llvmSpillAt)
+    (void)llvmEmitSpill(fd, text, from);
+}
+
+void llvmEmitSpillAppendFile(int fd) {
+  if (llvmCtx.bodyFd >= 0)
+    llvmCtx.filesBefore.push_back(llvmCtx.bodyFd);
+  llvmCtx.bodyFd = fd;
+}
+
+namespace {
+
+void closeBodyFiles() {
+  for (int& fd : llvmCtx.filesBefore)
+    llvmEmitSpillClose(&fd);
+  llvmCtx.filesBefore.clear();
+  llvmEmitSpillClose(&llvmCtx.bodyFd);
+}
+
+}  // namespace
+
+void llvmEmitSpillClose(int* fd) {
+  if (*fd >= 0)
+    ::close(*fd);
+  *fd = -1;
 }
 
 // Lines end with LF: the host's line end, which llc reads either way.
@@ -159,6 +210,9 @@ void llvmEmitEnd() {
     ::close(outFd);
     outFd = -1;
   }
+  closeBodyFiles();
+  // A module that stopped before its end leaves no file open.
+  llvmEmitLocalsReset();
   if (symHooks.procAllocLocal == allocProcTemp)
     symHooks.procAllocLocal = nullptr;
   irSharedEnd();
@@ -234,6 +288,8 @@ bool llvmEmitFileBegin() {
     return false;
   outFd = fd;
   llvmEmitCtxInit();
+  // The debug information is attached to the text at the module's end.
+  llvmCtx.spillOff = cfgGetOption(CFG_OPT_DEBUGINFO) != 0;
   llvmEmitTypeNamesReset();
   llvmEmitLocalsReset();
   llvmDebugReset();
@@ -273,7 +329,13 @@ void llvmEmitFileEnd() {
   writeCtorArray("@llvm.global_dtors", llvmCtx.dtorCount, llvmCtx.dtorText);
   llvmDebugFileEnd(llvmCtx.bodyText);
   llvmCtx.section = LLVM_SECT_TRAILER;
-  irWriteOutputFile(&outFd, {llvmCtx.headerText, llvmCtx.bodyText, llvmCtx.trailerText});
+  bool ok = !llvmCtx.spillFailed && irWriteAll(outFd, llvmCtx.headerText);
+  for (int fd : llvmCtx.filesBefore)
+    ok = ok && irCopyFileTo(fd, outFd);
+  ok = ok && (llvmCtx.bodyFd < 0 || irCopyFileTo(llvmCtx.bodyFd, outFd)) && irWriteAll(outFd, llvmCtx.bodyText) &&
+       irWriteAll(outFd, llvmCtx.trailerText);
+  closeBodyFiles();
+  irCloseOutputFile(&outFd, ok);
   cfgEnv.outFileNum = 0;
 }
 
