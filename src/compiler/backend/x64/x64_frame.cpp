@@ -32,6 +32,7 @@ struct FrameState {
   std::vector<Symbol*> literalOrder;          // literals in first-use order
   std::set<const Symbol*> defined;            // module variables already written
   std::string paramStores;                    // prologue lines that save parameters
+  std::vector<std::pair<int64_t, int64_t>> addressTaken;  // frame ranges whose address is a value
   int64_t labelCount;
   Symbol* iniVar;                             // static initialiser being written
 };
@@ -47,6 +48,7 @@ struct HeldProc {
   std::vector<int64_t> regHomes;
   std::unordered_map<const Symbol*, std::string> labels;
   std::string paramStores;
+  std::vector<std::pair<int64_t, int64_t>> addressTaken;
   int64_t nextReg = 0;
 };
 HeldProc held;
@@ -222,6 +224,16 @@ int64_t x64VarHome(Symbol* var) {
   int64_t home = allocFrame(std::max<int64_t>(symGetVarTotalSize(var), 8));
   fs.varHomes.emplace(var, home);
   return home;
+}
+
+void x64NoteAddressTaken(Symbol* var) {
+  if (var == nullptr) {
+    fs.addressTaken.emplace_back(INT32_MIN, INT32_MAX);
+    return;
+  }
+  auto it = fs.varHomes.find(var);
+  if (x64State.inProc && it != fs.varHomes.end())
+    fs.addressTaken.emplace_back(it->second, std::max<int64_t>(symGetVarTotalSize(var), 8));
 }
 
 int64_t x64RegHome(int64_t regNum) {
@@ -479,6 +491,7 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
   fs.varHomes.clear();
   fs.regHomes.clear();
   fs.paramStores.clear();
+  fs.addressTaken.clear();
   x64State.prologueText.clear();
   x64State.bodyText.clear();
   x64State.epilogueText.clear();
@@ -513,6 +526,7 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
 
 namespace {
 void finishProc(Symbol* proc, const std::string& name);
+void promoteSlots();
 void retAndFinish(Symbol* proc, const std::string& name, bool cfi, bool seh);
 void nakedEnd(Symbol* proc, const std::string& name, bool cfi, bool seh);
 }  // namespace
@@ -600,6 +614,7 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
       x64EmitLine(".seh_endprologue", 1);
     }
   }
+  promoteSlots();
   std::string restores;
   for (auto [reg, offset] : calleeSaved()) {
     if (!(x64State.usedRegs & (1u << reg)))
@@ -668,6 +683,51 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
 }
 
 namespace {
+
+// Optimised builds keep the busiest frame slots in the callee-saved
+// registers the body leaves free. Debug information names frame homes, and
+// a GOSUB through setjmp would bring back registers from before it.
+void promoteSlots() {
+  if (cfgGetOption(CFG_OPT_OPTLEVEL) < 1 || debugInfo() || cfgGetOption(CFG_OPT_GOSUBSETJMP) ||
+      !x64State.bodyPieces.empty())
+    return;
+  uint32_t usable = 0;
+  for (auto [reg, offset] : calleeSaved())
+    if (!(x64State.usedRegs & (1u << reg)))
+      usable |= 1u << reg;
+  if (usable == 0)
+    return;
+  std::vector<std::pair<int64_t, int64_t>> objects;
+  for (const auto& [var, home] : fs.varHomes)
+    if (home < 0)
+      objects.emplace_back(home, std::max<int64_t>(symGetVarTotalSize(var), 8));
+  for (int64_t home : fs.regHomes)
+    if (home != 0)
+      objects.emplace_back(home, 16);
+  x64SpillSlotRanges(objects);
+  std::vector<std::pair<int64_t, int64_t>> tainted = fs.addressTaken;
+  // The epilogue reads the result slot after this.
+  if (x64State.resultSlot != 0) {
+    objects.emplace_back(x64State.resultSlot, 16);
+    tainted.emplace_back(x64State.resultSlot, 16);
+  }
+  // Any line the peephole still holds is final now.
+  x64PeepholeReset();
+  std::string& body = x64State.bodyText;
+  size_t before = body.size();
+  bool storeLast = x64State.resultStoreEnd != 0 && x64State.resultStoreEnd == before;
+  size_t storeLength = x64State.resultStoreEnd - x64State.resultStoreAt;
+  uint32_t taken = x64PromoteSlots(body, fs.paramStores, usable, objects, tainted);
+  if (taken == 0)
+    return;
+  x64State.usedRegs |= taken;
+  if (storeLast) {
+    x64State.resultStoreEnd = body.size();
+    x64State.resultStoreAt = body.size() - storeLength;
+  } else {
+    x64State.resultStoreEnd = 0;
+  }
+}
 
 void finishProc(Symbol* proc, const std::string& name) {
   x64State.procsText += x64State.prologueText;
@@ -805,6 +865,7 @@ void procSuspend() {
   held.regHomes.swap(fs.regHomes);
   held.labels.swap(fs.labels);
   held.paramStores.swap(fs.paramStores);
+  held.addressTaken.swap(fs.addressTaken);
   held.nextReg = irRegNumberMark();
   x64RegsSetAside();
   x64PeepholeSetAside();
@@ -815,6 +876,7 @@ void procSuspend() {
   fs.regHomes.clear();
   fs.labels.clear();
   fs.paramStores.clear();
+  fs.addressTaken.clear();
   // No vreg lives from one statement to the next: their room is reused.
   irResetVregs();
 }
@@ -827,6 +889,7 @@ void procResume() {
   fs.regHomes.swap(held.regHomes);
   fs.labels.swap(held.labels);
   fs.paramStores.swap(held.paramStores);
+  fs.addressTaken.swap(held.addressTaken);
   irSetRegNumberMark(held.nextReg);
   x64RegsTakeUp();
   x64PeepholeTakeUp();
