@@ -231,9 +231,9 @@ int64_t x64RegHome(int64_t regNum);
 // A frame area of the procedure for a temporary of the given size.
 int64_t x64FrameTemp(int64_t bytes);
 bool x64IsFrameVar(const Symbol* var);
-// The address of a local leaves as a value: the variable stays in memory.
-// With no symbol, nothing on the frame may move to a register.
-void x64NoteAddressTaken(Symbol* var);
+// The address of a local plus an offset is a value: the variable stays in
+// memory. With no symbol, nothing on the frame may move to a register.
+void x64NoteAddressTaken(Symbol* var, int64_t offset);
 // The data label of a string literal, written out at module end.
 std::string x64LiteralName(Symbol* lit);
 

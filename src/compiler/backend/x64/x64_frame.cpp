@@ -226,14 +226,19 @@ int64_t x64VarHome(Symbol* var) {
   return home;
 }
 
-void x64NoteAddressTaken(Symbol* var) {
+void x64NoteAddressTaken(Symbol* var, int64_t offset) {
   if (var == nullptr) {
     fs.addressTaken.emplace_back(INT32_MIN, INT32_MAX);
     return;
   }
   auto it = fs.varHomes.find(var);
-  if (x64State.inProc && it != fs.varHomes.end())
-    fs.addressTaken.emplace_back(it->second, std::max<int64_t>(symGetVarTotalSize(var), 8));
+  if (!x64State.inProc || it == fs.varHomes.end())
+    return;
+  // An address inside the variable names it in the text; one outside it
+  // (an array's origin below its first element) does not.
+  int64_t size = std::max<int64_t>(symGetVarTotalSize(var), 8);
+  if (offset < 0 || offset >= size)
+    fs.addressTaken.emplace_back(it->second, size);
 }
 
 int64_t x64RegHome(int64_t regNum) {

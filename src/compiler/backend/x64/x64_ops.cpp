@@ -187,7 +187,7 @@ std::string memOf(IrVreg* v) {
       if (v->sym == nullptr)
         return "[" + index + scale + offsetText(v->offset) + "]";
       if (v->sym->symClass == SYM_VAR && x64IsFrameVar(v->sym) && !(v->sym->attrib & SYM_ATTRIB_LITERAL)) {
-        x64NoteAddressTaken(v->sym);
+        x64NoteAddressTaken(v->sym, -1);
         return "[rbp+" + index + scale + offsetText(x64VarHome(v->sym) + v->offset) + "]";
       }
       X64Reg base = scratchReg();
@@ -537,7 +537,7 @@ void x64LoadReg(const char* reg, IrVreg* v) {
     }
     case IR_VREGTYPE_OFS:
       if (v->sym != nullptr)
-        x64NoteAddressTaken(v->sym);
+        x64NoteAddressTaken(v->sym, v->offset);
       insn(std::string("lea ") + reg + ", [" + symAddress(v->sym, v->offset) + "]");
       return;
     case IR_VREGTYPE_REG:
@@ -1167,7 +1167,7 @@ void x64EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
   PinScope pins;
   if (op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM && a->kind != IR_VREGTYPE_OFS) {
     if ((a->kind == IR_VREGTYPE_VAR || a->kind == IR_VREGTYPE_IDX) && a->sym != nullptr)
-      x64NoteAddressTaken(a->sym);
+      x64NoteAddressTaken(a->sym, a->kind == IR_VREGTYPE_IDX ? -1 : a->offset);
     if (a->kind == IR_VREGTYPE_VAR && a->sym != nullptr && a->sym->symClass != SYM_VAR)
       insn("lea rax, [" + symAddress(a->sym, 0) + "]");
     else
@@ -1634,7 +1634,7 @@ void x64EmitComment(const char*) {}
 // the tracker and the optimiser off: its registers are the user's.
 void x64EmitAsmLine(AstAsmItem* first) {
   x64SpillAll();
-  x64NoteAddressTaken(nullptr);
+  x64NoteAddressTaken(nullptr, 0);
   std::string line;
   for (AstAsmItem* item = first; item != nullptr; item = item->next) {
     if (item->kind == 0) {
