@@ -313,6 +313,9 @@ void x64OpsTakeUp();
 uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t usable,
                          const std::vector<std::pair<int64_t, int64_t>>& objects,
                          const std::vector<std::pair<int64_t, int64_t>>& tainted);
+// Drops copies through scratch registers that the next line alone reads;
+// homes: the registers that hold frame slots.
+void x64FoldCopies(std::string& body, uint32_t homes);
 
 // ---------------------------------------------------------------------------
 // x64_table.cpp: the back end's instance of the back-end interface

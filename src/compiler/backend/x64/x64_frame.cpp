@@ -700,8 +700,6 @@ void promoteSlots() {
   for (auto [reg, offset] : calleeSaved())
     if (!(x64State.usedRegs & (1u << reg)))
       usable |= 1u << reg;
-  if (usable == 0)
-    return;
   std::vector<std::pair<int64_t, int64_t>> objects;
   for (const auto& [var, home] : fs.varHomes)
     if (home < 0)
@@ -722,10 +720,7 @@ void promoteSlots() {
   size_t before = body.size();
   bool storeLast = x64State.resultStoreEnd != 0 && x64State.resultStoreEnd == before;
   size_t storeLength = x64State.resultStoreEnd - x64State.resultStoreAt;
-  uint32_t taken = x64PromoteSlots(body, fs.paramStores, usable, objects, tainted);
-  if (taken == 0)
-    return;
-  x64State.usedRegs |= taken;
+  x64State.usedRegs |= x64PromoteSlots(body, fs.paramStores, usable, objects, tainted);
   if (storeLast) {
     x64State.resultStoreEnd = body.size();
     x64State.resultStoreAt = body.size() - storeLength;

@@ -684,6 +684,21 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
     normalise(name, dst->dtype);
     return;
   }
+  // The same into a fresh register of the result when the left operand is
+  // in memory: no copy through rax.
+  bool rightIsDst = b->kind == IR_VREGTYPE_REG && idOf(b) == idOf(dst);
+  if (simple && !inRegister(a) && dst != a && inRegister(dst) && !rightIsDst && !isStruct(a->dtype)) {
+    X64Reg r = bindResult(dst);
+    const char* name = nameOf(r);
+    x64LoadReg(name, a);
+    const char* mnemonic = op == AST_OP_ADD ? "add " : op == AST_OP_SUB ? "sub " : op == AST_OP_MUL ? "imul "
+                           : op == AST_OP_XOR                             ? "xor "
+                           : op == AST_OP_AND || op == AST_OP_ANDALSO     ? "and "
+                                                                          : "or ";
+    insnParts({mnemonic, std::string(name), ", ", right});
+    normalise(name, dst->dtype);
+    return;
+  }
   x64LoadReg("rax", a);
   if (dst == a)
     inPlace(a);
