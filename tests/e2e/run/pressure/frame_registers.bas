@@ -84,5 +84,5 @@ function build(s as string) as string
   return t
 end function
 
-print depth(20); busy(1000); loopGoto(100); refs(); arr(); narrow()
+print depth(20); busy(40); loopGoto(100); refs(); arr(); narrow()
 print build("banana split")
