@@ -89,6 +89,8 @@ const std::vector<Backend>& backends() {
        .leftOut = {asm32, gMacros},
        .outName = "llvm"},
       {.name = "gas64", .args = {"-gen", "gas64"}, .leftOut = {asm32}},
+      // Optimised: frame slots live in callee-saved registers.
+      {.name = "gas64O2", .args = {"-gen", "gas64", "-O", "2"}, .leftOut = {asm32}, .outName = "gas64"},
       // With debug information every module still assembles, links and runs.
       {.name = "gas64g", .args = {"-gen", "gas64", "-g"}, .leftOut = {asm32, gMacros}, .outName = "gas64"},
       // The same code with the peephole optimiser off must print the same.

@@ -1211,3 +1211,71 @@ TEST_F(X64Lines, AllocationOrderRoundRobinAndSpills) {
 }
 
 }  // namespace
+
+// Frame slots into callee-saved registers, and the copies dropped after:
+// the body and parameter stores in, what they become, and the registers
+// taken. Objects are the frame's allocations; the result slot is tainted.
+struct PromoteCase {
+  const char* what;
+  std::string stores;
+  std::string body;
+  std::string wantStores;
+  std::string wantBody;
+  uint32_t wantTaken;
+};
+
+const uint32_t rbxR12 = (1u << X64_RBX) | (1u << X64_R12);
+
+const PromoteCase promoteCases[] = {
+    {"a counter read and written whole moves to rbx", "",
+     "   mov DWORD PTR [rbp-48], 0\n.Lzq1:\n   cmp DWORD PTR [rbp-48], 9\n   jg .Lzq2\n   add DWORD PTR -48[rbp], 1\n   jmp .Lzq1\n.Lzq2:\n",
+     "", "   mov ebx, 0\n.Lzq1:\n   cmp ebx, 9\n   jg .Lzq2\n   add ebx, 1\n   jmp .Lzq1\n.Lzq2:\n", 1u << X64_RBX},
+    {"a slot whose address is taken stays", "",
+     "   mov QWORD PTR [rbp-48], 1\n   lea rdi, [rbp-48]\n   call F\n   mov rax, QWORD PTR [rbp-48]\n", "",
+     "   mov QWORD PTR [rbp-48], 1\n   lea rdi, [rbp-48]\n   call F\n   mov rax, QWORD PTR [rbp-48]\n", 0},
+    {"an index on rbp leaves the procedure as it is", "",
+     "   mov QWORD PTR [rbp-48], 1\n   mov QWORD PTR [rbp+r11*8-64], 2\n   mov rax, QWORD PTR [rbp-48]\n", "",
+     "   mov QWORD PTR [rbp-48], 1\n   mov QWORD PTR [rbp+r11*8-64], 2\n   mov rax, QWORD PTR [rbp-48]\n", 0},
+    {"two widths at one place stay", "",
+     "   mov QWORD PTR [rbp-48], rcx\n   mov eax, DWORD PTR [rbp-48]\n   mov QWORD PTR [rbp-48], rdx\n", "",
+     "   mov QWORD PTR [rbp-48], rcx\n   mov eax, DWORD PTR [rbp-48]\n   mov QWORD PTR [rbp-48], rdx\n", 0},
+    {"a floating-point access keeps the slot in memory", "",
+     "   movsd QWORD PTR [rbp-48], xmm0\n   mov rax, QWORD PTR [rbp-48]\n   mov QWORD PTR [rbp-48], rax\n", "",
+     "   movsd QWORD PTR [rbp-48], xmm0\n   mov rax, QWORD PTR [rbp-48]\n   mov QWORD PTR [rbp-48], rax\n", 0},
+    {"the result slot stays; a register the body names is not taken", "",
+     "   mov rbx, 1\n   mov QWORD PTR [rbp-64], rbx\n   mov QWORD PTR [rbp-48], 2\n   add QWORD PTR [rbp-48], 3\n",
+     "", "   mov rbx, 1\n   mov QWORD PTR [rbp-64], rbx\n   mov r12, 2\n   add r12, 3\n", 1u << X64_R12},
+    {"a LONG parameter saved whole is saved at its width", "   mov qword ptr [rbp-48], rdi\n",
+     "   cmp DWORD PTR [rbp-48], 2\n   movsxd r11, DWORD PTR [rbp-48]\n", "   mov ebx, edi\n",
+     "   cmp ebx, 2\n   movsxd r11, ebx\n", 1u << X64_RBX},
+    {"a copy into rax that a compare reads goes", "",
+     "   mov QWORD PTR [rbp-48], rcx\n   mov rax, QWORD PTR [rbp-48]\n   cmp rax, 5\n   jl .Lzq1\n   mov eax, 1\n.Lzq1:\n",
+     "", "   mov rbx, rcx\n   cmp rbx, 5\n   jl .Lzq1\n   mov eax, 1\n.Lzq1:\n", 1u << X64_RBX},
+    {"a copy that the fall-through of a branch still reads stays", "",
+     "   mov QWORD PTR [rbp-48], rcx\n   mov rax, QWORD PTR [rbp-48]\n   cmp rax, 5\n   ja .Lzq1\n   movsxd rax, DWORD PTR [r11+rax*4]\n",
+     "", "   mov rbx, rcx\n   mov rax, rbx\n   cmp rax, 5\n   ja .Lzq1\n   movsxd rax, DWORD PTR [r11+rax*4]\n", 1u << X64_RBX},
+    {"mov T, R / add T, 1 / mov R, T is add R, 1", "",
+     "   mov QWORD PTR [rbp-48], 0\n   mov r11, QWORD PTR [rbp-48]\n   add r11, 1\n   mov QWORD PTR [rbp-48], r11\n   jmp .Lzq4\n",
+     "", "   mov rbx, 0\n   add rbx, 1\n   jmp .Lzq4\n", 1u << X64_RBX},
+    {"a register that holds a slot is never the dropped copy", "",
+     "   mov QWORD PTR [rbp-48], rax\n   cmp r15, QWORD PTR [rbp-48]\n   jmp .Lzq4\n", "",
+     "   mov rbx, rax\n   cmp r15, rbx\n   jmp .Lzq4\n", 1u << X64_RBX},
+    {"the return value in rax stays", "", "   mov QWORD PTR [rbp-48], 7\n   mov rax, QWORD PTR [rbp-48]\n   mov r10, rax\n",
+     "", "   mov rbx, 7\n   mov rax, rbx\n   mov r10, rax\n", 1u << X64_RBX},
+    {"inline assembly naming rbp leaves the procedure as it is", "",
+     "   mov QWORD PTR [rbp-48], 1\n   mov rax, rbp\n   mov rcx, QWORD PTR [rbp-48]\n", "",
+     "   mov QWORD PTR [rbp-48], 1\n   mov rax, rbp\n   mov rcx, QWORD PTR [rbp-48]\n", 0},
+};
+
+TEST(X64Promote, SlotsMoveAsTheRulesSay) {
+  const std::vector<std::pair<int64_t, int64_t>> objects = {{-48, 8}, {-56, 8}, {-64, 16}};
+  const std::vector<std::pair<int64_t, int64_t>> tainted = {{-64, 16}};
+  for (const PromoteCase& c : promoteCases) {
+    SCOPED_TRACE(c.what);
+    std::string stores = c.stores, body = c.body;
+    uint32_t taken = x64PromoteSlots(body, stores, rbxR12, objects, tainted);
+    EXPECT_EQ(taken, c.wantTaken);
+    EXPECT_EQ(stores, c.wantStores);
+    EXPECT_EQ(body, c.wantBody);
+  }
+}

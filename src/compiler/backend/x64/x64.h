@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backend/ir.h"
@@ -153,6 +154,8 @@ struct X64LineFacts {
 const X64LineFacts& x64LineFacts(std::string_view line);
 void x64TrackRegisters(std::string_view line);
 void x64TrackLine(const X64LineFacts& facts);
+// The frame ranges (offset, bytes) of the procedure's spill slots.
+void x64SpillSlotRanges(std::vector<std::pair<int64_t, int64_t>>& out);
 // Setting aside the register state of the procedure written so far (the
 // next procedure starts from free registers), and taking it up again.
 void x64RegsSetAside();
@@ -254,6 +257,9 @@ int64_t x64RegHome(int64_t regNum);
 // A frame area of the procedure for a temporary of the given size.
 int64_t x64FrameTemp(int64_t bytes);
 bool x64IsFrameVar(const Symbol* var);
+// The address of a local plus an offset is a value: the variable stays in
+// memory. With no symbol, nothing on the frame may move to a register.
+void x64NoteAddressTaken(Symbol* var, int64_t offset);
 // The data label of a string literal, written out at module end.
 std::string x64LiteralName(Symbol* lit);
 
@@ -321,6 +327,21 @@ void x64EmitComment(const char* text);
 void x64EmitAsmLine(AstAsmItem* first);
 void x64OpsSetAside();
 void x64OpsTakeUp();
+
+// ---------------------------------------------------------------------------
+// x64_promote.cpp: frame slots into free callee-saved registers (optimised
+// builds)
+
+// Rewrites the body and the parameter stores so that the most used slots
+// that qualify live in registers of usable; returns the registers taken.
+// objects: every frame allocation (offset, bytes); tainted: ranges that
+// stay in memory.
+uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t usable,
+                         const std::vector<std::pair<int64_t, int64_t>>& objects,
+                         const std::vector<std::pair<int64_t, int64_t>>& tainted);
+// Drops copies through scratch registers that the next line alone reads;
+// homes: the registers that hold frame slots.
+void x64FoldCopies(std::string& body, uint32_t homes);
 
 // ---------------------------------------------------------------------------
 // x64_table.cpp: the back end's instance of the back-end interface

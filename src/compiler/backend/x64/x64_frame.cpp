@@ -32,6 +32,7 @@ struct FrameState {
   std::vector<Symbol*> literalOrder;          // literals in first-use order
   std::set<const Symbol*> defined;            // module variables already written
   std::string paramStores;                    // prologue lines that save parameters
+  std::vector<std::pair<int64_t, int64_t>> addressTaken;  // frame ranges whose address is a value
   int64_t labelCount;
   Symbol* iniVar;                             // static initialiser being written
 };
@@ -47,6 +48,7 @@ struct HeldProc {
   std::vector<int64_t> regHomes;
   std::unordered_map<const Symbol*, std::string> labels;
   std::string paramStores;
+  std::vector<std::pair<int64_t, int64_t>> addressTaken;
   int64_t nextReg = 0;
 };
 HeldProc held;
@@ -275,6 +277,21 @@ int64_t x64VarHome(Symbol* var) {
   int64_t home = allocFrame(std::max<int64_t>(symGetVarTotalSize(var), 8));
   fs.varHomes.emplace(var, home);
   return home;
+}
+
+void x64NoteAddressTaken(Symbol* var, int64_t offset) {
+  if (var == nullptr) {
+    fs.addressTaken.emplace_back(INT32_MIN, INT32_MAX);
+    return;
+  }
+  auto it = fs.varHomes.find(var);
+  if (!x64State.inProc || it == fs.varHomes.end())
+    return;
+  // An address inside the variable names it in the text; one outside it
+  // (an array's origin below its first element) does not.
+  int64_t size = std::max<int64_t>(symGetVarTotalSize(var), 8);
+  if (offset < 0 || offset >= size)
+    fs.addressTaken.emplace_back(it->second, size);
 }
 
 int64_t x64RegHome(int64_t regNum) {
@@ -544,6 +561,7 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
   fs.varHomes.clear();
   fs.regHomes.clear();
   fs.paramStores.clear();
+  fs.addressTaken.clear();
   x64State.prologueText.clear();
   x64State.bodyText.clear();
   x64State.epilogueText.clear();
@@ -578,6 +596,7 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
 
 namespace {
 void finishProc(Symbol* proc, const std::string& name);
+void promoteSlots();
 void retAndFinish(Symbol* proc, const std::string& name, bool cfi, bool seh);
 void nakedEnd(Symbol* proc, const std::string& name, bool cfi, bool seh);
 }  // namespace
@@ -665,6 +684,7 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
       x64EmitLine(".seh_endprologue", 1);
     }
   }
+  promoteSlots();
   std::string restores;
   for (auto [reg, offset] : calleeSaved()) {
     if (!(x64State.usedRegs & (1u << reg)))
@@ -733,6 +753,46 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
 }
 
 namespace {
+
+// Optimised builds keep the busiest frame slots in the callee-saved
+// registers the body leaves free. Debug information names frame homes, and
+// a GOSUB through setjmp would bring back registers from before it.
+void promoteSlots() {
+  if (cfgGetOption(CFG_OPT_OPTLEVEL) < 1 || debugInfo() || cfgGetOption(CFG_OPT_GOSUBSETJMP) ||
+      !x64State.bodyPieces.empty())
+    return;
+  uint32_t usable = 0;
+  for (auto [reg, offset] : calleeSaved())
+    if (!(x64State.usedRegs & (1u << reg)))
+      usable |= 1u << reg;
+  std::vector<std::pair<int64_t, int64_t>> objects;
+  for (const auto& [var, home] : fs.varHomes)
+    if (home < 0)
+      objects.emplace_back(home, std::max<int64_t>(symGetVarTotalSize(var), 8));
+  for (int64_t home : fs.regHomes)
+    if (home != 0)
+      objects.emplace_back(home, 16);
+  x64SpillSlotRanges(objects);
+  std::vector<std::pair<int64_t, int64_t>> tainted = fs.addressTaken;
+  // The epilogue reads the result slot after this.
+  if (x64State.resultSlot != 0) {
+    objects.emplace_back(x64State.resultSlot, 16);
+    tainted.emplace_back(x64State.resultSlot, 16);
+  }
+  // Any line the peephole still holds is final now.
+  x64PeepholeReset();
+  std::string& body = x64State.bodyText;
+  size_t before = body.size();
+  bool storeLast = x64State.resultStoreEnd != 0 && x64State.resultStoreEnd == before;
+  size_t storeLength = x64State.resultStoreEnd - x64State.resultStoreAt;
+  x64State.usedRegs |= x64PromoteSlots(body, fs.paramStores, usable, objects, tainted);
+  if (storeLast) {
+    x64State.resultStoreEnd = body.size();
+    x64State.resultStoreAt = body.size() - storeLength;
+  } else {
+    x64State.resultStoreEnd = 0;
+  }
+}
 
 void finishProc(Symbol* proc, const std::string& name) {
   x64State.procsText += x64State.prologueText;
@@ -884,6 +944,7 @@ void procSuspend() {
   held.regHomes.swap(fs.regHomes);
   held.labels.swap(fs.labels);
   held.paramStores.swap(fs.paramStores);
+  held.addressTaken.swap(fs.addressTaken);
   held.nextReg = irRegNumberMark();
   x64RegsSetAside();
   x64PeepholeSetAside();
@@ -894,6 +955,7 @@ void procSuspend() {
   fs.regHomes.clear();
   fs.labels.clear();
   fs.paramStores.clear();
+  fs.addressTaken.clear();
   // No vreg lives from one statement to the next: their room is reused.
   irResetVregs();
 }
@@ -907,6 +969,7 @@ void procResume() {
   fs.regHomes.swap(held.regHomes);
   fs.labels.swap(held.labels);
   fs.paramStores.swap(held.paramStores);
+  fs.addressTaken.swap(held.addressTaken);
   irSetRegNumberMark(held.nextReg);
   x64RegsTakeUp();
   x64PeepholeTakeUp();

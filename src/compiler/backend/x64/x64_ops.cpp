@@ -186,8 +186,10 @@ std::string memOf(IrVreg* v) {
       std::string scale = v->multiplier > 1 ? "*" + std::to_string(v->multiplier) : "";
       if (v->sym == nullptr)
         return "[" + index + scale + offsetText(v->offset) + "]";
-      if (v->sym->symClass == SYM_VAR && x64IsFrameVar(v->sym) && !(v->sym->attrib & SYM_ATTRIB_LITERAL))
+      if (v->sym->symClass == SYM_VAR && x64IsFrameVar(v->sym) && !(v->sym->attrib & SYM_ATTRIB_LITERAL)) {
+        x64NoteAddressTaken(v->sym, -1);
         return "[rbp+" + index + scale + offsetText(x64VarHome(v->sym) + v->offset) + "]";
+      }
       X64Reg base = scratchReg();
       insn(std::string("lea ") + nameOf(base) + ", [" + symAddress(v->sym, 0) + "]");
       return std::string("[") + nameOf(base) + "+" + index + scale + offsetText(v->offset) + "]";
@@ -534,6 +536,8 @@ void x64LoadReg(const char* reg, IrVreg* v) {
       return;
     }
     case IR_VREGTYPE_OFS:
+      if (v->sym != nullptr)
+        x64NoteAddressTaken(v->sym, v->offset);
       insn(std::string("lea ") + reg + ", [" + symAddress(v->sym, v->offset) + "]");
       return;
     case IR_VREGTYPE_REG:
@@ -677,6 +681,21 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
       x64ReleaseSlot(idOf(a));
     }
     x64RegState[r] = idOf(dst);
+    normalise(name, dst->dtype);
+    return;
+  }
+  // The same into a fresh register of the result when the left operand is
+  // in memory: no copy through rax.
+  bool rightIsDst = b->kind == IR_VREGTYPE_REG && idOf(b) == idOf(dst);
+  if (simple && !inRegister(a) && dst != a && inRegister(dst) && !rightIsDst && !isStruct(a->dtype)) {
+    X64Reg r = bindResult(dst);
+    const char* name = nameOf(r);
+    x64LoadReg(name, a);
+    const char* mnemonic = op == AST_OP_ADD ? "add " : op == AST_OP_SUB ? "sub " : op == AST_OP_MUL ? "imul "
+                           : op == AST_OP_XOR                             ? "xor "
+                           : op == AST_OP_AND || op == AST_OP_ANDALSO     ? "and "
+                                                                          : "or ";
+    insnParts({mnemonic, std::string(name), ", ", right});
     normalise(name, dst->dtype);
     return;
   }
@@ -1162,6 +1181,8 @@ void x64EmitLoadRes(IrVreg* value, IrVreg*) {
 void x64EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
   PinScope pins;
   if (op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM && a->kind != IR_VREGTYPE_OFS) {
+    if ((a->kind == IR_VREGTYPE_VAR || a->kind == IR_VREGTYPE_IDX) && a->sym != nullptr)
+      x64NoteAddressTaken(a->sym, a->kind == IR_VREGTYPE_IDX ? -1 : a->offset);
     if (a->kind == IR_VREGTYPE_VAR && a->sym != nullptr && a->sym->symClass != SYM_VAR)
       insn("lea rax, [" + symAddress(a->sym, 0) + "]");
     else
@@ -1628,6 +1649,7 @@ void x64EmitComment(const char*) {}
 // the tracker and the optimiser off: its registers are the user's.
 void x64EmitAsmLine(AstAsmItem* first) {
   x64SpillAll();
+  x64NoteAddressTaken(nullptr, 0);
   std::string line;
   for (AstAsmItem* item = first; item != nullptr; item = item->next) {
     if (item->kind == 0) {

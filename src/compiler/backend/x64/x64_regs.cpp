@@ -243,6 +243,11 @@ X64SpillSlot* x64SpillSlotFor(X64Reg reg) {
   return &slots.back();
 }
 
+void x64SpillSlotRanges(std::vector<std::pair<int64_t, int64_t>>& out) {
+  for (const X64SpillSlot& s : slots)
+    out.emplace_back(s.offset, 8);
+}
+
 void x64SpillReg(X64Reg reg) {
   if (x64RegState[reg] < 0)
     return;

@@ -1,0 +1,733 @@
+// Frame slots into registers, for optimised builds. Every value the body
+// keeps between operations lives in a frame slot; a slot that the body only
+// ever reads and writes whole, at one width, through instructions that take
+// a register in the place of the memory operand, and whose address never
+// leaves as a pointer, can live in a callee-saved register that the
+// procedure leaves unused. The most used slots get the free registers; the
+// prologue saves them like any other callee-saved register.
+//
+// The pass reads the finished body, so it sees every access however it was
+// written. Anything it cannot account for (an address computed from rbp that
+// falls in no known frame object, an index register on rbp, rbp as a value)
+// leaves the procedure as it is.
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "backend/x64/x64.h"
+
+namespace {
+
+bool wordChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c == '.';
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (lower(a[i]) != lower(b[i]))
+      return false;
+  return true;
+}
+
+// Instructions whose memory operand may be a general register of the same
+// width instead.
+bool takesRegister(std::string_view m) {
+  static const char* const plain[] = {
+      "mov",  "movzx", "movsx", "movsxd", "add",  "sub",  "and",  "or",   "xor",  "cmp",   "adc",    "sbb",
+      "test", "imul",  "idiv",  "div",    "mul",  "inc",  "dec",  "neg",  "not",  "shl",   "shr",    "sar",
+      "sal",  "rol",   "ror",   "push",   "pop",  "xchg", "movq", "movd", "cvtsi2sd", "cvtsi2ss"};
+  for (const char* p : plain)
+    if (m == p)
+      return true;
+  // setcc and cmovcc
+  return (m.size() >= 4 && m.substr(0, 3) == "set") || (m.size() >= 5 && m.substr(0, 4) == "cmov");
+}
+
+int widthOf(std::string_view word) {
+  if (sameWord(word, "qword"))
+    return 8;
+  if (sameWord(word, "dword"))
+    return 4;
+  if (sameWord(word, "word"))
+    return 2;
+  if (sameWord(word, "byte"))
+    return 1;
+  return 0;
+}
+
+const char* regName(X64Reg r, int width) {
+  return width == 8 ? x64RegNames64[r] : width == 4 ? x64RegNames32[r] : width == 2 ? x64RegNames16[r] : x64RegNames8[r];
+}
+
+// One memory operand on rbp in a line of the body.
+struct Access {
+  size_t line;      // index into the lines
+  size_t from, to;  // the text replaced: size keyword to closing bracket, within the line
+  int64_t offset;
+  int width;
+  // A parameter saved whole from its register ("mov qword ptr [..], rdi"):
+  // the source register, which narrows with the slot when the body reads
+  // only the low part.
+  int source = -1;
+};
+
+struct Line {
+  std::string_view text;
+  bool paramStore;  // in the prologue's parameter stores, not the body
+};
+
+struct Slot {
+  int64_t offset;
+  int width;
+  int64_t uses = 0;
+  bool keep = false;  // some access stays in memory
+};
+
+class Promoter {
+ public:
+  Promoter(std::vector<std::pair<int64_t, int64_t>> objects, std::vector<std::pair<int64_t, int64_t>> tainted)
+      : objects_(std::move(objects)), tainted_(std::move(tainted)) {
+    std::sort(objects_.begin(), objects_.end());
+  }
+
+  bool scan(std::string_view text, bool paramStore) {
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string_view::npos)
+        end = text.size();
+      lines_.push_back({text.substr(at, end - at), paramStore});
+      if (!scanLine(lines_.size() - 1))
+        return false;
+      at = end + 1;
+    }
+    return true;
+  }
+
+  // Chooses the slots and the registers; false when nothing is promoted.
+  bool choose(uint32_t usable) {
+    narrowParameters();
+    for (const Access& a : accesses_)
+      slotAt(a.offset, a.width).uses++;
+    std::vector<Slot*> byOffset;
+    byOffset.reserve(slots_.size());
+    for (auto& entry : slots_)
+      byOffset.push_back(&entry.second);
+    std::sort(byOffset.begin(), byOffset.end(), [](const Slot* a, const Slot* b) {
+      return a->offset != b->offset ? a->offset < b->offset : a->width < b->width;
+    });
+    std::vector<Slot*> candidates;
+    int64_t reach = INT64_MIN;  // the end of the slots before this one
+    for (size_t i = 0; i < byOffset.size(); i++) {
+      Slot* s = byOffset[i];
+      bool overlaps = s->offset < reach ||
+                      (i + 1 < byOffset.size() && byOffset[i + 1]->offset < s->offset + s->width);
+      reach = std::max(reach, s->offset + s->width);
+      if (overlaps || s->keep || s->uses < 2 || s->offset >= 0 || !insideObject(s->offset, s->width) ||
+          isTainted(s->offset, s->width))
+        continue;
+      candidates.push_back(s);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Slot* a, const Slot* b) { return a->uses > b->uses; });
+    uint32_t free = usable & ~mentioned_;
+    for (Slot* s : candidates) {
+      if (free == 0)
+        break;
+      X64Reg r = static_cast<X64Reg>(__builtin_ctz(free));
+      free &= free - 1;
+      assigned_[key(s->offset, s->width)] = r;
+      taken_ |= 1u << r;
+    }
+    return taken_ != 0;
+  }
+
+  uint32_t taken() const { return taken_; }
+
+  // The body and the parameter stores with the promoted slots replaced.
+  void rewrite(std::string& body, std::string& paramStores) const {
+    std::string newBody, newStores;
+    newBody.reserve(body.size() + body.size() / 8);
+    size_t next = 0;
+    for (size_t i = 0; i < lines_.size(); i++) {
+      std::string& out = lines_[i].paramStore ? newStores : newBody;
+      std::string_view text = lines_[i].text;
+      size_t copied = 0;
+      for (; next < accesses_.size() && accesses_[next].line == i; next++) {
+        const Access& a = accesses_[next];
+        auto it = assigned_.find(key(a.offset, a.width));
+        if (it == assigned_.end())
+          continue;
+        out.append(text.substr(copied, a.from - copied));
+        out += regName(it->second, a.width);
+        copied = a.to;
+        if (a.source >= 0 && a.width != 8) {
+          out += ", ";
+          out += regName(static_cast<X64Reg>(a.source), a.width);
+          copied = text.size();
+        }
+      }
+      out.append(text.substr(copied));
+      out += '\n';
+    }
+    body.swap(newBody);
+    paramStores.swap(newStores);
+  }
+
+ private:
+  static int64_t key(int64_t offset, int width) { return offset * 16 + width; }
+
+  // A parameter saved as a quadword that the body reads and writes only as
+  // a narrower value at the same place is saved at that width.
+  void narrowParameters() {
+    std::unordered_map<int64_t, int> bodyWidth;  // offset: the one width the body uses, 0 when several
+    for (const Access& a : accesses_) {
+      if (lines_[a.line].paramStore)
+        continue;
+      auto [it, fresh] = bodyWidth.try_emplace(a.offset, a.width);
+      if (!fresh && it->second != a.width)
+        it->second = 0;
+    }
+    for (Access& a : accesses_) {
+      if (a.source < 0)
+        continue;
+      auto it = bodyWidth.find(a.offset);
+      if (it == bodyWidth.end() || it->second == 0 || it->second == 8)
+        continue;
+      // Nothing else may touch the other bytes of the quadword.
+      bool alone = true;
+      for (const auto& [k, s] : slots_)
+        if (s.offset < a.offset + 8 && a.offset < s.offset + s.width && !(s.offset == a.offset && s.width == it->second))
+          alone = false;
+      for (const Access& b : accesses_)
+        if (&b != &a && b.offset != a.offset && b.offset < a.offset + 8 && a.offset < b.offset + b.width)
+          alone = false;
+      if (alone)
+        a.width = it->second;
+    }
+  }
+
+  Slot& slotAt(int64_t offset, int width) {
+    auto [it, fresh] = slots_.try_emplace(key(offset, width));
+    if (fresh) {
+      it->second.offset = offset;
+      it->second.width = width;
+    }
+    return it->second;
+  }
+
+  // The object (sorted, apart from one another) that holds an offset.
+  const std::pair<int64_t, int64_t>* objectAt(int64_t offset) const {
+    auto it = std::upper_bound(objects_.begin(), objects_.end(), std::make_pair(offset, INT64_MAX));
+    if (it == objects_.begin())
+      return nullptr;
+    --it;
+    return offset < it->first + it->second ? &*it : nullptr;
+  }
+
+  bool insideObject(int64_t offset, int64_t width) const {
+    const auto* o = objectAt(offset);
+    return o != nullptr && offset + width <= o->first + o->second;
+  }
+
+  bool isTainted(int64_t offset, int64_t width) const {
+    for (auto [start, size] : tainted_)
+      if (offset < start + size && start < offset + width)
+        return true;
+    return false;
+  }
+
+  // The whole object that holds an address taken from the frame is kept
+  // in memory; false when no known object holds it.
+  bool taint(int64_t offset) {
+    if (offset >= 0)
+      return true;  // parameters on the stack are never promoted
+    if (const auto* o = objectAt(offset)) {
+      tainted_.push_back(*o);
+      return true;
+    }
+    return false;
+  }
+
+  void noteRegisters(std::string_view code) {
+    size_t i = 0;
+    while (i < code.size()) {
+      if (!wordChar(code[i])) {
+        i++;
+        continue;
+      }
+      size_t start = i;
+      while (i < code.size() && wordChar(code[i]))
+        i++;
+      std::string_view w = code.substr(start, i - start);
+      for (int r = 0; r < 16; r++)
+        if (w == x64RegNames64[r] || w == x64RegNames32[r] || w == x64RegNames16[r] || w == x64RegNames8[r])
+          mentioned_ |= 1u << r;
+    }
+  }
+
+  bool scanLine(size_t index) {
+    std::string_view text = lines_[index].text;
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos || text[first] == '#')
+      return true;
+    std::string_view code = text.substr(0, text.find('#'));
+    while (!code.empty() && code.back() == ' ')
+      code.remove_suffix(1);
+    if (code.size() <= first)
+      return true;
+    noteRegisters(code);
+    std::string_view rest = code.substr(first);
+    if (rest.back() == ':')
+      return true;
+    std::string_view mnemonic = rest.substr(0, rest.find(' '));
+    if (mnemonic.find("setjmp") != std::string_view::npos || rest.find("setjmp") != std::string_view::npos)
+      return false;
+    // A high-byte register cannot stand beside one that needs a REX prefix.
+    bool lineHighByte = false;
+    for (std::string_view h : {"ah", "bh", "ch", "dh"})
+      for (size_t p = code.find(h); p != std::string_view::npos; p = code.find(h, p + 1))
+        if ((p == 0 || !wordChar(code[p - 1])) && (p + 2 >= code.size() || !wordChar(code[p + 2])))
+          lineHighByte = true;
+    size_t found = 0;
+    for (size_t open = code.find('['); open != std::string_view::npos; open = code.find('[', open + 1)) {
+      size_t close = code.find(']', open);
+      if (close == std::string_view::npos)
+        return false;
+      std::string_view inner = code.substr(open + 1, close - open - 1);
+      // The terms of the address: rbp, numbers, anything else.
+      bool onRbp = false, other = false;
+      int64_t offset = 0;
+      size_t i = 0;
+      while (i < inner.size()) {
+        char c = inner[i];
+        if (c == ' ' || c == '+') {
+          i++;
+          continue;
+        }
+        bool negative = false;
+        if (c == '-') {
+          negative = true;
+          i++;
+        }
+        size_t start = i;
+        while (i < inner.size() && (wordChar(inner[i]) || inner[i] == '*'))
+          i++;
+        std::string_view term = inner.substr(start, i - start);
+        if (term.empty()) {
+          other = true;
+          i++;
+          continue;
+        }
+        if (term == "rbp" && !negative) {
+          onRbp = true;
+        } else if (term[0] >= '0' && term[0] <= '9' && term.find_first_not_of("0123456789") == std::string_view::npos) {
+          int64_t v = std::strtoll(std::string(term).c_str(), nullptr, 10);
+          offset += negative ? -v : v;
+        } else {
+          other = true;
+        }
+      }
+      if (!onRbp)
+        continue;
+      // A displacement written before the bracket: -88[rbp].
+      size_t dispStart = open;
+      while (dispStart > 0 && ((code[dispStart - 1] >= '0' && code[dispStart - 1] <= '9') || code[dispStart - 1] == '-' ||
+                               code[dispStart - 1] == '+'))
+        dispStart--;
+      if (dispStart < open)
+        offset += std::strtoll(std::string(code.substr(dispStart, open - dispStart)).c_str(), nullptr, 10);
+      if (other)
+        return false;  // an index on the frame: any slot may be its target
+      // The size keyword before the operand.
+      size_t p = dispStart;
+      while (p > 0 && code[p - 1] == ' ')
+        p--;
+      int width = 0;
+      size_t from = dispStart;
+      if (p >= 3 && sameWord(code.substr(p - 3, 3), "ptr")) {
+        size_t wEnd = p - 3;
+        while (wEnd > 0 && code[wEnd - 1] == ' ')
+          wEnd--;
+        size_t wStart = wEnd;
+        while (wStart > 0 && wordChar(code[wStart - 1]))
+          wStart--;
+        width = widthOf(code.substr(wStart, wEnd - wStart));
+        from = wStart;
+      }
+      found++;
+      if (mnemonic == "lea" || width == 0) {
+        if (!taint(offset))
+          return false;
+        continue;
+      }
+      Access a{index, from, close + 1, offset, width};
+      if (lines_[index].paramStore && mnemonic == "mov" && width == 8) {
+        std::string_view src = code.substr(close + 1);
+        size_t comma = src.find(',');
+        if (comma != std::string_view::npos) {
+          src = src.substr(comma + 1);
+          while (!src.empty() && src.front() == ' ')
+            src.remove_prefix(1);
+          for (int r = 0; r < 16; r++)
+            if (src == x64RegNames64[r])
+              a.source = r;
+        }
+      }
+      if (!takesRegister(mnemonic) || found > 1 || lineHighByte) {
+        slotAt(offset, width).keep = true;
+        continue;
+      }
+      accesses_.push_back(a);
+    }
+    // rbp as a value of its own, outside an address.
+    std::string_view outside = rest;
+    for (size_t p = outside.find("rbp"); p != std::string_view::npos; p = outside.find("rbp", p + 1)) {
+      bool inBracket = false;
+      size_t open = outside.rfind('[', p);
+      if (open != std::string_view::npos) {
+        size_t close = outside.find(']', open);
+        inBracket = close != std::string_view::npos && close > p;
+      }
+      bool word = (p == 0 || !wordChar(outside[p - 1])) && (p + 3 >= outside.size() || !wordChar(outside[p + 3]));
+      if (word && !inBracket)
+        return false;
+    }
+    return true;
+  }
+
+  std::vector<std::pair<int64_t, int64_t>> objects_;
+  std::vector<std::pair<int64_t, int64_t>> tainted_;
+  std::vector<Line> lines_;
+  std::vector<Access> accesses_;
+  std::unordered_map<int64_t, Slot> slots_;
+  std::unordered_map<int64_t, X64Reg> assigned_;
+  uint32_t mentioned_ = 0;
+  uint32_t taken_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// ---- copies through a scratch register, once slots are registers --------
+//
+// Every operation computes through rax or a register of its own that the
+// next operation no longer reads, and at every label of the procedure's own
+// and every jump to one no value waits in a register. A copy into such a
+// register that one line then reads can go: "mov T, R / OP T, Y / mov R, T"
+// is "OP R, Y", and "mov T, R" before a line that only reads T is that line
+// reading R.
+
+struct Insn {
+  std::string_view mnemonic;
+  std::string_view first, second;  // operands, trimmed; second empty when none
+  bool keep = false;               // marked to be left as written
+  bool code = false;               // an instruction, not a label, comment or blank
+  std::string_view label;          // the name when the line is a label
+};
+
+std::string_view trimmed(std::string_view t) {
+  while (!t.empty() && t.front() == ' ')
+    t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ')
+    t.remove_suffix(1);
+  return t;
+}
+
+Insn parse(std::string_view line) {
+  Insn in;
+  size_t hash = line.find('#');
+  if (hash != std::string_view::npos)
+    in.keep = line.find("#NO", hash) != std::string_view::npos;
+  std::string_view code = trimmed(line.substr(0, hash));
+  if (code.empty())
+    return in;
+  if (code.back() == ':') {
+    in.label = code.substr(0, code.size() - 1);
+    return in;
+  }
+  in.code = true;
+  size_t blank = code.find(' ');
+  in.mnemonic = code.substr(0, blank);
+  if (blank == std::string_view::npos)
+    return in;
+  std::string_view ops = code.substr(blank + 1);
+  size_t comma = ops.find(',');
+  in.first = trimmed(ops.substr(0, comma));
+  if (comma != std::string_view::npos)
+    in.second = trimmed(ops.substr(comma + 1));
+  return in;
+}
+
+// The register a whole operand names and its width, -1 when none.
+int regOperand(std::string_view op, int* width) {
+  for (int r = 0; r < 16; r++) {
+    if (op == x64RegNames64[r]) { *width = 8; return r; }
+    if (op == x64RegNames32[r]) { *width = 4; return r; }
+    if (op == x64RegNames16[r]) { *width = 2; return r; }
+    if (op == x64RegNames8[r]) { *width = 1; return r; }
+  }
+  return -1;
+}
+
+bool mentions(std::string_view text, int reg) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!wordChar(text[i])) {
+      i++;
+      continue;
+    }
+    size_t start = i;
+    while (i < text.size() && wordChar(text[i]))
+      i++;
+    std::string_view w = text.substr(start, i - start);
+    if (w == x64RegNames64[reg] || w == x64RegNames32[reg] || w == x64RegNames16[reg] || w == x64RegNames8[reg])
+      return true;
+  }
+  return false;
+}
+
+bool ownLabel(std::string_view name) {
+  if (name.size() <= 4 || name.substr(0, 4) != ".Lzq")
+    return false;
+  return name.substr(4).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool isMove(std::string_view m) { return m == "mov" || m == "movzx" || m == "movsx" || m == "movsxd" || m == "lea"; }
+
+// Whether reg's value is read after line `from`, by the first line after it
+// that names it, or by the convention at the procedure's own labels and
+// jumps; anything else counts as a read.
+bool deadAfter(const std::vector<Insn>& ins, size_t from, int reg) {
+  for (size_t i = from + 1; i < ins.size(); i++) {
+    const Insn& in = ins[i];
+    if (!in.label.empty())
+      return ownLabel(in.label);
+    if (!in.code)
+      continue;
+    if (in.mnemonic == "call")
+      return reg == X64_RAX || reg == X64_R10 || reg == X64_R11;
+    if (in.mnemonic == "jrcxz" || in.mnemonic == "jecxz")
+      return false;
+    if (in.mnemonic[0] == 'j') {
+      // A jump to a label of the procedure's own: nothing is read there;
+      // a conditional one goes on to the next line as well.
+      if (in.first.find('[') != std::string_view::npos || !ownLabel(in.first))
+        return false;
+      if (in.mnemonic == "jmp")
+        return true;
+      continue;
+    }
+    bool inFirst = mentions(in.first, reg), inSecond = mentions(in.second, reg);
+    if (!inFirst && !inSecond) {
+      // Instructions that read registers they do not name.
+      std::string_view m = in.mnemonic;
+      if (m == "cqo" || m == "cdq" || m == "idiv" || m == "div" || m == "mul" || m == "leave" || m == "ret" ||
+          m.substr(0, 3) == "rep" || m.substr(0, 3) == "sto" || m.substr(0, 4) == "movs" || m == "xlat" ||
+          m == "cdqe" || m == "cwde" || m == "cbw" || m == "cwd" || m == "cmpxchg" || m == "cpuid" ||
+          m == "lahf" || m == "sahf" || m == "loop" || m.substr(0, 4) == "lods" || m.substr(0, 4) == "scas" ||
+          ((m == "shl" || m == "shr" || m == "sar") && in.second == "cl") || (m == "imul" && in.second.empty()))
+        return false;
+      continue;
+    }
+    int width = 0;
+    return !inSecond && isMove(in.mnemonic) && regOperand(in.first, &width) == reg && width >= 4;
+  }
+  return false;
+}
+
+bool readsFlags(std::string_view m) {
+  return (m[0] == 'j' && m != "jmp") || m.substr(0, 3) == "set" || m.substr(0, 4) == "cmov" || m == "adc" ||
+         m == "sbb";
+}
+
+// The next instruction after line `from`, or null.
+const Insn* nextCode(const std::vector<Insn>& ins, size_t from) {
+  for (size_t i = from + 1; i < ins.size(); i++) {
+    if (!ins[i].label.empty())
+      return nullptr;
+    if (ins[i].code)
+      return &ins[i];
+  }
+  return nullptr;
+}
+
+// Rewrites the text of an operand with every name of reg `from` replaced by
+// the name of `to` of the same width.
+std::string renamed(std::string_view text, int from, int to) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!wordChar(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    size_t start = i;
+    while (i < text.size() && wordChar(text[i]))
+      i++;
+    std::string_view w = text.substr(start, i - start);
+    if (w == x64RegNames64[from]) out += x64RegNames64[to];
+    else if (w == x64RegNames32[from]) out += x64RegNames32[to];
+    else if (w == x64RegNames16[from]) out += x64RegNames16[to];
+    else if (w == x64RegNames8[from]) out += x64RegNames8[to];
+    else out += w;
+  }
+  return out;
+}
+
+bool arithmetic(std::string_view m) { return m == "add" || m == "sub" || m == "and" || m == "or" || m == "xor" || m == "imul"; }
+
+// Lines that read their first operand without writing it, or write it from
+// the second alone.
+bool readsOnly(std::string_view m) { return m == "cmp" || m == "test" || m == "push"; }
+
+bool usable(int r) { return r >= 0 && r != X64_RSP && r != X64_RBP; }
+
+}  // namespace
+
+static bool foldCopiesOnce(std::string& body, uint32_t homes) {
+  std::vector<std::string_view> lines;
+  for (size_t at = 0; at < body.size();) {
+    size_t end = body.find('\n', at);
+    if (end == std::string::npos)
+      end = body.size();
+    lines.push_back(std::string_view(body).substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<Insn> ins;
+  ins.reserve(lines.size());
+  for (std::string_view l : lines)
+    ins.push_back(parse(l));
+  std::vector<std::string> replaced(lines.size());
+  std::vector<bool> dropped(lines.size(), false), changed(lines.size(), false);
+  const std::string indent = "   ";
+  for (size_t i = 0; i < ins.size(); i++) {
+    const Insn& a = ins[i];
+    if (!a.code || a.keep || dropped[i] || changed[i])
+      continue;
+    int wt = 0, wr = 0;
+    int t = -1, r = -1;
+    bool signExtend = false;
+    if (a.mnemonic == "mov") {
+      t = regOperand(a.first, &wt);
+      r = regOperand(a.second, &wr);
+      if (wt != 8 || wr != 8)
+        continue;
+    } else if (a.mnemonic == "movsxd") {
+      t = regOperand(a.first, &wt);
+      r = regOperand(a.second, &wr);
+      if (wt != 8 || wr != 4)
+        continue;
+      signExtend = true;
+    } else {
+      continue;
+    }
+    // A register that holds a frame slot lives on past every label.
+    if (!usable(t) || !usable(r) || t == r || (homes & (1u << t)))
+      continue;
+    // The next instruction, with nothing between but comments.
+    size_t j = i + 1;
+    while (j < ins.size() && !ins[j].code && ins[j].label.empty())
+      j++;
+    if (j >= ins.size() || !ins[j].code || ins[j].keep || changed[j])
+      continue;
+    const Insn& b = ins[j];
+    int wb = 0;
+    bool bFirstIsT = regOperand(b.first, &wb) == t;
+    // mov T, R / OP T, Y / mov R, T  ->  OP R, Y
+    if (bFirstIsT && arithmetic(b.mnemonic) && !b.second.empty() && !mentions(b.second, t) && wb == 8) {
+      size_t k = j + 1;
+      while (k < ins.size() && !ins[k].code && ins[k].label.empty())
+        k++;
+      if (k < ins.size() && ins[k].code && !ins[k].keep && ins[k].mnemonic == "mov") {
+        const Insn& c = ins[k];
+        int wc1 = 0, wc2 = 0;
+        bool back = regOperand(c.first, &wc1) == r && regOperand(c.second, &wc2) == t && wc1 == wc2 &&
+                    (signExtend ? wc1 == 4 : wc1 == 8);
+        // A 32-bit result sets other flags than the 64-bit one it replaces.
+        const Insn* after = nextCode(ins, k);
+        bool flagsFine = !signExtend || after == nullptr || !readsFlags(after->mnemonic);
+        bool immediate = !b.second.empty() && (std::isdigit(static_cast<unsigned char>(b.second[0])) || b.second[0] == '-');
+        if (back && flagsFine && (!signExtend || immediate) && (!signExtend || b.mnemonic != "imul") &&
+            deadAfter(ins, k, t)) {
+          std::string dst = signExtend ? x64RegNames32[r] : x64RegNames64[r];
+          replaced[j] = indent + std::string(b.mnemonic) + " " + dst + ", " + std::string(b.second);
+          changed[j] = true;
+          dropped[i] = true;
+          dropped[k] = true;
+          continue;
+        }
+      }
+    }
+    if (signExtend)
+      continue;
+    // mov T, R / a line that only reads T  ->  that line reading R
+    static const char* const readers[] = {"mov", "movzx", "movsx", "movsxd", "lea", "add", "sub", "and", "or", "xor",
+                                          "cmp", "test", "imul", "push", "movq", "movd", "cvtsi2sd", "cvtsi2ss"};
+    bool reader = false;
+    for (const char* m : readers)
+      reader = reader || b.mnemonic == m;
+    if (!reader || (b.mnemonic == "imul" && b.second.empty()))
+      continue;
+    bool firstWritten = !readsOnly(b.mnemonic);
+    int wf = 0;
+    int firstReg = regOperand(b.first, &wf);
+    if (firstWritten && (firstReg == t || firstReg == r))
+      continue;
+    if (!mentions(b.first, t) && !mentions(b.second, t))
+      continue;
+    // R written by the line itself is read before it changes; R must not
+    // be the first operand's register in a memory form that the line
+    // writes through (nothing changes there).
+    if (!deadAfter(ins, j, t))
+      continue;
+    std::string_view bl = lines[j];
+    size_t hash = bl.find('#');
+    std::string_view bcode = trimmed(bl.substr(0, hash));
+    replaced[j] = indent + renamed(bcode, t, r);
+    changed[j] = true;
+    dropped[i] = true;
+  }
+  if (std::find(dropped.begin(), dropped.end(), true) == dropped.end())
+    return false;
+  std::string out;
+  out.reserve(body.size());
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (dropped[i])
+      continue;
+    out += changed[i] ? std::string_view(replaced[i]) : lines[i];
+    out += '\n';
+  }
+  body.swap(out);
+  return true;
+}
+
+// A fold can make the line before it the next fold's copy.
+void x64FoldCopies(std::string& body, uint32_t homes) {
+  for (int round = 0; round < 3 && foldCopiesOnce(body, homes); round++) {
+  }
+}
+
+uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t usable,
+                         const std::vector<std::pair<int64_t, int64_t>>& objects,
+                         const std::vector<std::pair<int64_t, int64_t>>& tainted) {
+  Promoter p(objects, tainted);
+  if (!p.scan(paramStores, true) || !p.scan(body, false))
+    return 0;
+  if (p.choose(usable))
+    p.rewrite(body, paramStores);
+  x64FoldCopies(body, p.taken());
+  return p.taken();
+}
