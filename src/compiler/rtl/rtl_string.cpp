@@ -1035,6 +1035,9 @@ std::string positionTable(const std::string& set, unsigned char* lowest) {
 AstNode* inlineInstrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* pattern) {
   intptr_t length = 0;
   const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+  // The 32-bit writer keeps an expression's values in registers that a label
+  // inside it would drop, and INSTR may stand anywhere in an expression.
+  if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS) return nullptr;
   if (!rereadable(pattern) || !start || start->cls != AST_NODECLASS_CONST || astConstGetInt(start) != 1 ||
       length < 1 || length > 8 || length != lit->length - 1)
     return nullptr;
