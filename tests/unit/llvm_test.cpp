@@ -222,9 +222,9 @@ Symbol* plainProc(const std::string& name) {
   return proc;
 }
 
-// Module-level code written in stretches with procedures ending between
-// them; with an indirect branch, whose line waits for the end of the code.
-std::string emitStretchedModule(const std::string& file, int64_t spillAt, bool jump, bool* wroteAhead) {
+// A fresh 64-bit Linux configuration with the LLVM writer selected, writing
+// to file.
+bool selectLlvmWriting(const std::string& file) {
   cfgSetDefaults();
   cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
   cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
@@ -232,8 +232,15 @@ std::string emitStretchedModule(const std::string& file, int64_t spillAt, bool j
   cfgRefreshTarget();
   diagInit();
   symInit(true);
-  EXPECT_TRUE(irSelectBackend());
+  bool selected = irSelectBackend();
   cfgEnv.backendOutputName = file;
+  return selected;
+}
+
+// Module-level code written in stretches with procedures ending between
+// them; with an indirect branch, whose line waits for the end of the code.
+std::string emitStretchedModule(const std::string& file, int64_t spillAt, bool jump, bool* wroteAhead) {
+  EXPECT_TRUE(selectLlvmWriting(file));
   llvmSpillAt = spillAt;
   BackendTable& ir = irActive();
   EXPECT_TRUE(ir.irEmitBegin());
@@ -305,15 +312,7 @@ TEST(LlvmOutput, ForgottenVariableLeavesNoSlotBehind) {
   RemovedAtEnd files{file, {""}};
   for (auto [forget, slots] : cases) {
     SCOPED_TRACE(forget);
-    cfgSetDefaults();
-    cfgSetOption(CFG_OPT_TARGET, CFG_SYS_LINUX);
-    cfgSetOption(CFG_OPT_CPU, CFG_CPU_X86_64);
-    cfgSetOption(CFG_OPT_BACKEND, CFG_BACKEND_LLVM);
-    cfgRefreshTarget();
-    diagInit();
-    symInit(true);
-    ASSERT_TRUE(irSelectBackend());
-    cfgEnv.backendOutputName = file;
+    ASSERT_TRUE(selectLlvmWriting(file));
     BackendTable& ir = irActive();
     ASSERT_TRUE(ir.irEmitBegin());
     Symbol* mainProc = plainProc("main");

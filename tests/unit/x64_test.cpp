@@ -65,6 +65,16 @@ protected:
   }
   void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& source) { std::ofstream(dir / "prog.bas") << source; }
+  // prog.bas as 64-bit assembly (-r), its text in *text.
+  ::testing::AssertionResult writeAsm(std::string* text) {
+    ToolOptions options;
+    options.dir = dir.string();
+    std::string log = (dir / "log").string();
+    if (runTool({kZqc.string(), "-gen", "gas64", "-r", "-m", "prog", "prog.bas"}, log, options) != 0)
+      return ::testing::AssertionFailure() << readFile(log);
+    *text = readFile((dir / "prog.asm").string());
+    return ::testing::AssertionSuccess();
+  }
   fs::path dir;
 };
 
@@ -614,12 +624,8 @@ TEST_F(X64Program, TextPastTheLimitWaitsInFiles) {
   }
   source += "PRINT total\n";
   write(source);
-  ToolOptions options;
-  options.dir = dir.string();
-  std::string log = (dir / "log").string();
-  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-r", "-m", "prog", "prog.bas"}, log, options), 0)
-      << readFile(log);
-  std::string text = readFile((dir / "prog.asm").string());
+  std::string text;
+  ASSERT_TRUE(writeAsm(&text));
   ASSERT_GT(text.size(), size_t(3) << 20);
   size_t main = text.find("\nmain:");
   ASSERT_NE(main, std::string::npos);
@@ -696,12 +702,8 @@ TEST_F(X64Program, ModuleLevelCodeInStretchesKeepsOneFrame) {
   }
   source += "PRINT total; hits; CLNG(f)\n";
   write(source);
-  ToolOptions options;
-  options.dir = dir.string();
-  std::string log = (dir / "log").string();
-  ASSERT_EQ(runTool({kZqc.string(), "-gen", "gas64", "-r", "-m", "prog", "prog.bas"}, log, options), 0)
-      << readFile(log);
-  std::string text = readFile((dir / "prog.asm").string());
+  std::string text;
+  ASSERT_TRUE(writeAsm(&text));
   size_t start = text.find("\nmain:");
   size_t end = text.find(".size main,", start);
   ASSERT_NE(end, std::string::npos);

@@ -122,6 +122,8 @@ std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool real
 // x86_loads.cpp: a written procedure (frame operands through ebp) without
 // the loads of what a register already holds; stores stay as they are.
 std::string x86ReuseLoads(const std::string& text);
+// An unsigned decimal number of at most 18 digits, the whole of s.
+bool x86ParseDecimal(std::string_view s, int64_t* out);
 // False while ZQC_X86_NO_PEEPHOLE is set: the body stays as the flush wrote
 // it (the tests of register choices read that).
 bool x86TextPassesOn();

@@ -73,18 +73,6 @@ std::vector<std::string> identifiers(std::string_view s) {
   return out;
 }
 
-bool parseInt(std::string_view s, int64_t* out) {
-  if (s.empty() || s.size() > 18)
-    return false;
-  int64_t v = 0;
-  for (char c : s) {
-    if (std::isdigit(static_cast<unsigned char>(c)) == 0)
-      return false;
-    v = v * 10 + (c - '0');
-  }
-  *out = v;
-  return true;
-}
 
 struct Rewriter {
   int64_t frame;     // bytes between the frame base (esp after the prologue) and ebp
@@ -148,7 +136,7 @@ struct Rewriter {
       int64_t n = 0;
       if (t == "ebp" && !negative[k] && !hasEbp) {
         hasEbp = true;
-      } else if (parseInt(t, &n)) {
+      } else if (x86ParseDecimal(t, &n)) {
         constant += negative[k] ? -n : n;
       } else if (!negative[k]) {
         rest += "+" + t;
@@ -194,6 +182,19 @@ std::string strip(const std::string& text) {
 
 }  // namespace
 
+bool x86ParseDecimal(std::string_view s, int64_t* out) {
+  if (s.empty() || s.size() > 18)
+    return false;
+  int64_t v = 0;
+  for (char c : s) {
+    if (std::isdigit(static_cast<unsigned char>(c)) == 0)
+      return false;
+    v = v * 10 + (c - '0');
+  }
+  *out = v;
+  return true;
+}
+
 void x86NoteCalleePops(int64_t bytes) {
   if (bytes > 0)
     x86WriteText(std::string(1, kCalleePops) + std::to_string(bytes) + "\n");
@@ -214,7 +215,7 @@ std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool real
     std::string t = trim(line.text);
     if (!line.text.empty() && line.text[0] == kCalleePops) {
       line.kind = Kind::Pops;
-      if (!parseInt(line.text.substr(1), &line.pops))
+      if (!x86ParseDecimal(line.text.substr(1), &line.pops))
         return strip(text);
     } else if (t.empty() || t[0] == '.' || t[0] == '#') {
       line.kind = t.size() > 1 && t[0] == '.' && t.back() == ':' ? Kind::Label : Kind::Other;
@@ -317,13 +318,13 @@ std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool real
       if (dst == "esp") {
         int64_t n = 0;
         std::string src = trim(l.operands.substr(l.operands.find(',') + 1));
-        if (m == "sub" && parseInt(src, &n)) {
+        if (m == "sub" && x86ParseDecimal(src, &n)) {
           *depth += n;
-        } else if (m == "add" && parseInt(src, &n)) {
+        } else if (m == "add" && x86ParseDecimal(src, &n)) {
           *depth -= n;
-        } else if (m == "lea" && src.rfind("[esp+", 0) == 0 && parseInt(src.substr(5, src.size() - 6), &n)) {
+        } else if (m == "lea" && src.rfind("[esp+", 0) == 0 && x86ParseDecimal(src.substr(5, src.size() - 6), &n)) {
           *depth -= n;
-        } else if (m == "lea" && src.rfind("[esp-", 0) == 0 && parseInt(src.substr(5, src.size() - 6), &n)) {
+        } else if (m == "lea" && src.rfind("[esp-", 0) == 0 && x86ParseDecimal(src.substr(5, src.size() - 6), &n)) {
           *depth += n;
         } else {
           return strip(text);

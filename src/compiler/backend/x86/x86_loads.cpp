@@ -89,17 +89,17 @@ bool isNumber(std::string_view s) {
   return std::isdigit(static_cast<unsigned char>(s[0])) != 0;
 }
 
-bool parseDisp(std::string_view s, int64_t* out) {
-  if (s.empty() || s.size() > 12)
-    return false;
-  int64_t v = 0;
-  for (char c : s) {
-    if (std::isdigit(static_cast<unsigned char>(c)) == 0)
-      return false;
-    v = v * 10 + (c - '0');
+// The lines of a procedure's text, without their line ends.
+std::vector<std::string_view> linesOf(const std::string& text) {
+  std::vector<std::string_view> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    lines.emplace_back(text.data() + at, end - at);
+    at = end + 1;
   }
-  *out = v;
-  return true;
+  return lines;
 }
 
 // A decimal number, signed.
@@ -108,7 +108,7 @@ bool parseNumber(std::string_view s, int64_t* out) {
   if (negative)
     s.remove_prefix(1);
   int64_t v = 0;
-  if (!parseDisp(s, &v))
+  if (!x86ParseDecimal(s, &v))
     return false;
   *out = negative ? -v : v;
   return true;
@@ -194,7 +194,7 @@ Mem memOf(std::string_view op) {
   }
   if (inner.size() > 4 && inner.substr(0, 3) == "ebp" && (inner[3] == '+' || inner[3] == '-')) {
     int64_t n = 0;
-    if (parseDisp(inner.substr(4), &n)) {
+    if (x86ParseDecimal(inner.substr(4), &n)) {
       m.where = Where::Frame;
       m.offset = inner[3] == '-' ? -n : n;
     }
@@ -498,14 +498,7 @@ bool deadAfter(const std::vector<std::string_view>& lines, size_t from, int r) {
 // on the slot itself ("mov eax, [s]; add eax, 1; mov [s], eax" becomes
 // "add dword ptr [s], 1"), which sets the same flags.
 std::string updatesInPlace(const std::string& text) {
-  std::vector<std::string_view> lines;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos)
-      end = text.size();
-    lines.emplace_back(text.data() + at, end - at);
-    at = end + 1;
-  }
+  std::vector<std::string_view> lines = linesOf(text);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < lines.size(); i++) {
@@ -544,14 +537,7 @@ std::string updatesInPlace(const std::string& text) {
 std::string withoutDeadStores(const std::string& text, int64_t escaped) {
   if (escaped == kAllEscaped)
     return text;
-  std::vector<std::string_view> lines;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos)
-      end = text.size();
-    lines.emplace_back(text.data() + at, end - at);
-    at = end + 1;
-  }
+  std::vector<std::string_view> lines = linesOf(text);
   struct Range {
     int64_t from, to;
   };
@@ -602,14 +588,7 @@ bool x86TextPassesOn() {
 }
 
 std::string x86ReuseLoads(const std::string& text) {
-  std::vector<std::string_view> lines;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos)
-      end = text.size();
-    lines.emplace_back(text.data() + at, end - at);
-    at = end + 1;
-  }
+  std::vector<std::string_view> lines = linesOf(text);
   bool usable = true;
   Tracker k;
   k.escaped = escapedFrom(lines, &usable);
