@@ -200,7 +200,9 @@ class Gen:
             op = r.choice(["*", "-", "+"])
             t = f"(((CULNGINT({a.text}) {op} {big}) - CULNGINT({b.text}) * CULNGINT({c.text})) MOD {k})"
             return E(t, 0, k - 1, "l", True)
-        t = f"(((CULNG({a.text}) * CULNG({b.text})) * 2047 - CULNG({c.text})) MOD {k})"
+        # Where INTEGER is 64-bit the product is widened and signed: the
+        # offset keeps it above c, so MOD stays non-negative there too.
+        t = f"(((CULNG({a.text}) * CULNG({b.text})) * 2047 + 1048576 - CULNG({c.text})) MOD {k})"
         return E(t, 0, k - 1, "l", True)
 
     def str_expr(self, scope, depth):
