@@ -1035,19 +1035,17 @@ std::string positionTable(const std::string& set, unsigned char* lowest) {
 AstNode* inlineInstrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* pattern) {
   intptr_t length = 0;
   const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
-  // The 32-bit writer keeps an expression's values in registers that a label
-  // inside it would drop, and INSTR may stand anywhere in an expression.
-  if (cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GAS) return nullptr;
   if (!rereadable(pattern) || !start || start->cls != AST_NODECLASS_CONST || astConstGetInt(start) != 1 ||
       length < 1 || length > 8 || length != lit->length - 1)
     return nullptr;
+  // INSTR may stand anywhere in an expression: the tests go inside an IIF,
+  // whose labels keep the values computed before it (a flushing label would
+  // drop the registers holding them under the 32-bit writer).
   std::string set(bytes, size_t(length));
   Symbol* found = symAddTempVar(DT_INTEGER, nullptr);
   Symbol* byte = nullptr;
-  Symbol* slow = symAddLabelAnon();
   Symbol* done = symAddLabelAnon();
   AstNode* t = astNewAssign(intTemp(found), rtlIntConst(0), 0);
-  t = astNewLink(t, jumpIf(AST_OP_NE, descWord(pattern, 1), rtlIntConst(1), slow), 0);
   unsigned char lo = 0;
   std::string table = positionTable(set, &lo);
   if (Symbol* digits = table.empty() ? nullptr : symAllocStrConst(table, int64_t(table.size()))) {
@@ -1073,17 +1071,16 @@ AstNode* inlineInstrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* 
     t = astNewLink(t, jumpIf(AST_OP_NE, astNewVar(byte, 0, DT_UBYTE, nullptr), code, next), 0);
     t = astNewLink(t, astNewAssign(intTemp(found), rtlIntConst(int64_t(i) + 1), 0), 0);
     t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
-    t = astNewLink(t, astNewLabel(next, -1), 0);
+    t = astNewLink(t, astNewLabel(next, 0), 0);
   }
-  t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
-  t = astNewLink(t, astNewLabel(slow, -1), 0);
+  t = astNewLink(t, astNewLabel(done, 0), 0);
+  AstNode* fast = astNewLink(t, intTemp(found), 2);
   AstNode* call = rtlNewCall("zq_StrInstrInText", RTL_PROC_STRINSTRINTEXT);
+  AstNode* oneByte = astNewBop(AST_OP_EQ, descWord(pattern, 1), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
   if (!call || !rtlArg(call, start) || !rtlArg(call, text) || !rtlArg(call, rtlIntConst(lit->length - 1)) ||
       !rtlArg(call, pattern))
     return nullptr;
-  t = astNewLink(t, astNewAssign(intTemp(found), call, 0), 0);
-  t = astNewLink(t, astNewLabel(done, -1), 0);
-  return astNewLink(t, intTemp(found), 2);
+  return astNewIif(oneByte, fast, 0, call, 0);
 }
 
 }  // namespace
