@@ -18,7 +18,9 @@
 #define ZQ_SEARCH_SSE2_FN
 #else
 #include <cpuid.h>
-#define ZQ_SEARCH_SSE2_FN __attribute__((target("sse2")))
+// Callers may leave the stack 4-byte aligned (the Windows convention, a
+// GOSUB's return address): the vector scan realigns it for its spills.
+#define ZQ_SEARCH_SSE2_FN __attribute__((target("sse2"), force_align_arg_pointer))
 #endif
 #endif
 
