@@ -119,6 +119,10 @@ void lexReadNumber(Token* token, LexCheckFlags flags);
 int lexReadString(Token* token, int64_t pos, LexCheckFlags flags);
 int lexReadStringW(Token* token, int64_t pos, LexCheckFlags flags);
 int lexReadName(Token* token, LexCheckFlags flags);  // 0: macro expanded, start over
+// A name that starts at bytes[0] (a letter) of the lexScanBytes run of count:
+// as lexReadName when the run holds all of it and what follows; 1 (nothing
+// taken) when it does not.
+int lexScanName(Token* token, LexCheckFlags flags, const uint8_t* bytes, int64_t count);
 void lexCheckSuffix(LexCheckFlags flags);
 
 // -------------------------------------------------------------- lex_context
@@ -229,6 +233,9 @@ void lexRefillInput();
 // them at once: null (and nothing to take) unless no character is held, no
 // macro text is pending, the source is 8-bit and no line text is recorded.
 const uint8_t* lexBufferedBytes(int64_t* count);
+// As lexBufferedBytes, but a current character peeked from the buffer (and
+// no more) is let go first, as it is still the first byte there.
+const uint8_t* lexScanBytes(int64_t* count);
 // Takes count of those bytes, as as many peeks and eats would.
 void lexTakeBufferedBytes(int64_t count);
 // Records the file offset of the current character as the token position.

@@ -541,15 +541,10 @@ bool mayJoin(const SymbolChain* chain) {
   return true;
 }
 
-}  // namespace
-
-int lexReadName(Token* token, LexCheckFlags flags) {
+// The name's text is read: looks it up (by upperKey and hash when given),
+// expands a #define and joins a dotted name.
+int finishName(Token* token, LexCheckFlags flags, Symbol* expanding, std::string_view upperKey, uint64_t hash) {
   LexContext* ctx = lexContext();
-  Symbol* expanding = ctx->expandingMacro;
-  token->len = 0;
-  token->dotPos = 0;
-  readIdentChars(token, flags);
-
   if (flags & LEXCHECK_DIRECTIVE) {
     token->id = TK_NAME;
     token->tclass = TC_NAME;
@@ -568,7 +563,15 @@ int lexReadName(Token* token, LexCheckFlags flags) {
     token->chain = nullptr;
     return -1;
   }
-  lookUp(token);
+  if (upperKey.empty()) {
+    lookUp(token);
+  } else {
+    int32_t id = TK_NAME;
+    int32_t tclass = TC_NAME;
+    token->chain = symLookupKey(upperKey, hash, &id, &tclass);
+    token->id = id;
+    token->tclass = static_cast<TokenClass>(tclass);
+  }
   if (!(flags & LEXCHECK_NODEFINE) && token->chain && token->chain->sym->symClass == SYM_DEFINE &&
       lexHooks.ppMacroExpand && lexHooks.ppMacroExpand(token->chain->sym, expanding)) {
     token->afterSpace = -1;
@@ -581,6 +584,72 @@ int lexReadName(Token* token, LexCheckFlags flags) {
     lookUp(token);
   }
   return -1;
+}
+
+// Bytes as the scope tables key them: a-z upper-cased.
+constexpr auto kKeyByte = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; c++) table[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return table;
+}();
+
+}  // namespace
+
+int lexReadName(Token* token, LexCheckFlags flags) {
+  Symbol* expanding = lexContext()->expandingMacro;
+  token->len = 0;
+  token->dotPos = 0;
+  readIdentChars(token, flags);
+  return finishName(token, flags, expanding, {}, 0);
+}
+
+int lexScanName(Token* token, LexCheckFlags flags, const uint8_t* bytes, int64_t count) {
+  if (flags & LEXCHECK_EATPERIOD)
+    return 1;
+  // The text, its key and the key's hash in one pass. A name that may go on
+  // past the buffer, or past the length kept, is left to lexReadName.
+  char key[LEX_MAX_NAME];
+  uint64_t hash = 0;
+  int64_t limit = count < LEX_MAX_NAME ? count : LEX_MAX_NAME;
+  int64_t n = 0;
+  for (; n < limit && kNameByte[bytes[n]]; n++) {
+    unsigned char c = kKeyByte[bytes[n]];
+    token->text[n] = static_cast<char>(bytes[n]);
+    key[n] = static_cast<char>(c);
+    hash = symHashStep(hash, c);
+  }
+  if (n == limit || bytes[n] == 0)
+    return 1;
+  int64_t taken = n;
+  token->dtype = DT_NOTYPE;
+  token->suffix = 0;
+  if (!(flags & LEXCHECK_RAWTEXT)) {
+    Dtype type = DT_NOTYPE;
+    bool suffixed = true;
+    switch (bytes[n]) {
+      case '%': type = cfgEnv.literalTypes[0]; break;
+      case '&': type = DT_LONG; break;
+      case '!': type = DT_SINGLE; break;
+      case '#':
+        if (n + 1 >= count) return 1;
+        suffixed = bytes[n + 1] != '#';
+        type = DT_DOUBLE;
+        break;
+      case '$': type = DT_STRING; break;
+      default: suffixed = false; break;
+    }
+    if (suffixed) {
+      token->suffix = bytes[n];
+      token->dtype = type;
+      taken++;
+    }
+  }
+  Symbol* expanding = lexContext()->expandingMacro;
+  lexTakeBufferedBytes(taken);
+  token->len = n;
+  token->text[n] = 0;
+  token->dotPos = 0;
+  return finishName(token, flags, expanding, std::string_view(key, static_cast<size_t>(n)), hash);
 }
 
 void lexCheckSuffix(LexCheckFlags flags) {

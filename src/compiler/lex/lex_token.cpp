@@ -2,7 +2,9 @@
 // dispatch to the literal and name readers, joined operators, and a ring of
 // four tokens (the current one and up to three read ahead). The directive
 // hook runs whenever a token becomes current.
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "base/cfg.h"
 #include "lex/lex.h"
@@ -13,6 +15,14 @@ char tokenTextBuf[LEX_MAX_STRLIT + 1];  // lexTokenText of a wide literal
 
 bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+// Bytes that are an operator or delimiter whatever comes before them.
+constexpr auto kPlainOperator = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("(),;[]{}*+@\\^-<=>:'"))
+    table[c] = true;
+  return table;
+}();
 
 void runDirectiveHook() {
   if (lexHooks.ppCheckDirective)
@@ -127,6 +137,41 @@ restart:
   token->chain = nullptr;
   token->dotPos = 0;
   bool continuation = false;
+
+  // Straight from the input buffer: blanks, then a line end, a name the
+  // buffer holds or a one-byte operator; the rest goes the general way.
+  if (!(flags & LEXCHECK_KEEPBLANKS)) {
+    int64_t count;
+    if (const uint8_t* p = lexScanBytes(&count)) {
+      int64_t i = 0;
+      while (i < count && (p[i] == ' ' || p[i] == '\t'))
+        i++;
+      if (i > 0) {
+        token->afterSpace = -1;
+        lexTakeBufferedBytes(i);
+      }
+      if (i < count) {
+        int b = p[i];
+        if (isLetter(b)) {
+          lexMarkTokenPos();
+          int done = lexScanName(token, flags, p + i, count - i);
+          if (done == 0)
+            goto restart;
+          if (done < 0)
+            return;
+        } else if (b == '\n') {
+          lexTakeBufferedBytes(1);
+          setSingle(token, TK_EOL, TC_DELIMITER);
+          appendChar(token, '\n');
+          return;
+        } else if (kPlainOperator[b]) {
+          lexMarkTokenPos();
+          readOperator(token, b);
+          return;
+        }
+      }
+    }
+  }
 
   int c;
   for (;;) {

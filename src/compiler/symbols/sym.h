@@ -755,6 +755,11 @@ void symHashModuleEnd();
 
 // The lexer's lookup: a keyword's token id and class, or the visible chain.
 SymbolChain* symLookup(std::string_view name, int32_t* tokenId, int32_t* tokenClass);
+// The same with the key already made: the name upper-cased (a-z only, no NUL)
+// and its symHashKey.
+SymbolChain* symLookupKey(std::string_view upperName, uint64_t hash, int32_t* tokenId, int32_t* tokenClass);
+// The hash the scope tables file an upper-cased name under: h * 31 + byte.
+constexpr uint64_t symHashStep(uint64_t h, unsigned char c) { return h * 31 + c; }
 SymbolChain* symLookupAt(Symbol* ns, std::string_view name, bool keepCase, bool withImports);
 Symbol* symLookupByNameAndClass(Symbol* ns, std::string_view name, int64_t symClass, bool keepCase,
                                 bool withImports);

@@ -74,7 +74,7 @@ public:
         for (; n < text.size() && in[n] != 0; n++) {
             unsigned char c = fold[in[n]];
             out[n] = static_cast<char>(c);
-            h = h * 31 + c;  // as hashString does
+            h = symHashStep(h, c);  // as hashString does
         }
         view_ = std::string_view(out, n);
         hash_ = h;
@@ -308,11 +308,13 @@ void symHashInsertInside(ScopeHashNode* outer, ScopeHashNode* node) {
 SymbolChain* symNewChainItem(Symbol* sym) { return newItem(sym, nullptr, 0); }
 
 SymbolChain* symLookup(std::string_view text, int32_t* tokenId, int32_t* tokenClass) {
+    LookupKey key(text, false);
+    return symLookupKey(key.view(), key.hash(), tokenId, tokenClass);
+}
+
+SymbolChain* symLookupKey(std::string_view name, uint64_t hash, int32_t* tokenId, int32_t* tokenClass) {
     *tokenId = TK_NAME;
     *tokenClass = TC_NAME;
-    LookupKey key(text, false);
-    std::string_view name = key.view();
-    uint64_t hash = key.hash();
     const Symbol* global = symGlobalNamespace();
 
     // Every search below walks the scopes from the innermost out: the first
