@@ -234,10 +234,34 @@ void lexRefillInput();
 // macro text is pending, the source is 8-bit and no line text is recorded.
 const uint8_t* lexBufferedBytes(int64_t* count);
 // As lexBufferedBytes, but a current character peeked from the buffer (and
-// no more) is let go first, as it is still the first byte there.
-const uint8_t* lexScanBytes(int64_t* count);
+// no more) is let go first, as it is still the first byte there. Inline: the
+// tokenizer asks once per token.
+inline const uint8_t* lexScanBytes(int64_t* count) {
+  LexContext* ctx = lexState.cur;
+  *count = 0;
+  if (ctx->char1 != -1 || ctx->macroPending > 0 || ctx->inputPending <= 0 || cfgEnv.sourceEncoding != ENC_NONE ||
+      (cfgGetOption(CFG_OPT_DEBUGINFO) && cfgEnv.includeLevel == 0))
+    return nullptr;
+  const auto* pos = static_cast<const uint8_t*>(ctx->inputPos);
+  if (ctx->char0 != -1) {
+    if (ctx->char0 == 0 || ctx->char0 != *pos)
+      return nullptr;
+    ctx->char0 = -1;
+  }
+  *count = ctx->inputPending;
+  return pos;
+}
 // Takes count of those bytes, as as many peeks and eats would.
-void lexTakeBufferedBytes(int64_t count);
+inline void lexTakeBufferedBytes(int64_t count) {
+  LexContext* ctx = lexState.cur;
+  ctx->inputPending -= count;
+  ctx->inputPos = static_cast<const uint8_t*>(ctx->inputPos) + count;
+}
+// lexMarkTokenPos for a token at pos of the lexScanBytes run.
+inline void lexMarkScanPos(const uint8_t* pos) {
+  LexContext* ctx = lexState.cur;
+  ctx->tokenPos = ctx->bufFilePos + (pos - ctx->input.bytes);
+}
 // Records the file offset of the current character as the token position.
 void lexMarkTokenPos();
 // Whether the current source is decoded into 16-bit units.

@@ -195,28 +195,6 @@ const uint8_t* lexBufferedBytes(int64_t* count) {
   return static_cast<const uint8_t*>(ctx->inputPos);
 }
 
-const uint8_t* lexScanBytes(int64_t* count) {
-  LexContext* ctx = lexContext();
-  *count = 0;
-  if (ctx->char1 != -1 || ctx->macroPending > 0 || ctx->inputPending <= 0 || unicode() ||
-      (cfgGetOption(CFG_OPT_DEBUGINFO) && cfgEnv.includeLevel == 0))
-    return nullptr;
-  const auto* pos = static_cast<const uint8_t*>(ctx->inputPos);
-  if (ctx->char0 != -1) {
-    if (ctx->char0 == 0 || ctx->char0 != *pos)
-      return nullptr;
-    ctx->char0 = -1;
-  }
-  *count = ctx->inputPending;
-  return pos;
-}
-
-void lexTakeBufferedBytes(int64_t count) {
-  LexContext* ctx = lexContext();
-  ctx->inputPending -= count;
-  ctx->inputPos = static_cast<const uint8_t*>(ctx->inputPos) + count;
-}
-
 void lexSkipSourceUnit() {
   LexContext* ctx = lexContext();
   if (ctx->macroPending > 0) {

@@ -542,8 +542,10 @@ bool mayJoin(const SymbolChain* chain) {
 }
 
 // The name's text is read: looks it up (by upperKey and hash when given),
-// expands a #define and joins a dotted name.
-int finishName(Token* token, LexCheckFlags flags, Symbol* expanding, std::string_view upperKey, uint64_t hash) {
+// expands a #define and joins a dotted name. next is the character after the
+// name when known, else -1.
+int finishName(Token* token, LexCheckFlags flags, Symbol* expanding, std::string_view upperKey, uint64_t hash,
+               int next) {
   LexContext* ctx = lexContext();
   if (flags & LEXCHECK_DIRECTIVE) {
     token->id = TK_NAME;
@@ -578,7 +580,7 @@ int finishName(Token* token, LexCheckFlags flags, Symbol* expanding, std::string
     return 0;
   }
   if (!(flags & LEXCHECK_NOPERIOD) && cfgDialectHas(DIALECT_PERIOD_NAMES) &&
-      lexPeekChar() == '.' && mayJoin(token->chain)) {
+      (next != -1 ? next : lexPeekChar()) == '.' && mayJoin(token->chain)) {
     token->dotPos = token->len;
     readIdentChars(token, flags | LEXCHECK_EATPERIOD);
     lookUp(token);
@@ -600,7 +602,7 @@ int lexReadName(Token* token, LexCheckFlags flags) {
   token->len = 0;
   token->dotPos = 0;
   readIdentChars(token, flags);
-  return finishName(token, flags, expanding, {}, 0);
+  return finishName(token, flags, expanding, {}, 0, -1);
 }
 
 int lexScanName(Token* token, LexCheckFlags flags, const uint8_t* bytes, int64_t count) {
@@ -649,7 +651,8 @@ int lexScanName(Token* token, LexCheckFlags flags, const uint8_t* bytes, int64_t
   token->len = n;
   token->text[n] = 0;
   token->dotPos = 0;
-  return finishName(token, flags, expanding, std::string_view(key, static_cast<size_t>(n)), hash);
+  return finishName(token, flags, expanding, std::string_view(key, static_cast<size_t>(n)), hash,
+                    taken < count && bytes[taken] != 0 ? bytes[taken] : -1);
 }
 
 void lexCheckSuffix(LexCheckFlags flags) {

@@ -153,7 +153,7 @@ restart:
       if (i < count) {
         int b = p[i];
         if (isLetter(b)) {
-          lexMarkTokenPos();
+          lexMarkScanPos(p + i);
           int done = lexScanName(token, flags, p + i, count - i);
           if (done == 0)
             goto restart;
@@ -165,7 +165,7 @@ restart:
           appendChar(token, '\n');
           return;
         } else if (kPlainOperator[b]) {
-          lexMarkTokenPos();
+          lexMarkScanPos(p + i);
           readOperator(token, b);
           return;
         }

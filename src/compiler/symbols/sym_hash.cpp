@@ -33,11 +33,16 @@ struct HashState {
 };
 HashState hs;
 
-SymbolChain* newItem(Symbol* sym, SymbolChain* next, int64_t imported) {
+[[gnu::noinline]] void newRingBlock() {
+    // Every slot of the block has been handed out: start a fresh block.
+    hs.ringBlocks.push_back(static_cast<SymbolChain*>(utilCheckedAlloc(RING_SLOTS * sizeof(SymbolChain))));
+    hs.ringCounter = 0;
+}
+
+inline SymbolChain* newItem(Symbol* sym, SymbolChain* next, int64_t imported) {
     uint64_t slot = ++hs.ringCounter % RING_SLOTS;
-    if (hs.ringBlocks.empty() || slot == 0) {
-        // Every slot of the block has been handed out: start a fresh block.
-        hs.ringBlocks.push_back(static_cast<SymbolChain*>(utilCheckedAlloc(RING_SLOTS * sizeof(SymbolChain))));
+    if (slot == 0 || hs.ringBlocks.empty()) {
+        newRingBlock();
         hs.ringCounter = slot = 1;
     }
     SymbolChain* item = &hs.ringBlocks.back()[slot];
@@ -95,9 +100,18 @@ bool isQb() { return cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB; }
 bool isTypeClass(const Symbol* s) { return s && (s->symClass == SYM_STRUCT || s->symClass == SYM_CLASS); }
 Symbol* ownerOf(const Symbol* s) { return s->hashNode ? s->hashNode->owner : nullptr; }
 
+// hashFindHashed, written out here: every name the lexer reads comes through.
 Symbol* findHashed(const ScopeHashNode* node, std::string_view name, uint64_t hash) {
-    if (!node->table) return nullptr;
-    return static_cast<Symbol*>(hashFindHashed(node->table, name, hash));
+    const HashTable* table = node->table;
+    if (!table) return nullptr;
+    for (const HashItem* item = table->buckets[hash % table->bucketCount].head; item; item = item->next) {
+        if (item->hash != hash) continue;
+        const char* key = item->key;
+        size_t i = 0;
+        while (i < name.size() && key[i] == name[i]) i++;
+        if (i == name.size() && key[i] == '\0') return static_cast<Symbol*>(item->value);
+    }
+    return nullptr;
 }
 
 // Appends copies of the import-table items of a name, so the chain does not
