@@ -123,6 +123,9 @@ int lexReadName(Token* token, LexCheckFlags flags);  // 0: macro expanded, start
 // as lexReadName when the run holds all of it and what follows; 1 (nothing
 // taken) when it does not.
 int lexScanName(Token* token, LexCheckFlags flags, const uint8_t* bytes, int64_t count);
+// A short decimal number at bytes[0] (a digit) of such a run, as
+// lexReadNumber reads it; false (nothing taken) for any other.
+bool lexScanNumber(Token* token, const uint8_t* bytes, int64_t count);
 void lexCheckSuffix(LexCheckFlags flags);
 
 // -------------------------------------------------------------- lex_context

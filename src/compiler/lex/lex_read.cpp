@@ -358,6 +358,32 @@ void lexReadNumber(Token* token, LexCheckFlags flags) {
   token->id = static_cast<TokenId>(token->dtype);
 }
 
+bool lexScanNumber(Token* token, const uint8_t* bytes, int64_t count) {
+  // Up to four digits without a leading zero: a % literal whatever the
+  // digits, with nothing after it that a number or a suffix could take.
+  int64_t n = 0;
+  if (bytes[0] == '0')
+    return false;
+  while (n < count && n < 5 && isDigit(bytes[n]))
+    n++;
+  if (n == count || n > 4)
+    return false;
+  int next = bytes[n];
+  if (next == 0 || isLetter(next) || next == '.' || next == '!' || next == '#' || next == '%' || next == '&' ||
+      next == '_')
+    return false;
+  std::memcpy(token->text, bytes, static_cast<size_t>(n));
+  token->text[n] = 0;
+  token->len = n;
+  token->suffix = 0;
+  token->numSuffix[0] = 0;
+  token->dtype = dialectLiteralType(DT_SHORT);
+  token->tclass = TC_NUMBER;
+  token->id = static_cast<TokenId>(token->dtype);
+  lexTakeBufferedBytes(n);
+  return true;
+}
+
 namespace {
 
 // One string reader for both unit widths.

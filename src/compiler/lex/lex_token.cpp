@@ -159,6 +159,10 @@ restart:
             goto restart;
           if (done < 0)
             return;
+        } else if (isDigit(b)) {
+          lexMarkScanPos(p + i);
+          if (lexScanNumber(token, p + i, count - i))
+            return;
         } else if (b == '\n') {
           lexTakeBufferedBytes(1);
           setSingle(token, TK_EOL, TC_DELIMITER);
