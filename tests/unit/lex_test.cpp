@@ -341,6 +341,45 @@ TEST_F(LexTest, EightBitRefillKeepsLastByte) {
   EXPECT_STREQ(lexTokenText(), "z");
 }
 
+// Every token as the parser sees it, position and spacing included.
+std::string fullDump(LexCheckFlags flags) {
+  std::string out;
+  for (TokenId id = lexPeekTokenId(flags); id != TK_EOF; id = lexAdvance(flags)) {
+    const Token* t = lexCurToken();
+    out += std::to_string(id) + "," + std::to_string(t->tclass) + "," + std::to_string(t->dtype) + "," + t->text +
+           "," + std::to_string(t->suffix) + "," + std::to_string(t->afterSpace) + "," +
+           std::to_string(lexContext()->tokenPos) + "," + std::to_string(lexContext()->lineNum) + "|";
+  }
+  return out;
+}
+
+TEST_F(LexTest, BufferedReadingAgreesWithCharacterReading) {
+  // Recording line text (-g) sends every character through the character
+  // layer; without it most tokens are read from the buffer. Each source is
+  // also shifted across the end of the first buffer fill.
+  const char* sources[] = {
+      "DIM total AS INTEGER = 12 + x%*3\n\tIF a>=b THEN c=d$:e# = 1.5 ELSE f&=&H1F\n",
+      "a## b#c s!=1 1234 12345 0 007 9999! 12d 3e2 2. n.x abc_ _x a_\nb 1_\nc",
+      "x = 1 + _\n  2 ' c\n/' b '/ y(1,2);[3]{4}@p^q-r->s<t=>u\r\nv",
+      "ThisNameIsLong0123456789 k\t\tz\n\n",
+  };
+  for (const char* text : sources)
+    for (int shift : {0, 1, 2, 3, 4, 5, 6, 8, 12, 20, 30}) {
+      SCOPED_TRACE(std::string(text) + " at " + std::to_string(shift));
+      std::string source = std::string(8192 - shift, ' ') + text;
+      for (LexCheckFlags flags : {LexCheckFlags{0}, LexCheckFlags{LEXCHECK_RAWTEXT}}) {
+        cfgSetOption(CFG_OPT_DEBUGINFO, 0);
+        open(source);
+        std::string buffered = fullDump(flags);
+        cfgSetOption(CFG_OPT_DEBUGINFO, 1);
+        open(source);
+        std::string charwise = fullDump(flags);
+        cfgSetOption(CFG_OPT_DEBUGINFO, 0);
+        EXPECT_EQ(buffered, charwise);
+      }
+    }
+}
+
 TEST_F(LexTest, BlockComments) {
   open("a /' one\r\n two\n three '/ b\nc /' /' '/ still '/ d\n");
   EXPECT_EQ(dump(), "a|b|<eol>|c|d|<eol>");
