@@ -87,7 +87,7 @@ static_assert(std::is_trivially_copyable_v<Token>);
 struct LexHooks {
   void (*ppInit)();                                 // preprocessor start
   void (*ppEnd)();                                  // preprocessor stop
-  void (*ppCheckDirective)();                       // after a token becomes current
+  void (*ppCheckDirective)();                       // after a '#' token becomes current
   int (*ppMacroExpand)(Symbol* sym, Symbol* expanding);  // -1: text was pushed
   bool (*inSizeArgument)();  // parser is reading a sized type's <bits>: no ">="
 };

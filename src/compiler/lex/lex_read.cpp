@@ -570,8 +570,8 @@ bool mayJoin(const SymbolChain* chain) {
 // The name's text is read: looks it up (by upperKey and hash when given),
 // expands a #define and joins a dotted name. next is the character after the
 // name when known, else -1.
-int finishName(Token* token, LexCheckFlags flags, Symbol* expanding, std::string_view upperKey, uint64_t hash,
-               int next) {
+[[gnu::always_inline]] inline int finishName(Token* token, LexCheckFlags flags, Symbol* expanding,
+                                             std::string_view upperKey, uint64_t hash, int next) {
   LexContext* ctx = lexContext();
   if (flags & LEXCHECK_DIRECTIVE) {
     token->id = TK_NAME;

@@ -24,8 +24,9 @@ constexpr auto kPlainOperator = [] {
   return table;
 }();
 
+// A directive starts with '#': the hook is asked about no other token.
 void runDirectiveHook() {
-  if (lexHooks.ppCheckDirective)
+  if (lexState.cur->head->id == '#' && lexHooks.ppCheckDirective)
     lexHooks.ppCheckDirective();
 }
 

@@ -101,7 +101,7 @@ bool isTypeClass(const Symbol* s) { return s && (s->symClass == SYM_STRUCT || s-
 Symbol* ownerOf(const Symbol* s) { return s->hashNode ? s->hashNode->owner : nullptr; }
 
 // hashFindHashed, written out here: every name the lexer reads comes through.
-Symbol* findHashed(const ScopeHashNode* node, std::string_view name, uint64_t hash) {
+[[gnu::always_inline]] inline Symbol* findHashed(const ScopeHashNode* node, std::string_view name, uint64_t hash) {
     const HashTable* table = node->table;
     if (!table) return nullptr;
     for (const HashItem* item = table->buckets[hash % table->bucketCount].head; item; item = item->next) {
