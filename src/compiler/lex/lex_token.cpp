@@ -124,13 +124,10 @@ void readOperator(Token* token, int c) {
   }
 }
 
-}  // namespace
-
-void lexReadToken(Token* token, LexCheckFlags flags) {
+// Everything the buffer reading below leaves: macro text, refills, line
+// continuations, literals and comments.
+[[gnu::noinline]] void readTokenGeneral(Token* token, LexCheckFlags flags) {
   LexContext* ctx = lexContext();
-  token->afterSpace = ctx->afterSpacePending;
-  ctx->afterSpacePending = 0;
-
 restart:
   token->text[0] = 0;
   token->wtext[0] = 0;
@@ -138,45 +135,6 @@ restart:
   token->chain = nullptr;
   token->dotPos = 0;
   bool continuation = false;
-
-  // Straight from the input buffer: blanks, then a line end, a name the
-  // buffer holds or a one-byte operator; the rest goes the general way.
-  if (!(flags & LEXCHECK_KEEPBLANKS)) {
-    int64_t count;
-    if (const uint8_t* p = lexScanBytes(&count)) {
-      int64_t i = 0;
-      while (i < count && (p[i] == ' ' || p[i] == '\t'))
-        i++;
-      if (i > 0) {
-        token->afterSpace = -1;
-        lexTakeBufferedBytes(i);
-      }
-      if (i < count) {
-        int b = p[i];
-        if (isLetter(b)) {
-          lexMarkScanPos(p + i);
-          int done = lexScanName(token, flags, p + i, count - i);
-          if (done == 0)
-            goto restart;
-          if (done < 0)
-            return;
-        } else if (isDigit(b)) {
-          lexMarkScanPos(p + i);
-          if (lexScanNumber(token, p + i, count - i))
-            return;
-        } else if (b == '\n') {
-          lexTakeBufferedBytes(1);
-          setSingle(token, TK_EOL, TC_DELIMITER);
-          appendChar(token, '\n');
-          return;
-        } else if (kPlainOperator[b]) {
-          lexMarkScanPos(p + i);
-          readOperator(token, b);
-          return;
-        }
-      }
-    }
-  }
 
   int c;
   for (;;) {
@@ -281,6 +239,57 @@ restart:
     goto restart;
   }
   readOperator(token, c);
+}
+
+}  // namespace
+
+void lexReadToken(Token* token, LexCheckFlags flags) {
+  LexContext* ctx = lexContext();
+  token->afterSpace = ctx->afterSpacePending;
+  ctx->afterSpacePending = 0;
+  token->text[0] = 0;
+  token->wtext[0] = 0;
+  token->len = 0;
+  token->chain = nullptr;
+  token->dotPos = 0;
+
+  // Straight from the input buffer: blanks, then a line end, a name the
+  // buffer holds or a one-byte operator; the rest goes the general way.
+  if (!(flags & LEXCHECK_KEEPBLANKS)) {
+    int64_t count;
+    if (const uint8_t* p = lexScanBytes(&count)) {
+      int64_t i = 0;
+      while (i < count && (p[i] == ' ' || p[i] == '\t'))
+        i++;
+      if (i > 0) {
+        token->afterSpace = -1;
+        lexTakeBufferedBytes(i);
+      }
+      if (i < count) {
+        int b = p[i];
+        if (isLetter(b)) {
+          lexMarkScanPos(p + i);
+          // 0: a macro was expanded, its text is read the general way.
+          if (lexScanName(token, flags, p + i, count - i) < 0)
+            return;
+        } else if (isDigit(b)) {
+          lexMarkScanPos(p + i);
+          if (lexScanNumber(token, p + i, count - i))
+            return;
+        } else if (b == '\n') {
+          lexTakeBufferedBytes(1);
+          setSingle(token, TK_EOL, TC_DELIMITER);
+          appendChar(token, '\n');
+          return;
+        } else if (kPlainOperator[b]) {
+          lexMarkScanPos(p + i);
+          readOperator(token, b);
+          return;
+        }
+      }
+    }
+  }
+  readTokenGeneral(token, flags);
 }
 
 Token* lexCurToken() {
