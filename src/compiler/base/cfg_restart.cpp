@@ -33,8 +33,9 @@ int cfgCheckRestart() {
 
 int cfgMayContinue() {
   // A pass abandoned on an error (nesting too deep) reads no further.
-  bool abandoned = diagIsAborted() && diagGetErrorCount() > 0;
-  return diagGetErrorCount() < cfgEnv.options[CFG_OPT_MAXERRORS] && cfgEnv.restartRequested == 0 && !abandoned
+  int32_t errors = diagGetErrorCount();
+  bool abandoned = errors > 0 && diagIsAborted();
+  return errors < cfgEnv.options[CFG_OPT_MAXERRORS] && cfgEnv.restartRequested == 0 && !abandoned
              ? -1
              : 0;
 }
