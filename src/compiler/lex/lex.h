@@ -96,7 +96,7 @@ extern LexHooks lexHooks;
 [[nodiscard]] inline TokenId lexPeekTokenId(LexCheckFlags flags);  // below, inline
 // Reads the current token when none is held; its id.
 TokenId lexReadCurrentToken(LexCheckFlags flags);
-[[nodiscard]] TokenClass lexPeekTokenClass(LexCheckFlags flags);
+[[nodiscard]] inline TokenClass lexPeekTokenClass(LexCheckFlags flags);  // below, inline
 // k = 1..3; any other k returns 0 and reads nothing.
 [[nodiscard]] TokenId lexLookAheadId(int k, LexCheckFlags flags);
 [[nodiscard]] TokenClass lexLookAheadClass(int k, LexCheckFlags flags);
@@ -104,12 +104,12 @@ TokenId lexAdvance(LexCheckFlags flags);
 int lexAccept(TokenId id, LexCheckFlags flags);                // -1 when consumed
 int lexAcceptWord(const char* upperWord, LexCheckFlags flags);  // -1 when consumed
 // 8-bit text of the current token, valid until the next call.
-const char* lexTokenText();
+inline const char* lexTokenText();  // below, inline
 void lexTakeTokenText(GrowBuf* out, LexCheckFlags flags);
 void lexReadToken(Token* token, LexCheckFlags flags);
 void lexDropToken();
 // The current token (read on demand with flags 0).
-Token* lexCurToken();
+inline Token* lexCurToken();  // below, inline
 // A string literal of a Unicode source holds 16-bit units (wtext).
 bool lexTokenIsWide(const Token* token);
 
@@ -179,6 +179,25 @@ inline TokenId lexPeekTokenId(LexCheckFlags flags) {
   TokenId id = lexState.cur->head->id;
   return id != -1 ? id : lexReadCurrentToken(flags);
 }
+inline TokenClass lexPeekTokenClass(LexCheckFlags flags) {
+  (void)lexPeekTokenId(flags);
+  return lexState.cur->head->tclass;
+}
+inline Token* lexCurToken() {
+  LexContext* ctx = lexState.cur;
+  if (ctx->head->id == -1)
+    (void)lexPeekTokenId(0);
+  return ctx->head;
+}
+// lexTokenText of a string literal of a Unicode source.
+const char* lexWideTokenText(const Token* token);
+inline const char* lexTokenText() {
+  Token* token = lexCurToken();
+  if (token->tclass == TC_STRING && cfgEnv.sourceEncoding != ENC_NONE)
+    return lexWideTokenText(token);
+  return token->text;
+}
+
 // Index of the current context in the stack (0 = the module's main file).
 int lexContextDepth();
 

@@ -292,12 +292,6 @@ void lexReadToken(Token* token, LexCheckFlags flags) {
   readTokenGeneral(token, flags);
 }
 
-Token* lexCurToken() {
-  LexContext* ctx = lexContext();
-  if (ctx->head->id == -1)
-    (void)lexPeekTokenId(0);
-  return ctx->head;
-}
 
 TokenId lexReadCurrentToken(LexCheckFlags flags) {
   LexContext* ctx = lexContext();
@@ -308,10 +302,6 @@ TokenId lexReadCurrentToken(LexCheckFlags flags) {
   return lexContext()->head->id;
 }
 
-TokenClass lexPeekTokenClass(LexCheckFlags flags) {
-  (void)lexPeekTokenId(flags);
-  return lexContext()->head->tclass;
-}
 
 namespace {
 
@@ -402,10 +392,7 @@ bool lexTokenIsWide(const Token* token) {
   return token->tclass == TC_STRING && lexIsUnicodeSource();
 }
 
-const char* lexTokenText() {
-  Token* token = lexCurToken();
-  if (!lexTokenIsWide(token))
-    return token->text;
+const char* lexWideTokenText(const Token* token) {
   int64_t n = 0;
   for (; n < LEX_MAX_STRLIT && token->wtext[n]; ++n) {
     char16_t u = token->wtext[n];
