@@ -243,7 +243,10 @@ restart:
 
 }  // namespace
 
-void lexReadToken(Token* token, LexCheckFlags flags) {
+namespace {
+
+// lexReadToken, written into lexAdvance as well: one call less per token.
+[[gnu::always_inline]] inline void readToken(Token* token, LexCheckFlags flags) {
   LexContext* ctx = lexContext();
   token->afterSpace = ctx->afterSpacePending;
   ctx->afterSpacePending = 0;
@@ -291,6 +294,10 @@ void lexReadToken(Token* token, LexCheckFlags flags) {
   }
   readTokenGeneral(token, flags);
 }
+
+}  // namespace
+
+void lexReadToken(Token* token, LexCheckFlags flags) { readToken(token, flags); }
 
 
 TokenId lexReadCurrentToken(LexCheckFlags flags) {
@@ -356,7 +363,7 @@ TokenId lexAdvance(LexCheckFlags flags) {
   if (ctx->lookAhead > 0) {
     lexDropToken();
   } else {
-    lexReadToken(head, flags & ~LEXCHECK_SUFFIXMASK);
+    readToken(head, flags & ~LEXCHECK_SUFFIXMASK);
   }
   runDirectiveHook();
   return lexContext()->head->id;
