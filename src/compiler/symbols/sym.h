@@ -618,7 +618,9 @@ struct SymContext {
     Symbol* dataDescType;      // the DATA item record type
     Symbol* lastLabel;         // last label defined by the parser
 };
-SymContext& symCtx();
+// Read for nearly every name and statement: inline.
+extern SymContext symContextState;
+inline SymContext& symCtx() { return symContextState; }
 
 // Services of other subsystems that the symbol table calls; each sets its
 // slots when it starts. A null slot means that subsystem is not there yet.
@@ -679,8 +681,12 @@ void symSetType(Symbol* sym, Dtype dtype, Symbol* subtype);
 void symRecalcLen(Symbol* sym);
 void symRename(Symbol* sym, std::string_view name);
 
-Symbol* symGlobalNamespace();
-Symbol* symCurrentNamespace();
+// The global namespace's record and the innermost open namespace or type,
+// set only by symInit, symEnd and symSetCurrent.
+extern Symbol symGlobalNs;
+extern Symbol* symCurrentNs;
+inline Symbol* symGlobalNamespace() { return &symGlobalNs; }
+inline Symbol* symCurrentNamespace() { return symCurrentNs; }
 SymbolList* symGlobalList();
 SymbolList* symCurrentList();
 ScopeHashNode* symCurrentHashNode();

@@ -14,6 +14,10 @@
 
 SymHooks symHooks;
 
+Symbol symGlobalNs;         // the global namespace record
+Symbol* symCurrentNs;       // innermost open namespace or type
+SymContext symContextState;  // parse position, kept by parser and tree layer
+
 namespace {
 
 constexpr const char* classNames[] = {
@@ -27,13 +31,18 @@ struct SymState {
     bool initialised;
     LinkedList symbolPool;    // Symbol records
     SizePool namePool;        // name texts up to 140 bytes
-    Symbol globalNs;          // the global namespace record
-    Symbol* currentNs;        // innermost open namespace or type
     SymbolList* currentList;  // where new symbols go by default
     ScopeHashNode* currentHash;  // the table new names go into by default
-    SymContext ctx;           // parse position, kept by parser and tree layer
 };
 SymState st;
+
+// Back to the state before symInit, the inline-read records included.
+void resetState() {
+    st = SymState{};
+    symGlobalNs = Symbol{};
+    symCurrentNs = nullptr;
+    symContextState = SymContext{};
+}
 
 char* copyName(std::string_view name, bool keepCase) {
     char* text = static_cast<char*>(poolAlloc(&st.namePool, int32_t(name.size() + 1)));
@@ -125,16 +134,13 @@ const char* diagBackendName(const Symbol* sym) { return symGetBackendName(const_
 
 }  // namespace
 
-SymContext& symCtx() { return st.ctx; }
 bool symIsInitialised() { return st.initialised; }
-Symbol* symGlobalNamespace() { return &st.globalNs; }
-Symbol* symCurrentNamespace() { return st.currentNs; }
-SymbolList* symGlobalList() { return &st.globalNs.ns.memberList; }
+SymbolList* symGlobalList() { return &symGlobalNs.ns.memberList; }
 SymbolList* symCurrentList() { return st.currentList; }
 ScopeHashNode* symCurrentHashNode() { return st.currentHash; }
 
 void symSetCurrent(Symbol* ns, SymbolList* list, ScopeHashNode* node) {
-    st.currentNs = ns;
+    symCurrentNs = ns;
     st.currentList = list;
     st.currentHash = node;
 }
@@ -178,14 +184,14 @@ std::string symDumpClassAndName(const Symbol* sym) {
 Symbol* symNew(int options, Symbol* record, SymbolList* list, ScopeHashNode* hashNode, int64_t symClass,
                std::string_view name, const char* alias, Dtype dtype, Symbol* subtype, uint64_t attrib,
                uint64_t pattrib) {
-    const SymContext& c = st.ctx;
+    const SymContext& c = symContextState;
     if (!list) {
         list = st.currentList;
         if (c.currentProc != c.moduleProc || c.scopeLevel != 0) {
             attrib |= SYM_ATTRIB_LOCAL;
         } else {
             attrib &= ~uint64_t(SYM_ATTRIB_LOCAL);
-            if (st.currentNs == &st.globalNs) list = symGlobalList();
+            if (symCurrentNs == &symGlobalNs) list = symGlobalList();
         }
     }
     if (!hashNode) hashNode = st.currentHash;
@@ -269,7 +275,7 @@ void symFreeStorage(Symbol* sym) {
     poolFree(&st.namePool, sym->alias);
     std::free(sym->backendName);
     sym->name = sym->alias = sym->backendName = nullptr;
-    if (sym == &st.globalNs) return;
+    if (sym == &symGlobalNs) return;
 #if defined(__SANITIZE_ADDRESS__)
     // The pool keeps a freed record readable until it is reused: under the
     // sanitizer a stale reader faults at once instead.
@@ -287,7 +293,7 @@ Symbol* symAllocRecord() {
 void symFree(Symbol* sym) {
     // A procedure's labels go with its locals; a later DATA statement must
     // not take one of them for its table's name.
-    if (sym == st.ctx.lastLabel) st.ctx.lastLabel = nullptr;
+    if (sym == symContextState.lastLabel) symContextState.lastLabel = nullptr;
     if (dtypeBase(sym->dtype) == DT_FWDREF && sym->subtype) symFwdRefRemoveUser(sym->subtype, sym);
     symHashRemove(sym);
     symListRemove(sym);
@@ -377,16 +383,16 @@ void symSetType(Symbol* sym, Dtype dtype, Symbol* subtype) {
 
 void symInit(bool isMainModule) {
     if (st.initialised) return;
-    st = SymState{};
+    resetState();
     listInit(&st.symbolPool, 8000, int32_t(sizeof(Symbol)), LF_THREAD_FREE | LF_TRACK_USED);
     poolInit(&st.namePool, 1000, 17, 129);
 
-    Symbol* g = &st.globalNs;
+    Symbol* g = &symGlobalNs;
     g->symClass = SYM_NAMESPACE;
     g->dtype = DT_NAMESPACE;
     g->ns.memberList = {g, nullptr, nullptr};
     symHashNodeInit(&g->ns.hashNode, g, 8000);
-    st.currentNs = g;
+    symCurrentNs = g;
     st.currentList = &g->ns.memberList;
     st.currentHash = &g->ns.hashNode;
     st.initialised = true;
@@ -426,7 +432,7 @@ void symInit(bool isMainModule) {
 void symEnd() {
     if (!st.initialised) return;
     symDelGlobals();
-    Symbol* g = &st.globalNs;
+    Symbol* g = &symGlobalNs;
     g->ns.memberList.head = g->ns.memberList.tail = nullptr;
     st.currentList = nullptr;
     symHashModuleEnd();
@@ -450,5 +456,5 @@ void symEnd() {
     diagHooks.procSignatureText = nullptr;
     diagHooks.procFullSignatureText = nullptr;
     diagHooks.backendName = nullptr;
-    st = SymState{};
+    resetState();
 }
