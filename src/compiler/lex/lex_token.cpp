@@ -1,7 +1,8 @@
 // Tokenizer and token interface: line ends, ':' and '_' continuation, the
 // dispatch to the literal and name readers, joined operators, and a ring of
-// four tokens (the current one and up to three read ahead). The directive
-// hook runs whenever a token becomes current.
+// four tokens (the current one and up to three read ahead). Most tokens are
+// read straight from the input buffer; the rest through the character layer.
+// The directive hook runs whenever a '#' token becomes current.
 #include <array>
 #include <cstring>
 #include <string_view>
