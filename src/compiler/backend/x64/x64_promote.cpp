@@ -595,6 +595,343 @@ bool readsOnly(std::string_view m) { return m == "cmp" || m == "test" || m == "p
 
 bool usable(int r) { return r >= 0 && r != X64_RSP && r != X64_RBP; }
 
+// The folds of a few common shapes, over lines the copy folds left alone.
+// Each reads the parsed lines and records its rewrite; a line takes part
+// in one rewrite per round.
+class ShapeFolds {
+ public:
+  ShapeFolds(const std::vector<std::string_view>& lines, const std::vector<Insn>& ins, uint32_t homes,
+             std::vector<std::string>& replaced, std::vector<bool>& dropped, std::vector<bool>& changed)
+      : lines_(lines), ins_(ins), homes_(homes), replaced_(replaced), dropped_(dropped), changed_(changed) {}
+
+  void at(size_t i) {
+    if (!free(i))
+      return;
+    sinkCopy(i) || compareInPlace(i) || compareNarrow(i) || renameIntoCopy(i) || rangeCheck(i) || indexInAddress(i);
+  }
+
+ private:
+  static constexpr size_t kWindow = 8;
+  const std::vector<std::string_view>& lines_;
+  const std::vector<Insn>& ins_;
+  uint32_t homes_;
+  std::vector<std::string>& replaced_;
+  std::vector<bool>& dropped_;
+  std::vector<bool>& changed_;
+
+  bool free(size_t i) const { return ins_[i].code && !ins_[i].keep && !dropped_[i] && !changed_[i]; }
+  // A scratch register: one that holds no frame slot.
+  bool scratch(int r) const { return usable(r) && !(homes_ & (1u << r)); }
+  static bool immediate(std::string_view op) {
+    return !op.empty() && (std::isdigit(static_cast<unsigned char>(op[0])) || op[0] == '-');
+  }
+  static bool memory(std::string_view op) { return op.find('[') != std::string_view::npos; }
+  // The next instruction after `from` with nothing but comments between,
+  // or npos.
+  size_t next(size_t from) const {
+    for (size_t j = from + 1; j < ins_.size(); j++) {
+      if (!ins_[j].label.empty())
+        return std::string_view::npos;
+      if (ins_[j].code)
+        return free(j) ? j : std::string_view::npos;
+    }
+    return std::string_view::npos;
+  }
+  void set(size_t i, std::string text) {
+    replaced_[i] = "   " + std::move(text);
+    changed_[i] = true;
+  }
+  // The flags of a compare are read only as an order of its operands
+  // (equality, signed or unsigned), which a compare of the 32-bit values
+  // that were sign-extended gives alike.
+  bool flagsReadAsOrder(size_t from) const {
+    static const char* const orders[] = {"e", "ne", "z", "nz", "l", "le", "g", "ge", "nl", "nle", "ng", "nge",
+                                         "b", "be", "a", "ae", "nb", "nbe", "na", "nae", "c", "nc"};
+    for (size_t j = from + 1; j < ins_.size(); j++) {
+      const Insn& in = ins_[j];
+      if (!in.label.empty())
+        return true;
+      if (!in.code)
+        continue;
+      std::string_view m = in.mnemonic;
+      std::string_view cond;
+      if (m[0] == 'j' && m != "jmp")
+        cond = m.substr(1);
+      else if (m.substr(0, 3) == "set")
+        cond = m.substr(3);
+      else if (m.substr(0, 4) == "cmov")
+        cond = m.substr(4);
+      else if (m == "cmp" || m == "test" || m == "call" || m == "jmp" || m == "ret" || m == "leave")
+        return true;
+      else if (isMove(m))
+        continue;
+      else
+        return false;
+      bool known = false;
+      for (const char* o : orders)
+        known = known || cond == o;
+      if (!known)
+        return false;
+    }
+    return true;
+  }
+
+  // op T, X / moves of other registers / mov R, T  ->  op R, X / the moves:
+  // the value is made where it is wanted (a call's argument).
+  bool sinkCopy(size_t i) {
+    const Insn& a = ins_[i];
+    if (!isMove(a.mnemonic))
+      return false;
+    int wt = 0;
+    int t = regOperand(a.first, &wt);
+    if (wt != 8 || !scratch(t))
+      return false;
+    size_t steps = 0;
+    for (size_t j = next(i); j != std::string_view::npos && steps < kWindow; j = next(j), steps++) {
+      const Insn& b = ins_[j];
+      int wb = 0;
+      int w = regOperand(b.first, &wb);
+      if (mentions(b.first, t) || mentions(b.second, t)) {
+        int wr = 0, ws = 0;
+        int r = regOperand(b.first, &wr);
+        if (b.mnemonic != "mov" || wr != 8 || !usable(r) || r == t || regOperand(b.second, &ws) != t || ws != 8)
+          return false;
+        for (size_t k = i + 1; k < j; k++)
+          if (ins_[k].code && (mentions(ins_[k].first, r) || mentions(ins_[k].second, r)))
+            return false;
+        if (!deadAfter(ins_, j, t))
+          return false;
+        set(i, std::string(a.mnemonic) + " " + x64RegNames64[r] + ", " + std::string(a.second));
+        dropped_[j] = true;
+        return true;
+      }
+      // Between: writes of other registers that the value does not read.
+      if (!isMove(b.mnemonic) || w < 0 || mentions(a.second, w))
+        return false;
+    }
+    return false;
+  }
+
+  // mov T, [m] / cmp T, Y  ->  cmp [m], Y
+  bool compareInPlace(size_t i) {
+    const Insn& a = ins_[i];
+    bool extend = a.mnemonic == "movsxd";
+    if ((a.mnemonic != "mov" && !extend) || !memory(a.second))
+      return false;
+    int wt = 0;
+    int t = regOperand(a.first, &wt);
+    size_t j = next(i);
+    if (wt != 8 || !scratch(t) || j == std::string_view::npos)
+      return false;
+    const Insn& b = ins_[j];
+    int wf = 0, ws = 0;
+    int y = regOperand(b.second, &ws);
+    bool operandFits = immediate(b.second) || (!extend && ws == 8 && y != t);
+    if (b.mnemonic != "cmp" || regOperand(b.first, &wf) != t || wf != 8 || !operandFits || !deadAfter(ins_, j, t))
+      return false;
+    if (extend && !flagsReadAsOrder(j))
+      return false;
+    set(j, "cmp " + std::string(a.second) + ", " + std::string(b.second));
+    dropped_[i] = true;
+    return true;
+  }
+
+  // movsxd A, X / [movsxd B, Y /] cmp A, B|imm  ->  cmp X, Y|imm: the
+  // compare of two sign-extended values, made on the values.
+  bool compareNarrow(size_t i) {
+    const Insn& a = ins_[i];
+    if (a.mnemonic != "movsxd" || memory(a.second))
+      return false;
+    int wa = 0, wx = 0;
+    int A = regOperand(a.first, &wa);
+    if (wa != 8 || !scratch(A) || regOperand(a.second, &wx) < 0 || wx != 4)
+      return false;
+    size_t j = next(i);
+    if (j == std::string_view::npos)
+      return false;
+    const Insn* b = &ins_[j];
+    std::string_view y;
+    size_t cmpAt = j;
+    if (b->mnemonic == "movsxd") {
+      int wb = 0, wy = 0;
+      int B = regOperand(b->first, &wb);
+      bool yFits = memory(b->second) ? b->second.find("DWORD") != std::string_view::npos || b->second.find("dword") != std::string_view::npos
+                                     : regOperand(b->second, &wy) >= 0 && wy == 4;
+      if (wb != 8 || !scratch(B) || B == A || !yFits || mentions(b->second, A))
+        return false;
+      cmpAt = next(j);
+      if (cmpAt == std::string_view::npos)
+        return false;
+      const Insn& c = ins_[cmpAt];
+      int w1 = 0, w2 = 0;
+      if (c.mnemonic != "cmp" || regOperand(c.first, &w1) != A || regOperand(c.second, &w2) != B || w1 != 8 ||
+          w2 != 8 || !deadAfter(ins_, cmpAt, B))
+        return false;
+      y = b->second;
+    } else {
+      int w1 = 0;
+      if (b->mnemonic != "cmp" || regOperand(b->first, &w1) != A || w1 != 8 || !immediate(b->second))
+        return false;
+      y = b->second;
+    }
+    if (!deadAfter(ins_, cmpAt, A) || !flagsReadAsOrder(cmpAt))
+      return false;
+    set(cmpAt, "cmp " + std::string(a.second) + ", " + std::string(y));
+    dropped_[i] = true;
+    if (cmpAt != j)
+      dropped_[j] = true;
+    return true;
+  }
+
+  // T computed, copied to R and then only read  ->  computed in R: at line
+  // k "mov R, T" ends a chain that starts where T is written whole.
+  bool renameIntoCopy(size_t k) {
+    const Insn& c = ins_[k];
+    int wr = 0, wt = 0;
+    int r = regOperand(c.first, &wr);
+    int t = regOperand(c.second, &wt);
+    if (c.mnemonic != "mov" || wr != 8 || wt != 8 || !usable(r) || !scratch(t) || r == t)
+      return false;
+    // Back to the line that writes T whole; every line between names T
+    // only as the destination of arithmetic or not at all, and R never.
+    std::vector<size_t> chain;
+    size_t start = std::string_view::npos;
+    for (size_t j = k, steps = 0; j > 0 && steps < kWindow; steps++) {
+      j--;
+      const Insn& b = ins_[j];
+      if (!b.label.empty() || (b.code && !free(j)))
+        return false;
+      if (!b.code)
+        continue;
+      if (mentions(b.first, r) || mentions(b.second, r))
+        return false;
+      bool inFirst = mentions(b.first, t), inSecond = mentions(b.second, t);
+      int wb = 0;
+      int dst = regOperand(b.first, &wb);
+      if (!inFirst && !inSecond) {
+        static const char* const plain[] = {"mov", "lea", "movzx", "movsxd", "add", "sub", "and", "or", "xor", "cmp", "test"};
+        bool ok = false;
+        for (const char* m : plain)
+          ok = ok || b.mnemonic == m;
+        if (!ok)
+          return false;
+        continue;
+      }
+      chain.push_back(j);
+      if (dst == t && !inSecond && isMove(b.mnemonic) && wb >= 4) {
+        start = j;
+        break;
+      }
+      if (dst != t || inSecond || !(arithmetic(b.mnemonic) && b.mnemonic != "imul"))
+        return false;
+    }
+    if (start == std::string_view::npos)
+      return false;
+    // Forward: lines that read T and write neither T nor R, until T is dead.
+    std::vector<size_t> reads;
+    size_t last = k;
+    for (size_t j = next(k), steps = 0; j != std::string_view::npos && steps < kWindow; j = next(j), steps++) {
+      const Insn& b = ins_[j];
+      if (!mentions(b.first, t) && !mentions(b.second, t))
+        break;
+      int wb = 0;
+      int dst = regOperand(b.first, &wb);
+      bool reader = readsOnly(b.mnemonic) && b.mnemonic != "push";
+      if (!reader && !(isMove(b.mnemonic) && dst >= 0 && dst != t && dst != r && !mentions(b.first, t)))
+        return false;
+      reads.push_back(j);
+      last = j;
+    }
+    if (!deadAfter(ins_, last, t))
+      return false;
+    for (size_t j : chain)
+      set(j, renamed(code(j), t, r));
+    for (size_t j : reads)
+      set(j, renamed(code(j), t, r));
+    dropped_[k] = true;
+    return true;
+  }
+
+  // cmp X, 0 / jl L / cmp X, N / jge L  ->  cmp X, N / jae L: a value
+  // outside 0..N-1 is an unsigned value of N or more.
+  bool rangeCheck(size_t i) {
+    const Insn& a = ins_[i];
+    size_t j = next(i);
+    size_t k = j == std::string_view::npos ? j : next(j);
+    size_t l = k == std::string_view::npos ? k : next(k);
+    if (a.mnemonic != "cmp" || a.second != "0" || l == std::string_view::npos)
+      return false;
+    const Insn& b = ins_[j];
+    const Insn& c = ins_[k];
+    const Insn& d = ins_[l];
+    int w = 0;
+    if (regOperand(a.first, &w) < 0 || b.mnemonic != "jl" || c.mnemonic != "cmp" || c.first != a.first ||
+        !immediate(c.second) || c.second[0] == '-' || d.first != b.first || !ownLabel(b.first))
+      return false;
+    const char* jump = d.mnemonic == "jge" ? "jae " : d.mnemonic == "jg" ? "ja " : nullptr;
+    if (jump == nullptr)
+      return false;
+    dropped_[i] = true;
+    dropped_[j] = true;
+    set(l, std::string(jump) + std::string(d.first));
+    changed_[k] = true;
+    replaced_[k] = "   cmp " + std::string(c.first) + ", " + std::string(c.second);
+    return true;
+  }
+
+  // Whether the flags are set again before anything reads them.
+  bool flagsDeadAfter(size_t from) const {
+    for (size_t j = from + 1; j < ins_.size(); j++) {
+      const Insn& in = ins_[j];
+      if (!in.label.empty())
+        return ownLabel(in.label);
+      if (!in.code)
+        continue;
+      std::string_view m = in.mnemonic;
+      if (readsFlags(m))
+        return false;
+      if (m == "cmp" || m == "test" || m == "add" || m == "sub" || m == "and" || m == "or" || m == "xor" ||
+          m == "call")
+        return true;
+      if (!isMove(m))
+        return false;
+    }
+    return false;
+  }
+
+  // add T, X / op D, [T]  ->  op D, [T+X]
+  bool indexInAddress(size_t i) {
+    const Insn& a = ins_[i];
+    int wt = 0, wx = 0;
+    int t = regOperand(a.first, &wt);
+    int x = regOperand(a.second, &wx);
+    if (a.mnemonic != "add" || wt != 8 || !scratch(t) || wx != 8 || x < 0 || x == X64_RSP)
+      return false;
+    size_t j = next(i);
+    if (j == std::string_view::npos)
+      return false;
+    const Insn& b = ins_[j];
+    int wd = 0;
+    int d = regOperand(b.first, &wd);
+    std::string_view src = b.second;
+    std::string bracketed = std::string("[") + x64RegNames64[t] + "]";
+    size_t at = src.find(bracketed);
+    if (!isMove(b.mnemonic) || b.mnemonic == "lea" || d < 0 || at == std::string_view::npos ||
+        src.find(bracketed, at + 1) != std::string_view::npos || src.find('[') != at || !flagsDeadAfter(j))
+      return false;
+    std::string_view before = src.substr(0, at);
+    if (mentions(before, t) || (d != t && !deadAfter(ins_, j, t)))
+      return false;
+    set(j, std::string(b.mnemonic) + " " + std::string(b.first) + ", " + std::string(before) + "[" +
+               x64RegNames64[t] + "+" + x64RegNames64[x] + "]" + std::string(src.substr(at + bracketed.size())));
+    dropped_[i] = true;
+    return true;
+  }
+
+  // A line's instruction without its comment.
+  std::string_view code(size_t j) const { return trimmed(lines_[j].substr(0, lines_[j].find('#'))); }
+};
+
 }  // namespace
 
 static bool foldCopiesOnce(std::string& body, uint32_t homes) {
@@ -700,6 +1037,9 @@ static bool foldCopiesOnce(std::string& body, uint32_t homes) {
     changed[j] = true;
     dropped[i] = true;
   }
+  ShapeFolds shapes(lines, ins, homes, replaced, dropped, changed);
+  for (size_t i = 0; i < ins.size(); i++)
+    shapes.at(i);
   if (std::find(dropped.begin(), dropped.end(), true) == dropped.end())
     return false;
   std::string out;
@@ -716,7 +1056,7 @@ static bool foldCopiesOnce(std::string& body, uint32_t homes) {
 
 // A fold can make the line before it the next fold's copy.
 void x64FoldCopies(std::string& body, uint32_t homes) {
-  for (int round = 0; round < 3 && foldCopiesOnce(body, homes); round++) {
+  for (int round = 0; round < 4 && foldCopiesOnce(body, homes); round++) {
   }
 }
 
