@@ -1281,3 +1281,66 @@ TEST(X64Promote, SlotsMoveAsTheRulesSay) {
     EXPECT_EQ(body, c.wantBody);
   }
 }
+
+// Shapes the copy folds rewrite, beside near misses that must stay: the
+// body in, what it becomes, with rbx holding a frame slot.
+struct FoldCase {
+  const char* what;
+  std::string body;
+  std::string want;
+};
+
+const FoldCase foldCases[] = {
+    {"a value made where the argument goes", "   movsxd r11, ebx\n   lea rdi, [rbp-48]\n   mov rdx, r11\n   call F\n",
+     "   movsxd rdx, ebx\n   lea rdi, [rbp-48]\n   call F\n"},
+    {"not when a line between reads the argument register",
+     "   lea r11, [rbp-48]\n   mov rdi, rsi\n   mov rsi, r11\n   call F\n",
+     "   lea r11, [rbp-48]\n   mov rdi, rsi\n   mov rsi, r11\n   call F\n"},
+    {"a value read again after its copy is read from the copy",
+     "   movsxd r11, ebx\n   lea rdi, [rbp-48]\n   mov rdx, r11\n   mov rsi, r11\n   call F\n",
+     "   movsxd rdx, ebx\n   lea rdi, [rbp-48]\n   mov rsi, rdx\n   call F\n"},
+    {"not when a line between changes what the value reads",
+     "   mov r11, QWORD PTR [rsi]\n   mov rsi, rdi\n   mov rdi, r11\n   call F\n",
+     "   mov r11, QWORD PTR [rsi]\n   mov rsi, rdi\n   mov rdi, r11\n   call F\n"},
+    {"a loaded value compared in memory", "   mov rax, QWORD PTR [rbp-48]\n   cmp rax, 1\n   jne .Lzq1\n   jmp .Lzq3\n",
+     "   cmp QWORD PTR [rbp-48], 1\n   jne .Lzq1\n   jmp .Lzq3\n"},
+    {"not when the loaded value is read again",
+     "   mov rax, QWORD PTR [rbp-48]\n   cmp rax, 1\n   jne .Lzq1\n   mov rdi, rax\n",
+     "   mov rax, QWORD PTR [rbp-48]\n   cmp rax, 1\n   jne .Lzq1\n   mov rdi, rax\n"},
+    {"sign-extended values compared as they are",
+     "   movsxd r11, ebx\n   movsxd r10, DWORD PTR [rbp-48]\n   cmp r11, r10\n   jle .Lzq1\n   jmp .Lzq3\n",
+     "   cmp ebx, DWORD PTR [rbp-48]\n   jle .Lzq1\n   jmp .Lzq3\n"},
+    {"two sign-extended values in memory compared through one register",
+     "   movsxd r11, DWORD PTR [rbp-48]\n   movsxd r10, DWORD PTR [rbp-56]\n   cmp r11, r10\n   jle .Lzq1\n   jmp .Lzq3\n",
+     "   mov r11d, DWORD PTR [rbp-48]\n   cmp r11d, DWORD PTR [rbp-56]\n   jle .Lzq1\n   jmp .Lzq3\n"},
+    {"a counter in memory stepped in place",
+     "   movsxd r11, DWORD PTR [rbp-48]\n   add r11, -1\n   mov DWORD PTR [rbp-48], r11d\n.Lzq2:\n",
+     "   add DWORD PTR [rbp-48], -1\n.Lzq2:\n"},
+    {"not when the step's flags are read",
+     "   movsxd r11, DWORD PTR [rbp-48]\n   add r11, 1\n   mov DWORD PTR [rbp-48], r11d\n   jo .Lzq2\n",
+     "   movsxd r11, DWORD PTR [rbp-48]\n   add r11, 1\n   mov DWORD PTR [rbp-48], r11d\n   jo .Lzq2\n"},
+    {"not when the sign of the difference is read",
+     "   movsxd r11, ebx\n   movsxd r10, DWORD PTR [rbp-48]\n   cmp r11, r10\n   js .Lzq1\n   jmp .Lzq3\n",
+     "   movsxd r11, ebx\n   movsxd r10, DWORD PTR [rbp-48]\n   cmp r11, r10\n   js .Lzq1\n   jmp .Lzq3\n"},
+    {"a value computed into the register it is copied to, then range-checked unsigned",
+     "   movzx r10, BYTE PTR [r11]\n   add r10, -97\n   mov rbx, r10\n   cmp r10, 0\n   jl .Lzq2\n   cmp rbx, 21\n   jge .Lzq2\n   lea r11, [rip+.Lzqlit0]\n   add r11, rbx\n   movzx r10, BYTE PTR [r11]\n   mov rax, r10\n   jmp .Lzq3\n",
+     "   movzx rbx, BYTE PTR [r11]\n   add rbx, -97\n   cmp rbx, 21\n   jae .Lzq2\n   lea r11, [rip+.Lzqlit0]\n   movzx rax, BYTE PTR [r11+rbx]\n   jmp .Lzq3\n"},
+    {"not into a register that a line between reads",
+     "   movzx r10, BYTE PTR [r11]\n   add r10, rbx\n   mov rbx, r10\n   jmp .Lzq2\n",
+     "   movzx r10, BYTE PTR [r11]\n   add r10, rbx\n   mov rbx, r10\n   jmp .Lzq2\n"},
+    {"a range check to two labels stays",
+     "   cmp rbx, 0\n   jl .Lzq1\n   cmp rbx, 21\n   jge .Lzq2\n",
+     "   cmp rbx, 0\n   jl .Lzq1\n   cmp rbx, 21\n   jge .Lzq2\n"},
+    {"an added index stays when the flags of the add are read",
+     "   add r11, rbx\n   movzx r10, BYTE PTR [r11]\n   jc .Lzq1\n   jmp .Lzq3\n",
+     "   add r11, rbx\n   movzx r10, BYTE PTR [r11]\n   jc .Lzq1\n   jmp .Lzq3\n"},
+};
+
+TEST(X64Promote, CopiesFoldAsTheRulesSay) {
+  for (const FoldCase& c : foldCases) {
+    SCOPED_TRACE(c.what);
+    std::string body = c.body;
+    x64FoldCopies(body, 1u << X64_RBX);
+    EXPECT_EQ(body, c.want);
+  }
+}

@@ -757,9 +757,13 @@ namespace {
 // Optimised builds keep the busiest frame slots in the callee-saved
 // registers the body leaves free. Debug information names frame homes, and
 // a GOSUB through setjmp would bring back registers from before it.
+// Unoptimised builds only fold the copies through scratch registers: every
+// variable stays in its frame home.
 void promoteSlots() {
-  if (cfgGetOption(CFG_OPT_OPTLEVEL) < 1 || debugInfo() || cfgGetOption(CFG_OPT_GOSUBSETJMP) ||
-      !x64State.bodyPieces.empty())
+  if (debugInfo() || cfgGetOption(CFG_OPT_GOSUBSETJMP) || !x64State.bodyPieces.empty())
+    return;
+  bool promote = cfgGetOption(CFG_OPT_OPTLEVEL) >= 1;
+  if (!promote && !x64PeepholeEnabled())
     return;
   uint32_t usable = 0;
   for (auto [reg, offset] : calleeSaved())
@@ -785,7 +789,10 @@ void promoteSlots() {
   size_t before = body.size();
   bool storeLast = x64State.resultStoreEnd != 0 && x64State.resultStoreEnd == before;
   size_t storeLength = x64State.resultStoreEnd - x64State.resultStoreAt;
-  x64State.usedRegs |= x64PromoteSlots(body, fs.paramStores, usable, objects, tainted);
+  if (promote)
+    x64State.usedRegs |= x64PromoteSlots(body, fs.paramStores, usable, objects, tainted);
+  else
+    x64FoldCopies(body, 0);
   if (storeLast) {
     x64State.resultStoreEnd = body.size();
     x64State.resultStoreAt = body.size() - storeLength;

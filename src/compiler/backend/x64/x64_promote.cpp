@@ -70,6 +70,62 @@ const char* regName(X64Reg r, int width) {
   return width == 8 ? x64RegNames64[r] : width == 4 ? x64RegNames32[r] : width == 2 ? x64RegNames16[r] : x64RegNames8[r];
 }
 
+// The general register a word names and its width, -1 when none; read
+// from the word itself, since every operand of every line comes here.
+int decodeReg(std::string_view w, int* width) {
+  static constexpr std::string_view legacy = "axbxcxdxsidibpsp";  // rax..rsp in register order
+  auto legacyIndex = [](char a, char b) {
+    for (int i = 0; i < 8; i++)
+      if (legacy[2 * i] == a && legacy[2 * i + 1] == b)
+        return i;
+    return -1;
+  };
+  size_t n = w.size();
+  if (n < 2 || n > 4)
+    return -1;
+  if (w[0] == 'r' && w[1] >= '1' && w[1] <= '9') {
+    int number = w[1] - '0';
+    size_t at = 2;
+    if (at < n && w[at] >= '0' && w[at] <= '9')
+      number = number * 10 + (w[at++] - '0');
+    if (number < 8 || number > 15)
+      return -1;
+    if (at == n)
+      *width = 8;
+    else if (at + 1 == n && (w[at] == 'd' || w[at] == 'w' || w[at] == 'b'))
+      *width = w[at] == 'd' ? 4 : w[at] == 'w' ? 2 : 1;
+    else
+      return -1;
+    return number;
+  }
+  if (n == 3 && (w[0] == 'r' || w[0] == 'e')) {
+    int r = legacyIndex(w[1], w[2]);
+    if (r >= 0)
+      *width = w[0] == 'r' ? 8 : 4;
+    return r;
+  }
+  if (n == 2) {
+    int r = legacyIndex(w[0], w[1]);
+    if (r >= 0) {
+      *width = 2;
+      return r;
+    }
+    if (w[1] == 'l' && w[0] >= 'a' && w[0] <= 'd') {
+      *width = 1;
+      return w[0] == 'a' ? X64_RAX : w[0] == 'b' ? X64_RBX : w[0] == 'c' ? X64_RCX : X64_RDX;
+    }
+    return -1;
+  }
+  if (n == 3 && w[2] == 'l') {
+    int r = legacyIndex(w[0], w[1]);
+    if (r >= X64_RSI) {
+      *width = 1;
+      return r;
+    }
+  }
+  return -1;
+}
+
 // One memory operand on rbp in a line of the body.
 struct Access {
   size_t line;      // index into the lines
@@ -270,10 +326,10 @@ class Promoter {
       size_t start = i;
       while (i < code.size() && wordChar(code[i]))
         i++;
-      std::string_view w = code.substr(start, i - start);
-      for (int r = 0; r < 16; r++)
-        if (w == x64RegNames64[r] || w == x64RegNames32[r] || w == x64RegNames16[r] || w == x64RegNames8[r])
-          mentioned_ |= 1u << r;
+      int width = 0;
+      int r = decodeReg(code.substr(start, i - start), &width);
+      if (r >= 0)
+        mentioned_ |= 1u << r;
     }
   }
 
@@ -380,9 +436,10 @@ class Promoter {
           src = src.substr(comma + 1);
           while (!src.empty() && src.front() == ' ')
             src.remove_prefix(1);
-          for (int r = 0; r < 16; r++)
-            if (src == x64RegNames64[r])
-              a.source = r;
+          int width = 0;
+          int r = decodeReg(src, &width);
+          if (r >= 0 && width == 8)
+            a.source = r;
         }
       }
       if (!takesRegister(mnemonic) || found > 1 || lineHighByte) {
@@ -472,15 +529,7 @@ Insn parse(std::string_view line) {
 }
 
 // The register a whole operand names and its width, -1 when none.
-int regOperand(std::string_view op, int* width) {
-  for (int r = 0; r < 16; r++) {
-    if (op == x64RegNames64[r]) { *width = 8; return r; }
-    if (op == x64RegNames32[r]) { *width = 4; return r; }
-    if (op == x64RegNames16[r]) { *width = 2; return r; }
-    if (op == x64RegNames8[r]) { *width = 1; return r; }
-  }
-  return -1;
-}
+int regOperand(std::string_view op, int* width) { return decodeReg(op, width); }
 
 bool mentions(std::string_view text, int reg) {
   size_t i = 0;
@@ -492,8 +541,8 @@ bool mentions(std::string_view text, int reg) {
     size_t start = i;
     while (i < text.size() && wordChar(text[i]))
       i++;
-    std::string_view w = text.substr(start, i - start);
-    if (w == x64RegNames64[reg] || w == x64RegNames32[reg] || w == x64RegNames16[reg] || w == x64RegNames8[reg])
+    int width = 0;
+    if (decodeReg(text.substr(start, i - start), &width) == reg)
       return true;
   }
   return false;
@@ -578,11 +627,11 @@ std::string renamed(std::string_view text, int from, int to) {
     while (i < text.size() && wordChar(text[i]))
       i++;
     std::string_view w = text.substr(start, i - start);
-    if (w == x64RegNames64[from]) out += x64RegNames64[to];
-    else if (w == x64RegNames32[from]) out += x64RegNames32[to];
-    else if (w == x64RegNames16[from]) out += x64RegNames16[to];
-    else if (w == x64RegNames8[from]) out += x64RegNames8[to];
-    else out += w;
+    int width = 0;
+    if (decodeReg(w, &width) == from)
+      out += regName(static_cast<X64Reg>(to), width);
+    else
+      out += w;
   }
   return out;
 }
@@ -607,7 +656,7 @@ class ShapeFolds {
   void at(size_t i) {
     if (!free(i))
       return;
-    sinkCopy(i) || compareInPlace(i) || compareNarrow(i) || renameIntoCopy(i) || rangeCheck(i) || indexInAddress(i);
+    sinkCopy(i) || updateInPlace(i) || compareInPlace(i) || compareNarrow(i) || renameIntoCopy(i) || rangeCheck(i) || indexInAddress(i);
   }
 
  private:
@@ -626,6 +675,10 @@ class ShapeFolds {
     return !op.empty() && (std::isdigit(static_cast<unsigned char>(op[0])) || op[0] == '-');
   }
   static bool memory(std::string_view op) { return op.find('[') != std::string_view::npos; }
+  // A memory operand that says its size, as one with an immediate must.
+  static bool sized(std::string_view op) {
+    return memory(op) && (op.find("PTR") != std::string_view::npos || op.find("ptr") != std::string_view::npos);
+  }
   // The next instruction after `from` with nothing but comments between,
   // or npos.
   size_t next(size_t from) const {
@@ -712,6 +765,32 @@ class ShapeFolds {
     return false;
   }
 
+  // mov T, [m] / add T, imm / mov [m], T  ->  add [m], imm (and the same
+  // through a sign extension of a DWORD)
+  bool updateInPlace(size_t i) {
+    const Insn& a = ins_[i];
+    bool extend = a.mnemonic == "movsxd";
+    if ((a.mnemonic != "mov" && !extend) || !sized(a.second))
+      return false;
+    int wt = 0;
+    int t = regOperand(a.first, &wt);
+    size_t j = next(i);
+    size_t k = j == std::string_view::npos ? j : next(j);
+    if (wt != 8 || !scratch(t) || k == std::string_view::npos || mentions(a.second, t))
+      return false;
+    const Insn& b = ins_[j];
+    const Insn& c = ins_[k];
+    int wb = 0, wc = 0;
+    if ((b.mnemonic != "add" && b.mnemonic != "sub") || regOperand(b.first, &wb) != t || wb != 8 ||
+        !immediate(b.second) || c.mnemonic != "mov" || c.first != a.second || regOperand(c.second, &wc) != t ||
+        wc != (extend ? 4 : 8) || !deadAfter(ins_, k, t) || !flagsDeadAfter(k))
+      return false;
+    set(k, std::string(b.mnemonic) + " " + std::string(a.second) + ", " + std::string(b.second));
+    dropped_[i] = true;
+    dropped_[j] = true;
+    return true;
+  }
+
   // mov T, [m] / cmp T, Y  ->  cmp [m], Y
   bool compareInPlace(size_t i) {
     const Insn& a = ins_[i];
@@ -726,7 +805,7 @@ class ShapeFolds {
     const Insn& b = ins_[j];
     int wf = 0, ws = 0;
     int y = regOperand(b.second, &ws);
-    bool operandFits = immediate(b.second) || (!extend && ws == 8 && y != t);
+    bool operandFits = (immediate(b.second) && sized(a.second)) || (!extend && ws == 8 && y != t);
     if (b.mnemonic != "cmp" || regOperand(b.first, &wf) != t || wf != 8 || !operandFits || !deadAfter(ins_, j, t))
       return false;
     if (extend && !flagsReadAsOrder(j))
@@ -740,11 +819,12 @@ class ShapeFolds {
   // compare of two sign-extended values, made on the values.
   bool compareNarrow(size_t i) {
     const Insn& a = ins_[i];
-    if (a.mnemonic != "movsxd" || memory(a.second))
+    if (a.mnemonic != "movsxd")
       return false;
     int wa = 0, wx = 0;
     int A = regOperand(a.first, &wa);
-    if (wa != 8 || !scratch(A) || regOperand(a.second, &wx) < 0 || wx != 4)
+    bool xInMemory = memory(a.second);
+    if (wa != 8 || !scratch(A) || (!xInMemory && (regOperand(a.second, &wx) < 0 || wx != 4)))
       return false;
     size_t j = next(i);
     if (j == std::string_view::npos)
@@ -769,13 +849,22 @@ class ShapeFolds {
         return false;
       y = b->second;
     } else {
+      // A value in memory against a constant is the other fold's.
       int w1 = 0;
-      if (b->mnemonic != "cmp" || regOperand(b->first, &w1) != A || w1 != 8 || !immediate(b->second))
+      if (xInMemory || b->mnemonic != "cmp" || regOperand(b->first, &w1) != A || w1 != 8 || !immediate(b->second))
         return false;
       y = b->second;
     }
     if (!deadAfter(ins_, cmpAt, A) || !flagsReadAsOrder(cmpAt))
       return false;
+    // Two values in memory: one of them through the low half of A.
+    if (xInMemory && memory(y)) {
+      set(i, std::string("mov ") + x64RegNames32[A] + ", " + std::string(a.second));
+      set(cmpAt, std::string("cmp ") + x64RegNames32[A] + ", " + std::string(y));
+      if (cmpAt != j)
+        dropped_[j] = true;
+      return true;
+    }
     set(cmpAt, "cmp " + std::string(a.second) + ", " + std::string(y));
     dropped_[i] = true;
     if (cmpAt != j)
@@ -890,6 +979,8 @@ class ShapeFolds {
       std::string_view m = in.mnemonic;
       if (readsFlags(m))
         return false;
+      if (m == "jmp")
+        return ownLabel(in.first);
       if (m == "cmp" || m == "test" || m == "add" || m == "sub" || m == "and" || m == "or" || m == "xor" ||
           m == "call")
         return true;
