@@ -1340,7 +1340,7 @@ TEST(X64Promote, CopiesFoldAsTheRulesSay) {
   for (const FoldCase& c : foldCases) {
     SCOPED_TRACE(c.what);
     std::string body = c.body;
-    x64FoldCopies(body, 1u << X64_RBX);
+    x64FoldCopies(body, 1u << X64_RBX, 4);
     EXPECT_EQ(body, c.want);
   }
 }

@@ -339,9 +339,10 @@ void x64OpsTakeUp();
 uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t usable,
                          const std::vector<std::pair<int64_t, int64_t>>& objects,
                          const std::vector<std::pair<int64_t, int64_t>>& tainted);
-// Drops copies through scratch registers that the next line alone reads;
-// homes: the registers that hold frame slots.
-void x64FoldCopies(std::string& body, uint32_t homes);
+// Drops copies through scratch registers that the next line alone reads,
+// and folds a few common shapes; homes: the registers that hold frame
+// slots; rounds: passes at most, each taking up what the last one left.
+void x64FoldCopies(std::string& body, uint32_t homes, int rounds);
 
 // ---------------------------------------------------------------------------
 // x64_table.cpp: the back end's instance of the back-end interface

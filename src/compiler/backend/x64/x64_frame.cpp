@@ -757,8 +757,8 @@ namespace {
 // Optimised builds keep the busiest frame slots in the callee-saved
 // registers the body leaves free. Debug information names frame homes, and
 // a GOSUB through setjmp would bring back registers from before it.
-// Unoptimised builds only fold the copies through scratch registers: every
-// variable stays in its frame home.
+// Unoptimised builds only fold the copies through scratch registers, in
+// one pass to keep compiling fast: every variable stays in its frame home.
 void promoteSlots() {
   if (debugInfo() || cfgGetOption(CFG_OPT_GOSUBSETJMP) || !x64State.bodyPieces.empty())
     return;
@@ -792,7 +792,7 @@ void promoteSlots() {
   if (promote)
     x64State.usedRegs |= x64PromoteSlots(body, fs.paramStores, usable, objects, tainted);
   else
-    x64FoldCopies(body, 0);
+    x64FoldCopies(body, 0, 1);
   if (storeLast) {
     x64State.resultStoreEnd = body.size();
     x64State.resultStoreAt = body.size() - storeLength;

@@ -493,6 +493,16 @@ struct Insn {
   bool keep = false;               // marked to be left as written
   bool code = false;               // an instruction, not a label, comment or blank
   std::string_view label;          // the name when the line is a label
+  bool inFirst(int reg) const { return (masks().first >> reg) & 1u; }
+  bool inSecond(int reg) const { return (masks().second >> reg) & 1u; }
+  bool names(int reg) const { return ((masks().first | masks().second) >> reg) & 1u; }
+
+ private:
+  // The general registers each operand names, read when first asked for:
+  // most lines are never asked.
+  mutable bool masked_ = false;
+  mutable std::pair<uint32_t, uint32_t> masks_;
+  const std::pair<uint32_t, uint32_t>& masks() const;
 };
 
 std::string_view trimmed(std::string_view t) {
@@ -501,6 +511,34 @@ std::string_view trimmed(std::string_view t) {
   while (!t.empty() && t.back() == ' ')
     t.remove_suffix(1);
   return t;
+}
+
+// The general registers that an operand's text names.
+uint32_t regMask(std::string_view text) {
+  uint32_t mask = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!wordChar(text[i])) {
+      i++;
+      continue;
+    }
+    size_t start = i;
+    while (i < text.size() && wordChar(text[i]))
+      i++;
+    int width = 0;
+    int r = decodeReg(text.substr(start, i - start), &width);
+    if (r >= 0)
+      mask |= 1u << r;
+  }
+  return mask;
+}
+
+const std::pair<uint32_t, uint32_t>& Insn::masks() const {
+  if (!masked_) {
+    masks_ = {regMask(first), regMask(second)};
+    masked_ = true;
+  }
+  return masks_;
 }
 
 Insn parse(std::string_view line) {
@@ -579,7 +617,7 @@ bool deadAfter(const std::vector<Insn>& ins, size_t from, int reg) {
         return true;
       continue;
     }
-    bool inFirst = mentions(in.first, reg), inSecond = mentions(in.second, reg);
+    bool inFirst = in.inFirst(reg), inSecond = in.inSecond(reg);
     if (!inFirst && !inSecond) {
       // Instructions that read registers they do not name.
       std::string_view m = in.mnemonic;
@@ -744,13 +782,13 @@ class ShapeFolds {
       const Insn& b = ins_[j];
       int wb = 0;
       int w = regOperand(b.first, &wb);
-      if (mentions(b.first, t) || mentions(b.second, t)) {
+      if (b.names(t)) {
         int wr = 0, ws = 0;
         int r = regOperand(b.first, &wr);
         if (b.mnemonic != "mov" || wr != 8 || !usable(r) || r == t || regOperand(b.second, &ws) != t || ws != 8)
           return false;
         for (size_t k = i + 1; k < j; k++)
-          if (ins_[k].code && (mentions(ins_[k].first, r) || mentions(ins_[k].second, r)))
+          if (ins_[k].code && ins_[k].names(r))
             return false;
         if (!deadAfter(ins_, j, t))
           return false;
@@ -759,7 +797,7 @@ class ShapeFolds {
         return true;
       }
       // Between: writes of other registers that the value does not read.
-      if (!isMove(b.mnemonic) || w < 0 || mentions(a.second, w))
+      if (!isMove(b.mnemonic) || w < 0 || a.inSecond(w))
         return false;
     }
     return false;
@@ -776,7 +814,7 @@ class ShapeFolds {
     int t = regOperand(a.first, &wt);
     size_t j = next(i);
     size_t k = j == std::string_view::npos ? j : next(j);
-    if (wt != 8 || !scratch(t) || k == std::string_view::npos || mentions(a.second, t))
+    if (wt != 8 || !scratch(t) || k == std::string_view::npos || a.inSecond(t))
       return false;
     const Insn& b = ins_[j];
     const Insn& c = ins_[k];
@@ -837,7 +875,7 @@ class ShapeFolds {
       int B = regOperand(b->first, &wb);
       bool yFits = memory(b->second) ? b->second.find("DWORD") != std::string_view::npos || b->second.find("dword") != std::string_view::npos
                                      : regOperand(b->second, &wy) >= 0 && wy == 4;
-      if (wb != 8 || !scratch(B) || B == A || !yFits || mentions(b->second, A))
+      if (wb != 8 || !scratch(B) || B == A || !yFits || b->inSecond(A))
         return false;
       cmpAt = next(j);
       if (cmpAt == std::string_view::npos)
@@ -892,9 +930,9 @@ class ShapeFolds {
         return false;
       if (!b.code)
         continue;
-      if (mentions(b.first, r) || mentions(b.second, r))
+      if (b.names(r))
         return false;
-      bool inFirst = mentions(b.first, t), inSecond = mentions(b.second, t);
+      bool inFirst = b.inFirst(t), inSecond = b.inSecond(t);
       int wb = 0;
       int dst = regOperand(b.first, &wb);
       if (!inFirst && !inSecond) {
@@ -921,12 +959,12 @@ class ShapeFolds {
     size_t last = k;
     for (size_t j = next(k), steps = 0; j != std::string_view::npos && steps < kWindow; j = next(j), steps++) {
       const Insn& b = ins_[j];
-      if (!mentions(b.first, t) && !mentions(b.second, t))
+      if (!b.names(t))
         break;
       int wb = 0;
       int dst = regOperand(b.first, &wb);
       bool reader = readsOnly(b.mnemonic) && b.mnemonic != "push";
-      if (!reader && !(isMove(b.mnemonic) && dst >= 0 && dst != t && dst != r && !mentions(b.first, t)))
+      if (!reader && !(isMove(b.mnemonic) && dst >= 0 && dst != t && dst != r && !b.inFirst(t)))
         return false;
       reads.push_back(j);
       last = j;
@@ -1075,7 +1113,7 @@ static bool foldCopiesOnce(std::string& body, uint32_t homes) {
     int wb = 0;
     bool bFirstIsT = regOperand(b.first, &wb) == t;
     // mov T, R / OP T, Y / mov R, T  ->  OP R, Y
-    if (bFirstIsT && arithmetic(b.mnemonic) && !b.second.empty() && !mentions(b.second, t) && wb == 8) {
+    if (bFirstIsT && arithmetic(b.mnemonic) && !b.second.empty() && !b.inSecond(t) && wb == 8) {
       size_t k = j + 1;
       while (k < ins.size() && !ins[k].code && ins[k].label.empty())
         k++;
@@ -1114,7 +1152,7 @@ static bool foldCopiesOnce(std::string& body, uint32_t homes) {
     int firstReg = regOperand(b.first, &wf);
     if (firstWritten && (firstReg == t || firstReg == r))
       continue;
-    if (!mentions(b.first, t) && !mentions(b.second, t))
+    if (!b.names(t))
       continue;
     // R written by the line itself is read before it changes; R must not
     // be the first operand's register in a memory form that the line
@@ -1146,8 +1184,8 @@ static bool foldCopiesOnce(std::string& body, uint32_t homes) {
 }
 
 // A fold can make the line before it the next fold's copy.
-void x64FoldCopies(std::string& body, uint32_t homes) {
-  for (int round = 0; round < 4 && foldCopiesOnce(body, homes); round++) {
+void x64FoldCopies(std::string& body, uint32_t homes, int rounds) {
+  for (int round = 0; round < rounds && foldCopiesOnce(body, homes); round++) {
   }
 }
 
@@ -1159,6 +1197,6 @@ uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t u
     return 0;
   if (p.choose(usable))
     p.rewrite(body, paramStores);
-  x64FoldCopies(body, p.taken());
+  x64FoldCopies(body, p.taken(), 4);
   return p.taken();
 }
