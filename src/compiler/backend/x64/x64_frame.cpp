@@ -247,7 +247,11 @@ bool spillProcs(bool all) {
 
 }  // namespace
 
-std::string x64SymName(Symbol* sym) {
+std::string x64SymName(Symbol* sym) { return std::string(x64SymNameView(sym)); }
+
+// A view of the name kept for the symbol (or of its back-end name), valid
+// until the symbol is forgotten.
+std::string_view x64SymNameView(Symbol* sym) {
   if (sym->symClass == SYM_LABEL) {
     auto [it, fresh] = fs.labels.try_emplace(sym);
     if (fresh)

@@ -27,11 +27,21 @@ void insn(const std::string& text) { x64EmitInsn(text); }
 // An instruction given in parts, put together in one buffer that lives on:
 // the line writer copies it before anything else is written.
 void insnParts(std::initializer_list<std::string_view> parts) {
-  static std::string line;
-  line.clear();
-  for (std::string_view p : parts)
-    line += p;
-  x64EmitInsn(line);
+  static char room[256];
+  size_t n = 0;
+  for (std::string_view p : parts) {
+    if (p.size() > sizeof room - n) {
+      static std::string line;
+      line.clear();
+      for (std::string_view q : parts)
+        line += q;
+      x64EmitInsn(line);
+      return;
+    }
+    x64CopyShort(room + n, p.data(), p.size());
+    n += p.size();
+  }
+  x64EmitInsn(std::string_view(room, n));
 }
 
 // Restores the pinned set when an operation is written.
@@ -157,7 +167,7 @@ void appendSymAddress(std::string& out, Symbol* sym, int64_t offset) {
     return;
   }
   out += "rip+";
-  out += x64SymName(sym);
+  out += x64SymNameView(sym);
   appendOffset(out, offset);
 }
 
@@ -327,7 +337,7 @@ void condJump(const char* cc, Symbol* label) {
   // Every path into the label finds all values in their slots (mov leaves
   // the flags alone).
   x64SpillAll();
-  insn(std::string("j") + cc + " " + x64SymName(label));
+  insnParts({"j", cc, " ", x64SymNameView(label)});
 }
 
 IrVreg* inPlace(IrVreg* a) {
@@ -367,7 +377,7 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
     bool eq = op == AST_OP_EQ;
     if (label != nullptr) {
       x64SpillAll();
-      std::string target = x64SymName(label);
+      std::string_view target = x64SymNameView(label);
       if (eq) {
         std::string skip = ".Lzqnan" + std::to_string(++x64State.localLabels);
         insnParts({"jp ", skip});
@@ -1291,7 +1301,7 @@ void loadPart(const char* reg, const ArgPart& part) {
 
 // alUnread: the callee is a procedure of this module with a fixed parameter
 // list, which never reads al's count of vector registers.
-void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_t level, bool alUnread) {
+void callWith(std::string_view target, IrVreg* pointer, IrVreg* result, int64_t level, bool alUnread) {
   CallList<PendingArg*, 16> args;
   for (PendingArg* arg = irPendingTail(); arg != nullptr && arg->level == level; arg = irPendingPrev(arg))
     args.push_back(arg);
@@ -1400,7 +1410,7 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
       loadPart(x64IntArgRegs()[parts[i].index], parts[i]);
   for (PendingArg* arg : args)
     irPendingRemove(arg);
-  std::string callee = target;
+  std::string_view callee = target;
   if (pointer != nullptr) {
     claim(X64_R11);
     x64LoadReg("r11", pointer);
@@ -1446,7 +1456,11 @@ void x64EmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
   bool fixed = proc->proc.paramList.tail == nullptr || proc->proc.paramList.tail->param.paramMode != PARAM_VARARG;
   bool alUnread = x64State.sysV && fixed && (proc->stats & SYM_STATS_PROCDEFINED) &&
                   !(proc->stats & SYM_STATS_RTLPROC) && !(proc->pattrib & SYM_PATTRIB_NAKED);
-  callWith(x64SymName(proc) + (shared ? "@PLT" : ""), nullptr, result, level, alUnread);
+  if (!shared) {
+    callWith(x64SymNameView(proc), nullptr, result, level, alUnread);
+    return;
+  }
+  callWith(x64SymName(proc) + "@PLT", nullptr, result, level, alUnread);
 }
 
 void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t level) {
@@ -1455,24 +1469,27 @@ void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t l
 
 // ---- labels and jumps --------------------------------------------------------------
 
-void x64EmitLabelText(const std::string& name) {
+void x64EmitLabelText(std::string_view name) {
   int64_t indent = x64State.indent;
   x64State.indent = 0;
-  x64EmitLine(name + ":", 0);
+  static std::string line;
+  line.assign(name);
+  line += ':';
+  x64EmitLine(line, 0);
   x64State.indent = indent;
 }
 
 void x64EmitLabel(Symbol* label) {
   x64SpillAll();
   comparedVreg = X64_REG_FREE;
-  x64EmitLabelText(x64SymName(label));
+  x64EmitLabelText(x64SymNameView(label));
 }
 
 void x64EmitJumpPtr(IrVreg* target) {
   PinScope pins;
   // Right after a compare of the same vreg its register still holds it.
   if (inRegister(target) && x64FindReg(idOf(target)) == X64_KREG_XXX && comparedVreg == idOf(target))
-    insnParts({std::string("mov rax, "), nameOf(comparedReg)});
+    insnParts({"mov rax, ", nameOf(comparedReg)});
   else
     x64LoadReg("rax", target);
   x64SpillAll();
@@ -1487,7 +1504,7 @@ void x64EmitBranch(int32_t op, Symbol* label) {
     insnParts({"lea rax, [rip+", back, "]"});
     insn("push rax");
     insn("push rax");
-    insn("jmp " + x64SymName(label));
+    insnParts({"jmp ", x64SymNameView(label)});
     x64EmitLabelText(back);
     return;
   }
@@ -1495,7 +1512,7 @@ void x64EmitBranch(int32_t op, Symbol* label) {
     x64EmitError("branch " + std::to_string(op));
     return;
   }
-  insn("jmp " + x64SymName(label));
+  insnParts({"jmp ", x64SymNameView(label)});
 }
 
 void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* const* labels, int64_t count,

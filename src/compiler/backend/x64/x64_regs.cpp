@@ -536,8 +536,11 @@ uint64_t textHash(std::string_view text) {
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
   }
   uint64_t tail = 0;
-  for (size_t k = text.size(); k > i; k--)
-    tail = (tail << 8) | static_cast<unsigned char>(text[k - 1]);
+  if (text.size() >= 8 && i < text.size())
+    std::memcpy(&tail, text.data() + text.size() - 8, 8);  // the last 8 bytes, overlapping
+  else
+    for (size_t k = text.size(); k > i; k--)
+      tail = (tail << 8) | static_cast<unsigned char>(text[k - 1]);
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 29);
 }
@@ -545,6 +548,12 @@ uint64_t textHash(std::string_view text) {
 }  // namespace
 
 const X64LineFacts& x64LineFacts(std::string_view raw) {
+  // Labels, directives and conditional jumps name no register the tracker
+  // frees, and the peephole reads no operand of theirs: they carry unique
+  // names, so they would only miss the cache.
+  static const X64LineFacts nothing{};
+  if (!raw.empty() && (raw[0] == '.' || (raw[0] == 'j' && raw.substr(0, 3) != "jmp")))
+    return nothing;
   static FactsCache cache;
   FactsCache::Entry& e = cache.entries[textHash(raw) & (FactsCache::size - 1)];
   if (!e.filled || e.text != raw) {
