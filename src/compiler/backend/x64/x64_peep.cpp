@@ -139,21 +139,32 @@ size_t rewrite(std::string_view line, const char* marker, std::initializer_list<
   replaced = true;
   size_t at = rewriteAt(line);
   size_t indent = static_cast<size_t>(x64State.indent * 3);
-  std::string& out = rewritten;
-  out.clear();
-  out += marker;
-  out += line;
-  out += '\n';
-  out.append(indent, ' ');
-  for (std::string_view p : parts)
-    out += p;
-  out += " #Optim ";
   char digits[4];
   size_t n = 0;
   if (rule >= 10)
     digits[n++] = static_cast<char>('0' + rule / 10);
   digits[n++] = static_cast<char>('0' + rule % 10);
-  out.append(digits, n);
+  std::string_view markerText = marker;
+  constexpr std::string_view optim = " #Optim ";
+  size_t size = markerText.size() + line.size() + 1 + indent + optim.size() + n;
+  for (std::string_view p : parts)
+    size += p.size();
+  // Sized once and filled in place: most lines that pass are rewritten.
+  std::string& out = rewritten;
+  out.assign(size, ' ');
+  char* to = out.data();
+  auto put = [&to](std::string_view p) {
+    x64CopyShort(to, p.data(), p.size());
+    to += p.size();
+  };
+  put(markerText);
+  put(line);
+  *to++ = '\n';
+  to += indent;
+  for (std::string_view p : parts)
+    put(p);
+  put(optim);
+  put(std::string_view(digits, n));
   return at;
 }
 
