@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -254,8 +255,11 @@ std::string x64SymName(Symbol* sym) { return std::string(x64SymNameView(sym)); }
 std::string_view x64SymNameView(Symbol* sym) {
   if (sym->symClass == SYM_LABEL) {
     auto [it, fresh] = fs.labels.try_emplace(sym);
-    if (fresh)
-      it->second = ".Lzq" + std::to_string(++fs.labelCount);
+    if (fresh) {
+      char text[32] = ".Lzq";
+      char* end = std::to_chars(text + 4, text + sizeof text, ++fs.labelCount).ptr;
+      it->second.assign(text, end);
+    }
     return it->second;
   }
   // Statics of procedures and blocks may share a name with another; each

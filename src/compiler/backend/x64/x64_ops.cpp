@@ -139,11 +139,12 @@ bool throughGot(const Symbol* sym) {
 void appendOffset(std::string& out, int64_t offset) {
   if (offset == 0)
     return;
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, offset).ptr;
+  char text[24];
+  char* at = text;
   if (offset > 0)
-    out += '+';
-  out.append(digits, end);
+    *at++ = '+';
+  at = std::to_chars(at, text + sizeof text, offset).ptr;
+  out.append(text, static_cast<size_t>(at - text));
 }
 
 // Built in place: operands are made for almost every line.
@@ -183,7 +184,11 @@ std::string symAddress(Symbol* sym, int64_t offset) {
 std::string memOf(IrVreg* v) {
   switch (v->kind) {
     case IR_VREGTYPE_VAR: {
+      // A frame slot's operand fits the string's own room; any other is
+      // given room for its name at once.
       std::string out;
+      if (!x64State.inProc || v->sym->symClass != SYM_VAR || (v->sym->attrib & SYM_ATTRIB_LITERAL))
+        out.reserve(48);
       out += '[';
       appendSymAddress(out, v->sym, v->offset);
       out += ']';
