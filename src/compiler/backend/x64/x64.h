@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,27 @@ extern X64State x64State;
 
 void x64StateInit();
 void x64StateDestroy();
+// Copies a short text with fixed-size moves the compiler writes inline
+// (the pieces overlap instead of looping over bytes): lines are built from
+// many short parts.
+inline void x64CopyShort(char* to, const char* from, size_t n) {
+  if (n > 32) {
+    std::memcpy(to, from, n);
+  } else if (n > 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
 void x64EmitLine(std::string_view line, int mode);
 void x64EmitInsn(std::string_view line);
 void x64SetSection(std::string_view name);
@@ -250,6 +272,7 @@ void x64EmitCtInfoEnd();
 
 // The assembler name of a symbol; labels get names unique in the module.
 std::string x64SymName(Symbol* sym);
+std::string_view x64SymNameView(Symbol* sym);
 // Frame offset (below rbp, negative) of a local variable or a REG vreg's
 // slot; made on first use.
 int64_t x64VarHome(Symbol* var);
@@ -314,7 +337,7 @@ void x64EmitAddr(int32_t op, IrVreg* operand, IrVreg* result);
 void x64EmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level);
 void x64EmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level);
 void x64EmitLabel(Symbol* label);
-void x64EmitLabelText(const std::string& name);
+void x64EmitLabelText(std::string_view name);
 void x64EmitJumpPtr(IrVreg* target);
 void x64EmitBranch(int32_t op, Symbol* label);
 void x64EmitJmpTb(IrVreg* selector, Symbol* tableSym, const int64_t* values, Symbol* const* labels,

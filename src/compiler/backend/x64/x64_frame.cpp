@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -247,11 +248,18 @@ bool spillProcs(bool all) {
 
 }  // namespace
 
-std::string x64SymName(Symbol* sym) {
+std::string x64SymName(Symbol* sym) { return std::string(x64SymNameView(sym)); }
+
+// A view of the name kept for the symbol (or of its back-end name), valid
+// until the symbol is forgotten.
+std::string_view x64SymNameView(Symbol* sym) {
   if (sym->symClass == SYM_LABEL) {
     auto [it, fresh] = fs.labels.try_emplace(sym);
-    if (fresh)
-      it->second = ".Lzq" + std::to_string(++fs.labelCount);
+    if (fresh) {
+      char text[32] = ".Lzq";
+      char* end = std::to_chars(text + 4, text + sizeof text, ++fs.labelCount).ptr;
+      it->second.assign(text, end);
+    }
     return it->second;
   }
   // Statics of procedures and blocks may share a name with another; each

@@ -10,8 +10,10 @@
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "ast/ast.h"
@@ -25,11 +27,21 @@ void insn(const std::string& text) { x64EmitInsn(text); }
 // An instruction given in parts, put together in one buffer that lives on:
 // the line writer copies it before anything else is written.
 void insnParts(std::initializer_list<std::string_view> parts) {
-  static std::string line;
-  line.clear();
-  for (std::string_view p : parts)
-    line += p;
-  x64EmitInsn(line);
+  static char room[256];
+  size_t n = 0;
+  for (std::string_view p : parts) {
+    if (p.size() > sizeof room - n) {
+      static std::string line;
+      line.clear();
+      for (std::string_view q : parts)
+        line += q;
+      x64EmitInsn(line);
+      return;
+    }
+    x64CopyShort(room + n, p.data(), p.size());
+    n += p.size();
+  }
+  x64EmitInsn(std::string_view(room, n));
 }
 
 // Restores the pinned set when an operation is written.
@@ -47,6 +59,10 @@ void pin(X64Reg r) {
 }
 
 int64_t regIndex(const char* name) {
+  // Nearly every name given is one of the table's own.
+  for (int r = 0; r < 16; r++)
+    if (x64RegNames64[r] == name)
+      return r;
   for (int r = 0; r < 16; r++)
     if (std::strcmp(x64RegNames64[r], name) == 0)
       return r;
@@ -123,11 +139,12 @@ bool throughGot(const Symbol* sym) {
 void appendOffset(std::string& out, int64_t offset) {
   if (offset == 0)
     return;
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, offset).ptr;
+  char text[24];
+  char* at = text;
   if (offset > 0)
-    out += '+';
-  out.append(digits, end);
+    *at++ = '+';
+  at = std::to_chars(at, text + sizeof text, offset).ptr;
+  out.append(text, static_cast<size_t>(at - text));
 }
 
 // Built in place: operands are made for almost every line.
@@ -151,7 +168,7 @@ void appendSymAddress(std::string& out, Symbol* sym, int64_t offset) {
     return;
   }
   out += "rip+";
-  out += x64SymName(sym);
+  out += x64SymNameView(sym);
   appendOffset(out, offset);
 }
 
@@ -167,8 +184,11 @@ std::string symAddress(Symbol* sym, int64_t offset) {
 std::string memOf(IrVreg* v) {
   switch (v->kind) {
     case IR_VREGTYPE_VAR: {
+      // A frame slot's operand fits the string's own room; any other is
+      // given room for its name at once.
       std::string out;
-      out.reserve(48);
+      if (!x64State.inProc || v->sym->symClass != SYM_VAR || (v->sym->attrib & SYM_ATTRIB_LITERAL))
+        out.reserve(48);
       out += '[';
       appendSymAddress(out, v->sym, v->offset);
       out += ']';
@@ -227,11 +247,12 @@ void normalise(const char* reg, Dtype dtype) {
   if (size == 8)
     return;
   bool sign = isSignedType(dtype) && !isFloat(dtype);
-  if (size == 4)
-    insn(sign ? std::string("movsxd ") + reg + ", " + subReg(reg, 4)
-              : std::string("mov ") + subReg(reg, 4) + ", " + subReg(reg, 4) + " #NO");
+  if (size == 4 && sign)
+    insnParts({"movsxd ", reg, ", ", subReg(reg, 4)});
+  else if (size == 4)
+    insnParts({"mov ", subReg(reg, 4), ", ", subReg(reg, 4), " #NO"});
   else
-    insn(std::string(sign ? "movsx " : "movzx ") + reg + ", " + subReg(reg, size));
+    insnParts({sign ? "movsx " : "movzx ", reg, ", ", subReg(reg, size)});
 }
 
 // Binds a fresh register to a REG vreg that receives a value.
@@ -279,7 +300,7 @@ void loadXmm(const char* xmm, IrVreg* v, Dtype type) {
   if (v->kind != IR_VREGTYPE_IMM && v->kind != IR_VREGTYPE_OFS && !isStruct(v->dtype) && isFloat(v->dtype) &&
       isSingle(v->dtype) == isSingle(type)) {
     std::string mem = memOf(v);
-    insn(std::string(isSingle(type) ? "movss " : "movsd ") + xmm + ", " + ptrWord(isSingle(type) ? 4 : 8) + mem);
+    insnParts({isSingle(type) ? "movss " : "movsd ", xmm, ", ", ptrWord(isSingle(type) ? 4 : 8), mem});
     return;
   }
   x64LoadReg("rax", v);
@@ -295,7 +316,7 @@ void storeXmm(IrVreg* dst, const char* xmm) {
   }
   if (isFloat(type) && dst->kind != IR_VREGTYPE_IMM && dst->kind != IR_VREGTYPE_OFS) {
     std::string mem = memOf(dst);
-    insn(std::string(isSingle(type) ? "movss " : "movsd ") + ptrWord(isSingle(type) ? 4 : 8) + mem + ", " + xmm);
+    insnParts({isSingle(type) ? "movss " : "movsd ", ptrWord(isSingle(type) ? 4 : 8), mem, ", ", xmm});
     return;
   }
   fromXmm("rax", xmm, type);
@@ -305,7 +326,7 @@ void storeXmm(IrVreg* dst, const char* xmm) {
 
 // A truth value from the flags: 0/1 for a boolean destination, -1/0 otherwise.
 void setTruth(const char* cc, IrVreg* dst) {
-  insnParts({std::string("set"), cc, " al"});
+  insnParts({"set", cc, " al"});
   insn("movzx eax, al");
   if (!isBool(dst->dtype))
     insn("neg rax");
@@ -321,7 +342,7 @@ void condJump(const char* cc, Symbol* label) {
   // Every path into the label finds all values in their slots (mov leaves
   // the flags alone).
   x64SpillAll();
-  insn(std::string("j") + cc + " " + x64SymName(label));
+  insnParts({"j", cc, " ", x64SymNameView(label)});
 }
 
 IrVreg* inPlace(IrVreg* a) {
@@ -361,7 +382,7 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
     bool eq = op == AST_OP_EQ;
     if (label != nullptr) {
       x64SpillAll();
-      std::string target = x64SymName(label);
+      std::string_view target = x64SymNameView(label);
       if (eq) {
         std::string skip = ".Lzqnan" + std::to_string(++x64State.localLabels);
         insnParts({"jp ", skip});
@@ -530,42 +551,43 @@ void x64LoadReg(const char* reg, IrVreg* v) {
     case IR_VREGTYPE_IMM: {
       int64_t value = immBits(v);
       if (value == 0)
-        insnParts({std::string("xor "), subReg(reg, 4), ", ", subReg(reg, 4)});
+        insnParts({"xor ", subReg(reg, 4), ", ", subReg(reg, 4)});
       else
-        insnParts({std::string("mov "), reg, ", ", std::to_string(value)});
+        insnParts({"mov ", reg, ", ", std::to_string(value)});
       return;
     }
     case IR_VREGTYPE_OFS:
       if (v->sym != nullptr)
         x64NoteAddressTaken(v->sym, v->offset);
-      insn(std::string("lea ") + reg + ", [" + symAddress(v->sym, v->offset) + "]");
+      insnParts({"lea ", reg, ", [", symAddress(v->sym, v->offset), "]"});
       return;
     case IR_VREGTYPE_REG:
       if (inRegister(v)) {
         const char* from = nameOf(regOf(v));
         if (std::strcmp(from, reg) != 0)
-          insnParts({std::string("mov "), reg, ", ", from});
+          insnParts({"mov ", reg, ", ", from});
         return;
       }
-      insn(std::string("mov ") + reg + ", QWORD PTR " + memOf(v));
+      insnParts({"mov ", reg, ", QWORD PTR ", memOf(v)});
       return;
     default:
       break;
   }
   std::string mem = memOf(v);
   if (isStruct(v->dtype)) {
-    insnParts({std::string("mov "), reg, ", QWORD PTR ", mem});
+    insnParts({"mov ", reg, ", QWORD PTR ", mem});
     return;
   }
   int64_t size = sizeOf(v->dtype);
   bool sign = isSignedType(v->dtype) && !isFloat(v->dtype);
   if (size == 8)
-    insnParts({std::string("mov "), reg, ", QWORD PTR ", mem});
+    insnParts({"mov ", reg, ", QWORD PTR ", mem});
+  else if (size == 4 && sign)
+    insnParts({"movsxd ", reg, ", DWORD PTR ", mem});
   else if (size == 4)
-    insn(sign ? std::string("movsxd ") + reg + ", DWORD PTR " + mem
-              : std::string("mov ") + subReg(reg, 4) + ", DWORD PTR " + mem);
+    insnParts({"mov ", subReg(reg, 4), ", DWORD PTR ", mem});
   else
-    insn(std::string(sign ? "movsx " : "movzx ") + reg + ", " + ptrWord(size) + mem);
+    insnParts({sign ? "movsx " : "movzx ", reg, ", ", ptrWord(size), mem});
 }
 
 namespace {
@@ -576,7 +598,7 @@ void loadLow32(const char* reg, IrVreg* v) {
   bool memory = v->kind == IR_VREGTYPE_VAR || v->kind == IR_VREGTYPE_IDX || v->kind == IR_VREGTYPE_PTR;
   if (memory && !isStruct(v->dtype) && sizeOf(v->dtype) == 4) {
     PinScope pins;
-    insn(std::string("mov ") + subReg(reg, 4) + ", DWORD PTR " + memOf(v));
+    insnParts({"mov ", subReg(reg, 4), ", DWORD PTR ", memOf(v)});
     return;
   }
   x64LoadReg(reg, v);
@@ -594,16 +616,16 @@ void x64StoreReg(IrVreg* v, const char* reg) {
     normalise(reg, v->dtype);
     int64_t from = regIndex(reg);
     pin(static_cast<X64Reg>(from));
-    insn(std::string("mov ") + nameOf(bindResult(v)) + ", " + reg);
+    insnParts({"mov ", nameOf(bindResult(v)), ", ", reg});
     return;
   }
   if (v->kind == IR_VREGTYPE_REG) {
-    insn("mov QWORD PTR " + memOf(v) + ", " + reg);
+    insnParts({"mov QWORD PTR ", memOf(v), ", ", reg});
     return;
   }
   int64_t size = isStruct(v->dtype) ? 8 : sizeOf(v->dtype);
   std::string mem = memOf(v);
-  insnParts({std::string("mov "), ptrWord(size), mem, ", ", subReg(reg, size)});
+  insnParts({"mov ", ptrWord(size), mem, ", ", subReg(reg, size)});
 }
 
 // ---- operations ----------------------------------------------------------------
@@ -1203,6 +1225,54 @@ struct ArgPart {
   int64_t offset;   // structures: byte offset of the eightbyte, else -1; -2 the address of a copy
   X64ArgWhere where;
   int64_t index;    // register number or stack slot
+  bool moved = false;  // already in its argument register
+};
+
+// A call's lists: nearly every call fits the inline room, so writing one
+// allocates nothing. Elements keep their addresses while the size stays
+// within the capacity reserved.
+template <typename T, size_t N>
+class CallList {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+  CallList() = default;
+  CallList(const CallList&) = delete;
+  CallList& operator=(const CallList&) = delete;
+  void reserve(size_t n) {
+    if (n > N)
+      spill(n);
+  }
+  void push_back(const T& value) {
+    if (!heap_ && size_ < N) {
+      new (room_ + size_ * sizeof(T)) T(value);
+      size_++;
+      return;
+    }
+    spill(size_ + 1);
+    more_.push_back(value);
+    size_++;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* begin() { return heap_ ? more_.data() : std::launder(reinterpret_cast<T*>(room_)); }
+  T* end() { return begin() + size_; }
+  T& operator[](size_t i) { return begin()[i]; }
+  T& back() { return begin()[size_ - 1]; }
+
+private:
+  void spill(size_t n) {
+    if (!heap_) {
+      more_.reserve(std::max(n, 2 * N));
+      more_.assign(begin(), begin() + size_);
+      heap_ = true;
+    }
+  }
+  // Left uninitialised: only the elements pushed are ever read.
+  alignas(T) unsigned char room_[N * sizeof(T)];
+  size_t size_ = 0;
+  bool heap_ = false;
+  std::vector<T> more_;
 };
 
 std::string withOffset(const std::string& mem, int64_t offset) {
@@ -1213,7 +1283,7 @@ void loadPart(const char* reg, const ArgPart& part) {
   PinScope pins;
   if (part.offset == -2) {
     // The copy made for a structure passed by reference.
-    insnParts({std::string("lea "), reg, ", [rbp", offsetText(part.vreg->offset), "]"});
+    insnParts({"lea ", reg, ", [rbp", offsetText(part.vreg->offset), "]"});
     return;
   }
   if (part.offset == -3) {
@@ -1221,29 +1291,33 @@ void loadPart(const char* reg, const ArgPart& part) {
     int64_t size = symCalcLen(part.vreg->dtype, part.vreg->subtype);
     std::string mem = memOf(part.vreg);
     if (size == 8)
-      insnParts({std::string("mov "), reg, ", QWORD PTR ", mem});
+      insnParts({"mov ", reg, ", QWORD PTR ", mem});
     else if (size == 4)
-      insnParts({std::string("mov "), subReg(reg, 4), ", DWORD PTR ", mem});
+      insnParts({"mov ", subReg(reg, 4), ", DWORD PTR ", mem});
     else
-      insnParts({std::string("movzx "), subReg(reg, 4), ", ", ptrWord(size), mem});
+      insnParts({"movzx ", subReg(reg, 4), ", ", ptrWord(size), mem});
     return;
   }
   if (part.offset < 0)
     x64LoadReg(reg, part.vreg);
   else
-    insn(std::string("mov ") + reg + ", QWORD PTR " + withOffset(memOf(part.vreg), part.offset));
+    insnParts({"mov ", reg, ", QWORD PTR ", withOffset(memOf(part.vreg), part.offset)});
 }
 
 // alUnread: the callee is a procedure of this module with a fixed parameter
 // list, which never reads al's count of vector registers.
-void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_t level, bool alUnread) {
-  std::vector<PendingArg*> args;
+void callWith(std::string_view target, IrVreg* pointer, IrVreg* result, int64_t level, bool alUnread) {
+  CallList<PendingArg*, 16> args;
   for (PendingArg* arg = irPendingTail(); arg != nullptr && arg->level == level; arg = irPendingPrev(arg))
     args.push_back(arg);
   X64ArgCounts counts{};
-  std::vector<ArgPart> parts;
-  std::vector<std::pair<IrVreg*, int64_t>> copies;  // structures copied to a stack slot
-  std::vector<IrVreg> refCopies;                     // Windows: structures copied to the frame
+  CallList<ArgPart, 16> parts;
+  struct StackCopy {
+    IrVreg* vreg;
+    int64_t base;
+  };
+  CallList<StackCopy, 4> copies;  // structures copied to a stack slot
+  CallList<IrVreg, 2> refCopies;                     // Windows: structures copied to the frame
   refCopies.reserve(args.size());
   bool variadic = false;
   for (PendingArg* arg : args) {
@@ -1257,7 +1331,7 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
                       dtypeBasePtr(arg->param->dtype) == DT_STRUCT && isFloat(v->dtype);
     X64ArgClass cls = x64ClassifyArg(recordBits ? Dtype(DT_LONGINT) : v->dtype, v->subtype, counts);
     if (cls.inMemory)
-      copies.emplace_back(v, cls.stackBase);
+      copies.push_back({v, cls.stackBase});
     if (cls.byReference) {
       IrVreg copy = *v;
       copy.offset = x64FrameTemp(symCalcLen(v->dtype, v->subtype));
@@ -1280,9 +1354,8 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
   // argument register, which stays locked until the call; whatever else
   // that register holds goes to its slot first. Structures copied to the
   // stack area use the string registers, so then every argument waits.
-  std::vector<bool> moved(parts.size(), false);
   for (size_t i = 0; i < parts.size() && copies.empty(); i++) {
-    const ArgPart& part = parts[i];
+    ArgPart& part = parts[i];
     if (part.where != X64ArgWhere::Int || part.offset != -1 || !inRegister(part.vreg))
       continue;
     X64Reg from = x64FindReg(idOf(part.vreg));
@@ -1295,10 +1368,10 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
       if (x64RegState[to] == X64_REG_LOCKED)
         continue;
       x64SpillReg(to);
-      insnParts({std::string("mov "), nameOf(to), ", ", nameOf(from)});
+      insnParts({"mov ", nameOf(to), ", ", nameOf(from)});
     }
     x64RegState[to] = X64_REG_LOCKED;
-    moved[i] = true;
+    part.moved = true;
   }
   // Values in the registers that the call clobbers go to their slots first;
   // from then on the argument registers are locked while the arguments are
@@ -1338,11 +1411,11 @@ void callWith(const std::string& target, IrVreg* pointer, IrVreg* result, int64_
         insn(std::string("movq ") + x64IntArgRegs()[part.index] + ", " + xmm);
     }
   for (size_t i = 0; i < parts.size(); i++)
-    if (parts[i].where == X64ArgWhere::Int && !moved[i])
+    if (parts[i].where == X64ArgWhere::Int && !parts[i].moved)
       loadPart(x64IntArgRegs()[parts[i].index], parts[i]);
   for (PendingArg* arg : args)
     irPendingRemove(arg);
-  std::string callee = target;
+  std::string_view callee = target;
   if (pointer != nullptr) {
     claim(X64_R11);
     x64LoadReg("r11", pointer);
@@ -1388,7 +1461,11 @@ void x64EmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
   bool fixed = proc->proc.paramList.tail == nullptr || proc->proc.paramList.tail->param.paramMode != PARAM_VARARG;
   bool alUnread = x64State.sysV && fixed && (proc->stats & SYM_STATS_PROCDEFINED) &&
                   !(proc->stats & SYM_STATS_RTLPROC) && !(proc->pattrib & SYM_PATTRIB_NAKED);
-  callWith(x64SymName(proc) + (shared ? "@PLT" : ""), nullptr, result, level, alUnread);
+  if (!shared) {
+    callWith(x64SymNameView(proc), nullptr, result, level, alUnread);
+    return;
+  }
+  callWith(x64SymName(proc) + "@PLT", nullptr, result, level, alUnread);
 }
 
 void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t level) {
@@ -1397,24 +1474,27 @@ void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t l
 
 // ---- labels and jumps --------------------------------------------------------------
 
-void x64EmitLabelText(const std::string& name) {
+void x64EmitLabelText(std::string_view name) {
   int64_t indent = x64State.indent;
   x64State.indent = 0;
-  x64EmitLine(name + ":", 0);
+  static std::string line;
+  line.assign(name);
+  line += ':';
+  x64EmitLine(line, 0);
   x64State.indent = indent;
 }
 
 void x64EmitLabel(Symbol* label) {
   x64SpillAll();
   comparedVreg = X64_REG_FREE;
-  x64EmitLabelText(x64SymName(label));
+  x64EmitLabelText(x64SymNameView(label));
 }
 
 void x64EmitJumpPtr(IrVreg* target) {
   PinScope pins;
   // Right after a compare of the same vreg its register still holds it.
   if (inRegister(target) && x64FindReg(idOf(target)) == X64_KREG_XXX && comparedVreg == idOf(target))
-    insnParts({std::string("mov rax, "), nameOf(comparedReg)});
+    insnParts({"mov rax, ", nameOf(comparedReg)});
   else
     x64LoadReg("rax", target);
   x64SpillAll();
@@ -1429,7 +1509,7 @@ void x64EmitBranch(int32_t op, Symbol* label) {
     insnParts({"lea rax, [rip+", back, "]"});
     insn("push rax");
     insn("push rax");
-    insn("jmp " + x64SymName(label));
+    insnParts({"jmp ", x64SymNameView(label)});
     x64EmitLabelText(back);
     return;
   }
@@ -1437,7 +1517,7 @@ void x64EmitBranch(int32_t op, Symbol* label) {
     x64EmitError("branch " + std::to_string(op));
     return;
   }
-  insn("jmp " + x64SymName(label));
+  insnParts({"jmp ", x64SymNameView(label)});
 }
 
 void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* const* labels, int64_t count,

@@ -28,6 +28,16 @@ std::string& selectedBuffer() {
   }
 }
 
+// The indented line and its newline, grown once and filled in place.
+void appendLine(std::string& out, std::string_view line) {
+  size_t indent = static_cast<size_t>(x64State.indent * 3);
+  size_t at = out.size();
+  out.append(indent + line.size() + 1, ' ');
+  char* to = out.data() + at + indent;
+  x64CopyShort(to, line.data(), line.size());
+  to[line.size()] = '\n';
+}
+
 }  // namespace
 
 void x64EmitLine(std::string_view text, int mode) {
@@ -42,19 +52,13 @@ void x64EmitLine(std::string_view text, int mode) {
   }
   if (mode == 1 || mode == 3 || !x64PeepholeEnabled()) {
     check_optim({});
-    std::string& out = selectedBuffer();
-    out.append(static_cast<size_t>(x64State.indent * 3), ' ');
-    out += text;
-    out += '\n';
+    appendLine(selectedBuffer(), text);
     return;
   }
   // The peephole may rewrite the line, or report an error in lines of its
   // own first: the buffer is selected after it.
   std::string_view line = check_optim(text, facts);
-  std::string& target = selectedBuffer();
-  target.append(static_cast<size_t>(x64State.indent * 3), ' ');
-  target += line;
-  target += '\n';
+  appendLine(selectedBuffer(), line);
 }
 
 void x64EmitInsn(std::string_view line) {

@@ -4,6 +4,7 @@
 // rule that replaced them. It relies on the register discipline: a register
 // that receives a value in one line and is read in the next is not read
 // again, so the intermediate register can be bypassed.
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -40,7 +41,7 @@ private:
   static constexpr uint32_t kRoom = 46;
   void assign(std::string_view v) {
     if (v.size() <= kRoom) {
-      std::memcpy(room_, v.data(), v.size());
+      x64CopyShort(room_, v.data(), v.size());
       len_ = static_cast<uint32_t>(v.size());
     } else {
       long_.assign(v);
@@ -120,7 +121,10 @@ void commentKept(const char* marker) {
   std::string& body = x64State.bodyText;
   if (kept.pos == std::string::npos || kept.pos + 3 > body.size())
     return;
-  body.replace(kept.pos, 3, marker);
+  if (std::strlen(marker) == 3)
+    std::memcpy(body.data() + kept.pos, marker, 3);  // in place: the line keeps its length
+  else
+    body.replace(kept.pos, 3, marker);
 }
 
 // Where the new instruction line of a rewrite of line will start.
@@ -135,21 +139,32 @@ size_t rewrite(std::string_view line, const char* marker, std::initializer_list<
   replaced = true;
   size_t at = rewriteAt(line);
   size_t indent = static_cast<size_t>(x64State.indent * 3);
-  std::string& out = rewritten;
-  out.clear();
-  out += marker;
-  out += line;
-  out += '\n';
-  out.append(indent, ' ');
-  for (std::string_view p : parts)
-    out += p;
-  out += " #Optim ";
   char digits[4];
   size_t n = 0;
   if (rule >= 10)
     digits[n++] = static_cast<char>('0' + rule / 10);
   digits[n++] = static_cast<char>('0' + rule % 10);
-  out.append(digits, n);
+  std::string_view markerText = marker;
+  constexpr std::string_view optim = " #Optim ";
+  size_t size = markerText.size() + line.size() + 1 + indent + optim.size() + n;
+  for (std::string_view p : parts)
+    size += p.size();
+  // Sized once and filled in place: most lines that pass are rewritten.
+  std::string& out = rewritten;
+  out.assign(size, ' ');
+  char* to = out.data();
+  auto put = [&to](std::string_view p) {
+    x64CopyShort(to, p.data(), p.size());
+    to += p.size();
+  };
+  put(markerText);
+  put(line);
+  *to++ = '\n';
+  to += indent;
+  for (std::string_view p : parts)
+    put(p);
+  put(optim);
+  put(std::string_view(digits, n));
   return at;
 }
 
@@ -167,6 +182,9 @@ bool isXmm(std::string_view op) { return startsWith(op, "xmm"); }
 // Width in bytes of a general register's name, 0 for anything else.
 int generalWidth(std::string_view op) {
   static constexpr std::string_view legacy[] = {"ax", "bx", "cx", "dx", "si", "di", "sp", "bp"};
+  // Memory operands and immediates, nearly all that is asked, at once.
+  if (op.size() < 2 || (op.size() > 3 && op[0] != 'r'))
+    return 0;
   if (op.size() == 3 && op[0] == 'r' && !isDigit(op[1])) {
     for (std::string_view r : legacy)
       if (op.substr(1, 2) == r)
@@ -291,8 +309,14 @@ bool allocatedOnly(std::string_view reg) {
 }
 
 bool regFree(std::string_view reg) {
+  static const auto names = [] {
+    std::array<std::string_view, 16> n;
+    for (int r = 0; r < 16; r++)
+      n[r] = x64RegNames64[r];
+    return n;
+  }();
   for (int r = 0; r < 16; r++)
-    if (reg == x64RegNames64[r])
+    if (reg == names[r])
       return x64RegState[r] == X64_REG_FREE;
   return false;
 }
@@ -355,9 +379,13 @@ void optimise(std::string_view line, const X64LineFacts* facts) {
   std::string_view m3 = text.substr(0, 3);
   std::string_view m4 = text.substr(0, 4);
   // A line no rule reads, with no held line that looks at what follows it,
-  // only ends the chain: its operands are not needed.
-  if (kept.kind < 2 && m3 != "mov" && m3 != "lea" && m3 != "jmp" && m3 != "cmp" && m4 != "adds" && m4 != "subs" &&
-      m4 != "muls" && m4 != "divs") {
+  // only ends the chain: its operands are not needed. Read by bytes first:
+  // every line passes here.
+  auto is = [](std::string_view m, std::string_view w) {
+    return m.size() == w.size() && m[0] == w[0] && m[1] == w[1] && m[2] == w[2] && (w.size() == 3 || m[3] == w[3]);
+  };
+  if (kept.kind < 2 && !is(m3, "mov") && !is(m3, "lea") && !is(m3, "jmp") && !is(m3, "cmp") && !is(m4, "adds") &&
+      !is(m4, "subs") && !is(m4, "muls") && !is(m4, "divs")) {
     reset();
     return;
   }

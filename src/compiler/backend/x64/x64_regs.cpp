@@ -518,11 +518,14 @@ X64LineFacts readLine(std::string_view raw) {
 // the same frame slots, the same calls): what a line says is looked up by
 // its text before it is read again.
 struct FactsCache {
-  static constexpr size_t size = 4096;
+  static constexpr int bits = 12;
+  static constexpr size_t size = size_t{1} << bits;
+  // Lines of up to this many bytes (nearly all) are kept in the entry.
+  static constexpr size_t room = 54;
   struct Entry {
-    std::string text;
     X64LineFacts facts;
-    bool filled = false;
+    uint16_t len = 0;
+    char text[room];
   };
   std::vector<Entry> entries = std::vector<Entry>(size);
 };
@@ -536,8 +539,11 @@ uint64_t textHash(std::string_view text) {
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
   }
   uint64_t tail = 0;
-  for (size_t k = text.size(); k > i; k--)
-    tail = (tail << 8) | static_cast<unsigned char>(text[k - 1]);
+  if (text.size() >= 8 && i < text.size())
+    std::memcpy(&tail, text.data() + text.size() - 8, 8);  // the last 8 bytes, overlapping
+  else
+    for (size_t k = text.size(); k > i; k--)
+      tail = (tail << 8) | static_cast<unsigned char>(text[k - 1]);
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 29);
 }
@@ -545,12 +551,26 @@ uint64_t textHash(std::string_view text) {
 }  // namespace
 
 const X64LineFacts& x64LineFacts(std::string_view raw) {
+  // Labels, directives and conditional jumps name no register the tracker
+  // frees, and the peephole reads no operand of theirs: they carry unique
+  // names, so they would only miss the cache.
+  static const X64LineFacts nothing{};
+  if (!raw.empty() && (raw[0] == '.' || (raw[0] == 'j' && raw.substr(0, 3) != "jmp")))
+    return nothing;
   static FactsCache cache;
-  FactsCache::Entry& e = cache.entries[textHash(raw) & (FactsCache::size - 1)];
-  if (!e.filled || e.text != raw) {
-    e.text.assign(raw);
+  if (raw.empty() || raw.size() > FactsCache::room) {
+    static X64LineFacts read;
+    read = readLine(raw);
+    return read;
+  }
+  // The slot from the hash's top bits, mixed once more: its low bits depend
+  // on the low bytes of the text alone, which many lines share.
+  size_t slot = static_cast<size_t>((textHash(raw) * 0x9E3779B97F4A7C15ull) >> (64 - FactsCache::bits));
+  FactsCache::Entry& e = cache.entries[slot];
+  if (e.len != raw.size() || std::memcmp(e.text, raw.data(), raw.size()) != 0) {
+    x64CopyShort(e.text, raw.data(), raw.size());
+    e.len = static_cast<uint16_t>(raw.size());
     e.facts = readLine(raw);
-    e.filled = true;
   }
   return e.facts;
 }
