@@ -15,6 +15,7 @@
 #include "backend/x86/x86_regs.h"
 #include "base/cfg.h"
 #include "base/diag.h"
+#include "rt.h"
 #include "symbols/sym.h"
 #include "test_support.h"
 #include "../ci_skip.h"
@@ -137,6 +138,64 @@ TEST(X86Frame, ReusedLoads) {
   // ebp read as a value: the text stays as it is.
   const char* addressed = "mov eax, ebp\nmov ebx, dword ptr [ebp-8]\nmov ebx, dword ptr [ebp-8]\n";
   EXPECT_EQ(x86ReuseLoads(addressed), addressed);
+}
+
+// The runtime's one-byte string calls written inline: each case's body and
+// the body the pass leaves; the call stays as the way out.
+TEST(X86Frame, InlineByteCalls) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string expected;
+  };
+  const std::string appendCall = "sub esp, 4\npush dword ptr [ebp-4]\npush dword ptr [ebp+8]\nlea eax, [ebp-16]\n"
+                                 "push eax\ncall zq_StrConcatAssignMid1\nadd esp, 16\n";
+  const std::string appendInline =
+      "mov ecx, dword ptr [ebp-4]\ncmp ecx, 1\njl .Lzx1\nmov edx, dword ptr [ebp+8]\ncmp ecx, dword ptr [edx+4]\n"
+      "jg .Lzx1\nmov edx, dword ptr [edx]\nmovzx edx, byte ptr [edx+ecx-1]\nmov ecx, dword ptr [ebp-12]\n"
+      "cmp ecx, dword ptr [ebp-8]\njae .Lzx1\nadd ecx, dword ptr [ebp-16]\nmov byte ptr [ecx], dl\n"
+      "mov byte ptr [ecx+1], 0\nadd dword ptr [ebp-12], 1\n";
+  const Case cases[] = {
+      {"an append of a byte of a slice, the result unread", (appendCall + "jmp .L_1\n.L_1:\nmov eax, 1\n"),
+       (appendInline + "jmp .Lzx2\n.Lzx1:\n" + appendCall + ".Lzx2:\njmp .L_1\n.L_1:\nmov eax, 1\n")},
+      {"the result read after a label", (appendCall + ".L_1:\npush eax\n"),
+       (appendInline + "lea eax, [ebp-16]\njmp .Lzx2\n.Lzx1:\n" + appendCall + ".Lzx2:\n.L_1:\npush eax\n")},
+      {"a copy of one byte into a string through a pointer",
+       "push 1\npush offset G\npush ebx\ncall _zq_StrAssignMid1\nadd esp, 12\n",
+       "mov ecx, 1\ncmp ecx, 1\njl .Lzx1\nmov edx, offset G\ncmp ecx, dword ptr [edx+4]\njg .Lzx1\n"
+       "mov edx, dword ptr [edx]\nmovzx edx, byte ptr [edx+ecx-1]\nmov eax, ebx\nmov ecx, dword ptr [eax+8]\n"
+       "sub ecx, 1\ncmp ecx, 40\nja .Lzx1\nmov ecx, dword ptr [eax]\ntest ecx, ecx\njz .Lzx1\n"
+       "mov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nmov dword ptr [eax+4], 1\njmp .Lzx2\n.Lzx1:\n"
+       "push 1\npush offset G\npush ebx\ncall _zq_StrAssignMid1\nadd esp, 12\n.Lzx2:\n"},
+      {"an append of a one-byte variable, the result read at a return",
+       "sub esp, 8\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignVar\n"
+       "add esp, 16\nret\n",
+       "cmp dword ptr [ebp-24], 1\njne .Lzx1\nmov edx, dword ptr [ebp-28]\nmovzx edx, byte ptr [edx]\n"
+       "mov ecx, dword ptr [ebp-12]\ncmp ecx, dword ptr [ebp-8]\njae .Lzx1\nadd ecx, dword ptr [ebp-16]\n"
+       "mov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nadd dword ptr [ebp-12], 1\nlea eax, [ebp-16]\n"
+       "jmp .Lzx2\n.Lzx1:\nsub esp, 8\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\n"
+       "call zq_StrConcatAssignVar\nadd esp, 16\n.Lzx2:\nret\n"},
+      {"an argument in a scratch register stays a call",
+       "push ecx\npush dword ptr [ebp+8]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignMid1\nadd esp, 12\n",
+       "push ecx\npush dword ptr [ebp+8]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignMid1\nadd esp, 12\n"},
+      {"an argument read through one stays a call",
+       "push dword ptr [eax+4]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignVar\nadd esp, 8\n",
+       "push dword ptr [eax+4]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignVar\nadd esp, 8\n"},
+      {"a stack not left as it was stays a call",
+       "sub esp, 4\npush ebx\npush esi\ncall zq_StrConcatAssignVar\nadd esp, 8\n",
+       "sub esp, 4\npush ebx\npush esi\ncall zq_StrConcatAssignVar\nadd esp, 8\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    x86State = X86State{};
+    EXPECT_EQ(x86InlineByteCalls(c.body), c.expected);
+  }
+}
+
+// The buffer bound of the inline copy is the runtime's own keep rule.
+TEST(X86Frame, InlineCopyKeepsWhatTheRuntimeKeeps) {
+  for (intptr_t size = 0; size <= 100; size++)
+    EXPECT_EQ(zq_hStrKeepsBuffer(size, 1), size >= 1 && size <= x86KeptForOneByte) << size;
 }
 
 // ---- register classes, driven through a stand-in of the back-end table ----

@@ -580,7 +580,254 @@ std::string withoutDeadStores(const std::string& text, int64_t escaped) {
   return out;
 }
 
+// Whether what eax holds after line 'from' is read on some path: followed
+// through labels and jumps to labels of the text; a ret, an instruction
+// whose operands do not say all it reads, or a long search takes it as read.
+bool eaxReadAfter(const std::vector<std::string_view>& lines, size_t from,
+                  const std::unordered_map<std::string, size_t>& defined) {
+  constexpr int eax = 0;
+  std::vector<size_t> work{from};
+  std::vector<bool> seen(lines.size() + 1, false);
+  int steps = 0;
+  while (!work.empty()) {
+    size_t i = work.back();
+    work.pop_back();
+    for (; i < lines.size(); i++) {
+      if (seen[i])
+        break;
+      seen[i] = true;
+      if (++steps > 400)
+        return true;
+      std::string_view t = trimView(lines[i]);
+      if (t.empty() || t[0] == '#' || isLabelLine(t) || static_cast<unsigned char>(lines[i][0]) < ' ')
+        continue;
+      if (t[0] == '.')
+        return true;
+      Insn in = parseInsn(t);
+      bool plainWrite = oneOf(in.mnemonic, {"mov", "movzx", "movsx", "lea"});
+      if (plainWrite && in.ops.size() == 2 && dwordReg(in.ops[0]) == eax && !mentions({in.ops[1]}, eax))
+        break;
+      if (mentions(in.ops, eax) || in.mnemonic == "ret")
+        return true;
+      if (in.mnemonic == "call")
+        break;
+      if (in.mnemonic[0] == 'j' && in.ops.size() == 1) {
+        auto at = defined.find(std::string(in.ops[0]));
+        if (at == defined.end())
+          return true;
+        work.push_back(at->second);
+        if (in.mnemonic == "jmp")
+          break;
+        continue;
+      }
+      bool explicitOnly = plainWrite || (readsOnly(in.mnemonic) && in.mnemonic != "bt") ||
+                          oneOf(in.mnemonic, {"add", "sub", "and", "or", "xor", "adc", "sbb", "inc", "dec", "neg",
+                                              "not", "shl", "shr", "sar"}) ||
+                          (in.mnemonic == "imul" && in.ops.size() >= 2);
+      if (!explicitOnly)
+        return true;
+    }
+  }
+  return false;
+}
+
+// One argument of a call as its push wrote it: a value, or the address of
+// a memory operand ("lea r, [m]" then "push r").
+struct PushedArg {
+  bool address = false;
+  std::string_view operand;
+};
+
+// The fields of a string descriptor an argument points to: through the
+// frame directly when it is a frame slot's address, else through reg
+// after loading the pointer.
+struct DescAt {
+  std::string base;
+  int64_t disp = 0;
+  std::string field(int64_t index, const char* size = "dword ptr ") const {
+    int64_t d = disp + 4 * index;
+    std::string at = std::string(size) + "[" + base;
+    if (d != 0)
+      at += (d < 0 ? "-" : "+") + std::to_string(d < 0 ? -d : d);
+    return at + "]";
+  }
+};
+
+struct ByteCallWriter {
+  std::string out;
+  void line(std::string_view a) {
+    out.append(a);
+    out += '\n';
+  }
+  void line(std::string_view a, std::string_view b) {
+    out.append(a);
+    out.append(b);
+    out += '\n';
+  }
+  void load(const char* reg, const PushedArg& arg) {
+    line(std::string(arg.address ? "lea " : "mov ") + reg + ", ", arg.operand);
+  }
+  DescAt desc(const char* reg, const PushedArg& arg) {
+    Mem m = arg.address ? memOf(arg.operand) : Mem{};
+    if (m.where == Where::Frame && arg.operand.find('[') == 0)
+      return {"ebp", m.offset};
+    load(reg, arg);
+    return {reg, 0};
+  }
+};
+
+enum class ByteCall { None, AppendMid, AssignMid, AppendVar };
+
+ByteCall byteCallOf(std::string_view t) {
+  if (t.substr(0, 5) != "call ")
+    return ByteCall::None;
+  std::string_view name = t.substr(5);
+  if (!name.empty() && name[0] == '_')
+    name.remove_prefix(1);
+  if (name == "zq_StrConcatAssignMid1")
+    return ByteCall::AppendMid;
+  if (name == "zq_StrAssignMid1")
+    return ByteCall::AssignMid;
+  if (name == "zq_StrConcatAssignVar")
+    return ByteCall::AppendVar;
+  return ByteCall::None;
+}
+
+// The pushes of the call at line 'call', first argument first, and the
+// line the set-up starts at; false when they are not plain pushes of
+// values that eax, ecx and edx do not carry, or when the stack is not
+// left as it was.
+bool pushedArgs(const std::vector<std::string_view>& lines, size_t call, size_t count, PushedArg* args,
+                size_t* start) {
+  if (call + 1 >= lines.size())
+    return false;
+  Insn after = parseInsn(trimView(lines[call + 1]));
+  int64_t popped = 0;
+  if (after.mnemonic != "add" || after.ops.size() != 2 || after.ops[0] != "esp" || !parseNumber(after.ops[1], &popped))
+    return false;
+  size_t at = call;
+  auto scratch = [](std::string_view op) { return mentions({op}, 0) || mentions({op}, 2) || mentions({op}, 3); };
+  for (size_t a = 0; a < count; a++) {
+    if (at == 0)
+      return false;
+    Insn push = parseInsn(trimView(lines[--at]));
+    if (push.mnemonic != "push" || push.ops.size() != 1 || push.ops[0].find("esp") != std::string_view::npos)
+      return false;
+    int r = dwordReg(push.ops[0]);
+    if (r == 0 || r == 2 || r == 3) {
+      if (at == 0)
+        return false;
+      Insn lea = parseInsn(trimView(lines[--at]));
+      if (lea.mnemonic != "lea" || lea.ops.size() != 2 || dwordReg(lea.ops[0]) != r || scratch(lea.ops[1]) ||
+          lea.ops[1].find("esp") != std::string_view::npos)
+        return false;
+      args[a] = {true, lea.ops[1]};
+    } else {
+      if (scratch(push.ops[0]))
+        return false;
+      args[a] = {false, push.ops[0]};
+    }
+  }
+  int64_t pad = 0;
+  if (at > 0) {
+    Insn sub = parseInsn(trimView(lines[at - 1]));
+    if (sub.mnemonic == "sub" && sub.ops.size() == 2 && sub.ops[0] == "esp" && parseNumber(sub.ops[1], &pad))
+      at--;
+    else
+      pad = 0;
+  }
+  *start = at;
+  return pad + 4 * static_cast<int64_t>(count) == popped;
+}
+
+// The inline form of one call, jumping to slow when the runtime has to
+// do it; eax is left holding the destination when the result is read.
+void writeByteCall(ByteCallWriter& w, ByteCall kind, const PushedArg* args, const std::string& slow, bool result) {
+  if (kind == ByteCall::AppendMid || kind == ByteCall::AssignMid) {
+    // The position inside the text, then its byte into dl.
+    w.load("ecx", args[2]);
+    w.line("cmp ecx, 1");
+    w.line("jl ", slow);
+    DescAt s = w.desc("edx", args[1]);
+    w.line("cmp ecx, ", s.field(1));
+    w.line("jg ", slow);
+    w.line("mov edx, ", s.field(0));
+    w.line("movzx edx, byte ptr [edx+ecx-1]");
+  } else {
+    DescAt s = w.desc("edx", args[1]);
+    w.line("cmp ", s.field(1) + ", 1");
+    w.line("jne ", slow);
+    w.line("mov edx, ", s.field(0));
+    w.line("movzx edx, byte ptr [edx]");
+  }
+  DescAt d = w.desc("eax", args[0]);
+  if (kind == ByteCall::AssignMid) {
+    // A buffer the runtime keeps for one byte.
+    w.line("mov ecx, ", d.field(2));
+    w.line("sub ecx, 1");
+    w.line("cmp ecx, " + std::to_string(x86KeptForOneByte - 1));
+    w.line("ja ", slow);
+    w.line("mov ecx, ", d.field(0));
+    w.line("test ecx, ecx");
+    w.line("jz ", slow);
+    w.line("mov byte ptr [ecx], dl");
+    w.line("mov byte ptr [ecx+1], 0");
+    w.line(d.field(1).insert(0, "mov ") + ", 1");
+    return;
+  }
+  // Room for one more byte: the length below the buffer's size.
+  w.line("mov ecx, ", d.field(1));
+  w.line("cmp ecx, ", d.field(2));
+  w.line("jae ", slow);
+  w.line("add ecx, ", d.field(0));
+  w.line("mov byte ptr [ecx], dl");
+  w.line("mov byte ptr [ecx+1], 0");
+  w.line(d.field(1).insert(0, "add ") + ", 1");
+  if (result && d.base == "ebp")
+    w.load("eax", args[0]);
+}
+
 }  // namespace
+
+std::string x86InlineByteCalls(const std::string& text) {
+  if (text.find("call ") == std::string::npos || text.find("zq_Str") == std::string::npos)
+    return text;
+  std::vector<std::string_view> lines = linesOf(text);
+  std::unordered_map<std::string, size_t> defined;
+  for (size_t i = 0; i < lines.size(); i++) {
+    std::string_view t = trimView(lines[i]);
+    if (isLabelLine(t))
+      defined.emplace(std::string(t.substr(0, t.size() - 1)), i);
+  }
+  ByteCallWriter w;
+  w.out.reserve(text.size() + text.size() / 4);
+  size_t copied = 0;  // lines before this one are in w.out
+  for (size_t i = 0; i < lines.size(); i++) {
+    ByteCall kind = byteCallOf(trimView(lines[i]));
+    if (kind == ByteCall::None)
+      continue;
+    PushedArg args[3];
+    size_t start = 0;
+    if (!pushedArgs(lines, i, kind == ByteCall::AppendVar ? 2 : 3, args, &start) || start < copied)
+      continue;
+    for (; copied < start; copied++)
+      w.line(lines[copied]);
+    std::string slow = x86NewLabel(), done = x86NewLabel();
+    writeByteCall(w, kind, args, slow, kind != ByteCall::AssignMid && eaxReadAfter(lines, i + 2, defined));
+    w.line("jmp ", done);
+    w.line(slow + ":");
+    for (; copied <= i + 1; copied++)
+      w.line(lines[copied]);
+    w.line(done + ":");
+  }
+  if (copied == 0)
+    return text;
+  for (; copied < lines.size(); copied++)
+    w.line(lines[copied]);
+  if (!text.empty() && text.back() != '\n')
+    w.out.pop_back();
+  return w.out;
+}
 
 bool x86TextPassesOn() {
   const char* off = std::getenv("ZQC_X86_NO_PEEPHOLE");
