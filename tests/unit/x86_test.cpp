@@ -127,6 +127,11 @@ TEST(X86Frame, ReusedLoads) {
        "mov ecx, 2\nadc eax, 0\nmov dword ptr [ebp-8], eax\njmp .L_10\n",
        "mov dword ptr [ebp-8], 0\njmp .L_10\n.L_10:\ncmp dword ptr [ebp-8], 0\njle .L_11\nnop\n.L_11:\n"
        "mov ecx, 2\nadc eax, 0\nmov dword ptr [ebp-8], eax\njmp .L_10\n"},
+      {"a range check as one unsigned compare where the target sets the flags again",
+       "cmp ebx, 0\njl .L_12\ncmp ebx, 21\njge .L_12\nnop\n.L_12:\nmov eax, 1\njmp .L_13\n.L_13:\ncmp eax, 0\n"
+       "cmp ecx, 0\njl .L_14\ncmp ecx, 5\njge .L_14\ncmp edx, 0\njl .L_13\ncmp edx, 5\njge .L_12\n.L_14:\nadc eax, 0\n",
+       "cmp ebx, 21\njae .L_12\nnop\n.L_12:\nmov eax, 1\njmp .L_13\n.L_13:\ncmp eax, 0\n"
+       "cmp ecx, 0\njl .L_14\ncmp ecx, 5\njge .L_14\ncmp edx, 0\njl .L_13\ncmp edx, 5\njge .L_12\n.L_14:\nadc eax, 0\n"},
       {"a slot esp may name keeps its stores",
        "mov dword ptr [ebp-20], 1\nmov eax, dword ptr [esp+4]\n",
        "mov dword ptr [ebp-20], 1\nmov eax, dword ptr [esp+4]\n"},

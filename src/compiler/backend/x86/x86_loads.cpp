@@ -532,6 +532,74 @@ std::string updatesInPlace(const std::string& text) {
   return out;
 }
 
+// "cmp r, 0; jl X; cmp r, n; jge X" with n positive: one unsigned compare,
+// "cmp r, n; jae X", where the code at X sets the flags before it reads
+// any (through labels, moves and jumps).
+std::string fusedRangeChecks(const std::string& text) {
+  if (text.find("cmp ") == std::string::npos)
+    return text;
+  std::vector<std::string_view> lines = linesOf(text);
+  std::unordered_map<std::string_view, size_t> defined;
+  for (size_t i = 0; i < lines.size(); i++) {
+    std::string_view t = trimView(lines[i]);
+    if (isLabelLine(t))
+      defined.emplace(t.substr(0, t.size() - 1), i);
+  }
+  auto setsFlagsFirst = [&](std::string_view label) {
+    auto at = defined.find(label);
+    if (at == defined.end())
+      return false;
+    size_t i = at->second + 1;
+    for (int step = 0; step < 16 && i < lines.size(); step++, i++) {
+      std::string_view t = trimView(lines[i]);
+      if (t.empty() || t[0] == '#' || isLabelLine(t))
+        continue;
+      Insn in = parseInsn(t);
+      if (oneOf(in.mnemonic, {"cmp", "test", "add", "sub", "and", "or", "xor", "call"}))
+        return true;
+      if (in.mnemonic == "jmp" && in.ops.size() == 1) {
+        auto to = defined.find(in.ops[0]);
+        if (to == defined.end())
+          return false;
+        i = to->second;
+        continue;
+      }
+      if (!oneOf(in.mnemonic, {"mov", "movzx", "movsx", "lea", "push", "pop"}))
+        return false;
+    }
+    return false;
+  };
+  std::string out;
+  out.reserve(text.size());
+  bool changed = false;
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i + 3 < lines.size()) {
+      Insn low = parseInsn(trimView(lines[i]));
+      Insn below = parseInsn(trimView(lines[i + 1]));
+      Insn high = parseInsn(trimView(lines[i + 2]));
+      Insn above = parseInsn(trimView(lines[i + 3]));
+      int64_t n = 0;
+      if (low.mnemonic == "cmp" && low.ops.size() == 2 && dwordReg(low.ops[0]) >= 0 && low.ops[1] == "0" &&
+          below.mnemonic == "jl" && below.ops.size() == 1 && high.mnemonic == "cmp" && high.ops.size() == 2 &&
+          high.ops[0] == low.ops[0] && parseNumber(high.ops[1], &n) && n > 0 && above.mnemonic == "jge" &&
+          above.ops.size() == 1 && above.ops[0] == below.ops[0] && setsFlagsFirst(below.ops[0])) {
+        out.append(lines[i + 2]);
+        out += '\n';
+        out.append("jae ");
+        out.append(above.ops[0]);
+        out += '\n';
+        i += 3;
+        changed = true;
+        continue;
+      }
+    }
+    out.append(lines[i]);
+    if (i + 1 < lines.size() || (!text.empty() && text.back() == '\n'))
+      out += '\n';
+  }
+  return changed ? out : text;
+}
+
 // Stores to a frame slot below the part whose address is taken that
 // nothing reads anywhere in the procedure: the slot is never looked at.
 std::string withoutDeadStores(const std::string& text, int64_t escaped) {
@@ -1139,5 +1207,5 @@ std::string x86ReuseLoads(const std::string& text) {
   }
   if (!text.empty() && text.back() != '\n')
     out.pop_back();
-  return updatesInPlace(withoutDeadStores(out, k.escaped));
+  return fusedRangeChecks(updatesInPlace(withoutDeadStores(out, k.escaped)));
 }
