@@ -155,11 +155,15 @@ TEST(X86Frame, InlineByteCalls) {
   };
   const std::string appendCall = "sub esp, 4\npush dword ptr [ebp-4]\npush dword ptr [ebp+8]\nlea eax, [ebp-16]\n"
                                  "push eax\ncall zq_StrConcatAssignMid1\nadd esp, 16\n";
+  // The append of dl to the string at ebp-16.
+  auto appendTail = [](const std::string& slow) {
+    return "mov ecx, dword ptr [ebp-12]\ncmp ecx, dword ptr [ebp-8]\njae " + slow +
+           "\nadd ecx, dword ptr [ebp-16]\nmov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nadd dword ptr [ebp-12], 1\n";
+  };
   const std::string appendInline =
       "mov ecx, dword ptr [ebp-4]\ncmp ecx, 1\njl .Lzx1\nmov edx, dword ptr [ebp+8]\ncmp ecx, dword ptr [edx+4]\n"
-      "jg .Lzx1\nmov edx, dword ptr [edx]\nmovzx edx, byte ptr [edx+ecx-1]\nmov ecx, dword ptr [ebp-12]\n"
-      "cmp ecx, dword ptr [ebp-8]\njae .Lzx1\nadd ecx, dword ptr [ebp-16]\nmov byte ptr [ecx], dl\n"
-      "mov byte ptr [ecx+1], 0\nadd dword ptr [ebp-12], 1\n";
+      "jg .Lzx1\nmov edx, dword ptr [edx]\nmovzx edx, byte ptr [edx+ecx-1]\n" +
+      appendTail(".Lzx1");
   const Case cases[] = {
       {"an append of a byte of a slice, the result unread", (appendCall + "jmp .L_1\n.L_1:\nmov eax, 1\n"),
        (appendInline + "jmp .Lzx2\n.Lzx1:\n" + appendCall + ".Lzx2:\njmp .L_1\n.L_1:\nmov eax, 1\n")},
@@ -180,6 +184,21 @@ TEST(X86Frame, InlineByteCalls) {
        "mov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nadd dword ptr [ebp-12], 1\nlea eax, [ebp-16]\n"
        "jmp .Lzx2\n.Lzx1:\nsub esp, 8\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\n"
        "call zq_StrConcatAssignVar\nadd esp, 16\n.Lzx2:\nret\n"},
+      {"a copy of one byte appended next: the byte goes on from dl",
+       "push dword ptr [ebp-4]\npush dword ptr [ebp+8]\nlea eax, [ebp-28]\npush eax\ncall zq_StrAssignMid1\n"
+       "add esp, 12\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignVar\n"
+       "add esp, 8\n",
+       "mov ecx, dword ptr [ebp-4]\ncmp ecx, 1\njl .Lzx1\nmov edx, dword ptr [ebp+8]\ncmp ecx, dword ptr [edx+4]\n"
+       "jg .Lzx1\nmov edx, dword ptr [edx]\nmovzx edx, byte ptr [edx+ecx-1]\nmov ecx, dword ptr [ebp-20]\n"
+       "sub ecx, 1\ncmp ecx, 40\nja .Lzx1\nmov ecx, dword ptr [ebp-28]\ntest ecx, ecx\njz .Lzx1\n"
+       "mov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nmov dword ptr [ebp-24], 1\n" +
+           appendTail(".Lzx2") +
+           "jmp .Lzx3\n.Lzx1:\npush dword ptr [ebp-4]\npush dword ptr [ebp+8]\nlea eax, [ebp-28]\npush eax\n"
+           "call zq_StrAssignMid1\nadd esp, 12\ncmp dword ptr [ebp-24], 1\njne .Lzx2\nmov edx, dword ptr [ebp-28]\n"
+           "movzx edx, byte ptr [edx]\n" +
+           appendTail(".Lzx2") +
+           "jmp .Lzx3\n.Lzx2:\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\n"
+           "call zq_StrConcatAssignVar\nadd esp, 8\n.Lzx3:\n"},
       {"an argument in a scratch register stays a call",
        "push ecx\npush dword ptr [ebp+8]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignMid1\nadd esp, 12\n",
        "push ecx\npush dword ptr [ebp+8]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignMid1\nadd esp, 12\n"},

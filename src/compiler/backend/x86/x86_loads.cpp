@@ -808,6 +808,8 @@ bool pushedArgs(const std::vector<std::string_view>& lines, size_t call, size_t 
   return pad + 4 * static_cast<int64_t>(count) == popped;
 }
 
+void writeAppendTail(ByteCallWriter& w, const DescAt& d, const PushedArg& dst, const std::string& slow, bool result);
+
 // The inline form of one call, jumping to slow when the runtime has to
 // do it; eax is left holding the destination when the result is read.
 void writeByteCall(ByteCallWriter& w, ByteCall kind, const PushedArg* args, const std::string& slow, bool result) {
@@ -843,6 +845,11 @@ void writeByteCall(ByteCallWriter& w, ByteCall kind, const PushedArg* args, cons
     w.line(d.field(1).insert(0, "mov ") + ", 1");
     return;
   }
+  writeAppendTail(w, d, args[0], slow, result);
+}
+
+// The append of the byte in dl to the destination d points to.
+void writeAppendTail(ByteCallWriter& w, const DescAt& d, const PushedArg& dst, const std::string& slow, bool result) {
   // Room for one more byte: the length below the buffer's size.
   w.line("mov ecx, ", d.field(1));
   w.line("cmp ecx, ", d.field(2));
@@ -852,7 +859,7 @@ void writeByteCall(ByteCallWriter& w, ByteCall kind, const PushedArg* args, cons
   w.line("mov byte ptr [ecx+1], 0");
   w.line(d.field(1).insert(0, "add ") + ", 1");
   if (result && d.base == "ebp")
-    w.load("eax", args[0]);
+    w.load("eax", dst);
 }
 
 }  // namespace
@@ -880,6 +887,34 @@ std::string x86InlineByteCalls(const std::string& text) {
       continue;
     for (; copied < start; copied++)
       w.line(lines[copied]);
+    // A copy of one byte that the next call appends elsewhere: the byte
+    // goes on from dl.
+    PushedArg then[2];
+    size_t next = 0, thenCall = i + 2;
+    for (; thenCall < lines.size() && thenCall < i + 9; thenCall++)
+      if (byteCallOf(trimView(lines[thenCall])) != ByteCall::None)
+        break;
+    if (kind == ByteCall::AssignMid && thenCall < lines.size() &&
+        byteCallOf(trimView(lines[thenCall])) == ByteCall::AppendVar &&
+        pushedArgs(lines, thenCall, 2, then, &next) && next == i + 2 && args[0].address && then[1].address &&
+        then[1].operand == args[0].operand) {
+      std::string copySlow = x86NewLabel(), slow = x86NewLabel(), done = x86NewLabel();
+      bool result = eaxReadAfter(lines, thenCall + 2, defined);
+      writeByteCall(w, kind, args, copySlow, false);
+      writeAppendTail(w, w.desc("eax", then[0]), then[0], slow, result);
+      w.line("jmp ", done);
+      w.line(copySlow + ":");
+      for (; copied <= i + 1; copied++)
+        w.line(lines[copied]);
+      writeByteCall(w, ByteCall::AppendVar, then, slow, result);
+      w.line("jmp ", done);
+      w.line(slow + ":");
+      for (; copied <= thenCall + 1; copied++)
+        w.line(lines[copied]);
+      w.line(done + ":");
+      i = thenCall + 1;
+      continue;
+    }
     std::string slow = x86NewLabel(), done = x86NewLabel();
     writeByteCall(w, kind, args, slow, kind != ByteCall::AssignMid && eaxReadAfter(lines, i + 2, defined));
     w.line("jmp ", done);
