@@ -199,6 +199,15 @@ TEST(X86Frame, InlineByteCalls) {
            appendTail(".Lzx2") +
            "jmp .Lzx3\n.Lzx2:\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\n"
            "call zq_StrConcatAssignVar\nadd esp, 8\n.Lzx3:\n"},
+      {"a position computed before its push, a shared destination",
+       "sub esp, 4\nmov eax, dword ptr [ebp-4]\nadd eax, 1\npush eax\npush dword ptr [ebp+8]\npush offset G\n"
+       "call zq_StrConcatAssignMid1\nadd esp, 16\n",
+       "mov ecx, dword ptr [ebp-4]\nadd ecx, 1\ncmp ecx, 1\njl .Lzx1\nmov edx, dword ptr [ebp+8]\n"
+       "cmp ecx, dword ptr [edx+4]\njg .Lzx1\nmov edx, dword ptr [edx]\nmovzx edx, byte ptr [edx+ecx-1]\n"
+       "mov eax, offset G\nmov ecx, dword ptr [eax+4]\ncmp ecx, dword ptr [eax+8]\njae .Lzx1\n"
+       "add ecx, dword ptr [eax]\nmov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nadd dword ptr [eax+4], 1\n"
+       "jmp .Lzx2\n.Lzx1:\nsub esp, 4\nmov eax, dword ptr [ebp-4]\nadd eax, 1\npush eax\npush dword ptr [ebp+8]\n"
+       "push offset G\ncall zq_StrConcatAssignMid1\nadd esp, 16\n.Lzx2:\n"},
       {"an argument in a scratch register stays a call",
        "push ecx\npush dword ptr [ebp+8]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignMid1\nadd esp, 12\n",
        "push ecx\npush dword ptr [ebp+8]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignMid1\nadd esp, 12\n"},

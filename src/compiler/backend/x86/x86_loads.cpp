@@ -704,6 +704,7 @@ bool eaxReadAfter(const std::vector<std::string_view>& lines, size_t from,
 struct PushedArg {
   bool address = false;
   std::string_view operand;
+  int64_t plus = 0;  // a value computed as "mov r, v; add r, n" before its push
 };
 
 // The fields of a string descriptor an argument points to: through the
@@ -734,6 +735,8 @@ struct ByteCallWriter {
   }
   void load(const char* reg, const PushedArg& arg) {
     line(std::string(arg.address ? "lea " : "mov ") + reg + ", ", arg.operand);
+    if (arg.plus != 0)
+      line(std::string("add ") + reg + ", " + std::to_string(arg.plus));
   }
   DescAt desc(const char* reg, const PushedArg& arg) {
     Mem m = arg.address ? memOf(arg.operand) : Mem{};
@@ -785,11 +788,22 @@ bool pushedArgs(const std::vector<std::string_view>& lines, size_t call, size_t 
     if (r == 0 || r == 2 || r == 3) {
       if (at == 0)
         return false;
-      Insn lea = parseInsn(trimView(lines[--at]));
-      if (lea.mnemonic != "lea" || lea.ops.size() != 2 || dwordReg(lea.ops[0]) != r || scratch(lea.ops[1]) ||
-          lea.ops[1].find("esp") != std::string_view::npos)
+      Insn set = parseInsn(trimView(lines[--at]));
+      // A value plus a number: "mov r, v" then "add r, n" (or sub).
+      int64_t n = 0;
+      if ((set.mnemonic == "add" || set.mnemonic == "sub") && set.ops.size() == 2 && set.ops[0] == push.ops[0] &&
+          parseNumber(set.ops[1], &n) && n > -(int64_t{1} << 30) && n < (int64_t{1} << 30) && at > 0) {
+        Insn load = parseInsn(trimView(lines[--at]));
+        if (load.mnemonic != "mov" || load.ops.size() != 2 || load.ops[0] != push.ops[0] || scratch(load.ops[1]) ||
+            load.ops[1].find("esp") != std::string_view::npos)
+          return false;
+        args[a] = {false, load.ops[1], set.mnemonic == "add" ? n : -n};
+        continue;
+      }
+      if (set.mnemonic != "lea" || set.ops.size() != 2 || dwordReg(set.ops[0]) != r || scratch(set.ops[1]) ||
+          set.ops[1].find("esp") != std::string_view::npos)
         return false;
-      args[a] = {true, lea.ops[1]};
+      args[a] = {true, set.ops[1]};
     } else {
       if (scratch(push.ops[0]))
         return false;
