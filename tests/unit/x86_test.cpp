@@ -176,14 +176,14 @@ TEST(X86Frame, InlineByteCalls) {
        "sub ecx, 1\ncmp ecx, 40\nja .Lzx1\nmov ecx, dword ptr [eax]\ntest ecx, ecx\njz .Lzx1\n"
        "mov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nmov dword ptr [eax+4], 1\njmp .Lzx2\n.Lzx1:\n"
        "push 1\npush offset G\npush ebx\ncall _zq_StrAssignMid1\nadd esp, 12\n.Lzx2:\n"},
-      {"an append of a one-byte variable, the result read at a return",
+      {"an append of a one-byte variable, the result read at a return; the call after the ret",
        "sub esp, 8\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignVar\n"
        "add esp, 16\nret\n",
        "cmp dword ptr [ebp-24], 1\njne .Lzx1\nmov edx, dword ptr [ebp-28]\nmovzx edx, byte ptr [edx]\n"
        "mov ecx, dword ptr [ebp-12]\ncmp ecx, dword ptr [ebp-8]\njae .Lzx1\nadd ecx, dword ptr [ebp-16]\n"
        "mov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nadd dword ptr [ebp-12], 1\nlea eax, [ebp-16]\n"
-       "jmp .Lzx2\n.Lzx1:\nsub esp, 8\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\n"
-       "call zq_StrConcatAssignVar\nadd esp, 16\n.Lzx2:\nret\n"},
+       ".Lzx2:\nret\n.Lzx1:\nsub esp, 8\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\n"
+       "call zq_StrConcatAssignVar\nadd esp, 16\njmp .Lzx2\n"},
       {"a copy of one byte appended next: the byte goes on from dl",
        "push dword ptr [ebp-4]\npush dword ptr [ebp+8]\nlea eax, [ebp-28]\npush eax\ncall zq_StrAssignMid1\n"
        "add esp, 12\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignVar\n"
@@ -223,6 +223,21 @@ TEST(X86Frame, InlineByteCalls) {
     x86State = X86State{};
     EXPECT_EQ(x86InlineByteCalls(c.body), c.expected);
   }
+}
+
+// Frame operands through esp, also in code placed after the epilogue that
+// only jumps reach.
+TEST(X86Frame, EspAfterTheEpilogue) {
+  const std::string body = "push ebp\nmov ebp, esp\nsub esp, 8\nmov eax, dword ptr [ebp-4]\ncmp eax, 1\njl .L_1\n"
+                           ".L_2:\nmov esp, ebp\npop ebp\nret\n.L_1:\nsub esp, 4\npush dword ptr [ebp-8]\ncall f\n"
+                           "add esp, 8\njmp .L_2\n";
+  EXPECT_EQ(x86FrameThroughEsp(body, 8, false, 8, true),
+            "push ebp\nmov ebp, esp\nsub esp, 8\nmov eax, dword ptr [esp+4]\ncmp eax, 1\njl .L_1\n.L_2:\n"
+            "mov esp, ebp\npop ebp\nret\n.L_1:\nsub esp, 4\npush dword ptr [esp+4]\ncall f\nadd esp, 8\njmp .L_2\n");
+  // A depth the jumps do not agree on: the text stays with ebp.
+  const std::string uneven = "push ebp\nmov ebp, esp\nsub esp, 8\njl .L_1\npush eax\njmp .L_1\nmov esp, ebp\n"
+                             "pop ebp\nret\n.L_1:\nmov eax, dword ptr [ebp-4]\n";
+  EXPECT_EQ(x86FrameThroughEsp(uneven, 8, false, 8, true), uneven);
 }
 
 // The buffer bound of the inline copy is the runtime's own keep rule.

@@ -888,7 +888,17 @@ std::string x86InlineByteCalls(const std::string& text) {
     if (isLabelLine(t))
       defined.emplace(std::string(t.substr(0, t.size() - 1)), i);
   }
-  ByteCallWriter w;
+  // The calls go after the procedure's ret where the text ends with it
+  // (and the function's size), so that the inline forms fall through.
+  size_t tail = lines.size();  // the lines from here on follow the calls
+  while (tail > 0 && trimView(lines[tail - 1]).empty())
+    tail--;
+  if (tail > 0 && trimView(lines[tail - 1]).substr(0, 6) == ".size ")
+    tail--;
+  bool outOfLine = tail > 0 && text.find(".cfi") == std::string::npos &&
+                   parseInsn(trimView(lines[tail - 1])).mnemonic == "ret";
+  ByteCallWriter w, away;
+  ByteCallWriter& calls = outOfLine ? away : w;
   w.out.reserve(text.size() + text.size() / 4);
   size_t copied = 0;  // lines before this one are in w.out
   for (size_t i = 0; i < lines.size(); i++) {
@@ -916,31 +926,42 @@ std::string x86InlineByteCalls(const std::string& text) {
       bool result = eaxReadAfter(lines, thenCall + 2, defined);
       writeByteCall(w, kind, args, copySlow, false);
       writeAppendTail(w, w.desc("eax", then[0]), then[0], slow, result);
-      w.line("jmp ", done);
-      w.line(copySlow + ":");
+      if (!outOfLine)
+        w.line("jmp ", done);
+      calls.line(copySlow + ":");
       for (; copied <= i + 1; copied++)
-        w.line(lines[copied]);
-      writeByteCall(w, ByteCall::AppendVar, then, slow, result);
-      w.line("jmp ", done);
-      w.line(slow + ":");
+        calls.line(lines[copied]);
+      writeByteCall(calls, ByteCall::AppendVar, then, slow, result);
+      calls.line("jmp ", done);
+      calls.line(slow + ":");
       for (; copied <= thenCall + 1; copied++)
-        w.line(lines[copied]);
+        calls.line(lines[copied]);
+      if (outOfLine)
+        calls.line("jmp ", done);
       w.line(done + ":");
       i = thenCall + 1;
       continue;
     }
     std::string slow = x86NewLabel(), done = x86NewLabel();
     writeByteCall(w, kind, args, slow, kind != ByteCall::AssignMid && eaxReadAfter(lines, i + 2, defined));
-    w.line("jmp ", done);
-    w.line(slow + ":");
+    if (!outOfLine)
+      w.line("jmp ", done);
+    calls.line(slow + ":");
     for (; copied <= i + 1; copied++)
-      w.line(lines[copied]);
+      calls.line(lines[copied]);
+    if (outOfLine)
+      calls.line("jmp ", done);
     w.line(done + ":");
   }
   if (copied == 0)
     return text;
-  for (; copied < lines.size(); copied++)
+  for (; copied < lines.size(); copied++) {
+    if (copied == tail)
+      w.out += away.out;
     w.line(lines[copied]);
+  }
+  if (tail == lines.size())
+    w.out += away.out;
   if (!text.empty() && text.back() != '\n')
     w.out.pop_back();
   return w.out;
