@@ -132,6 +132,9 @@ TEST(X86Frame, ReusedLoads) {
        "cmp ecx, 0\njl .L_14\ncmp ecx, 5\njge .L_14\ncmp edx, 0\njl .L_13\ncmp edx, 5\njge .L_12\n.L_14:\nadc eax, 0\n",
        "cmp ebx, 21\njae .L_12\nnop\n.L_12:\nmov eax, 1\njmp .L_13\n.L_13:\ncmp eax, 0\n"
        "cmp ecx, 0\njl .L_14\ncmp ecx, 5\njge .L_14\ncmp edx, 0\njl .L_13\ncmp edx, 5\njge .L_12\n.L_14:\nadc eax, 0\n"},
+      {"no unsigned compare for a bound beyond a signed dword",
+       "cmp esi, 0\njl .L_15\ncmp esi, 4294967295\njge .L_15\nnop\n.L_15:\ncmp eax, 0\n",
+       "cmp esi, 0\njl .L_15\ncmp esi, 4294967295\njge .L_15\nnop\n.L_15:\ncmp eax, 0\n"},
       {"a slot esp may name keeps its stores",
        "mov dword ptr [ebp-20], 1\nmov eax, dword ptr [esp+4]\n",
        "mov dword ptr [ebp-20], 1\nmov eax, dword ptr [esp+4]\n"},

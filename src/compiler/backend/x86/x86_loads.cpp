@@ -532,7 +532,7 @@ std::string updatesInPlace(const std::string& text) {
   return out;
 }
 
-// "cmp r, 0; jl X; cmp r, n; jge X" with n positive: one unsigned compare,
+// "cmp r, 0; jl X; cmp r, n; jge X" with n a positive dword: one unsigned compare,
 // "cmp r, n; jae X", where the code at X sets the flags before it reads
 // any (through labels, moves and jumps).
 std::string fusedRangeChecks(const std::string& text) {
@@ -581,7 +581,7 @@ std::string fusedRangeChecks(const std::string& text) {
       int64_t n = 0;
       if (low.mnemonic == "cmp" && low.ops.size() == 2 && dwordReg(low.ops[0]) >= 0 && low.ops[1] == "0" &&
           below.mnemonic == "jl" && below.ops.size() == 1 && high.mnemonic == "cmp" && high.ops.size() == 2 &&
-          high.ops[0] == low.ops[0] && parseNumber(high.ops[1], &n) && n > 0 && above.mnemonic == "jge" &&
+          high.ops[0] == low.ops[0] && parseNumber(high.ops[1], &n) && n > 0 && n <= INT32_MAX && above.mnemonic == "jge" &&
           above.ops.size() == 1 && above.ops[0] == below.ops[0] && setsFlagsFirst(below.ops[0])) {
         out.append(lines[i + 2]);
         out += '\n';
