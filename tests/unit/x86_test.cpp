@@ -15,6 +15,7 @@
 #include "backend/x86/x86_regs.h"
 #include "base/cfg.h"
 #include "base/diag.h"
+#include "rt.h"
 #include "symbols/sym.h"
 #include "test_support.h"
 #include "../ci_skip.h"
@@ -126,6 +127,14 @@ TEST(X86Frame, ReusedLoads) {
        "mov ecx, 2\nadc eax, 0\nmov dword ptr [ebp-8], eax\njmp .L_10\n",
        "mov dword ptr [ebp-8], 0\njmp .L_10\n.L_10:\ncmp dword ptr [ebp-8], 0\njle .L_11\nnop\n.L_11:\n"
        "mov ecx, 2\nadc eax, 0\nmov dword ptr [ebp-8], eax\njmp .L_10\n"},
+      {"a range check as one unsigned compare where the target sets the flags again",
+       "cmp ebx, 0\njl .L_12\ncmp ebx, 21\njge .L_12\nnop\n.L_12:\nmov eax, 1\njmp .L_13\n.L_13:\ncmp eax, 0\n"
+       "cmp ecx, 0\njl .L_14\ncmp ecx, 5\njge .L_14\ncmp edx, 0\njl .L_13\ncmp edx, 5\njge .L_12\n.L_14:\nadc eax, 0\n",
+       "cmp ebx, 21\njae .L_12\nnop\n.L_12:\nmov eax, 1\njmp .L_13\n.L_13:\ncmp eax, 0\n"
+       "cmp ecx, 0\njl .L_14\ncmp ecx, 5\njge .L_14\ncmp edx, 0\njl .L_13\ncmp edx, 5\njge .L_12\n.L_14:\nadc eax, 0\n"},
+      {"no unsigned compare for a bound beyond a signed dword",
+       "cmp esi, 0\njl .L_15\ncmp esi, 4294967295\njge .L_15\nnop\n.L_15:\ncmp eax, 0\n",
+       "cmp esi, 0\njl .L_15\ncmp esi, 4294967295\njge .L_15\nnop\n.L_15:\ncmp eax, 0\n"},
       {"a slot esp may name keeps its stores",
        "mov dword ptr [ebp-20], 1\nmov eax, dword ptr [esp+4]\n",
        "mov dword ptr [ebp-20], 1\nmov eax, dword ptr [esp+4]\n"},
@@ -137,6 +146,107 @@ TEST(X86Frame, ReusedLoads) {
   // ebp read as a value: the text stays as it is.
   const char* addressed = "mov eax, ebp\nmov ebx, dword ptr [ebp-8]\nmov ebx, dword ptr [ebp-8]\n";
   EXPECT_EQ(x86ReuseLoads(addressed), addressed);
+}
+
+// The runtime's one-byte string calls written inline: each case's body and
+// the body the pass leaves; the call stays as the way out.
+TEST(X86Frame, InlineByteCalls) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string expected;
+  };
+  const std::string appendCall = "sub esp, 4\npush dword ptr [ebp-4]\npush dword ptr [ebp+8]\nlea eax, [ebp-16]\n"
+                                 "push eax\ncall zq_StrConcatAssignMid1\nadd esp, 16\n";
+  // The append of dl to the string at ebp-16.
+  auto appendTail = [](const std::string& slow) {
+    return "mov ecx, dword ptr [ebp-12]\ncmp ecx, dword ptr [ebp-8]\njae " + slow +
+           "\nadd ecx, dword ptr [ebp-16]\nmov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nadd dword ptr [ebp-12], 1\n";
+  };
+  const std::string appendInline =
+      "mov ecx, dword ptr [ebp-4]\ncmp ecx, 1\njl .Lzx1\nmov edx, dword ptr [ebp+8]\ncmp ecx, dword ptr [edx+4]\n"
+      "jg .Lzx1\nmov edx, dword ptr [edx]\nmovzx edx, byte ptr [edx+ecx-1]\n" +
+      appendTail(".Lzx1");
+  const Case cases[] = {
+      {"an append of a byte of a slice, the result unread", (appendCall + "jmp .L_1\n.L_1:\nmov eax, 1\n"),
+       (appendInline + "jmp .Lzx2\n.Lzx1:\n" + appendCall + ".Lzx2:\njmp .L_1\n.L_1:\nmov eax, 1\n")},
+      {"the result read after a label", (appendCall + ".L_1:\npush eax\n"),
+       (appendInline + "lea eax, [ebp-16]\njmp .Lzx2\n.Lzx1:\n" + appendCall + ".Lzx2:\n.L_1:\npush eax\n")},
+      {"a copy of one byte into a string through a pointer",
+       "push 1\npush offset G\npush ebx\ncall _zq_StrAssignMid1\nadd esp, 12\n",
+       "mov ecx, 1\ncmp ecx, 1\njl .Lzx1\nmov edx, offset G\ncmp ecx, dword ptr [edx+4]\njg .Lzx1\n"
+       "mov edx, dword ptr [edx]\nmovzx edx, byte ptr [edx+ecx-1]\nmov eax, ebx\nmov ecx, dword ptr [eax+8]\n"
+       "sub ecx, 1\ncmp ecx, 40\nja .Lzx1\nmov ecx, dword ptr [eax]\ntest ecx, ecx\njz .Lzx1\n"
+       "mov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nmov dword ptr [eax+4], 1\njmp .Lzx2\n.Lzx1:\n"
+       "push 1\npush offset G\npush ebx\ncall _zq_StrAssignMid1\nadd esp, 12\n.Lzx2:\n"},
+      {"an append of a one-byte variable, the result read at a return; the call after the ret",
+       "sub esp, 8\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignVar\n"
+       "add esp, 16\nret\n",
+       "cmp dword ptr [ebp-24], 1\njne .Lzx1\nmov edx, dword ptr [ebp-28]\nmovzx edx, byte ptr [edx]\n"
+       "mov ecx, dword ptr [ebp-12]\ncmp ecx, dword ptr [ebp-8]\njae .Lzx1\nadd ecx, dword ptr [ebp-16]\n"
+       "mov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nadd dword ptr [ebp-12], 1\nlea eax, [ebp-16]\n"
+       ".Lzx2:\nret\n.Lzx1:\nsub esp, 8\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\n"
+       "call zq_StrConcatAssignVar\nadd esp, 16\njmp .Lzx2\n"},
+      {"a copy of one byte appended next: the byte goes on from dl",
+       "push dword ptr [ebp-4]\npush dword ptr [ebp+8]\nlea eax, [ebp-28]\npush eax\ncall zq_StrAssignMid1\n"
+       "add esp, 12\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignVar\n"
+       "add esp, 8\n",
+       "mov ecx, dword ptr [ebp-4]\ncmp ecx, 1\njl .Lzx1\nmov edx, dword ptr [ebp+8]\ncmp ecx, dword ptr [edx+4]\n"
+       "jg .Lzx1\nmov edx, dword ptr [edx]\nmovzx edx, byte ptr [edx+ecx-1]\nmov ecx, dword ptr [ebp-20]\n"
+       "sub ecx, 1\ncmp ecx, 40\nja .Lzx1\nmov ecx, dword ptr [ebp-28]\ntest ecx, ecx\njz .Lzx1\n"
+       "mov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nmov dword ptr [ebp-24], 1\n" +
+           appendTail(".Lzx2") +
+           "jmp .Lzx3\n.Lzx1:\npush dword ptr [ebp-4]\npush dword ptr [ebp+8]\nlea eax, [ebp-28]\npush eax\n"
+           "call zq_StrAssignMid1\nadd esp, 12\ncmp dword ptr [ebp-24], 1\njne .Lzx2\nmov edx, dword ptr [ebp-28]\n"
+           "movzx edx, byte ptr [edx]\n" +
+           appendTail(".Lzx2") +
+           "jmp .Lzx3\n.Lzx2:\nlea eax, [ebp-28]\npush eax\nlea eax, [ebp-16]\npush eax\n"
+           "call zq_StrConcatAssignVar\nadd esp, 8\n.Lzx3:\n"},
+      {"a position computed before its push, a shared destination",
+       "sub esp, 4\nmov eax, dword ptr [ebp-4]\nadd eax, 1\npush eax\npush dword ptr [ebp+8]\npush offset G\n"
+       "call zq_StrConcatAssignMid1\nadd esp, 16\n",
+       "mov ecx, dword ptr [ebp-4]\nadd ecx, 1\ncmp ecx, 1\njl .Lzx1\nmov edx, dword ptr [ebp+8]\n"
+       "cmp ecx, dword ptr [edx+4]\njg .Lzx1\nmov edx, dword ptr [edx]\nmovzx edx, byte ptr [edx+ecx-1]\n"
+       "mov eax, offset G\nmov ecx, dword ptr [eax+4]\ncmp ecx, dword ptr [eax+8]\njae .Lzx1\n"
+       "add ecx, dword ptr [eax]\nmov byte ptr [ecx], dl\nmov byte ptr [ecx+1], 0\nadd dword ptr [eax+4], 1\n"
+       "jmp .Lzx2\n.Lzx1:\nsub esp, 4\nmov eax, dword ptr [ebp-4]\nadd eax, 1\npush eax\npush dword ptr [ebp+8]\n"
+       "push offset G\ncall zq_StrConcatAssignMid1\nadd esp, 16\n.Lzx2:\n"},
+      {"an argument in a scratch register stays a call",
+       "push ecx\npush dword ptr [ebp+8]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignMid1\nadd esp, 12\n",
+       "push ecx\npush dword ptr [ebp+8]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignMid1\nadd esp, 12\n"},
+      {"an argument read through one stays a call",
+       "push dword ptr [eax+4]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignVar\nadd esp, 8\n",
+       "push dword ptr [eax+4]\nlea eax, [ebp-16]\npush eax\ncall zq_StrConcatAssignVar\nadd esp, 8\n"},
+      {"a stack not left as it was stays a call",
+       "sub esp, 4\npush ebx\npush esi\ncall zq_StrConcatAssignVar\nadd esp, 8\n",
+       "sub esp, 4\npush ebx\npush esi\ncall zq_StrConcatAssignVar\nadd esp, 8\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    x86State = X86State{};
+    EXPECT_EQ(x86InlineByteCalls(c.body), c.expected);
+  }
+}
+
+// Frame operands through esp, also in code placed after the epilogue that
+// only jumps reach.
+TEST(X86Frame, EspAfterTheEpilogue) {
+  const std::string body = "push ebp\nmov ebp, esp\nsub esp, 8\nmov eax, dword ptr [ebp-4]\ncmp eax, 1\njl .L_1\n"
+                           ".L_2:\nmov esp, ebp\npop ebp\nret\n.L_1:\nsub esp, 4\npush dword ptr [ebp-8]\ncall f\n"
+                           "add esp, 8\njmp .L_2\n";
+  EXPECT_EQ(x86FrameThroughEsp(body, 8, false, 8, true),
+            "push ebp\nmov ebp, esp\nsub esp, 8\nmov eax, dword ptr [esp+4]\ncmp eax, 1\njl .L_1\n.L_2:\n"
+            "mov esp, ebp\npop ebp\nret\n.L_1:\nsub esp, 4\npush dword ptr [esp+4]\ncall f\nadd esp, 8\njmp .L_2\n");
+  // A depth the jumps do not agree on: the text stays with ebp.
+  const std::string uneven = "push ebp\nmov ebp, esp\nsub esp, 8\njl .L_1\npush eax\njmp .L_1\nmov esp, ebp\n"
+                             "pop ebp\nret\n.L_1:\nmov eax, dword ptr [ebp-4]\n";
+  EXPECT_EQ(x86FrameThroughEsp(uneven, 8, false, 8, true), uneven);
+}
+
+// The buffer bound of the inline copy is the runtime's own keep rule.
+TEST(X86Frame, InlineCopyKeepsWhatTheRuntimeKeeps) {
+  for (intptr_t size = 0; size <= 100; size++)
+    EXPECT_EQ(zq_hStrKeepsBuffer(size, 1), size >= 1 && size <= x86KeptForOneByte) << size;
 }
 
 // ---- register classes, driven through a stand-in of the back-end table ----

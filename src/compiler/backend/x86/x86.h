@@ -122,6 +122,12 @@ std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool real
 // x86_loads.cpp: a written procedure (frame operands through ebp) without
 // the loads of what a register already holds; stores stay as they are.
 std::string x86ReuseLoads(const std::string& text);
+// The same text with the runtime's one-byte string calls (an append of a
+// byte of a slice or of a one-byte variable, a copy of one byte) done
+// inline while the strings have room, each call kept as the way out.
+std::string x86InlineByteCalls(const std::string& text);
+// The largest buffer the runtime keeps for a text of one byte.
+inline constexpr int64_t x86KeptForOneByte = 41;
 // An unsigned decimal number of at most 18 digits, the whole of s.
 bool x86ParseDecimal(std::string_view s, int64_t* out);
 // False while ZQC_X86_NO_PEEPHOLE is set: the body stays as the flush wrote

@@ -38,6 +38,7 @@ struct Line {
   std::string mnemonic, operands;
   int64_t pops = 0;
   std::optional<int64_t> depth;  // bytes below the frame base before the line
+  bool epilogue = false;         // from "mov esp, ebp" to its ret
 };
 
 bool isIdentChar(char c) {
@@ -246,7 +247,6 @@ std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool real
 
   // Depths, to a fixed point: a label takes the depth of the jumps to it.
   std::unordered_map<std::string, int64_t> at_label;
-  size_t last = lines.size();
   bool changed = true;
   for (int round = 0; round < 8 && changed; round++) {
     changed = false;
@@ -275,8 +275,15 @@ std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool real
       const std::string& m = l.mnemonic;
       std::string dst = trim(l.operands.substr(0, l.operands.find(',')));
       if (m == "mov" && l.operands == "esp, ebp") {
-        last = i;
-        break;
+        // The epilogue runs to its ret; what follows it is reached by
+        // jumps only (calls moved out of a loop's way).
+        for (; i < lines.size(); i++) {
+          lines[i].epilogue = true;
+          if (lines[i].kind == Kind::Insn && lines[i].mnemonic == "ret")
+            break;
+        }
+        depth.reset();
+        continue;
       }
       if (m == "pop")
         l.depth = depth ? std::optional<int64_t>(*depth - 4) : std::nullopt;
@@ -343,7 +350,7 @@ std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool real
     if (l.kind == Kind::Pops)
       continue;
     std::string line = l.text;
-    if (i >= first && i < last && l.kind == Kind::Insn) {
+    if (i >= first && !l.epilogue && l.kind == Kind::Insn) {
       if (l.text.find("ebp") != std::string::npos) {
         // Every path into the procedure is followed: a line without a
         // depth is never reached.
@@ -356,7 +363,7 @@ std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool real
           return strip(text);
       }
     }
-    if (i >= last && l.kind == Kind::Insn && l.text.find("ebp") != std::string::npos && trim(l.text) != "pop ebp" &&
+    if (l.epilogue && l.kind == Kind::Insn && l.text.find("ebp") != std::string::npos && trim(l.text) != "pop ebp" &&
         trim(l.text) != "mov esp, ebp")
       return strip(text);
     out += line;

@@ -278,7 +278,7 @@ void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* e
                    !x86State.inlineAsm && cfgGetOption(CFG_OPT_PROFILE) == 0;
     std::string written = x86State.moduleText.substr(textStart);
     if (allowed && x86TextPassesOn())
-      written = x86ReuseLoads(written);
+      written = x86ReuseLoads(x86InlineByteCalls(written));
     x86State.moduleText.resize(textStart);
     x86State.moduleText += x86FrameThroughEsp(written, frame, isMain(proc),
                                               ext != nullptr ? ext->paramOffset : 8, allowed);

@@ -532,6 +532,74 @@ std::string updatesInPlace(const std::string& text) {
   return out;
 }
 
+// "cmp r, 0; jl X; cmp r, n; jge X" with n a positive dword: one unsigned compare,
+// "cmp r, n; jae X", where the code at X sets the flags before it reads
+// any (through labels, moves and jumps).
+std::string fusedRangeChecks(const std::string& text) {
+  if (text.find("cmp ") == std::string::npos)
+    return text;
+  std::vector<std::string_view> lines = linesOf(text);
+  std::unordered_map<std::string_view, size_t> defined;
+  for (size_t i = 0; i < lines.size(); i++) {
+    std::string_view t = trimView(lines[i]);
+    if (isLabelLine(t))
+      defined.emplace(t.substr(0, t.size() - 1), i);
+  }
+  auto setsFlagsFirst = [&](std::string_view label) {
+    auto at = defined.find(label);
+    if (at == defined.end())
+      return false;
+    size_t i = at->second + 1;
+    for (int step = 0; step < 16 && i < lines.size(); step++, i++) {
+      std::string_view t = trimView(lines[i]);
+      if (t.empty() || t[0] == '#' || isLabelLine(t))
+        continue;
+      Insn in = parseInsn(t);
+      if (oneOf(in.mnemonic, {"cmp", "test", "add", "sub", "and", "or", "xor", "call"}))
+        return true;
+      if (in.mnemonic == "jmp" && in.ops.size() == 1) {
+        auto to = defined.find(in.ops[0]);
+        if (to == defined.end())
+          return false;
+        i = to->second;
+        continue;
+      }
+      if (!oneOf(in.mnemonic, {"mov", "movzx", "movsx", "lea", "push", "pop"}))
+        return false;
+    }
+    return false;
+  };
+  std::string out;
+  out.reserve(text.size());
+  bool changed = false;
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i + 3 < lines.size()) {
+      Insn low = parseInsn(trimView(lines[i]));
+      Insn below = parseInsn(trimView(lines[i + 1]));
+      Insn high = parseInsn(trimView(lines[i + 2]));
+      Insn above = parseInsn(trimView(lines[i + 3]));
+      int64_t n = 0;
+      if (low.mnemonic == "cmp" && low.ops.size() == 2 && dwordReg(low.ops[0]) >= 0 && low.ops[1] == "0" &&
+          below.mnemonic == "jl" && below.ops.size() == 1 && high.mnemonic == "cmp" && high.ops.size() == 2 &&
+          high.ops[0] == low.ops[0] && parseNumber(high.ops[1], &n) && n > 0 && n <= INT32_MAX && above.mnemonic == "jge" &&
+          above.ops.size() == 1 && above.ops[0] == below.ops[0] && setsFlagsFirst(below.ops[0])) {
+        out.append(lines[i + 2]);
+        out += '\n';
+        out.append("jae ");
+        out.append(above.ops[0]);
+        out += '\n';
+        i += 3;
+        changed = true;
+        continue;
+      }
+    }
+    out.append(lines[i]);
+    if (i + 1 < lines.size() || (!text.empty() && text.back() == '\n'))
+      out += '\n';
+  }
+  return changed ? out : text;
+}
+
 // Stores to a frame slot below the part whose address is taken that
 // nothing reads anywhere in the procedure: the slot is never looked at.
 std::string withoutDeadStores(const std::string& text, int64_t escaped) {
@@ -580,7 +648,324 @@ std::string withoutDeadStores(const std::string& text, int64_t escaped) {
   return out;
 }
 
+// Whether what eax holds after line 'from' is read on some path: followed
+// through labels and jumps to labels of the text; a ret, an instruction
+// whose operands do not say all it reads, or a long search takes it as read.
+bool eaxReadAfter(const std::vector<std::string_view>& lines, size_t from,
+                  const std::unordered_map<std::string, size_t>& defined) {
+  constexpr int eax = 0;
+  std::vector<size_t> work{from};
+  std::vector<bool> seen(lines.size() + 1, false);
+  int steps = 0;
+  while (!work.empty()) {
+    size_t i = work.back();
+    work.pop_back();
+    for (; i < lines.size(); i++) {
+      if (seen[i])
+        break;
+      seen[i] = true;
+      if (++steps > 400)
+        return true;
+      std::string_view t = trimView(lines[i]);
+      if (t.empty() || t[0] == '#' || isLabelLine(t) || static_cast<unsigned char>(lines[i][0]) < ' ')
+        continue;
+      if (t[0] == '.')
+        return true;
+      Insn in = parseInsn(t);
+      bool plainWrite = oneOf(in.mnemonic, {"mov", "movzx", "movsx", "lea"});
+      if (plainWrite && in.ops.size() == 2 && dwordReg(in.ops[0]) == eax && !mentions({in.ops[1]}, eax))
+        break;
+      if (mentions(in.ops, eax) || in.mnemonic == "ret")
+        return true;
+      if (in.mnemonic == "call")
+        break;
+      if (in.mnemonic[0] == 'j' && in.ops.size() == 1) {
+        auto at = defined.find(std::string(in.ops[0]));
+        if (at == defined.end())
+          return true;
+        work.push_back(at->second);
+        if (in.mnemonic == "jmp")
+          break;
+        continue;
+      }
+      bool explicitOnly = plainWrite || (readsOnly(in.mnemonic) && in.mnemonic != "bt") ||
+                          oneOf(in.mnemonic, {"add", "sub", "and", "or", "xor", "adc", "sbb", "inc", "dec", "neg",
+                                              "not", "shl", "shr", "sar"}) ||
+                          (in.mnemonic == "imul" && in.ops.size() >= 2);
+      if (!explicitOnly)
+        return true;
+    }
+  }
+  return false;
+}
+
+// One argument of a call as its push wrote it: a value, or the address of
+// a memory operand ("lea r, [m]" then "push r").
+struct PushedArg {
+  bool address = false;
+  std::string_view operand;
+  int64_t plus = 0;  // a value computed as "mov r, v; add r, n" before its push
+};
+
+// The fields of a string descriptor an argument points to: through the
+// frame directly when it is a frame slot's address, else through reg
+// after loading the pointer.
+struct DescAt {
+  std::string base;
+  int64_t disp = 0;
+  std::string field(int64_t index, const char* size = "dword ptr ") const {
+    int64_t d = disp + 4 * index;
+    std::string at = std::string(size) + "[" + base;
+    if (d != 0)
+      at += (d < 0 ? "-" : "+") + std::to_string(d < 0 ? -d : d);
+    return at + "]";
+  }
+};
+
+struct ByteCallWriter {
+  std::string out;
+  void line(std::string_view a) {
+    out.append(a);
+    out += '\n';
+  }
+  void line(std::string_view a, std::string_view b) {
+    out.append(a);
+    out.append(b);
+    out += '\n';
+  }
+  void load(const char* reg, const PushedArg& arg) {
+    line(std::string(arg.address ? "lea " : "mov ") + reg + ", ", arg.operand);
+    if (arg.plus != 0)
+      line(std::string("add ") + reg + ", " + std::to_string(arg.plus));
+  }
+  DescAt desc(const char* reg, const PushedArg& arg) {
+    Mem m = arg.address ? memOf(arg.operand) : Mem{};
+    if (m.where == Where::Frame && arg.operand.find('[') == 0)
+      return {"ebp", m.offset};
+    load(reg, arg);
+    return {reg, 0};
+  }
+};
+
+enum class ByteCall { None, AppendMid, AssignMid, AppendVar };
+
+ByteCall byteCallOf(std::string_view t) {
+  if (t.substr(0, 5) != "call ")
+    return ByteCall::None;
+  std::string_view name = t.substr(5);
+  if (!name.empty() && name[0] == '_')
+    name.remove_prefix(1);
+  if (name == "zq_StrConcatAssignMid1")
+    return ByteCall::AppendMid;
+  if (name == "zq_StrAssignMid1")
+    return ByteCall::AssignMid;
+  if (name == "zq_StrConcatAssignVar")
+    return ByteCall::AppendVar;
+  return ByteCall::None;
+}
+
+// The pushes of the call at line 'call', first argument first, and the
+// line the set-up starts at; false when they are not plain pushes of
+// values that eax, ecx and edx do not carry, or when the stack is not
+// left as it was.
+bool pushedArgs(const std::vector<std::string_view>& lines, size_t call, size_t count, PushedArg* args,
+                size_t* start) {
+  if (call + 1 >= lines.size())
+    return false;
+  Insn after = parseInsn(trimView(lines[call + 1]));
+  int64_t popped = 0;
+  if (after.mnemonic != "add" || after.ops.size() != 2 || after.ops[0] != "esp" || !parseNumber(after.ops[1], &popped))
+    return false;
+  size_t at = call;
+  auto scratch = [](std::string_view op) { return mentions({op}, 0) || mentions({op}, 2) || mentions({op}, 3); };
+  for (size_t a = 0; a < count; a++) {
+    if (at == 0)
+      return false;
+    Insn push = parseInsn(trimView(lines[--at]));
+    if (push.mnemonic != "push" || push.ops.size() != 1 || push.ops[0].find("esp") != std::string_view::npos)
+      return false;
+    int r = dwordReg(push.ops[0]);
+    if (r == 0 || r == 2 || r == 3) {
+      if (at == 0)
+        return false;
+      Insn set = parseInsn(trimView(lines[--at]));
+      // A value plus a number: "mov r, v" then "add r, n" (or sub).
+      int64_t n = 0;
+      if ((set.mnemonic == "add" || set.mnemonic == "sub") && set.ops.size() == 2 && set.ops[0] == push.ops[0] &&
+          parseNumber(set.ops[1], &n) && n > -(int64_t{1} << 30) && n < (int64_t{1} << 30) && at > 0) {
+        Insn load = parseInsn(trimView(lines[--at]));
+        if (load.mnemonic != "mov" || load.ops.size() != 2 || load.ops[0] != push.ops[0] || scratch(load.ops[1]) ||
+            load.ops[1].find("esp") != std::string_view::npos)
+          return false;
+        args[a] = {false, load.ops[1], set.mnemonic == "add" ? n : -n};
+        continue;
+      }
+      if (set.mnemonic != "lea" || set.ops.size() != 2 || dwordReg(set.ops[0]) != r || scratch(set.ops[1]) ||
+          set.ops[1].find("esp") != std::string_view::npos)
+        return false;
+      args[a] = {true, set.ops[1]};
+    } else {
+      if (scratch(push.ops[0]))
+        return false;
+      args[a] = {false, push.ops[0]};
+    }
+  }
+  int64_t pad = 0;
+  if (at > 0) {
+    Insn sub = parseInsn(trimView(lines[at - 1]));
+    if (sub.mnemonic == "sub" && sub.ops.size() == 2 && sub.ops[0] == "esp" && parseNumber(sub.ops[1], &pad))
+      at--;
+    else
+      pad = 0;
+  }
+  *start = at;
+  return pad + 4 * static_cast<int64_t>(count) == popped;
+}
+
+void writeAppendTail(ByteCallWriter& w, const DescAt& d, const PushedArg& dst, const std::string& slow, bool result);
+
+// The inline form of one call, jumping to slow when the runtime has to
+// do it; eax is left holding the destination when the result is read.
+void writeByteCall(ByteCallWriter& w, ByteCall kind, const PushedArg* args, const std::string& slow, bool result) {
+  if (kind == ByteCall::AppendMid || kind == ByteCall::AssignMid) {
+    // The position inside the text, then its byte into dl.
+    w.load("ecx", args[2]);
+    w.line("cmp ecx, 1");
+    w.line("jl ", slow);
+    DescAt s = w.desc("edx", args[1]);
+    w.line("cmp ecx, ", s.field(1));
+    w.line("jg ", slow);
+    w.line("mov edx, ", s.field(0));
+    w.line("movzx edx, byte ptr [edx+ecx-1]");
+  } else {
+    DescAt s = w.desc("edx", args[1]);
+    w.line("cmp ", s.field(1) + ", 1");
+    w.line("jne ", slow);
+    w.line("mov edx, ", s.field(0));
+    w.line("movzx edx, byte ptr [edx]");
+  }
+  DescAt d = w.desc("eax", args[0]);
+  if (kind == ByteCall::AssignMid) {
+    // A buffer the runtime keeps for one byte.
+    w.line("mov ecx, ", d.field(2));
+    w.line("sub ecx, 1");
+    w.line("cmp ecx, " + std::to_string(x86KeptForOneByte - 1));
+    w.line("ja ", slow);
+    w.line("mov ecx, ", d.field(0));
+    w.line("test ecx, ecx");
+    w.line("jz ", slow);
+    w.line("mov byte ptr [ecx], dl");
+    w.line("mov byte ptr [ecx+1], 0");
+    w.line(d.field(1).insert(0, "mov ") + ", 1");
+    return;
+  }
+  writeAppendTail(w, d, args[0], slow, result);
+}
+
+// The append of the byte in dl to the destination d points to.
+void writeAppendTail(ByteCallWriter& w, const DescAt& d, const PushedArg& dst, const std::string& slow, bool result) {
+  // Room for one more byte: the length below the buffer's size.
+  w.line("mov ecx, ", d.field(1));
+  w.line("cmp ecx, ", d.field(2));
+  w.line("jae ", slow);
+  w.line("add ecx, ", d.field(0));
+  w.line("mov byte ptr [ecx], dl");
+  w.line("mov byte ptr [ecx+1], 0");
+  w.line(d.field(1).insert(0, "add ") + ", 1");
+  if (result && d.base == "ebp")
+    w.load("eax", dst);
+}
+
 }  // namespace
+
+std::string x86InlineByteCalls(const std::string& text) {
+  if (text.find("call ") == std::string::npos || text.find("zq_Str") == std::string::npos)
+    return text;
+  std::vector<std::string_view> lines = linesOf(text);
+  std::unordered_map<std::string, size_t> defined;
+  for (size_t i = 0; i < lines.size(); i++) {
+    std::string_view t = trimView(lines[i]);
+    if (isLabelLine(t))
+      defined.emplace(std::string(t.substr(0, t.size() - 1)), i);
+  }
+  // The calls go after the procedure's ret where the text ends with it
+  // (and the function's size), so that the inline forms fall through.
+  size_t tail = lines.size();  // the lines from here on follow the calls
+  while (tail > 0 && trimView(lines[tail - 1]).empty())
+    tail--;
+  if (tail > 0 && trimView(lines[tail - 1]).substr(0, 6) == ".size ")
+    tail--;
+  bool outOfLine = tail > 0 && text.find(".cfi") == std::string::npos &&
+                   parseInsn(trimView(lines[tail - 1])).mnemonic == "ret";
+  ByteCallWriter w, away;
+  ByteCallWriter& calls = outOfLine ? away : w;
+  w.out.reserve(text.size() + text.size() / 4);
+  size_t copied = 0;  // lines before this one are in w.out
+  for (size_t i = 0; i < lines.size(); i++) {
+    ByteCall kind = byteCallOf(trimView(lines[i]));
+    if (kind == ByteCall::None)
+      continue;
+    PushedArg args[3];
+    size_t start = 0;
+    if (!pushedArgs(lines, i, kind == ByteCall::AppendVar ? 2 : 3, args, &start) || start < copied)
+      continue;
+    for (; copied < start; copied++)
+      w.line(lines[copied]);
+    // A copy of one byte that the next call appends elsewhere: the byte
+    // goes on from dl.
+    PushedArg then[2];
+    size_t next = 0, thenCall = i + 2;
+    for (; thenCall < lines.size() && thenCall < i + 9; thenCall++)
+      if (byteCallOf(trimView(lines[thenCall])) != ByteCall::None)
+        break;
+    if (kind == ByteCall::AssignMid && thenCall < lines.size() &&
+        byteCallOf(trimView(lines[thenCall])) == ByteCall::AppendVar &&
+        pushedArgs(lines, thenCall, 2, then, &next) && next == i + 2 && args[0].address && then[1].address &&
+        then[1].operand == args[0].operand) {
+      std::string copySlow = x86NewLabel(), slow = x86NewLabel(), done = x86NewLabel();
+      bool result = eaxReadAfter(lines, thenCall + 2, defined);
+      writeByteCall(w, kind, args, copySlow, false);
+      writeAppendTail(w, w.desc("eax", then[0]), then[0], slow, result);
+      if (!outOfLine)
+        w.line("jmp ", done);
+      calls.line(copySlow + ":");
+      for (; copied <= i + 1; copied++)
+        calls.line(lines[copied]);
+      writeByteCall(calls, ByteCall::AppendVar, then, slow, result);
+      calls.line("jmp ", done);
+      calls.line(slow + ":");
+      for (; copied <= thenCall + 1; copied++)
+        calls.line(lines[copied]);
+      if (outOfLine)
+        calls.line("jmp ", done);
+      w.line(done + ":");
+      i = thenCall + 1;
+      continue;
+    }
+    std::string slow = x86NewLabel(), done = x86NewLabel();
+    writeByteCall(w, kind, args, slow, kind != ByteCall::AssignMid && eaxReadAfter(lines, i + 2, defined));
+    if (!outOfLine)
+      w.line("jmp ", done);
+    calls.line(slow + ":");
+    for (; copied <= i + 1; copied++)
+      calls.line(lines[copied]);
+    if (outOfLine)
+      calls.line("jmp ", done);
+    w.line(done + ":");
+  }
+  if (copied == 0)
+    return text;
+  for (; copied < lines.size(); copied++) {
+    if (copied == tail)
+      w.out += away.out;
+    w.line(lines[copied]);
+  }
+  if (tail == lines.size())
+    w.out += away.out;
+  if (!text.empty() && text.back() != '\n')
+    w.out.pop_back();
+  return w.out;
+}
 
 bool x86TextPassesOn() {
   const char* off = std::getenv("ZQC_X86_NO_PEEPHOLE");
@@ -892,5 +1277,5 @@ std::string x86ReuseLoads(const std::string& text) {
   }
   if (!text.empty() && text.back() != '\n')
     out.pop_back();
-  return updatesInPlace(withoutDeadStores(out, k.escaped));
+  return fusedRangeChecks(updatesInPlace(withoutDeadStores(out, k.escaped)));
 }
