@@ -298,6 +298,44 @@ TEST_F(DriverPipeline, ModulesWithModuleLevelCodeLinkUnderEveryBackEnd) {
   }
 }
 
+// A COMMON variable, and a PUBLIC one defined in one module and declared
+// EXTERN in the other, are one variable when the two modules come from
+// different back ends: every back end gives them the same link name.
+TEST_F(DriverPipeline, VariablesAreSharedAcrossBackEnds) {
+  const Files modules = {
+      {"main.bas", "COMMON SHARED cm AS INTEGER\nEXTERN pv AS LONG\nDIM SHARED pv AS LONG\n"
+                   "DECLARE SUB bump()\ncm = 5\npv = 7\nbump\nPRINT cm; pv\n"},
+      {"lib.bas", "COMMON SHARED cm AS INTEGER\nEXTERN pv AS LONG\n"
+                  "SUB bump()\n  cm += 1\n  pv *= 2\nEND SUB\n"}};
+  if (runIn("/bin/sh", {"-c", "command -v llc"}, root).exitCode != 0) ZQC_SKIP_WITHOUT("llc");
+  struct Pair {
+    const char* target;  // nullptr: the host
+    const char* main;
+    const char* lib;
+  } pairs[] = {{nullptr, "gcc", "llvm"},     {nullptr, "llvm", "gas64"},     {nullptr, "gas64", "gcc"},
+               {"linux-x86", "gcc", "llvm"}, {"linux-x86", "llvm", "gas"},   {"linux-x86", "gas", "gcc"}};
+  for (const Pair& pair : pairs) {
+    std::string label = std::string(pair.target ? pair.target : "host") + "-" + pair.main + "-" + pair.lib;
+    SCOPED_TRACE(label);
+    if (pair.target && !fs::exists(kZqc.parent_path() / "lib" / pair.target / "libzq.a"))
+      ZQC_SKIP_WITHOUT(std::string("the runtime of ") + pair.target);
+    fs::path dir = sources(label, modules);
+    std::vector<std::string> target;
+    if (pair.target) target = {"-target", pair.target};
+    auto with = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), target.begin(), target.end());
+      return runIn(kZqc, args, dir);
+    };
+    RunResult r = with({"-gen", pair.main, "-c", "-m", "main", "main.bas"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    r = with({"-gen", pair.lib, "-c", "lib.bas"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    r = with({"main.o", "lib.o", "-x", "prog"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(runIn(dir / "prog", {}, dir).out, " 6 14\n");
+  }
+}
+
 // Files beside a source that zqc did not make (a C file that binds C, say)
 // survive a build that would make and delete intermediates of those names;
 // the intermediates go to the run's private directory instead.
