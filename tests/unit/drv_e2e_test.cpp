@@ -298,16 +298,18 @@ TEST_F(DriverPipeline, ModulesWithModuleLevelCodeLinkUnderEveryBackEnd) {
   }
 }
 
-// A COMMON variable, and a PUBLIC one defined in one module and declared
-// EXTERN in the other, are one variable when the two modules come from
-// different back ends: every back end gives them the same link name.
+// A COMMON variable, and PUBLIC ones (one in a namespace) defined in one
+// module and declared EXTERN in the other, are one variable when the two
+// modules come from different back ends: every back end gives them the
+// same link name.
 TEST_F(DriverPipeline, VariablesAreSharedAcrossBackEnds) {
   const Files modules = {
       {"main.bas", "COMMON SHARED cm AS INTEGER\nEXTERN pv AS LONG\nDIM SHARED pv AS LONG\n"
-                   "DECLARE SUB bump()\ncm = 5\npv = 7\nbump\nPRINT cm; pv\n"},
-      {"lib.bas", "COMMON SHARED cm AS INTEGER\nEXTERN pv AS LONG\n"
-                  "SUB bump()\n  cm += 1\n  pv *= 2\nEND SUB\n"}};
-  if (runIn("/bin/sh", {"-c", "command -v llc"}, root).exitCode != 0) ZQC_SKIP_WITHOUT("llc");
+                   "NAMESPACE ns\n  EXTERN nv AS LONG\n  DIM nv AS LONG\nEND NAMESPACE\n"
+                   "DECLARE SUB bump()\ncm = 5\npv = 7\nns.nv = 40\nbump\nPRINT cm; pv; ns.nv\n"},
+      {"lib.bas", "COMMON SHARED cm AS INTEGER\nEXTERN pv AS LONG\nNAMESPACE ns\n  EXTERN nv AS LONG\nEND NAMESPACE\n"
+                  "SUB bump()\n  cm += 1\n  pv *= 2\n  ns.nv += 2\nEND SUB\n"}};
+  if (runIn("/bin/sh", {"-c", "command -v llc"}, sources("tools", {})).exitCode != 0) ZQC_SKIP_WITHOUT("llc");
   struct Pair {
     const char* target;  // nullptr: the host
     const char* main;
@@ -332,7 +334,7 @@ TEST_F(DriverPipeline, VariablesAreSharedAcrossBackEnds) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
     r = with({"main.o", "lib.o", "-x", "prog"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(runIn(dir / "prog", {}, dir).out, " 6 14\n");
+    EXPECT_EQ(runIn(dir / "prog", {}, dir).out, " 6 14 42\n");
   }
 }
 
