@@ -277,7 +277,11 @@ TEST_F(DriverPipeline, ModulesWithModuleLevelCodeLinkUnderEveryBackEnd) {
   for (const char* backend : {"gcc", "llvm", "gas64"}) {
     SCOPED_TRACE(backend);
     fs::path dir = sources(std::string("mods-") + backend, modules);
-    if (std::string(backend) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) continue;
+    if (std::string(backend) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) {
+      // The other back ends still run; under CI a missing tool fails.
+      if (zqcUnderCi()) ADD_FAILURE() << "missing under CI=true: llc";
+      continue;
+    }
     RunResult r = runIn(kZqc, {"-gen", backend, "main.bas", "a.bas", "b.bas", "-x", "together"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     RunResult p = runIn(dir / "together", {}, dir);
@@ -363,7 +367,10 @@ TEST_F(DriverPipeline, IntermediatesNeverReplaceTheUsersFiles) {
     SCOPED_TRACE(c.name);
     fs::path dir = root / c.name;
     fs::create_directories(dir / "sub");
-    if (std::string(c.name) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) continue;
+    if (std::string(c.name) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) {
+      if (zqcUnderCi()) ADD_FAILURE() << "missing under CI=true: llc";
+      continue;
+    }
     Files all = theirs;
     for (const auto& [file, text] : theirs) all.emplace_back("sub/" + file, text);
     for (const auto& [file, text] : all) std::ofstream(dir / file, std::ios::binary) << text;
