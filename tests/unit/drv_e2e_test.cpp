@@ -277,7 +277,11 @@ TEST_F(DriverPipeline, ModulesWithModuleLevelCodeLinkUnderEveryBackEnd) {
   for (const char* backend : {"gcc", "llvm", "gas64"}) {
     SCOPED_TRACE(backend);
     fs::path dir = sources(std::string("mods-") + backend, modules);
-    if (std::string(backend) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) continue;
+    if (std::string(backend) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) {
+      // The other back ends still run; under CI a missing tool fails.
+      if (zqcUnderCi()) ADD_FAILURE() << "missing under CI=true: llc";
+      continue;
+    }
     RunResult r = runIn(kZqc, {"-gen", backend, "main.bas", "a.bas", "b.bas", "-x", "together"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     RunResult p = runIn(dir / "together", {}, dir);
@@ -295,6 +299,46 @@ TEST_F(DriverPipeline, ModulesWithModuleLevelCodeLinkUnderEveryBackEnd) {
     p = runIn(dir / "apart", {}, dir);
     EXPECT_EQ(p.exitCode, 0);
     EXPECT_EQ(sortedLines(p.out), expected) << p.out;
+  }
+}
+
+// A COMMON variable, and PUBLIC ones (one in a namespace) defined in one
+// module and declared EXTERN in the other, are one variable when the two
+// modules come from different back ends: every back end gives them the
+// same link name.
+TEST_F(DriverPipeline, VariablesAreSharedAcrossBackEnds) {
+  const Files modules = {
+      {"main.bas", "COMMON SHARED cm AS INTEGER\nEXTERN pv AS LONG\nDIM SHARED pv AS LONG\n"
+                   "NAMESPACE ns\n  EXTERN nv AS LONG\n  DIM nv AS LONG\nEND NAMESPACE\n"
+                   "DECLARE SUB bump()\ncm = 5\npv = 7\nns.nv = 40\nbump\nPRINT cm; pv; ns.nv\n"},
+      {"lib.bas", "COMMON SHARED cm AS INTEGER\nEXTERN pv AS LONG\nNAMESPACE ns\n  EXTERN nv AS LONG\nEND NAMESPACE\n"
+                  "SUB bump()\n  cm += 1\n  pv *= 2\n  ns.nv += 2\nEND SUB\n"}};
+  if (runIn("/bin/sh", {"-c", "command -v llc"}, sources("tools", {})).exitCode != 0) ZQC_SKIP_WITHOUT("llc");
+  struct Pair {
+    const char* target;  // nullptr: the host
+    const char* main;
+    const char* lib;
+  } pairs[] = {{nullptr, "gcc", "llvm"},     {nullptr, "llvm", "gas64"},     {nullptr, "gas64", "gcc"},
+               {"linux-x86", "gcc", "llvm"}, {"linux-x86", "llvm", "gas"},   {"linux-x86", "gas", "gcc"}};
+  for (const Pair& pair : pairs) {
+    std::string label = std::string(pair.target ? pair.target : "host") + "-" + pair.main + "-" + pair.lib;
+    SCOPED_TRACE(label);
+    if (pair.target && !fs::exists(kZqc.parent_path() / "lib" / pair.target / "libzq.a"))
+      ZQC_SKIP_WITHOUT(std::string("the runtime of ") + pair.target);
+    fs::path dir = sources(label, modules);
+    std::vector<std::string> target;
+    if (pair.target) target = {"-target", pair.target};
+    auto with = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), target.begin(), target.end());
+      return runIn(kZqc, args, dir);
+    };
+    RunResult r = with({"-gen", pair.main, "-c", "-m", "main", "main.bas"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    r = with({"-gen", pair.lib, "-c", "lib.bas"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    r = with({"main.o", "lib.o", "-x", "prog"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(runIn(dir / "prog", {}, dir).out, " 6 14 42\n");
   }
 }
 
@@ -323,7 +367,10 @@ TEST_F(DriverPipeline, IntermediatesNeverReplaceTheUsersFiles) {
     SCOPED_TRACE(c.name);
     fs::path dir = root / c.name;
     fs::create_directories(dir / "sub");
-    if (std::string(c.name) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) continue;
+    if (std::string(c.name) == "llvm" && runIn("/bin/sh", {"-c", "command -v llc"}, dir).exitCode != 0) {
+      if (zqcUnderCi()) ADD_FAILURE() << "missing under CI=true: llc";
+      continue;
+    }
     Files all = theirs;
     for (const auto& [file, text] : theirs) all.emplace_back("sub/" + file, text);
     for (const auto& [file, text] : all) std::ofstream(dir / file, std::ios::binary) << text;

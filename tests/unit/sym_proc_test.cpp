@@ -197,19 +197,19 @@ TEST_F(SymProcTest, BackendNames) {
         bool is64;
         int backend;
         int lang;
-        const char* var;   // SHARED X
+        const char* var;   // SHARED X: one link name under every back end
         const char* proc;  // stdcall FOO(BYVAL A AS INTEGER, BYVAL B AS DOUBLE)
     } rows[] = {
         {CFG_SYS_LINUX, true, CFG_BACKEND_GCC, CFG_LANG_ZQ, "X$", "FOO"},
-        {CFG_SYS_WIN32, false, CFG_BACKEND_GAS, CFG_LANG_ZQ, "_X", "_FOO@12"},
+        {CFG_SYS_WIN32, false, CFG_BACKEND_GAS, CFG_LANG_ZQ, "_X$", "_FOO@12"},
         {CFG_SYS_WIN32, false, CFG_BACKEND_GCC, CFG_LANG_ZQ, "X$", "FOO"},
         // ELF assemblers take no '@' inside a name: undecorated there.
-        {CFG_SYS_LINUX, false, CFG_BACKEND_GAS, CFG_LANG_ZQ, "X", "FOO"},
+        {CFG_SYS_LINUX, false, CFG_BACKEND_GAS, CFG_LANG_ZQ, "X$", "FOO"},
         {CFG_SYS_LINUX, true, CFG_BACKEND_GAS64, CFG_LANG_ZQ, "X$", "FOO"},
-        {CFG_SYS_LINUX, true, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@X", "@FOO"},
+        {CFG_SYS_LINUX, true, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@X$", "@FOO"},
         // LLVM must not add its own prefix to a decorated name (nor to a variable's
         // object-file name): quoted, after \1.
-        {CFG_SYS_WIN32, false, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@\"\x01_X\"", "@\"\x01_FOO@12\""},
+        {CFG_SYS_WIN32, false, CFG_BACKEND_LLVM, CFG_LANG_ZQ, "@\"\x01_X$\"", "@\"\x01_FOO@12\""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.proc);
@@ -544,9 +544,9 @@ TEST_F(SymProcTest, VariableAndTypeNamesPerBackEnd) {
         const char* inNs;      // SHARED V in namespace NS
     } rows[] = {
         {CFG_BACKEND_GCC, "X$0", "S$8ZQSTRING$", "_ZN2NS2V$E"},
-        {CFG_BACKEND_GAS64, "X.", "S$8ZQSTRING", "_ZN2NS2V$E"},
-        {CFG_BACKEND_LLVM, "%X.", "@S8ZQSTRING", "@_ZN2NS1VE"},
-        {CFG_BACKEND_GAS, "X", "S8ZQSTRING", "_ZN2NS1VE"},
+        {CFG_BACKEND_GAS64, "X.", "S$8ZQSTRING$", "_ZN2NS2V$E"},
+        {CFG_BACKEND_LLVM, "%X.", "@S$8ZQSTRING$", "@_ZN2NS2V$E"},
+        {CFG_BACKEND_GAS, "X", "S$8ZQSTRING$", "_ZN2NS2V$E"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.local);

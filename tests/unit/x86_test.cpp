@@ -728,7 +728,7 @@ const Program programs[] = {
      "SUB hello() CONSTRUCTOR\n  PRINT \"ctor\"\nEND SUB\n"
      "PRINT LEFT(s, 3); q; b; d; n\n",
      {".ascii \"abc\\0\"\n.skip 7,0\n", ".quad 0xFFFFFFFFFFFFFFFF\n", ".byte 1\n", ".long -5\n",
-      ".balign 8\n\t.lcomm\tD,8\n", "\n.section .ctors, \"aw\", @progbits\n.int HELLO\n",
+      ".balign 8\n\t.lcomm\tD$,8\n", "\n.section .ctors, \"aw\", @progbits\n.int HELLO\n",
       "\n.section .rodata\n"},
      {},
      "ctor\nabc-1true 0-5\n"},

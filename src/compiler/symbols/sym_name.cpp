@@ -101,7 +101,7 @@ bool mayBeAsmWord(std::string_view name) {
 
 // A plain name that the x86 assembler reads as one of its own words cannot
 // name a symbol in Intel syntax (there is no quoting for it): it takes a "$",
-// as every global variable of the C and 64-bit back ends has one. Code
+// as every global variable has one. Code
 // outside the program cannot use the name either way (warning 47).
 bool symNameClashesWithAsmWord(std::string_view name) {
     int32_t family = cfgGetCpuFamily();
@@ -213,12 +213,11 @@ std::string varName(Symbol* v) {
         if (inExtern) {
             part = alias;
         } else {
-            part = name;
-            if (isC() || isGas64() || (!m && symNameClashesWithAsmWord(name))) part += '$';
-            if (suffixed) {
-                part += suffixCode(v);
-                if (isC()) part += '$';
-            }
+            // One link name under every back end, so that modules built by
+            // different back ends, and C or assembly naming the variable,
+            // share it.
+            part = name + "$";
+            if (suffixed) part += suffixCode(v) + "$";
         }
     } else if (isC()) {
         if ((v->attrib & SYM_ATTRIB_STATIC) && symHasDtor(v))

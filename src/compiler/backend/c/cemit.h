@@ -270,6 +270,8 @@ void cEmitRegExprClear();
 
 void cEmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label);
 void cEmitUop(int32_t op, IrVreg* a, IrVreg* result);
+// Floats live on the x87 (32-bit x86 without -fpu sse), with extra bits.
+bool cEmitX87Floats();
 void cEmitConvert(IrVreg* dst, IrVreg* src);
 void cEmitStore(IrVreg* dst, IrVreg* src);
 void cEmitSpillRegs();

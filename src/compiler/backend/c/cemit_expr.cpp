@@ -158,6 +158,14 @@ void print(std::string& out, CExprNode* node, bool paren) {
       print(out, node->left, true);
       break;
     case CEXPR_UOP: {
+      if (node->op == AST_OP_SQRT && node->dtype == DT_SINGLE && cEmitX87Floats()) {
+        // The x87's square root of a float keeps its extra bits, and gcc
+        // takes the result for a float: memory rounds it.
+        out += "({ volatile float rounded$ = __builtin_sqrtf( ";
+        print(out, node->left, true);
+        out += " ); rounded$; })";
+        break;
+      }
       bool functionForm;
       std::string_view op = uopText(node->op, node->dtype, &functionForm);
       // The abs builtins return a signed C type: an unsigned operand's ABS

@@ -123,6 +123,8 @@ void cEmitUop(int32_t op, IrVreg* a, IrVreg* result) {
   cEmitAssignVreg(dst, tree, false);
 }
 
+bool cEmitX87Floats() { return cfgGetCpuFamily() == CFG_FAMILY_X86 && cfgGetOption(CFG_OPT_FPU) != 1; }
+
 void cEmitConvert(IrVreg* dst, IrVreg* src) {
   CExprNode* e = cEmitExprFromVreg(src, false);
   bool fromBool = e->dtype == DT_BOOLEAN && !isBoolean(dst);
@@ -165,6 +167,13 @@ void cEmitConvert(IrVreg* dst, IrVreg* src) {
     }
     e = cEmitExprNewText(type, nullptr, std::string(name) + "( " + cEmitExprText(e, false) + " )");
     cEmitCtx.helperMask |= bit;
+  } else if (e->dtype == DT_SINGLE && dst->dtype == DT_DOUBLE && (e->cls == CEXPR_BOP || e->cls == CEXPR_UOP) &&
+             cEmitX87Floats()) {
+    // The x87 holds a SINGLE result at extended precision, and C widens
+    // that value as it is: round it to single first, as SSE has it.
+    CExprNode* rounded = cEmitExprNewNode(CEXPR_CAST, DT_SINGLE, nullptr);
+    rounded->left = e;
+    e = rounded;
   }
   cEmitAssignVreg(dst, e, false);
 }

@@ -372,7 +372,18 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
     return;
   }
   IrVreg* target = dst->kind == IR_VREGTYPE_REG ? dst : newReg(dst->dtype, dst->subtype);
+  // A computed SINGLE that widens has its x87 extra bits too: it goes
+  // through memory first (a value read from memory has none).
+  bool roundFirst = op == "fpext" && src->kind == IR_VREGTYPE_REG && cfgGetCpuFamily() == CFG_FAMILY_X86;
   llvmEmitLoadVreg(src);
+  if (roundFirst) {
+    std::string fromType = typeOf(src);
+    std::string slot = llvmEmitFrameSlot(fromType);
+    IrVreg* rounded = newReg(src->dtype, src->subtype);
+    llvmEmitWriteParts({"store volatile ", fromType, " ", llvmEmitOperandText(src), ", ", fromType, "* ", slot});
+    llvmEmitWriteParts({llvmEmitOperandText(rounded), " = load volatile ", fromType, ", ", fromType, "* ", slot});
+    *src = *rounded;
+  }
   if (target->kind == IR_VREGTYPE_REG && target->sym != nullptr) {
     // The register named a symbol's address; the result is a new temporary
     // (the address is still named: a label's becomes a branch destination).
