@@ -195,17 +195,28 @@ AstNode* astNewNode(AstNodeClass cls, Dtype dtype, Symbol* subtype) {
 
 void astFreeNode(AstNode* node) {
   if (!node) return;
-  if (node->cls == AST_NODECLASS_SCOPEBEGIN && ast.keepScopeNodes) {
-    if (node->w5.i) {
-      node->prev = node->next = nullptr;
-      return;
-    }
-    // No later check reads this scope's range: its symbol may go too.
-    if (node->sym && node->sym->scp.scopeNode == node) node->sym->scp.scopeNode = nullptr;
+  switch (node->cls) {
+    case AST_NODECLASS_SCOPEBEGIN:
+      if (!ast.keepScopeNodes) break;
+      if (node->w5.i) {
+        node->prev = node->next = nullptr;
+        return;
+      }
+      // No later check reads this scope's range: its symbol may go too.
+      if (node->sym && node->sym->scp.scopeNode == node) node->sym->scp.scopeNode = nullptr;
+      break;
+    case AST_NODECLASS_VAR:
+      if (isTempVar(node->sym)) astDtorListDropUse(node->sym);
+      break;
+    case AST_NODECLASS_JMPTB:
+      astFreeJmpTbArrays(node);
+      break;
+    case AST_NODECLASS_LIT:
+      freeLitText(node);
+      break;
+    default:
+      break;
   }
-  if (node->cls == AST_NODECLASS_VAR && isTempVar(node->sym)) astDtorListDropUse(node->sym);
-  if (node->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(node);
-  if (node->cls == AST_NODECLASS_LIT) freeLitText(node);
   listDeleteNode(&ast.nodePool, node);
   poisonFreeNode(node);
 }
