@@ -598,7 +598,16 @@ uint32_t treeShapes(const AstNode* n, int64_t& bops) {
     uint32_t shape = nodeShape(n);
     bops += shape & SHAPE_BOP;
     shapes |= shape;
-    if (n->left) shapes |= treeShapes(n->left, bops);
+    const AstNode* l = n->left;
+    if (!l) continue;
+    // Most left operands are leaves: those are looked at without a call.
+    if (!l->left && !l->right) {
+      uint32_t leaf = nodeShape(l);
+      bops += leaf & SHAPE_BOP;
+      shapes |= leaf;
+    } else {
+      shapes |= treeShapes(l, bops);
+    }
   }
   return shapes;
 }
