@@ -565,7 +565,7 @@ enum : uint32_t {
   SHAPE_CONV_CONST = 256,      // a conversion of a constant
 };
 
-uint32_t nodeShape(const AstNode* n) {
+[[gnu::always_inline]] inline uint32_t nodeShape(const AstNode* n) {
   switch (n->cls) {
     case AST_NODECLASS_BOP: {
       uint32_t shape = SHAPE_BOP;

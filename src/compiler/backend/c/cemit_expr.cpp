@@ -280,12 +280,23 @@ void cEmitExprPoolEnd() {
 
 int64_t cEmitExprLiveNodes() { return pool.live; }
 
-CExprNode* cEmitExprNewNode(CExprClass cls, Dtype dtype, Symbol* subtype) {
+namespace {
+
+// A closed pool has no free nodes either: one test covers both.
+[[gnu::noinline]] CExprNode* nodeFromNewChunk() {
   if (!pool.open)
     cEmitExprPoolInit();
   if (pool.freeHead == nullptr)
     addChunk();
+  return pool.freeHead;
+}
+
+}  // namespace
+
+CExprNode* cEmitExprNewNode(CExprClass cls, Dtype dtype, Symbol* subtype) {
   CExprNode* node = pool.freeHead;
+  if (node == nullptr) [[unlikely]]
+    node = nodeFromNewChunk();
   pool.freeHead = node->nextFree;
   *node = CExprNode{};
   node->cls = cls;
