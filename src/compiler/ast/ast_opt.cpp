@@ -698,16 +698,18 @@ AstNode* astOptimizeTree(AstNode* tree) {
       shapes = tree ? treeShapes(tree, count) : 0;
     }
   };
-  pass(SHAPE_ADDSUB_OF_ADDSUB, topDown<reassocAdd>);
-  pass(SHAPE_MUL_OF_MUL, topDown<reassocMul>);
-  pass(SHAPE_ARITH_CONST, bottomUp<distributeConst>);
-  pass(SHAPE_ARITH_CONST, [settling](AstNode* t) { return gatheringPass<foldConstOperand>(t, settling); });
-  pass(SHAPE_ARITH_CONST, [settling](AstNode* t) { return gatheringPass<foldConstChains>(t, settling); });
-  pass(SHAPE_ARITH_CONST, bottomUp<negAddToSub>);
-  pass(SHAPE_IDX_DEREF, bottomUp<foldIndexOffsets>);
-  pass(SHAPE_MULDIV_CONST, topDown<pow2>);
-  pass(SHAPE_NOT, bottomUp<notRules>);
-  pass(SHAPE_IDENTITY | SHAPE_CONV_CONST, bottomUp<identities>);
+  if (shapes & ~uint32_t{SHAPE_BOP}) {
+    pass(SHAPE_ADDSUB_OF_ADDSUB, topDown<reassocAdd>);
+    pass(SHAPE_MUL_OF_MUL, topDown<reassocMul>);
+    pass(SHAPE_ARITH_CONST, bottomUp<distributeConst>);
+    pass(SHAPE_ARITH_CONST, [settling](AstNode* t) { return gatheringPass<foldConstOperand>(t, settling); });
+    pass(SHAPE_ARITH_CONST, [settling](AstNode* t) { return gatheringPass<foldConstChains>(t, settling); });
+    pass(SHAPE_ARITH_CONST, bottomUp<negAddToSub>);
+    pass(SHAPE_IDX_DEREF, bottomUp<foldIndexOffsets>);
+    pass(SHAPE_MULDIV_CONST, topDown<pow2>);
+    pass(SHAPE_NOT, bottomUp<notRules>);
+    pass(SHAPE_IDENTITY | SHAPE_CONV_CONST, bottomUp<identities>);
+  }
   tree = selfAssignNop(tree);
   tree = sameCompare(tree);
   if (tree && (shapes & SHAPE_BOP)) {
