@@ -519,6 +519,43 @@ TEST_F(CEmitTest, CallsTakeTheirOwnLevelsArguments) {
   EXPECT_EQ(lines(), "VSUM( (int32)X, X, X );\n(FP)( 1 );\n");
 }
 
+TEST_F(CEmitTest, QueuedArgumentsStayLinkedWhicheverIsTaken) {
+  IrVreg* v[3] = {imm(DT_LONG, 1), imm(DT_LONG, 2), imm(DT_LONG, 3)};
+  for (IrVreg* vreg : v)
+    irSharedPushArg(nullptr, vreg, 0, 1, nullptr);
+  auto queued = [] {
+    std::vector<IrVreg*> out;
+    for (PendingArg* a = irPendingTail(); a != nullptr; a = irPendingPrev(a))
+      out.push_back(a->vreg);
+    return out;
+  };
+  irPendingRemove(irPendingPrev(irPendingTail()));  // the middle one
+  EXPECT_EQ(queued(), (std::vector<IrVreg*>{v[2], v[0]}));
+  irPendingRemove(irPendingTail());
+  EXPECT_EQ(queued(), (std::vector<IrVreg*>{v[0]}));
+  irSharedPushArg(nullptr, v[1], 0, 1, nullptr);
+  EXPECT_EQ(queued(), (std::vector<IrVreg*>{v[1], v[0]}));
+  irPendingRemove(irPendingPrev(irPendingTail()));  // the oldest
+  irPendingRemove(irPendingTail());
+  EXPECT_EQ(irPendingTail(), nullptr);
+  EXPECT_EQ(irPendingCount(), 0);
+}
+
+TEST(CEmitScratch, NestedBuffersKeepTheirOwnText) {
+  // Deeper than the buffers kept at hand, and taken again after release.
+  for (int round = 0; round < 2; round++) {
+    std::deque<CEmitScratch> nest;
+    for (int depth = 0; depth < 20; depth++) {
+      nest.emplace_back();
+      nest.back().text += std::to_string(depth);
+    }
+    for (int depth = 0; depth < 20; depth++)
+      EXPECT_EQ(nest[static_cast<size_t>(depth)].text, std::to_string(depth));
+    while (!nest.empty())
+      nest.pop_back();
+  }
+}
+
 TEST_F(CEmitTest, JumpTables) {
   Symbol* x = var("X", DT_UINTEGER);
   Symbol* l1 = symAddLabelAnon();

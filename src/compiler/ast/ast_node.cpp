@@ -180,8 +180,29 @@ void astModuleEnd() {
   listEnd(&ast.nodePool);
 }
 
+namespace {
+
+// The pool neither tracks nor zeroes its nodes: a node comes straight off
+// the free list, and only an empty list takes the call that adds a chunk.
+[[gnu::noinline]] AstNode* newNodeFromNewChunk() { return static_cast<AstNode*>(listNewNodeAny(&ast.nodePool)); }
+
+AstNode* takeNode() {
+  ListNode* node = ast.nodePool.freeHead;
+  if (!node) [[unlikely]]
+    return newNodeFromNewChunk();
+  ast.nodePool.freeHead = node->next;
+  return reinterpret_cast<AstNode*>(node);
+}
+
+// Classes whose nodes own something beyond the node or are kept past a free.
+constexpr uint64_t kReleaseClasses = (uint64_t{1} << AST_NODECLASS_SCOPEBEGIN) | (uint64_t{1} << AST_NODECLASS_VAR) |
+                                     (uint64_t{1} << AST_NODECLASS_JMPTB) | (uint64_t{1} << AST_NODECLASS_LIT);
+static_assert(AST_NODECLASS_COUNT <= 64);
+
+}  // namespace
+
 AstNode* astNewNode(AstNodeClass cls, Dtype dtype, Symbol* subtype) {
-  auto* n = static_cast<AstNode*>(listNewNode(&ast.nodePool));
+  AstNode* n = takeNode();
   ASAN_UNPOISON_MEMORY_REGION(n, sizeof(AstNode));
   n->cls = cls;
   n->dtype = dtype;
@@ -195,18 +216,33 @@ AstNode* astNewNode(AstNodeClass cls, Dtype dtype, Symbol* subtype) {
 
 void astFreeNode(AstNode* node) {
   if (!node) return;
-  if (node->cls == AST_NODECLASS_SCOPEBEGIN && ast.keepScopeNodes) {
-    if (node->w5.i) {
-      node->prev = node->next = nullptr;
-      return;
+  if (static_cast<uint64_t>(node->cls) < 64 && ((kReleaseClasses >> node->cls) & 1)) {
+    switch (node->cls) {
+      case AST_NODECLASS_SCOPEBEGIN:
+        if (!ast.keepScopeNodes) break;
+        if (node->w5.i) {
+          node->prev = node->next = nullptr;
+          return;
+        }
+        // No later check reads this scope's range: its symbol may go too.
+        if (node->sym && node->sym->scp.scopeNode == node) node->sym->scp.scopeNode = nullptr;
+        break;
+      case AST_NODECLASS_VAR:
+        if (isTempVar(node->sym)) astDtorListDropUse(node->sym);
+        break;
+      case AST_NODECLASS_JMPTB:
+        astFreeJmpTbArrays(node);
+        break;
+      case AST_NODECLASS_LIT:
+        freeLitText(node);
+        break;
+      default:
+        break;
     }
-    // No later check reads this scope's range: its symbol may go too.
-    if (node->sym && node->sym->scp.scopeNode == node) node->sym->scp.scopeNode = nullptr;
   }
-  if (node->cls == AST_NODECLASS_VAR && isTempVar(node->sym)) astDtorListDropUse(node->sym);
-  if (node->cls == AST_NODECLASS_JMPTB) astFreeJmpTbArrays(node);
-  if (node->cls == AST_NODECLASS_LIT) freeLitText(node);
-  listDeleteNode(&ast.nodePool, node);
+  auto* free = reinterpret_cast<ListNode*>(node);
+  free->next = ast.nodePool.freeHead;
+  ast.nodePool.freeHead = free;
   poisonFreeNode(node);
 }
 

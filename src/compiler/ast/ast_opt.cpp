@@ -565,7 +565,7 @@ enum : uint32_t {
   SHAPE_CONV_CONST = 256,      // a conversion of a constant
 };
 
-uint32_t nodeShape(const AstNode* n) {
+[[gnu::always_inline]] inline uint32_t nodeShape(const AstNode* n) {
   switch (n->cls) {
     case AST_NODECLASS_BOP: {
       uint32_t shape = SHAPE_BOP;
@@ -598,7 +598,16 @@ uint32_t treeShapes(const AstNode* n, int64_t& bops) {
     uint32_t shape = nodeShape(n);
     bops += shape & SHAPE_BOP;
     shapes |= shape;
-    if (n->left) shapes |= treeShapes(n->left, bops);
+    const AstNode* l = n->left;
+    if (!l) continue;
+    // Most left operands are leaves: those are looked at without a call.
+    if (!l->left && !l->right) {
+      uint32_t leaf = nodeShape(l);
+      bops += leaf & SHAPE_BOP;
+      shapes |= leaf;
+    } else {
+      shapes |= treeShapes(l, bops);
+    }
   }
   return shapes;
 }
@@ -689,16 +698,18 @@ AstNode* astOptimizeTree(AstNode* tree) {
       shapes = tree ? treeShapes(tree, count) : 0;
     }
   };
-  pass(SHAPE_ADDSUB_OF_ADDSUB, topDown<reassocAdd>);
-  pass(SHAPE_MUL_OF_MUL, topDown<reassocMul>);
-  pass(SHAPE_ARITH_CONST, bottomUp<distributeConst>);
-  pass(SHAPE_ARITH_CONST, [settling](AstNode* t) { return gatheringPass<foldConstOperand>(t, settling); });
-  pass(SHAPE_ARITH_CONST, [settling](AstNode* t) { return gatheringPass<foldConstChains>(t, settling); });
-  pass(SHAPE_ARITH_CONST, bottomUp<negAddToSub>);
-  pass(SHAPE_IDX_DEREF, bottomUp<foldIndexOffsets>);
-  pass(SHAPE_MULDIV_CONST, topDown<pow2>);
-  pass(SHAPE_NOT, bottomUp<notRules>);
-  pass(SHAPE_IDENTITY | SHAPE_CONV_CONST, bottomUp<identities>);
+  if (shapes & ~uint32_t{SHAPE_BOP}) {
+    pass(SHAPE_ADDSUB_OF_ADDSUB, topDown<reassocAdd>);
+    pass(SHAPE_MUL_OF_MUL, topDown<reassocMul>);
+    pass(SHAPE_ARITH_CONST, bottomUp<distributeConst>);
+    pass(SHAPE_ARITH_CONST, [settling](AstNode* t) { return gatheringPass<foldConstOperand>(t, settling); });
+    pass(SHAPE_ARITH_CONST, [settling](AstNode* t) { return gatheringPass<foldConstChains>(t, settling); });
+    pass(SHAPE_ARITH_CONST, bottomUp<negAddToSub>);
+    pass(SHAPE_IDX_DEREF, bottomUp<foldIndexOffsets>);
+    pass(SHAPE_MULDIV_CONST, topDown<pow2>);
+    pass(SHAPE_NOT, bottomUp<notRules>);
+    pass(SHAPE_IDENTITY | SHAPE_CONV_CONST, bottomUp<identities>);
+  }
   tree = selfAssignNop(tree);
   tree = sameCompare(tree);
   if (tree && (shapes & SHAPE_BOP)) {

@@ -454,7 +454,15 @@ AstNode* astProcessStatement(AstNode* tree) {
   tree = astOptimizeTree(tree);
   tree = astOptimizeSelfAssign(tree);
   tree = astRewriteStrConcat(tree);
-  if (ast.flushTemps) tree = astNewLink(tree, astDtorListFlush(0), 0);
+  if (ast.flushTemps) {
+    // Most statements leave no temporary: the list's walk is skipped then.
+    AstNode* dtors = nullptr;
+    if (ast.dtorPool.usedTail)
+      dtors = astDtorListFlush(0);
+    else
+      ast.lastMarker = 0;
+    tree = astNewLink(tree, dtors, 0);
+  }
   return tree;
 }
 

@@ -212,6 +212,8 @@ struct PendingArg {
   Symbol* param;   // null for a hidden argument
   IrVreg* vreg;
   int64_t level;   // call level given by the tree layer
+  PendingArg* prev;  // the IR layer's links, older and newer
+  PendingArg* next;
 };
 
 void irSharedInit();

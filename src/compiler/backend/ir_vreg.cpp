@@ -15,7 +15,8 @@ namespace {
 
 struct IrShared {
   SeqList vregs;        // IrVreg items
-  LinkedList pending;   // PendingArg items, oldest first
+  LinkedList pending;   // PendingArg storage; the items link themselves
+  PendingArg* pendingTail;  // the newest; prev leads to the oldest
   int64_t regCounter;   // next REG number of the procedure
   int64_t pendingCount;
   bool open;
@@ -29,7 +30,8 @@ void irSharedInit() {
   if (shared.open)
     irSharedEnd();
   seqListInit(&shared.vregs, 6144, static_cast<int32_t>(sizeof(IrVreg)));
-  listInit(&shared.pending, 32, static_cast<int32_t>(sizeof(PendingArg)), LF_THREAD_FREE | LF_TRACK_USED);
+  listInit(&shared.pending, 32, static_cast<int32_t>(sizeof(PendingArg)), LF_THREAD_FREE);
+  shared.pendingTail = nullptr;
   shared.regCounter = 0;
   shared.pendingCount = 0;
   shared.open = true;
@@ -39,6 +41,7 @@ void irSharedEnd() {
   if (!shared.open)
     return;
   listEnd(&shared.pending);
+  shared.pendingTail = nullptr;
   seqListEnd(&shared.vregs);
   shared.open = false;
   shared.pendingCount = 0;
@@ -126,16 +129,25 @@ void irSharedPushArg(Symbol* param, IrVreg* arg, int64_t, int64_t level, IrVreg*
   item->param = param;
   item->vreg = arg;
   item->level = level;
+  item->prev = shared.pendingTail;
+  item->next = nullptr;
+  if (shared.pendingTail != nullptr)
+    shared.pendingTail->next = item;
+  shared.pendingTail = item;
   shared.pendingCount++;
 }
 
-PendingArg* irPendingTail() {
-  return shared.open ? static_cast<PendingArg*>(listTail(&shared.pending)) : nullptr;
-}
+PendingArg* irPendingTail() { return shared.open ? shared.pendingTail : nullptr; }
 
-PendingArg* irPendingPrev(PendingArg* arg) { return static_cast<PendingArg*>(listPrev(arg)); }
+PendingArg* irPendingPrev(PendingArg* arg) { return arg->prev; }
 
 void irPendingRemove(PendingArg* arg) {
+  if (arg->prev != nullptr)
+    arg->prev->next = arg->next;
+  if (arg->next != nullptr)
+    arg->next->prev = arg->prev;
+  else
+    shared.pendingTail = arg->prev;
   listDeleteNode(&shared.pending, arg);
   shared.pendingCount--;
 }

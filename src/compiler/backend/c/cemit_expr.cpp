@@ -4,6 +4,8 @@
 // tree has one owner; printing consumes it. Virtual registers become trees
 // here: a REG stands for an expression not written yet, or a declared vr$N.
 #include <bit>
+#include <charconv>
+#include <cstring>
 
 #include "ast/ast.h"
 #include "backend/c/cemit.h"
@@ -286,12 +288,23 @@ void cEmitExprPoolEnd() {
 
 int64_t cEmitExprLiveNodes() { return pool.live; }
 
-CExprNode* cEmitExprNewNode(CExprClass cls, Dtype dtype, Symbol* subtype) {
+namespace {
+
+// A closed pool has no free nodes either: one test covers both.
+[[gnu::noinline]] CExprNode* nodeFromNewChunk() {
   if (!pool.open)
     cEmitExprPoolInit();
   if (pool.freeHead == nullptr)
     addChunk();
+  return pool.freeHead;
+}
+
+}  // namespace
+
+CExprNode* cEmitExprNewNode(CExprClass cls, Dtype dtype, Symbol* subtype) {
   CExprNode* node = pool.freeHead;
+  if (node == nullptr) [[unlikely]]
+    node = nodeFromNewChunk();
   pool.freeHead = node->nextFree;
   *node = CExprNode{};
   node->cls = cls;
@@ -304,8 +317,10 @@ CExprNode* cEmitExprNewNode(CExprClass cls, Dtype dtype, Symbol* subtype) {
 void cEmitExprFreeNode(CExprNode* node) {
   if (node == nullptr)
     return;
-  std::free(node->text);
-  node->text = nullptr;
+  if (node->text != nullptr) {
+    std::free(node->text);
+    node->text = nullptr;
+  }
   node->cls = kFreeNode;
   node->nextFree = pool.freeHead;
   pool.freeHead = node;
@@ -358,15 +373,23 @@ bool cEmitSymIsCArray(Symbol* sym) {
   return d == DT_ZSTRING || d == DT_WSTRING || d == DT_FIXSTR;
 }
 
-CExprNode* cEmitExprNewSymbol(Symbol* sym) {
+namespace {
+
+// A dynamic array is reached through its descriptor.
+Symbol* storageSymbol(Symbol* sym) {
   if (sym->symClass == SYM_VAR && (sym->attrib & SYM_ATTRIB_DYNAMIC) && sym->var.descVar != nullptr)
-    sym = sym->var.descVar;
+    return sym->var.descVar;
+  return sym;
+}
+
+// The node of a storage symbol whose cEmitSymIsCArray is known.
+CExprNode* symbolNode(Symbol* sym, bool array) {
   CExprNode* node;
   if (sym->symClass == SYM_LABEL) {
     node = cEmitExprNewNode(CEXPR_VAR, dtypeAddrOf(DT_ANY), nullptr);
   } else if (sym->symClass == SYM_PROC) {
     node = cEmitExprNewNode(CEXPR_VAR, dtypeAddrOf(DT_FUNCTION), sym);
-  } else if (cEmitSymIsCArray(sym)) {
+  } else if (array) {
     node = cEmitExprNewNode(CEXPR_VAR, DT_NOTYPE, nullptr);
     node->sym = sym;
     return cEmitExprNewCast(dtypeAddrOf(sym->dtype), sym->subtype, node);
@@ -380,6 +403,13 @@ CExprNode* cEmitExprNewSymbol(Symbol* sym) {
   }
   node->sym = sym;
   return node;
+}
+
+}  // namespace
+
+CExprNode* cEmitExprNewSymbol(Symbol* sym) {
+  sym = storageSymbol(sym);
+  return symbolNode(sym, cEmitSymIsCArray(sym));
 }
 
 CExprNode* cEmitExprAddrOf(Symbol* sym, int64_t offset) {
@@ -557,7 +587,19 @@ void cEmitRegExprClear() {
 
 namespace {
 
-std::string regName(int64_t regNum) { return "vr$" + std::to_string(regNum); }
+// "vr$N", held on the stack: a register's name is written once per declaration.
+struct RegName {
+  char text[24];
+  size_t size;
+  operator std::string_view() const { return {text, size}; }
+};
+
+RegName regName(int64_t regNum) {
+  RegName name;
+  std::memcpy(name.text, "vr$", 3);
+  name.size = static_cast<size_t>(std::to_chars(name.text + 3, name.text + sizeof name.text, regNum).ptr - name.text);
+  return name;
+}
 
 bool needsAddress(IrVreg* v, CExprNode* e) {
   Symbol* sym = v->sym;
@@ -600,7 +642,8 @@ CExprNode* cEmitExprFromVreg(IrVreg* v, bool asIs) {
         bool arith = v->offset != 0 || v->indexVreg != nullptr;
         bool array = cEmitSymIsCArray(v->sym);
         bool address = arith || array;
-        e = cEmitExprNewSymbol(v->sym);
+        Symbol* storage = storageSymbol(v->sym);
+        e = symbolNode(storage, storage == v->sym ? array : cEmitSymIsCArray(storage));
         if ((e->dtype != v->dtype || e->subtype != v->subtype) && needsAddress(v, e))
           address = true;
         if (address) {
@@ -648,11 +691,11 @@ namespace {
 // appends the initialiser's text.
 template <typename Value>
 void declareReg(IrVreg* dst, Value value) {
-  std::string name = regName(dst->regNum);
+  RegName name = regName(dst->regNum);
   CEmitScratch line;
   cEmitAppendTypeName(line.text, dst->dtype, dst->subtype);
   line.text += ' ';
-  line.text += name;
+  line.text += std::string_view(name);
   line.text += " = ";
   value(line.text);
   line.text += ';';

@@ -10,25 +10,29 @@
 #include "base/util.h"
 
 void cEmitAppendIntLiteral(std::string& out, int64_t value, int64_t size, bool isSigned) {
+  // The digits and the suffix go out in one append.
   char digits[24];
-  const char* suffix;
   char* end;
   if (isSigned) {
     if (size == 8 ? value == INT64_MIN : value == INT32_MIN) {
       out += cEmitIntLiteralOf(value, size, isSigned);
       return;
     }
-    end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    suffix = size == 8 ? "ll" : "";
+    end = std::to_chars(digits, digits + 20, value).ptr;
+    if (size == 8) {
+      *end++ = 'l';
+      *end++ = 'l';
+    }
   } else if (size == 8) {
-    end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(value)).ptr;
-    suffix = "ull";
+    end = std::to_chars(digits, digits + 20, static_cast<uint64_t>(value)).ptr;
+    *end++ = 'u';
+    *end++ = 'l';
+    *end++ = 'l';
   } else {
-    end = std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(value)).ptr;
-    suffix = "u";
+    end = std::to_chars(digits, digits + 20, static_cast<uint32_t>(value)).ptr;
+    *end++ = 'u';
   }
   out.append(digits, static_cast<size_t>(end - digits));
-  out += suffix;
 }
 
 std::string cEmitIntLiteralOf(int64_t value, int64_t size, bool isSigned) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -150,24 +151,40 @@ void writeLine(std::string_view text) {
   // Indentation stops deepening past a bound, so the text of deeply nested
   // blocks grows with their count, not with its square.
   constexpr int kMaxIndent = 32;
+  static constexpr char kTabs[kMaxIndent + 1] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+  static_assert(kTabs[kMaxIndent - 1] == '\t');
   int indent = section.indent > 0 ? (section.indent < kMaxIndent ? section.indent : kMaxIndent) : 0;
-  section.text.append(static_cast<size_t>(indent), '\t');
-  section.text += text;
-  section.text += '\n';
+  // One room check for the whole line: the tabs, the text and the newline
+  // are then plain copies.
+  std::string& out = section.text;
+  size_t need = out.size() + static_cast<size_t>(indent) + text.size() + 1;
+  if (need > out.capacity())
+    out.reserve(std::max(need, 2 * out.capacity()));
+  out.append(kTabs, static_cast<size_t>(indent));
+  out.append(text);
+  out.push_back('\n');
 }
 
 }  // namespace
 
 namespace {
 
-// Buffers by nesting depth; a deque keeps each in place while it grows.
-std::deque<std::string> scratchBuffers;
+// Buffers by nesting depth, each in place while the list grows; the first
+// few need no lookup beyond an index.
+constexpr size_t kFixedScratch = 8;
+std::string fixedScratch[kFixedScratch];
+std::deque<std::string> moreScratch;
 size_t scratchDepth = 0;
 
 std::string& takeScratch() {
-  if (scratchDepth == scratchBuffers.size())
-    scratchBuffers.emplace_back();
-  std::string& text = scratchBuffers[scratchDepth++];
+  size_t depth = scratchDepth++;
+  if (depth < kFixedScratch) {
+    fixedScratch[depth].clear();
+    return fixedScratch[depth];
+  }
+  if (depth - kFixedScratch == moreScratch.size())
+    moreScratch.emplace_back();
+  std::string& text = moreScratch[depth - kFixedScratch];
   text.clear();
   return text;
 }
