@@ -195,13 +195,14 @@ AstNode* zero() { return astNewConstInt(0, DT_INTEGER, nullptr); }
 
 AstNode* wholeDesc(Symbol* sym) { return astNewVar(sym, 0, DT_STRING, nullptr); }
 
-// C, and LLVM once optimised, copy a descriptor as a whole in the fewest
-// instructions; the assembly back ends and unoptimised LLVM copy a block
-// through address registers and are quicker word by word (measured on the
-// string-building benchmark).
+// Unoptimised C copies a descriptor as a whole in the fewest instructions.
+// Elsewhere words: the assembly back ends and unoptimised LLVM copy a block
+// through address registers, and optimised code would read the descriptor
+// with one wide load just after the runtime stored its words one by one,
+// which the processor cannot forward (measured on the string-building
+// benchmark: twice the time).
 bool copiesWhole() {
-  int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
-  return backend == CFG_BACKEND_GCC || (backend == CFG_BACKEND_LLVM && cfgGetOption(CFG_OPT_OPTLEVEL) >= 1);
+  return cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GCC && cfgGetOption(CFG_OPT_OPTLEVEL) < 1;
 }
 
 // keep's data and capacity words become var's: the length is the caller's.
