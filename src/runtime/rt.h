@@ -199,7 +199,7 @@ static inline void zq_hStrRelease(ZQSTRING* s) {
 constexpr intptr_t ZQ_STR_GRANULE = 32;
 // The capacity given to a text of length bytes: whole granules and an eighth
 // more for growth; -1 when that does not fit.
-inline intptr_t zq_hStrCapacityFor(intptr_t length) {
+constexpr intptr_t zq_hStrCapacityFor(intptr_t length) {
   if (length < 0 || length > INTPTR_MAX - (ZQ_STR_GRANULE - 1))
     return -1;
   intptr_t rounded = (length + ZQ_STR_GRANULE - 1) & ~(ZQ_STR_GRANULE - 1);
@@ -207,7 +207,7 @@ inline intptr_t zq_hStrCapacityFor(intptr_t length) {
 }
 // A buffer of size bytes keeps a text of length bytes, unless it is much
 // larger than that text's capacity and goes back to the allocator.
-inline bool zq_hStrKeepsBuffer(intptr_t size, intptr_t length) {
+constexpr bool zq_hStrKeepsBuffer(intptr_t size, intptr_t length) {
   intptr_t capacity = zq_hStrCapacityFor(length);
   return size >= length && !(capacity >= 0 && capacity < size - size / 8);
 }

@@ -626,6 +626,23 @@ ZQSTRING* zq_StrConcatAssignCode(ZQSTRING* dst, int32_t code) {
   return dst;
 }
 
+// s &= STR(n): the digits go straight into s, with no text made between.
+ZQSTRING* zq_StrConcatAssignLongint(ZQSTRING* dst, int64_t n) {
+  char buf[24];
+  int length = zq_hFormatLongint(buf, sizeof buf, n);
+  if (dst)
+    zq_hStrAppend(dst, buf, length);
+  return dst;
+}
+
+ZQSTRING* zq_StrConcatAssignULongint(ZQSTRING* dst, uint64_t n) {
+  char buf[24];
+  int length = zq_hFormatULongint(buf, sizeof buf, n);
+  if (dst)
+    zq_hStrAppend(dst, buf, length);
+  return dst;
+}
+
 ZQSTRING* zq_StrConcatByref(void* dst, intptr_t dstSize, const void* src, intptr_t srcSize, int32_t fillRest) {
   const char* dstText = zq_hStrArgData(dst, dstSize);
   const char* srcText = zq_hStrArgData(src, srcSize);

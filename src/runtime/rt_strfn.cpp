@@ -334,41 +334,69 @@ ZQSTRING* zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intp
 
 // The tests of the tree layer's inline forms, for code that calls instead:
 // a position inside the text, room in dst (a buffer the slice copy would
-// keep for one byte); the byte is read before dst changes.
-ZQSTRING* zq_StrConcatAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
-  intptr_t old = dst->len;
-  if (start >= 1 && start <= s->len && (uintptr_t)old < (uintptr_t)dst->size) {
-    char* data = dst->data;
-    data[old] = s->data[start - 1];
-    data[old + 1] = '\0';
-    dst->len = old + 1;
-    return dst;
-  }
+// keep for one byte); the byte is read before dst changes. The other cases
+// go to routines of the same parameters, reached by a jump, and the length
+// is bumped in memory after the byte stores (which may alias it): the common
+// case then saves no registers, even on 32-bit x86.
+namespace {
+
+[[gnu::noinline]] ZQSTRING* appendMid1Other(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
   return zq_StrConcatAssignMid(dst, s, start, 1);
 }
 
+[[gnu::noinline]] void assignMid1Other(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
+  zq_StrAssignSlice(dst, s, start, 1, 0);
+}
+
+[[gnu::noinline]] ZQSTRING* appendVarOther(ZQSTRING* dst, ZQSTRING* s) {
+  return zq_StrConcatAssign(dst, -1, s, -1, 0);
+}
+
+// The largest buffer a one-byte text keeps: kept sizes run from 1 up to it.
+constexpr intptr_t oneByteKeep() {
+  intptr_t size = 1;
+  while (zq_hStrKeepsBuffer(size + 1, 1))
+    size++;
+  return size;
+}
+static_assert(zq_hStrKeepsBuffer(oneByteKeep(), 1) && !zq_hStrKeepsBuffer(oneByteKeep() + 1, 1));
+
+}  // namespace
+
+ZQSTRING* zq_StrConcatAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
+  if (start >= 1 && start <= s->len && (uintptr_t)dst->len < (uintptr_t)dst->size) {
+    char c = s->data[start - 1];
+    char* at = dst->data + dst->len;
+    at[0] = c;
+    at[1] = '\0';
+    dst->len++;
+    return dst;
+  }
+  return appendMid1Other(dst, s, start);
+}
+
 void zq_StrAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
-  if (start >= 1 && start <= s->len && dst->data && dst->size >= 1 &&
-      zq_hStrKeepsBuffer(dst->size, 1)) {
+  if (start >= 1 && start <= s->len && dst->data && dst->size >= 1 && dst->size <= oneByteKeep()) {
+    char c = s->data[start - 1];
     char* data = dst->data;
-    data[0] = s->data[start - 1];
+    data[0] = c;
     data[1] = '\0';
     dst->len = 1;
     return;
   }
-  zq_StrAssignSlice(dst, s, start, 1, 0);
+  assignMid1Other(dst, s, start);
 }
 
 ZQSTRING* zq_StrConcatAssignVar(ZQSTRING* dst, ZQSTRING* s) {
-  intptr_t old = dst->len;
-  if (s->len == 1 && (uintptr_t)old < (uintptr_t)dst->size) {
-    char* data = dst->data;
-    data[old] = s->data[0];
-    data[old + 1] = '\0';
-    dst->len = old + 1;
+  if (s->len == 1 && (uintptr_t)dst->len < (uintptr_t)dst->size) {
+    char c = s->data[0];
+    char* at = dst->data + dst->len;
+    at[0] = c;
+    at[1] = '\0';
+    dst->len++;
     return dst;
   }
-  return zq_StrConcatAssign(dst, -1, s, -1, 0);
+  return appendVarOther(dst, s);
 }
 
 void zq_StrAssignMid(ZQSTRING* dst, intptr_t start, intptr_t n, ZQSTRING* src) {

@@ -240,6 +240,8 @@ int32_t ZQ_API zq_StrCharCode(ZQSTRING* s, intptr_t pos);
 void ZQ_API zq_StrAssignSlice(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n, int32_t init);
 /* dst &= the byte code & 255; a negative code appends nothing. */
 ZQSTRING* ZQ_API zq_StrConcatAssignCode(ZQSTRING* dst, int32_t code);
+ZQSTRING* ZQ_API zq_StrConcatAssignLongint(ZQSTRING* dst, int64_t n);
+ZQSTRING* ZQ_API zq_StrConcatAssignULongint(ZQSTRING* dst, uint64_t n);
 /* dst &= MID(s, start, n) without building the slice; s may be dst. */
 ZQSTRING* ZQ_API zq_StrConcatAssignMid(ZQSTRING* dst, ZQSTRING* s, intptr_t start, intptr_t n);
 /* The one-byte forms for code that calls them instead of testing inline,

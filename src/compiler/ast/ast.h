@@ -691,6 +691,9 @@ void astScopeSetLoopBody(AstNode* scopeNode);
 // buffer from turn to turn in a hidden variable of the procedure; null when
 // the declaration does not qualify (the caller initialises as usual).
 AstNode* astLoopStrInit(Symbol* var, AstNode* init);
+// A plain local string stored into the string result on the way out gives
+// its buffer over instead of a copy (ast_resultmove.cpp).
+void astMoveStringResults(AstNode* procNode);
 // Forgets the kept buffers of a procedure that ends.
 void astScopeProcEnd(AstNode* procNode);
 IrVreg* astLoadScopeBegin(AstNode* node);

@@ -390,6 +390,7 @@ int astProcEnd(int64_t callEnd) {
     if ((proc->pattrib & SYM_PATTRIB_DESTRUCTOR) && !naked) astProcAddDtorEpilogue(proc);
     if ((proc->pattrib & SYM_PATTRIB_DESTRUCTOR0) && !naked) astProcAddSelfDelete(proc);
     if (!astCheckScopeBreaks(node)) ok = false;
+    if (ok && !naked && diagGetErrorCount() == 0) astMoveStringResults(node);
   }
   if (ok && !naked) {
     if (procState.moduleBegun == node) {

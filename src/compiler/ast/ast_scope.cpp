@@ -193,14 +193,28 @@ AstNode* setWord(Symbol* sym, int k, AstNode* value) { return astNewAssign(descW
 
 AstNode* zero() { return astNewConstInt(0, DT_INTEGER, nullptr); }
 
-// The buffer moves from var to keep; var is left empty, as a deleted string.
-AstNode* handOver(Symbol* var, Symbol* keep) {
-  AstNode* t = setWord(keep, 0, descWord(var, 0));
-  t = astNewLink(t, setWord(keep, 2, descWord(var, 2)), 0);
-  t = astNewLink(t, setWord(var, 0, zero()), 0);
-  t = astNewLink(t, setWord(var, 1, zero()), 0);
-  return astNewLink(t, setWord(var, 2, zero()), 0);
+AstNode* wholeDesc(Symbol* sym) { return astNewVar(sym, 0, DT_STRING, nullptr); }
+
+// Unoptimised C copies a descriptor as a whole in the fewest instructions.
+// Elsewhere words: the assembly back ends and unoptimised LLVM copy a block
+// through address registers, and optimised code would read the descriptor
+// with one wide load just after the runtime stored its words one by one,
+// which the processor cannot forward (measured on the string-building
+// benchmark: twice the time).
+bool copiesWhole() {
+  return cfgGetOption(CFG_OPT_BACKEND) == CFG_BACKEND_GCC && cfgGetOption(CFG_OPT_OPTLEVEL) < 1;
 }
+
+// keep's data and capacity words become var's: the length is the caller's.
+AstNode* takeBuffer(Symbol* to, Symbol* from) {
+  if (copiesWhole()) return astNewMem(AST_OP_MEMMOVE, wholeDesc(to), wholeDesc(from), 3 * symPointerSize());
+  return astNewLink(setWord(to, 0, descWord(from, 0)), setWord(to, 2, descWord(from, 2)), 0);
+}
+
+// The buffer moves from var to keep; var's emptied data word is all that
+// says it owns nothing now (it is out of scope, and its declaration sets
+// every word again).
+AstNode* handOver(Symbol* var, Symbol* keep) { return astNewLink(takeBuffer(keep, var), setWord(var, 0, zero()), 0); }
 
 // What ends var's life at a scope exit.
 AstNode* localDtor(Symbol* var) {
@@ -255,9 +269,8 @@ AstNode* astLoopStrInit(Symbol* var, AstNode* init) {
   keptBuffers.push_back({proc, var, keep});
   // The kept buffer with no text: a read before the store finds "", as a
   // fresh variable holds.
-  AstNode* t = setWord(var, 0, descWord(keep, 0));
+  AstNode* t = takeBuffer(var, keep);
   t = astNewLink(t, setWord(var, 1, zero()), 0);
-  t = astNewLink(t, setWord(var, 2, descWord(keep, 2)), 0);
   t = astNewLink(t, setWord(keep, 0, zero()), 0);
   return astNewLink(t, astTypeIniToSymbol(var, init, 0, 0), 0);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::array<RtlProcDef, 200> stringTable = {{
+constexpr std::array<RtlProcDef, 202> stringTable = {{
     {"zq_StrInit", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
     {"zq_WstrAssignToA_Init", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssign", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 5, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER)), rtlByvalOpt(rtlConst(DT_LONG), 1)}},
@@ -71,6 +71,8 @@ constexpr std::array<RtlProcDef, 200> stringTable = {{
     {"zq_StrConcatAssignMid1", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrAssignMid1", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_StrConcatAssignVar", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(DT_STRING), rtlByref(rtlConst(DT_STRING))}},
+    {"zq_StrConcatAssignLongint", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(DT_STRING), rtlByval(rtlConst(DT_LONGINT))}},
+    {"zq_StrConcatAssignULongint", nullptr, DT_STRING, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByref(DT_STRING), rtlByval(rtlConst(DT_ULONGINT))}},
     {"zq_StrInstrInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByref(rtlConst(DT_STRING))}},
     {"zq_StrInstrCodeInText", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_WstrMid", nullptr, DT_WSTRING, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER))}},
@@ -218,7 +220,7 @@ constexpr std::array<RtlProcDef, 200> stringTable = {{
     {"zq_CVLONGINTFROMD", "zq_CVLONGINTFROMD", DT_LONGINT, CALLCONV_DEFAULT, nullptr, 0x80, 1, {rtlByval(rtlConst(DT_DOUBLE))}},
     {},
 }};
-static_assert(stringTable.size() == 199 + 1);
+static_assert(stringTable.size() == 201 + 1);
 
 bool isWide(const AstNode* e) { return dtypeBasePtr(e->dtype) == DT_WSTRING; }
 AstNode* sizeOf(AstNode* e, Dtype d) { return rtlIntConst(rtlCalcStrLen(e, d)); }
@@ -702,6 +704,24 @@ AstNode* inlineCharAssign(AstNode* dst, AstNode* text, AstNode* start) {
 
 AstNode* appendCall(AstNode* dst, AstNode* src, int byRef);
 
+// dst &= STR(n) of an integer n as one call taking n; null, src untouched,
+// for any other src.
+AstNode* integerAppend(AstNode* dst, AstNode* src) {
+  if (src->cls != AST_NODECLASS_CALL || !src->sym || src->left || astCallArgCount(src) != 1 || !src->right ||
+      !src->right->left)
+    return nullptr;
+  bool isSigned = src->sym == rtlLookupProc("zq_LongintToStr", RTL_PROC_LONGINTTOSTR) ||
+                  src->sym == rtlLookupProc("zq_IntToStr", RTL_PROC_INTTOSTR);
+  bool isUnsigned = src->sym == rtlLookupProc("zq_ULongintToStr", RTL_PROC_ULONGINTTOSTR) ||
+                    src->sym == rtlLookupProc("zq_UIntToStr", RTL_PROC_UINTTOSTR);
+  if (!isSigned && !isUnsigned) return nullptr;
+  AstNode* n = src->right->left;
+  src->right->left = nullptr;
+  astDeleteTree(src);
+  return isSigned ? call2("zq_StrConcatAssignLongint", RTL_PROC_STRCONCATASSIGNLONGINT, dst, n)
+                  : call2("zq_StrConcatAssignULongint", RTL_PROC_STRCONCATASSIGNULONGINT, dst, n);
+}
+
 // Unoptimised C and LLVM code, and the assembly back ends' at every level,
 // keep each value of an inline test in memory: there a call to the
 // runtime's one-byte form, optimised once, runs faster (measured on the
@@ -729,6 +749,9 @@ AstNode* rtlCallStrConcatAssign(AstNode* dst, AstNode* src, int byRef) {
   // s &= CHR(n) or a literal of one character: the byte is appended as a code.
   if (dtypeBasePtr(dst->dtype) == DT_STRING)
     if (AstNode* code = charCodeOf(src, false)) return call2("zq_StrConcatAssignCode", RTL_PROC_STRCONCATASSIGNCODE, dst, code);
+  // s &= STR(n) of an integer: the digits are appended, no text made between.
+  if (dtypeBasePtr(dst->dtype) == DT_STRING)
+    if (AstNode* call = integerAppend(dst, src)) return call;
   // s &= v of plain variables: a byte inline while s has room.
   if (rereadable(dst) && rereadable(src)) {
     if (!byRef && oneByteCalls()) return call2("zq_StrConcatAssignVar", RTL_PROC_STRCONCATASSIGNVAR, dst, src);
