@@ -765,13 +765,12 @@ namespace {
 // Optimised builds keep the busiest frame slots in the callee-saved
 // registers the body leaves free. Debug information names frame homes, and
 // a GOSUB through setjmp would bring back registers from before it.
-// Unoptimised builds only fold the copies through scratch registers, in
-// one pass to keep compiling fast: every variable stays in its frame home.
+// Unoptimised builds leave the body as written, which keeps them compiling
+// fast.
 void promoteSlots() {
   if (debugInfo() || cfgGetOption(CFG_OPT_GOSUBSETJMP) || !x64State.bodyPieces.empty())
     return;
-  bool promote = cfgGetOption(CFG_OPT_OPTLEVEL) >= 1;
-  if (!promote && !x64PeepholeEnabled())
+  if (cfgGetOption(CFG_OPT_OPTLEVEL) < 1)
     return;
   uint32_t usable = 0;
   for (auto [reg, offset] : calleeSaved())
@@ -797,10 +796,7 @@ void promoteSlots() {
   size_t before = body.size();
   bool storeLast = x64State.resultStoreEnd != 0 && x64State.resultStoreEnd == before;
   size_t storeLength = x64State.resultStoreEnd - x64State.resultStoreAt;
-  if (promote)
-    x64State.usedRegs |= x64PromoteSlots(body, fs.paramStores, usable, objects, tainted);
-  else
-    x64FoldCopies(body, 0, 1);
+  x64State.usedRegs |= x64PromoteSlots(body, fs.paramStores, usable, objects, tainted);
   if (storeLast) {
     x64State.resultStoreEnd = body.size();
     x64State.resultStoreAt = body.size() - storeLength;
