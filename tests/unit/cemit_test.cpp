@@ -372,7 +372,7 @@ TEST_F(CEmitTest, ExpressionSimplifier) {
   Symbol* f = var("F", DT_SINGLE);
   Symbol* u = var("U", DT_ULONGINT);
   EXPECT_EQ(text(cEmitExprNewUop(AST_OP_ABS, sym(f))), "__builtin_fabsf( F )");
-  EXPECT_EQ(text(cEmitExprNewUop(AST_OP_ABS, sym(u))), "(uint64)__builtin_llabs( U )");
+  EXPECT_EQ(text(cEmitExprNewUop(AST_OP_ABS, sym(u))), "(uint64)zq_Abs64( U )");
   EXPECT_EQ(text(cEmitExprNewUop(AST_OP_SQRT, cEmitExprNewBop(AST_OP_ADD, sym(f), sym(f)))),
             "__builtin_sqrtf( (F + F) )");
   Dtype listPtr = dtypeAddrOf(DT_ANY) | (Dtype(DT_VALIST) << DT_REMAP_SHIFT);

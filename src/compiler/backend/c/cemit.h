@@ -204,6 +204,8 @@ enum : uint32_t {
   CEMIT_HELPER_D2L = 0x10,
   CEMIT_HELPER_D2UL = 0x20,
   CEMIT_HELPER_ASSERT = 0x40,
+  CEMIT_HELPER_ABS32 = 0x80,
+  CEMIT_HELPER_ABS64 = 0x100,
 };
 
 // ---------------------------------------------------------------------------

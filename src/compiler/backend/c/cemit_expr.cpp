@@ -76,10 +76,14 @@ const char* uopText(int32_t op, Dtype dtype, bool* functionForm) {
     case AST_OP_NOT: *functionForm = false; return "~";
     case AST_OP_ABS:
       switch (symTypeInfo(dtype).valueKind) {
-        case VK_S64: case VK_U64: return "__builtin_llabs";
+        case VK_S64: case VK_U64:
+          cEmitCtx.helperMask |= CEMIT_HELPER_ABS64;
+          return "zq_Abs64";
         case VK_F32: return "__builtin_fabsf";
         case VK_F64: return "__builtin_fabs";
-        default: return "__builtin_abs";
+        default:
+          cEmitCtx.helperMask |= CEMIT_HELPER_ABS32;
+          return "zq_Abs32";
       }
     case AST_OP_SIN: return single ? "__builtin_sinf" : "__builtin_sin";
     case AST_OP_ASIN: return single ? "__builtin_asinf" : "__builtin_asin";
@@ -170,7 +174,7 @@ void print(std::string& out, CExprNode* node, bool paren) {
       }
       bool functionForm;
       std::string_view op = uopText(node->op, node->dtype, &functionForm);
-      // The abs builtins return a signed C type: an unsigned operand's ABS
+      // The abs helpers return a signed C type: an unsigned operand's ABS
       // keeps its own type, or what follows it (a shift, a conversion) goes signed.
       const DataTypeInfo& info = symTypeInfo(node->dtype);
       bool unsignedAbs = node->op == AST_OP_ABS && info.dclass == DATACLASS_INTEGER && !info.isSigned;

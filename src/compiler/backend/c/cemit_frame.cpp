@@ -126,6 +126,17 @@ void cEmitFileEnd() {
   for (const Helper& h : helpers)
     if (cEmitCtx.helperMask & h.bit)
       cEmitFloatToIntHelper(h.name, h.target, h.source);
+  // gcc's abs builtins under -fwrapv fold abs(x + c) * k into
+  // abs((x + c) * k), which differs once the product wraps; the negation
+  // written on unsigned values is left as it stands.
+  if (cEmitCtx.helperMask & CEMIT_HELPER_ABS32)
+    cEmitLine("static inline __attribute__((always_inline)) int32 zq_Abs32( int32 value ) "
+              "{ return (int32)(value < 0 ? 0u - (uint32)value : (uint32)value); }",
+              true);
+  if (cEmitCtx.helperMask & CEMIT_HELPER_ABS64)
+    cEmitLine("static inline __attribute__((always_inline)) int64 zq_Abs64( int64 value ) "
+              "{ return (int64)(value < 0 ? 0ull - (uint64)value : (uint64)value); }",
+              true);
   symForEachGlobal(SYM_PROC, cEmitProcPrototype);
   for (int pass = 1; pass <= 2; pass++) {
     cEmitCtx.declPass = pass;

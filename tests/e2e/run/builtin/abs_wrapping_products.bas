@@ -1,0 +1,13 @@
+' ABS of a sum times a constant whose product wraps: the product is taken
+' after ABS, so it wraps as any product does.
+DIM a AS LONGINT = 1
+DIM b AS LONG = 1
+DIM c AS INTEGER = -3
+DIM d AS SHORT = 1
+PRINT (CULNGINT(ABS(a + 1)) * 6364136223846793005ULL) MOD 65536
+PRINT ABS(a + 1) * 6364136223846793005
+PRINT CULNG(ABS(b + 1)) * 1654435761UL
+PRINT ABS(b + 1) * 1654435761
+PRINT ABS(c - 1) * 3074457345618258603
+PRINT ABS(d + 1) * 1654435761
+PRINT ABS(-9223372036854775807 - a)
