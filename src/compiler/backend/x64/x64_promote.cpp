@@ -150,6 +150,26 @@ struct Slot {
   bool keep = false;  // some access stays in memory
 };
 
+// The general registers that an operand's text names.
+uint32_t regMask(std::string_view text) {
+  uint32_t mask = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!wordChar(text[i])) {
+      i++;
+      continue;
+    }
+    size_t start = i;
+    while (i < text.size() && wordChar(text[i]))
+      i++;
+    int width = 0;
+    int r = decodeReg(text.substr(start, i - start), &width);
+    if (r >= 0)
+      mask |= 1u << r;
+  }
+  return mask;
+}
+
 class Promoter {
  public:
   Promoter(std::vector<std::pair<int64_t, int64_t>> objects, std::vector<std::pair<int64_t, int64_t>> tainted)
@@ -316,22 +336,7 @@ class Promoter {
     return false;
   }
 
-  void noteRegisters(std::string_view code) {
-    size_t i = 0;
-    while (i < code.size()) {
-      if (!wordChar(code[i])) {
-        i++;
-        continue;
-      }
-      size_t start = i;
-      while (i < code.size() && wordChar(code[i]))
-        i++;
-      int width = 0;
-      int r = decodeReg(code.substr(start, i - start), &width);
-      if (r >= 0)
-        mentioned_ |= 1u << r;
-    }
-  }
+  void noteRegisters(std::string_view code) { mentioned_ |= regMask(code); }
 
   bool scanLine(size_t index) {
     std::string_view text = lines_[index].text;
@@ -511,26 +516,6 @@ std::string_view trimmed(std::string_view t) {
   while (!t.empty() && t.back() == ' ')
     t.remove_suffix(1);
   return t;
-}
-
-// The general registers that an operand's text names.
-uint32_t regMask(std::string_view text) {
-  uint32_t mask = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!wordChar(text[i])) {
-      i++;
-      continue;
-    }
-    size_t start = i;
-    while (i < text.size() && wordChar(text[i]))
-      i++;
-    int width = 0;
-    int r = decodeReg(text.substr(start, i - start), &width);
-    if (r >= 0)
-      mask |= 1u << r;
-  }
-  return mask;
 }
 
 const std::pair<uint32_t, uint32_t>& Insn::masks() const {
