@@ -2,7 +2,6 @@
 // echo comments, and the escaping of string bytes inside c"..." constants.
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 #include "backend/llvm/llvm.h"
@@ -24,14 +23,35 @@ bool isFloat(Dtype dtype) { return symTypeInfo(dtype).dclass == DATACLASS_FLOAT;
 
 namespace {
 
-// prefix followed by the decimal value, built in one step: operand texts
-// are made for every instruction written.
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// prefix followed by the decimal value, built from the end in one buffer:
+// operand texts are made for every instruction written.
 std::string numbered(std::string_view prefix, int64_t value) {
-  char buf[48];
-  size_t n = prefix.size();
-  std::copy(prefix.begin(), prefix.end(), buf);
-  char* end = std::to_chars(buf + n, buf + sizeof buf, value).ptr;
-  return std::string(buf, static_cast<size_t>(end - buf));
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* at = end;
+  uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  while (u >= 100) {
+    const char* pair = digitPairs + 2 * (u % 100);
+    u /= 100;
+    *--at = pair[1];
+    *--at = pair[0];
+  }
+  if (u >= 10) {
+    *--at = digitPairs[2 * u + 1];
+    *--at = digitPairs[2 * u];
+  } else {
+    *--at = static_cast<char>('0' + u);
+  }
+  if (value < 0)
+    *--at = '-';
+  for (size_t i = prefix.size(); i-- > 0;)
+    *--at = prefix[i];
+  return std::string(at, end);
 }
 
 }  // namespace
@@ -50,9 +70,10 @@ std::string llvmEmitConstIntExpr(Dtype dtype, Symbol* subtype, int64_t value) {
 std::string llvmEmitConstFloat(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(bits));
-  return buf;
+  char buf[18] = {'0', 'x'};
+  for (int i = 0; i < 16; i++)
+    buf[2 + i] = hexDigits[(bits >> (60 - 4 * i)) & 0xF];
+  return std::string(buf, sizeof buf);
 }
 
 bool llvmEmitIsStringConst(const Symbol* sym) {
@@ -123,9 +144,10 @@ std::string llvmEmitVregText(const IrVreg* v) {
   switch (v->kind) {
     case IR_VREGTYPE_IMM:
       if (isFloat(v->dtype)) {
+        // The text of printf's %.17g, without printf's cost.
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%.17g", irVregImmF(v));
-        text = buf;
+        char* end = std::to_chars(buf, buf + sizeof buf, irVregImmF(v), std::chars_format::general, 17).ptr;
+        text.assign(buf, end);
       } else {
         text = numbered({}, v->value);
       }

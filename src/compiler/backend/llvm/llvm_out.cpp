@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "ast/ast.h"
 #include "backend/llvm/llvm.h"
@@ -126,24 +128,78 @@ void llvmEmitSpillClose(int* fd) {
   *fd = -1;
 }
 
-// Lines end with LF: the host's line end, which llc reads either way.
-void llvmEmitWriteLine(std::string_view text) {
-  std::string& out = sectionText();
-  if (llvmCtx.indent > 0 && !text.empty())
-    out.append(static_cast<size_t>(llvmCtx.indent), '\t');
-  out += text;
-  out += '\n';
+namespace {
+
+// A line is put together in a buffer of its own and appended to the
+// section at once: one growth check and one copy per line, where each part
+// would take one of each. The parts are short, so they are copied inline.
+constexpr size_t lineBufSize = 512;
+
+[[gnu::always_inline]] inline char* put(char* to, std::string_view text) {
+  const char* from = text.data();
+  size_t n = text.size();
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    to[n - 1] = from[n - 1];
+  } else if (n == 1) {
+    to[0] = from[0];
+  }
+  return to + n;
 }
 
-// Comments are written straight into the section, without a line of their own.
-void llvmEmitWriteComment(std::string_view text) {
-  std::string& out = sectionText();
-  if (llvmCtx.indent > 0)
-    out.append(static_cast<size_t>(llvmCtx.indent), '\t');
-  out += "; ";
-  out += text;
-  out += '\n';
+char* putLine(char* at, size_t tabs, std::string_view lead, std::initializer_list<std::string_view> parts) {
+  // The buffer has room past the line: eight tabs are stored and as many
+  // kept as the indent asks.
+  if (tabs <= 8) {
+    std::memcpy(at, "\t\t\t\t\t\t\t\t", 8);
+    at += tabs;
+  } else {
+    std::memset(at, '\t', tabs);
+    at += tabs;
+  }
+  at = put(at, lead);
+  for (std::string_view p : parts)
+    at = put(at, p);
+  *at++ = '\n';
+  return at;
 }
+
+void writeLongLine(std::string& out, size_t tabs, std::string_view lead, std::initializer_list<std::string_view> parts,
+                   size_t total) {
+  size_t at = out.size();
+  out.resize(at + total + 8);
+  putLine(out.data() + at, tabs, lead, parts);
+  out.resize(at + total);
+}
+
+void writeLine(std::string& out, size_t tabs, std::string_view lead, std::initializer_list<std::string_view> parts,
+               size_t size) {
+  size_t total = tabs + lead.size() + size + 1;
+  if (total > lineBufSize) {
+    writeLongLine(out, tabs, lead, parts, total);
+    return;
+  }
+  char line[lineBufSize + 8];
+  putLine(line, tabs, lead, parts);
+  out.append(line, total);
+}
+
+size_t indentWidth() { return llvmCtx.indent > 0 ? static_cast<size_t>(llvmCtx.indent) : 0; }
+
+}  // namespace
+
+// Lines end with LF: the host's line end, which llc reads either way.
+void llvmEmitWriteLine(std::string_view text) { llvmEmitWriteParts({text}); }
+
+// Comments are written straight into the section, without a line of their own.
+void llvmEmitWriteComment(std::string_view text) { writeLine(sectionText(), indentWidth(), "; ", {text}, text.size()); }
 
 void llvmEmitEchoOp(std::string_view text) {
   sectionText() += '\n';
@@ -151,31 +207,25 @@ void llvmEmitEchoOp(std::string_view text) {
 }
 
 void llvmEmitWriteParts(std::initializer_list<std::string_view> parts) {
-  std::string& out = sectionText();
   size_t size = 0;
   for (std::string_view p : parts)
     size += p.size();
-  if (llvmCtx.indent > 0 && size != 0)
-    out.append(static_cast<size_t>(llvmCtx.indent), '\t');
-  for (std::string_view p : parts)
-    out += p;
-  out += '\n';
+  // An empty line carries no indent.
+  writeLine(sectionText(), size != 0 ? indentWidth() : 0, {}, parts, size);
 }
 
 void llvmEmitEchoParts(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view p : parts)
+    size += p.size();
   std::string& out = sectionText();
   out += '\n';
-  if (llvmCtx.indent > 0)
-    out.append(static_cast<size_t>(llvmCtx.indent), '\t');
-  out += "; ";
-  for (std::string_view p : parts)
-    out += p;
-  out += '\n';
+  writeLine(out, indentWidth(), "; ", parts, size);
 }
 
 void llvmEmitWriteLabelLine(std::string_view name) {
   llvmCtx.indent--;
-  llvmEmitWriteParts({std::string(name), ":"});
+  llvmEmitWriteParts({name, ":"});
   llvmCtx.indent++;
 }
 

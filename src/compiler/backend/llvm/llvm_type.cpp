@@ -29,11 +29,23 @@ int32_t callConvOf(const Symbol* proc) {
 // A function returning a pointer to a UDT returns it in a register.
 bool returnsViaHiddenPtr(const Symbol* proc) { return symProcReturnsViaHiddenPtr(proc) != 0; }
 
+// The texts of the types without a subtype, by base type and pointer depth:
+// named by nearly every instruction, so each is made once per file.
+constexpr int plainDepths = 4;
+std::string plainTypes[DT_COUNT][plainDepths];
+
+void clearPlainTypes() {
+  for (auto& row : plainTypes)
+    for (std::string& text : row)
+      text.clear();
+}
+
 }  // namespace
 
 void llvmEmitTypeNamesInit(bool is64Bit) {
   typeNames[DT_INTEGER] = is64Bit ? "i64" : "i32";
   typeNames[DT_UINTEGER] = typeNames[DT_INTEGER];
+  clearPlainTypes();
 }
 
 const char* llvmEmitBackendName(Symbol* sym) {
@@ -44,6 +56,10 @@ const char* llvmEmitBackendName(Symbol* sym) {
 std::string llvmEmitTypeName(Dtype dtype, Symbol* subtype) {
   int depth = dtypePtrDepth(dtype);
   DataType base = dtypeBase(dtype);
+  // Records, enums, procedures and the list type name their definition as well.
+  bool plain = base != DT_ENUM && base != DT_STRUCT && base != DT_VALIST && base != DT_FUNCTION;
+  if (plain && depth >= 0 && depth < plainDepths && !plainTypes[base][depth].empty())
+    return plainTypes[base][depth];
   std::string text;
   switch (base) {
     case DT_ANY:
@@ -91,6 +107,8 @@ std::string llvmEmitTypeName(Dtype dtype, Symbol* subtype) {
   }
   for (int i = 0; i < depth; i++)
     text += '*';
+  if (plain && depth >= 0 && depth < plainDepths)
+    plainTypes[base][depth] = text;
   return text;
 }
 
@@ -247,6 +265,7 @@ void llvmEmitTypeDecl(Symbol* udt) {
 }
 
 void llvmEmitTypeNamesReset() {
+  clearPlainTypes();
   layouts.clear();
   typeNameOf.clear();
   typeNamesTaken.clear();
