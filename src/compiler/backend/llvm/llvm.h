@@ -234,7 +234,7 @@ void llvmEmitSetVregDataType(IrVreg* vreg, Dtype dtype, Symbol* subtype);
 void llvmEmitVregForAccess(IrVreg* vreg);
 void llvmEmitLoadVreg(IrVreg* vreg);
 // Cast opcode from one type to another; empty when none is needed.
-std::string llvmEmitCastOpcode(Dtype to, Dtype from);
+std::string_view llvmEmitCastOpcode(Dtype to, Dtype from);
 void llvmEmitConvertCore(IrVreg* dst, IrVreg* src);
 void llvmEmitStoreInstr(IrVreg* dst, IrVreg* src);
 void llvmEmitConvert(IrVreg* dst, IrVreg* src);
@@ -244,7 +244,7 @@ void llvmEmitLoad(IrVreg* vreg);
 void llvmEmitLoadRes(IrVreg* value, IrVreg* result);
 void llvmEmitAddr(int32_t op, IrVreg* operand, IrVreg* result);
 
-std::string llvmEmitBopOpcode(int32_t op, Dtype dtype);
+std::string_view llvmEmitBopOpcode(int32_t op, Dtype dtype);
 bool llvmEmitSupportsOp(int32_t op, Dtype dtype);
 void llvmEmitBopCore(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* label);
 void llvmEmitBop(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* label);

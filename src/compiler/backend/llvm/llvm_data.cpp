@@ -137,9 +137,9 @@ void llvmEmitVarIniOfs(Symbol* sym, Symbol* target, int64_t offset) {
   Dtype to = targetType(sym);
   std::string toText = llvmEmitTypeName(to, sym->subtype);
   if (toText != p) {
-    std::string op = llvmEmitCastOpcode(to, pd);
+    std::string_view op = llvmEmitCastOpcode(to, pd);
     if (!op.empty())
-      e = op + " (" + p + " " + e + " to " + toText + ")";
+      e = std::string(op) + " (" + p + " " + e + " to " + toText + ")";
   }
   llvmCtx.iniText += e;
   separator();

@@ -140,6 +140,14 @@ std::string_view llvmEmitSymbolText(const Symbol* sym) {
 std::string llvmEmitVregText(const IrVreg* v) {
   if (v == nullptr)
     return "";
+  // Most are a register or a variable as it is.
+  bool bare = v->kind == IR_VREGTYPE_IMM || (v->indexVreg == nullptr && v->offset == 0 && v->multiplier == 0);
+  if (bare && v->kind == IR_VREGTYPE_REG && v->sym == nullptr)
+    return numbered("vr", v->regNum);
+  if (bare && v->kind != IR_VREGTYPE_IMM)
+    return std::string(llvmEmitSymbolText(v->sym));
+  if (v->kind == IR_VREGTYPE_IMM && !isFloat(v->dtype))
+    return numbered({}, v->value);
   std::string text;
   switch (v->kind) {
     case IR_VREGTYPE_IMM:

@@ -158,7 +158,7 @@ void llvmEmitLoadVreg(IrVreg* v) {
   *v = *t;
 }
 
-std::string llvmEmitCastOpcode(Dtype to, Dtype from) {
+std::string_view llvmEmitCastOpcode(Dtype to, Dtype from) {
   const DataTypeInfo& ti = info(to);
   const DataTypeInfo& fi = info(from);
   bool toF = ti.dclass == DATACLASS_FLOAT, fromF = fi.dclass == DATACLASS_FLOAT;
@@ -356,8 +356,8 @@ void llvmEmitConvertCore(IrVreg* dst, IrVreg* src) {
     *dst = imm;
     return;
   }
-  std::string op = llvmEmitCastOpcode(dst->dtype, src->dtype);
-  std::string toType = typeOf(dst);
+  std::string_view op = llvmEmitCastOpcode(dst->dtype, src->dtype);
+  std::string toType = op.empty() ? std::string() : typeOf(dst);
   if (op.empty() || (op == "bitcast" && toType == typeOf(src))) {
     if (dst->kind == IR_VREGTYPE_REG) {
       Dtype d = dst->dtype;
@@ -463,7 +463,7 @@ void llvmEmitAddr(int32_t op, IrVreg* lhs, IrVreg* res) {
 
 // ---- arithmetic and comparisons --------------------------------------------
 
-std::string llvmEmitBopOpcode(int32_t op, Dtype dtype) {
+std::string_view llvmEmitBopOpcode(int32_t op, Dtype dtype) {
   bool f = isFloat(dtype);
   bool u = !f && !isSigned(dtype);
   switch (op) {

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -154,41 +153,60 @@ constexpr size_t lineBufSize = 512;
   return to + n;
 }
 
-char* putLine(char* at, size_t tabs, std::string_view lead, std::initializer_list<std::string_view> parts) {
+// A line of parts after `tabs` tabs and `lead`, with an empty line first
+// where `blank` says so. An empty line carries no indent.
+struct LineForm {
+  bool blank;
+  size_t tabs;
+  std::string_view lead;
+};
+
+char* putTabs(char* at, size_t tabs) {
   // The buffer has room past the line: eight tabs are stored and as many
   // kept as the indent asks.
-  if (tabs <= 8) {
+  if (tabs <= 8)
     std::memcpy(at, "\t\t\t\t\t\t\t\t", 8);
-    at += tabs;
-  } else {
+  else
     std::memset(at, '\t', tabs);
-    at += tabs;
-  }
-  at = put(at, lead);
+  return at + tabs;
+}
+
+void writeLongLine(std::string& out, LineForm form, std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
   for (std::string_view p : parts)
-    at = put(at, p);
-  *at++ = '\n';
-  return at;
-}
-
-void writeLongLine(std::string& out, size_t tabs, std::string_view lead, std::initializer_list<std::string_view> parts,
-                   size_t total) {
+    size += p.size();
+  size_t tabs = size != 0 || !form.lead.empty() ? form.tabs : 0;
   size_t at = out.size();
-  out.resize(at + total + 8);
-  putLine(out.data() + at, tabs, lead, parts);
-  out.resize(at + total);
+  out.resize(at + 1 + tabs + form.lead.size() + size + 1 + 8);
+  char* start = out.data() + at;
+  char* end = start;
+  if (form.blank)
+    *end++ = '\n';
+  end = put(putTabs(end, tabs), form.lead);
+  for (std::string_view p : parts)
+    end = put(end, p);
+  *end++ = '\n';
+  out.resize(at + static_cast<size_t>(end - start));
 }
 
-void writeLine(std::string& out, size_t tabs, std::string_view lead, std::initializer_list<std::string_view> parts,
-               size_t size) {
-  size_t total = tabs + lead.size() + size + 1;
-  if (total > lineBufSize) {
-    writeLongLine(out, tabs, lead, parts, total);
-    return;
-  }
+void writeLine(LineForm form, std::initializer_list<std::string_view> parts) {
   char line[lineBufSize + 8];
-  putLine(line, tabs, lead, parts);
-  out.append(line, total);
+  char* at = line;
+  if (form.blank)
+    *at++ = '\n';
+  char* text = put(putTabs(at, form.tabs), form.lead);
+  char* end = text;
+  for (std::string_view p : parts) {
+    if (static_cast<size_t>(line + lineBufSize - end) < p.size()) {
+      writeLongLine(sectionText(), form, parts);
+      return;
+    }
+    end = put(end, p);
+  }
+  if (end == text && form.lead.empty())
+    end = at;
+  *end++ = '\n';
+  sectionText().append(line, static_cast<size_t>(end - line));
 }
 
 size_t indentWidth() { return llvmCtx.indent > 0 ? static_cast<size_t>(llvmCtx.indent) : 0; }
@@ -199,29 +217,13 @@ size_t indentWidth() { return llvmCtx.indent > 0 ? static_cast<size_t>(llvmCtx.i
 void llvmEmitWriteLine(std::string_view text) { llvmEmitWriteParts({text}); }
 
 // Comments are written straight into the section, without a line of their own.
-void llvmEmitWriteComment(std::string_view text) { writeLine(sectionText(), indentWidth(), "; ", {text}, text.size()); }
+void llvmEmitWriteComment(std::string_view text) { writeLine({false, indentWidth(), "; "}, {text}); }
 
-void llvmEmitEchoOp(std::string_view text) {
-  sectionText() += '\n';
-  llvmEmitWriteComment(text);
-}
+void llvmEmitEchoOp(std::string_view text) { writeLine({true, indentWidth(), "; "}, {text}); }
 
-void llvmEmitWriteParts(std::initializer_list<std::string_view> parts) {
-  size_t size = 0;
-  for (std::string_view p : parts)
-    size += p.size();
-  // An empty line carries no indent.
-  writeLine(sectionText(), size != 0 ? indentWidth() : 0, {}, parts, size);
-}
+void llvmEmitWriteParts(std::initializer_list<std::string_view> parts) { writeLine({false, indentWidth(), {}}, parts); }
 
-void llvmEmitEchoParts(std::initializer_list<std::string_view> parts) {
-  size_t size = 0;
-  for (std::string_view p : parts)
-    size += p.size();
-  std::string& out = sectionText();
-  out += '\n';
-  writeLine(out, indentWidth(), "; ", parts, size);
-}
+void llvmEmitEchoParts(std::initializer_list<std::string_view> parts) { writeLine({true, indentWidth(), "; "}, parts); }
 
 void llvmEmitWriteLabelLine(std::string_view name) {
   llvmCtx.indent--;
