@@ -2,6 +2,7 @@
 // locals and parameters, external procedure declarations, constructor and
 // destructor entries, and the frame of each procedure definition.
 #include <set>
+#include <unordered_set>
 
 #include "backend/llvm/llvm.h"
 #include "base/cfg.h"
@@ -15,8 +16,9 @@ constexpr uint64_t GLOBAL_MASK = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATT
                                  SYM_ATTRIB_PUBLIC;
 
 // Stack slots written in the open procedure: a scope entered twice, or a
-// temporary announced twice, gets one slot.
-std::set<const Symbol*> allocated;
+// temporary announced twice, gets one slot. Only looked up, never walked:
+// every symbol freed in a stretch of module-level code is erased from it.
+std::unordered_set<const Symbol*> allocated;
 // The open procedure, where its text starts, and its address-taken labels.
 Symbol* openProc = nullptr;
 size_t procTextStart = 0;
@@ -39,7 +41,7 @@ struct SetAside {
   size_t entryPos = 0;
   int64_t slotCount = 0;
   std::string frameText;
-  std::set<const Symbol*> allocated;
+  std::unordered_set<const Symbol*> allocated;
   std::set<std::string> addressedLabels;
   int64_t nextReg = 0;
   int64_t indent = 0;
