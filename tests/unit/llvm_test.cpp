@@ -3,7 +3,10 @@
 // lines, pass llc and run with the expected output.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -61,6 +64,92 @@ TEST(LlvmLiteral, FloatConstantsAreExactBits) {
   EXPECT_EQ(llvmEmitConstFloat(1.5), "0x3FF8000000000000");
   EXPECT_EQ(llvmEmitConstFloat(-0.0), "0x8000000000000000");
   EXPECT_EQ(llvmEmitConstFloat(2.5), "0x4004000000000000");
+  EXPECT_EQ(llvmEmitConstFloat(std::bit_cast<double>(uint64_t(0x0123456789ABCDEF))), "0x0123456789ABCDEF");
+}
+
+TEST(LlvmLiteral, DecimalTextsAtDigitBoundaries) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0"},         {7, "7"},           {9, "9"},
+      {10, "10"},       {99, "99"},         {100, "100"},
+      {1009, "1009"},   {-1, "-1"},         {-100, "-100"},
+      {INT64_MAX, "9223372036854775807"},   {INT64_MIN, "-9223372036854775808"},
+  };
+  for (auto [value, text] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(llvmEmitConstInt(value), text);
+    IrVreg reg{};
+    reg.kind = IR_VREGTYPE_REG;
+    reg.dtype = DT_INTEGER;
+    reg.regNum = value;
+    EXPECT_EQ(llvmEmitOperandText(&reg), std::string("%vr") + text);
+  }
+}
+
+// The echo comments show a floating-point constant as printf's %.17g does.
+TEST(LlvmLiteral, EchoedFloatsReadAsPrintfWrites) {
+  const double cases[] = {0.0,     -0.0,    0.1,    1.5,     -2.75, 1e300, 123456789012345678.0,
+                          5e-324,  1e-5,    1e16,   1e17,    0.375, HUGE_VAL, -HUGE_VAL, NAN};
+  for (double x : cases) {
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "%.17g", x);
+    SCOPED_TRACE(expected);
+    IrVreg imm{};
+    imm.kind = IR_VREGTYPE_IMM;
+    imm.dtype = DT_DOUBLE;
+    imm.value = std::bit_cast<int64_t>(x);
+    EXPECT_EQ(llvmEmitVregText(&imm), expected);
+  }
+}
+
+// A plain type's text is kept per file: it follows the pointer size the
+// writer is set up for, at every pointer depth.
+TEST(LlvmType, PlainTypeTextsFollowThePointerSize) {
+  Dtype deep = DT_INTEGER;
+  for (int i = 0; i < 5; i++)
+    deep = dtypeAddrOf(deep);
+  for (bool is64 : {true, false, true}) {
+    SCOPED_TRACE(is64);
+    llvmEmitTypeNamesInit(is64);
+    std::string integer = is64 ? "i64" : "i32";
+    EXPECT_EQ(llvmEmitTypeName(DT_INTEGER, nullptr), integer);
+    EXPECT_EQ(llvmEmitTypeName(dtypeAddrOf(DT_UINTEGER), nullptr), integer + "*");
+    EXPECT_EQ(llvmEmitTypeName(deep, nullptr), integer + "*****");
+    EXPECT_EQ(llvmEmitTypeName(DT_ANY, nullptr), "void");
+    EXPECT_EQ(llvmEmitTypeName(dtypeAddrOf(DT_ANY), nullptr), "i8*");
+    EXPECT_EQ(llvmEmitTypeName(dtypeAddrOf(DT_DOUBLE), nullptr), "double*");
+  }
+}
+
+// Every line form keeps its bytes whatever the length of its parts (the
+// short copies, a line past the line buffer) and the indent (past the eight
+// tabs stored at once); an empty line carries no indent.
+TEST(LlvmOutput, LinesKeepTheirBytesAtEveryLength) {
+  std::string parts[3];
+  for (int64_t indent : {0, 1, 2, 9}) {
+    for (size_t length = 0; length <= 1200; length = length < 20 ? length + 1 : length * 3) {
+      SCOPED_TRACE(testing::Message() << "indent " << indent << ", length " << length);
+      for (size_t i = 0; i < 3; i++) {
+        parts[i].clear();
+        for (size_t n = 0; n < length + i; n++)
+          parts[i] += static_cast<char>('a' + (n + i) % 26);
+      }
+      std::string tabs(static_cast<size_t>(indent), '\t');
+      std::string joined = parts[0] + parts[1] + parts[2];
+      llvmEmitCtxInit();
+      llvmCtx.section = LLVM_SECT_BODY;
+      llvmCtx.indent = indent;
+      llvmEmitWriteParts({parts[0], parts[1], parts[2]});
+      llvmEmitWriteParts({"", ""});
+      llvmEmitWriteLine(parts[2]);
+      llvmEmitEchoParts({parts[0], parts[1], parts[2]});
+      llvmEmitWriteComment(parts[1]);
+      llvmEmitEchoOp(parts[0]);
+      std::string expected = tabs + joined + "\n" + "\n" + tabs + parts[2] + "\n" + "\n" + tabs + "; " + joined +
+                             "\n" + tabs + "; " + parts[1] + "\n" + "\n" + tabs + "; " + parts[0] + "\n";
+      EXPECT_EQ(llvmCtx.bodyText, expected);
+    }
+  }
+  llvmEmitCtxInit();
 }
 
 // ---- programs through llc ---------------------------------------------------
