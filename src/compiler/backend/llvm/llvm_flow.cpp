@@ -8,7 +8,7 @@
 
 void llvmEmitLabel(Symbol* label) {
   llvmEmitEchoParts({"label ", llvmEmitSymbolText(label)});
-  std::string name = llvmEmitBackendName(label);
+  std::string_view name = llvmEmitBackendName(label);
   llvmEmitWriteParts({"br label %", name});
   llvmEmitWriteLabelLine(name);
 }
@@ -142,8 +142,13 @@ void callCore(std::string_view target, Symbol* proc, IrVreg* res, int64_t level)
       std::string carried = llvmEmitOperandText(irSharedAllocVreg(DT_INTEGER, nullptr));
       llvmEmitReinterpret(carried, form.type, llvmEmitOperandText(v), record, form.type);
       text.append(form.type).append(" ").append(carried);
-    } else
-      text.append(record).append(attr).append(" ").append(llvmEmitOperandText(v));
+    } else {
+      text += record;
+      if (!attr.empty())
+        text += attr;
+      text += ' ';
+      text += llvmEmitOperandText(v);
+    }
     if (!attr.empty())
       place = llvmEmitOperandText(v);
     PendingArg* prev = irPendingPrev(arg);

@@ -604,7 +604,7 @@ void llvmEmitBopCore(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* 
 }
 
 void llvmEmitBop(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Symbol* label) {
-  std::string kind = label != nullptr ? "branchbop " : res != nullptr ? "bop " : "selfbop ";
+  const char* kind = label != nullptr ? "branchbop " : res != nullptr ? "bop " : "selfbop ";
   llvmEmitEchoParts({kind, llvmEmitVregText(lhs), " ", astGetOpName(op), " ", llvmEmitVregText(rhs)});
   llvmEmitBopCore(op, lhs, rhs, res, label);
 }
