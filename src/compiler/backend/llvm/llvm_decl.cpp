@@ -97,15 +97,18 @@ void updateTableTypes(std::string& body, size_t from) {
   body.swap(out);
 }
 
-void writeAlloca(const std::string& line) {
+void writeAlloca(std::initializer_list<std::string_view> parts) {
   if (openProc == nullptr) {
-    llvmEmitWriteLine(line);
+    llvmEmitWriteParts(parts);
     return;
   }
   frameText += '\t';
-  frameText += line;
+  for (std::string_view p : parts)
+    frameText += p;
   frameText += '\n';
 }
+
+void writeAlloca(const std::string& line) { writeAlloca({line}); }
 
 int64_t currentLine() { return diagHooks.lineNumber != nullptr ? diagHooks.lineNumber() : 0; }
 
@@ -174,14 +177,13 @@ void llvmEmitVariable(Symbol* sym) {
   bool global = (attrib & GLOBAL_MASK) != 0;
   if (!global && !allocated.insert(sym).second)
     return;
-  std::string line = std::string(llvmEmitBackendName(sym)) + " = " +
-                     (global ? llvmEmitGlobalLinkage(sym) + "global" : std::string("alloca")) + " " +
-                     llvmEmitGlobalTypeText(sym);
+  const char* name = llvmEmitBackendName(sym);
+  std::string type = llvmEmitGlobalTypeText(sym);
   std::string align = (sym->attrib & SYM_ATTRIB_REF) ? "" : llvmEmitAlignText(sym->dtype, sym->subtype);
   if (global)
-    llvmEmitWriteParts({line, " zeroinitializer", align});
+    llvmEmitWriteParts({name, " = ", llvmEmitGlobalLinkage(sym), "global ", type, " zeroinitializer", align});
   else
-    writeAlloca(line + align);
+    writeAlloca({name, " = alloca ", type, align});
 }
 
 namespace {
@@ -202,8 +204,8 @@ void allocModuleLocal(Symbol* sym) {
   if (sym->var.initTree != nullptr) {
     // Storage first; the initialiser's values are not static data here.
     if (allocated.insert(sym).second)
-      writeAlloca(std::string(llvmEmitBackendName(sym)) + " = alloca " + llvmEmitGlobalTypeText(sym) +
-                  llvmEmitAlignText(sym->dtype, sym->subtype));
+      writeAlloca({llvmEmitBackendName(sym), " = alloca ", llvmEmitGlobalTypeText(sym),
+                   llvmEmitAlignText(sym->dtype, sym->subtype)});
     return;
   }
   llvmEmitVariable(sym);
@@ -542,7 +544,7 @@ void llvmEmitProcAllocArg(Symbol* proc, Symbol* paramVar) {
     writeAlloca(name + " = bitcast " + at + " " + llvmEmitParamName(paramVar) + " to " + at);
     return;
   }
-  writeAlloca(name + " = alloca " + type + llvmEmitAlignText(dtype, subtype));
+  writeAlloca({name, " = alloca ", type, llvmEmitAlignText(dtype, subtype)});
   std::string value = llvmEmitParamName(paramVar);
   Symbol* param = proc->proc.paramList.head;
   while (param != nullptr && param->param.paramVar != paramVar)
