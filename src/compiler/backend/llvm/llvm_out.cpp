@@ -163,7 +163,7 @@ struct LineForm {
 
 char* putTabs(char* at, size_t tabs) {
   // The buffer has room past the line: eight tabs are stored and as many
-  // kept as the indent asks.
+  // kept as the indent asks (a deeper indent takes the long way).
   if (tabs <= 8)
     std::memcpy(at, "\t\t\t\t\t\t\t\t", 8);
   else
@@ -190,6 +190,10 @@ void writeLongLine(std::string& out, LineForm form, std::initializer_list<std::s
 }
 
 void writeLine(LineForm form, std::initializer_list<std::string_view> parts) {
+  if (form.tabs > 8) {
+    writeLongLine(sectionText(), form, parts);
+    return;
+  }
   char line[lineBufSize + 8];
   char* at = line;
   if (form.blank)
