@@ -65,6 +65,7 @@ struct X64State {
   bool sysV;                 // System V argument passing
   bool inProc;               // a procedure is being generated
   int fileFd;                // the open output file, -1 when closed
+  std::vector<int> doneFds;  // files of finished procedures before procsFd, in order
   int procsFd = -1;          // finished procedures before procsPieces, -1 when none
   int bodyFd = -1;           // module-level procedure: its settled body before bodyPieces
   bool spillFailed = false;  // a write to one of those files failed

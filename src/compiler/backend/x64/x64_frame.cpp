@@ -235,6 +235,12 @@ void closeSpill(int& fd) {
   fd = -1;
 }
 
+void closeDone() {
+  for (int& fd : x64State.doneFds)
+    closeSpill(fd);
+  x64State.doneFds.clear();
+}
+
 // Finished procedures past the limit (or all of them, when a body from its
 // own file must follow them) go to their file.
 bool spillProcs(bool all) {
@@ -345,6 +351,7 @@ void x64End() {
     ::close(x64State.fileFd);
     x64State.fileFd = -1;
   }
+  closeDone();
   closeSpill(x64State.procsFd);
   closeSpill(x64State.bodyFd);
   closeSpill(held.state.bodyFd);
@@ -401,6 +408,8 @@ void x64EmitEnd() {
   if (x64State.fileFd >= 0) {
     int fd = x64State.fileFd;
     bool ok = !x64State.spillFailed && irWriteAll(fd, x64State.headerText);
+    for (int done : x64State.doneFds)
+      ok = ok && irCopyFileTo(done, fd);
     if (x64State.procsFd >= 0)
       ok = ok && irCopyFileTo(x64State.procsFd, fd);
     for (const std::string& piece : x64State.procsPieces)
@@ -408,6 +417,7 @@ void x64EmitEnd() {
     ok = ok && irWriteAll(fd, x64State.procsText) && irWriteAll(fd, x64State.dataText);
     irCloseOutputFile(&x64State.fileFd, ok);
   }
+  closeDone();
   closeSpill(x64State.procsFd);
   cfgEnv.outFileNum = 0;
   // With -r no assembler would reject the marked file: report it here.
@@ -768,7 +778,9 @@ namespace {
 // Unoptimised builds leave the body as written, which keeps them compiling
 // fast.
 void promoteSlots() {
-  if (debugInfo() || cfgGetOption(CFG_OPT_GOSUBSETJMP) || !x64State.bodyPieces.empty())
+  // Settled text (in pieces or in the body's file) is final: a slot could
+  // not move to a register there.
+  if (debugInfo() || cfgGetOption(CFG_OPT_GOSUBSETJMP) || !x64State.bodyPieces.empty() || x64State.bodyFd >= 0)
     return;
   if (cfgGetOption(CFG_OPT_OPTLEVEL) < 1)
     return;
@@ -808,11 +820,13 @@ void promoteSlots() {
 void finishProc(Symbol* proc, const std::string& name) {
   x64State.procsText += x64State.prologueText;
   // The body's start waits in its own file: what comes before it goes to
-  // the procedures' file, and the body's file follows it there.
+  // the procedures' file, and both files wait in order to be copied once
+  // into the output.
   if (x64State.bodyFd >= 0) {
-    if (!spillProcs(true) || !irCopyFileTo(x64State.bodyFd, x64State.procsFd))
+    if (!spillProcs(true))
       x64State.spillFailed = true;
-    closeSpill(x64State.bodyFd);
+    x64State.doneFds.push_back(std::exchange(x64State.procsFd, -1));
+    x64State.doneFds.push_back(std::exchange(x64State.bodyFd, -1));
   }
   // A long body goes into the file as it is rather than copied.
   if (!x64State.bodyPieces.empty() || x64State.bodyText.size() >= (1u << 20)) {
@@ -929,13 +943,22 @@ void settleBody() {
     keep = std::min(keep, x64State.resultStoreAt);
   if (keep < (1u << 16))
     return;
-  x64State.bodyPieces.emplace_back(body, 0, keep);
-  body.erase(0, keep);
-  size_t settled = 0;
-  for (const std::string& piece : x64State.bodyPieces)
-    settled += piece.size();
-  if (settled >= kSpillAt)
-    spillPieces(x64State.bodyFd, x64State.bodyPieces, nullptr);
+  // Written out from the buffer itself where the body's file can be had:
+  // a piece would copy every settled byte once more.
+  int& fd = x64State.bodyFd;
+  if (x64State.bodyPieces.empty() && (fd >= 0 || (fd = openSpill()) >= 0)) {
+    if (!irWriteAll(fd, std::string_view(body).substr(0, keep)))
+      x64State.spillFailed = true;
+    body.erase(0, keep);
+  } else {
+    x64State.bodyPieces.emplace_back(body, 0, keep);
+    body.erase(0, keep);
+    size_t settled = 0;
+    for (const std::string& piece : x64State.bodyPieces)
+      settled += piece.size();
+    if (settled >= kSpillAt)
+      spillPieces(fd, x64State.bodyPieces, nullptr);
+  }
   x64PeepholeShift(keep);
   if (x64State.resultStoreEnd != 0) {
     x64State.resultStoreAt -= keep;
