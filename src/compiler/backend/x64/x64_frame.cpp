@@ -1019,12 +1019,16 @@ void procForget(const Symbol* sym) {
   if (sym->symClass == SYM_SCOPE)
     for (const Symbol* m = sym->scp.memberList.head; m != nullptr; m = m->next)
       procForget(m);
+  // Only labels are named apart, and a label has no home.
+  if (sym->symClass == SYM_LABEL) {
+    fs.labels.erase(sym);
+    held.labels.erase(sym);
+    return;
+  }
   fs.varHomes.erase(sym);
-  fs.labels.erase(sym);
   fs.statics.erase(sym);
   fs.defined.erase(sym);
   held.varHomes.erase(sym);
-  held.labels.erase(sym);
 }
 
 }  // namespace

@@ -1477,10 +1477,14 @@ void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t l
 void x64EmitLabelText(std::string_view name) {
   int64_t indent = x64State.indent;
   x64State.indent = 0;
-  static std::string line;
-  line.assign(name);
-  line += ':';
-  x64EmitLine(line, 0);
+  char room[128];
+  if (name.size() < sizeof room) {
+    x64CopyShort(room, name.data(), name.size());
+    room[name.size()] = ':';
+    x64EmitLine(std::string_view(room, name.size() + 1), 0);
+  } else {
+    x64EmitLine(std::string(name) + ':', 0);
+  }
   x64State.indent = indent;
 }
 
