@@ -369,26 +369,29 @@ bool x64PeepholeEnabled() {
 
 namespace {
 
+// Three or four bytes of a text as one number, as mnemonics are compared.
+constexpr uint32_t byteAt(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
+constexpr uint32_t word3(std::string_view s) { return byteAt(s, 0) | byteAt(s, 1) << 8 | byteAt(s, 2) << 16; }
+constexpr uint32_t word4(std::string_view s) { return word3(s) | byteAt(s, 3) << 24; }
+
+// Whether a rule reads the line: a move, lea, jmp or cmp, or scalar SSE
+// arithmetic. Read as two numbers: every line passes here.
+bool ruleReads(std::string_view line) {
+  if (line.size() < 3)
+    return false;
+  uint32_t m3 = word3(line);
+  if (m3 == word3("mov") || m3 == word3("lea") || m3 == word3("jmp") || m3 == word3("cmp"))
+    return true;
+  if (line.size() < 4)
+    return false;
+  uint32_t m4 = word4(line);
+  return m4 == word4("adds") || m4 == word4("subs") || m4 == word4("muls") || m4 == word4("divs");
+}
+
 void optimise(std::string_view line, const X64LineFacts* facts) {
-  // Only the body is edited; a line elsewhere breaks every chain.
-  if (line.empty() || x64State.buffer != X64_BUF_BODY) {
-    reset();
-    return;
-  }
   std::string_view text = line;
   std::string_view m3 = text.substr(0, 3);
   std::string_view m4 = text.substr(0, 4);
-  // A line no rule reads, with no held line that looks at what follows it,
-  // only ends the chain: its operands are not needed. Read by bytes first:
-  // every line passes here.
-  auto is = [](std::string_view m, std::string_view w) {
-    return m.size() == w.size() && m[0] == w[0] && m[1] == w[1] && m[2] == w[2] && (w.size() == 3 || m[3] == w[3]);
-  };
-  if (kept.kind < 2 && !is(m3, "mov") && !is(m3, "lea") && !is(m3, "jmp") && !is(m3, "cmp") && !is(m4, "adds") &&
-      !is(m4, "subs") && !is(m4, "muls") && !is(m4, "divs")) {
-    reset();
-    return;
-  }
   if (kept.kind == 2) {
     if (containsFollowed(text, kept.dst, ':'))
       commentKept("#O9");
@@ -587,6 +590,13 @@ void optimise(std::string_view line, const X64LineFacts* facts) {
 
 std::string_view check_optim(std::string_view line, const X64LineFacts* facts) {
   replaced = false;
+  // Only the body is edited; a line elsewhere breaks every chain. So does a
+  // line no rule reads when the held line does not look at what follows it:
+  // its operands are not needed.
+  if (line.empty() || x64State.buffer != X64_BUF_BODY || (kept.kind < 2 && !ruleReads(line))) {
+    reset();
+    return line;
+  }
   optimise(line, facts);
   return replaced ? std::string_view(rewritten) : line;
 }
