@@ -548,6 +548,13 @@ uint64_t textHash(std::string_view text) {
   return h ^ (h >> 29);
 }
 
+bool oneWord(std::string_view s) {
+  for (char c : s)
+    if (!tokenChar(c))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 const X64LineFacts& x64LineFacts(std::string_view raw) {
@@ -557,6 +564,15 @@ const X64LineFacts& x64LineFacts(std::string_view raw) {
   static const X64LineFacts nothing{};
   if (!raw.empty() && (raw[0] == '.' || (raw[0] == 'j' && raw.substr(0, 3) != "jmp")))
     return nothing;
+  // A jump to a label: every label is jumped to from a line of its own, so
+  // this too would only miss. Its one word is the label, no register.
+  if (raw.size() > 5 && raw.substr(0, 5) == "jmp ." && oneWord(raw.substr(5))) {
+    static X64LineFacts jump;
+    jump = X64LineFacts{};
+    splitOperands(raw, jump);
+    jump.examined = true;
+    return jump;
+  }
   static FactsCache cache;
   if (raw.empty() || raw.size() > FactsCache::room) {
     static X64LineFacts read;
