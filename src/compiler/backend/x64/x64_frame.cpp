@@ -100,22 +100,36 @@ void defineVar(Symbol* var) {
     return;
   }
   int64_t size = std::max<int64_t>(symGetVarTotalSize(var), 1);
-  std::string name = x64SymName(var);
+  std::string_view name = x64SymNameView(var);
   x64State.buffer = X64_BUF_DATA;
   x64SetSection(".bss");
+  // Every module variable comes here: its lines are built in one buffer.
+  static std::string line;
+  auto number = [](int64_t n) {
+    char digits[24];
+    line.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
+  };
   if (var->attrib & SYM_ATTRIB_COMMON) {
     // Every module that declares it reserves it; the linker keeps one. PE
     // gives the alignment as a power of two.
     auto align = static_cast<uint64_t>(std::min<int64_t>(x64NextPow2(size), 16));
     int64_t alignField = x64State.sysV ? static_cast<int64_t>(align) : std::countr_zero(align);
-    x64EmitLine(".comm " + name + "," + std::to_string(size) + "," + std::to_string(alignField), 1);
+    line.assign(".comm ").append(name).append(",");
+    number(size);
+    line += ',';
+    number(alignField);
+    x64EmitLine(line, 1);
     return;
   }
   if (var->attrib & SYM_ATTRIB_PUBLIC)
-    x64EmitLine(".globl " + name, 1);
-  x64EmitLine(".balign " + std::to_string(std::min<int64_t>(x64NextPow2(size), 16)), 1);
-  x64EmitLine(name + ":", 1);
-  x64EmitLine(".skip " + std::to_string(size), 1);
+    x64EmitLine(line.assign(".globl ").append(name), 1);
+  line.assign(".balign ");
+  number(std::min<int64_t>(x64NextPow2(size), 16));
+  x64EmitLine(line, 1);
+  x64EmitLine(line.assign(name).append(":"), 1);
+  line.assign(".skip ");
+  number(size);
+  x64EmitLine(line, 1);
 }
 
 void defineGlobalVar(Symbol* var) {

@@ -548,6 +548,44 @@ uint64_t textHash(std::string_view text) {
   return h ^ (h >> 29);
 }
 
+// The slot from the hash's top bits, mixed once more: its low bits depend
+// on the low bytes of the text alone, which many lines share.
+size_t slotOf(std::string_view text) {
+  return static_cast<size_t>((textHash(text) * 0x9E3779B97F4A7C15ull) >> (64 - FactsCache::bits));
+}
+
+// The line with every digit of its operands made 0, except in the words
+// that start with r (r8 to r15 and their parts): a register name with a
+// digit in it starts so, and no word without a register name gains one,
+// nor does a blank, comma or # move. So the line of that shape says what
+// the line says. Into room; the line itself when no digit changes or the
+// line does not start with its mnemonic.
+std::string_view shapeOf(std::string_view line, char* room) {
+  if (line.empty() || line[0] < 'a' || line[0] > 'z')
+    return line;
+  size_t i = line.find(' ');
+  if (i == std::string_view::npos)
+    return line;
+  bool changed = false;
+  bool inWord = false;
+  bool keepDigits = false;
+  for (; i < line.size(); i++) {
+    char c = line[i];
+    bool word = tokenChar(c);
+    if (word && !inWord)
+      keepDigits = c == 'r';
+    inWord = word;
+    if (c > '0' && c <= '9' && !keepDigits) {
+      if (!changed) {
+        x64CopyShort(room, line.data(), line.size());
+        changed = true;
+      }
+      room[i] = '0';
+    }
+  }
+  return changed ? std::string_view(room, line.size()) : line;
+}
+
 bool oneWord(std::string_view s) {
   for (char c : s)
     if (!tokenChar(c))
@@ -579,14 +617,30 @@ const X64LineFacts& x64LineFacts(std::string_view raw) {
     read = readLine(raw);
     return read;
   }
-  // The slot from the hash's top bits, mixed once more: its low bits depend
-  // on the low bytes of the text alone, which many lines share.
-  size_t slot = static_cast<size_t>((textHash(raw) * 0x9E3779B97F4A7C15ull) >> (64 - FactsCache::bits));
-  FactsCache::Entry& e = cache.entries[slot];
+  FactsCache::Entry& e = cache.entries[slotOf(raw)];
   if (e.len != raw.size() || std::memcmp(e.text, raw.data(), raw.size()) != 0) {
+    // Frame offsets, literal and label numbers make lines that differ in
+    // their digits alone, and say the same: the line is looked up again
+    // by its shape before it is read.
+    char shape[FactsCache::room];
+    std::string_view key = shapeOf(raw, shape);
+    FactsCache::Entry* same = nullptr;
+    if (key.data() == shape) {
+      FactsCache::Entry& s = cache.entries[slotOf(key)];
+      if (s.len == key.size() && std::memcmp(s.text, key.data(), key.size()) == 0)
+        same = &s;
+    }
+    X64LineFacts facts = same != nullptr ? same->facts : readLine(raw);
     x64CopyShort(e.text, raw.data(), raw.size());
     e.len = static_cast<uint16_t>(raw.size());
-    e.facts = readLine(raw);
+    e.facts = facts;
+    if (key.data() == shape && same == nullptr) {
+      FactsCache::Entry& s = cache.entries[slotOf(key)];
+      x64CopyShort(s.text, key.data(), key.size());
+      s.len = static_cast<uint16_t>(key.size());
+      s.facts = facts;
+    }
+    return e.facts;
   }
   return e.facts;
 }
