@@ -1182,6 +1182,39 @@ TEST_F(X64Lines, TrackerFreesTheRegistersALineReads) {
   }
 }
 
+// The second line differs from the first in digits alone, so it may be
+// read from what was noted for the first; a register's own digits count.
+struct ShapeCase {
+  const char* what;
+  const char* first;
+  TrackCase second;
+};
+
+const ShapeCase shapeCases[] = {
+    {"another frame offset", "mov QWORD PTR [rbx+48], rcx",
+     {"", "mov QWORD PTR [rbx+56], rcx", {X64_RCX, X64_RBX}, {X64_RBX, X64_RCX}}},
+    {"another register of the same shape", "mov QWORD PTR [rbp-8], r10",
+     {"", "mov QWORD PTR [rbp-8], r11", {X64_R10, X64_R11}, {X64_R11}}},
+    {"another byte register", "mov BYTE PTR [rbp-8], r9b", {"", "mov BYTE PTR [rbp-16], r8b", {X64_R8, X64_R9}, {X64_R8}}},
+    {"another literal", "lea rdx, [rip+.Lzqlit12]", {"", "lea rdx, [rip+.Lzqlit34]", {X64_RDX}, {}}},
+    {"a destination read by the next line", "mov r12, QWORD PTR [r12+16]", {"", "mov r12, QWORD PTR [r13+24]", {X64_R12, X64_R13}, {X64_R13}}},
+};
+
+TEST_F(X64Lines, TrackerReadsALineByItsShape) {
+  for (const ShapeCase& c : shapeCases) {
+    SCOPED_TRACE(c.what);
+    x64RegsModuleBegin();
+    x64TrackRegisters(c.first);
+    for (X64Reg r : c.second.taken)
+      x64RegState[r] = 100 + r;
+    x64TrackRegisters(c.second.line);
+    for (X64Reg r : c.second.taken) {
+      bool freed = std::find(c.second.freed.begin(), c.second.freed.end(), r) != c.second.freed.end();
+      EXPECT_EQ(x64RegState[r], freed ? X64_REG_FREE : 100 + r) << x64RegNames64[r];
+    }
+  }
+}
+
 TEST_F(X64Lines, TrackerNotesTheComparedRegister) {
   x64RegState[X64_RBX] = 7;
   x64TrackRegisters("cmp rbx, 5");
