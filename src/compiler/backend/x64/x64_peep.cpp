@@ -308,15 +308,27 @@ bool allocatedOnly(std::string_view reg) {
   return false;
 }
 
+// A name of at most three bytes as one number, its length in the top byte.
+uint32_t packName(std::string_view name) {
+  uint32_t v = static_cast<uint32_t>(name.size()) << 24;
+  for (size_t i = 0; i < name.size() && i < 3; i++)
+    v |= static_cast<uint32_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+  return v;
+}
+
 bool regFree(std::string_view reg) {
+  // The 64-bit names have two or three letters.
   static const auto names = [] {
-    std::array<std::string_view, 16> n;
+    std::array<uint32_t, 16> n;
     for (int r = 0; r < 16; r++)
-      n[r] = x64RegNames64[r];
+      n[r] = packName(x64RegNames64[r]);
     return n;
   }();
+  if (reg.size() < 2 || reg.size() > 3)
+    return false;
+  uint32_t key = packName(reg);
   for (int r = 0; r < 16; r++)
-    if (reg == names[r])
+    if (key == names[r])
       return x64RegState[r] == X64_REG_FREE;
   return false;
 }
