@@ -74,6 +74,7 @@ void reset() {
 // Every line passes through here: the line is read through views, and
 // text is built only for the lines that are rewritten.
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool startsWithChar(std::string_view s, char c) { return !s.empty() && s[0] == c; }
 bool contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
 // Whether s holds text followed by the character after.
@@ -469,21 +470,21 @@ void optimise(std::string_view line, const X64LineFacts* facts) {
       std::string_view r = kept.dst;
       std::string_view x = kept.src;
       if (containsBracketed(o1, r)) {
-        if (startsWith(o2, "r") || startsWith(o2, "e") || (!o2.empty() && isDigit(o2.back()))) {
+        if (startsWithChar(o2, 'r') || startsWithChar(o2, 'e') || (!o2.empty() && isDigit(o2.back()))) {
           commentKept("#O4");
           rewrite(line, "#O4", {mn, " ", o1.substr(0, o1.find('[')), x, ", ", o2}, 4);
         }
         reset();
         return;
       }
-      if (startsWith(o1, "r") && o2 == r) {
+      if (startsWithChar(o1, 'r') && o2 == r) {
         // The new lea is held in turn; its address stays x.
         commentKept("#O5");
         kept.pos = rewrite(line, "#O5", {"lea ", o1, ", ", x}, 5);
         kept.dst = o1;
         return;
       }
-      if (startsWith(o1, "r") && isBracketed(o2, r)) {
+      if (startsWithChar(o1, 'r') && isBracketed(o2, r)) {
         commentKept("#O7");
         rewrite(line, "#O7", {mn, " ", o1, ", ", x}, 7);
         reset();
@@ -518,7 +519,7 @@ void optimise(std::string_view line, const X64LineFacts* facts) {
     }
     bool memoryA = contains(a, "[");
     bool registerB = isGeneral(b) || isXmm(b);
-    int rule = isXmm(b) ? 3 : startsWith(b, "r") ? 2 : startsWith(b, "e") ? 16 : 6;
+    int rule = isXmm(b) ? 3 : startsWithChar(b, 'r') ? 2 : startsWithChar(b, 'e') ? 16 : 6;
     // A loaded value or a constant only moves on into a general register,
     // and movss/movsd of memory have no general-register form.
     if (!registerB && (!isGeneral(o1) || memoryA || k == "movss" || k == "movsd")) {
@@ -571,11 +572,11 @@ void optimise(std::string_view line, const X64LineFacts* facts) {
   if (m3 == "cmp") {
     if (kept.dst.empty())
       return;
-    if (kept.kind == 1 || !startsWith(o1, "r")) {
+    if (kept.kind == 1 || !startsWithChar(o1, 'r')) {
       reset();
       return;
     }
-    if (o1 == kept.dst && startsWith(kept.src, "r")) {
+    if (o1 == kept.dst && startsWithChar(kept.src, 'r')) {
       commentKept("#13");
       rewrite(line, "#13", {"cmp ", kept.src, ", ", o2}, 13);
     } else if (o2 == kept.dst && contains(kept.src, "[")) {
