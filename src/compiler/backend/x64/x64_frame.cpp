@@ -11,8 +11,8 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ast/ast.h"
@@ -31,7 +31,7 @@ struct FrameState {
   std::map<const Symbol*, std::string> literals;
   std::map<const Symbol*, std::string> statics;  // block-level statics, named apart
   std::vector<Symbol*> literalOrder;          // literals in first-use order
-  std::set<const Symbol*> defined;            // module variables already written
+  std::unordered_set<const Symbol*> defined;  // module variables already written
   std::string paramStores;                    // prologue lines that save parameters
   std::vector<std::pair<int64_t, int64_t>> addressTaken;  // frame ranges whose address is a value
   int64_t labelCount;
@@ -121,13 +121,28 @@ void defineVar(Symbol* var) {
     x64EmitLine(line, 1);
     return;
   }
-  if (var->attrib & SYM_ATTRIB_PUBLIC)
-    x64EmitLine(line.assign(".globl ").append(name), 1);
-  line.assign(".balign ");
+  // Unindented and with no compare pending, the lines go out as one text:
+  // the writer would only add the newlines between them.
+  bool joined = x64State.indent == 0 && x64State.cmpCountdown == 0;
+  auto endLine = [joined] {
+    if (joined) {
+      line += '\n';
+    } else {
+      x64EmitLine(line, 1);
+      line.clear();
+    }
+  };
+  line.clear();
+  if (var->attrib & SYM_ATTRIB_PUBLIC) {
+    line.append(".globl ").append(name);
+    endLine();
+  }
+  line.append(".balign ");
   number(std::min<int64_t>(x64NextPow2(size), 16));
-  x64EmitLine(line, 1);
-  x64EmitLine(line.assign(name).append(":"), 1);
-  line.assign(".skip ");
+  endLine();
+  line.append(name).append(":");
+  endLine();
+  line.append(".skip ");
   number(size);
   x64EmitLine(line, 1);
 }
