@@ -38,9 +38,14 @@ void appendLine(std::string& out, std::string_view line) {
   to[line.size()] = '\n';
 }
 
-}  // namespace
+// Read once: every line asks.
+bool peepholeOn() {
+  static const bool on = x64PeepholeEnabled();
+  return on;
+}
 
-void x64EmitLine(std::string_view text, int mode) {
+// The writer itself, inline in both entries: every instruction passes.
+[[gnu::always_inline]] inline void emitLine(std::string_view text, int mode) {
   if (x64Debug.pendingLine >= 0 && mode != 1 && !text.empty() && x64State.buffer == X64_BUF_BODY)
     x64StabLineBefore();
   if (x64State.cmpCountdown != 0 && --x64State.cmpCountdown == 0)
@@ -50,7 +55,7 @@ void x64EmitLine(std::string_view text, int mode) {
     facts = &x64LineFacts(text);
     x64TrackLine(*facts);
   }
-  if (mode == 1 || mode == 3 || !x64PeepholeEnabled()) {
+  if (mode == 1 || mode == 3 || !peepholeOn()) {
     check_optim({});
     appendLine(selectedBuffer(), text);
     return;
@@ -61,9 +66,13 @@ void x64EmitLine(std::string_view text, int mode) {
   appendLine(selectedBuffer(), line);
 }
 
+}  // namespace
+
+void x64EmitLine(std::string_view text, int mode) { emitLine(text, mode); }
+
 void x64EmitInsn(std::string_view line) {
   bool keep = line.size() >= 3 && line.substr(line.size() - 3) == "#NO";
-  x64EmitLine(line, keep ? 3 : 0);
+  emitLine(line, keep ? 3 : 0);
 }
 
 void x64SetSection(std::string_view name) {
