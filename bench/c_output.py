@@ -5,10 +5,12 @@ to make the compiler faster must leave every byte of it as it was. With
 --gen llvm or --gen gas64 (or gas) the IR or assembly is compared instead,
 with --target T (e.g. linux-x86) that target's.
 
-  bench/c_output.py OLD_ZQC NEW_ZQC [--jobs N] [--gen BACKEND] [--target T] [--opts "-O 2"]
+  bench/c_output.py OLD_ZQC NEW_ZQC [--jobs N] [--gen BACKEND] [--target T] [--opts="-O 2"]
 
-Prints each fixture whose C differs or that only one compiler compiles, and
-exits with 1 when there is one. A compile writes its .c beside the source, so
+(--opts takes its value after '=', since the value starts with '-'.) Prints
+each fixture whose C differs or that only one compiler compiles, and exits
+with 1 when there is one; fixtures that neither compiles are named too (a zqc
+copied out of its build tree, for one, misses the headers beside it). A compile writes its .c beside the source, so
 the fixtures are copied into a temporary directory, removed at the end.
 """
 import argparse
@@ -79,6 +81,8 @@ def main():
                 texts.append(list(pool.map(lambda s, z=zqc: c_text(z, s, opts.gen, opts.target, shlex.split(opts.opts)), sources)))
         differing = 0
         for source, old, new in zip(sources, *texts):
+            if old is None and new is None:
+                print(f"{os.path.relpath(source, root)}: compiles with neither")
             if old == new:
                 continue
             differing += 1
