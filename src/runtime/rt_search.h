@@ -42,6 +42,27 @@ inline bool sameFew(const char* a, const char* b, intptr_t n) {
       return false;
   return true;
 }
+// A whole window of 2 to 16 bytes against the pattern, as two overlapping
+// words from its two ends: no loop whose length varies from pattern to
+// pattern, so no mispredicted exit per candidate.
+inline bool sameWindow(const char* w, const char* p, intptr_t m) {
+  if (m <= 3)
+    return w[0] == p[0] && w[m - 1] == p[m - 1] && w[m / 2] == p[m / 2];
+  if (m <= 8) {
+    uint32_t a0, b0, a1, b1;
+    memcpy(&a0, w, 4);
+    memcpy(&b0, p, 4);
+    memcpy(&a1, w + m - 4, 4);
+    memcpy(&b1, p + m - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  uint64_t a0, b0, a1, b1;
+  memcpy(&a0, w, 8);
+  memcpy(&b0, p, 8);
+  memcpy(&a1, w + m - 8, 8);
+  memcpy(&b1, p + m - 8, 8);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
 // A wide unit shares its table slot with every unit of the same low byte;
 // the slot keeps the smallest shift, which stays safe.
 inline unsigned slot(char c) { return (unsigned char)c; }
@@ -65,52 +86,61 @@ inline bool haveSse2() {
 }
 #endif
 
+// A byte in all sixteen lanes. Built from a register: the 32-bit build of
+// _mm_set1_epi8 stores the byte and reloads it as a word, a store that cannot
+// be forwarded and stalls every call.
+ZQ_SEARCH_SSE2_FN inline __m128i splat(char c) {
+  return _mm_shuffle_epi32(_mm_cvtsi32_si128((int)((unsigned char)c * 0x01010101u)), 0);
+}
+
 // Sixteen window starts at a time: a start is a candidate when its first
 // and its last unit both match, and only candidates are compared in full.
 // Both loads stay inside the text, since a window's last unit is at most
-// at n - 1. Needs m >= 2.
+// at n - 1. Needs m >= 2. The loop walks a pointer: with an index beside it
+// the 32-bit build runs out of registers and moves a vector through the stack.
 ZQ_SEARCH_SSE2_FN inline intptr_t findShortBytes(const char* t, intptr_t n, const char* p, intptr_t m, intptr_t from) {
-  const intptr_t last = n - m;
-  const __m128i head = _mm_set1_epi8(p[0]);
-  const __m128i tail = _mm_set1_epi8(p[m - 1]);
-  intptr_t i = from;
-  for (; last - i >= 15; i += 16) {
-    __m128i a = _mm_loadu_si128((const __m128i*)(t + i));
-    __m128i b = _mm_loadu_si128((const __m128i*)(t + i + m - 1));
-    unsigned mask = (unsigned)_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, head), _mm_cmpeq_epi8(b, tail)));
-    while (mask) {
-      intptr_t at = i + __builtin_ctz(mask);
-      if (sameFew(t + at + 1, p + 1, m - 2))
-        return at;
-      mask &= mask - 1;
+  const __m128i head = splat(p[0]);
+  const __m128i tail = splat(p[m - 1]);
+  const char* at = t + from;
+  if (n - m - from >= 15) {
+    const char* lastBlock = t + (n - m - 15);
+    for (; at <= lastBlock; at += 16) {
+      __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)at), head);
+      __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(at + m - 1)), tail);
+      unsigned mask = (unsigned)_mm_movemask_epi8(_mm_and_si128(a, b));
+      while (mask) {
+        const char* hit = at + __builtin_ctz(mask);
+        if (sameWindow(hit, p, m))
+          return hit - t;
+        mask &= mask - 1;
+      }
     }
   }
-  for (; i <= last; i++)
-    if (t[i] == p[0] && same(t + i + 1, p + 1, m - 1))
-      return i;
+  for (const char* end = t + (n - m); at <= end; at++)
+    if (*at == p[0] && sameFew(at + 1, p + 1, m - 1))
+      return at - t;
   return -1;
 }
 
 // The same scan backwards from window start i (at most n - m), taking the
 // highest candidate of each block first.
 ZQ_SEARCH_SSE2_FN inline intptr_t findShortBytesBack(const char* t, const char* p, intptr_t m, intptr_t i) {
-  const __m128i head = _mm_set1_epi8(p[0]);
-  const __m128i tail = _mm_set1_epi8(p[m - 1]);
+  const __m128i head = splat(p[0]);
+  const __m128i tail = splat(p[m - 1]);
   for (; i >= 15; i -= 16) {
-    const intptr_t lo = i - 15;
-    __m128i a = _mm_loadu_si128((const __m128i*)(t + lo));
-    __m128i b = _mm_loadu_si128((const __m128i*)(t + lo + m - 1));
-    unsigned mask = (unsigned)_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, head), _mm_cmpeq_epi8(b, tail)));
+    const char* lo = t + (i - 15);
+    __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)lo), head);
+    __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(lo + m - 1)), tail);
+    unsigned mask = (unsigned)_mm_movemask_epi8(_mm_and_si128(a, b));
     while (mask) {
       int bit = 31 - __builtin_clz(mask);
-      intptr_t at = lo + bit;
-      if (sameFew(t + at + 1, p + 1, m - 2))
-        return at;
+      if (sameWindow(lo + bit, p, m))
+        return lo + bit - t;
       mask &= ~(1u << bit);
     }
   }
   for (; i >= 0; i--)
-    if (t[i] == p[0] && same(t + i + 1, p + 1, m - 1))
+    if (t[i] == p[0] && sameFew(t + i + 1, p + 1, m - 1))
       return i;
   return -1;
 }
@@ -144,21 +174,12 @@ intptr_t findShortPlain(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t
   return -1;
 }
 
-// The first match starting at or after from.
+// A long pattern's first match at or after from, through a skip table.
+// Kept out of line so that find stays small enough to inline into its
+// callers. Needs SHORT_PATTERN < m <= n - from.
 template <class C>
-intptr_t find(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
-  if (m <= 0 || from < 0 || from > n || m > n - from)
-    return -1;
+[[gnu::noinline]] intptr_t findLong(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
   intptr_t last = n - m; // last possible start
-  if (m <= SHORT_PATTERN) {
-#if defined(ZQ_SEARCH_SSE2)
-    if constexpr (sizeof(C) == 1) {
-      if (m >= 2 && haveSse2())
-        return findShortBytes(t, n, p, m, from);
-    }
-#endif
-    return findShortPlain(t, n, p, m, from);
-  }
   intptr_t skip[256];
   for (intptr_t& s : skip)
     s = m;
@@ -172,6 +193,22 @@ intptr_t find(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
     i += skip[slot(c)];
   }
   return -1;
+}
+
+// The first match starting at or after from.
+template <class C>
+intptr_t find(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
+  if (m <= 0 || from < 0 || from > n || m > n - from)
+    return -1;
+  if (m > SHORT_PATTERN)
+    return findLong(t, n, p, m, from);
+#if defined(ZQ_SEARCH_SSE2)
+  if constexpr (sizeof(C) == 1) {
+    if (m >= 2 && haveSse2())
+      return findShortBytes(t, n, p, m, from);
+  }
+#endif
+  return findShortPlain(t, n, p, m, from);
 }
 
 // A short pattern's last match starting at or before i, without vectors.
