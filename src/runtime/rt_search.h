@@ -22,6 +22,8 @@
 // GOSUB's return address): the vector scan realigns it for its spills.
 #define ZQ_SEARCH_SSE2_FN __attribute__((target("sse2"), force_align_arg_pointer))
 #endif
+// For the scan's body, written into callers compiled for SSE2 as well.
+#define ZQ_SEARCH_SSE2_INLINE __attribute__((target("sse2"), always_inline))
 #endif
 
 namespace rtsearch {
@@ -75,21 +77,24 @@ inline bool haveSse2() { return true; }
 // 0 not asked yet, 1 present, 2 absent; cpuid is slow (it traps under some
 // hypervisors), so it is asked once. Any thread may store the same answer.
 inline int sse2Known = 0;
+// Out of line, so that the test in front of every scan stays a load and a
+// compare.
+[[gnu::noinline, gnu::cold]] inline bool askSse2() {
+  unsigned eax, ebx, ecx, edx;
+  int known = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & bit_SSE2) ? 1 : 2;
+  __atomic_store_n(&sse2Known, known, __ATOMIC_RELAXED);
+  return known == 1;
+}
 inline bool haveSse2() {
   int known = __atomic_load_n(&sse2Known, __ATOMIC_RELAXED);
-  if (known == 0) {
-    unsigned eax, ebx, ecx, edx;
-    known = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & bit_SSE2) ? 1 : 2;
-    __atomic_store_n(&sse2Known, known, __ATOMIC_RELAXED);
-  }
-  return known == 1;
+  return known == 1 || (known == 0 && askSse2());
 }
 #endif
 
 // A byte in all sixteen lanes. Built from a register: the 32-bit build of
 // _mm_set1_epi8 stores the byte and reloads it as a word, a store that cannot
 // be forwarded and stalls every call.
-ZQ_SEARCH_SSE2_FN inline __m128i splat(char c) {
+ZQ_SEARCH_SSE2_INLINE inline __m128i splat(char c) {
   return _mm_shuffle_epi32(_mm_cvtsi32_si128((int)((unsigned char)c * 0x01010101u)), 0);
 }
 
@@ -149,7 +154,7 @@ ZQ_SEARCH_SSE2_FN inline intptr_t findShortBytesBack(const char* t, const char* 
 // A short pattern's first match at or after from, without vectors: the
 // path of CPUs without SSE2 and of wide units. Needs 1 <= m <= n - from.
 template <class C>
-intptr_t findShortPlain(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
+[[gnu::noinline]] intptr_t findShortPlain(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
   if (m == 1) {
     const C* hit = findUnit(t + from, p[0], n - from);
     return hit ? hit - t : -1;
@@ -195,9 +200,10 @@ template <class C>
   return -1;
 }
 
-// The first match starting at or after from.
+// The first match starting at or after from. Inlined, so that a search
+// that ends within a few dozen bytes pays for one call below INSTR.
 template <class C>
-intptr_t find(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
+[[gnu::always_inline]] inline intptr_t find(const C* t, intptr_t n, const C* p, intptr_t m, intptr_t from) {
   if (m <= 0 || from < 0 || from > n || m > n - from)
     return -1;
   if (m > SHORT_PATTERN)

@@ -426,11 +426,14 @@ intptr_t zq_StrInstr(intptr_t start, ZQSTRING* s, ZQSTRING* pattern) {
   Text t = textOf(s);
   Text p = textOf(pattern);
   intptr_t r = 0;
-  if (p.len == 1 && start >= 1 && start <= t.len) {
-    const char* hit = (const char*)memchr(t.data + start - 1, p.data[0], (size_t)(t.len - start + 1));
-    r = hit ? hit - t.data + 1 : 0;
-  } else if (t.len > 0 && p.len > 0 && start >= 1 && start <= t.len && t.len >= p.len) {
-    r = rtsearch::find(t.data, t.len, p.data, p.len, start - 1) + 1;
+  // One test for both forms: a pattern that fits between start and the end.
+  if (start >= 1 && p.len > 0 && p.len <= t.len - start + 1) {
+    if (p.len == 1) {
+      const char* hit = (const char*)memchr(t.data + start - 1, p.data[0], (size_t)(t.len - start + 1));
+      r = hit ? hit - t.data + 1 : 0;
+    } else {
+      r = rtsearch::find(t.data, t.len, p.data, p.len, start - 1) + 1;
+    }
   }
   release(s);
   if (pattern != s)
