@@ -747,7 +747,9 @@ struct ByteCallWriter {
   }
 };
 
-enum class ByteCall { None, AppendMid, AssignMid, AppendVar };
+// CharCode and Asc read one byte of a variable (a MID of one byte compared,
+// ASC), giving -1 and 0 out of range; Len reads its length.
+enum class ByteCall { None, AppendMid, AssignMid, AppendVar, CharCode, Asc, Len };
 
 ByteCall byteCallOf(std::string_view t) {
   if (t.substr(0, 5) != "call ")
@@ -761,7 +763,23 @@ ByteCall byteCallOf(std::string_view t) {
     return ByteCall::AssignMid;
   if (name == "zq_StrConcatAssignVar")
     return ByteCall::AppendVar;
+  if (name == "zq_StrCharCode")
+    return ByteCall::CharCode;
+  if (name == "zq_ASC")
+    return ByteCall::Asc;
+  if (name == "zq_StrLen")
+    return ByteCall::Len;
   return ByteCall::None;
+}
+
+bool readsByte(ByteCall kind) { return kind == ByteCall::CharCode || kind == ByteCall::Asc; }
+bool readsOnly(ByteCall kind) { return readsByte(kind) || kind == ByteCall::Len; }
+
+// A read only goes inline on a variable: the address of one in the frame or
+// a shared one. The descriptor a pointer names could be one of the
+// runtime's pooled temporaries, which the call has to release.
+bool variableAddress(const PushedArg& arg) {
+  return (arg.address && arg.plus == 0) || (!arg.address && arg.operand.substr(0, 7) == "offset ");
 }
 
 // The pushes of the call at line 'call', first argument first, and the
@@ -827,6 +845,27 @@ void writeAppendTail(ByteCallWriter& w, const DescAt& d, const PushedArg& dst, c
 // The inline form of one call, jumping to slow when the runtime has to
 // do it; eax is left holding the destination when the result is read.
 void writeByteCall(ByteCallWriter& w, ByteCall kind, const PushedArg* args, const std::string& slow, bool result) {
+  if (kind == ByteCall::Len) {
+    // A temporary's length reads as negative and takes the call.
+    DescAt s = w.desc("edx", args[0]);
+    w.line("mov eax, ", s.field(1));
+    w.line("test eax, eax");
+    w.line("js ", slow);
+    return;
+  }
+  if (readsByte(kind)) {
+    // A position inside the text; a temporary's length reads as negative
+    // and takes the call.
+    w.load("ecx", args[1]);
+    w.line("cmp ecx, 1");
+    w.line("jl ", slow);
+    DescAt s = w.desc("edx", args[0]);
+    w.line("cmp ecx, ", s.field(1));
+    w.line("jg ", slow);
+    w.line("mov edx, ", s.field(0));
+    w.line("movzx eax, byte ptr [edx+ecx-1]");
+    return;
+  }
   if (kind == ByteCall::AppendMid || kind == ByteCall::AssignMid) {
     // The position inside the text, then its byte into dl.
     w.load("ecx", args[2]);
@@ -876,10 +915,73 @@ void writeAppendTail(ByteCallWriter& w, const DescAt& d, const PushedArg& dst, c
     w.load("eax", dst);
 }
 
+// A read whose arguments other code computed (an array element's address,
+// a position from an earlier call): the address of a variable pushed last,
+// "lea r, [m]" then "push r" or "push offset v", and the arguments popped
+// at the call into edx (the descriptor) and ecx. Gives the bytes of padding
+// the caller pops besides the two arguments.
+bool poppedReadArgs(const std::vector<std::string_view>& lines, size_t call, int64_t* pad) {
+  if (call < 2 || call + 1 >= lines.size())
+    return false;
+  Insn after = parseInsn(trimView(lines[call + 1]));
+  int64_t popped = 0;
+  if (after.mnemonic != "add" || after.ops.size() != 2 || after.ops[0] != "esp" || !parseNumber(after.ops[1], &popped) ||
+      popped < 8 || popped % 4 != 0)
+    return false;
+  Insn push = parseInsn(trimView(lines[call - 1]));
+  if (push.mnemonic != "push" || push.ops.size() != 1)
+    return false;
+  if (push.ops[0].substr(0, 7) != "offset ") {
+    Insn set = parseInsn(trimView(lines[call - 2]));
+    if (dwordReg(push.ops[0]) < 0 || set.mnemonic != "lea" || set.ops.size() != 2 || set.ops[0] != push.ops[0])
+      return false;
+  }
+  *pad = popped - 8;
+  return true;
+}
+
+// The pop form's fast path; the way out pushes the two arguments again.
+// inEdx: the descriptor's push was left out, edx holds it.
+void writePoppedRead(ByteCallWriter& w, ByteCallWriter& calls, ByteCall kind, std::string_view call, int64_t pad,
+                     bool inEdx, const std::string& slow, const std::string& done, bool outOfLine) {
+  if (!inEdx)
+    w.line("pop edx");
+  w.line("pop ecx");
+  if (pad > 0)
+    w.line("add esp, " + std::to_string(pad));
+  if (kind == ByteCall::Len) {
+    w.line("cmp ecx, -1");
+    w.line("jne ", slow);
+    w.line("mov eax, dword ptr [edx+4]");
+    w.line("test eax, eax");
+    w.line("js ", slow);
+  } else {
+    w.line("cmp ecx, 1");
+    w.line("jl ", slow);
+    w.line("cmp ecx, dword ptr [edx+4]");
+    w.line("jg ", slow);
+    w.line("mov edx, dword ptr [edx]");
+    w.line("movzx eax, byte ptr [edx+ecx-1]");
+  }
+  if (!outOfLine)
+    w.line("jmp ", done);
+  calls.line(slow + ":");
+  if (pad > 0)
+    calls.line("sub esp, " + std::to_string(pad));
+  calls.line("push ecx");
+  calls.line("push edx");
+  calls.line(call);
+  calls.line("add esp, " + std::to_string(pad + 8));
+  if (outOfLine)
+    calls.line("jmp ", done);
+  w.line(done + ":");
+}
+
 }  // namespace
 
 std::string x86InlineByteCalls(const std::string& text) {
-  if (text.find("call ") == std::string::npos || text.find("zq_Str") == std::string::npos)
+  if (text.find("call ") == std::string::npos ||
+      (text.find("zq_Str") == std::string::npos && text.find("zq_ASC") == std::string::npos))
     return text;
   std::vector<std::string_view> lines = linesOf(text);
   std::unordered_map<std::string, size_t> defined;
@@ -907,7 +1009,23 @@ std::string x86InlineByteCalls(const std::string& text) {
       continue;
     PushedArg args[3];
     size_t start = 0;
-    if (!pushedArgs(lines, i, kind == ByteCall::AppendVar ? 2 : 3, args, &start) || start < copied)
+    size_t count = kind == ByteCall::AppendVar || readsOnly(kind) ? 2 : 3;
+    bool direct = pushedArgs(lines, i, count, args, &start) && start >= copied &&
+                  (!readsOnly(kind) || variableAddress(args[0])) &&
+                  (kind != ByteCall::Len || (!args[1].address && args[1].plus == 0 && args[1].operand == "-1"));
+    int64_t pad = 0;
+    if (!direct && readsOnly(kind) && i >= copied && poppedReadArgs(lines, i, &pad)) {
+      bool inEdx = trimView(lines[i - 1]) == "push edx";
+      for (; copied < i - (inEdx ? 1 : 0); copied++)
+        w.line(lines[copied]);
+      std::string slow = x86NewLabel();
+      std::string done = x86NewLabel();
+      writePoppedRead(w, calls, kind, lines[i], pad, inEdx, slow, done, outOfLine);
+      copied = i + 2;
+      i++;
+      continue;
+    }
+    if (!direct)
       continue;
     for (; copied < start; copied++)
       w.line(lines[copied]);
@@ -943,7 +1061,8 @@ std::string x86InlineByteCalls(const std::string& text) {
       continue;
     }
     std::string slow = x86NewLabel(), done = x86NewLabel();
-    writeByteCall(w, kind, args, slow, kind != ByteCall::AssignMid && eaxReadAfter(lines, i + 2, defined));
+    writeByteCall(w, kind, args, slow,
+                  kind != ByteCall::AssignMid && !readsOnly(kind) && eaxReadAfter(lines, i + 2, defined));
     if (!outOfLine)
       w.line("jmp ", done);
     calls.line(slow + ":");
