@@ -220,6 +220,34 @@ TEST(X86Frame, InlineByteCalls) {
       {"a stack not left as it was stays a call",
        "sub esp, 4\npush ebx\npush esi\ncall zq_StrConcatAssignVar\nadd esp, 8\n",
        "sub esp, 4\npush ebx\npush esi\ncall zq_StrConcatAssignVar\nadd esp, 8\n"},
+      {"ASC of a byte of a frame variable",
+       "sub esp, 8\nmov eax, dword ptr [ebp-4]\nadd eax, 1\npush eax\nlea eax, [ebp-16]\npush eax\ncall zq_ASC\n"
+       "add esp, 16\n",
+       "mov ecx, dword ptr [ebp-4]\nadd ecx, 1\ncmp ecx, 1\njl .Lzx1\ncmp ecx, dword ptr [ebp-12]\njg .Lzx1\n"
+       "mov edx, dword ptr [ebp-16]\nmovzx eax, byte ptr [edx+ecx-1]\njmp .Lzx2\n.Lzx1:\nsub esp, 8\n"
+       "mov eax, dword ptr [ebp-4]\nadd eax, 1\npush eax\nlea eax, [ebp-16]\npush eax\ncall zq_ASC\nadd esp, 16\n"
+       ".Lzx2:\n"},
+      {"the length of a shared variable",
+       "push -1\npush offset G\ncall _zq_StrLen\nadd esp, 8\n",
+       "mov edx, offset G\nmov eax, dword ptr [edx+4]\ntest eax, eax\njs .Lzx1\njmp .Lzx2\n.Lzx1:\npush -1\n"
+       "push offset G\ncall _zq_StrLen\nadd esp, 8\n.Lzx2:\n"},
+      {"a byte of an array element: the arguments popped, the call pushes them again",
+       "sub esp, 8\npush 1\nmov eax, dword ptr [ebp-4]\nimul eax, eax, 12\nlea edx, [ebp+eax-64]\npush edx\n"
+       "call zq_StrCharCode\nadd esp, 16\n",
+       "sub esp, 8\npush 1\nmov eax, dword ptr [ebp-4]\nimul eax, eax, 12\nlea edx, [ebp+eax-64]\npop ecx\n"
+       "add esp, 8\ncmp ecx, 1\njl .Lzx1\ncmp ecx, dword ptr [edx+4]\njg .Lzx1\nmov edx, dword ptr [edx]\n"
+       "movzx eax, byte ptr [edx+ecx-1]\njmp .Lzx2\n.Lzx1:\nsub esp, 8\npush ecx\npush edx\ncall zq_StrCharCode\n"
+       "add esp, 16\n.Lzx2:\n"},
+      {"the length of an array element, a size other than -1 taking the call",
+       "push ebx\nlea eax, [ebp+ecx-40]\npush eax\ncall zq_StrLen\nadd esp, 8\n",
+       "push ebx\nlea eax, [ebp+ecx-40]\npush eax\npop edx\npop ecx\ncmp ecx, -1\njne .Lzx1\n"
+       "mov eax, dword ptr [edx+4]\ntest eax, eax\njs .Lzx1\njmp .Lzx2\n.Lzx1:\npush ecx\npush edx\n"
+       "call zq_StrLen\nadd esp, 8\n.Lzx2:\n"},
+      // A pointer may name one of the runtime's pooled temporaries, which only
+      // the call releases.
+      {"a byte read through a pointer stays a call",
+       "sub esp, 8\npush 1\npush dword ptr [ebp+8]\ncall zq_StrCharCode\nadd esp, 16\n",
+       "sub esp, 8\npush 1\npush dword ptr [ebp+8]\ncall zq_StrCharCode\nadd esp, 16\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
