@@ -20,7 +20,8 @@
 #include <cpuid.h>
 // Callers may leave the stack 4-byte aligned (the Windows convention, a
 // GOSUB's return address): the vector scan realigns it for its spills.
-#define ZQ_SEARCH_SSE2_FN __attribute__((target("sse2"), force_align_arg_pointer))
+// Only the runtime calls it, so its first arguments come in registers.
+#define ZQ_SEARCH_SSE2_FN __attribute__((target("sse2"), force_align_arg_pointer, regparm(3)))
 #endif
 // For the scan's body, written into callers compiled for SSE2 as well.
 #define ZQ_SEARCH_SSE2_INLINE __attribute__((target("sse2"), always_inline))

@@ -1014,7 +1014,7 @@ std::string x86InlineByteCalls(const std::string& text) {
                   (!readsOnly(kind) || variableAddress(args[0])) &&
                   (kind != ByteCall::Len || (!args[1].address && args[1].plus == 0 && args[1].operand == "-1"));
     int64_t pad = 0;
-    if (!direct && readsOnly(kind) && i >= copied && poppedReadArgs(lines, i, &pad)) {
+    if (!direct && readsOnly(kind) && i > copied && poppedReadArgs(lines, i, &pad)) {
       bool inEdx = trimView(lines[i - 1]) == "push edx";
       for (; copied < i - (inEdx ? 1 : 0); copied++)
         w.line(lines[copied]);
