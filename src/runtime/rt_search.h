@@ -23,7 +23,7 @@
 // Only the runtime calls it, so its first arguments come in registers.
 #define ZQ_SEARCH_SSE2_FN __attribute__((target("sse2"), force_align_arg_pointer, regparm(3)))
 #endif
-// For the scan's body, written into callers compiled for SSE2 as well.
+// The vector scan's helpers, always written into it.
 #define ZQ_SEARCH_SSE2_INLINE __attribute__((target("sse2"), always_inline))
 #endif
 
