@@ -722,14 +722,17 @@ AstNode* integerAppend(AstNode* dst, AstNode* src) {
                   : call2("zq_StrConcatAssignULongint", RTL_PROC_STRCONCATASSIGNULONGINT, dst, n);
 }
 
-// Unoptimised C and LLVM code, and the assembly back ends' at every level,
-// keep each value of an inline test in memory: there a call to the
-// runtime's one-byte form, optimised once, runs faster (measured on the
-// string-building benchmark). Optimised C and LLVM fold the inline tests.
+// Unoptimised LLVM code, and the assembly back ends' at every level, keep
+// each value of an inline test in memory: there a call to the runtime's
+// one-byte form, optimised once, runs faster (measured on the
+// string-building benchmark). Optimised C and LLVM fold the inline tests;
+// unoptimised C without debug information declares the tests' temporaries
+// register, and the inline form runs faster there too.
 bool oneByteCalls() {
   int64_t backend = cfgGetOption(CFG_OPT_BACKEND);
   if (backend == CFG_BACKEND_GAS || backend == CFG_BACKEND_GAS64) return true;
-  return cfgGetOption(CFG_OPT_OPTLEVEL) < 1;
+  if (cfgGetOption(CFG_OPT_OPTLEVEL) >= 1) return false;
+  return backend != CFG_BACKEND_GCC || cfgGetOption(CFG_OPT_DEBUGINFO) != 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "backend/ir.h"
@@ -41,6 +42,14 @@ struct CRegExpr {
   CExprNode* tree;
 };
 
+// A local or vr$N declaration that may yet be declared register: where its
+// type begins in the text of section `level`.
+struct CRegisterCandidate {
+  const Symbol* sym;  // null for a vr$N
+  int level;
+  size_t offset;
+};
+
 // The C back end's module state.
 struct CEmitContext {
   std::vector<CEmitSection> sections;  // grows with nesting; never overflows
@@ -62,6 +71,11 @@ struct CEmitContext {
   int64_t spillAt;             // bytes of finished text held before they go to a file
   bool spillFailed;            // a write to one of those files failed
   bool spillUnavailable;       // no such file can be made beside the output
+  bool registerLocals;         // unoptimised gcc without debug information: scalars may be declared register
+  std::vector<CRegisterCandidate> registerCandidates;  // of the procedure being written
+  std::unordered_set<const Symbol*> addressTaken;      // locals of that procedure whose address is written
+  bool regNameAddressed;       // a vr$N of that procedure had its address written
+  bool returnsTwice;           // that procedure calls setjmp
 };
 
 extern CEmitContext cEmitCtx;
@@ -101,6 +115,18 @@ void cEmitSectionSpill(CEmitSection& section);
 [[nodiscard]] bool cEmitSectionWrite(int fd, int n);
 // Closes the file of a section whose text is dropped.
 void cEmitSectionDropSpill(CEmitSection& section);
+
+// Unoptimised gcc keeps in registers only the locals declared register, and
+// C forbids taking the address of those: an integer or pointer local (or a
+// vr$N) becomes register when its procedure ends with its address never
+// written and no setjmp that could bring back a stale register. The
+// declaration just written in the current section, of sym (null: a vr$N).
+void cEmitRegisterCandidate(const Symbol* sym, size_t lineLength);
+void cEmitNoteAddressOf(const CExprNode* operand);
+// Called at the procedure's end, with its text all in the current section.
+void cEmitRegistersResolve();
+// The candidates stay as declared (their text is leaving memory).
+void cEmitRegistersDrop();
 
 // ---------------------------------------------------------------------------
 // cemit_lit.cpp: C literal texts
@@ -152,6 +178,8 @@ void cEmitCtorDtorAttrib(std::string& text, Symbol* proc, bool leading);
 enum : int { CEMIT_HDR_PROTOTYPE = 0x1, CEMIT_HDR_POINTER = 0x2 };
 std::string cEmitProcHeader(Symbol* proc, int flags);
 void cEmitProcPrototype(Symbol* proc);
+// Integer and pointer types, which a register can hold (no va_list).
+bool cEmitRegisterType(Dtype dtype, const Symbol* subtype);
 void cEmitVarDef(bool asExtern, Symbol* sym, const std::string* initText);
 void cEmitLocalStatic(Symbol* var);
 bool cEmitIsStaticWithDtor(Symbol* var);

@@ -200,6 +200,19 @@ void cEmitProcPrototype(Symbol* proc) {
   cEmitSectionRestore(previous);
 }
 
+namespace {
+
+constexpr uint64_t kNotRegister = SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC | SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_COMMON |
+                                  SYM_ATTRIB_EXTERN | SYM_ATTRIB_PUBLIC | SYM_ATTRIB_IMPORT | SYM_ATTRIB_EXPORT;
+
+}  // namespace
+
+bool cEmitRegisterType(Dtype dtype, const Symbol* subtype) {
+  if (symGetVaListKind(dtype, subtype) != VALIST_NONE || dtypeRemappedFrom(dtype) == DT_VALIST)
+    return false;
+  return dtypeIsPtr(dtype) || symTypeInfo(dtype).dclass == DATACLASS_INTEGER;
+}
+
 void cEmitVarDef(bool asExtern, Symbol* sym, const std::string* initText) {
   CEmitScratch line;
   std::string& text = line.text;
@@ -227,6 +240,9 @@ void cEmitVarDef(bool asExtern, Symbol* sym, const std::string* initText) {
   }
   text += ';';
   cEmitLine(text, false);
+  if (cEmitCtx.registerLocals && !asExtern && initText == nullptr && !fileLevel && cEmitInProcedure() &&
+      sym->symClass == SYM_VAR && !(attrib & kNotRegister) && !cEmitSymIsCArray(sym) && cEmitRegisterType(dtype, subtype))
+    cEmitRegisterCandidate(sym, text.size());
 }
 
 void cEmitLocalStatic(Symbol* var) {

@@ -9,6 +9,7 @@
 
 #include "ast/ast.h"
 #include "backend/c/cemit.h"
+#include "base/cfg.h"
 #include "base/text.h"
 #include "base/util.h"
 
@@ -478,6 +479,8 @@ CExprNode* cEmitExprNewUop(int32_t op, CExprNode* operand) {
   switch (op) {
     case AST_OP_ADDROF:
     case AST_OP_DEREF: {
+      if (op == AST_OP_ADDROF)
+        cEmitNoteAddressOf(operand);
       int32_t inverse = op == AST_OP_ADDROF ? AST_OP_DEREF : AST_OP_ADDROF;
       if (operand->cls == CEXPR_UOP && operand->op == inverse) {
         CExprNode* inner = operand->left;
@@ -626,6 +629,49 @@ CExprNode* derefAs(IrVreg* v, CExprNode* address) {
   return cEmitExprNewUop(AST_OP_DEREF, cEmitExprNewCast(dtypeAddrOf(v->dtype), v->subtype, address));
 }
 
+// The length and size words of a string descriptor, read as integers of
+// their width, are written as fields: unoptimised gcc then addresses them
+// in one instruction, where the byte-offset form takes three. Null for
+// any other word.
+const char* descriptorField(Dtype dtype, int64_t offset) {
+  const DataTypeInfo& info = symTypeInfo(dtype);
+  int64_t word = cfgIs64Bit() ? 8 : 4;
+  if (info.dclass != DATACLASS_INTEGER || dtypeIsPtr(dtype) || info.size != word)
+    return nullptr;
+  if (offset == word)
+    return "len";
+  if (offset == 2 * word)
+    return "size";
+  return nullptr;
+}
+
+CExprNode* fieldNode(std::string text) {
+  return cEmitExprNewText(cfgIs64Bit() ? Dtype(DT_LONGINT) : Dtype(DT_LONG), nullptr, text);
+}
+
+bool isDescriptorPointer(const CExprNode* e) {
+  return withoutConst(e->dtype) == dtypeAddrOf(DT_STRING) && e->subtype == nullptr;
+}
+
+// The descriptor pointer that e is, perhaps through a cast to another
+// pointer type (a held register keeps the cast of its first use); null,
+// e untouched, when it is none.
+CExprNode* takeDescriptorPointer(CExprNode*& e) {
+  if (isDescriptorPointer(e)) {
+    CExprNode* base = e;
+    e = nullptr;
+    return base;
+  }
+  if (e->cls == CEXPR_CAST && dtypeIsPtr(e->dtype) && isDescriptorPointer(e->left)) {
+    CExprNode* base = e->left;
+    e->left = nullptr;
+    cEmitExprFreeNode(e);
+    e = nullptr;
+    return base;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 CExprNode* cEmitExprFromVreg(IrVreg* v, bool asIs) {
@@ -648,6 +694,13 @@ CExprNode* cEmitExprFromVreg(IrVreg* v, bool asIs) {
         bool address = arith || array;
         Symbol* storage = storageSymbol(v->sym);
         e = symbolNode(storage, storage == v->sym ? array : cEmitSymIsCArray(storage));
+        if (const char* field = descriptorField(v->dtype, v->offset);
+            field != nullptr && !array && v->indexVreg == nullptr && !(storage->attrib & SYM_ATTRIB_IMPORT) &&
+            e->cls == CEXPR_VAR && e->dtype == DT_STRING && e->subtype == nullptr) {
+          std::string text = cEmitExprText(e, true);
+          e = fieldNode(text + '.' + field);
+          break;
+        }
         if ((e->dtype != v->dtype || e->subtype != v->subtype) && needsAddress(v, e))
           address = true;
         if (address) {
@@ -664,7 +717,17 @@ CExprNode* cEmitExprFromVreg(IrVreg* v, bool asIs) {
         }
       } else {
         if (v->indexVreg != nullptr) {
-          e = cEmitExprFromVreg(v->indexVreg, false);
+          e = cEmitExprFromVreg(v->indexVreg, true);
+          const char* field = descriptorField(v->dtype, v->offset);
+          if (CExprNode* base = field != nullptr ? takeDescriptorPointer(e) : nullptr) {
+            bool plain = base->cls == CEXPR_VAR;
+            std::string text = plain ? "" : "(";
+            cEmitExprAppend(text, base, true);
+            text += plain ? "->" : ")->";
+            e = fieldNode(text + field);
+            break;
+          }
+          e = cEmitExprNewCast(v->indexVreg->dtype, v->indexVreg->subtype, e);
           if (v->offset != 0) {
             e = cEmitExprNewCast(uint8Ptr, nullptr, e);
             e = cEmitExprNewBop(AST_OP_ADD, e, cEmitExprNewIntConst(v->offset, DT_INTEGER));
@@ -704,6 +767,8 @@ void declareReg(IrVreg* dst, Value value) {
   value(line.text);
   line.text += ';';
   cEmitLine(line.text, false);
+  if (cEmitCtx.registerLocals && cEmitRegisterType(dst->dtype, dst->subtype))
+    cEmitRegisterCandidate(nullptr, line.text.size());
   cEmitRegExprSet(dst->regNum, cEmitExprNewText(dst->dtype, dst->subtype, name));
 }
 

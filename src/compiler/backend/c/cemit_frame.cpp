@@ -38,6 +38,7 @@ struct SetAside {
   std::string fileName;
   std::vector<CExprNode*> regSlots;
   std::vector<CRegExpr> regExprs;
+  bool returnsTwice = false;
 };
 SetAside setAside;
 
@@ -86,6 +87,9 @@ bool cEmitFileBegin() {
   cEmitCtx.spillFailed = false;
   cEmitCtx.spillUnavailable = false;
   cEmitCtx.lineInfo = cfgGetOption(CFG_OPT_DEBUGINFO) != 0;
+  cEmitCtx.registerLocals = cfgGetOption(CFG_OPT_OPTLEVEL) < 1 && !cEmitCtx.lineInfo;
+  cEmitRegistersDrop();
+  cEmitCtx.returnsTwice = false;
   resetModuleText();
   cEmitSetLineFile(cfgEnv.sourceName);
   cEmitSectionPush();
@@ -287,6 +291,8 @@ void cEmitProcBegin(Symbol* proc, Symbol*) {
   cEmitSetLineFile(ext != nullptr && ext->sourceFile != nullptr ? std::string_view(ext->sourceFile)
                                                                   : std::string_view(cfgEnv.sourceName));
   irResetRegNumbers();
+  cEmitRegistersDrop();
+  cEmitCtx.returnsTwice = false;
   cEmitLine("", true);
   if (cEmitCtx.lineInfo)
     cEmitDbg(AST_OP_DBG_LINEINI, proc, ext != nullptr ? ext->startMark : 0, nullptr);
@@ -309,6 +315,7 @@ void cEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
   if (!(proc->pattrib & SYM_PATTRIB_NAKED)) {
     cEmitIndentDec();
     cEmitLine("}", false);
+    cEmitRegistersResolve();
     cEmitSectionPop();
     cEmitRegExprClear();
     irResetVregs();
@@ -323,6 +330,8 @@ void cEmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
 namespace {
 
 void procSuspend() {
+  cEmitRegistersDrop();
+  setAside.returnsTwice = cEmitCtx.returnsTwice;
   CEmitSection& own = cEmitCtx.sections[cEmitCtx.current];
   setAside.section = std::move(own);
   own = CEmitSection{};
@@ -348,6 +357,7 @@ void procResume() {
   cEmitCtx.fileName = setAside.fileName;
   cEmitCtx.regSlots.swap(setAside.regSlots);
   cEmitCtx.regExprs.swap(setAside.regExprs);
+  cEmitCtx.returnsTwice = setAside.returnsTwice;
 }
 
 // The C writer names symbols by their text and keeps nothing by their address.

@@ -243,7 +243,10 @@ void callArgs(std::string_view callee, IrVreg* result, int64_t level) {
 }  // namespace
 
 void cEmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
-  callArgs(cEmitBackendName(proc), result, level);
+  std::string_view name = cEmitBackendName(proc);
+  if (name.ends_with("setjmp"))
+    cEmitCtx.returnsTwice = true;
+  callArgs(name, result, level);
 }
 
 void cEmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t level) {
@@ -447,6 +450,8 @@ void cEmitAsmLine(AstAsmItem* first) {
     Symbol* sym = item->sym;
     if (sym == nullptr)
       continue;
+    if (sym->symClass == SYM_VAR)
+      cEmitCtx.addressTaken.insert(sym);
     if (att) {
       code += cEmitBackendName(sym);
     } else if (inProc && sym->symClass == SYM_VAR) {

@@ -13,7 +13,8 @@
 #include "backend/c/cemit.h"
 #include "base/cfg.h"
 
-CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}, {}, int64_t(1) << 20, false, false};
+CEmitContext cEmitCtx = {{}, -1, 0, {}, false, -1, 0, 0, {}, {}, 0, {}, {}, {}, {}, {}, int64_t(1) << 20, false, false,
+                          false, {}, {}, false, false};
 
 namespace {
 
@@ -51,10 +52,27 @@ void joinSpill(CEmitSection& below, CEmitSection& closed) {
   cEmitSectionDropSpill(closed);
 }
 
+// The candidates of section `from` now lie in section `to`, shifted by
+// `shift` bytes; with `to` negative their text is gone.
+void moveCandidates(int from, int to, size_t shift) {
+  std::vector<CRegisterCandidate>& list = cEmitCtx.registerCandidates;
+  if (list.empty()) return;
+  if (to < 0) {
+    std::erase_if(list, [from](const CRegisterCandidate& c) { return c.level == from; });
+    return;
+  }
+  for (CRegisterCandidate& c : list)
+    if (c.level == from) {
+      c.level = to;
+      c.offset += shift;
+    }
+}
+
 }  // namespace
 
 void cEmitSectionSpill(CEmitSection& section) {
   if (section.fresh || static_cast<int64_t>(section.text.size()) < cEmitCtx.spillAt) return;
+  if (!cEmitCtx.registerCandidates.empty()) cEmitRegistersDrop();
   if (section.spillFd < 0) section.spillFd = openSpill();
   if (section.spillFd < 0) return;
   if (!irWriteAll(section.spillFd, section.text)) cEmitCtx.spillFailed = true;
@@ -102,14 +120,19 @@ void cEmitSectionPop() {
       below.text.swap(closed.text);
       std::swap(below.spillFd, closed.spillFd);
       below.fresh = false;
+      moveCandidates(top, top - 1, 0);
     } else {
+      if (closed.spillFd >= 0 || below.spillFd >= 0) cEmitRegistersDrop();
       if (closed.spillFd >= 0) joinSpill(below, closed);
+      moveCandidates(top, top - 1, below.text.size());
       below.text += closed.text;
     }
     closed.fresh = true;
     releaseRoom(closed.text);
     // The procedures are finished text once they reach the body.
     if (top - 1 == CEMIT_SECTION_BODY) cEmitSectionSpill(below);
+  } else {
+    moveCandidates(top, -1, 0);
   }
   cEmitSectionDropSpill(closed);
   cEmitCtx.current = top - 1;
@@ -123,6 +146,7 @@ void cEmitSectionDiscard() {
   closed.fresh = true;
   releaseRoom(closed.text);
   cEmitSectionDropSpill(closed);
+  moveCandidates(top, -1, 0);
   cEmitCtx.current = top - 1;
 }
 
@@ -205,6 +229,53 @@ void cEmitLine(std::string_view text, bool noLineInfo) {
     writeLine(directive);
   }
   writeLine(text);
+}
+
+void cEmitRegisterCandidate(const Symbol* sym, size_t lineLength) {
+  const std::string& text = cEmitCtx.sections[cEmitCtx.current].text;
+  cEmitCtx.registerCandidates.push_back({sym, cEmitCtx.current, text.size() - lineLength - 1});
+}
+
+void cEmitNoteAddressOf(const CExprNode* operand) {
+  if (cEmitCtx.registerCandidates.empty()) return;
+  if (operand->cls == CEXPR_VAR && operand->sym != nullptr)
+    cEmitCtx.addressTaken.insert(operand->sym);
+  else if (operand->cls == CEXPR_TEXT && operand->text != nullptr && std::string_view(operand->text).starts_with("vr$"))
+    cEmitCtx.regNameAddressed = true;
+}
+
+void cEmitRegistersResolve() {
+  std::vector<CRegisterCandidate>& list = cEmitCtx.registerCandidates;
+  if (!list.empty() && !cEmitCtx.returnsTwice) {
+    CEmitSection& section = cEmitCtx.sections[cEmitCtx.current];
+    std::vector<size_t> at;
+    for (const CRegisterCandidate& c : list) {
+      bool taken = c.sym != nullptr ? cEmitCtx.addressTaken.contains(c.sym) : cEmitCtx.regNameAddressed;
+      if (!taken && c.level == cEmitCtx.current && c.offset < section.text.size()) at.push_back(c.offset);
+    }
+    std::sort(at.begin(), at.end());
+    if (!at.empty()) {
+      static constexpr std::string_view kWord = "register ";
+      std::string text;
+      text.reserve(section.text.size() + at.size() * kWord.size());
+      size_t from = 0;
+      for (size_t offset : at) {
+        text.append(section.text, from, offset - from);
+        text += kWord;
+        from = offset;
+      }
+      text.append(section.text, from, std::string::npos);
+      section.text.swap(text);
+    }
+  }
+  cEmitRegistersDrop();
+  cEmitCtx.returnsTwice = false;
+}
+
+void cEmitRegistersDrop() {
+  cEmitCtx.registerCandidates.clear();
+  cEmitCtx.addressTaken.clear();
+  cEmitCtx.regNameAddressed = false;
 }
 
 std::string cEmitEscapeCText(std::string_view text) {
