@@ -116,6 +116,46 @@ TEST(CEmitSections, DeepNestingGrowsTheStack) {
   EXPECT_EQ(cEmitSectionText(0), "deep;\n");
 }
 
+// Declarations land in nested scopes, an empty scope and a fresh section;
+// at the procedure's end those never addressed (or addressed, then the
+// address dropped) read "register", wherever their scope's text moved.
+TEST(CEmitSections, RegisterGoesBeforeDeclarationsWhoseAddressIsNeverWritten) {
+  openSections();
+  cEmitSectionPush();
+  Symbol syms[5] = {};
+  CExprNode vars[5] = {};
+  auto declare = [&](int i, std::string_view text) {
+    cEmitLine(text, false);
+    cEmitRegisterCandidate(&syms[i], text.size());
+    vars[i].cls = CEXPR_VAR;
+    vars[i].sym = &syms[i];
+  };
+  declare(0, "int32 A;");
+  cEmitIndentInc();
+  cEmitSectionPush();
+  declare(1, "int32 B;");
+  cEmitSectionPush();
+  cEmitSectionPop();
+  cEmitSectionPush();
+  declare(2, "int32 C;");
+  cEmitNoteAddressOf(&vars[2]);
+  cEmitLine("f( &C );", false);
+  cEmitSectionPop();
+  declare(3, "int32 D;");
+  cEmitNoteAddressOf(&vars[3]);
+  cEmitNoteAddressOf(&vars[3]);
+  cEmitForgetAddressOf(&syms[3]);
+  cEmitSectionPop();
+  declare(4, "int32 E;");
+  cEmitNoteAddressOf(&vars[4]);
+  cEmitForgetAddressOf(&syms[4]);
+  cEmitRegistersResolve();
+  cEmitSectionPop();
+  EXPECT_EQ(cEmitSectionText(1),
+            "register int32 A;\n\tregister int32 B;\n\tint32 C;\n\tf( &C );\n\tint32 D;\n\tregister int32 E;\n");
+  EXPECT_TRUE(cEmitCtx.registerCandidates.empty());
+}
+
 TEST(CEmitLineWriter, LineInfoPrecedesEveryLineUnlessSuppressed) {
   openSections(true);
   cEmitCtx.lineNum = 7;
@@ -317,6 +357,7 @@ struct ProcMaker {
 TEST_F(CEmitTest, VregsAsExpressions) {
   Symbol* x = var("X", DT_INTEGER);
   Symbol* s = var("S", DT_STRING);
+  Symbol* sp = var("SP", dtypeAddrOf(DT_STRING));
   ArrayDimension dims[] = {{0, 9}};
   Symbol* a = symAddVariable("A", "A", DT_DOUBLE, nullptr, 0, 1, dims, SYM_ATTRIB_SHARED, 0);
   struct Case { IrVreg* v; bool asIs; const char* text; };
@@ -331,6 +372,12 @@ TEST_F(CEmitTest, VregsAsExpressions) {
       {vvar(x), false, "X"},
       {irActive().irAllocVregVar(DT_LONG, nullptr, x, 4), false, "*(int32*)((uint8*)&X + 4ll)"},
       {irActive().irAllocVregVar(Dtype(DT_UBYTE) + DT_PTR_STEP, nullptr, s, 0), false, "*(uint8**)&S"},
+      {irActive().irAllocVregVar(DT_INTEGER, nullptr, s, 8), false, "S.len"},
+      {irActive().irAllocVregVar(DT_UINTEGER, nullptr, s, 16), false, "(uint64)S.size"},
+      {irActive().irAllocVregVar(DT_LONG, nullptr, s, 8), false, "*(int32*)((uint8*)&S + 8ll)"},
+      {irActive().irAllocVregPtr(DT_INTEGER, nullptr, 8, vvar(sp)), false, "SP->len"},
+      {irActive().irAllocVregPtr(DT_INTEGER, nullptr, 16, vvar(sp)), true, "SP->size"},
+      {irActive().irAllocVregPtr(DT_INTEGER, nullptr, 8, vvar(x)), false, "*(int64*)((uint8*)X + 8ll)"},
       {irActive().irAllocVregIdx(DT_DOUBLE, nullptr, a, 0, 1, idxReg), false, "*(double*)((int64)(double*)A + vr$2)"},
       {irActive().irAllocVregPtr(DT_LONG, nullptr, 0, r5), false, "*(int32*)vr$0"},
       {irActive().irAllocVregPtr(DT_LONG, nullptr, 0, r6), false, "*vr$1"},

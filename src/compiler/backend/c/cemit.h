@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/ir.h"
@@ -73,7 +73,7 @@ struct CEmitContext {
   bool spillUnavailable;       // no such file can be made beside the output
   bool registerLocals;         // unoptimised gcc without debug information: scalars may be declared register
   std::vector<CRegisterCandidate> registerCandidates;  // of the procedure being written
-  std::unordered_set<const Symbol*> addressTaken;      // locals of that procedure whose address is written
+  std::unordered_map<const Symbol*, int64_t> addressTaken;  // times a local's address is written in that procedure
   bool regNameAddressed;       // a vr$N of that procedure had its address written
   bool returnsTwice;           // that procedure calls setjmp
 };
@@ -123,6 +123,8 @@ void cEmitSectionDropSpill(CEmitSection& section);
 // declaration just written in the current section, of sym (null: a vr$N).
 void cEmitRegisterCandidate(const Symbol* sym, size_t lineLength);
 void cEmitNoteAddressOf(const CExprNode* operand);
+// An address of sym noted but then not written after all.
+void cEmitForgetAddressOf(const Symbol* sym);
 // Called at the procedure's end, with its text all in the current section.
 void cEmitRegistersResolve();
 // The candidates stay as declared (their text is leaving memory).

@@ -308,10 +308,43 @@ void cEmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* const*
 
 // ---- memory, variadic lists, declarations, lines, comments -----------------
 
+namespace {
+
+// The local integer or pointer that a clear of `bytes` bytes at address
+// covers whole, or null: it is then assigned 0, so its address is not
+// written and it may still be declared register.
+Symbol* clearedScalar(const CExprNode* address, const IrVreg* bytes) {
+  if (!cEmitCtx.registerLocals || bytes->kind != IR_VREGTYPE_IMM)
+    return nullptr;
+  if (address->cls == CEXPR_CAST)
+    address = address->left;
+  if (address->cls != CEXPR_UOP || address->op != AST_OP_ADDROF || address->left->cls != CEXPR_VAR)
+    return nullptr;
+  Symbol* sym = address->left->sym;
+  if (sym == nullptr || sym->symClass != SYM_VAR || cEmitSymIsCArray(sym) ||
+      (sym->attrib & (SYM_ATTRIB_IMPORT | SYM_ATTRIB_DYNAMIC | SYM_ATTRIB_SHARED | SYM_ATTRIB_STATIC)))
+    return nullptr;
+  Dtype dtype;
+  Symbol* subtype;
+  symGetStorageType(sym, &dtype, &subtype);
+  if (!cEmitRegisterType(dtype, subtype) || symTypeInfo(dtype).size != bytes->value)
+    return nullptr;
+  return sym;
+}
+
+}  // namespace
+
 void cEmitMem(int32_t op, IrVreg* a, IrVreg* b, int64_t bytes) {
   if (op == AST_OP_MEMCLEAR) {
     std::string count = cEmitExprText(cEmitExprFromVreg(b, false), false);
-    std::string dst = cEmitExprText(cEmitExprFromVreg(a, false), false);
+    CExprNode* address = cEmitExprFromVreg(a, false);
+    if (Symbol* sym = clearedScalar(address, b)) {
+      cEmitExprFreeTree(address);
+      cEmitForgetAddressOf(sym);
+      line(std::string(cEmitBackendName(sym)) + " = 0;");
+      return;
+    }
+    std::string dst = cEmitExprText(address, false);
     line("__builtin_memset( " + dst + ", 0, " + count + " );");
   } else if (op == AST_OP_MEMMOVE) {
     std::string src = cEmitExprText(cEmitExprFromVreg(b, false), false);
@@ -451,7 +484,7 @@ void cEmitAsmLine(AstAsmItem* first) {
     if (sym == nullptr)
       continue;
     if (sym->symClass == SYM_VAR)
-      cEmitCtx.addressTaken.insert(sym);
+      cEmitCtx.addressTaken[sym]++;
     if (att) {
       code += cEmitBackendName(sym);
     } else if (inProc && sym->symClass == SYM_VAR) {

@@ -239,9 +239,15 @@ void cEmitRegisterCandidate(const Symbol* sym, size_t lineLength) {
 void cEmitNoteAddressOf(const CExprNode* operand) {
   if (cEmitCtx.registerCandidates.empty()) return;
   if (operand->cls == CEXPR_VAR && operand->sym != nullptr)
-    cEmitCtx.addressTaken.insert(operand->sym);
+    cEmitCtx.addressTaken[operand->sym]++;
   else if (operand->cls == CEXPR_TEXT && operand->text != nullptr && std::string_view(operand->text).starts_with("vr$"))
     cEmitCtx.regNameAddressed = true;
+}
+
+void cEmitForgetAddressOf(const Symbol* sym) {
+  auto it = cEmitCtx.addressTaken.find(sym);
+  if (it != cEmitCtx.addressTaken.end() && --it->second == 0)
+    cEmitCtx.addressTaken.erase(it);
 }
 
 void cEmitRegistersResolve() {
