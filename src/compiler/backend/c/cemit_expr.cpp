@@ -645,6 +645,16 @@ const char* descriptorField(Dtype dtype, int64_t offset) {
   return nullptr;
 }
 
+// The data word read as a pointer or an integer of its width: a value of
+// the field, cast (typed void*, so a void* needs no cast and another type
+// gets one). Not for a store: the cast is no place to write to.
+bool isDataRead(const IrVreg* v, bool asIs) {
+  const DataTypeInfo& info = symTypeInfo(v->dtype);
+  int64_t word = cfgIs64Bit() ? 8 : 4;
+  return !asIs && v->offset == 0 && v->indexVreg == nullptr &&
+         (dtypeIsPtr(v->dtype) || (info.dclass == DATACLASS_INTEGER && info.size == word));
+}
+
 CExprNode* fieldNode(std::string text) {
   return cEmitExprNewText(cfgIs64Bit() ? Dtype(DT_LONGINT) : Dtype(DT_LONG), nullptr, text);
 }
@@ -699,6 +709,12 @@ CExprNode* cEmitExprFromVreg(IrVreg* v, bool asIs) {
             e->cls == CEXPR_VAR && e->dtype == DT_STRING && e->subtype == nullptr) {
           std::string text = cEmitExprText(e, true);
           e = fieldNode(text + '.' + field);
+          break;
+        }
+        if (isDataRead(v, asIs) && !array && !(storage->attrib & SYM_ATTRIB_IMPORT) && e->cls == CEXPR_VAR &&
+            e->dtype == DT_STRING && e->subtype == nullptr) {
+          std::string text = cEmitExprText(e, true) + ".data";
+          e = cEmitExprNewText(dtypeAddrOf(DT_ANY), nullptr, text);
           break;
         }
         if ((e->dtype != v->dtype || e->subtype != v->subtype) && needsAddress(v, e))
