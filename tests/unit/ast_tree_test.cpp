@@ -784,8 +784,10 @@ std::vector<std::string> calls(AstNode* t) {
 }
 
 TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
-  // calls: optimised C, where an append of a plain variable is tested
-  // inline around zq_StrConcatAssign; unoptimised: the one-byte form.
+  // calls: C, where an append of a plain variable is tested inline around
+  // zq_StrConcatAssign (unoptimised C keeps the tests' temporaries in
+  // registers); unoptimised: the one-byte form, which unoptimised C with
+  // debug information calls, its temporaries staying in memory.
   struct Case {
     const char* what;
     AstNode* (*value)(FakeVar& s, FakeVar& a, FakeVar& b);
@@ -822,16 +824,18 @@ TEST_F(TreeTest, StringAssignmentsBecomeRuntimeCalls) {
        {"zq_StrAssign"},
        {"zq_StrAssign"}},
   };
+  struct Build { int64_t level; bool debug; };
   for (const auto& c : cases) {
-    for (int64_t level : {2, 0}) {
-      SCOPED_TRACE(std::string(c.what) + " at -O " + std::to_string(level));
+    for (Build build : {Build{2, false}, Build{0, false}, Build{0, true}}) {
+      SCOPED_TRACE(std::string(c.what) + " at -O " + std::to_string(build.level) + (build.debug ? " -g" : ""));
       start({true, CFG_BACKEND_GCC});
-      cfgSetOption(CFG_OPT_OPTLEVEL, level);
+      cfgSetOption(CFG_OPT_OPTLEVEL, build.level);
+      cfgSetOption(CFG_OPT_DEBUGINFO, build.debug ? -1 : 0);
       FakeVar s(DT_STRING, "S"), a(DT_STRING, "A"), b(DT_STRING, "B");
       AstNode* value = c.value(s, a, b);
       ASSERT_NE(value, nullptr);
       AstNode* t = astOptimizeSelfAssign(astNewAssign(s.var(), value, 0));
-      EXPECT_EQ(calls(t), level ? c.calls : c.unoptimised);
+      EXPECT_EQ(calls(t), build.level == 0 && build.debug ? c.unoptimised : c.calls);
       astDeleteTree(t);
     }
   }
