@@ -241,7 +241,8 @@ void cEmitVarDef(bool asExtern, Symbol* sym, const std::string* initText) {
   text += ';';
   cEmitLine(text, false);
   if (cEmitCtx.registerLocals && !asExtern && initText == nullptr && !fileLevel && cEmitInProcedure() &&
-      sym->symClass == SYM_VAR && !(attrib & kNotRegister) && !cEmitSymIsCArray(sym) && cEmitRegisterType(dtype, subtype))
+      sym->symClass == SYM_VAR && !(attrib & kNotRegister) && !cEmitSymIsCArray(sym) &&
+      cEmitRegisterType(dtype, subtype))
     cEmitRegisterCandidate(sym, text.size());
 }
 

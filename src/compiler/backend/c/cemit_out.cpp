@@ -3,6 +3,8 @@
 // A closed section is appended to the one below it; a section that never
 // received a line leaves no trace. A section's text may begin in its
 // unnamed file: that part always comes before the text held in memory.
+// Declarations that may still become register are kept by section and
+// offset, moved along as their section joins the one below.
 #include <fcntl.h>
 #include <unistd.h>
 
