@@ -629,14 +629,18 @@ CExprNode* derefAs(IrVreg* v, CExprNode* address) {
   return cEmitExprNewUop(AST_OP_DEREF, cEmitExprNewCast(dtypeAddrOf(v->dtype), v->subtype, address));
 }
 
+// Unoptimised gcc addresses a field of a string descriptor in one
+// instruction, where the byte-offset form takes three; optimised gcc folds
+// either, and the byte-offset form (measured on the string-building
+// benchmark) gives it the faster loop.
+bool fieldWords() { return cfgGetOption(CFG_OPT_OPTLEVEL) < 1; }
+
 // The length and size words of a string descriptor, read as integers of
-// their width, are written as fields: unoptimised gcc then addresses them
-// in one instruction, where the byte-offset form takes three. Null for
-// any other word.
+// their width, are written as fields. Null for any other word.
 const char* descriptorField(Dtype dtype, int64_t offset) {
   const DataTypeInfo& info = symTypeInfo(dtype);
   int64_t word = cfgIs64Bit() ? 8 : 4;
-  if (info.dclass != DATACLASS_INTEGER || dtypeIsPtr(dtype) || info.size != word)
+  if (!fieldWords() || info.dclass != DATACLASS_INTEGER || dtypeIsPtr(dtype) || info.size != word)
     return nullptr;
   if (offset == word)
     return "len";
@@ -651,7 +655,7 @@ const char* descriptorField(Dtype dtype, int64_t offset) {
 bool isDataRead(const IrVreg* v, bool asIs) {
   const DataTypeInfo& info = symTypeInfo(v->dtype);
   int64_t word = cfgIs64Bit() ? 8 : 4;
-  return !asIs && v->offset == 0 && v->indexVreg == nullptr &&
+  return fieldWords() && !asIs && v->offset == 0 && v->indexVreg == nullptr &&
          (dtypeIsPtr(v->dtype) || (info.dclass == DATACLASS_INTEGER && info.size == word));
 }
 
