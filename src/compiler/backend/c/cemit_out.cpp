@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <utility>
 
@@ -262,18 +263,20 @@ void cEmitRegistersResolve() {
       if (!taken && c.level == cEmitCtx.current && c.offset < section.text.size()) at.push_back(c.offset);
     }
     std::sort(at.begin(), at.end());
-    if (!at.empty()) {
-      static constexpr std::string_view kWord = "register ";
-      std::string text;
-      text.reserve(section.text.size() + at.size() * kWord.size());
-      size_t from = 0;
-      for (size_t offset : at) {
-        text.append(section.text, from, offset - from);
-        text += kWord;
-        from = offset;
-      }
-      text.append(section.text, from, std::string::npos);
-      section.text.swap(text);
+    // In place from the end: each stretch moves once, the text before the
+    // first declaration not at all.
+    static constexpr std::string_view kWord = "register ";
+    std::string& text = section.text;
+    size_t end = text.size();
+    text.resize(end + at.size() * kWord.size());
+    size_t to = text.size();
+    for (size_t i = at.size(); i-- > 0;) {
+      size_t length = end - at[i];
+      to -= length;
+      std::memmove(text.data() + to, text.data() + at[i], length);
+      to -= kWord.size();
+      std::memcpy(text.data() + to, kWord.data(), kWord.size());
+      end = at[i];
     }
   }
   cEmitRegistersDrop();
