@@ -283,8 +283,7 @@ void x64LockArgRegs(int flag) {
 
 void x64DropVreg(int32_t vreg) {
   for (int r = 0; r < 16; r++)
-    if (x64RegState[r] == vreg)
-      x64RegState[r] = X64_REG_FREE;
+    x64RegState[r] = x64RegState[r] == vreg ? X64_REG_FREE : x64RegState[r];
   if (X64SpillSlot* s = x64SlotOf(vreg))
     s->holds = false;
 }
@@ -560,6 +559,25 @@ size_t slotOf(std::string_view text) {
 // nor does a blank, comma or # move. So the line of that shape says what
 // the line says. Into room; the line itself when no digit changes or the
 // line does not start with its mnemonic.
+// The walk below as a machine over character classes: the state is 0
+// between words, 1 in a word whose digits go, 2 in one that keeps them
+// (it starts with r); a transition with bit 4 set makes its digit 0.
+struct ShapeMachine {
+  uint8_t charClass[256] = {};  // 0 no word, 1 word, 2 'r', 3 digit 1-9
+  uint8_t next[3][4] = {};
+  constexpr ShapeMachine() {
+    for (int c = 0; c < 256; c++)
+      charClass[c] = c == 'r' ? 2 : (c > '0' && c <= '9') ? 3 : tokenChars.is[c] ? 1 : 0;
+    for (int state = 0; state < 3; state++) {
+      next[state][0] = 0;
+      next[state][1] = state == 0 ? 1 : static_cast<uint8_t>(state);
+      next[state][2] = state == 0 ? 2 : static_cast<uint8_t>(state);
+      next[state][3] = state == 2 ? 2 : 1 | 4;
+    }
+  }
+};
+constexpr ShapeMachine shapeMachine;
+
 std::string_view shapeOf(std::string_view line, char* room) {
   if (line.empty() || line[0] < 'a' || line[0] > 'z')
     return line;
@@ -567,15 +585,11 @@ std::string_view shapeOf(std::string_view line, char* room) {
   if (i == std::string_view::npos)
     return line;
   bool changed = false;
-  bool inWord = false;
-  bool keepDigits = false;
+  uint8_t state = 0;
   for (; i < line.size(); i++) {
-    char c = line[i];
-    bool word = tokenChar(c);
-    if (word && !inWord)
-      keepDigits = c == 'r';
-    inWord = word;
-    if (c > '0' && c <= '9' && !keepDigits) {
+    uint8_t step = shapeMachine.next[state][shapeMachine.charClass[static_cast<unsigned char>(line[i])]];
+    state = step & 3;
+    if (step & 4) {
       if (!changed) {
         x64CopyShort(room, line.data(), line.size());
         changed = true;
