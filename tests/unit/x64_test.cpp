@@ -1197,6 +1197,10 @@ const ShapeCase shapeCases[] = {
      {"", "mov QWORD PTR [rbp-8], r11", {X64_R10, X64_R11}, {X64_R11}}},
     {"another byte register", "mov BYTE PTR [rbp-8], r9b", {"", "mov BYTE PTR [rbp-16], r8b", {X64_R8, X64_R9}, {X64_R8}}},
     {"another literal", "lea rdx, [rip+.Lzqlit12]", {"", "lea rdx, [rip+.Lzqlit34]", {X64_RDX}, {}}},
+    {"a register amid long offsets", "mov QWORD PTR [r13+1234567], rax",
+     {"", "mov QWORD PTR [r12+7654321], rax", {X64_R12, X64_R13}, {X64_R12}}},
+    {"a register after a long offset", "mov QWORD PTR [rbp-123456789], r15",
+     {"", "mov QWORD PTR [rbp-987654321], r14", {X64_R14, X64_R15}, {X64_R14}}},
     {"a destination read by the next line", "mov r12, QWORD PTR [r12+16]", {"", "mov r12, QWORD PTR [r13+24]", {X64_R12, X64_R13}, {X64_R13}}},
 };
 

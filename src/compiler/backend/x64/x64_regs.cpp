@@ -559,45 +559,60 @@ size_t slotOf(std::string_view text) {
 // nor does a blank, comma or # move. So the line of that shape says what
 // the line says. Into room; the line itself when no digit changes or the
 // line does not start with its mnemonic.
-// The walk below as a machine over character classes: the state is 0
-// between words, 1 in a word whose digits go, 2 in one that keeps them
-// (it starts with r); a transition with bit 4 set makes its digit 0.
-struct ShapeMachine {
-  uint8_t charClass[256] = {};  // 0 no word, 1 word, 2 'r', 3 digit 1-9
-  uint8_t next[3][4] = {};
-  constexpr ShapeMachine() {
-    for (int c = 0; c < 256; c++)
-      charClass[c] = c == 'r' ? 2 : (c > '0' && c <= '9') ? 3 : tokenChars.is[c] ? 1 : 0;
-    for (int state = 0; state < 3; state++) {
-      next[state][0] = 0;
-      next[state][1] = state == 0 ? 1 : static_cast<uint8_t>(state);
-      next[state][2] = state == 0 ? 2 : static_cast<uint8_t>(state);
-      next[state][3] = state == 2 ? 2 : 1 | 4;
-    }
-  }
-};
-constexpr ShapeMachine shapeMachine;
+// Bit 7 of each byte of w that is a digit 1-9 (no byte of 128 or more).
+uint64_t nonzeroDigits(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101ull;
+  uint64_t low = w & (0x7F * ones);
+  uint64_t atLeast1 = low + (0x80 - '1') * ones;
+  uint64_t past9 = low + (0x80 - '9' - 1) * ones;
+  return atLeast1 & ~past9 & ~w & (0x80 * ones);
+}
 
+// Lines are scanned eight bytes at a time for a digit 1-9; only the words
+// that hold one are walked.
 std::string_view shapeOf(std::string_view line, char* room) {
   if (line.empty() || line[0] < 'a' || line[0] > 'z')
     return line;
   size_t i = line.find(' ');
   if (i == std::string_view::npos)
     return line;
+  const char* text = line.data();
+  size_t size = line.size();
   bool changed = false;
-  uint8_t state = 0;
-  for (; i < line.size(); i++) {
-    uint8_t step = shapeMachine.next[state][shapeMachine.charClass[static_cast<unsigned char>(line[i])]];
-    state = step & 3;
-    if (step & 4) {
+  while (i < size) {
+    uint64_t found;
+    if (i + 8 <= size) {
+      uint64_t w;
+      std::memcpy(&w, text + i, 8);
+      found = nonzeroDigits(w);
+      if (found == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<size_t>(std::countr_zero(found)) / 8;
+    } else if (text[i] <= '0' || text[i] > '9') {
+      i++;
+      continue;
+    }
+    // A digit: its word keeps its digits when it starts with r.
+    size_t start = i;
+    while (start > 0 && tokenChar(text[start - 1]))
+      start--;
+    size_t end = i;
+    while (end < size && tokenChar(text[end]))
+      end++;
+    if (text[start] != 'r') {
       if (!changed) {
-        x64CopyShort(room, line.data(), line.size());
+        x64CopyShort(room, text, size);
         changed = true;
       }
-      room[i] = '0';
+      for (size_t k = i; k < end; k++)
+        if (text[k] > '0' && text[k] <= '9')
+          room[k] = '0';
     }
+    i = end;
   }
-  return changed ? std::string_view(room, line.size()) : line;
+  return changed ? std::string_view(room, size) : line;
 }
 
 bool oneWord(std::string_view s) {
