@@ -524,10 +524,12 @@ struct FactsCache {
   struct Entry {
     X64LineFacts facts;
     uint16_t len = 0;
-    char text[room];
+    char text[room] = {};
   };
-  std::vector<Entry> entries = std::vector<Entry>(size);
+  // Zero at start-up, with no constructor to guard on every lookup.
+  Entry entries[size];
 };
+FactsCache cache;
 
 uint64_t textHash(std::string_view text) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
@@ -624,6 +626,37 @@ bool oneWord(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// Out of the lookup, which most lines leave with a hit: the lookup then
+// has little to save and restore.
+[[gnu::noinline]] const X64LineFacts& missed(std::string_view raw, FactsCache::Entry& e) {
+  // Frame offsets, literal and label numbers make lines that differ in
+  // their digits alone, and say the same: the line is looked up again by
+  // its shape before it is read.
+  char shape[FactsCache::room];
+  std::string_view key = shapeOf(raw, shape);
+  FactsCache::Entry* same = nullptr;
+  if (key.data() == shape) {
+    FactsCache::Entry& s = cache.entries[slotOf(key)];
+    if (s.len == key.size() && std::memcmp(s.text, key.data(), key.size()) == 0)
+      same = &s;
+  }
+  X64LineFacts facts = same != nullptr ? same->facts : readLine(raw);
+  x64CopyShort(e.text, raw.data(), raw.size());
+  e.len = static_cast<uint16_t>(raw.size());
+  e.facts = facts;
+  if (key.data() == shape && same == nullptr) {
+    FactsCache::Entry& s = cache.entries[slotOf(key)];
+    x64CopyShort(s.text, key.data(), key.size());
+    s.len = static_cast<uint16_t>(key.size());
+    s.facts = facts;
+  }
+  return e.facts;
+}
+
+}  // namespace
+
 const X64LineFacts& x64LineFacts(std::string_view raw) {
   // Labels, directives and conditional jumps name no register the tracker
   // frees, and the peephole reads no operand of theirs: they carry unique
@@ -640,37 +673,14 @@ const X64LineFacts& x64LineFacts(std::string_view raw) {
     jump.examined = true;
     return jump;
   }
-  static FactsCache cache;
   if (raw.empty() || raw.size() > FactsCache::room) {
     static X64LineFacts read;
     read = readLine(raw);
     return read;
   }
   FactsCache::Entry& e = cache.entries[slotOf(raw)];
-  if (e.len != raw.size() || std::memcmp(e.text, raw.data(), raw.size()) != 0) {
-    // Frame offsets, literal and label numbers make lines that differ in
-    // their digits alone, and say the same: the line is looked up again
-    // by its shape before it is read.
-    char shape[FactsCache::room];
-    std::string_view key = shapeOf(raw, shape);
-    FactsCache::Entry* same = nullptr;
-    if (key.data() == shape) {
-      FactsCache::Entry& s = cache.entries[slotOf(key)];
-      if (s.len == key.size() && std::memcmp(s.text, key.data(), key.size()) == 0)
-        same = &s;
-    }
-    X64LineFacts facts = same != nullptr ? same->facts : readLine(raw);
-    x64CopyShort(e.text, raw.data(), raw.size());
-    e.len = static_cast<uint16_t>(raw.size());
-    e.facts = facts;
-    if (key.data() == shape && same == nullptr) {
-      FactsCache::Entry& s = cache.entries[slotOf(key)];
-      x64CopyShort(s.text, key.data(), key.size());
-      s.len = static_cast<uint16_t>(key.size());
-      s.facts = facts;
-    }
-    return e.facts;
-  }
+  if (e.len != raw.size() || std::memcmp(e.text, raw.data(), raw.size()) != 0)
+    return missed(raw, e);
   return e.facts;
 }
 
