@@ -272,12 +272,14 @@ void x64SpillAll() {
 }
 
 void x64LockArgRegs(int flag) {
-  for (size_t i = 0; i + 2 < volatiles.size(); i++) {
-    int32_t& state = x64RegState[volatiles[i]];
-    if (flag == 0 && state == X64_REG_FREE)
-      state = X64_REG_LOCKED;
-    else if (flag != 0 && state == X64_REG_LOCKED)
-      state = X64_REG_FREE;
+  // Every call passes twice: one state goes to the other, without a branch.
+  int32_t from = flag == 0 ? X64_REG_FREE : X64_REG_LOCKED;
+  int32_t to = flag == 0 ? X64_REG_LOCKED : X64_REG_FREE;
+  const X64Reg* args = volatiles.data();
+  size_t count = volatiles.size() > 2 ? volatiles.size() - 2 : 0;
+  for (size_t i = 0; i < count; i++) {
+    int32_t& state = x64RegState[args[i]];
+    state = state == from ? to : state;
   }
 }
 
