@@ -433,11 +433,16 @@ void x64OpsTakeUp() {
   comparedReg = heldComparedReg;
 }
 
-const std::vector<const char*>& x64IntArgRegs() {
-  static const std::vector<const char*> sysV = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
-  static const std::vector<const char*> win = {"rcx", "rdx", "r8", "r9"};
-  return x64State.sysV ? sysV : win;
-}
+namespace {
+
+// Made before the compiler starts: every argument asks, and a local
+// static would be checked at each ask.
+const std::vector<const char*> sysVIntArgRegs = {"rdi", "rsi", "rdx", "rcx", "r8", "r9"};
+const std::vector<const char*> winIntArgRegs = {"rcx", "rdx", "r8", "r9"};
+
+}  // namespace
+
+const std::vector<const char*>& x64IntArgRegs() { return x64State.sysV ? sysVIntArgRegs : winIntArgRegs; }
 
 namespace {
 
