@@ -4,6 +4,7 @@
 // arguments, labels and jumps, block memory, variadic lists, declaration
 // points, line numbers, comments and inline assembly. A REG result is not
 // written; its expression is substituted where the register is read.
+#include <array>
 #include <bit>
 
 #include "ast/ast.h"
@@ -206,30 +207,21 @@ void cEmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
 
 namespace {
 
-void callArgs(std::string_view callee, IrVreg* result, int64_t level) {
-  CEmitScratch line;
-  std::string& text = line.text;
-  text += callee;
-  text += "( ";
-  PendingArg* arg = irPendingTail();
-  while (arg != nullptr && arg->level == level) {
-    PendingArg* before = irPendingPrev(arg);
-    CExprNode* e = cEmitExprFromVreg(arg->vreg, false);
-    Symbol* param = arg->param;
-    if (param != nullptr && param->param.paramMode != PARAM_VARARG) {
-      Dtype dtype;
-      Symbol* subtype;
-      symParamGetRealType(param->dtype, param->subtype, param->param.paramMode, param->param.descType, &dtype,
-                          &subtype);
-      e = cEmitExprNewCast(dtype, subtype, e);
-    }
-    cEmitExprAppend(text, e, false);
-    irPendingRemove(arg);
-    if (before != nullptr && before->level == level)
-      text += ", ";
-    arg = before;
+// The tree of a queued argument, as its parameter takes it.
+CExprNode* argTree(const PendingArg* arg) {
+  CExprNode* e = cEmitExprFromVreg(arg->vreg, false);
+  Symbol* param = arg->param;
+  if (param != nullptr && param->param.paramMode != PARAM_VARARG) {
+    Dtype dtype;
+    Symbol* subtype;
+    symParamGetRealType(param->dtype, param->subtype, param->param.paramMode, param->param.descType, &dtype,
+                        &subtype);
+    e = cEmitExprNewCast(dtype, subtype, e);
   }
-  text += " )";
+  return e;
+}
+
+void callResult(std::string& text, IrVreg* result) {
   if (result != nullptr && result->kind == IR_VREGTYPE_REG) {
     cEmitDeclareRegText(result, text);
   } else if (result != nullptr) {
@@ -240,13 +232,138 @@ void callArgs(std::string_view callee, IrVreg* result, int64_t level) {
   }
 }
 
+void callArgs(std::string_view callee, IrVreg* result, int64_t level) {
+  CEmitScratch line;
+  std::string& text = line.text;
+  text += callee;
+  text += "( ";
+  PendingArg* arg = irPendingTail();
+  while (arg != nullptr && arg->level == level) {
+    PendingArg* before = irPendingPrev(arg);
+    cEmitExprAppend(text, argTree(arg), false);
+    irPendingRemove(arg);
+    if (before != nullptr && before->level == level)
+      text += ", ";
+    arg = before;
+  }
+  text += " )";
+  callResult(text, result);
+}
+
+// Runtime reads of a string's bytes or length, which a variable's
+// descriptor answers in place while its text covers the position.
+struct VarRead {
+  std::string_view routine;
+  std::string_view helper;
+  uint32_t bit;
+};
+constexpr std::array<VarRead, 3> varReads = {{
+    {"zq_StrCharCode", "zq_StrCharCodeVar", CEMIT_HELPER_CHARCODE},
+    {"zq_ASC", "zq_AscVar", CEMIT_HELPER_ASC},
+    {"zq_StrLen", "zq_StrLenVar", CEMIT_HELPER_STRLEN},
+}};
+static_assert(varReads.size() == 3);
+
+const VarRead* varReadOf(std::string_view name) {
+  for (const VarRead& read : varReads)
+    if (read.routine == name)
+      return &read;
+  return nullptr;
+}
+
+CExprNode* withoutCasts(CExprNode* e) {
+  while (e->cls == CEXPR_CAST)
+    e = e->left;
+  return e;
+}
+
+// The variable whose own storage holds the descriptor at address e: the
+// variable, a field of it, an element of a fixed array; null for one
+// reached through a pointer or a parameter, which may be one of the
+// runtime's temporaries that only its routine releases. *whole: e is the
+// address of a STRING variable itself.
+Symbol* storageOf(CExprNode* e, bool* whole) {
+  e = withoutCasts(e);
+  *whole = true;
+  while (e->cls == CEXPR_BOP && e->op == AST_OP_ADD) {
+    e = withoutCasts(e->left);
+    *whole = false;
+  }
+  bool addressed = e->cls == CEXPR_UOP && e->op == AST_OP_ADDROF;
+  if (addressed)
+    e = e->left;
+  if (e->cls != CEXPR_VAR || e->sym == nullptr)
+    return nullptr;
+  Symbol* sym = e->sym;
+  if (sym->symClass != SYM_VAR || (sym->attrib & (SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_PARAMVAR_BYVAL |
+                                                  SYM_ATTRIB_PARAMVAR_BYREF | SYM_ATTRIB_REF | SYM_ATTRIB_IMPORT)))
+    return nullptr;
+  bool array = cEmitSymIsCArray(sym);
+  if (addressed ? array : !array || sym->var.dimCount == 0)
+    return nullptr;
+  *whole = *whole && addressed && (sym->dtype & ~Dtype(DT_CONST_MASK)) == DT_STRING;
+  return sym;
+}
+
+// A byte or length read of a string variable. Read from the variable
+// itself it is an expression on its fields (at gcc -O0 a helper's
+// arguments would go through memory); read from a field or an element it
+// calls the helper. Both fall back on the routine.
+bool varReadCall(const VarRead& read, IrVreg* result, int64_t level) {
+  PendingArg* first = irPendingTail();
+  PendingArg* second = first != nullptr && first->level == level ? irPendingPrev(first) : nullptr;
+  if (second == nullptr || second->level != level)
+    return false;
+  PendingArg* third = irPendingPrev(second);
+  if (third != nullptr && third->level == level)
+    return false;
+  bool length = read.bit == CEMIT_HELPER_STRLEN;
+  bool sized = !length || (second->vreg->kind == IR_VREGTYPE_IMM && second->vreg->value == -1);
+  CExprNode* desc = argTree(first);
+  CExprNode* pos = argTree(second);
+  irPendingRemove(first);
+  irPendingRemove(second);
+  bool whole = false;
+  Symbol* var = sized ? storageOf(desc, &whole) : nullptr;
+  CEmitScratch line;
+  std::string& text = line.text;
+  if (var != nullptr && whole) {
+    std::string name = cEmitExprText(cEmitExprNewSymbol(var), false);
+    std::string routine(read.routine);
+    if (length) {
+      text = "(" + name + ".len >= 0 && " + name + ".data ? " + name + ".len : " + routine + "( " +
+             cEmitExprText(desc, false) + ", " + cEmitExprText(pos, false) + " ))";
+    } else {
+      std::string at = symNewTempName(0);
+      text = "({ ";
+      cEmitAppendTypeName(text, pos->dtype, pos->subtype);
+      text += " " + at + " = " + cEmitExprText(pos, false) + "; " + at + " >= 1 && " + at + " <= " + name +
+              ".len && " + name + ".data ? (uint8)" + name + ".data[" + at + " - 1] : " + routine + "( " +
+              cEmitExprText(desc, false) + ", " + at + " ); })";
+    }
+  } else {
+    if (var != nullptr)
+      cEmitCtx.helperMask |= read.bit;
+    text += var != nullptr ? read.helper : read.routine;
+    text += "( ";
+    cEmitExprAppend(text, desc, false);
+    text += ", ";
+    cEmitExprAppend(text, pos, false);
+    text += " )";
+  }
+  callResult(text, result);
+  return true;
+}
+
 }  // namespace
 
 void cEmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
   std::string_view name = cEmitBackendName(proc);
   if (name.ends_with("setjmp"))
     cEmitCtx.returnsTwice = true;
-  callArgs(name, result, level);
+  const VarRead* read = result != nullptr ? varReadOf(name) : nullptr;
+  if (read == nullptr || !varReadCall(*read, result, level))
+    callArgs(name, result, level);
 }
 
 void cEmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t level) {
