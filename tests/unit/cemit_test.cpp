@@ -568,6 +568,53 @@ TEST_F(CEmitTest, CallsTakeTheirOwnLevelsArguments) {
   EXPECT_EQ(lines(), "VSUM( (int32)X, X, X );\n(FP)( 1 );\n");
 }
 
+// A byte or length read of a string variable's own descriptor is answered in
+// place; one through a pointer may name a runtime temporary that only the
+// routine releases, and a size other than -1 is not a descriptor's.
+TEST_F(CEmitTest, StringReadsOfVariablesGoInline) {
+  ProcMaker procs;
+  Symbol* asc = procs.make("zq_ASC", DT_ULONG, {{DT_STRING, PARAM_BYREF}, {DT_INTEGER, PARAM_BYVAL}});
+  Symbol* len = procs.make("zq_StrLen", DT_INTEGER, {{DT_ANY, PARAM_BYREF}, {DT_INTEGER, PARAM_BYVAL}});
+  Symbol* s = var("S", DT_STRING);
+  Symbol* ps = var("PS", dtypeAddrOf(DT_STRING));
+  ArrayDimension dims[] = {{0, 4}};
+  Symbol* w = symAddVariable("W", "W", DT_STRING, nullptr, 0, 1, dims, SYM_ATTRIB_SHARED, 0);
+  Symbol* r = var("R", DT_INTEGER);  // a record's bytes: only its width matters here
+  r->length = 48;
+  auto ofs = [](Symbol* sym, int64_t offset) { return irActive().irAllocVregOfs(dtypeAddrOf(DT_STRING), nullptr, sym, offset); };
+  struct Case {
+    const char* name;
+    Symbol* proc;
+    IrVreg* desc;
+    int64_t second;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"ASC of a variable reads its fields", asc, ofs(s, 0), 2,
+       "uint32 vr$0 = ({ int64 tmp$1 = 2ll; tmp$1 >= 1 && tmp$1 <= S.len && S.data ? (uint8)S.data[tmp$1 - 1] : "
+       "zq_ASC( &S, tmp$1 ); });\n"},
+      {"the length of a variable", len, ofs(s, 0), -1,
+       "int64 vr$1 = (S.len >= 0 && S.data ? S.len : zq_StrLen( (void*)&S, -1ll ));\n"},
+      {"an element of a fixed array takes the helper", asc, ofs(w, 24), 1,
+       "uint32 vr$2 = zq_AscVar( (ZQSTRING*)((uint8*)W + 24ll), 1ll );\n"},
+      {"a field takes the helper", len, ofs(r, 8), -1, "int64 vr$3 = zq_StrLenVar( (void*)((uint8*)&R + 8ll), -1ll );\n"},
+      {"through a pointer stays a call", asc, vvar(ps), 1, "uint32 vr$4 = zq_ASC( PS, 1ll );\n"},
+      {"a fixed buffer's size stays a call", len, ofs(s, 0), 8, "int64 vr$5 = zq_StrLen( (void*)&S, 8ll );\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    irSharedPushArg(c.proc->proc.paramList.tail, imm(DT_INTEGER, c.second), 0, 1, nullptr);
+    irSharedPushArg(c.proc->proc.paramList.head, c.desc, 0, 1, nullptr);
+    cEmitCall(c.proc, 0, reg(c.proc->dtype), 1);
+    EXPECT_EQ(irPendingCount(), 0);
+    EXPECT_EQ(lines(), c.text);
+  }
+  EXPECT_EQ(cEmitCtx.helperMask & (CEMIT_HELPER_ASC | CEMIT_HELPER_STRLEN | CEMIT_HELPER_CHARCODE),
+            CEMIT_HELPER_ASC | CEMIT_HELPER_STRLEN);
+  cEmitRegExprClear();
+  EXPECT_EQ(cEmitExprLiveNodes(), 0);
+}
+
 TEST_F(CEmitTest, QueuedArgumentsStayLinkedWhicheverIsTaken) {
   IrVreg* v[3] = {imm(DT_LONG, 1), imm(DT_LONG, 2), imm(DT_LONG, 3)};
   for (IrVreg* vreg : v)
