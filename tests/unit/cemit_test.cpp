@@ -595,9 +595,12 @@ TEST_F(CEmitTest, StringReadsOfVariablesGoInline) {
        "zq_ASC( &S, tmp$1 ); });\n"},
       {"the length of a variable", len, ofs(s, 0), -1,
        "int64 vr$1 = (S.len >= 0 && S.data ? S.len : zq_StrLen( (void*)&S, -1ll ));\n"},
-      {"an element of a fixed array takes the helper", asc, ofs(w, 24), 1,
-       "uint32 vr$2 = zq_AscVar( (ZQSTRING*)((uint8*)W + 24ll), 1ll );\n"},
-      {"a field takes the helper", len, ofs(r, 8), -1, "int64 vr$3 = zq_StrLenVar( (void*)((uint8*)&R + 8ll), -1ll );\n"},
+      {"an element of a fixed array through a pointer of its own", asc, ofs(w, 24), 1,
+       "uint32 vr$2 = ({ ZQSTRING* tmp$2 = (ZQSTRING*)((uint8*)W + 24ll); int64 tmp$3 = 1ll; tmp$3 >= 1 && "
+       "tmp$3 <= tmp$2->len && tmp$2->data ? (uint8)tmp$2->data[tmp$3 - 1] : zq_ASC( tmp$2, tmp$3 ); });\n"},
+      {"the length of a field", len, ofs(r, 8), -1,
+       "int64 vr$3 = ({ ZQSTRING* tmp$4 = (ZQSTRING*)((uint8*)&R + 8ll); tmp$4->len >= 0 && tmp$4->data ? "
+       "tmp$4->len : zq_StrLen( tmp$4, -1ll ); });\n"},
       {"through a pointer stays a call", asc, vvar(ps), 1, "uint32 vr$4 = zq_ASC( PS, 1ll );\n"},
       {"a fixed buffer's size stays a call", len, ofs(s, 0), 8, "int64 vr$5 = zq_StrLen( (void*)&S, 8ll );\n"},
   };
@@ -609,8 +612,6 @@ TEST_F(CEmitTest, StringReadsOfVariablesGoInline) {
     EXPECT_EQ(irPendingCount(), 0);
     EXPECT_EQ(lines(), c.text);
   }
-  EXPECT_EQ(cEmitCtx.helperMask & (CEMIT_HELPER_ASC | CEMIT_HELPER_STRLEN | CEMIT_HELPER_CHARCODE),
-            CEMIT_HELPER_ASC | CEMIT_HELPER_STRLEN);
   cEmitRegExprClear();
   EXPECT_EQ(cEmitExprLiveNodes(), 0);
 }

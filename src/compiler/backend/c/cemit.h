@@ -236,9 +236,6 @@ enum : uint32_t {
   CEMIT_HELPER_ASSERT = 0x40,
   CEMIT_HELPER_ABS32 = 0x80,
   CEMIT_HELPER_ABS64 = 0x100,
-  CEMIT_HELPER_CHARCODE = 0x200,  // zq_StrCharCodeVar
-  CEMIT_HELPER_ASC = 0x400,       // zq_AscVar
-  CEMIT_HELPER_STRLEN = 0x800,    // zq_StrLenVar
 };
 
 // ---------------------------------------------------------------------------

@@ -114,34 +114,6 @@ bool cEmitFileBegin() {
   return true;
 }
 
-namespace {
-
-// A variable's byte or length read in place, after the prototypes of the
-// routines they fall back on. A temporary's length reads as negative, and
-// a position outside the text, no text, or a length of a temporary takes
-// the runtime's call, which gives its own result and releases what it must.
-void writeVarReadHelpers() {
-  std::string size = cfgIs64Bit() ? "int64" : "int32";
-  const char* head = "static inline __attribute__((always_inline)) ";
-  if (cEmitCtx.helperMask & CEMIT_HELPER_CHARCODE)
-    cEmitLine(head + std::string("int32 zq_StrCharCodeVar( ZQSTRING* s, ") + size +
-                  " pos ) { if( pos >= 1 && pos <= s->len && s->data ) return (uint8)s->data[pos - 1]; "
-                  "return zq_StrCharCode( s, pos ); }",
-              true);
-  if (cEmitCtx.helperMask & CEMIT_HELPER_ASC)
-    cEmitLine(head + std::string("uint32 zq_AscVar( ZQSTRING* s, ") + size +
-                  " pos ) { if( pos >= 1 && pos <= s->len && s->data ) return (uint8)s->data[pos - 1]; "
-                  "return zq_ASC( s, pos ); }",
-              true);
-  if (cEmitCtx.helperMask & CEMIT_HELPER_STRLEN)
-    cEmitLine(head + size + " zq_StrLenVar( void* str, " + size +
-                  " size ) { ZQSTRING* s = (ZQSTRING*)str; if( s->len >= 0 && s->data ) return s->len; "
-                  "return zq_StrLen( str, size ); }",
-              true);
-}
-
-}  // namespace
-
 void cEmitFileEnd() {
   cEmitSetLineFile(cfgEnv.sourceName);
   int previous = cEmitSectionSelect(CEMIT_SECTION_HEADER);
@@ -170,7 +142,6 @@ void cEmitFileEnd() {
               "{ return (int64)(value < 0 ? 0ull - (uint64)value : (uint64)value); }",
               true);
   symForEachGlobal(SYM_PROC, cEmitProcPrototype);
-  writeVarReadHelpers();
   for (int pass = 1; pass <= 2; pass++) {
     cEmitCtx.declPass = pass;
     symForEachGlobal(SYM_VAR, cEmitGlobalVarCheck);

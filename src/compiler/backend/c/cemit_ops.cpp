@@ -252,23 +252,13 @@ void callArgs(std::string_view callee, IrVreg* result, int64_t level) {
 
 // Runtime reads of a string's bytes or length, which a variable's
 // descriptor answers in place while its text covers the position.
-struct VarRead {
-  std::string_view routine;
-  std::string_view helper;
-  uint32_t bit;
-};
-constexpr std::array<VarRead, 3> varReads = {{
-    {"zq_StrCharCode", "zq_StrCharCodeVar", CEMIT_HELPER_CHARCODE},
-    {"zq_ASC", "zq_AscVar", CEMIT_HELPER_ASC},
-    {"zq_StrLen", "zq_StrLenVar", CEMIT_HELPER_STRLEN},
-}};
-static_assert(varReads.size() == 3);
+constexpr std::array<std::string_view, 3> varReads = {"zq_StrCharCode", "zq_ASC", "zq_StrLen"};
 
-const VarRead* varReadOf(std::string_view name) {
-  for (const VarRead& read : varReads)
-    if (read.routine == name)
-      return &read;
-  return nullptr;
+bool isVarRead(std::string_view name) {
+  for (std::string_view routine : varReads)
+    if (routine == name)
+      return true;
+  return false;
 }
 
 CExprNode* withoutCasts(CExprNode* e) {
@@ -305,11 +295,11 @@ Symbol* storageOf(CExprNode* e, bool* whole) {
   return sym;
 }
 
-// A byte or length read of a string variable. Read from the variable
-// itself it is an expression on its fields (at gcc -O0 a helper's
-// arguments would go through memory); read from a field or an element it
-// calls the helper. Both fall back on the routine.
-bool varReadCall(const VarRead& read, IrVreg* result, int64_t level) {
+// A byte or length read of a string variable as an expression that reads
+// the descriptor's fields, falling back on the routine: at gcc -O0 a
+// helper function's arguments would go through memory, and a variable read
+// as a whole names its fields without a pointer.
+bool varReadCall(std::string_view name, IrVreg* result, int64_t level) {
   PendingArg* first = irPendingTail();
   PendingArg* second = first != nullptr && first->level == level ? irPendingPrev(first) : nullptr;
   if (second == nullptr || second->level != level)
@@ -317,7 +307,7 @@ bool varReadCall(const VarRead& read, IrVreg* result, int64_t level) {
   PendingArg* third = irPendingPrev(second);
   if (third != nullptr && third->level == level)
     return false;
-  bool length = read.bit == CEMIT_HELPER_STRLEN;
+  bool length = name == "zq_StrLen";
   bool sized = !length || (second->vreg->kind == IR_VREGTYPE_IMM && second->vreg->value == -1);
   CExprNode* desc = argTree(first);
   CExprNode* pos = argTree(second);
@@ -327,29 +317,36 @@ bool varReadCall(const VarRead& read, IrVreg* result, int64_t level) {
   Symbol* var = sized ? storageOf(desc, &whole) : nullptr;
   CEmitScratch line;
   std::string& text = line.text;
-  if (var != nullptr && whole) {
-    std::string name = cEmitExprText(cEmitExprNewSymbol(var), false);
-    std::string routine(read.routine);
-    if (length) {
-      text = "(" + name + ".len >= 0 && " + name + ".data ? " + name + ".len : " + routine + "( " +
-             cEmitExprText(desc, false) + ", " + cEmitExprText(pos, false) + " ))";
-    } else {
-      std::string at = symNewTempName(0);
-      text = "({ ";
-      cEmitAppendTypeName(text, pos->dtype, pos->subtype);
-      text += " " + at + " = " + cEmitExprText(pos, false) + "; " + at + " >= 1 && " + at + " <= " + name +
-              ".len && " + name + ".data ? (uint8)" + name + ".data[" + at + " - 1] : " + routine + "( " +
-              cEmitExprText(desc, false) + ", " + at + " ); })";
-    }
+  std::string routine(name);
+  if (var == nullptr) {
+    text = routine + "( " + cEmitExprText(desc, false) + ", " + cEmitExprText(pos, false) + " )";
+    callResult(text, result);
+    return true;
+  }
+  // Neither name has its address taken, so unoptimised C may keep it in a register.
+  std::string word = cEmitCtx.registerLocals ? "register " : "";
+  std::string fields, address;
+  if (whole) {
+    fields = cEmitExprText(cEmitExprNewSymbol(var), false) + ".";
+    address = cEmitExprText(desc, false);
   } else {
-    if (var != nullptr)
-      cEmitCtx.helperMask |= read.bit;
-    text += var != nullptr ? read.helper : read.routine;
-    text += "( ";
-    cEmitExprAppend(text, desc, false);
-    text += ", ";
-    cEmitExprAppend(text, pos, false);
-    text += " )";
+    address = symNewTempName(0);
+    fields = address + "->";
+    text = "({ " + word + "ZQSTRING* " + address + " = " +
+           cEmitExprText(cEmitExprNewCast(dtypeAddrOf(DT_STRING), nullptr, desc), false) + "; ";
+  }
+  if (length) {
+    text += (whole ? "(" : "") + fields + "len >= 0 && " + fields + "data ? " + fields + "len : " + routine + "( " +
+            address + ", " + cEmitExprText(pos, false) + " )" + (whole ? ")" : "; })");
+  } else {
+    std::string at = symNewTempName(0);
+    if (whole)
+      text = "({ ";
+    text += word;
+    cEmitAppendTypeName(text, pos->dtype, pos->subtype);
+    text += " " + at + " = " + cEmitExprText(pos, false) + "; " + at + " >= 1 && " + at + " <= " + fields +
+            "len && " + fields + "data ? (uint8)" + fields + "data[" + at + " - 1] : " + routine + "( " + address +
+            ", " + at + " ); })";
   }
   callResult(text, result);
   return true;
@@ -361,8 +358,7 @@ void cEmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
   std::string_view name = cEmitBackendName(proc);
   if (name.ends_with("setjmp"))
     cEmitCtx.returnsTwice = true;
-  const VarRead* read = result != nullptr ? varReadOf(name) : nullptr;
-  if (read == nullptr || !varReadCall(*read, result, level))
+  if (result == nullptr || !isVarRead(name) || !varReadCall(name, result, level))
     callArgs(name, result, level);
 }
 
