@@ -359,14 +359,19 @@ void x64OpsTakeUp();
 // Rewrites the body and the parameter stores so that the most used slots
 // that qualify live in registers of usable; returns the registers taken.
 // objects: every frame allocation (offset, bytes); tainted: ranges that
-// stay in memory.
+// stay in memory; worth: the accesses (each in a loop counting 16) from
+// which a slot takes a register, at least 2.
 uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t usable,
                          const std::vector<std::pair<int64_t, int64_t>>& objects,
-                         const std::vector<std::pair<int64_t, int64_t>>& tainted);
+                         const std::vector<std::pair<int64_t, int64_t>>& tainted, int64_t worth);
 // Drops copies through scratch registers that the next line alone reads,
 // and folds a few common shapes; homes: the registers that hold frame
 // slots; rounds: passes at most, each taking up what the last one left.
 void x64FoldCopies(std::string& body, uint32_t homes, int rounds);
+// Reads of a register parameter's frame home that no line before them can
+// have changed read the register it came in instead; paramStores: the
+// prologue's lines that store them.
+void x64ForwardParams(std::string& body, std::string_view paramStores);
 
 // ---------------------------------------------------------------------------
 // x64_table.cpp: the back end's instance of the back-end interface

@@ -643,6 +643,7 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
 
 namespace {
 void finishProc(Symbol* proc, const std::string& name);
+void forwardParams();
 void promoteSlots();
 void retAndFinish(Symbol* proc, const std::string& name, bool cfi, bool seh);
 void nakedEnd(Symbol* proc, const std::string& name, bool cfi, bool seh);
@@ -731,6 +732,7 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
       x64EmitLine(".seh_endprologue", 1);
     }
   }
+  forwardParams();
   promoteSlots();
   std::string restores;
   for (auto [reg, offset] : calleeSaved()) {
@@ -801,6 +803,31 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
 
 namespace {
 
+// The body's text changes before the epilogue looks for the result's last
+// store, which stays the last line if it was.
+void keepResultStore(size_t before) {
+  std::string& body = x64State.bodyText;
+  if (x64State.resultStoreEnd != 0 && x64State.resultStoreEnd == before) {
+    size_t length = x64State.resultStoreEnd - x64State.resultStoreAt;
+    x64State.resultStoreEnd = body.size();
+    x64State.resultStoreAt = body.size() - length;
+  } else {
+    x64State.resultStoreEnd = 0;
+  }
+}
+
+// Debug builds read every variable from its home, so that a value set in
+// the debugger is the one the program goes on with.
+void forwardParams() {
+  if (debugInfo() || !x64State.bodyPieces.empty() || fs.paramStores.empty())
+    return;
+  // Any line the peephole still holds is final now.
+  x64PeepholeReset();
+  size_t before = x64State.bodyText.size();
+  x64ForwardParams(x64State.bodyText, fs.paramStores);
+  keepResultStore(before);
+}
+
 // Optimised builds keep the busiest frame slots in the callee-saved
 // registers the body leaves free. Debug information names frame homes, and
 // a GOSUB through setjmp would bring back registers from before it.
@@ -833,17 +860,13 @@ void promoteSlots() {
   }
   // Any line the peephole still holds is final now.
   x64PeepholeReset();
-  std::string& body = x64State.bodyText;
-  size_t before = body.size();
-  bool storeLast = x64State.resultStoreEnd != 0 && x64State.resultStoreEnd == before;
-  size_t storeLength = x64State.resultStoreEnd - x64State.resultStoreAt;
-  x64State.usedRegs |= x64PromoteSlots(body, fs.paramStores, usable, objects, tainted);
-  if (storeLast) {
-    x64State.resultStoreEnd = body.size();
-    x64State.resultStoreAt = body.size() - storeLength;
-  } else {
-    x64State.resultStoreEnd = 0;
-  }
+  size_t before = x64State.bodyText.size();
+  // A register costs its save and restore on every call, and the moves in
+  // and out of it; outside loops each access runs once per call at most,
+  // so a slot used there only a few times is cheaper left in memory.
+  constexpr int64_t worth = 5;
+  x64State.usedRegs |= x64PromoteSlots(x64State.bodyText, fs.paramStores, usable, objects, tainted, worth);
+  keepResultStore(before);
 }
 
 void finishProc(Symbol* proc, const std::string& name) {

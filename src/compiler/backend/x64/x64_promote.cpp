@@ -192,10 +192,11 @@ class Promoter {
   }
 
   // Chooses the slots and the registers; false when nothing is promoted.
-  bool choose(uint32_t usable) {
+  bool choose(uint32_t usable, int64_t worth) {
     narrowParameters();
+    std::vector<bool> looped = loopLines();
     for (const Access& a : accesses_)
-      slotAt(a.offset, a.width).uses++;
+      slotAt(a.offset, a.width).uses += looped[a.line] ? kLoopWeight : 1;
     std::vector<Slot*> byOffset;
     byOffset.reserve(slots_.size());
     for (auto& entry : slots_)
@@ -210,7 +211,7 @@ class Promoter {
       bool overlaps = s->offset < reach ||
                       (i + 1 < byOffset.size() && byOffset[i + 1]->offset < s->offset + s->width);
       reach = std::max(reach, s->offset + s->width);
-      if (overlaps || s->keep || s->uses < 2 || s->offset >= 0 || !insideObject(s->offset, s->width) ||
+      if (overlaps || s->keep || s->uses < std::max<int64_t>(worth, 2) || s->offset >= 0 || !insideObject(s->offset, s->width) ||
           isTainted(s->offset, s->width))
         continue;
       candidates.push_back(s);
@@ -263,6 +264,12 @@ class Promoter {
 
  private:
   static int64_t key(int64_t offset, int width) { return offset * 16 + width; }
+
+  // An access in a loop runs many times for each save and restore.
+  static constexpr int64_t kLoopWeight = 16;
+
+  // The lines between a label and a later jump back to it.
+  std::vector<bool> loopLines() const;
 
   // A parameter saved as a quadword that the body reads and writes only as
   // a narrower value at the same place is saved at that width.
@@ -1168,6 +1175,32 @@ static bool foldCopiesOnce(std::string& body, uint32_t homes) {
   return true;
 }
 
+std::vector<bool> Promoter::loopLines() const {
+  std::unordered_map<std::string_view, size_t> labels;
+  std::vector<int64_t> opened(lines_.size() + 1, 0);  // loops starting minus loops ending at each line
+  for (size_t i = 0; i < lines_.size(); i++) {
+    Insn in = parse(lines_[i].text);
+    if (!in.label.empty()) {
+      labels.emplace(in.label, i);
+      continue;
+    }
+    if (!in.code || in.mnemonic.front() != 'j')
+      continue;
+    auto it = labels.find(in.first);
+    if (it != labels.end()) {
+      opened[it->second]++;
+      opened[i + 1]--;
+    }
+  }
+  std::vector<bool> looped(lines_.size(), false);
+  int64_t depth = 0;
+  for (size_t i = 0; i < lines_.size(); i++) {
+    depth += opened[i];
+    looped[i] = depth > 0;
+  }
+  return looped;
+}
+
 // A fold can make the line before it the next fold's copy.
 void x64FoldCopies(std::string& body, uint32_t homes, int rounds) {
   for (int round = 0; round < rounds && foldCopiesOnce(body, homes); round++) {
@@ -1176,12 +1209,283 @@ void x64FoldCopies(std::string& body, uint32_t homes, int rounds) {
 
 uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t usable,
                          const std::vector<std::pair<int64_t, int64_t>>& objects,
-                         const std::vector<std::pair<int64_t, int64_t>>& tainted) {
+                         const std::vector<std::pair<int64_t, int64_t>>& tainted, int64_t worth) {
   Promoter p(objects, tainted);
   if (!p.scan(paramStores, true) || !p.scan(body, false))
     return 0;
-  if (p.choose(usable))
+  if (p.choose(usable, worth))
     p.rewrite(body, paramStores);
   x64FoldCopies(body, p.taken(), 4);
   return p.taken();
+}
+
+// ---- parameters read from their registers ---------------------------------
+//
+// The prologue stores each register parameter into its frame home, and the
+// body reads it back from there: a load that waits on the store just made
+// (the descent of a recursion does little else). Until something may
+// change the register or the home, a read of the home's low part is the
+// register. The scan follows the code from the body's start, into a label
+// only when every way there is known (the jumps to it seen before it, no
+// other mention of its name), and ends at the first call.
+
+namespace {
+
+struct Home {
+  int64_t offset;
+  int reg;
+};
+
+struct MemOperand {
+  bool memory = false;
+  bool onFrame = false;  // [rbp+K] alone
+  bool onRip = false;
+  int64_t offset = 0;
+  int width = 0;  // from the size keyword, 0 when none
+};
+
+MemOperand readOperand(std::string_view op) {
+  MemOperand m;
+  size_t open = op.find('[');
+  if (open == std::string_view::npos)
+    return m;
+  m.memory = true;
+  size_t close = op.find(']', open);
+  if (close == std::string_view::npos)
+    return m;
+  std::string_view head = trimmed(op.substr(0, open));
+  std::string_view inner = trimmed(op.substr(open + 1, close - open - 1));
+  if (!trimmed(op.substr(close + 1)).empty())
+    return m;
+  int64_t displacement = 0;
+  // A displacement before the bracket: -88[rbp].
+  size_t digits = head.size();
+  while (digits > 0 && ((head[digits - 1] >= '0' && head[digits - 1] <= '9') || head[digits - 1] == '-' ||
+                        head[digits - 1] == '+'))
+    digits--;
+  if (digits < head.size()) {
+    displacement = std::strtoll(std::string(head.substr(digits)).c_str(), nullptr, 10);
+    head = trimmed(head.substr(0, digits));
+  }
+  size_t blank = head.find(' ');
+  std::string_view size = head.substr(0, blank);
+  if (blank != std::string_view::npos && sameWord(trimmed(head.substr(blank + 1)), "ptr"))
+    m.width = widthOf(size);
+  else if (!head.empty())
+    return m;
+  if (inner.size() >= 3 && inner.substr(0, 3) == "rip") {
+    m.onRip = true;
+    return m;
+  }
+  if (inner.size() < 3 || inner.substr(0, 3) != "rbp")
+    return m;
+  std::string_view rest = trimmed(inner.substr(3));
+  if (!rest.empty()) {
+    if (rest[0] != '+' && rest[0] != '-')
+      return m;
+    std::string_view number = trimmed(rest.substr(1));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+      return m;
+    int64_t v = std::strtoll(std::string(number).c_str(), nullptr, 10);
+    displacement += rest[0] == '-' ? -v : v;
+  }
+  m.onFrame = true;
+  m.offset = displacement;
+  return m;
+}
+
+// Instructions that change nothing but their named operands (and the
+// flags).
+bool plainInsn(std::string_view m, size_t operands, std::string_view code) {
+  static const char* const plain[] = {"mov", "movzx", "movsx", "movsxd", "lea",  "add",  "sub", "and",
+                                      "or",  "xor",   "cmp",   "test",   "adc",  "sbb",  "neg", "not",
+                                      "inc", "dec",   "shl",   "shr",    "sar",  "sal",  "rol", "ror",
+                                      "push", "pop",  "movq",  "movd",   "nop"};
+  for (const char* p : plain)
+    if (m == p)
+      return true;
+  if (m == "imul")
+    return operands >= 2;
+  if ((m.size() >= 4 && m.substr(0, 3) == "set") || (m.size() >= 5 && m.substr(0, 4) == "cmov"))
+    return true;
+  // SSE operations write an xmm register or their memory operand alone.
+  return operands >= 2 && code.find("xmm") != std::string_view::npos;
+}
+
+bool readOnlyFirst(std::string_view m) { return m == "cmp" || m == "test" || m == "push"; }
+
+// How often name occurs in the text as a word of its own, outside its
+// definition and comments.
+size_t mentionsOf(std::string_view text, std::string_view name) {
+  size_t count = 0;
+  for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+    size_t end = at + name.size();
+    if ((at > 0 && wordChar(text[at - 1])) || (end < text.size() && (wordChar(text[end]) || text[end] == ':')))
+      continue;
+    size_t lineStart = text.rfind('\n', at);
+    lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    if (text.substr(lineStart, at - lineStart).find('#') == std::string_view::npos)
+      count++;
+  }
+  return count;
+}
+
+// Whether the body jumps through a register or memory anywhere.
+bool jumpsIndirectly(std::string_view body) {
+  for (size_t at = body.find("jmp "); at != std::string_view::npos; at = body.find("jmp ", at + 1)) {
+    size_t target = body.find_first_not_of(' ', at + 4);
+    if (target == std::string_view::npos || !ownLabel(body.substr(target, body.find_first_of(" \n#", target) - target)))
+      return true;
+  }
+  return false;
+}
+
+std::vector<Home> meet(const std::vector<Home>& a, const std::vector<Home>& b) {
+  std::vector<Home> out;
+  for (const Home& h : a)
+    for (const Home& k : b)
+      if (h.offset == k.offset && h.reg == k.reg)
+        out.push_back(h);
+  return out;
+}
+
+}  // namespace
+
+void x64ForwardParams(std::string& body, std::string_view paramStores) {
+  std::vector<Home> state;
+  for (size_t at = 0; at < paramStores.size();) {
+    size_t end = paramStores.find('\n', at);
+    if (end == std::string_view::npos)
+      end = paramStores.size();
+    Insn in = parse(paramStores.substr(at, end - at));
+    at = end + 1;
+    int width = 0;
+    int reg = regOperand(in.second, &width);
+    MemOperand home = readOperand(in.first);
+    // The stores also copy records through scratch registers: only an
+    // argument register still holds what was stored.
+    bool argument = false;
+    for (const char* name : x64IntArgRegs())
+      argument = argument || (reg >= 0 && std::string_view(name) == x64RegNames64[reg]);
+    if (in.mnemonic == "mov" && argument && width == 8 && home.onFrame && home.width == 8)
+      state.push_back({home.offset, reg});
+  }
+  if (state.empty())
+    return;
+  struct Edit {
+    size_t from, to;
+    const char* reg;
+  };
+  std::vector<Edit> edits;
+  std::vector<std::pair<std::string_view, std::vector<Home>>> pending;  // states at jumps to labels ahead
+  bool reachable = true;
+  int indirect = -1;  // whether the body jumps indirectly, -1 not yet known
+  int labelsCrossed = 0;
+  for (size_t at = 0; at < body.size();) {
+    size_t end = body.find('\n', at);
+    if (end == std::string::npos)
+      end = body.size();
+    std::string_view line(body.data() + at, end - at);
+    at = end + 1;
+    if (state.empty() && pending.empty())
+      break;
+    Insn in = parse(line);
+    if (!in.label.empty()) {
+      std::vector<Home> joined;
+      size_t seen = 0;
+      bool first = true;
+      if (reachable) {
+        joined = state;
+        first = false;
+      }
+      for (auto it = pending.begin(); it != pending.end();) {
+        if (it->first != in.label) {
+          ++it;
+          continue;
+        }
+        joined = first ? it->second : meet(joined, it->second);
+        first = false;
+        seen++;
+        it = pending.erase(it);
+      }
+      bool known = ownLabel(in.label) && ++labelsCrossed <= 16 && !first;
+      if (known && indirect < 0)
+        indirect = jumpsIndirectly(body) ? 1 : 0;
+      known = known && indirect == 0 && mentionsOf(body, in.label) == seen;
+      state = known ? std::move(joined) : std::vector<Home>{};
+      reachable = true;
+      continue;
+    }
+    if (!in.code || in.mnemonic.front() == '.')
+      continue;
+    std::string_view code = trimmed(line.substr(0, line.find('#')));
+    if (in.mnemonic.front() == 'j') {
+      if (ownLabel(in.first) && !state.empty())
+        pending.emplace_back(in.first, state);
+      if (in.mnemonic == "jmp") {
+        state.clear();
+        reachable = false;
+      }
+      continue;
+    }
+    // Up to three operands, as views into the line.
+    std::string_view ops[3];
+    size_t count = 0;
+    if (!in.first.empty()) {
+      std::string_view rest = code.substr(in.mnemonic.size());
+      while (count < 3 && !rest.empty()) {
+        size_t comma = rest.find(',');
+        ops[count++] = trimmed(rest.substr(0, comma));
+        if (comma == std::string_view::npos)
+          break;
+        rest = rest.substr(comma + 1);
+      }
+    }
+    if (!plainInsn(in.mnemonic, count, code)) {
+      state.clear();
+      if (in.mnemonic == "ret")
+        reachable = false;
+      continue;
+    }
+    bool readsMemory = takesRegister(in.mnemonic) && in.mnemonic != "push" && in.mnemonic != "pop";
+    for (size_t k = 0; k < count; k++) {
+      MemOperand m = readOperand(ops[k]);
+      if (!m.memory)
+        continue;
+      bool written = k == 0 && !readOnlyFirst(in.mnemonic);
+      if (!m.onFrame) {
+        // A store through a pointer may reach any home.
+        if (written && !m.onRip)
+          state.clear();
+        continue;
+      }
+      if (written || in.mnemonic == "lea" || m.width == 0) {
+        int64_t reach = m.width == 0 ? 1 : m.width;
+        std::erase_if(state, [&](const Home& h) { return h.offset < m.offset + reach && m.offset < h.offset + 8; });
+        continue;
+      }
+      // A byte register of rsi or rdi cannot stand beside ah to dh.
+      if (!readsMemory || m.width == 1)
+        continue;
+      for (const Home& h : state)
+        if (h.offset == m.offset)
+          edits.push_back({static_cast<size_t>(ops[k].data() - body.data()),
+                           static_cast<size_t>(ops[k].data() - body.data()) + ops[k].size(),
+                           regName(static_cast<X64Reg>(h.reg), m.width)});
+    }
+    uint32_t named = regMask(code);
+    std::erase_if(state, [&](const Home& h) { return (named >> h.reg) & 1u; });
+  }
+  if (edits.empty())
+    return;
+  std::string out;
+  out.reserve(body.size());
+  size_t copied = 0;
+  for (const Edit& e : edits) {
+    out.append(body, copied, e.from - copied);
+    out += e.reg;
+    copied = e.to;
+  }
+  out.append(body, copied);
+  body.swap(out);
 }
