@@ -364,6 +364,11 @@ void x64OpsTakeUp();
 uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t usable,
                          const std::vector<std::pair<int64_t, int64_t>>& objects,
                          const std::vector<std::pair<int64_t, int64_t>>& tainted, int64_t worth);
+// Drops the stores into slots that nothing reads (paramStores: the
+// prologue's, left as they are).
+void x64DropUnreadStores(std::string& body, std::string_view paramStores,
+                         const std::vector<std::pair<int64_t, int64_t>>& objects,
+                         const std::vector<std::pair<int64_t, int64_t>>& tainted);
 // Drops copies through scratch registers that the next line alone reads,
 // and folds a few common shapes; homes: the registers that hold frame
 // slots; rounds: passes at most, each taking up what the last one left.
@@ -372,6 +377,9 @@ void x64FoldCopies(std::string& body, uint32_t homes, int rounds);
 // have changed read the register it came in instead; paramStores: the
 // prologue's lines that store them.
 void x64ForwardParams(std::string& body, std::string_view paramStores);
+// Writes a short common exit (the lines after exitLabel, then epilogue,
+// which ends with "ret") in place of each jump to it.
+void x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue);
 
 // ---------------------------------------------------------------------------
 // x64_table.cpp: the back end's instance of the back-end interface

@@ -136,6 +136,7 @@ struct Access {
   // the source register, which narrows with the slot when the body reads
   // only the low part.
   int source = -1;
+  bool store = false;  // a mov into the slot
 };
 
 struct Line {
@@ -147,6 +148,7 @@ struct Slot {
   int64_t offset;
   int width;
   int64_t uses = 0;
+  int64_t reads = 0;  // accesses other than a mov into the slot
   bool keep = false;  // some access stays in memory
 };
 
@@ -195,8 +197,11 @@ class Promoter {
   bool choose(uint32_t usable, int64_t worth) {
     narrowParameters();
     std::vector<bool> looped = loopLines();
-    for (const Access& a : accesses_)
-      slotAt(a.offset, a.width).uses += looped[a.line] ? kLoopWeight : 1;
+    for (const Access& a : accesses_) {
+      Slot& s = slotAt(a.offset, a.width);
+      s.uses += looped[a.line] ? kLoopWeight : 1;
+      s.reads += a.store ? 0 : 1;
+    }
     std::vector<Slot*> byOffset;
     byOffset.reserve(slots_.size());
     for (auto& entry : slots_)
@@ -211,10 +216,13 @@ class Promoter {
       bool overlaps = s->offset < reach ||
                       (i + 1 < byOffset.size() && byOffset[i + 1]->offset < s->offset + s->width);
       reach = std::max(reach, s->offset + s->width);
-      if (overlaps || s->keep || s->uses < std::max<int64_t>(worth, 2) || s->offset >= 0 || !insideObject(s->offset, s->width) ||
-          isTainted(s->offset, s->width))
+      if (overlaps || s->keep || s->offset >= 0 || !insideObject(s->offset, s->width) || isTainted(s->offset, s->width))
         continue;
-      candidates.push_back(s);
+      // A slot that nothing reads needs no stores either.
+      if (s->reads == 0)
+        unread_.push_back(key(s->offset, s->width));
+      else if (s->uses >= std::max<int64_t>(worth, 2))
+        candidates.push_back(s);
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Slot* a, const Slot* b) { return a->uses > b->uses; });
@@ -227,7 +235,7 @@ class Promoter {
       assigned_[key(s->offset, s->width)] = r;
       taken_ |= 1u << r;
     }
-    return taken_ != 0;
+    return taken_ != 0 || !unread_.empty();
   }
 
   uint32_t taken() const { return taken_; }
@@ -241,8 +249,10 @@ class Promoter {
       std::string& out = lines_[i].paramStore ? newStores : newBody;
       std::string_view text = lines_[i].text;
       size_t copied = 0;
+      bool unread = false;
       for (; next < accesses_.size() && accesses_[next].line == i; next++) {
         const Access& a = accesses_[next];
+        unread = unread || std::find(unread_.begin(), unread_.end(), key(a.offset, a.width)) != unread_.end();
         auto it = assigned_.find(key(a.offset, a.width));
         if (it == assigned_.end())
           continue;
@@ -255,6 +265,8 @@ class Promoter {
           copied = text.size();
         }
       }
+      if (unread)
+        continue;
       out.append(text.substr(copied));
       out += '\n';
     }
@@ -441,6 +453,7 @@ class Promoter {
         continue;
       }
       Access a{index, from, close + 1, offset, width};
+      a.store = mnemonic == "mov" && code.find(',') > close;
       if (lines_[index].paramStore && mnemonic == "mov" && width == 8) {
         std::string_view src = code.substr(close + 1);
         size_t comma = src.find(',');
@@ -482,6 +495,7 @@ class Promoter {
   std::vector<Access> accesses_;
   std::unordered_map<int64_t, Slot> slots_;
   std::unordered_map<int64_t, X64Reg> assigned_;
+  std::vector<int64_t> unread_;  // slots whose stores go
   uint32_t mentioned_ = 0;
   uint32_t taken_ = 0;
 };
@@ -1207,6 +1221,15 @@ void x64FoldCopies(std::string& body, uint32_t homes, int rounds) {
   }
 }
 
+void x64DropUnreadStores(std::string& body, std::string_view paramStores,
+                         const std::vector<std::pair<int64_t, int64_t>>& objects,
+                         const std::vector<std::pair<int64_t, int64_t>>& tainted) {
+  Promoter p(objects, tainted);
+  std::string stores(paramStores);
+  if (p.scan(stores, true) && p.scan(body, false) && p.choose(0, INT64_MAX))
+    p.rewrite(body, stores);
+}
+
 uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t usable,
                          const std::vector<std::pair<int64_t, int64_t>>& objects,
                          const std::vector<std::pair<int64_t, int64_t>>& tainted, int64_t worth) {
@@ -1487,5 +1510,201 @@ void x64ForwardParams(std::string& body, std::string_view paramStores) {
     copied = e.to;
   }
   out.append(body, copied);
+  body.swap(out);
+}
+
+// ---- the common exit written at each jump to it ---------------------------
+//
+// A RETURN stores the result and jumps to the common exit, which loads it
+// and tears the frame down. A short exit is written in place of each jump
+// to it instead: the load then reads what the line before it stored, and
+// the store, the frame going away, is read by no one.
+
+namespace {
+
+struct TextLine {
+  size_t from, to;  // the line within its text, without the line break
+};
+
+TextLine lineAround(std::string_view text, size_t at) {
+  size_t from = text.rfind('\n', at == 0 ? 0 : at - 1);
+  from = (from == std::string_view::npos || at == 0) ? 0 : from + 1;
+  size_t to = text.find('\n', at);
+  return {from, to == std::string_view::npos ? text.size() : to};
+}
+
+// The last instruction line that ends before at, within the block; npos
+// past a label or the text's start.
+size_t codeBefore(std::string_view text, size_t at, TextLine* found) {
+  while (at > 0) {
+    TextLine line = lineAround(text, at - 1);
+    Insn in = parse(text.substr(line.from, line.to - line.from));
+    if (!in.label.empty())
+      return std::string_view::npos;
+    if (in.code) {
+      *found = line;
+      return line.from;
+    }
+    at = line.from;
+  }
+  return std::string_view::npos;
+}
+
+// A store of a register into a slot of the frame: its slot and register.
+bool frameStore(const Insn& in, MemOperand* slot, int* reg, int* width) {
+  if (in.mnemonic != "mov")
+    return false;
+  *slot = readOperand(in.first);
+  *reg = regOperand(in.second, width);
+  return slot->onFrame && slot->offset < 0 && slot->width != 0 && *reg >= 0 && *width == slot->width;
+}
+
+// Whether a line may read the bytes [offset, offset + width) of the frame.
+bool mayRead(const Insn& in, int64_t offset, int width) {
+  if (!in.code)
+    return false;
+  if (in.mnemonic == "call" || in.mnemonic.front() == 'j')
+    return true;
+  std::string_view ops[2] = {in.first, in.second};
+  for (std::string_view op : ops) {
+    MemOperand m = readOperand(op);
+    if (!m.memory || m.onRip)
+      continue;
+    if (!m.onFrame)
+      return true;
+    int64_t reach = m.width == 0 ? 1 : m.width;
+    if (m.offset < offset + width && offset < m.offset + reach)
+      return true;
+  }
+  return false;
+}
+
+// The exit's lines for the place after `before` (the line ahead of the
+// jump or the label): a load of what that line stores becomes a move, and
+// the store goes when nothing after it reads the slot. *dropStore tells
+// the caller to leave the store out.
+std::string exitAfter(std::string_view body, size_t jumpAt, const std::vector<std::string_view>& exit,
+                      bool* dropStore, TextLine* store) {
+  std::string out;
+  *dropStore = false;
+  std::vector<std::string> lines(exit.begin(), exit.end());
+  if (codeBefore(body, jumpAt, store) != std::string_view::npos && !lines.empty()) {
+    Insn stored = parse(body.substr(store->from, store->to - store->from));
+    MemOperand slot;
+    int reg = -1, width = 0;
+    if (frameStore(stored, &slot, &reg, &width)) {
+      Insn load = parse(lines[0]);
+      MemOperand from = readOperand(load.second);
+      int dstWidth = 0;
+      int dst = regOperand(load.first, &dstWidth);
+      if (load.mnemonic == "mov" && from.onFrame && from.offset == slot.offset && from.width == width && dst >= 0 &&
+          dstWidth == width) {
+        const char* src = regName(static_cast<X64Reg>(reg), width);
+        lines[0] = "   mov " + std::string(load.first) + ", " + src;
+        if (dst == reg) {
+          // A 32-bit move that made the value cleared the upper half the
+          // load would clear.
+          TextLine made;
+          bool cleared = width == 8;
+          if (!cleared && codeBefore(body, store->from, &made) != std::string_view::npos) {
+            Insn m = parse(body.substr(made.from, made.to - made.from));
+            int w = 0;
+            cleared = m.mnemonic == "mov" && regOperand(m.first, &w) == dst && w == 4;
+          }
+          if (cleared)
+            lines.erase(lines.begin());
+        }
+      }
+      bool read = false;
+      for (const std::string& line : lines)
+        read = read || mayRead(parse(line), slot.offset, width);
+      *dropStore = !read;
+    }
+  }
+  for (const std::string& line : lines) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+void x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue) {
+  std::string definition = "\n" + std::string(exitLabel) + ":\n";
+  size_t labelAt = body.rfind(definition);
+  if (labelAt == std::string::npos)
+    return;
+  size_t tailAt = labelAt + definition.size();
+  std::vector<std::string_view> exit;
+  size_t tailCode = 0;
+  for (std::string_view part : {std::string_view(body).substr(tailAt), epilogue}) {
+    for (size_t at = 0; at < part.size();) {
+      size_t end = part.find('\n', at);
+      if (end == std::string_view::npos)
+        end = part.size();
+      std::string_view line = part.substr(at, end - at);
+      at = end + 1;
+      Insn in = parse(line);
+      if (!in.label.empty())
+        return;
+      if (!in.code || in.mnemonic.front() == '.')
+        continue;
+      bool tail = part.data() != epilogue.data();
+      if (tail && (++tailCode > 2 || !plainInsn(in.mnemonic, in.second.empty() ? 1 : 2, line)))
+        return;
+      exit.push_back(line);
+    }
+  }
+  if (exit.empty() || parse(exit.back()).mnemonic != "ret")
+    return;
+  // The jumps to the exit, each a line of its own.
+  std::vector<TextLine> jumps;
+  std::string_view text = body;
+  for (size_t at = text.find(exitLabel); at != std::string_view::npos && at < labelAt;
+       at = text.find(exitLabel, at + 1)) {
+    TextLine line = lineAround(text, at);
+    Insn in = parse(text.substr(line.from, line.to - line.from));
+    if (in.code && in.mnemonic == "jmp" && in.first == exitLabel && (jumps.empty() || jumps.back().from != line.from))
+      jumps.push_back(line);
+  }
+  bool allJumps = jumps.size() == mentionsOf(text, exitLabel);
+  std::string out;
+  out.reserve(body.size() + jumps.size() * 64);
+  size_t copied = 0;
+  for (const TextLine& jump : jumps) {
+    bool dropStore = false;
+    TextLine store{};
+    std::string lines = exitAfter(text, jump.from, exit, &dropStore, &store);
+    if (dropStore && store.from >= copied) {
+      out.append(text.substr(copied, store.from - copied));
+      copied = store.to + 1;
+    }
+    out.append(text.substr(copied, jump.from - copied));
+    out += lines;
+    copied = jump.to + 1;
+  }
+  // With no jump left the label is only fallen into: the store before it
+  // and the load after it meet as at a jump.
+  if (allJumps && tailCode > 0) {
+    bool dropStore = false;
+    TextLine store{};
+    std::string_view before = text.substr(0, labelAt + 1);
+    std::string lines = exitAfter(before, before.size(), exit, &dropStore, &store);
+    if (dropStore && store.from >= copied) {
+      out.append(text.substr(copied, store.from - copied));
+      copied = store.to + 1;
+    }
+    out.append(text.substr(copied, tailAt - copied));
+    // The epilogue's lines are the last of them and follow as before.
+    size_t epilogueLines = exit.size() - tailCode;
+    size_t cut = lines.size();
+    for (size_t n = 0; n <= epilogueLines && cut > 0; cut--)
+      if (lines[cut - 1] == '\n' && ++n > epilogueLines)
+        break;
+    out.append(lines, 0, cut);
+    copied = text.size();
+  }
+  out.append(text.substr(copied));
   body.swap(out);
 }
