@@ -1395,6 +1395,63 @@ TEST(X64Forward, ParameterReadsTakeTheRegisterWhileItHolds) {
   x64State.sysV = sysV;
 }
 
+// The common exit .Lzq3 (the lines after it, then "leave" and "ret")
+// written at each jump to it: the body in, what it becomes.
+struct ExitCase {
+  const char* what;
+  std::string body;
+  std::string want;
+};
+
+const ExitCase exitCases[] = {
+    {"a RETURN's store and the exit's load become a move, and the store goes",
+     "   jge .Lzq2\n   mov DWORD PTR [rbp-80], edi\n   jmp .Lzq3\n.Lzq2:\n   mov DWORD PTR [rbp-80], r10d\n#O9jmp .Lzq3\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n",
+     "   jge .Lzq2\n   mov eax, edi\n   leave\n   ret\n.Lzq2:\n#O9jmp .Lzq3\n.Lzq3:\n   mov eax, r10d\n"},
+    {"a value a 32-bit move just made needs no second move",
+     "   mov eax, edi\n   mov DWORD PTR [rbp-80], eax\n   jmp .Lzq3\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n",
+     "   mov eax, edi\n   leave\n   ret\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n"},
+    {"a value made otherwise is moved onto itself",
+     "   movsxd rax, edi\n   mov DWORD PTR [rbp-80], eax\n   jmp .Lzq3\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n",
+     "   movsxd rax, edi\n   mov eax, eax\n   leave\n   ret\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n"},
+    {"the store stays when the exit reads the slot again",
+     "   mov DWORD PTR [rbp-80], r10d\n   jmp .Lzq3\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n   mov rdx, QWORD PTR [rbp-80]\n",
+     "   mov DWORD PTR [rbp-80], r10d\n   mov eax, r10d\n   mov rdx, QWORD PTR [rbp-80]\n   leave\n   ret\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n   mov rdx, QWORD PTR [rbp-80]\n"},
+    {"a label named otherwise than by jumps is not only fallen into",
+     "   lea rax, [rip+.Lzq3]\n   jmp .Lzq3\n   mov DWORD PTR [rbp-80], r10d\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n",
+     "   lea rax, [rip+.Lzq3]\n   mov eax, DWORD PTR [rbp-80]\n   leave\n   ret\n   mov DWORD PTR [rbp-80], r10d\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n"},
+    {"an exit of three lines stays one",
+     "   jmp .Lzq3\n.Lzq3:\n   mov eax, 1\n   mov edx, 2\n   mov ecx, 3\n",
+     "   jmp .Lzq3\n.Lzq3:\n   mov eax, 1\n   mov edx, 2\n   mov ecx, 3\n"},
+    {"an exit that calls stays one", "   jmp .Lzq3\n.Lzq3:\n   call F\n", "   jmp .Lzq3\n.Lzq3:\n   call F\n"},
+};
+
+TEST(X64Exit, ShortExitsAreWrittenAtTheirJumps) {
+  for (const ExitCase& c : exitCases) {
+    SCOPED_TRACE(c.what);
+    std::string body = c.body;
+    x64DuplicateExit(body, ".Lzq3", "   leave\n   ret\n");
+    EXPECT_EQ(body, c.want);
+  }
+}
+
+TEST(X64Exit, StoresNothingReadsGo) {
+  const std::vector<std::pair<int64_t, int64_t>> objects = {{-48, 8}, {-56, 8}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"   mov DWORD PTR [rbp-48], 0\n   mov DWORD PTR [rbp-48], eax\n   mov rax, QWORD PTR [rbp-56]\n",
+       "   mov rax, QWORD PTR [rbp-56]\n"},
+      {"   mov DWORD PTR [rbp-48], 0\n   lea rdi, [rbp-48]\n   call F\n", nullptr},
+      {"   mov QWORD PTR [rbp-48], 0\n   mov eax, DWORD PTR [rbp-48]\n", nullptr},
+      {"   mov DWORD PTR [rbp-48], 0\n   add DWORD PTR [rbp-48], 1\n", nullptr},
+      {"   mov DWORD PTR [rbp-48], 0\n   movss xmm0, DWORD PTR [rbp-48]\n", nullptr},
+  };
+  for (auto [in, want] : cases) {
+    SCOPED_TRACE(in);
+    std::string body = in;
+    x64DropUnreadStores(body, "", objects, {});
+    EXPECT_EQ(body, want != nullptr ? want : in);
+  }
+}
+
 // Shapes the copy folds rewrite, beside near misses that must stay: the
 // body in, what it becomes, with rbx holding a frame slot.
 struct FoldCase {

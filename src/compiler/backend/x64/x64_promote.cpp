@@ -12,6 +12,7 @@
 // leaves the procedure as it is.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -43,11 +44,11 @@ bool sameWord(std::string_view a, std::string_view b) {
 // Instructions whose memory operand may be a general register of the same
 // width instead.
 bool takesRegister(std::string_view m) {
-  static const char* const plain[] = {
+  static constexpr std::string_view plain[] = {
       "mov",  "movzx", "movsx", "movsxd", "add",  "sub",  "and",  "or",   "xor",  "cmp",   "adc",    "sbb",
       "test", "imul",  "idiv",  "div",    "mul",  "inc",  "dec",  "neg",  "not",  "shl",   "shr",    "sar",
       "sal",  "rol",   "ror",   "push",   "pop",  "xchg", "movq", "movd", "cvtsi2sd", "cvtsi2ss"};
-  for (const char* p : plain)
+  for (std::string_view p : plain)
     if (m == p)
       return true;
   // setcc and cmovcc
@@ -1267,6 +1268,25 @@ struct MemOperand {
   int width = 0;  // from the size keyword, 0 when none
 };
 
+// A signed decimal number that is the whole text, false when it is not.
+bool readNumber(std::string_view text, int64_t* value) {
+  bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    text.remove_prefix(1);
+  if (text.empty())
+    return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+    v = v * 10 + (c - '0');
+  }
+  *value = negative ? -v : v;
+  return true;
+}
+
+// An operand (trimmed) as a memory reference: [rbp+K] or K[rbp] alone
+// with its size keyword, or anything else in brackets.
 MemOperand readOperand(std::string_view op) {
   MemOperand m;
   size_t open = op.find('[');
@@ -1274,65 +1294,94 @@ MemOperand readOperand(std::string_view op) {
     return m;
   m.memory = true;
   size_t close = op.find(']', open);
-  if (close == std::string_view::npos)
+  if (close == std::string_view::npos || close + 1 != op.size())
     return m;
-  std::string_view head = trimmed(op.substr(0, open));
-  std::string_view inner = trimmed(op.substr(open + 1, close - open - 1));
-  if (!trimmed(op.substr(close + 1)).empty())
-    return m;
-  int64_t displacement = 0;
-  // A displacement before the bracket: -88[rbp].
-  size_t digits = head.size();
-  while (digits > 0 && ((head[digits - 1] >= '0' && head[digits - 1] <= '9') || head[digits - 1] == '-' ||
-                        head[digits - 1] == '+'))
-    digits--;
-  if (digits < head.size()) {
-    displacement = std::strtoll(std::string(head.substr(digits)).c_str(), nullptr, 10);
-    head = trimmed(head.substr(0, digits));
-  }
-  size_t blank = head.find(' ');
-  std::string_view size = head.substr(0, blank);
-  if (blank != std::string_view::npos && sameWord(trimmed(head.substr(blank + 1)), "ptr"))
-    m.width = widthOf(size);
-  else if (!head.empty())
-    return m;
-  if (inner.size() >= 3 && inner.substr(0, 3) == "rip") {
+  std::string_view inner = op.substr(open + 1, close - open - 1);
+  if (inner.substr(0, 3) == "rip") {
     m.onRip = true;
     return m;
   }
-  if (inner.size() < 3 || inner.substr(0, 3) != "rbp")
+  if (inner.substr(0, 3) != "rbp")
     return m;
-  std::string_view rest = trimmed(inner.substr(3));
-  if (!rest.empty()) {
-    if (rest[0] != '+' && rest[0] != '-')
+  int64_t displacement = 0;
+  if (inner.size() > 3) {
+    if ((inner[3] != '+' && inner[3] != '-') || !readNumber(inner.substr(3), &displacement))
       return m;
-    std::string_view number = trimmed(rest.substr(1));
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+  }
+  // A displacement before the bracket: -88[rbp].
+  size_t digits = open;
+  while (digits > 0 && ((op[digits - 1] >= '0' && op[digits - 1] <= '9') || op[digits - 1] == '-' || op[digits - 1] == '+'))
+    digits--;
+  if (digits < open) {
+    int64_t before = 0;
+    if (!readNumber(op.substr(digits, open - digits), &before))
       return m;
-    int64_t v = std::strtoll(std::string(number).c_str(), nullptr, 10);
-    displacement += rest[0] == '-' ? -v : v;
+    displacement += before;
+  }
+  size_t end = digits;
+  while (end > 0 && op[end - 1] == ' ')
+    end--;
+  if (end > 0) {
+    if (end < 3 || !sameWord(op.substr(end - 3, 3), "ptr"))
+      return m;
+    m.width = widthOf(trimmed(op.substr(0, end - 3)));
+    if (m.width == 0)
+      return m;
   }
   m.onFrame = true;
   m.offset = displacement;
   return m;
 }
 
-// Instructions that change nothing but their named operands (and the
-// flags).
-bool plainInsn(std::string_view m, size_t operands, std::string_view code) {
-  static const char* const plain[] = {"mov", "movzx", "movsx", "movsxd", "lea",  "add",  "sub", "and",
-                                      "or",  "xor",   "cmp",   "test",   "adc",  "sbb",  "neg", "not",
-                                      "inc", "dec",   "shl",   "shr",    "sar",  "sal",  "rol", "ror",
-                                      "push", "pop",  "movq",  "movd",   "nop"};
-  for (const char* p : plain)
-    if (m == p)
-      return true;
-  if (m == "imul")
-    return operands >= 2;
+// What the forwarding needs to know of a mnemonic: whether it changes
+// nothing but its named operands (and the flags), and whether its memory
+// operand may be a register instead.
+enum : uint32_t { kPlain = 1, kTakesRegister = 2, kPlainWithOperands = 4 };
+
+uint32_t insnClass(std::string_view m) {
+  struct Row {
+    std::string_view name;
+    uint32_t flags;
+  };
+  static constexpr Row rows[] = {
+      {"adc", 3},      {"add", 3},      {"and", 3},   {"cmp", 3},    {"cvtsi2sd", 2}, {"cvtsi2ss", 2},
+      {"dec", 3},      {"div", 2},      {"idiv", 2},  {"imul", 6},   {"inc", 3},      {"lea", 1},
+      {"mov", 3},      {"movd", 3},     {"movq", 3},  {"movsx", 3},  {"movsxd", 3},   {"movzx", 3},
+      {"mul", 2},      {"neg", 3},      {"nop", 1},   {"not", 3},    {"or", 3},       {"pop", 3},
+      {"push", 3},     {"rol", 3},      {"ror", 3},   {"sal", 3},    {"sar", 3},      {"sbb", 3},
+      {"shl", 3},      {"shr", 3},      {"sub", 3},   {"test", 3},   {"xchg", 2},     {"xor", 3},
+  };
+  const Row* it = std::lower_bound(std::begin(rows), std::end(rows), m,
+                                   [](const Row& r, std::string_view v) { return r.name < v; });
+  if (it != std::end(rows) && it->name == m)
+    return it->flags;
   if ((m.size() >= 4 && m.substr(0, 3) == "set") || (m.size() >= 5 && m.substr(0, 4) == "cmov"))
+    return kPlain | kTakesRegister;
+  return 0;
+}
+
+bool plainInsn(size_t operands, std::string_view code, uint32_t flags) {
+  if (flags & kPlainWithOperands)
+    return operands >= 2;
+  if (flags & kPlain)
     return true;
   // SSE operations write an xmm register or their memory operand alone.
   return operands >= 2 && code.find("xmm") != std::string_view::npos;
+}
+
+// Whether a line may name an argument register in any width: a word
+// that merely holds the letters counts too.
+bool mayName(std::string_view code, int reg) {
+  auto has = [&](std::string_view part) { return code.find(part) != std::string_view::npos; };
+  switch (reg) {
+    case X64_RDI: return has("di");
+    case X64_RSI: return has("si");
+    case X64_RDX: return has("dx") || has("dl") || has("dh");
+    case X64_RCX: return has("cx") || has("cl") || has("ch");
+    case X64_R8: return has("r8");
+    case X64_R9: return has("r9");
+    default: return (regMask(code) >> reg) & 1u;
+  }
 }
 
 bool readOnlyFirst(std::string_view m) { return m == "cmp" || m == "test" || m == "push"; }
@@ -1355,16 +1404,45 @@ size_t mentionsOf(std::string_view text, std::string_view name) {
 
 // Whether the body jumps through a register or memory anywhere.
 bool jumpsIndirectly(std::string_view body) {
-  for (size_t at = body.find("jmp "); at != std::string_view::npos; at = body.find("jmp ", at + 1)) {
-    size_t target = body.find_first_not_of(' ', at + 4);
-    if (target == std::string_view::npos || !ownLabel(body.substr(target, body.find_first_of(" \n#", target) - target)))
+  for (size_t at = body.find("jmp "); at != std::string_view::npos; at = body.find("jmp ", at + 4)) {
+    size_t target = at + 4;
+    while (target < body.size() && body[target] == ' ')
+      target++;
+    if (target >= body.size() || body[target] == '.')
+      continue;
+    size_t end = body.find_first_of(" \n#", target);
+    std::string_view word = body.substr(target, end == std::string_view::npos ? std::string_view::npos : end - target);
+    int width = 0;
+    if (word.find('[') != std::string_view::npos || sameWord(word, "qword") || decodeReg(word, &width) >= 0)
       return true;
   }
   return false;
 }
 
-std::vector<Home> meet(const std::vector<Home>& a, const std::vector<Home>& b) {
-  std::vector<Home> out;
+// The homes known at one point: at most one per argument register.
+struct Homes {
+  Home at[8];
+  size_t n = 0;
+  bool empty() const { return n == 0; }
+  void clear() { n = 0; }
+  void push_back(Home h) {
+    if (n < std::size(at))
+      at[n++] = h;
+  }
+  const Home* begin() const { return at; }
+  const Home* end() const { return at + n; }
+  template <class Test>
+  void removeIf(Test test) {
+    size_t kept = 0;
+    for (size_t i = 0; i < n; i++)
+      if (!test(at[i]))
+        at[kept++] = at[i];
+    n = kept;
+  }
+};
+
+Homes meet(const Homes& a, const Homes& b) {
+  Homes out;
   for (const Home& h : a)
     for (const Home& k : b)
       if (h.offset == k.offset && h.reg == k.reg)
@@ -1375,7 +1453,7 @@ std::vector<Home> meet(const std::vector<Home>& a, const std::vector<Home>& b) {
 }  // namespace
 
 void x64ForwardParams(std::string& body, std::string_view paramStores) {
-  std::vector<Home> state;
+  Homes state;
   for (size_t at = 0; at < paramStores.size();) {
     size_t end = paramStores.find('\n', at);
     if (end == std::string_view::npos)
@@ -1400,11 +1478,15 @@ void x64ForwardParams(std::string& body, std::string_view paramStores) {
     const char* reg;
   };
   std::vector<Edit> edits;
-  std::vector<std::pair<std::string_view, std::vector<Home>>> pending;  // states at jumps to labels ahead
+  std::vector<std::pair<std::string_view, Homes>> pending;  // states at jumps to labels ahead
   bool reachable = true;
   int indirect = -1;  // whether the body jumps indirectly, -1 not yet known
   int labelsCrossed = 0;
-  for (size_t at = 0; at < body.size();) {
+  // The start of the body is what a short procedure runs; the scan is kept
+  // short, so that long bodies cost nothing much.
+  constexpr size_t kLines = 64;
+  size_t lines = 0;
+  for (size_t at = 0; at < body.size() && lines++ < kLines;) {
     size_t end = body.find('\n', at);
     if (end == std::string::npos)
       end = body.size();
@@ -1412,9 +1494,15 @@ void x64ForwardParams(std::string& body, std::string_view paramStores) {
     at = end + 1;
     if (state.empty() && pending.empty())
       break;
+    // With nothing known only a label can bring something back.
+    if (line.empty() || (state.empty() && line.back() != ':'))
+      continue;
+    size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos || line[start] == '#')
+      continue;
     Insn in = parse(line);
     if (!in.label.empty()) {
-      std::vector<Home> joined;
+      Homes joined;
       size_t seen = 0;
       bool first = true;
       if (reachable) {
@@ -1431,11 +1519,11 @@ void x64ForwardParams(std::string& body, std::string_view paramStores) {
         seen++;
         it = pending.erase(it);
       }
-      bool known = ownLabel(in.label) && ++labelsCrossed <= 16 && !first;
+      bool known = !joined.empty() && ownLabel(in.label) && ++labelsCrossed <= 4;
       if (known && indirect < 0)
         indirect = jumpsIndirectly(body) ? 1 : 0;
       known = known && indirect == 0 && mentionsOf(body, in.label) == seen;
-      state = known ? std::move(joined) : std::vector<Home>{};
+      state = known ? joined : Homes{};
       reachable = true;
       continue;
     }
@@ -1464,17 +1552,24 @@ void x64ForwardParams(std::string& body, std::string_view paramStores) {
         rest = rest.substr(comma + 1);
       }
     }
-    if (!plainInsn(in.mnemonic, count, code)) {
+    uint32_t flags = insnClass(in.mnemonic);
+    if (!plainInsn(count, code, flags)) {
       state.clear();
       if (in.mnemonic == "ret")
         reachable = false;
       continue;
     }
-    bool readsMemory = takesRegister(in.mnemonic) && in.mnemonic != "push" && in.mnemonic != "pop";
+    bool readsMemory = (flags & kTakesRegister) && in.mnemonic != "push" && in.mnemonic != "pop";
     for (size_t k = 0; k < count; k++) {
-      MemOperand m = readOperand(ops[k]);
-      if (!m.memory)
+      if (ops[k].find('[') == std::string_view::npos)
         continue;
+      MemOperand m;
+      if (ops[k].find("rbp") != std::string_view::npos) {
+        m = readOperand(ops[k]);
+      } else {
+        m.memory = true;
+        m.onRip = ops[k].find("rip") != std::string_view::npos;
+      }
       bool written = k == 0 && !readOnlyFirst(in.mnemonic);
       if (!m.onFrame) {
         // A store through a pointer may reach any home.
@@ -1484,7 +1579,7 @@ void x64ForwardParams(std::string& body, std::string_view paramStores) {
       }
       if (written || in.mnemonic == "lea" || m.width == 0) {
         int64_t reach = m.width == 0 ? 1 : m.width;
-        std::erase_if(state, [&](const Home& h) { return h.offset < m.offset + reach && m.offset < h.offset + 8; });
+        state.removeIf([&](const Home& h) { return h.offset < m.offset + reach && m.offset < h.offset + 8; });
         continue;
       }
       // A byte register of rsi or rdi cannot stand beside ah to dh.
@@ -1496,8 +1591,7 @@ void x64ForwardParams(std::string& body, std::string_view paramStores) {
                            static_cast<size_t>(ops[k].data() - body.data()) + ops[k].size(),
                            regName(static_cast<X64Reg>(h.reg), m.width)});
     }
-    uint32_t named = regMask(code);
-    std::erase_if(state, [&](const Home& h) { return (named >> h.reg) & 1u; });
+    state.removeIf([&](const Home& h) { return mayName(code, h.reg); });
   }
   if (edits.empty())
     return;
@@ -1651,7 +1745,7 @@ void x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string
       if (!in.code || in.mnemonic.front() == '.')
         continue;
       bool tail = part.data() != epilogue.data();
-      if (tail && (++tailCode > 2 || !plainInsn(in.mnemonic, in.second.empty() ? 1 : 2, line)))
+      if (tail && (++tailCode > 2 || !plainInsn(in.second.empty() ? 1 : 2, line, insnClass(in.mnemonic))))
         return;
       exit.push_back(line);
     }
