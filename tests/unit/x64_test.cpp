@@ -1368,6 +1368,8 @@ const ForwardCase forwardCases[] = {
      "   mov BYTE PTR [rbp-45], 0\n   mov eax, DWORD PTR [rbp-48]\n   mov QWORD PTR [r11], 0\n   mov rax, QWORD PTR [rbp-56]\n"},
     {"not after an instruction that changes registers it does not name", "   mov qword ptr [rbp-48], rdx\n",
      "   cqo\n   mov rax, QWORD PTR [rbp-48]\n", "   cqo\n   mov rax, QWORD PTR [rbp-48]\n"},
+    {"not after a directive, which may be code", "   mov qword ptr [rbp-48], rdi\n",
+     "   .byte 0x48, 0x31, 0xff\n   mov rax, QWORD PTR [rbp-48]\n", "   .byte 0x48, 0x31, 0xff\n   mov rax, QWORD PTR [rbp-48]\n"},
     {"into a label that only a jump seen before it reaches", "   mov qword ptr [rbp-48], rdi\n",
      "   cmp DWORD PTR [rbp-48], 2\n   jge .Lzq2\n   mov eax, DWORD PTR [rbp-48]\n   jmp .Lzq3\n.Lzq2:\n   mov eax, DWORD PTR [rbp-48]\n",
      "   cmp edi, 2\n   jge .Lzq2\n   mov eax, edi\n   jmp .Lzq3\n.Lzq2:\n   mov eax, edi\n"},

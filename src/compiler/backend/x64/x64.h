@@ -354,7 +354,8 @@ void x64OpsTakeUp();
 
 // ---------------------------------------------------------------------------
 // x64_promote.cpp: frame slots into free callee-saved registers (optimised
-// builds)
+// builds), parameters read from their registers and short exits copied to
+// their jumps
 
 // Rewrites the body and the parameter stores so that the most used slots
 // that qualify live in registers of usable; returns the registers taken.

@@ -10,9 +10,12 @@
 // written. Anything it cannot account for (an address computed from rbp that
 // falls in no known frame object, an index register on rbp, rbp as a value)
 // leaves the procedure as it is.
+//
+// At every level, the same reading of the finished body lets parameters be
+// read from the registers they came in and a short common exit be written
+// at each jump to it.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -470,6 +473,9 @@ class Promoter {
       }
       if (!takesRegister(mnemonic) || found > 1 || lineHighByte) {
         slotAt(offset, width).keep = true;
+        // The line does more than store into the first: it stays.
+        if (!accesses_.empty() && accesses_.back().line == index)
+          accesses_.back().store = false;
         continue;
       }
       accesses_.push_back(a);
@@ -1273,7 +1279,7 @@ bool readNumber(std::string_view text, int64_t* value) {
   bool negative = !text.empty() && text.front() == '-';
   if (!text.empty() && (text.front() == '-' || text.front() == '+'))
     text.remove_prefix(1);
-  if (text.empty())
+  if (text.empty() || text.size() > 18)
     return false;
   int64_t v = 0;
   for (char c : text) {
@@ -1527,8 +1533,13 @@ void x64ForwardParams(std::string& body, std::string_view paramStores) {
       reachable = true;
       continue;
     }
-    if (!in.code || in.mnemonic.front() == '.')
+    if (!in.code)
       continue;
+    // A directive in the body may be code of the user's own.
+    if (in.mnemonic.front() == '.') {
+      state.clear();
+      continue;
+    }
     std::string_view code = trimmed(line.substr(0, line.find('#')));
     if (in.mnemonic.front() == 'j') {
       if (ownLabel(in.first) && !state.empty())
@@ -1740,9 +1751,9 @@ void x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string
       std::string_view line = part.substr(at, end - at);
       at = end + 1;
       Insn in = parse(line);
-      if (!in.label.empty())
+      if (!in.label.empty() || (in.code && in.mnemonic.front() == '.'))
         return;
-      if (!in.code || in.mnemonic.front() == '.')
+      if (!in.code)
         continue;
       bool tail = part.data() != epilogue.data();
       if (tail && (++tailCode > 2 || !plainInsn(in.second.empty() ? 1 : 2, line, insnClass(in.mnemonic))))
