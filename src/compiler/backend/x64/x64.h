@@ -379,8 +379,9 @@ void x64FoldCopies(std::string& body, uint32_t homes, int rounds);
 // prologue's lines that store them.
 void x64ForwardParams(std::string& body, std::string_view paramStores);
 // Writes a short common exit (the lines after exitLabel, then epilogue,
-// which ends with "ret") in place of each jump to it.
-void x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue);
+// which ends with "ret") in place of each jump to it; true when a load of
+// the exit became a move, so that a slot may be read by nothing now.
+bool x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue);
 
 // ---------------------------------------------------------------------------
 // x64_table.cpp: the back end's instance of the back-end interface

@@ -803,8 +803,8 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol* exitLabel) {
   // Unwind and debug records describe one exit; the stack total is
   // counted down at one.
   if (exitLabel != nullptr && !cfi && !debugInfo() && !stackCheck && !bodySettled()) {
-    x64DuplicateExit(x64State.bodyText, x64SymNameView(exitLabel), x64State.epilogueText + "   ret\n");
-    dropUnreadStores();
+    if (x64DuplicateExit(x64State.bodyText, x64SymNameView(exitLabel), x64State.epilogueText + "   ret\n"))
+      dropUnreadStores();
   }
   retAndFinish(proc, name, cfi, seh);
 }

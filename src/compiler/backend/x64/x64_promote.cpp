@@ -1200,7 +1200,12 @@ std::vector<bool> Promoter::loopLines() const {
   std::unordered_map<std::string_view, size_t> labels;
   std::vector<int64_t> opened(lines_.size() + 1, 0);  // loops starting minus loops ending at each line
   for (size_t i = 0; i < lines_.size(); i++) {
-    Insn in = parse(lines_[i].text);
+    // Only labels and jumps matter: the rest is not read.
+    std::string_view text = lines_[i].text;
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos || (text.back() != ':' && text[start] != 'j'))
+      continue;
+    Insn in = parse(text);
     if (!in.label.empty()) {
       labels.emplace(in.label, i);
       continue;
@@ -1687,9 +1692,9 @@ bool mayRead(const Insn& in, int64_t offset, int width) {
 // The exit's lines for the place after `before` (the line ahead of the
 // jump or the label): a load of what that line stores becomes a move, and
 // the store goes when nothing after it reads the slot. *dropStore tells
-// the caller to leave the store out.
+// the caller to leave the store out; *loadGone is set when the load went.
 std::string exitAfter(std::string_view body, size_t jumpAt, const std::vector<std::string_view>& exit,
-                      bool* dropStore, TextLine* store) {
+                      bool* dropStore, TextLine* store, bool* loadGone) {
   std::string out;
   *dropStore = false;
   std::vector<std::string> lines(exit.begin(), exit.end());
@@ -1706,6 +1711,7 @@ std::string exitAfter(std::string_view body, size_t jumpAt, const std::vector<st
           dstWidth == width) {
         const char* src = regName(static_cast<X64Reg>(reg), width);
         lines[0] = "   mov " + std::string(load.first) + ", " + src;
+        *loadGone = true;
         if (dst == reg) {
           // A 32-bit move that made the value cleared the upper half the
           // load would clear.
@@ -1735,11 +1741,11 @@ std::string exitAfter(std::string_view body, size_t jumpAt, const std::vector<st
 
 }  // namespace
 
-void x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue) {
+bool x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue) {
   std::string definition = "\n" + std::string(exitLabel) + ":\n";
   size_t labelAt = body.rfind(definition);
   if (labelAt == std::string::npos)
-    return;
+    return false;
   size_t tailAt = labelAt + definition.size();
   std::vector<std::string_view> exit;
   size_t tailCode = 0;
@@ -1752,17 +1758,17 @@ void x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string
       at = end + 1;
       Insn in = parse(line);
       if (!in.label.empty() || (in.code && in.mnemonic.front() == '.'))
-        return;
+        return false;
       if (!in.code)
         continue;
       bool tail = part.data() != epilogue.data();
       if (tail && (++tailCode > 2 || !plainInsn(in.second.empty() ? 1 : 2, line, insnClass(in.mnemonic))))
-        return;
+        return false;
       exit.push_back(line);
     }
   }
   if (exit.empty() || parse(exit.back()).mnemonic != "ret")
-    return;
+    return false;
   // The jumps to the exit, each a line of its own.
   std::vector<TextLine> jumps;
   std::string_view text = body;
@@ -1774,13 +1780,14 @@ void x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string
       jumps.push_back(line);
   }
   bool allJumps = jumps.size() == mentionsOf(text, exitLabel);
+  bool loadGone = false;
   std::string out;
   out.reserve(body.size() + jumps.size() * 64);
   size_t copied = 0;
   for (const TextLine& jump : jumps) {
     bool dropStore = false;
     TextLine store{};
-    std::string lines = exitAfter(text, jump.from, exit, &dropStore, &store);
+    std::string lines = exitAfter(text, jump.from, exit, &dropStore, &store, &loadGone);
     if (dropStore && store.from >= copied) {
       out.append(text.substr(copied, store.from - copied));
       copied = store.to + 1;
@@ -1795,7 +1802,7 @@ void x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string
     bool dropStore = false;
     TextLine store{};
     std::string_view before = text.substr(0, labelAt + 1);
-    std::string lines = exitAfter(before, before.size(), exit, &dropStore, &store);
+    std::string lines = exitAfter(before, before.size(), exit, &dropStore, &store, &loadGone);
     if (dropStore && store.from >= copied) {
       out.append(text.substr(copied, store.from - copied));
       copied = store.to + 1;
@@ -1812,4 +1819,5 @@ void x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string
   }
   out.append(text.substr(copied));
   body.swap(out);
+  return loadGone;
 }
