@@ -1312,10 +1312,145 @@ TEST(X64Promote, SlotsMoveAsTheRulesSay) {
   for (const PromoteCase& c : promoteCases) {
     SCOPED_TRACE(c.what);
     std::string stores = c.stores, body = c.body;
-    uint32_t taken = x64PromoteSlots(body, stores, rbxR12, objects, tainted);
+    uint32_t taken = x64PromoteSlots(body, stores, rbxR12, objects, tainted, 2);
     EXPECT_EQ(taken, c.wantTaken);
     EXPECT_EQ(stores, c.wantStores);
     EXPECT_EQ(body, c.wantBody);
+  }
+}
+
+// What a slot must be worth to take a register (5 as the frame asks):
+// outside loops each access counts once, inside a loop sixteen times.
+TEST(X64Promote, SlotsOutsideLoopsMoveOnlyWhenUsedOften) {
+  const std::vector<std::pair<int64_t, int64_t>> objects = {{-48, 8}};
+  struct Case {
+    const char* what;
+    std::string body;
+    uint32_t wantTaken;
+  };
+  const Case cases[] = {
+      {"four accesses in straight code stay",
+       "   mov DWORD PTR [rbp-48], 1\n   add DWORD PTR [rbp-48], 2\n   cmp DWORD PTR [rbp-48], 3\n   mov eax, DWORD PTR [rbp-48]\n", 0},
+      {"five move", "   mov DWORD PTR [rbp-48], 1\n   add DWORD PTR [rbp-48], 2\n   add DWORD PTR [rbp-48], 3\n   cmp DWORD PTR [rbp-48], 3\n   mov eax, DWORD PTR [rbp-48]\n",
+       1u << X64_RBX},
+      {"one access in a loop moves", "   mov DWORD PTR [rbp-48], 1\n.Lzq1:\n   add DWORD PTR [rbp-48], 2\n   jmp .Lzq1\n",
+       1u << X64_RBX},
+      {"a jump forward makes no loop", "   mov DWORD PTR [rbp-48], 1\n   jmp .Lzq1\n.Lzq1:\n   add DWORD PTR [rbp-48], 2\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string stores, body = c.body;
+    EXPECT_EQ(x64PromoteSlots(body, stores, rbxR12, objects, {}, 5), c.wantTaken);
+  }
+}
+
+// Reads of a parameter's home that read the register it came in: the
+// prologue's stores, the body in, what it becomes.
+struct ForwardCase {
+  const char* what;
+  std::string stores;
+  std::string body;
+  std::string want;
+};
+
+const ForwardCase forwardCases[] = {
+    {"reads at each width until a call", "   mov qword ptr [rbp-48], rdi\n",
+     "   cmp DWORD PTR [rbp-48], 2\n   mov rax, QWORD PTR -48[rbp]\n   movsx r11, WORD PTR [rbp-48]\n   call F\n   mov eax, DWORD PTR [rbp-48]\n",
+     "   cmp edi, 2\n   mov rax, rdi\n   movsx r11, di\n   call F\n   mov eax, DWORD PTR [rbp-48]\n"},
+    {"a byte, another offset or a form without a register operand stay", "   mov qword ptr [rbp-48], rdi\n",
+     "   movzx eax, BYTE PTR [rbp-48]\n   mov eax, DWORD PTR [rbp-44]\n   movss xmm0, DWORD PTR [rbp-48]\n",
+     "   movzx eax, BYTE PTR [rbp-48]\n   mov eax, DWORD PTR [rbp-44]\n   movss xmm0, DWORD PTR [rbp-48]\n"},
+    {"not after the register changes", "   mov qword ptr [rbp-48], rdi\n   mov qword ptr [rbp-56], rsi\n",
+     "   mov edi, DWORD PTR [rbp-48]\n   mov eax, DWORD PTR [rbp-48]\n   add rax, QWORD PTR [rbp-56]\n",
+     "   mov edi, edi\n   mov eax, DWORD PTR [rbp-48]\n   add rax, rsi\n"},
+    {"not after the home changes, in part or through a pointer", "   mov qword ptr [rbp-48], rdi\n   mov qword ptr [rbp-56], rsi\n",
+     "   mov BYTE PTR [rbp-45], 0\n   mov eax, DWORD PTR [rbp-48]\n   mov QWORD PTR [r11], 0\n   mov rax, QWORD PTR [rbp-56]\n",
+     "   mov BYTE PTR [rbp-45], 0\n   mov eax, DWORD PTR [rbp-48]\n   mov QWORD PTR [r11], 0\n   mov rax, QWORD PTR [rbp-56]\n"},
+    {"not after an instruction that changes registers it does not name", "   mov qword ptr [rbp-48], rdx\n",
+     "   cqo\n   mov rax, QWORD PTR [rbp-48]\n", "   cqo\n   mov rax, QWORD PTR [rbp-48]\n"},
+    {"not after a directive, which may be code", "   mov qword ptr [rbp-48], rdi\n",
+     "   .byte 0x48, 0x31, 0xff\n   mov rax, QWORD PTR [rbp-48]\n", "   .byte 0x48, 0x31, 0xff\n   mov rax, QWORD PTR [rbp-48]\n"},
+    {"into a label that only a jump seen before it reaches", "   mov qword ptr [rbp-48], rdi\n",
+     "   cmp DWORD PTR [rbp-48], 2\n   jge .Lzq2\n   mov eax, DWORD PTR [rbp-48]\n   jmp .Lzq3\n.Lzq2:\n   mov eax, DWORD PTR [rbp-48]\n",
+     "   cmp edi, 2\n   jge .Lzq2\n   mov eax, edi\n   jmp .Lzq3\n.Lzq2:\n   mov eax, edi\n"},
+    {"not into a label that a later jump reaches", "   mov qword ptr [rbp-48], rdi\n",
+     ".Lzq2:\n   mov eax, DWORD PTR [rbp-48]\n   jmp .Lzq2\n", ".Lzq2:\n   mov eax, DWORD PTR [rbp-48]\n   jmp .Lzq2\n"},
+    {"not into a label whose address is taken", "   mov qword ptr [rbp-48], rdi\n",
+     "   jge .Lzq2\n   lea rax, [rip+.Lzq2]\n   jmp .Lzq3\n.Lzq2:\n   mov eax, DWORD PTR [rbp-48]\n",
+     "   jge .Lzq2\n   lea rax, [rip+.Lzq2]\n   jmp .Lzq3\n.Lzq2:\n   mov eax, DWORD PTR [rbp-48]\n"},
+    {"not into any label when the body jumps through a register", "   mov qword ptr [rbp-48], rdi\n",
+     "   jge .Lzq2\n   jmp rax\n.Lzq2:\n   mov eax, DWORD PTR [rbp-48]\n",
+     "   jge .Lzq2\n   jmp rax\n.Lzq2:\n   mov eax, DWORD PTR [rbp-48]\n"},
+    {"only argument registers: a record copied through rax is not one", "   mov r10, rdi\n   mov rax, QWORD PTR [r10+0]\n   mov QWORD PTR [rbp-48], rax\n",
+     "   mov rdx, QWORD PTR [rbp-48]\n", "   mov rdx, QWORD PTR [rbp-48]\n"},
+};
+
+TEST(X64Forward, ParameterReadsTakeTheRegisterWhileItHolds) {
+  bool sysV = x64State.sysV;
+  x64State.sysV = true;
+  for (const ForwardCase& c : forwardCases) {
+    SCOPED_TRACE(c.what);
+    std::string body = c.body;
+    x64ForwardParams(body, c.stores);
+    EXPECT_EQ(body, c.want);
+  }
+  x64State.sysV = sysV;
+}
+
+// The common exit .Lzq3 (the lines after it, then "leave" and "ret")
+// written at each jump to it: the body in, what it becomes.
+struct ExitCase {
+  const char* what;
+  std::string body;
+  std::string want;
+};
+
+const ExitCase exitCases[] = {
+    {"a RETURN's store and the exit's load become a move, and the store goes",
+     "   jge .Lzq2\n   mov DWORD PTR [rbp-80], edi\n   jmp .Lzq3\n.Lzq2:\n   mov DWORD PTR [rbp-80], r10d\n#O9jmp .Lzq3\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n",
+     "   jge .Lzq2\n   mov eax, edi\n   leave\n   ret\n.Lzq2:\n#O9jmp .Lzq3\n.Lzq3:\n   mov eax, r10d\n"},
+    {"a value a 32-bit move just made needs no second move",
+     "   mov eax, edi\n   mov DWORD PTR [rbp-80], eax\n   jmp .Lzq3\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n",
+     "   mov eax, edi\n   leave\n   ret\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n"},
+    {"a value made otherwise is moved onto itself",
+     "   movsxd rax, edi\n   mov DWORD PTR [rbp-80], eax\n   jmp .Lzq3\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n",
+     "   movsxd rax, edi\n   mov eax, eax\n   leave\n   ret\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n"},
+    {"the store stays when the exit reads the slot again",
+     "   mov DWORD PTR [rbp-80], r10d\n   jmp .Lzq3\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n   mov rdx, QWORD PTR [rbp-80]\n",
+     "   mov DWORD PTR [rbp-80], r10d\n   mov eax, r10d\n   mov rdx, QWORD PTR [rbp-80]\n   leave\n   ret\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n   mov rdx, QWORD PTR [rbp-80]\n"},
+    {"a label named otherwise than by jumps is not only fallen into",
+     "   lea rax, [rip+.Lzq3]\n   jmp .Lzq3\n   mov DWORD PTR [rbp-80], r10d\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n",
+     "   lea rax, [rip+.Lzq3]\n   mov eax, DWORD PTR [rbp-80]\n   leave\n   ret\n   mov DWORD PTR [rbp-80], r10d\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n"},
+    {"an exit of three lines stays one",
+     "   jmp .Lzq3\n.Lzq3:\n   mov eax, 1\n   mov edx, 2\n   mov ecx, 3\n",
+     "   jmp .Lzq3\n.Lzq3:\n   mov eax, 1\n   mov edx, 2\n   mov ecx, 3\n"},
+    {"an exit that calls stays one", "   jmp .Lzq3\n.Lzq3:\n   call F\n", "   jmp .Lzq3\n.Lzq3:\n   call F\n"},
+};
+
+TEST(X64Exit, ShortExitsAreWrittenAtTheirJumps) {
+  for (const ExitCase& c : exitCases) {
+    SCOPED_TRACE(c.what);
+    std::string body = c.body;
+    x64DuplicateExit(body, ".Lzq3", "   leave\n   ret\n");
+    EXPECT_EQ(body, c.want);
+  }
+}
+
+TEST(X64Exit, StoresNothingReadsGo) {
+  const std::vector<std::pair<int64_t, int64_t>> objects = {{-48, 8}, {-56, 8}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"   mov DWORD PTR [rbp-48], 0\n   mov DWORD PTR [rbp-48], eax\n   mov rax, QWORD PTR [rbp-56]\n",
+       "   mov rax, QWORD PTR [rbp-56]\n"},
+      {"   mov DWORD PTR [rbp-48], 0\n   lea rdi, [rbp-48]\n   call F\n", nullptr},
+      {"   mov QWORD PTR [rbp-48], 0\n   mov eax, DWORD PTR [rbp-48]\n", nullptr},
+      {"   mov DWORD PTR [rbp-48], 0\n   add DWORD PTR [rbp-48], 1\n", nullptr},
+      {"   mov DWORD PTR [rbp-48], 0\n   movss xmm0, DWORD PTR [rbp-48]\n", nullptr},
+  };
+  for (auto [in, want] : cases) {
+    SCOPED_TRACE(in);
+    std::string body = in;
+    x64DropUnreadStores(body, "", objects, {});
+    EXPECT_EQ(body, want != nullptr ? want : in);
   }
 }
 

@@ -354,19 +354,34 @@ void x64OpsTakeUp();
 
 // ---------------------------------------------------------------------------
 // x64_promote.cpp: frame slots into free callee-saved registers (optimised
-// builds)
+// builds), parameters read from their registers and short exits copied to
+// their jumps
 
 // Rewrites the body and the parameter stores so that the most used slots
 // that qualify live in registers of usable; returns the registers taken.
 // objects: every frame allocation (offset, bytes); tainted: ranges that
-// stay in memory.
+// stay in memory; worth: the accesses (each in a loop counting 16) from
+// which a slot takes a register, at least 2.
 uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t usable,
+                         const std::vector<std::pair<int64_t, int64_t>>& objects,
+                         const std::vector<std::pair<int64_t, int64_t>>& tainted, int64_t worth);
+// Drops the stores into slots that nothing reads (paramStores: the
+// prologue's, left as they are).
+void x64DropUnreadStores(std::string& body, std::string_view paramStores,
                          const std::vector<std::pair<int64_t, int64_t>>& objects,
                          const std::vector<std::pair<int64_t, int64_t>>& tainted);
 // Drops copies through scratch registers that the next line alone reads,
 // and folds a few common shapes; homes: the registers that hold frame
 // slots; rounds: passes at most, each taking up what the last one left.
 void x64FoldCopies(std::string& body, uint32_t homes, int rounds);
+// Reads of a register parameter's frame home that no line before them can
+// have changed read the register it came in instead; paramStores: the
+// prologue's lines that store them.
+void x64ForwardParams(std::string& body, std::string_view paramStores);
+// Writes a short common exit (the lines after exitLabel, then epilogue,
+// which ends with "ret") in place of each jump to it; true when a load of
+// the exit became a move, so that a slot may be read by nothing now.
+bool x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue);
 
 // ---------------------------------------------------------------------------
 // x64_table.cpp: the back end's instance of the back-end interface

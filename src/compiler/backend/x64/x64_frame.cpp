@@ -643,12 +643,15 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
 
 namespace {
 void finishProc(Symbol* proc, const std::string& name);
+bool bodySettled();
+void forwardParams();
 void promoteSlots();
+void dropUnreadStores();
 void retAndFinish(Symbol* proc, const std::string& name, bool cfi, bool seh);
 void nakedEnd(Symbol* proc, const std::string& name, bool cfi, bool seh);
 }  // namespace
 
-void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
+void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol* exitLabel) {
   std::string name = x64SymName(proc);
   // Windows callees may use the 32-byte shadow area above the return address.
   if (!x64State.sysV && x64State.callArgSlots > 0)
@@ -731,6 +734,7 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
       x64EmitLine(".seh_endprologue", 1);
     }
   }
+  forwardParams();
   promoteSlots();
   std::string restores;
   for (auto [reg, offset] : calleeSaved()) {
@@ -796,28 +800,59 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol*) {
     x64EmitLine(".cfi_restore 6", 1);
     x64EmitLine(".cfi_def_cfa 7, 8", 1);
   }
+  // Unwind and debug records describe one exit; the stack total is
+  // counted down at one.
+  if (exitLabel != nullptr && !cfi && !debugInfo() && !stackCheck && !bodySettled()) {
+    if (x64DuplicateExit(x64State.bodyText, x64SymNameView(exitLabel), x64State.epilogueText + "   ret\n"))
+      dropUnreadStores();
+  }
   retAndFinish(proc, name, cfi, seh);
 }
 
 namespace {
+
+// Settled text (in pieces or in the body's file) is final: no line of it
+// can be rewritten.
+bool bodySettled() { return !x64State.bodyPieces.empty() || x64State.bodyFd >= 0; }
+
+// The body's text changes before the epilogue looks for the result's last
+// store, which stays the last line if it was.
+void keepResultStore(size_t before) {
+  std::string& body = x64State.bodyText;
+  if (x64State.resultStoreEnd != 0 && x64State.resultStoreEnd == before) {
+    size_t length = x64State.resultStoreEnd - x64State.resultStoreAt;
+    x64State.resultStoreEnd = body.size();
+    x64State.resultStoreAt = body.size() - length;
+  } else {
+    x64State.resultStoreEnd = 0;
+  }
+}
+
+// Debug builds read every variable from its home, so that a value set in
+// the debugger is the one the program goes on with.
+void forwardParams() {
+  if (debugInfo() || bodySettled() || fs.paramStores.empty())
+    return;
+  // Any line the peephole still holds is final now.
+  x64PeepholeReset();
+  size_t before = x64State.bodyText.size();
+  x64ForwardParams(x64State.bodyText, fs.paramStores);
+  keepResultStore(before);
+}
 
 // Optimised builds keep the busiest frame slots in the callee-saved
 // registers the body leaves free. Debug information names frame homes, and
 // a GOSUB through setjmp would bring back registers from before it.
 // Unoptimised builds leave the body as written, which keeps them compiling
 // fast.
-void promoteSlots() {
-  // Settled text (in pieces or in the body's file) is final: a slot could
-  // not move to a register there.
-  if (debugInfo() || cfgGetOption(CFG_OPT_GOSUBSETJMP) || !x64State.bodyPieces.empty() || x64State.bodyFd >= 0)
-    return;
-  if (cfgGetOption(CFG_OPT_OPTLEVEL) < 1)
-    return;
-  uint32_t usable = 0;
-  for (auto [reg, offset] : calleeSaved())
-    if (!(x64State.usedRegs & (1u << reg)))
-      usable |= 1u << reg;
-  std::vector<std::pair<int64_t, int64_t>> objects;
+bool rewritesFrame() {
+  if (debugInfo() || cfgGetOption(CFG_OPT_GOSUBSETJMP) || bodySettled())
+    return false;
+  return cfgGetOption(CFG_OPT_OPTLEVEL) >= 1;
+}
+
+// Every frame allocation (offset, bytes), and those that stay in memory.
+void frameObjects(std::vector<std::pair<int64_t, int64_t>>& objects, std::vector<std::pair<int64_t, int64_t>>& tainted) {
   for (const auto& [var, home] : fs.varHomes)
     if (home < 0)
       objects.emplace_back(home, std::max<int64_t>(symGetVarTotalSize(var), 8));
@@ -825,25 +860,42 @@ void promoteSlots() {
     if (home != 0)
       objects.emplace_back(home, 16);
   x64SpillSlotRanges(objects);
-  std::vector<std::pair<int64_t, int64_t>> tainted = fs.addressTaken;
+  tainted = fs.addressTaken;
   // The epilogue reads the result slot after this.
   if (x64State.resultSlot != 0) {
     objects.emplace_back(x64State.resultSlot, 16);
     tainted.emplace_back(x64State.resultSlot, 16);
   }
+}
+
+void promoteSlots() {
+  if (!rewritesFrame())
+    return;
+  uint32_t usable = 0;
+  for (auto [reg, offset] : calleeSaved())
+    if (!(x64State.usedRegs & (1u << reg)))
+      usable |= 1u << reg;
+  std::vector<std::pair<int64_t, int64_t>> objects, tainted;
+  frameObjects(objects, tainted);
   // Any line the peephole still holds is final now.
   x64PeepholeReset();
-  std::string& body = x64State.bodyText;
-  size_t before = body.size();
-  bool storeLast = x64State.resultStoreEnd != 0 && x64State.resultStoreEnd == before;
-  size_t storeLength = x64State.resultStoreEnd - x64State.resultStoreAt;
-  x64State.usedRegs |= x64PromoteSlots(body, fs.paramStores, usable, objects, tainted);
-  if (storeLast) {
-    x64State.resultStoreEnd = body.size();
-    x64State.resultStoreAt = body.size() - storeLength;
-  } else {
-    x64State.resultStoreEnd = 0;
-  }
+  size_t before = x64State.bodyText.size();
+  // A register costs its save and restore on every call, and the moves in
+  // and out of it; outside loops each access runs once per call at most,
+  // so a slot used there only a few times is cheaper left in memory.
+  constexpr int64_t worth = 5;
+  x64State.usedRegs |= x64PromoteSlots(x64State.bodyText, fs.paramStores, usable, objects, tainted, worth);
+  keepResultStore(before);
+}
+
+// The exits written at the jumps read no slot that a RETURN stored: such a
+// slot may be read by nothing now. The parameters are saved already.
+void dropUnreadStores() {
+  if (!rewritesFrame())
+    return;
+  std::vector<std::pair<int64_t, int64_t>> objects, tainted;
+  frameObjects(objects, tainted);
+  x64DropUnreadStores(x64State.bodyText, fs.paramStores, objects, tainted);
 }
 
 void finishProc(Symbol* proc, const std::string& name) {

@@ -10,6 +10,10 @@
 // written. Anything it cannot account for (an address computed from rbp that
 // falls in no known frame object, an index register on rbp, rbp as a value)
 // leaves the procedure as it is.
+//
+// At every level, the same reading of the finished body lets parameters be
+// read from the registers they came in and a short common exit be written
+// at each jump to it.
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -43,11 +47,11 @@ bool sameWord(std::string_view a, std::string_view b) {
 // Instructions whose memory operand may be a general register of the same
 // width instead.
 bool takesRegister(std::string_view m) {
-  static const char* const plain[] = {
+  static constexpr std::string_view plain[] = {
       "mov",  "movzx", "movsx", "movsxd", "add",  "sub",  "and",  "or",   "xor",  "cmp",   "adc",    "sbb",
       "test", "imul",  "idiv",  "div",    "mul",  "inc",  "dec",  "neg",  "not",  "shl",   "shr",    "sar",
       "sal",  "rol",   "ror",   "push",   "pop",  "xchg", "movq", "movd", "cvtsi2sd", "cvtsi2ss"};
-  for (const char* p : plain)
+  for (std::string_view p : plain)
     if (m == p)
       return true;
   // setcc and cmovcc
@@ -136,6 +140,7 @@ struct Access {
   // the source register, which narrows with the slot when the body reads
   // only the low part.
   int source = -1;
+  bool store = false;  // a mov into the slot
 };
 
 struct Line {
@@ -147,6 +152,7 @@ struct Slot {
   int64_t offset;
   int width;
   int64_t uses = 0;
+  int64_t reads = 0;  // accesses other than a mov into the slot
   bool keep = false;  // some access stays in memory
 };
 
@@ -192,10 +198,14 @@ class Promoter {
   }
 
   // Chooses the slots and the registers; false when nothing is promoted.
-  bool choose(uint32_t usable) {
+  bool choose(uint32_t usable, int64_t worth) {
     narrowParameters();
-    for (const Access& a : accesses_)
-      slotAt(a.offset, a.width).uses++;
+    std::vector<bool> looped = loopLines();
+    for (const Access& a : accesses_) {
+      Slot& s = slotAt(a.offset, a.width);
+      s.uses += looped[a.line] ? kLoopWeight : 1;
+      s.reads += a.store ? 0 : 1;
+    }
     std::vector<Slot*> byOffset;
     byOffset.reserve(slots_.size());
     for (auto& entry : slots_)
@@ -210,10 +220,13 @@ class Promoter {
       bool overlaps = s->offset < reach ||
                       (i + 1 < byOffset.size() && byOffset[i + 1]->offset < s->offset + s->width);
       reach = std::max(reach, s->offset + s->width);
-      if (overlaps || s->keep || s->uses < 2 || s->offset >= 0 || !insideObject(s->offset, s->width) ||
-          isTainted(s->offset, s->width))
+      if (overlaps || s->keep || s->offset >= 0 || !insideObject(s->offset, s->width) || isTainted(s->offset, s->width))
         continue;
-      candidates.push_back(s);
+      // A slot that nothing reads needs no stores either.
+      if (s->reads == 0)
+        unread_.push_back(key(s->offset, s->width));
+      else if (s->uses >= std::max<int64_t>(worth, 2))
+        candidates.push_back(s);
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Slot* a, const Slot* b) { return a->uses > b->uses; });
@@ -226,7 +239,7 @@ class Promoter {
       assigned_[key(s->offset, s->width)] = r;
       taken_ |= 1u << r;
     }
-    return taken_ != 0;
+    return taken_ != 0 || !unread_.empty();
   }
 
   uint32_t taken() const { return taken_; }
@@ -240,8 +253,10 @@ class Promoter {
       std::string& out = lines_[i].paramStore ? newStores : newBody;
       std::string_view text = lines_[i].text;
       size_t copied = 0;
+      bool unread = false;
       for (; next < accesses_.size() && accesses_[next].line == i; next++) {
         const Access& a = accesses_[next];
+        unread = unread || std::find(unread_.begin(), unread_.end(), key(a.offset, a.width)) != unread_.end();
         auto it = assigned_.find(key(a.offset, a.width));
         if (it == assigned_.end())
           continue;
@@ -254,6 +269,8 @@ class Promoter {
           copied = text.size();
         }
       }
+      if (unread)
+        continue;
       out.append(text.substr(copied));
       out += '\n';
     }
@@ -263,6 +280,12 @@ class Promoter {
 
  private:
   static int64_t key(int64_t offset, int width) { return offset * 16 + width; }
+
+  // An access in a loop runs many times for each save and restore.
+  static constexpr int64_t kLoopWeight = 16;
+
+  // The lines between a label and a later jump back to it.
+  std::vector<bool> loopLines() const;
 
   // A parameter saved as a quadword that the body reads and writes only as
   // a narrower value at the same place is saved at that width.
@@ -434,6 +457,7 @@ class Promoter {
         continue;
       }
       Access a{index, from, close + 1, offset, width};
+      a.store = mnemonic == "mov" && code.find(',') > close;
       if (lines_[index].paramStore && mnemonic == "mov" && width == 8) {
         std::string_view src = code.substr(close + 1);
         size_t comma = src.find(',');
@@ -449,6 +473,9 @@ class Promoter {
       }
       if (!takesRegister(mnemonic) || found > 1 || lineHighByte) {
         slotAt(offset, width).keep = true;
+        // The line does more than store into the first: it stays.
+        if (!accesses_.empty() && accesses_.back().line == index)
+          accesses_.back().store = false;
         continue;
       }
       accesses_.push_back(a);
@@ -475,6 +502,7 @@ class Promoter {
   std::vector<Access> accesses_;
   std::unordered_map<int64_t, Slot> slots_;
   std::unordered_map<int64_t, X64Reg> assigned_;
+  std::vector<int64_t> unread_;  // slots whose stores go
   uint32_t mentioned_ = 0;
   uint32_t taken_ = 0;
 };
@@ -1168,20 +1196,628 @@ static bool foldCopiesOnce(std::string& body, uint32_t homes) {
   return true;
 }
 
+std::vector<bool> Promoter::loopLines() const {
+  std::unordered_map<std::string_view, size_t> labels;
+  std::vector<int64_t> opened(lines_.size() + 1, 0);  // loops starting minus loops ending at each line
+  for (size_t i = 0; i < lines_.size(); i++) {
+    // Only labels and jumps matter: the rest is not read.
+    std::string_view text = lines_[i].text;
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos || (text.back() != ':' && text[start] != 'j'))
+      continue;
+    Insn in = parse(text);
+    if (!in.label.empty()) {
+      labels.emplace(in.label, i);
+      continue;
+    }
+    if (!in.code || in.mnemonic.front() != 'j')
+      continue;
+    auto it = labels.find(in.first);
+    if (it != labels.end()) {
+      opened[it->second]++;
+      opened[i + 1]--;
+    }
+  }
+  std::vector<bool> looped(lines_.size(), false);
+  int64_t depth = 0;
+  for (size_t i = 0; i < lines_.size(); i++) {
+    depth += opened[i];
+    looped[i] = depth > 0;
+  }
+  return looped;
+}
+
 // A fold can make the line before it the next fold's copy.
 void x64FoldCopies(std::string& body, uint32_t homes, int rounds) {
   for (int round = 0; round < rounds && foldCopiesOnce(body, homes); round++) {
   }
 }
 
-uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t usable,
+void x64DropUnreadStores(std::string& body, std::string_view paramStores,
                          const std::vector<std::pair<int64_t, int64_t>>& objects,
                          const std::vector<std::pair<int64_t, int64_t>>& tainted) {
   Promoter p(objects, tainted);
+  std::string stores(paramStores);
+  if (p.scan(stores, true) && p.scan(body, false) && p.choose(0, INT64_MAX))
+    p.rewrite(body, stores);
+}
+
+uint32_t x64PromoteSlots(std::string& body, std::string& paramStores, uint32_t usable,
+                         const std::vector<std::pair<int64_t, int64_t>>& objects,
+                         const std::vector<std::pair<int64_t, int64_t>>& tainted, int64_t worth) {
+  Promoter p(objects, tainted);
   if (!p.scan(paramStores, true) || !p.scan(body, false))
     return 0;
-  if (p.choose(usable))
+  if (p.choose(usable, worth))
     p.rewrite(body, paramStores);
   x64FoldCopies(body, p.taken(), 4);
   return p.taken();
+}
+
+// ---- parameters read from their registers ---------------------------------
+//
+// The prologue stores each register parameter into its frame home, and the
+// body reads it back from there: a load that waits on the store just made
+// (the descent of a recursion does little else). Until something may
+// change the register or the home, a read of the home's low part is the
+// register. The scan follows the code from the body's start, into a label
+// only when every way there is known (the jumps to it seen before it, no
+// other mention of its name), and ends at the first call.
+
+namespace {
+
+struct Home {
+  int64_t offset;
+  int reg;
+};
+
+struct MemOperand {
+  bool memory = false;
+  bool onFrame = false;  // [rbp+K] alone
+  bool onRip = false;
+  int64_t offset = 0;
+  int width = 0;  // from the size keyword, 0 when none
+};
+
+// A signed decimal number that is the whole text, false when it is not.
+bool readNumber(std::string_view text, int64_t* value) {
+  bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    text.remove_prefix(1);
+  if (text.empty() || text.size() > 18)
+    return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+    v = v * 10 + (c - '0');
+  }
+  *value = negative ? -v : v;
+  return true;
+}
+
+// An operand (trimmed) as a memory reference: [rbp+K] or K[rbp] alone
+// with its size keyword, or anything else in brackets.
+MemOperand readOperand(std::string_view op) {
+  MemOperand m;
+  size_t open = op.find('[');
+  if (open == std::string_view::npos)
+    return m;
+  m.memory = true;
+  size_t close = op.find(']', open);
+  if (close == std::string_view::npos || close + 1 != op.size())
+    return m;
+  std::string_view inner = op.substr(open + 1, close - open - 1);
+  if (inner.substr(0, 3) == "rip") {
+    m.onRip = true;
+    return m;
+  }
+  if (inner.substr(0, 3) != "rbp")
+    return m;
+  int64_t displacement = 0;
+  if (inner.size() > 3) {
+    if ((inner[3] != '+' && inner[3] != '-') || !readNumber(inner.substr(3), &displacement))
+      return m;
+  }
+  // A displacement before the bracket: -88[rbp].
+  size_t digits = open;
+  while (digits > 0 && ((op[digits - 1] >= '0' && op[digits - 1] <= '9') || op[digits - 1] == '-' || op[digits - 1] == '+'))
+    digits--;
+  if (digits < open) {
+    int64_t before = 0;
+    if (!readNumber(op.substr(digits, open - digits), &before))
+      return m;
+    displacement += before;
+  }
+  size_t end = digits;
+  while (end > 0 && op[end - 1] == ' ')
+    end--;
+  if (end > 0) {
+    if (end < 3 || !sameWord(op.substr(end - 3, 3), "ptr"))
+      return m;
+    m.width = widthOf(trimmed(op.substr(0, end - 3)));
+    if (m.width == 0)
+      return m;
+  }
+  m.onFrame = true;
+  m.offset = displacement;
+  return m;
+}
+
+// What the forwarding needs to know of a mnemonic: whether it changes
+// nothing but its named operands (and the flags), and whether its memory
+// operand may be a register instead.
+enum : uint32_t { kPlain = 1, kTakesRegister = 2, kPlainWithOperands = 4 };
+
+uint32_t insnClass(std::string_view m) {
+  struct Row {
+    std::string_view name;
+    uint32_t flags;
+  };
+  static constexpr Row rows[] = {
+      {"adc", 3},      {"add", 3},      {"and", 3},   {"cmp", 3},    {"cvtsi2sd", 2}, {"cvtsi2ss", 2},
+      {"dec", 3},      {"div", 2},      {"idiv", 2},  {"imul", 6},   {"inc", 3},      {"lea", 1},
+      {"mov", 3},      {"movd", 3},     {"movq", 3},  {"movsx", 3},  {"movsxd", 3},   {"movzx", 3},
+      {"mul", 2},      {"neg", 3},      {"nop", 1},   {"not", 3},    {"or", 3},       {"pop", 3},
+      {"push", 3},     {"rol", 3},      {"ror", 3},   {"sal", 3},    {"sar", 3},      {"sbb", 3},
+      {"shl", 3},      {"shr", 3},      {"sub", 3},   {"test", 3},   {"xchg", 2},     {"xor", 3},
+  };
+  const Row* it = std::lower_bound(std::begin(rows), std::end(rows), m,
+                                   [](const Row& r, std::string_view v) { return r.name < v; });
+  if (it != std::end(rows) && it->name == m)
+    return it->flags;
+  if ((m.size() >= 4 && m.substr(0, 3) == "set") || (m.size() >= 5 && m.substr(0, 4) == "cmov"))
+    return kPlain | kTakesRegister;
+  return 0;
+}
+
+bool plainInsn(size_t operands, std::string_view code, uint32_t flags) {
+  if (flags & kPlainWithOperands)
+    return operands >= 2;
+  if (flags & kPlain)
+    return true;
+  // SSE operations write an xmm register or their memory operand alone.
+  return operands >= 2 && code.find("xmm") != std::string_view::npos;
+}
+
+// Whether a line may name an argument register in any width: a word
+// that merely holds the letters counts too.
+bool mayName(std::string_view code, int reg) {
+  auto has = [&](std::string_view part) { return code.find(part) != std::string_view::npos; };
+  switch (reg) {
+    case X64_RDI: return has("di");
+    case X64_RSI: return has("si");
+    case X64_RDX: return has("dx") || has("dl") || has("dh");
+    case X64_RCX: return has("cx") || has("cl") || has("ch");
+    case X64_R8: return has("r8");
+    case X64_R9: return has("r9");
+    default: return (regMask(code) >> reg) & 1u;
+  }
+}
+
+bool readOnlyFirst(std::string_view m) { return m == "cmp" || m == "test" || m == "push"; }
+
+// How often name occurs in the text as a word of its own, outside its
+// definition and comments.
+size_t mentionsOf(std::string_view text, std::string_view name) {
+  size_t count = 0;
+  for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+    size_t end = at + name.size();
+    if ((at > 0 && wordChar(text[at - 1])) || (end < text.size() && (wordChar(text[end]) || text[end] == ':')))
+      continue;
+    size_t lineStart = text.rfind('\n', at);
+    lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    if (text.substr(lineStart, at - lineStart).find('#') == std::string_view::npos)
+      count++;
+  }
+  return count;
+}
+
+// Whether the body jumps through a register or memory anywhere.
+bool jumpsIndirectly(std::string_view body) {
+  for (size_t at = body.find("jmp "); at != std::string_view::npos; at = body.find("jmp ", at + 4)) {
+    size_t target = at + 4;
+    while (target < body.size() && body[target] == ' ')
+      target++;
+    if (target >= body.size() || body[target] == '.')
+      continue;
+    size_t end = body.find_first_of(" \n#", target);
+    std::string_view word = body.substr(target, end == std::string_view::npos ? std::string_view::npos : end - target);
+    int width = 0;
+    if (word.find('[') != std::string_view::npos || sameWord(word, "qword") || decodeReg(word, &width) >= 0)
+      return true;
+  }
+  return false;
+}
+
+// The homes known at one point: at most one per argument register.
+struct Homes {
+  Home at[8];
+  size_t n = 0;
+  bool empty() const { return n == 0; }
+  void clear() { n = 0; }
+  void push_back(Home h) {
+    if (n < std::size(at))
+      at[n++] = h;
+  }
+  const Home* begin() const { return at; }
+  const Home* end() const { return at + n; }
+  template <class Test>
+  void removeIf(Test test) {
+    size_t kept = 0;
+    for (size_t i = 0; i < n; i++)
+      if (!test(at[i]))
+        at[kept++] = at[i];
+    n = kept;
+  }
+};
+
+Homes meet(const Homes& a, const Homes& b) {
+  Homes out;
+  for (const Home& h : a)
+    for (const Home& k : b)
+      if (h.offset == k.offset && h.reg == k.reg)
+        out.push_back(h);
+  return out;
+}
+
+}  // namespace
+
+void x64ForwardParams(std::string& body, std::string_view paramStores) {
+  Homes state;
+  for (size_t at = 0; at < paramStores.size();) {
+    size_t end = paramStores.find('\n', at);
+    if (end == std::string_view::npos)
+      end = paramStores.size();
+    Insn in = parse(paramStores.substr(at, end - at));
+    at = end + 1;
+    int width = 0;
+    int reg = regOperand(in.second, &width);
+    MemOperand home = readOperand(in.first);
+    // The stores also copy records through scratch registers: only an
+    // argument register still holds what was stored.
+    bool argument = false;
+    for (const char* name : x64IntArgRegs())
+      argument = argument || (reg >= 0 && std::string_view(name) == x64RegNames64[reg]);
+    if (in.mnemonic == "mov" && argument && width == 8 && home.onFrame && home.width == 8)
+      state.push_back({home.offset, reg});
+  }
+  if (state.empty())
+    return;
+  struct Edit {
+    size_t from, to;
+    const char* reg;
+  };
+  std::vector<Edit> edits;
+  std::vector<std::pair<std::string_view, Homes>> pending;  // states at jumps to labels ahead
+  bool reachable = true;
+  int indirect = -1;  // whether the body jumps indirectly, -1 not yet known
+  int labelsCrossed = 0;
+  // The start of the body is what a short procedure runs; the scan is kept
+  // short, so that long bodies cost nothing much.
+  constexpr size_t kLines = 64;
+  size_t lines = 0;
+  for (size_t at = 0; at < body.size() && lines++ < kLines;) {
+    size_t end = body.find('\n', at);
+    if (end == std::string::npos)
+      end = body.size();
+    std::string_view line(body.data() + at, end - at);
+    at = end + 1;
+    if (state.empty() && pending.empty())
+      break;
+    // With nothing known only a label can bring something back.
+    if (line.empty() || (state.empty() && line.back() != ':'))
+      continue;
+    size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos || line[start] == '#')
+      continue;
+    Insn in = parse(line);
+    if (!in.label.empty()) {
+      Homes joined;
+      size_t seen = 0;
+      bool first = true;
+      if (reachable) {
+        joined = state;
+        first = false;
+      }
+      for (auto it = pending.begin(); it != pending.end();) {
+        if (it->first != in.label) {
+          ++it;
+          continue;
+        }
+        joined = first ? it->second : meet(joined, it->second);
+        first = false;
+        seen++;
+        it = pending.erase(it);
+      }
+      bool known = !joined.empty() && ownLabel(in.label) && ++labelsCrossed <= 4;
+      if (known && indirect < 0)
+        indirect = jumpsIndirectly(body) ? 1 : 0;
+      known = known && indirect == 0 && mentionsOf(body, in.label) == seen;
+      state = known ? joined : Homes{};
+      reachable = true;
+      continue;
+    }
+    if (!in.code)
+      continue;
+    // A directive in the body may be code of the user's own.
+    if (in.mnemonic.front() == '.') {
+      state.clear();
+      continue;
+    }
+    std::string_view code = trimmed(line.substr(0, line.find('#')));
+    if (in.mnemonic.front() == 'j') {
+      if (ownLabel(in.first) && !state.empty())
+        pending.emplace_back(in.first, state);
+      if (in.mnemonic == "jmp") {
+        state.clear();
+        reachable = false;
+      }
+      continue;
+    }
+    // Up to three operands, as views into the line.
+    std::string_view ops[3];
+    size_t count = 0;
+    if (!in.first.empty()) {
+      std::string_view rest = code.substr(in.mnemonic.size());
+      while (count < 3 && !rest.empty()) {
+        size_t comma = rest.find(',');
+        ops[count++] = trimmed(rest.substr(0, comma));
+        if (comma == std::string_view::npos)
+          break;
+        rest = rest.substr(comma + 1);
+      }
+    }
+    uint32_t flags = insnClass(in.mnemonic);
+    if (!plainInsn(count, code, flags)) {
+      state.clear();
+      if (in.mnemonic == "ret")
+        reachable = false;
+      continue;
+    }
+    bool readsMemory = (flags & kTakesRegister) && in.mnemonic != "push" && in.mnemonic != "pop";
+    for (size_t k = 0; k < count; k++) {
+      if (ops[k].find('[') == std::string_view::npos)
+        continue;
+      MemOperand m;
+      if (ops[k].find("rbp") != std::string_view::npos) {
+        m = readOperand(ops[k]);
+      } else {
+        m.memory = true;
+        m.onRip = ops[k].find("rip") != std::string_view::npos;
+      }
+      bool written = k == 0 && !readOnlyFirst(in.mnemonic);
+      if (!m.onFrame) {
+        // A store through a pointer may reach any home.
+        if (written && !m.onRip)
+          state.clear();
+        continue;
+      }
+      if (written || in.mnemonic == "lea" || m.width == 0) {
+        int64_t reach = m.width == 0 ? 1 : m.width;
+        state.removeIf([&](const Home& h) { return h.offset < m.offset + reach && m.offset < h.offset + 8; });
+        continue;
+      }
+      // A byte register of rsi or rdi cannot stand beside ah to dh.
+      if (!readsMemory || m.width == 1)
+        continue;
+      for (const Home& h : state)
+        if (h.offset == m.offset)
+          edits.push_back({static_cast<size_t>(ops[k].data() - body.data()),
+                           static_cast<size_t>(ops[k].data() - body.data()) + ops[k].size(),
+                           regName(static_cast<X64Reg>(h.reg), m.width)});
+    }
+    state.removeIf([&](const Home& h) { return mayName(code, h.reg); });
+  }
+  if (edits.empty())
+    return;
+  std::string out;
+  out.reserve(body.size());
+  size_t copied = 0;
+  for (const Edit& e : edits) {
+    out.append(body, copied, e.from - copied);
+    out += e.reg;
+    copied = e.to;
+  }
+  out.append(body, copied);
+  body.swap(out);
+}
+
+// ---- the common exit written at each jump to it ---------------------------
+//
+// A RETURN stores the result and jumps to the common exit, which loads it
+// and tears the frame down. A short exit is written in place of each jump
+// to it instead: the load then reads what the line before it stored, and
+// the store, the frame going away, is read by no one.
+
+namespace {
+
+struct TextLine {
+  size_t from, to;  // the line within its text, without the line break
+};
+
+TextLine lineAround(std::string_view text, size_t at) {
+  size_t from = text.rfind('\n', at == 0 ? 0 : at - 1);
+  from = (from == std::string_view::npos || at == 0) ? 0 : from + 1;
+  size_t to = text.find('\n', at);
+  return {from, to == std::string_view::npos ? text.size() : to};
+}
+
+// The last instruction line that ends before at, within the block; npos
+// past a label or the text's start.
+size_t codeBefore(std::string_view text, size_t at, TextLine* found) {
+  while (at > 0) {
+    TextLine line = lineAround(text, at - 1);
+    Insn in = parse(text.substr(line.from, line.to - line.from));
+    if (!in.label.empty())
+      return std::string_view::npos;
+    if (in.code) {
+      *found = line;
+      return line.from;
+    }
+    at = line.from;
+  }
+  return std::string_view::npos;
+}
+
+// A store of a register into a slot of the frame: its slot and register.
+bool frameStore(const Insn& in, MemOperand* slot, int* reg, int* width) {
+  if (in.mnemonic != "mov")
+    return false;
+  *slot = readOperand(in.first);
+  *reg = regOperand(in.second, width);
+  return slot->onFrame && slot->offset < 0 && slot->width != 0 && *reg >= 0 && *width == slot->width;
+}
+
+// Whether a line may read the bytes [offset, offset + width) of the frame.
+bool mayRead(const Insn& in, int64_t offset, int width) {
+  if (!in.code)
+    return false;
+  if (in.mnemonic == "call" || in.mnemonic.front() == 'j')
+    return true;
+  std::string_view ops[2] = {in.first, in.second};
+  for (std::string_view op : ops) {
+    MemOperand m = readOperand(op);
+    if (!m.memory || m.onRip)
+      continue;
+    if (!m.onFrame)
+      return true;
+    int64_t reach = m.width == 0 ? 1 : m.width;
+    if (m.offset < offset + width && offset < m.offset + reach)
+      return true;
+  }
+  return false;
+}
+
+// The exit's lines for the place after `before` (the line ahead of the
+// jump or the label): a load of what that line stores becomes a move, and
+// the store goes when nothing after it reads the slot. *dropStore tells
+// the caller to leave the store out; *loadGone is set when the load went.
+std::string exitAfter(std::string_view body, size_t jumpAt, const std::vector<std::string_view>& exit,
+                      bool* dropStore, TextLine* store, bool* loadGone) {
+  std::string out;
+  *dropStore = false;
+  std::vector<std::string> lines(exit.begin(), exit.end());
+  if (codeBefore(body, jumpAt, store) != std::string_view::npos && !lines.empty()) {
+    Insn stored = parse(body.substr(store->from, store->to - store->from));
+    MemOperand slot;
+    int reg = -1, width = 0;
+    if (frameStore(stored, &slot, &reg, &width)) {
+      Insn load = parse(lines[0]);
+      MemOperand from = readOperand(load.second);
+      int dstWidth = 0;
+      int dst = regOperand(load.first, &dstWidth);
+      if (load.mnemonic == "mov" && from.onFrame && from.offset == slot.offset && from.width == width && dst >= 0 &&
+          dstWidth == width) {
+        const char* src = regName(static_cast<X64Reg>(reg), width);
+        lines[0] = "   mov " + std::string(load.first) + ", " + src;
+        *loadGone = true;
+        if (dst == reg) {
+          // A 32-bit move that made the value cleared the upper half the
+          // load would clear.
+          TextLine made;
+          bool cleared = width == 8;
+          if (!cleared && codeBefore(body, store->from, &made) != std::string_view::npos) {
+            Insn m = parse(body.substr(made.from, made.to - made.from));
+            int w = 0;
+            cleared = m.mnemonic == "mov" && regOperand(m.first, &w) == dst && w == 4;
+          }
+          if (cleared)
+            lines.erase(lines.begin());
+        }
+      }
+      bool read = false;
+      for (const std::string& line : lines)
+        read = read || mayRead(parse(line), slot.offset, width);
+      *dropStore = !read;
+    }
+  }
+  for (const std::string& line : lines) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+bool x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue) {
+  std::string definition = "\n" + std::string(exitLabel) + ":\n";
+  size_t labelAt = body.rfind(definition);
+  if (labelAt == std::string::npos)
+    return false;
+  size_t tailAt = labelAt + definition.size();
+  std::vector<std::string_view> exit;
+  size_t tailCode = 0;
+  for (std::string_view part : {std::string_view(body).substr(tailAt), epilogue}) {
+    for (size_t at = 0; at < part.size();) {
+      size_t end = part.find('\n', at);
+      if (end == std::string_view::npos)
+        end = part.size();
+      std::string_view line = part.substr(at, end - at);
+      at = end + 1;
+      Insn in = parse(line);
+      if (!in.label.empty() || (in.code && in.mnemonic.front() == '.'))
+        return false;
+      if (!in.code)
+        continue;
+      bool tail = part.data() != epilogue.data();
+      if (tail && (++tailCode > 2 || !plainInsn(in.second.empty() ? 1 : 2, line, insnClass(in.mnemonic))))
+        return false;
+      exit.push_back(line);
+    }
+  }
+  if (exit.empty() || parse(exit.back()).mnemonic != "ret")
+    return false;
+  // The jumps to the exit, each a line of its own.
+  std::vector<TextLine> jumps;
+  std::string_view text = body;
+  for (size_t at = text.find(exitLabel); at != std::string_view::npos && at < labelAt;
+       at = text.find(exitLabel, at + 1)) {
+    TextLine line = lineAround(text, at);
+    Insn in = parse(text.substr(line.from, line.to - line.from));
+    if (in.code && in.mnemonic == "jmp" && in.first == exitLabel && (jumps.empty() || jumps.back().from != line.from))
+      jumps.push_back(line);
+  }
+  bool allJumps = jumps.size() == mentionsOf(text, exitLabel);
+  bool loadGone = false;
+  std::string out;
+  out.reserve(body.size() + jumps.size() * 64);
+  size_t copied = 0;
+  for (const TextLine& jump : jumps) {
+    bool dropStore = false;
+    TextLine store{};
+    std::string lines = exitAfter(text, jump.from, exit, &dropStore, &store, &loadGone);
+    if (dropStore && store.from >= copied) {
+      out.append(text.substr(copied, store.from - copied));
+      copied = store.to + 1;
+    }
+    out.append(text.substr(copied, jump.from - copied));
+    out += lines;
+    copied = jump.to + 1;
+  }
+  // With no jump left the label is only fallen into: the store before it
+  // and the load after it meet as at a jump.
+  if (allJumps && tailCode > 0) {
+    bool dropStore = false;
+    TextLine store{};
+    std::string_view before = text.substr(0, labelAt + 1);
+    std::string lines = exitAfter(before, before.size(), exit, &dropStore, &store, &loadGone);
+    if (dropStore && store.from >= copied) {
+      out.append(text.substr(copied, store.from - copied));
+      copied = store.to + 1;
+    }
+    out.append(text.substr(copied, tailAt - copied));
+    // The epilogue's lines are the last of them and follow as before.
+    size_t epilogueLines = exit.size() - tailCode;
+    size_t cut = lines.size();
+    for (size_t n = 0; n <= epilogueLines && cut > 0; cut--)
+      if (lines[cut - 1] == '\n' && ++n > epilogueLines)
+        break;
+    out.append(lines, 0, cut);
+    copied = text.size();
+  }
+  out.append(text.substr(copied));
+  body.swap(out);
+  return loadGone;
 }
