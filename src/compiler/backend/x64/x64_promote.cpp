@@ -11,7 +11,7 @@
 // falls in no known frame object, an index register on rbp, rbp as a value)
 // leaves the procedure as it is.
 //
-// At every level, the same reading of the finished body lets parameters be
+// At -O 1 and up, the same reading of the finished body lets parameters be
 // read from the registers they came in and a short common exit be written
 // at each jump to it.
 #include <algorithm>
