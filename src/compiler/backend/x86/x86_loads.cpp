@@ -853,29 +853,24 @@ void writeByteCall(ByteCallWriter& w, ByteCall kind, const PushedArg* args, cons
     w.line("js ", slow);
     return;
   }
-  if (readsByte(kind)) {
-    // A position inside the text; a temporary's length reads as negative
-    // and takes the call.
-    w.load("ecx", args[1]);
+  // The byte at a position inside the text into reg; a temporary's length
+  // reads as negative and takes the call.
+  auto byteAt = [&](const char* reg, const PushedArg& text, const PushedArg& position) {
+    w.load("ecx", position);
     w.line("cmp ecx, 1");
     w.line("jl ", slow);
-    DescAt s = w.desc("edx", args[0]);
+    DescAt s = w.desc("edx", text);
     w.line("cmp ecx, ", s.field(1));
     w.line("jg ", slow);
     w.line("mov edx, ", s.field(0));
-    w.line("movzx eax, byte ptr [edx+ecx-1]");
+    w.line(std::string("movzx ") + reg + ", byte ptr [edx+ecx-1]");
+  };
+  if (readsByte(kind)) {
+    byteAt("eax", args[0], args[1]);
     return;
   }
   if (kind == ByteCall::AppendMid || kind == ByteCall::AssignMid) {
-    // The position inside the text, then its byte into dl.
-    w.load("ecx", args[2]);
-    w.line("cmp ecx, 1");
-    w.line("jl ", slow);
-    DescAt s = w.desc("edx", args[1]);
-    w.line("cmp ecx, ", s.field(1));
-    w.line("jg ", slow);
-    w.line("mov edx, ", s.field(0));
-    w.line("movzx edx, byte ptr [edx+ecx-1]");
+    byteAt("edx", args[1], args[2]);
   } else {
     DescAt s = w.desc("edx", args[1]);
     w.line("cmp ", s.field(1) + ", 1");
