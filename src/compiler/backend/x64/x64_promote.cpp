@@ -582,22 +582,7 @@ Insn parse(std::string_view line) {
 // The register a whole operand names and its width, -1 when none.
 int regOperand(std::string_view op, int* width) { return decodeReg(op, width); }
 
-bool mentions(std::string_view text, int reg) {
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!wordChar(text[i])) {
-      i++;
-      continue;
-    }
-    size_t start = i;
-    while (i < text.size() && wordChar(text[i]))
-      i++;
-    int width = 0;
-    if (decodeReg(text.substr(start, i - start), &width) == reg)
-      return true;
-  }
-  return false;
-}
+bool mentions(std::string_view text, int reg) { return reg >= 0 && (regMask(text) >> reg & 1u) != 0; }
 
 bool ownLabel(std::string_view name) {
   if (name.size() <= 4 || name.substr(0, 4) != ".Lzq")
