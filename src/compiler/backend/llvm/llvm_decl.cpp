@@ -108,7 +108,7 @@ void writeAlloca(std::initializer_list<std::string_view> parts) {
   frameText += '\n';
 }
 
-void writeAlloca(const std::string& line) { writeAlloca({line}); }
+void writeAlloca(const std::string& line) { writeAlloca(std::initializer_list<std::string_view>{line}); }
 
 int64_t currentLine() { return diagHooks.lineNumber != nullptr ? diagHooks.lineNumber() : 0; }
 
