@@ -543,6 +543,19 @@ void binaryInstr(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Sym
       b = llvmEmitOperandText(m);
     }
   }
+  if ((op == AST_OP_INTDIV || op == AST_OP_MOD) && isSigned(T) && !isFloat(T) && symCalcLen(T, S) < 4) {
+    // The smallest byte or short divided by -1 overflows, which LLVM leaves
+    // undefined; in 32 bits it cannot, and the truncation wraps as the other
+    // back ends do.
+    std::string wa = llvmEmitOperandText(newReg(DT_LONG, nullptr));
+    std::string wb = llvmEmitOperandText(newReg(DT_LONG, nullptr));
+    std::string wr = llvmEmitOperandText(newReg(DT_LONG, nullptr));
+    llvmEmitWriteParts({wa, " = sext ", type, " ", a, " to i32"});
+    llvmEmitWriteParts({wb, " = sext ", type, " ", b, " to i32"});
+    llvmEmitWriteParts({wr, " = ", llvmEmitBopOpcode(op, T), " i32 ", wa, ", ", wb});
+    llvmEmitWriteParts({r, " = trunc i32 ", wr, " to ", type});
+    return;
+  }
   llvmEmitWriteParts({r, " = ", llvmEmitBopOpcode(op, T), " ", type, " ", a, ", ", b});
 }
 
