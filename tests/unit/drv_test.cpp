@@ -752,6 +752,7 @@ TEST(DriverBuildArgs, CompilerAndAssemblerLines) {
        "--32 a.asm -o a.o"},
       {{"-gen", "llvm", "-dll", "-pic", "-O", "1", "a.bas"},
        "-march=x86-64 -relocation-model=pic -O1 --x86-asm-syntax=intel a.ll -o a.asm", ""},
+      {{"-gen", "llvm", "-g", "a.bas"}, "-march=x86-64 -O0 --dwarf-directory=false --x86-asm-syntax=intel a.ll -o a.asm", ""},
       {{"-target", "js-asmjs", "a.bas"},
        "-c -nostdlib -nostdinc -Wall -Wno-unused-label -Wno-unused-function -Wno-unused-variable "
        "-Wno-warn-absolute-paths -s ASYNCIFY=1 -s RETAIN_COMPILER_SETTINGS=1 -Wno-main "

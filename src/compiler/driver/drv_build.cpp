@@ -84,6 +84,9 @@ void llvmArgs(DrvArgs& args) {
   }
   if (cfgGetOption(CFG_OPT_PIC)) args.emplace_back("-relocation-model=pic");
   args.push_back("-O" + std::to_string(cfgGetOption(CFG_OPT_OPTLEVEL)));
+  // The line table's files as one path each: as takes a separate directory
+  // in .file only for DWARF 5, and the debug info is DWARF 4.
+  if (cfgGetOption(CFG_OPT_DEBUGINFO)) args.emplace_back("--dwarf-directory=false");
   if (isX86Family(cfgGetCpuFamily()) && intelSyntax()) args.emplace_back("--x86-asm-syntax=intel");
 }
 

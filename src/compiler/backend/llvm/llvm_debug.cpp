@@ -696,7 +696,9 @@ void llvmDebugFileEnd(std::string& out) {
   }
   if (declareUsed)
     out += "\ndeclare void @llvm.dbg.declare(metadata, metadata, metadata)\n";
-  int version = newNode("!{i32 7, !\"Dwarf Version\", i32 5}");
+  // DWARF 4: valgrind (3.19) gives up on a program whose DWARF 5 units from
+  // llc follow the runtime's DWARF 5 units from gcc; gdb reads either.
+  int version = newNode("!{i32 7, !\"Dwarf Version\", i32 4}");
   int info = newNode("!{i32 2, !\"Debug Info Version\", i32 3}");
   out += "\n!llvm.dbg.cu = !{" + ref(unit) + "}\n";
   out += "!llvm.module.flags = !{" + ref(version) + ", " + ref(info) + "}\n";
