@@ -30,8 +30,9 @@ packages=(cmake ninja-build g++ gcc binutils llvm libncurses-dev
           libx11-dev libxext-dev libxpm-dev libxrandr-dev libxrender-dev)
 if [ $all = 1 ]; then
   # The tests and the benchmark check; clang's libFuzzer and sanitizer
-  # runtimes for scripts/fuzz.sh; gdb reads the line information of -g programs.
-  packages+=(libgtest-dev libgmock-dev python3 clang libclang-rt-14-dev gdb)
+  # runtimes for scripts/fuzz.sh; gdb reads the line information of -g programs,
+  # valgrind runs them.
+  packages+=(libgtest-dev libgmock-dev python3 clang libclang-rt-14-dev gdb valgrind)
   # The window tests run under a virtual X server with a window dump and a key sender.
   packages+=(xvfb x11-apps xdotool)
   # The linux-x86 target: the multilib C toolchain builds the 32-bit runtime and

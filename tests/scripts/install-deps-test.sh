@@ -16,7 +16,7 @@ check() {  # check NAME CONDITION...
 default=$("$script" --print)
 all=$("$script" --print --all)
 has() { grep -qx -- "$2" <<<"$1"; }
-for p in mingw-w64 wine wine32:i386 gcc-multilib libx11-dev:i386 xvfb xdotool libgtest-dev; do
+for p in mingw-w64 wine wine32:i386 gcc-multilib libx11-dev:i386 xvfb xdotool libgtest-dev valgrind; do
   check "default set leaves out $p" eval '! has "$default" "$p"'
   check "--all has $p" has "$all" "$p"
 done
