@@ -1,8 +1,9 @@
 // -g programs under valgrind, one row per back end: valgrind reads the debug
 // info of the program and of the runtime linked into it before the program
 // starts, and gives up on the whole run when it cannot. The 64-bit rows run
-// under memcheck, so a bad read or write, or a jump on an uninitialised value,
-// in the runtime or the generated code fails the row.
+// under memcheck, so a bad read or write, a jump on an uninitialised value or
+// a block left without a pointer, in the runtime or the generated code, fails
+// the row.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +22,30 @@ const std::string kBuild = ZQC_BINARY_DIR;
 
 // Strings grown and cut, a dynamic array kept through REDIM PRESERVE and
 // passed on, a record on the heap, PRINT USING: the runtime's heap at work.
+// Arrays of objects (a field, a local, a shared one, NEW[]) whose constructor
+// takes a string default: each element's call makes a temporary of its own.
 const char* const kSource =
+    "TYPE TAGGED\n"
+    "  DECLARE CONSTRUCTOR(BYREF L AS STRING = \"tag\")\n"
+    "  LABEL AS STRING\n"
+    "END TYPE\n"
+    "CONSTRUCTOR TAGGED(BYREF L AS STRING = \"tag\")\n"
+    "  LABEL = L\n"
+    "END CONSTRUCTOR\n"
+    "TYPE SHELF\n"
+    "  ITEMS(1 TO 3) AS TAGGED\n"
+    "END TYPE\n"
+    "SUB STACKED()\n"
+    "  DIM LOCALS(1 TO 3) AS TAGGED\n"
+    "  DIM S AS SHELF\n"
+    "  PRINT LOCALS(3).LABEL; S.ITEMS(3).LABEL\n"
+    "END SUB\n"
+    "STACKED\n"
+    "DIM SHARED KEPT(1 TO 3) AS TAGGED\n"
+    "DIM Q AS TAGGED PTR = NEW TAGGED[3]\n"
+    "PRINT KEPT(3).LABEL; Q[2].LABEL\n"
+    "DELETE[] Q\n"
+    "\n"
     "TYPE PT\n"
     "  X AS INTEGER\n"
     "  NAME AS STRING\n"
@@ -51,6 +75,8 @@ const char* const kSource =
     "PRINT USING \"##.## &\"; 3.14159; \"pi\"\n";
 
 const char* const kOutput =
+    "tagtag\n"
+    "tagtag\n"
     "A1,BB4,CCC9,DDDD16,EEEEE25 26 8BB4 7.5\n"
     " 7            A1E25\n"
     " 3.14 pi\n";
@@ -113,7 +139,8 @@ TEST_P(Valgrind, RunsCleanWithDebugInfo) {
   options.mergeErr = false;
   options.errFile = (dir / "valgrind.err").string();
   std::vector<std::string> run = {"valgrind", "-q", "--error-exitcode=99"};
-  if (!row.memcheck) run.emplace_back("--tool=none");
+  if (row.memcheck) run.insert(run.end(), {"--leak-check=full", "--errors-for-leak-kinds=definite"});
+  else run.emplace_back("--tool=none");
   run.push_back((dir / "v").string());
   std::string out = (dir / "v.out").string();
   int code = runTool(run, out, options);

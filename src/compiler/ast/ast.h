@@ -747,6 +747,8 @@ AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* s
 // A fresh wide buffer sized for expr in ptrVar, and expr stored into it.
 AstNode* astBuildWstrDup(Symbol* ptrVar, AstNode* expr, int64_t options);
 AstNode* astBuildDefaultCtorCall(Symbol* udt, AstNode* object);
+// The default constructor on one element of a loop over an array's elements.
+AstNode* astBuildElementCtorCall(Symbol* udt, AstNode* object);
 // isCtor: -1 when the result is a constructor call whose object astAddCallArg
 // supplies later, 0 when the value itself comes back for a plain assignment.
 AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* isCtor);

@@ -242,6 +242,15 @@ AstNode* astBuildDefaultCtorCall(Symbol* udt, AstNode* object) {
   return call;
 }
 
+AstNode* astBuildElementCtorCall(Symbol* udt, AstNode* object) {
+  // Inside the loop the temporaries of the default arguments die with each
+  // call: at the statement's end only the last element's would.
+  astDtorListMarkPush(0);
+  AstNode* call = astBuildDefaultCtorCall(udt, object);
+  AstNode* dtors = astDtorListFlush(astDtorListMarkPop());
+  return call ? astNewLink(call, dtors, 0) : nullptr;
+}
+
 AstNode* astBuildCopyCtorCall(Symbol* udt, AstNode* value, int64_t mode, int* isCtor) {
   *isCtor = 0;
   int err = 0;

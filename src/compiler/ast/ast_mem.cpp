@@ -118,7 +118,7 @@ AstNode* astBuildDeclCtorLoop(Symbol* sym) {
   Symbol* element = symAddTempVar(dtypeAddrOf(sym->dtype), sym->subtype);
   if (!element) return nullptr;
   AstNode* first = store(varOf(element), astNewAddrOf(astNewVar(sym, 0, sym->dtype, sym->subtype)));
-  AstNode* body = astBuildDefaultCtorCall(sym->subtype, astNewDeref(varOf(element), DT_NOTYPE, nullptr, 0));
+  AstNode* body = astBuildElementCtorCall(sym->subtype, astNewDeref(varOf(element), DT_NOTYPE, nullptr, 0));
   int64_t elements = sym->var.elements > 0 ? sym->var.elements : 1;
   int64_t size = symCalcLen(sym->dtype, sym->subtype);
   return astNewLink(first, countedLoop(uintConst(uint64_t(elements)), element, body, size, false), 0);
@@ -227,7 +227,7 @@ AstNode* astBuildNew(int64_t op, Symbol* ptrVar, AstNode* count, AstNode* init, 
       Symbol* element = symAddTempVar(elemPtr, ptrVar->subtype);
       if (!element) break;
       AstNode* first = store(varOf(element), varOf(ptrVar));
-      AstNode* body = astBuildDefaultCtorCall(udt, astNewDeref(varOf(element), DT_NOTYPE, nullptr, 0));
+      AstNode* body = astBuildElementCtorCall(udt, astNewDeref(varOf(element), DT_NOTYPE, nullptr, 0));
       setup = astNewLink(first, countedLoop(counts.take(), element, body, int64_t(size), false), 0);
       break;
     }

@@ -167,7 +167,7 @@ AstNode* astBuildArrayElementLoop(int isCtor, Symbol* self, Symbol* field) {
   AstNode* tree = astBuildVarAssign(ptr, astNewAddrOf(element, AST_OP_ADDROF), 0);
   tree = astBuildAssignThenLabel(tree, counter, label, 0, -1);
   AstNode* object = astBuildVarDeref(ptr);
-  AstNode* call = isCtor ? astBuildDefaultCtorCall(elSub, object)
+  AstNode* call = isCtor ? astBuildElementCtorCall(elSub, object)
                          : astBuildDtorCall(elSub, object, 0);
   tree = astNewLink(tree, call, 0);
   tree = astNewLink(tree, astBuildVarInc(ptr, isCtor ? 1 : -1), 0);

@@ -287,7 +287,7 @@ AstNode* expandCtorList(AstNode* result, const AstNode* item, AstNode* target) {
   Symbol* label = symAddLabelAnon();
   AstNode* loop = astBuildVarAssign(element, astNewAddrOf(slot, AST_OP_ADDROF), AST_ASSIGN_INIT);
   loop = astBuildAssignThenLabel(loop, counter, label, 0, 0);
-  loop = astNewLink(loop, astBuildDefaultCtorCall(item->subtype, astBuildPtrVarDeref(element)), 0);
+  loop = astNewLink(loop, astBuildElementCtorCall(item->subtype, astBuildPtrVarDeref(element)), 0);
   loop = astNewLink(loop, astBuildVarInc(element, 1), 0);
   loop = astBuildIncAndBranch(loop, counter, label, astNewConstInt(count, DT_INTEGER, nullptr));
   addTree(&result, loop);
