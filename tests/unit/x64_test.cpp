@@ -1397,6 +1397,38 @@ TEST(X64Forward, ParameterReadsTakeTheRegisterWhileItHolds) {
   x64State.sysV = sysV;
 }
 
+// What the writer noted of the body stands for its text: the mentions of
+// .Lzq2 it counted and whether it jumped indirectly decide, whatever the
+// text says.
+TEST(X64Forward, TheWritersNotesDecideLabels) {
+  bool sysV = x64State.sysV;
+  x64State.sysV = true;
+  const std::string stores = "   mov qword ptr [rbp-48], rdi\n";
+  const std::string body = "   jge .Lzq2\n   jmp .Lzq3\n.Lzq2:\n   mov eax, DWORD PTR [rbp-48]\n";
+  const std::string forwarded = "   jge .Lzq2\n   jmp .Lzq3\n.Lzq2:\n   mov eax, edi\n";
+  struct Case {
+    const char* what;
+    int32_t mentions;
+    bool indirect;
+    const std::string& want;
+  };
+  const Case cases[] = {
+      {"the one jump seen", 1, false, forwarded},
+      {"a mention the scan did not see", 2, false, body},
+      {"a jump through a register", 1, true, body},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int32_t> mentions(4, 0);
+    mentions[2] = c.mentions;
+    X64BodyFacts facts{c.indirect, &mentions};
+    std::string text = body;
+    x64ForwardParams(text, stores, &facts);
+    EXPECT_EQ(text, c.want);
+  }
+  x64State.sysV = sysV;
+}
+
 // The common exit .Lzq3 (the lines after it, then "leave" and "ret")
 // written at each jump to it: the body in, what it becomes.
 struct ExitCase {
@@ -1425,6 +1457,14 @@ const ExitCase exitCases[] = {
      "   jmp .Lzq3\n.Lzq3:\n   mov eax, 1\n   mov edx, 2\n   mov ecx, 3\n",
      "   jmp .Lzq3\n.Lzq3:\n   mov eax, 1\n   mov edx, 2\n   mov ecx, 3\n"},
     {"an exit that calls stays one", "   jmp .Lzq3\n.Lzq3:\n   call F\n", "   jmp .Lzq3\n.Lzq3:\n   call F\n"},
+    {"a label after the exit's leaves it", "   jmp .Lzq3\n.Lzq3:\n   mov eax, 1\n.Lzq4:\n",
+     "   jmp .Lzq3\n.Lzq3:\n   mov eax, 1\n.Lzq4:\n"},
+    {"the exit's name on a line with more is no definition", "   jmp .Lzq3\n.Lzq3: #x\n   mov eax, 1\n",
+     "   jmp .Lzq3\n.Lzq3: #x\n   mov eax, 1\n"},
+    {"the exit's definition as the body's first line is none", ".Lzq3:\n   mov eax, 1\n", ".Lzq3:\n   mov eax, 1\n"},
+    {"comments and blank lines after the exit are no lines of it",
+     "   jmp .Lzq3\n.Lzq3:\n#O9x\n   mov eax, 1\n\n",
+     "   mov eax, 1\n   leave\n   ret\n.Lzq3:\n   mov eax, 1\n"},
 };
 
 TEST(X64Exit, ShortExitsAreWrittenAtTheirJumps) {
@@ -1433,6 +1473,27 @@ TEST(X64Exit, ShortExitsAreWrittenAtTheirJumps) {
     std::string body = c.body;
     x64DuplicateExit(body, ".Lzq3", "   leave\n   ret\n");
     EXPECT_EQ(body, c.want);
+  }
+}
+
+// The writer's count of the exit's mentions stands for the text's: one it
+// saw that is no jump (an address taken) keeps the label from being only
+// fallen into.
+TEST(X64Exit, TheWritersCountDecidesWhetherTheExitIsOnlyFallenInto) {
+  const std::string body = "   jmp .Lzq3\n   mov DWORD PTR [rbp-80], r10d\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n";
+  const std::string copied = "   mov eax, DWORD PTR [rbp-80]\n   leave\n   ret\n";
+  const std::pair<int32_t, std::string> cases[] = {
+      {1, copied + ".Lzq3:\n   mov eax, r10d\n"},
+      {2, copied + "   mov DWORD PTR [rbp-80], r10d\n.Lzq3:\n   mov eax, DWORD PTR [rbp-80]\n"},
+  };
+  for (const auto& [count, want] : cases) {
+    SCOPED_TRACE(count);
+    std::vector<int32_t> mentions(4, 0);
+    mentions[3] = count;
+    X64BodyFacts facts{false, &mentions};
+    std::string text = body;
+    x64DuplicateExit(text, ".Lzq3", "   leave\n   ret\n", &facts);
+    EXPECT_EQ(text, want);
   }
 }
 

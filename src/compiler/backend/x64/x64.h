@@ -58,6 +58,10 @@ struct X64State {
   int64_t resultSlot;        // frame offset of the function result, 0 when none
   size_t resultStoreAt;      // where the last store of rax to the result slot starts in bodyText
   size_t resultStoreEnd;     // bodyText's size right after it, 0 when none
+  bool jumpsIndirectly;      // the body jumps through a register or memory
+  bool opaqueBody;           // the body holds user assembly: only its text tells
+  size_t rereadLimit;        // body size from which the passes over the finished body read none
+  std::vector<int32_t> labelMentions;  // mentions in the text written of each own label, by number
   int64_t ctorCount;         // module constructors written
   int64_t dtorCount;         // module destructors written
   int64_t localLabels;       // labels the back end made itself (returns, tables)
@@ -106,6 +110,22 @@ std::string x64FloatText(double value, Dtype dtype, bool withDirective);
 // The three lines that mark a case the back end cannot generate; the
 // assembler then rejects the file.
 void x64EmitError(std::string_view what);
+// What the writer knows of the body as it writes it, so that the passes
+// over the finished body need not search its text: a mention of a label of
+// its own (".Lzq" and its number; other names are ignored), one gone
+// (delta -1), a jump through a register or memory.
+void x64NoteLabelMentionSlow(std::string_view name, int32_t delta);
+// Whether the passes over the finished body will read the current one:
+// not once it is settled, nor when it reaches rereadLimit. Only then is
+// anything noted.
+inline bool x64RereadsBody() {
+  return x64State.bodyPieces.empty() && x64State.bodyFd < 0 && x64State.bodyText.size() < x64State.rereadLimit;
+}
+inline void x64NoteLabelMention(std::string_view name, int32_t delta = 1) {
+  if (x64RereadsBody())
+    x64NoteLabelMentionSlow(name, delta);
+}
+inline void x64NoteIndirectJump() { x64State.jumpsIndirectly = true; }
 
 // ---------------------------------------------------------------------------
 // x64_regs.cpp: registers, spill slots and the register-use tracker
@@ -374,14 +394,21 @@ void x64DropUnreadStores(std::string& body, std::string_view paramStores,
 // and folds a few common shapes; homes: the registers that hold frame
 // slots; rounds: passes at most, each taking up what the last one left.
 void x64FoldCopies(std::string& body, uint32_t homes, int rounds);
+// What the writer noted of a body (x64State's fields), in place of
+// searching its text; the passes search the text when given none.
+struct X64BodyFacts {
+  bool jumpsIndirectly;
+  const std::vector<int32_t>* labelMentions;
+};
 // Reads of a register parameter's frame home that no line before them can
 // have changed read the register it came in instead; paramStores: the
 // prologue's lines that store them.
-void x64ForwardParams(std::string& body, std::string_view paramStores);
+void x64ForwardParams(std::string& body, std::string_view paramStores, const X64BodyFacts* facts = nullptr);
 // Writes a short common exit (the lines after exitLabel, then epilogue,
 // which ends with "ret") in place of each jump to it; true when a load of
 // the exit became a move, so that a slot may be read by nothing now.
-bool x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue);
+bool x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue,
+                      const X64BodyFacts* facts = nullptr);
 
 // ---------------------------------------------------------------------------
 // x64_table.cpp: the back end's instance of the back-end interface

@@ -621,6 +621,12 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
   x64State.resultSlot = 0;
   x64State.resultStoreAt = 0;
   x64State.resultStoreEnd = 0;
+  x64State.jumpsIndirectly = false;
+  x64State.opaqueBody = false;
+  // Like the slot promotion, the passes over the finished body are for
+  // optimised builds: on the short procedures where they would pay, reading
+  // the text back costs unoptimised builds about as much as writing it.
+  x64State.rereadLimit = cfgGetOption(CFG_OPT_OPTLEVEL) >= 1 ? SIZE_MAX : 0;
   x64State.spillLimit = 0;
   x64State.cmpVreg = X64_REG_FREE;
   x64State.cmpCountdown = 0;
@@ -644,6 +650,7 @@ void x64EmitProcBegin(Symbol* proc, Symbol*) {
 namespace {
 void finishProc(Symbol* proc, const std::string& name);
 bool bodySettled();
+X64BodyFacts bodyFacts();
 void forwardParams();
 void promoteSlots();
 void dropUnreadStores();
@@ -802,9 +809,10 @@ void x64EmitProcEnd(Symbol* proc, Symbol*, Symbol* exitLabel) {
   }
   // Unwind and debug records describe one exit; the stack total is
   // counted down at one.
-  if (exitLabel != nullptr && !cfi && !debugInfo() && !stackCheck && !bodySettled() &&
-      cfgGetOption(CFG_OPT_OPTLEVEL) >= 1) {
-    if (x64DuplicateExit(x64State.bodyText, x64SymNameView(exitLabel), x64State.epilogueText + "   ret\n"))
+  if (exitLabel != nullptr && !cfi && !debugInfo() && !stackCheck && x64RereadsBody()) {
+    X64BodyFacts facts = bodyFacts();
+    if (x64DuplicateExit(x64State.bodyText, x64SymNameView(exitLabel), x64State.epilogueText + "   ret\n",
+                         x64State.opaqueBody ? nullptr : &facts))
       dropUnreadStores();
   }
   retAndFinish(proc, name, cfi, seh);
@@ -829,17 +837,18 @@ void keepResultStore(size_t before) {
   }
 }
 
+X64BodyFacts bodyFacts() { return {x64State.jumpsIndirectly, &x64State.labelMentions}; }
+
 // Debug builds read every variable from its home, so that a value set in
 // the debugger is the one the program goes on with.
-// Like the slot promotion, an optimisation: unoptimised builds skip the
-// scan, which would cost them a twentieth of their compile time.
 void forwardParams() {
-  if (debugInfo() || bodySettled() || fs.paramStores.empty() || cfgGetOption(CFG_OPT_OPTLEVEL) < 1)
+  if (debugInfo() || fs.paramStores.empty() || !x64RereadsBody())
     return;
   // Any line the peephole still holds is final now.
   x64PeepholeReset();
   size_t before = x64State.bodyText.size();
-  x64ForwardParams(x64State.bodyText, fs.paramStores);
+  X64BodyFacts facts = bodyFacts();
+  x64ForwardParams(x64State.bodyText, fs.paramStores, x64State.opaqueBody ? nullptr : &facts);
   keepResultStore(before);
 }
 
@@ -1014,6 +1023,9 @@ void copyProcFields(X64State& to, const X64State& from) {
   to.resultSlot = from.resultSlot;
   to.resultStoreAt = from.resultStoreAt;
   to.resultStoreEnd = from.resultStoreEnd;
+  to.jumpsIndirectly = from.jumpsIndirectly;
+  to.opaqueBody = from.opaqueBody;
+  to.rereadLimit = from.rereadLimit;
   to.inProc = from.inProc;
 }
 

@@ -168,7 +168,10 @@ void appendSymAddress(std::string& out, Symbol* sym, int64_t offset) {
     return;
   }
   out += "rip+";
-  out += x64SymNameView(sym);
+  std::string_view name = x64SymNameView(sym);
+  out += name;
+  if (sym->symClass == SYM_LABEL)
+    x64NoteLabelMention(name);
   appendOffset(out, offset);
 }
 
@@ -342,7 +345,9 @@ void condJump(const char* cc, Symbol* label) {
   // Every path into the label finds all values in their slots (mov leaves
   // the flags alone).
   x64SpillAll();
-  insnParts({"j", cc, " ", x64SymNameView(label)});
+  std::string_view name = x64SymNameView(label);
+  insnParts({"j", cc, " ", name});
+  x64NoteLabelMention(name);
 }
 
 IrVreg* inPlace(IrVreg* a) {
@@ -387,10 +392,12 @@ void floatBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* dst, Symbol* label) {
         std::string skip = ".Lzqnan" + std::to_string(++x64State.localLabels);
         insnParts({"jp ", skip});
         insnParts({"je ", target});
+        x64NoteLabelMention(target);
         x64EmitLabelText(skip);
       } else {
         insnParts({"jp ", target});
         insnParts({"jne ", target});
+        x64NoteLabelMention(target, 2);
       }
       return;
     }
@@ -1508,6 +1515,7 @@ void x64EmitJumpPtr(IrVreg* target) {
     x64LoadReg("rax", target);
   x64SpillAll();
   insn("jmp rax");
+  x64NoteIndirectJump();
 }
 
 void x64EmitBranch(int32_t op, Symbol* label) {
@@ -1518,7 +1526,9 @@ void x64EmitBranch(int32_t op, Symbol* label) {
     insnParts({"lea rax, [rip+", back, "]"});
     insn("push rax");
     insn("push rax");
-    insnParts({"jmp ", x64SymNameView(label)});
+    std::string_view name = x64SymNameView(label);
+    insnParts({"jmp ", name});
+    x64NoteLabelMention(name);
     x64EmitLabelText(back);
     return;
   }
@@ -1526,7 +1536,9 @@ void x64EmitBranch(int32_t op, Symbol* label) {
     x64EmitError("branch " + std::to_string(op));
     return;
   }
-  insnParts({"jmp ", x64SymNameView(label)});
+  std::string_view name = x64SymNameView(label);
+  insnParts({"jmp ", name});
+  x64NoteLabelMention(name);
 }
 
 void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* const* labels, int64_t count,
@@ -1535,6 +1547,7 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
   if (count <= 0) {
     x64SpillAll();
     insnParts({"jmp ", def});
+    x64NoteLabelMention(def);
     return;
   }
   std::string table = ".Lzqjt" + std::to_string(++x64State.localLabels);
@@ -1555,10 +1568,12 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
     insn("cmp rax, r11");
   }
   insnParts({"ja ", def});
+  x64NoteLabelMention(def);
   insnParts({"lea r11, [rip+", table, "]"});
   insn("movsxd rax, DWORD PTR [r11+rax*4]");
   insn("add rax, r11");
   insn("jmp rax");
+  x64NoteIndirectJump();
   // Entries relative to the table keep the text free of absolute relocations.
   int64_t saved = x64State.indent;
   x64State.indent = 0;
@@ -1570,7 +1585,9 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
     Symbol* target = defLabel;
     if (i < count && values[i] == slot)
       target = labels[i++];
-    x64EmitLine(".long " + x64SymName(target) + "-" + table, 1);
+    std::string_view name = x64SymNameView(target);
+    x64EmitLine(".long " + std::string(name) + "-" + table, 1);
+    x64NoteLabelMention(name);
   }
 }
 
@@ -1638,6 +1655,7 @@ void x64EmitReturn(int64_t) {
   insn("pop rax");
   insn("add rsp, 8");
   insn("jmp rax");
+  x64NoteIndirectJump();
 }
 
 // ---- variadic lists ------------------------------------------------------------------
@@ -1739,6 +1757,8 @@ void x64EmitComment(const char*) {}
 void x64EmitAsmLine(AstAsmItem* first) {
   x64SpillAll();
   x64NoteAddressTaken(nullptr, 0);
+  // The user's text may name any label or jump anywhere.
+  x64State.opaqueBody = true;
   std::string line;
   for (AstAsmItem* item = first; item != nullptr; item = item->next) {
     if (item->kind == 0) {

@@ -1,6 +1,7 @@
 // 64-bit back end state and the one line writer every part of the back end
 // writes through: a line is indented and appended to the buffer that the
 // state selects; the file is written only when the module ends.
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -38,11 +39,9 @@ void appendLine(std::string& out, std::string_view line) {
   to[line.size()] = '\n';
 }
 
-// Read once: every line asks.
-bool peepholeOn() {
-  static const bool on = x64PeepholeEnabled();
-  return on;
-}
+// Read once, at start-up: every line asks, and a static of a function
+// would check its guard at each.
+const bool peepholeOn = x64PeepholeEnabled();
 
 // The writer itself, inline in both entries: every instruction passes.
 [[gnu::always_inline]] inline void emitLine(std::string_view text, int mode) {
@@ -55,7 +54,7 @@ bool peepholeOn() {
     facts = &x64LineFacts(text);
     x64TrackLine(*facts);
   }
-  if (mode == 1 || mode == 3 || !peepholeOn()) {
+  if (mode == 1 || mode == 3 || !peepholeOn) {
     check_optim({});
     appendLine(selectedBuffer(), text);
     return;
@@ -80,6 +79,22 @@ void x64SetSection(std::string_view name) {
     return;
   x64EmitLine(std::string(".section ") + std::string(name), 0);
   x64State.section = name;
+}
+
+void x64NoteLabelMentionSlow(std::string_view name, int32_t delta) {
+  const char* text = name.data();
+  if (name.size() <= 4 || text[0] != '.' || text[1] != 'L' || text[2] != 'z' || text[3] != 'q')
+    return;
+  size_t number = 0;
+  for (size_t i = 4; i < name.size(); i++) {
+    if (text[i] < '0' || text[i] > '9')
+      return;
+    number = number * 10 + static_cast<size_t>(text[i] - '0');
+  }
+  std::vector<int32_t>& mentions = x64State.labelMentions;
+  if (number >= mentions.size())
+    mentions.resize(std::max(number + 1, mentions.size() * 2), 0);
+  mentions[number] += delta;
 }
 
 int64_t x64NextPow2(int64_t n) {

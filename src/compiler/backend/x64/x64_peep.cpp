@@ -118,14 +118,15 @@ void prefixed(std::string_view marker, std::string_view line) {
 }
 
 // Comments out the held line: its indentation becomes the rule's marker.
-void commentKept(const char* marker) {
+bool commentKept(const char* marker) {
   std::string& body = x64State.bodyText;
   if (kept.pos == std::string::npos || kept.pos + 3 > body.size())
-    return;
+    return false;
   if (std::strlen(marker) == 3)
     std::memcpy(body.data() + kept.pos, marker, 3);  // in place: the line keeps its length
   else
     body.replace(kept.pos, 3, marker);
+  return true;
 }
 
 // Where the new instruction line of a rewrite of line will start.
@@ -406,8 +407,8 @@ void optimise(std::string_view line, const X64LineFacts* facts) {
   std::string_view m3 = text.substr(0, 3);
   std::string_view m4 = text.substr(0, 4);
   if (kept.kind == 2) {
-    if (containsFollowed(text, kept.dst, ':'))
-      commentKept("#O9");
+    if (containsFollowed(text, kept.dst, ':') && commentKept("#O9"))
+      x64NoteLabelMention(kept.dst, -1);
     reset();
     return;
   }
@@ -560,6 +561,7 @@ void optimise(std::string_view line, const X64LineFacts* facts) {
     if (kept.kind == 0 && !kept.dst.empty() && o1 == kept.dst) {
       commentKept("#10");
       rewrite(line, "#10", {"jmp ", kept.src}, 10);
+      x64NoteLabelMention(kept.src);
       reset();
       return;
     }

@@ -13,7 +13,8 @@
 //
 // At -O 1 and up, the same reading of the finished body lets parameters be
 // read from the registers they came in and a short common exit be written
-// at each jump to it.
+// at each jump to it; what the writer noted as it wrote the body (label
+// mentions, indirect jumps) spares them searching the whole text.
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -1293,11 +1294,14 @@ MemOperand readOperand(std::string_view op) {
   if (close == std::string_view::npos || close + 1 != op.size())
     return m;
   std::string_view inner = op.substr(open + 1, close - open - 1);
-  if (inner.substr(0, 3) == "rip") {
+  auto startsWith3 = [&](const char* word) {
+    return inner.size() >= 3 && inner[0] == word[0] && inner[1] == word[1] && inner[2] == word[2];
+  };
+  if (startsWith3("rip")) {
     m.onRip = true;
     return m;
   }
-  if (inner.substr(0, 3) != "rbp")
+  if (!startsWith3("rbp"))
     return m;
   int64_t displacement = 0;
   if (inner.size() > 3) {
@@ -1318,7 +1322,7 @@ MemOperand readOperand(std::string_view op) {
   while (end > 0 && op[end - 1] == ' ')
     end--;
   if (end > 0) {
-    if (end < 3 || !sameWord(op.substr(end - 3, 3), "ptr"))
+    if (end < 3 || lower(op[end - 3]) != 'p' || lower(op[end - 2]) != 't' || lower(op[end - 1]) != 'r')
       return m;
     m.width = widthOf(trimmed(op.substr(0, end - 3)));
     if (m.width == 0)
@@ -1334,23 +1338,36 @@ MemOperand readOperand(std::string_view op) {
 // operand may be a register instead.
 enum : uint32_t { kPlain = 1, kTakesRegister = 2, kPlainWithOperands = 4 };
 
+// A mnemonic of at most 8 bytes as one number, so that a row is found by
+// comparing numbers: every line of the scan asks.
+constexpr uint64_t packMnemonic(std::string_view m) {
+  uint64_t packed = 0;
+  for (size_t i = 0; i < m.size() && i < 8; i++)
+    packed |= uint64_t{static_cast<unsigned char>(m[i])} << (8 * i);
+  return packed;
+}
+
 uint32_t insnClass(std::string_view m) {
   struct Row {
-    std::string_view name;
+    uint64_t name;
     uint32_t flags;
   };
   static constexpr Row rows[] = {
-      {"adc", 3},      {"add", 3},      {"and", 3},   {"cmp", 3},    {"cvtsi2sd", 2}, {"cvtsi2ss", 2},
-      {"dec", 3},      {"div", 2},      {"idiv", 2},  {"imul", 6},   {"inc", 3},      {"lea", 1},
-      {"mov", 3},      {"movd", 3},     {"movq", 3},  {"movsx", 3},  {"movsxd", 3},   {"movzx", 3},
-      {"mul", 2},      {"neg", 3},      {"nop", 1},   {"not", 3},    {"or", 3},       {"pop", 3},
-      {"push", 3},     {"rol", 3},      {"ror", 3},   {"sal", 3},    {"sar", 3},      {"sbb", 3},
-      {"shl", 3},      {"shr", 3},      {"sub", 3},   {"test", 3},   {"xchg", 2},     {"xor", 3},
+#define ROW(name, flags) {packMnemonic(name), flags}
+      ROW("adc", 3),  ROW("add", 3),  ROW("and", 3),   ROW("cmp", 3),    ROW("cvtsi2sd", 2), ROW("cvtsi2ss", 2),
+      ROW("dec", 3),  ROW("div", 2),  ROW("idiv", 2),  ROW("imul", 6),   ROW("inc", 3),      ROW("lea", 1),
+      ROW("mov", 3),  ROW("movd", 3), ROW("movq", 3),  ROW("movsx", 3),  ROW("movsxd", 3),   ROW("movzx", 3),
+      ROW("mul", 2),  ROW("neg", 3),  ROW("nop", 1),   ROW("not", 3),    ROW("or", 3),       ROW("pop", 3),
+      ROW("push", 3), ROW("rol", 3),  ROW("ror", 3),   ROW("sal", 3),    ROW("sar", 3),      ROW("sbb", 3),
+      ROW("shl", 3),  ROW("shr", 3),  ROW("sub", 3),   ROW("test", 3),   ROW("xchg", 2),     ROW("xor", 3),
+#undef ROW
   };
-  const Row* it = std::lower_bound(std::begin(rows), std::end(rows), m,
-                                   [](const Row& r, std::string_view v) { return r.name < v; });
-  if (it != std::end(rows) && it->name == m)
-    return it->flags;
+  if (m.size() <= 8) {
+    uint64_t packed = packMnemonic(m);
+    for (const Row& r : rows)
+      if (r.name == packed)
+        return r.flags;
+  }
   if ((m.size() >= 4 && m.substr(0, 3) == "set") || (m.size() >= 5 && m.substr(0, 4) == "cmov"))
     return kPlain | kTakesRegister;
   return 0;
@@ -1415,6 +1432,18 @@ bool jumpsIndirectly(std::string_view body) {
   return false;
 }
 
+// How often an own label is mentioned, from the writer's notes when there
+// are some.
+size_t mentionsOf(std::string_view text, std::string_view label, const X64BodyFacts* facts) {
+  if (facts == nullptr)
+    return mentionsOf(text, label);
+  size_t number = 0;
+  for (char c : label.substr(4))
+    number = number * 10 + static_cast<size_t>(c - '0');
+  const std::vector<int32_t>& mentions = *facts->labelMentions;
+  return number < mentions.size() ? static_cast<size_t>(mentions[number]) : 0;
+}
+
 // The homes known at one point: at most one per argument register.
 struct Homes {
   Home at[8];
@@ -1448,7 +1477,7 @@ Homes meet(const Homes& a, const Homes& b) {
 
 }  // namespace
 
-void x64ForwardParams(std::string& body, std::string_view paramStores) {
+void x64ForwardParams(std::string& body, std::string_view paramStores, const X64BodyFacts* facts) {
   Homes state;
   for (size_t at = 0; at < paramStores.size();) {
     size_t end = paramStores.find('\n', at);
@@ -1517,8 +1546,8 @@ void x64ForwardParams(std::string& body, std::string_view paramStores) {
       }
       bool known = !joined.empty() && ownLabel(in.label) && ++labelsCrossed <= 4;
       if (known && indirect < 0)
-        indirect = jumpsIndirectly(body) ? 1 : 0;
-      known = known && indirect == 0 && mentionsOf(body, in.label) == seen;
+        indirect = (facts != nullptr ? facts->jumpsIndirectly : jumpsIndirectly(body)) ? 1 : 0;
+      known = known && indirect == 0 && mentionsOf(body, in.label, facts) == seen;
       state = known ? joined : Homes{};
       reachable = true;
       continue;
@@ -1724,14 +1753,37 @@ std::string exitAfter(std::string_view body, size_t jumpAt, const std::vector<st
   return out;
 }
 
+// Where the line break before the exit label's definition ("NAME:" alone,
+// after a line break) is, searched from the end: npos as soon as the lines
+// after it could not be a short exit (a label, a directive, a third
+// instruction), when the exit would not be written at the jumps anyway.
+size_t exitDefinition(std::string_view body, std::string_view exitLabel) {
+  size_t end = body.size();
+  if (end == 0 || body[end - 1] != '\n')
+    return std::string_view::npos;
+  size_t instructions = 0;
+  while (end > 0) {
+    size_t from = body.rfind('\n', end - 1 == 0 ? 0 : end - 2);
+    from = from == std::string_view::npos || end < 2 ? 0 : from + 1;
+    std::string_view line = body.substr(from, end - 1 - from);
+    if (line.size() == exitLabel.size() + 1 && line.back() == ':' && line.substr(0, exitLabel.size()) == exitLabel)
+      return from > 0 ? from - 1 : std::string_view::npos;
+    Insn in = parse(line);
+    if (!in.label.empty() || (in.code && (in.mnemonic.front() == '.' || ++instructions > 2)))
+      return std::string_view::npos;
+    end = from;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
-bool x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue) {
-  std::string definition = "\n" + std::string(exitLabel) + ":\n";
-  size_t labelAt = body.rfind(definition);
+bool x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string_view epilogue,
+                      const X64BodyFacts* facts) {
+  size_t labelAt = exitDefinition(body, exitLabel);
   if (labelAt == std::string::npos)
     return false;
-  size_t tailAt = labelAt + definition.size();
+  size_t tailAt = labelAt + exitLabel.size() + 3;
   std::vector<std::string_view> exit;
   size_t tailCode = 0;
   for (std::string_view part : {std::string_view(body).substr(tailAt), epilogue}) {
@@ -1757,14 +1809,17 @@ bool x64DuplicateExit(std::string& body, std::string_view exitLabel, std::string
   // The jumps to the exit, each a line of its own.
   std::vector<TextLine> jumps;
   std::string_view text = body;
-  for (size_t at = text.find(exitLabel); at != std::string_view::npos && at < labelAt;
+  size_t mentioned = mentionsOf(text, exitLabel, facts);
+  for (size_t at = mentioned == 0 ? std::string_view::npos : text.find(exitLabel); at != std::string_view::npos && at < labelAt;
        at = text.find(exitLabel, at + 1)) {
     TextLine line = lineAround(text, at);
     Insn in = parse(text.substr(line.from, line.to - line.from));
     if (in.code && in.mnemonic == "jmp" && in.first == exitLabel && (jumps.empty() || jumps.back().from != line.from))
       jumps.push_back(line);
   }
-  bool allJumps = jumps.size() == mentionsOf(text, exitLabel);
+  bool allJumps = jumps.size() == mentioned;
+  if (jumps.empty() && !(allJumps && tailCode > 0))
+    return false;
   bool loadGone = false;
   std::string out;
   out.reserve(body.size() + jumps.size() * 64);
