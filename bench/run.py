@@ -25,15 +25,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # name: (sizes at full run, sizes for --check), handed over in BENCH_N and
 # BENCH_M; "printfile" also writes the file named by BENCH_OUT, which is
-# compared with the twin's too.
+# compared with the twin's too. At full size a run of the twin lasts about
+# 0.2 s or more, long enough for the printed ratio to hold from run to run.
 PROGRAMS = {
     "sieve": ([5000000, 10], [1000, 2]),
     "nbody": ([2000000], [100]),
     "mandelbrot": ([1200], [40]),
     "fannkuch": ([10], [6]),
     "strings": ([3000000], [500]),
-    "strbuild": ([200000, 10], [300, 2]),
-    "strsearch": ([1000000, 20], [1000, 1]),
+    "strbuild": ([800000, 40], [300, 2]),
+    "strsearch": ([1000000, 70], [1000, 1]),
     "fib": ([40], [15]),
     "printfile": ([1000000], [200]),
     "sort": ([3000000], [1000]),
