@@ -1037,70 +1037,32 @@ AstNode* rtlCallChr(int64_t count, AstNode* const* operands, int isWide) {
 
 namespace {
 
-// The positions of the bytes of set in a window of codes from its lowest,
-// each the digit of its first position in set ('0' for none); empty when
-// the window is wider than a short table.
-std::string positionTable(const std::string& set, unsigned char* lowest) {
-  constexpr int kMaxWindow = 64;
-  unsigned char lo = 255, hi = 0;
-  for (char c : set) {
-    lo = std::min(lo, static_cast<unsigned char>(c));
-    hi = std::max(hi, static_cast<unsigned char>(c));
-  }
-  if (hi - lo >= kMaxWindow) return {};
-  std::string table(size_t(hi - lo + 1), '0');
-  for (size_t i = set.size(); i-- > 0;) table[static_cast<unsigned char>(set[i]) - lo] = char('1' + i);
-  *lowest = lo;
+// For every byte code, the digit of its first position in set ('0' for
+// none): a byte's position is one load, with no range test to pass.
+std::string positionTable(const std::string& set) {
+  std::string table(256, '0');
+  for (size_t i = set.size(); i-- > 0;) table[static_cast<unsigned char>(set[i])] = char('1' + i);
   return table;
 }
 
 // INSTR(lit, v) of a literal of at most 8 bytes and a plain variable: for a
-// v of one byte, its position read from a table of the literal's window of
-// codes (compared with each byte in turn when the window is wide); else the
-// runtime's search. Null, nothing consumed, for any other form.
+// v of one byte, its position read from a table of the literal's positions
+// by byte code; else the runtime's search. Null, nothing consumed, for any
+// other form.
 AstNode* inlineInstrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* pattern) {
   intptr_t length = 0;
   const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
   if (!rereadable(pattern) || !start || start->cls != AST_NODECLASS_CONST || astConstGetInt(start) != 1 ||
       length < 1 || length > 8 || length != lit->length - 1)
     return nullptr;
-  // INSTR may stand anywhere in an expression: the tests go inside an IIF,
-  // whose labels keep the values computed before it (a flushing label would
-  // drop the registers holding them under the 32-bit writer).
-  std::string set(bytes, size_t(length));
-  Symbol* found = symAddTempVar(DT_INTEGER, nullptr);
-  Symbol* byte = nullptr;
-  Symbol* done = symAddLabelAnon();
-  AstNode* t = astNewAssign(intTemp(found), rtlIntConst(0), 0);
-  unsigned char lo = 0;
-  std::string table = positionTable(set, &lo);
-  if (Symbol* digits = table.empty() ? nullptr : symAllocStrConst(table, int64_t(table.size()))) {
-    // off = byte - lo; inside the window, found = digit - '0'.
-    Symbol* off = symAddTempVar(DT_INTEGER, nullptr);
-    AstNode* code = astNewConv(DT_INTEGER, nullptr, byteAt(descWord(pattern, 0), DT_UBYTE), 0, nullptr);
-    t = astNewLink(t, astNewAssign(intTemp(off), astNewBop(AST_OP_SUB, code, rtlIntConst(lo), nullptr, AST_OPOPT_ALLOCRES), 0), 0);
-    t = astNewLink(t, jumpIf(AST_OP_LT, intTemp(off), rtlIntConst(0), done), 0);
-    t = astNewLink(t, jumpIf(AST_OP_GE, intTemp(off), rtlIntConst(int64_t(table.size())), done), 0);
-    AstNode* base = astNewConv(DT_INTEGER, nullptr, astNewAddrOf(astNewVar(digits, 0, DT_ZSTRING, nullptr)), 0, nullptr);
-    AstNode* at = astNewBop(AST_OP_ADD, base, intTemp(off), nullptr, AST_OPOPT_ALLOCRES);
-    AstNode* digit = astNewConv(DT_INTEGER, nullptr, byteAt(at, DT_UBYTE), 0, nullptr);
-    t = astNewLink(t, astNewAssign(intTemp(found), astNewBop(AST_OP_SUB, digit, rtlIntConst('0'), nullptr, AST_OPOPT_ALLOCRES), 0), 0);
-    set.clear();
-  } else {
-    byte = symAddTempVar(DT_UBYTE, nullptr);
-    t = astNewLink(t, astNewAssign(astNewVar(byte, 0, DT_UBYTE, nullptr), byteAt(descWord(pattern, 0), DT_UBYTE), 0), 0);
-  }
-  for (size_t i = 0; i < set.size(); i++) {
-    if (set.find(set[i]) != i) continue;  // an earlier copy of the byte matches first
-    Symbol* next = symAddLabelAnon();
-    AstNode* code = astNewConstInt(static_cast<unsigned char>(set[i]), DT_UBYTE, nullptr);
-    t = astNewLink(t, jumpIf(AST_OP_NE, astNewVar(byte, 0, DT_UBYTE, nullptr), code, next), 0);
-    t = astNewLink(t, astNewAssign(intTemp(found), rtlIntConst(int64_t(i) + 1), 0), 0);
-    t = astNewLink(t, astNewBranch(AST_OP_JMP, done, nullptr), 0);
-    t = astNewLink(t, astNewLabel(next, 0), 0);
-  }
-  t = astNewLink(t, astNewLabel(done, 0), 0);
-  AstNode* fast = astNewLink(t, intTemp(found), 2);
+  std::string table = positionTable(std::string(bytes, size_t(length)));
+  Symbol* digits = symAllocStrConst(table, int64_t(table.size()));
+  if (!digits) return nullptr;
+  AstNode* code = astNewConv(DT_INTEGER, nullptr, byteAt(descWord(pattern, 0), DT_UBYTE), 0, nullptr);
+  AstNode* base = astNewConv(DT_INTEGER, nullptr, astNewAddrOf(astNewVar(digits, 0, DT_ZSTRING, nullptr)), 0, nullptr);
+  AstNode* at = astNewBop(AST_OP_ADD, base, code, nullptr, AST_OPOPT_ALLOCRES);
+  AstNode* digit = astNewConv(DT_INTEGER, nullptr, byteAt(at, DT_UBYTE), 0, nullptr);
+  AstNode* fast = astNewBop(AST_OP_SUB, digit, rtlIntConst('0'), nullptr, AST_OPOPT_ALLOCRES);
   AstNode* call = rtlNewCall("zq_StrInstrInText", RTL_PROC_STRINSTRINTEXT);
   AstNode* oneByte = astNewBop(AST_OP_EQ, descWord(pattern, 1), rtlIntConst(1), nullptr, AST_OPOPT_ALLOCRES);
   if (!call || !rtlArg(call, start) || !rtlArg(call, text) || !rtlArg(call, rtlIntConst(lit->length - 1)) ||

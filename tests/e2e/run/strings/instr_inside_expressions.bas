@@ -6,7 +6,7 @@ DIM x AS LONG
 DIM words(2) AS STRING = {"", "b", "ub"}
 FOR i AS LONG = 0 TO 2
 	s = words(i)
-	' bytes far apart (compared one by one) and close together (a table)
+	' bytes far apart and close together
 	x = SGN(g1) - INSTR("cb  ", s)
 	PRINT x;
 	x = (g1 + 3) - INSTR("cb  ", s)
