@@ -658,11 +658,12 @@ TEST_F(X64Program, TextPastTheLimitWaitsInFiles) {
 
 // A recursive function: its argument goes straight from the register that
 // computed it to rdi, its result comes back in rax without a trip through
-// the result slot, and a call to a procedure of the module with a fixed
-// parameter list does not count vector registers in al (a runtime call does).
+// the result slot, and a call to a procedure of the module or the runtime
+// with a fixed parameter list does not count vector registers in al (a call
+// to a variadic one does).
 TEST_F(X64Program, RecursiveCallsPassValuesInRegisters) {
   write("function fib(byval n as long) as long\n  if n < 2 then return n\n  return fib(n - 1) + fib(n - 2)\nend function\n"
-        "print fib(20)\n");
+        "print fib(20)\ndim k as long = 65\nprint chr(k, k + 1)\n");
   ToolOptions options;
   options.dir = dir.string();
   std::string log = (dir / "log").string();
@@ -675,10 +676,11 @@ TEST_F(X64Program, RecursiveCallsPassValuesInRegisters) {
   for (const char* absent : {"\n   mov rdi, QWORD PTR", "\n   mov rax, qword ptr [rbp", "\n   mov eax, 0\n"})
     EXPECT_EQ(fib.find(absent), std::string::npos) << absent << " in\n" << fib;
   EXPECT_NE(fib.find("\n   call FIB\n"), std::string::npos) << fib;
-  EXPECT_NE(text.find("\n   mov eax, 0\n   call zq_"), std::string::npos);
+  EXPECT_NE(text.find("\n   mov eax, 0\n   call zq_CHR\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n   mov eax, 0\n   call zq_Print"), std::string::npos) << text;
   Built built = buildAndRun(dir, "fib", {"-gen", "gas64"});
   ASSERT_EQ(built.compileCode, 0) << built.log;
-  EXPECT_EQ(built.output, " 6765\n");
+  EXPECT_EQ(built.output, " 6765\nAB\n");
 }
 
 // Module-level code long enough to go out in stretches between the

@@ -1316,8 +1316,9 @@ void loadPart(const char* reg, const ArgPart& part) {
     insnParts({"mov ", reg, ", QWORD PTR ", withOffset(memOf(part.vreg), part.offset)});
 }
 
-// alUnread: the callee is a procedure of this module with a fixed parameter
-// list, which never reads al's count of vector registers.
+// alUnread: the callee has a fixed parameter list and is a procedure of
+// this module or of the runtime, so it never reads al's count of vector
+// registers.
 void callWith(std::string_view target, IrVreg* pointer, IrVreg* result, int64_t level, bool alUnread) {
   CallList<PendingArg*, 16> args;
   for (PendingArg* arg = irPendingTail(); arg != nullptr && arg->level == level; arg = irPendingPrev(arg))
@@ -1471,8 +1472,11 @@ void callWith(std::string_view target, IrVreg* pointer, IrVreg* result, int64_t 
 void x64EmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
   bool shared = x64State.sysV && cfgGetOption(CFG_OPT_OUTTYPE) == CFG_OUT_DYNAMICLIB;
   bool fixed = proc->proc.paramList.tail == nullptr || proc->proc.paramList.tail->param.paramMode != PARAM_VARARG;
-  bool alUnread = x64State.sysV && fixed && (proc->stats & SYM_STATS_PROCDEFINED) &&
-                  !(proc->stats & SYM_STATS_RTLPROC) && !(proc->pattrib & SYM_PATTRIB_NAKED);
+  // The runtime's C routines take a variadic list only where their
+  // declarations say so.
+  bool ours = (proc->stats & SYM_STATS_RTLPROC) ||
+              ((proc->stats & SYM_STATS_PROCDEFINED) && !(proc->pattrib & SYM_PATTRIB_NAKED));
+  bool alUnread = x64State.sysV && fixed && ours;
   if (!shared) {
     callWith(x64SymNameView(proc), nullptr, result, level, alUnread);
     return;
