@@ -103,10 +103,12 @@ def build_all(zqc, names, backends, levels, work, jobs):
     return builds, failed
 
 
-def run_once(build, sizes, work):
-    """Runs one build; returns (seconds, stdout, file bytes or None)."""
+def run_once(build, sizes, work, pad=0):
+    """Runs one build; returns (seconds, stdout, file bytes or None). pad
+    bytes more of environment move the program's stack by as much."""
     out = os.path.join(work, f"{os.path.basename(build.exe)}.txt")
-    env = dict(os.environ, BENCH_N=str(sizes[0]), BENCH_M=str(sizes[1] if len(sizes) > 1 else 0), BENCH_OUT=out)
+    env = dict(os.environ, BENCH_N=str(sizes[0]), BENCH_M=str(sizes[1] if len(sizes) > 1 else 0), BENCH_OUT=out,
+               BENCH_PAD="-" * pad)
     start = time.perf_counter()
     r = run_cmd([build.exe], cwd=work, env=env)
     seconds = time.perf_counter() - start
@@ -150,9 +152,14 @@ def main():
             # Interleaved: every round runs each build once, in a fresh order,
             # so a burst of load on the machine spreads over all of them.
             random.Random(rnd).shuffle(order)
+            # Where the stack lies (it moves with the size of the
+            # environment) changes a program's time by up to a tenth: each
+            # round moves it, the same for every build, so the minimum is
+            # taken over several placements.
+            pad = 16 * ((rnd * 5) % 16)
             for b in order:
                 try:
-                    seconds, out, written = run_once(b, args[b.program], work)
+                    seconds, out, written = run_once(b, args[b.program], work, pad)
                 except RuntimeError as e:
                     problems.append(str(e))
                     continue
