@@ -364,7 +364,7 @@ static_assert(zq_hStrKeepsBuffer(oneByteKeep(), 1) && !zq_hStrKeepsBuffer(oneByt
 }  // namespace
 
 ZQSTRING* zq_StrConcatAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
-  if (start >= 1 && start <= s->len && (uintptr_t)dst->len < (uintptr_t)dst->size) {
+  if (start >= 1 && start <= s->len && (uintptr_t)dst->len < (uintptr_t)dst->size) [[likely]] {
     char c = s->data[start - 1];
     char* at = dst->data + dst->len;
     at[0] = c;
@@ -376,7 +376,7 @@ ZQSTRING* zq_StrConcatAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
 }
 
 void zq_StrAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
-  if (start >= 1 && start <= s->len && dst->data && dst->size >= 1 && dst->size <= oneByteKeep()) {
+  if (start >= 1 && start <= s->len && dst->data && dst->size >= 1 && dst->size <= oneByteKeep()) [[likely]] {
     char c = s->data[start - 1];
     char* data = dst->data;
     data[0] = c;
@@ -388,7 +388,7 @@ void zq_StrAssignMid1(ZQSTRING* dst, ZQSTRING* s, intptr_t start) {
 }
 
 ZQSTRING* zq_StrConcatAssignVar(ZQSTRING* dst, ZQSTRING* s) {
-  if (s->len == 1 && (uintptr_t)dst->len < (uintptr_t)dst->size) {
+  if (s->len == 1 && (uintptr_t)dst->len < (uintptr_t)dst->size) [[likely]] {
     char c = s->data[0];
     char* at = dst->data + dst->len;
     at[0] = c;
