@@ -263,6 +263,18 @@ AstNode* astNewAssign(AstNode* dst, AstNode* value, int64_t options) {
       value = astDetachNoopConv(value);
       Dtype real = proc->proc.realDtype ? Dtype(proc->proc.realDtype) : value->dtype;
       Symbol* realSub = proc->proc.realDtype ? proc->proc.realSubtype : value->subtype;
+      if (plainType(real) != DT_STRUCT && plainType(dd) == DT_STRUCT &&
+          symCalcLen(real, realSub) > symCalcLen(dd, dst->subtype)) {
+        // The register is wider than the record: stored whole it would
+        // overwrite what follows, so it goes to a temporary of its own width
+        // and only the record's bytes move on.
+        Symbol* temp = symAddTempVar(real, realSub);
+        if (!temp) return nullptr;
+        astSetType(value, real, realSub);
+        AstNode* store = newAssignNode(astNewVar(temp, 0, real, realSub), value, real, realSub);
+        AstNode* copy = astBuildUdtCopy(dst, astNewVar(temp, 0, dd, dst->subtype));
+        return astNewLink(store, copy, 0);
+      }
       astSetType(dst, real, realSub);
       astSetType(value, real, realSub);
       dd = vd = real;
