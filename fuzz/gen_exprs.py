@@ -4,9 +4,14 @@
 Generates random, well-defined Zorquil programs (every numeric type, deep mixed
 expressions, conversions, control flow, small procedures with BYVAL/BYREF
 parameters, STRING functions and SUBs that change a BYREF string, SELECT CASE
-on strings, arrays of records, loops left by EXIT and CONTINUE), compiles
-each under several back ends, runs them and compares their output with the C
-back end's for the same target. Programs whose outputs
+on strings, arrays of records, loops left by EXIT and CONTINUE; DO and WHILE
+loops of every form, SELECT CASE with ranges, IS and lists and its jump-table
+form, dynamic arrays with REDIM [PRESERVE], two-dimensional arrays, pointers to
+scalars and into arrays, fixed-length strings, more string functions, IIF,
+STATIC locals, recursion of bounded depth, records returned by FUNCTIONs and
+changed BYREF, WITH blocks and methods), compiles each under several back ends
+(and with --wine the Windows ones under Wine), runs them and compares their
+output with the C back end's for the same target. Programs whose outputs
 differ (or that crash a compile) are reduced by deleting lines while the
 difference stays, and kept in a temporary directory that the run reports.
 
@@ -19,6 +24,7 @@ so x87, SSE and C agree to the last bit.
 
   fuzz/gen_exprs.py --seed 1 --count 200 [--zqc build-ci/zqc] [--jobs 6]
   fuzz/gen_exprs.py --seed 7 --print      # just print the program of one seed
+  fuzz/gen_exprs.py --seed 1 --count 20 --wine   # also win64 and win32 (slow)
 """
 
 import argparse
@@ -109,6 +115,15 @@ class Gen:
         self.arrays = []     # (name, element type, length: a power of two)
         self.strfuncs = []   # STRING functions of (string, count)
         self.strsubs = []    # SUBs that change a BYREF string
+        self.elems = []      # (format with one {} per dimension, element type, [lengths])
+        self.fixstrs = []    # (fixed-length string, most characters it holds)
+        self.recfuncs = []   # recursive FUNCTIONs of a depth and a value
+        self.recsubs = []    # recursive SUBs of a depth and a BYREF accumulator
+        self.rtypes = []     # (type name, [(field, type)], methods?, shared variables)
+        self.recprocs = []   # (FUNCTION making a record, SUB changing one BYREF, type index)
+        self.dyns = []       # (dynamic array, element type, fewest elements)
+        self.matrices = []   # (two-dimensional array, [(lower bound, length)])
+        self.aims = []       # the main code's first statements: where the pointers point
 
     # ---- output
     def emit(self, s):
@@ -161,6 +176,8 @@ class Gen:
         r = self.r
         if depth <= 0 or r.random() < 0.12:
             return self.const() if r.random() < 0.3 else self.var_expr(scope)
+        if r.random() < 0.08:
+            return self.extra_expr(scope, depth)
         c = r.random()
         if c < 0.40:
             return self.arith(scope, depth)
@@ -209,6 +226,8 @@ class Gen:
         """A string expression and the most characters it can hold."""
         r = self.r
         c = r.random()
+        if depth > 0 and r.random() < 0.15:
+            return self.str_expr2(scope, depth)
         if depth <= 0 or c < 0.2:
             n = r.randint(0, 6)
             return '"' + "".join(r.choice("abcAB z09") for _ in range(n)) + '"', n
@@ -542,6 +561,452 @@ class Gen:
             return self.small(self.expr(scope, depth), 1000).text
         return self.compare(scope, depth).text
 
+    # ---- shapes of the second round: each draws only what it keeps defined
+    def extra_expr(self, scope, depth):
+        """IIF, string numbers, and of what the program declared: the other
+        arrays' elements and bounds, recursive and record calls, methods."""
+        r = self.r
+        kinds = ["iif", "strnum"]
+        kinds += ["elem"] * bool(self.elems) + ["rec"] * bool(self.recfuncs)
+        kinds += ["bound"] * bool(self.dyns)
+        kinds += ["method"] * any(m for _, _, m, _ in self.rtypes)
+        kinds += ["recproc"] * bool(self.recprocs)
+        k = r.choice(kinds)
+        if k == "iif":
+            return self.iif(scope, depth)
+        if k == "strnum":
+            return self.str_number2(scope, depth)
+        if k == "elem":
+            return self.elem_read(scope, depth)
+        if k == "rec":
+            name, t, rt = r.choice(self.recfuncs)
+            a = self.fit(self.expr(scope, depth - 2), t)
+            kk, uns, lo, hi, _ = TYPES[rt]
+            return E(f"{name}({self.index(scope, depth - 1, 8)}, {a.text})", lo, hi, kk, uns,
+                     VAR_FB if kk == "f" else 0)
+        if k == "bound":
+            name, _, n = r.choice(self.dyns)
+            if r.random() < 0.5:
+                return E(f"(UBOUND({name}) - LBOUND({name}))", n - 1, 4 * n, "i")
+            return E(f"LBOUND({name})", -4, 4, "i")
+        if k == "method":
+            name, _, _, vars_ = r.choice([t for t in self.rtypes if t[2]])
+            n = self.fit(self.expr(scope, depth - 2), "LONG")
+            return E(f"{r.choice(vars_)}.m({n.text})", -L32, L32, "i")
+        mk, upd, get, ti = r.choice(self.recprocs)
+        tname, fields, _, vars_ = self.rtypes[ti]
+        if r.random() < 0.5:
+            f, t = r.choice(fields)
+            n = self.fit(self.expr(scope, depth - 2), "LONG")
+            kk, uns, lo, hi, _ = TYPES[t]
+            return E(f"{mk}({n.text}).{f}", lo, hi, kk, uns, VAR_FB if kk == "f" else 0)
+        return E(f"{get}({r.choice(vars_)})", -L32, L32, "i")
+
+    def iif(self, scope, depth):
+        a, b = self.expr(scope, depth - 1), self.expr(scope, depth - 1)
+        a = self.shrink(a) if a.kind == "f" and not exact_float(a) else a
+        b = self.shrink(b) if b.kind == "f" and not exact_float(b) else b
+        if a.uns or b.uns:
+            a, b = self.nonneg(a), self.nonneg(b)
+        kind = join_kind(a, b)
+        if kind == "f" and not (exact_float(a) and exact_float(b)):
+            a, b = self.small(a), self.small(b)
+            kind = join_kind(a, b)
+        return E(f"IIF({self.cond(scope, depth - 1)}, {a.text}, {b.text})", min(a.lo, b.lo),
+                 max(a.hi, b.hi), kind, a.uns or b.uns, max(a.fb, b.fb) if kind == "f" else 0)
+
+    def int_operand(self, scope, depth, k):
+        """A non-negative integer expression below k."""
+        e = self.nonneg(self.small(self.expr(scope, depth), k))
+        return self.convert(e, "LONG") if e.kind == "f" else e
+
+    def str_number2(self, scope, depth):
+        """INSTR from a start, INSTRREV, ASC at a position, every string comparison
+        and STR/VAL and HEX/VAL round trips of integers."""
+        r = self.r
+        a, la = self.str_expr(scope, depth - 1)
+        c = r.random()
+        if c < 0.2:
+            b, _ = self.str_expr(scope, depth - 2)
+            s = self.int_operand(scope, depth - 2, 10)
+            return E(f"INSTR({s.text} + 1, {a}, {b})", 0, max(la, 1), "i")
+        if c < 0.35:
+            b, _ = self.str_expr(scope, depth - 2)
+            if r.random() < 0.5:
+                return E(f"INSTRREV({a}, {b})", 0, max(la, 1), "i")
+            s = self.int_operand(scope, depth - 2, 10)
+            return E(f"INSTRREV({a}, {b}, {s.text} + 1)", 0, max(la, 1), "i")
+        if c < 0.45:
+            s = self.int_operand(scope, depth - 2, 10)
+            return E(f"ASC({a}, {s.text} + 1)", 0, 255, "i", True)
+        if c < 0.6:
+            b, _ = self.str_expr(scope, depth - 2)
+            return E(f"({a} {r.choice(['>', '<=', '<', '>=', '=', '<>'])} {b})", -1, 0, "i")
+        if c < 0.75:
+            e = self.small(self.expr(scope, depth - 1), 1 << 20)
+            e = self.convert(e, "LONG") if e.kind == "f" else e
+            return E(f"VALINT(STR({e.text}))", e.lo, e.hi, "i")
+        if c < 0.85:
+            e = self.expr(scope, depth - 1)
+            e = self.convert(self.small(e, 1 << 20), "LONG") if e.kind == "f" else e
+            return E(f"VALLNG(STR({e.text}))", e.lo, e.hi, "l")
+        e = self.int_operand(scope, depth - 1, 1 << 20)
+        return E(f'VAL("&H" + HEX({e.text}))', e.lo, e.hi, "f")
+
+    def str_expr2(self, scope, depth):
+        """The other string functions, and the fixed-length strings."""
+        r = self.r
+        c = r.random()
+        if c < 0.2 and self.fixstrs:
+            return r.choice(self.fixstrs)
+        a, la = self.str_expr(scope, depth - 1)
+        if c < 0.35:
+            return f"{r.choice(['RTRIM', 'TRIM', 'LCASE', 'LTRIM'])}({a})", la
+        if c < 0.45:
+            return f"SPACE({self.int_operand(scope, depth - 2, 10).text})", 9
+        if c < 0.55:
+            n = self.int_operand(scope, depth - 2, 10)
+            k = self.int_operand(scope, depth - 2, 16)
+            return f"STRING({n.text}, 65 + {k.text})", 9
+        if c < 0.8:
+            e = self.nonneg(self.expr(scope, depth - 1))
+            if e.kind == "f":
+                e = self.convert(self.small(e, 1 << 20), "LONG")
+            fn, per = r.choice([("HEX", 4), ("OCT", 3), ("BIN", 1)])
+            width = math.ceil(max(1, e.mag().bit_length()) / per)
+            if r.random() < 0.4:
+                d = r.randint(1, 12)
+                return f"{fn}({e.text}, {d})", max(width, d)
+            return f"{fn}({e.text})", width
+        if c < 0.9:
+            return f"IIF({self.cond(scope, depth - 1)}, {a}, {self.str_expr(scope, depth - 1)[0]})", 40
+        return f"LEFT(STR({self.int_operand(scope, depth - 1, 1 << 20).text}) + {a}, 40)", 40
+
+    def elem_read(self, scope, depth):
+        fmt, t, dims = self.r.choice(self.elems)
+        k, uns, lo, hi, _ = TYPES[t]
+        text = fmt.format(*(self.index(scope, depth, n) for n in dims))
+        return E(text, lo, hi, k, uns, VAR_FB if k == "f" else 0)
+
+    def extra_stmt(self, scope, depth, nest):
+        r = self.r
+        g = writes_globals(scope)
+        kinds = ["do", "do", "select", "select"]
+        if g:
+            kinds += ["with"] * bool(self.rtypes) + ["redim"] * bool(self.dyns)
+            kinds += ["fix"] * bool(self.fixstrs) + ["elem"] * 2 * bool(self.elems)
+            kinds += ["recsub"] * bool(self.recsubs) + ["recproc"] * bool(self.recprocs)
+            kinds += ["method"] * any(m for _, _, m, _ in self.rtypes)
+        k = r.choice(kinds)
+        if k == "do":
+            return self.do_loop(scope, depth, nest)
+        if k == "select":
+            return self.wide_select(scope, depth, nest)
+        if k == "with":
+            return self.with_block(scope, depth, nest)
+        if k == "redim":
+            name, t, n = r.choice(self.dyns)
+            lo = r.randint(-4, 4)
+            m = n * r.choice([1, 2, 4]) - r.randint(0, n - 1) * (r.random() < 0.3)
+            m = max(m, n)
+            pres = "PRESERVE " if r.random() < 0.7 else ""
+            self.emit(f"REDIM {pres}{name}({lo} TO {lo + m - 1})")
+            return
+        if k == "fix":
+            name, n = r.choice(self.fixstrs)
+            a, _ = self.str_expr(scope, 3)
+            c = r.random()
+            if c < 0.6:
+                self.emit(f"{name} = {a}")
+            elif c < 0.8:
+                self.emit(f"{name} = {name} & {a}")
+            elif self.strsubs:
+                self.emit(f"{r.choice(self.strsubs)}({name}, {self.fit(self.expr(scope, depth - 1), 'INTEGER').text})")
+            else:
+                self.emit(f"PRINT \"[\" + {name} + \"]\"; LEN({name})")
+            return
+        if k == "elem":
+            fmt, t, dims = r.choice(self.elems)
+            text = fmt.format(*(self.index(scope, depth - 2, n) for n in dims))
+            self.emit(f"{text} = {self.fit(self.expr(scope, depth), t).text}")
+            return
+        if k == "recsub":
+            name, t = r.choice(self.recsubs)
+            cand = [n for n, tt in scope if tt == t]
+            if cand:
+                self.emit(f"{name}({self.index(scope, depth - 1, 8)}, {r.choice(cand)})")
+            return
+        if k == "recproc":
+            mk, upd, get, ti = r.choice(self.recprocs)
+            v = r.choice(self.rtypes[ti][3])
+            n = self.fit(self.expr(scope, depth - 1), "LONG")
+            self.emit(f"{v} = {mk}({n.text})" if r.random() < 0.5 else f"{upd}({v}, {n.text})")
+            return
+        name, _, _, vars_ = r.choice([t for t in self.rtypes if t[2]])
+        self.emit(f"{r.choice(vars_)}.u({self.fit(self.expr(scope, depth - 1), 'LONG').text})")
+
+    def with_block(self, scope, depth, nest):
+        r = self.r
+        _, fields, _, vars_ = r.choice(self.rtypes)
+        self.emit(f"WITH {r.choice(vars_)}")
+        self.ind += 1
+        # an inner WITH hides the fields of the outer one
+        inner = [(n, t) for n, t in scope if not n.startswith(".")] + [("." + f, t) for f, t in fields]
+        self.block(inner, r.randint(1, 3), depth, nest - 1)
+        self.ind -= 1
+        self.emit("END WITH")
+
+    def do_loop(self, scope, depth, nest):
+        """DO and WHILE loops in every form, bounded by a counter the body cannot
+        assign: counted at the end, or at the top so that CONTINUE is safe, or
+        down by a varying step."""
+        r = self.r
+        self.loopvars += 1
+        v = f"k{self.loopvars}"
+        vt = r.choice(["LONG", "INTEGER", "SHORT", "LONGINT", "ULONG"])
+        n = r.randint(0, 5)
+        self.emit(f"DIM {v} AS {vt}")
+        form = r.choice(["up", "top", "down"])
+        shape = r.choice(["DO WHILE", "DO UNTIL", "LOOP WHILE", "LOOP UNTIL", "WHILE"])
+        kind = "WHILE" if shape == "WHILE" else "DO"
+        more = ""
+        if r.random() < 0.3:
+            more = f" {'ANDALSO' if 'WHILE' in shape else 'ORELSE'} {self.compare(scope, depth - 1).text}"
+        if form == "down":
+            self.emit(f"{v} = {n}")
+            go, stop = f"{v} > 0", f"{v} <= 0"
+        else:
+            self.emit(f"{v} = 0")
+            go, stop = f"{v} < {n}", f"{v} >= {n}"
+        test = (go if "WHILE" in shape else stop) + more
+        self.emit({"DO WHILE": f"DO WHILE {test}", "DO UNTIL": f"DO UNTIL {test}",
+                   "WHILE": f"WHILE {test}"}.get(shape, "DO"))
+        self.ind += 1
+        if form == "top":
+            self.emit(f"{v} += 1")
+        self.block(scope, r.randint(1, 3), depth, nest - 1)
+        if r.random() < 0.4:
+            verb = "CONTINUE" if form == "top" and r.random() < 0.5 else "EXIT"
+            self.emit(f"IF {self.cond(scope, depth - 1)} THEN {verb} {kind}")
+            if r.random() < 0.5:
+                self.block(scope, 1, depth, nest - 1)
+        if form == "up":
+            self.emit(f"{v} += 1")
+        elif form == "down":
+            step = self.int_operand(scope, depth - 2, 3)
+            self.emit(f"{v} -= 1 + {step.text}" if vt != "ULONG" else f"{v} -= IIF({v} > 1, 1, {v})")
+        self.ind -= 1
+        self.emit({"LOOP WHILE": f"LOOP WHILE {test}", "LOOP UNTIL": f"LOOP UNTIL {test}",
+                   "WHILE": "WEND"}.get(shape, "LOOP"))
+        if r.random() < 0.5:
+            self.emit(f"PRINT {v}")
+
+    def wide_select(self, scope, depth, nest):
+        """SELECT CASE on a value of any range: ranges, IS comparisons, lists
+        and, on integers, the jump-table form with distinct labels."""
+        r = self.r
+        e = self.expr(scope, depth - 1)
+        if e.kind == "f" and not exact_float(e):
+            e = self.shrink(e)
+        if isinstance(e.lo, float) or isinstance(e.hi, float):
+            e = self.small(e, 1000) if e.kind != "f" else e
+        lo, hi = math.ceil(e.lo), math.floor(e.hi)
+        if lo > hi:
+            lo = hi = 0
+            e = self.shrink(e, 7)
+            lo, hi = e.lo, e.hi
+
+        def pick():
+            c = r.random()
+            if c < 0.5 and lo <= 20 and hi >= -20:
+                return r.randint(max(lo, -20), min(hi, 20))
+            if c < 0.65:
+                return r.choice([lo, hi])
+            return r.randint(lo, hi)
+        if e.kind != "f" and r.random() < 0.4:
+            self.emit(f"SELECT CASE AS CONST {e.text}")
+            base = pick()
+            pool = list(range(base, min(hi, base + 40) + 1))
+            r.shuffle(pool)
+            used = set()
+
+            def label(c):
+                free = [x for x in pool if x not in used]
+                if not free:
+                    return None
+                a = free[0]
+                if c < 0.4:
+                    b = a
+                    while b + 1 in pool and b + 1 not in used and b - a < r.randint(0, 5):
+                        b += 1
+                    used.update(range(a, b + 1))
+                    return f"{a} TO {b}" if b > a else str(a)
+                vals = free[:r.randint(1, 4)]
+                used.update(vals)
+                return ", ".join(str(x) for x in vals)
+        else:
+            self.emit(f"SELECT CASE {e.text}")
+            frac = e.kind == "f" and e.fb > 0
+
+            def val():
+                v = pick()
+                if frac and r.random() < 0.3 and v + 0.5 <= hi:
+                    return v + 0.5
+                return v
+
+            def label(c):
+                if c < 0.3:
+                    return ", ".join(str(val()) for _ in range(r.randint(1, 4)))
+                if c < 0.6:
+                    a, b = sorted([val(), val()])
+                    return f"{a} TO {b}"
+                if c < 0.85:
+                    return f"IS {r.choice(['<', '>', '<=', '>=', '<>', '='])} {val()}"
+                a, b = sorted([val(), val()])
+                return f"{val()}, {a} TO {b}, IS > {val()}"
+        for _ in range(r.randint(1, 6)):
+            lab = label(r.random())
+            if lab is None:
+                break
+            self.emit(f"CASE {lab}")
+            self.ind += 1
+            self.block(scope, r.randint(1, 2), depth, nest - 1)
+            self.ind -= 1
+        if r.random() < 0.6:
+            self.emit("CASE ELSE")
+            self.ind += 1
+            self.block(scope, 1, depth, nest - 1)
+            self.ind -= 1
+        self.emit("END SELECT")
+
+    # ---- declarations of the second round
+    def pointers(self, scope, prefix):
+        """Pointers to scalars of the scope; their targets join it as *q."""
+        r = self.r
+        out = []
+        cand = [(n, t) for n, t in scope if t != "BOOLEAN" and not n.startswith(("*", "."))]
+        for _ in range(r.randint(0, 2) if cand else 0):
+            n, t = r.choice(cand)
+            self.nvar += 1
+            q = f"{prefix}{self.nvar}"
+            self.emit(f"DIM {q} AS {t} PTR = @{n}")
+            out.append((f"*{q}", t))
+        return out
+
+    def statics(self, n):
+        """STATIC locals of a SUB, kept from call to call."""
+        out = []
+        for _ in range(n):
+            self.nvar += 1
+            t = self.r.choice(NUMERIC)
+            k, uns, lo, hi, _ = TYPES[t]
+            init = str(self.r.randint(-40, 40) / 4) if k == "f" else str(self.r.randint(max(lo, -300), min(hi, 300)))
+            self.emit(f"STATIC v{self.nvar} AS {t} = {init}")
+            out.append((f"v{self.nvar}", t))
+        return out
+
+    def more_arrays(self):
+        """Two-dimensional arrays, dynamic arrays (REDIMmed at the start of the
+        main code) and pointers into the static arrays, all read as elements;
+        and fixed-length strings."""
+        r = self.r
+        for i in range(r.randint(0, 1)):
+            t = r.choice(NUMERIC)
+            dims = [(r.randint(-2, 2), r.choice([2, 4])) for _ in range(2)]
+            k, uns, lo, hi, _ = TYPES[t]
+            init = ""
+            if r.random() < 0.5:
+                v = lambda: str(r.randint(-40, 40) / 4) if k == "f" else str(r.randint(max(lo, -300), min(hi, 300)))
+                init = " = {" + ", ".join("{" + ", ".join(v() for _ in range(dims[1][1])) + "}"
+                                          for _ in range(dims[0][1])) + "}"
+            bounds = ", ".join(f"{a} TO {a + n - 1}" for a, n in dims)
+            self.emit(f"DIM SHARED g_m{i}({bounds}) AS {t}{init}")
+            self.elems.append((f"g_m{i}(" + ", ".join(f"{a} + {{}}" for a, _ in dims) + ")", t,
+                               [n for _, n in dims]))
+            self.matrices.append((f"g_m{i}", dims))
+        for i in range(r.randint(0, 1)):
+            t = r.choice(NUMERIC)
+            n = r.choice([2, 4])
+            self.emit(f"DIM SHARED g_d{i}() AS {t}")
+            self.dyns.append((f"g_d{i}", t, n))
+            self.elems.append((f"g_d{i}(LBOUND(g_d{i}) + {{}})", t, [n]))
+        for i, (name, t, n) in enumerate(self.arrays if r.random() < 0.5 else []):
+            self.emit(f"DIM SHARED g_p{i} AS {t} PTR")
+            self.aims.append(f"g_p{i} = @{name}({n // 2})")
+            self.elems.append((f"g_p{i}[{{}} - {n // 2}]", t, [n]))
+        for i in range(r.randint(0, 2)):
+            n = r.randint(1, 12)
+            self.emit(f"DIM SHARED g_f{i} AS {r.choice(['STRING', 'ZSTRING'])} * {n}")
+            self.fixstrs.append((f"g_f{i}", n))
+
+    def record_procs(self, globs):
+        """Methods of the record types, a FUNCTION making a record, a SUB
+        changing one BYREF and a FUNCTION reading one BYREF."""
+        r = self.r
+        # hidden while their bodies are drawn, which must not call themselves
+        types, self.rtypes, done = self.rtypes, [], []
+        for ti, (tname, fields, methods, vars_) in enumerate(types):
+            if methods:
+                fscope = [(f, t) for f, t in fields] + [(f"this.{f}", t) for f, t in fields]
+                self.emit(f"FUNCTION {tname}.m(BYVAL n AS LONG) AS LONG")
+                self.emit("  RETURN " + self.fit(self.expr(fscope + [("n", "LONG")], 3), "LONG").text)
+                self.emit("END FUNCTION")
+                self.emit(f"SUB {tname}.u(BYVAL n AS LONG)")
+                self.ind += 1
+                for _ in range(r.randint(1, 2)):
+                    f, t = r.choice(fscope)
+                    self.emit(f"{f} = {self.fit(self.expr(fscope + [('n', 'LONG')], 3), t).text}")
+                self.ind -= 1
+                self.emit("END SUB")
+            if r.random() < 0.6:
+                mk, upd, get = f"mk{tname}", f"upd{tname}", f"get{tname}"
+                self.emit(f"FUNCTION {mk}(BYVAL a AS LONG) AS {tname}")
+                self.emit(f"  DIM t AS {tname}")
+                for f, t in r.sample(fields, r.randint(1, len(fields))):
+                    self.emit(f"  t.{f} = {self.fit(self.expr([('a', 'LONG')], 3), t).text}")
+                self.emit("  RETURN t")
+                self.emit("END FUNCTION")
+                tscope = [(f"t.{f}", t) for f, t in fields]
+                self.emit(f"SUB {upd}(BYREF t AS {tname}, BYVAL n AS LONG)")
+                for _ in range(r.randint(1, 2)):
+                    f, t = r.choice(tscope)
+                    self.emit(f"  {f} = {self.fit(self.expr(tscope + [('n', 'LONG')], 3), t).text}")
+                self.emit("END SUB")
+                self.emit(f"FUNCTION {get}(BYREF t AS {tname}) AS LONG")
+                self.emit(f"  RETURN {self.fit(self.expr(tscope, 3), 'LONG').text}")
+                self.emit("END FUNCTION")
+                done.append((mk, upd, get, ti))
+        self.rtypes, self.recprocs = types, done
+
+    def recursive_procs(self, globs):
+        """A FUNCTION and a SUB that call themselves, depth bounded by their callers."""
+        r = self.r
+        for i in range(r.randint(0, 1)):
+            t, rt = r.choice(NUMERIC), r.choice(NUMERIC)
+            name = f"fr{i}"
+            self.emit(f"FUNCTION {name}(BYVAL d AS LONG, BYVAL a AS {t}) AS {rt}")
+            sc = [("a", t)] + globs
+            self.emit(f"  IF d <= 0 THEN RETURN {self.fit(self.expr(sc, 3), rt).text}")
+            k, uns, lo, hi, _ = TYPES[rt]
+            inner = E(f"{name}(d - 1, {self.fit(self.expr(sc, 2), t).text})", lo, hi, k, uns,
+                      VAR_FB if k == "f" else 0)
+            self.emit(f"  RETURN {self.fit(self.arith(sc, 3, inner), rt).text}")
+            self.emit("END FUNCTION")
+            self.recfuncs.append((name, t, rt))
+        for i in range(r.randint(0, 1)):
+            t = r.choice(NUMERIC)
+            name = f"sr{i}"
+            self.emit(f"SUB {name}(BYVAL d AS LONG, BYREF acc AS {t})")
+            self.ind += 1
+            sc = [("acc", t)] + globs + self.statics(r.randint(0, 1))
+            self.emit(f"acc = {self.fit(self.expr(sc + [('d', 'LONG')], 3), t).text}")
+            self.emit(f"IF d > 0 THEN {name}(d - 1, acc)")
+            if r.random() < 0.5:
+                self.block(sc, r.randint(1, 2), 3, 1)
+            self.ind -= 1
+            self.emit("END SUB")
+            self.recsubs.append((name, t))
+
     # ---- statements
     def fit(self, e, t):
         """e converted so that storing it in a t keeps the program defined."""
@@ -593,7 +1058,9 @@ class Gen:
         r = self.r
         for _ in range(n):
             c = r.random()
-            if c < 0.40 or nest <= 0:
+            if nest > 0 and r.random() < 0.15:
+                self.extra_stmt(scope, depth, nest)
+            elif c < 0.40 or nest <= 0:
                 self.assign(scope, depth)
             elif c < 0.55:
                 self.print_stmt(scope, depth)
@@ -764,16 +1231,23 @@ class Gen:
         out = []
         for i in range(self.r.randint(0, 2)):
             fields = [self.r.choice(NUMERIC) for _ in range(self.r.randint(1, 4))]
+            methods = self.r.random() < 0.4
             self.emit(f"TYPE T{i}")
             for j, t in enumerate(fields):
                 self.emit(f"  f{j} AS {t}")
+            if methods:
+                self.emit("  DECLARE FUNCTION m(BYVAL n AS LONG) AS LONG")
+                self.emit("  DECLARE SUB u(BYVAL n AS LONG)")
             self.emit("END TYPE")
             self.emit(f"DIM SHARED r{i} AS T{i}")
+            vars_ = [f"r{i}"]
             out += [(f"r{i}.f{j}", t) for j, t in enumerate(fields)]
             if self.r.random() < 0.5:
                 self.emit(f"DIM SHARED ra{i}(0 TO 3) AS T{i}")
                 for k in self.r.sample(range(4), 2):
                     out += [(f"ra{i}({k}).f{j}", t) for j, t in enumerate(fields)]
+                    vars_.append(f"ra{i}({k})")
+            self.rtypes.append((f"T{i}", [(f"f{j}", t) for j, t in enumerate(fields)], methods, vars_))
         return out
 
     def arrays_and_strings(self):
@@ -834,7 +1308,10 @@ class Gen:
         globs = self.newvars(r.randint(6, 12), True)
         globs += self.records()
         self.arrays_and_strings()
+        self.more_arrays()
         self.string_procs()
+        self.record_procs(globs)
+        self.recursive_procs(globs)
         for i in range(r.randint(1, 4)):
             ps = self.params(r.randint(1, 4))
             rt = r.choice(NUMERIC)
@@ -863,17 +1340,32 @@ class Gen:
             self.ind += 1
             pscope = [(f"p{j}", t) for j, (m, t) in enumerate(ps)]
             loc = self.newvars(r.randint(0, 2), False)
+            loc += self.statics(r.randint(0, 1)) + self.pointers(pscope + loc, "q")
             self.block(pscope + loc + globs, r.randint(1, 4), 4, 1)
             self.ind -= 1
             self.emit("END SUB")
             self.subs.append((name, ps))
         scope = globs + self.newvars(r.randint(2, 6), False)
+        for name, _, n in self.dyns:
+            lo = r.randint(-4, 4)
+            self.emit(f"REDIM {name}({lo} TO {lo + n - 1})")
+        for line in self.aims:
+            self.emit(line)
+        scope += self.pointers(scope, "q")
         self.block(scope, r.randint(10, 25), 6, 2)
         self.emit("PRINT " + "; ".join(n for n, _ in scope))
         for name, _, n in self.arrays:
             self.emit("PRINT " + "; ".join(f"{name}({i})" for i in range(n)))
+        for name, dims in self.matrices:
+            (a, n), (b, m) = dims
+            self.emit("PRINT " + "; ".join(f"{name}({a + i}, {b + j})" for i in range(n) for j in range(m)))
+        for name, _, _ in self.dyns:
+            self.emit(f"PRINT LBOUND({name}); UBOUND({name});")
+            self.emit(f"FOR i AS INTEGER = LBOUND({name}) TO UBOUND({name}): PRINT {name}(i);: NEXT: PRINT")
         for name in self.strs:
             self.emit(f'PRINT "[" + {name} + "]"')
+        for name, _ in self.fixstrs:
+            self.emit(f'PRINT "[" + {name} + "]"; LEN({name})')
         return "\n".join(self.lines) + "\n"
 
 
@@ -893,17 +1385,42 @@ CONFIGS = [
     ("gasO2", "32", ["-target", "linux-x86", "-gen", "gas", "-O", "2"]),
     ("gassse", "32", ["-target", "linux-x86", "-gen", "gas", "-fpu", "sse"]),
 ]
+# Under Wine, with --wine: slow, so for a sample of seeds.
+WINE_CONFIGS = [
+    ("w64c", "w64", ["-target", "win64", "-gen", "gcc"]),
+    ("w64llvm", "w64", ["-target", "win64", "-gen", "llvm"]),
+    ("w64gas64", "w64", ["-target", "win64", "-gen", "gas64"]),
+    ("w32c", "w32", ["-target", "win32", "-gen", "gcc"]),
+    ("w32llvm", "w32", ["-target", "win32", "-gen", "llvm"]),
+    ("w32gas", "w32", ["-target", "win32", "-gen", "gas"]),
+]
+WINE = {"w64": "wine64", "w32": "wine"}
+
+
+def launcher(zqc, group):
+    """The command that runs a program of the group: nothing on Linux, else
+    Wine in the prefix of zqc's build tree (its server's files beside it)."""
+    if group not in WINE:
+        return [], None
+    wine = os.path.join("/usr/lib/wine", WINE[group])
+    if not os.access(wine, os.X_OK):
+        wine = shutil.which(WINE[group]) or WINE[group]
+    prefix = os.path.join(os.path.dirname(zqc), "wineprefix")
+    os.makedirs(prefix + "-tmp", exist_ok=True)
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", TMPDIR=prefix + "-tmp")
+    return [wine], env
 
 
 def run_one(zqc, src, cfg, work):
     """Compile and run src under cfg: a result text ('compile error: ...' on failure)."""
-    name, _, args = cfg
+    name, group, args = cfg
     d = tempfile.mkdtemp(prefix=name + "_", dir=work)
     try:
         bas = os.path.join(d, "p.bas")
         with open(bas, "w") as f:
             f.write(src)
-        exe = os.path.join(d, "p")
+        exe = os.path.join(d, "p.exe" if group in WINE else "p")
+        pre, env = launcher(zqc, group)
         try:
             c = subprocess.run([zqc, *args, bas, "-x", exe], capture_output=True, text=True,
                                timeout=120)
@@ -912,7 +1429,8 @@ def run_one(zqc, src, cfg, work):
         if c.returncode != 0:
             return "compile error: " + (c.stdout + c.stderr).replace(d, "")[-2000:]
         try:
-            p = subprocess.run([exe], capture_output=True, text=True, timeout=20)
+            p = subprocess.run([*pre, exe], capture_output=True, text=True, timeout=60 if pre else 20,
+                               env=env)
         except subprocess.TimeoutExpired:
             return "run timeout"
         return p.stdout + (f"\n[exit {p.returncode}] {p.stderr}" if p.returncode else "")
@@ -1025,15 +1543,19 @@ def main():
                                                   "..", "build-ci", "zqc"))
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     ap.add_argument("--only", help="comma-separated back-end rows to run (references always run)")
+    ap.add_argument("--wine", action="store_true", help="also the Windows rows, under Wine")
     ap.add_argument("--print", action="store_true", help="print the program of --seed and stop")
     args = ap.parse_args()
     if args.print:
         sys.stdout.write(Gen(args.seed).program())
         return 0
+    global CONFIGS
+    if args.wine:
+        CONFIGS = CONFIGS + WINE_CONFIGS
     if args.only:
         want = set(args.only.split(","))
-        global CONFIGS
-        CONFIGS = [c for c in CONFIGS if c[0] in want or c[0] in ("c", "c32")]
+        refs = {c[1]: c[0] for c in reversed(CONFIGS)}
+        CONFIGS = [c for c in CONFIGS if c[0] in want or refs[c[1]] == c[0]]
     zqc = os.path.abspath(args.zqc)
     keep = tempfile.mkdtemp(prefix="zqc_diff_")
     work = tempfile.mkdtemp(prefix="zqc_diff_work_")
