@@ -600,6 +600,8 @@ class Gen:
             n = self.fit(self.expr(scope, depth - 2), "LONG")
             kk, uns, lo, hi, _ = TYPES[t]
             return E(f"{mk}({n.text}).{f}", lo, hi, kk, uns, VAR_FB if kk == "f" else 0)
+        if r.random() < 0.3:
+            return E(f"{get}({mk}({self.fit(self.expr(scope, depth - 2), 'LONG').text}))", -L32, L32, "i")
         return E(f"{get}({r.choice(vars_)})", -L32, L32, "i")
 
     def iif(self, scope, depth):
@@ -941,7 +943,7 @@ class Gen:
 
     def record_procs(self, globs):
         """Methods of the record types, a FUNCTION making a record, a SUB
-        changing one BYREF and a FUNCTION reading one BYREF."""
+        changing one BYREF and a FUNCTION reading one (BYREF or BYVAL)."""
         r = self.r
         # hidden while their bodies are drawn, which must not call themselves
         types, self.rtypes, done = self.rtypes, [], []
@@ -972,7 +974,7 @@ class Gen:
                     f, t = r.choice(tscope)
                     self.emit(f"  {f} = {self.fit(self.expr(tscope + [('n', 'LONG')], 3), t).text}")
                 self.emit("END SUB")
-                self.emit(f"FUNCTION {get}(BYREF t AS {tname}) AS LONG")
+                self.emit(f"FUNCTION {get}({r.choice(['BYREF', 'BYVAL'])} t AS {tname}) AS LONG")
                 self.emit(f"  RETURN {self.fit(self.expr(tscope, 3), 'LONG').text}")
                 self.emit("END FUNCTION")
                 done.append((mk, upd, get, ti))
@@ -1542,7 +1544,7 @@ def main():
     ap.add_argument("--zqc", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                   "..", "build-ci", "zqc"))
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
-    ap.add_argument("--only", help="comma-separated back-end rows to run (references always run)")
+    ap.add_argument("--only", help="comma-separated back-end rows to run (with their targets' references)")
     ap.add_argument("--wine", action="store_true", help="also the Windows rows, under Wine")
     ap.add_argument("--print", action="store_true", help="print the program of --seed and stop")
     args = ap.parse_args()
@@ -1553,9 +1555,11 @@ def main():
     if args.wine:
         CONFIGS = CONFIGS + WINE_CONFIGS
     if args.only:
+        # each row runs with the reference of its target, the first of its group
         want = set(args.only.split(","))
         refs = {c[1]: c[0] for c in reversed(CONFIGS)}
-        CONFIGS = [c for c in CONFIGS if c[0] in want or refs[c[1]] == c[0]]
+        groups = {c[1] for c in CONFIGS if c[0] in want}
+        CONFIGS = [c for c in CONFIGS if c[0] in want or (refs[c[1]] == c[0] and c[1] in groups)]
     zqc = os.path.abspath(args.zqc)
     keep = tempfile.mkdtemp(prefix="zqc_diff_")
     work = tempfile.mkdtemp(prefix="zqc_diff_work_")
