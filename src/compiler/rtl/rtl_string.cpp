@@ -1071,6 +1071,27 @@ AstNode* inlineInstrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* 
   return astNewIif(oneByte, fast, 0, call, 0);
 }
 
+// INSTR(lit, CHR(code)) of a literal of at most 8 bytes: CHR keeps the low
+// byte of its code, so the position is one load from the table, with no call.
+// Null, nothing consumed, for any other form.
+AstNode* instrChrInText(AstNode* start, AstNode* text, Symbol* lit, AstNode* pattern) {
+  intptr_t length = 0;
+  const char* bytes = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &length);
+  if (!start || start->cls != AST_NODECLASS_CONST || astConstGetInt(start) != 1 || length < 1 || length > 8 ||
+      length != lit->length - 1 || pattern->cls != AST_NODECLASS_CALL ||
+      pattern->sym != rtlLookupProc("zq_CHR", RTL_PROC_CHR) || pattern->left || astCallArgCount(pattern) != 2)
+    return nullptr;
+  Symbol* digits = symAllocStrConst(positionTable(std::string(bytes, size_t(length))), 256);
+  if (!digits) return nullptr;
+  AstNode* code = astNewConv(DT_INTEGER, nullptr, charCodeOf(pattern, false), 0, nullptr);
+  astDeleteTree(start);
+  astDeleteTree(text);
+  AstNode* base = astNewConv(DT_INTEGER, nullptr, astNewAddrOf(astNewVar(digits, 0, DT_ZSTRING, nullptr)), 0, nullptr);
+  AstNode* at = astNewBop(AST_OP_ADD, base, code, nullptr, AST_OPOPT_ALLOCRES);
+  AstNode* digit = astNewConv(DT_INTEGER, nullptr, byteAt(at, DT_UBYTE), 0, nullptr);
+  return astNewBop(AST_OP_SUB, digit, rtlIntConst('0'), nullptr, AST_OPOPT_ALLOCRES);
+}
+
 }  // namespace
 
 AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny) {
@@ -1081,6 +1102,7 @@ AstNode* rtlCallInstr(AstNode* start, AstNode* text, AstNode* pattern, int isAny
                  : call3("zq_WstrInstr", RTL_PROC_WSTRINSTR, start, text, pattern);
   if (Symbol* lit = astGetLiteralSymbol(text); !isAny && lit && dtypeBasePtr(lit->dtype) == DT_ZSTRING) {
     if (AstNode* found = inlineInstrInText(start, text, lit, pattern)) return found;
+    if (AstNode* found = instrChrInText(start, text, lit, pattern)) return found;
     // A literal to search is read where it lies, without a descriptor.
     AstNode* code = charCodeOf(pattern);
     AstNode* call = code ? rtlNewCall("zq_StrInstrCodeInText", RTL_PROC_STRINSTRCODEINTEXT)
