@@ -557,6 +557,48 @@ TEST_F(X64Program, BlockClearAndCopyForms) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
+// A byte or length read of a variable's own descriptor (a local, a shared
+// variable, a field, a fixed array's element) tests the descriptor in
+// place and calls the routine only outside the text; one of a parameter
+// or a temporary, which the routine has to release, is a plain call.
+TEST_F(X64Program, ByteReadsOfVariablesGoInline) {
+  struct Case {
+    const char* read;
+    const char* routine;
+    bool inlined;
+  };
+  const Case cases[] = {
+      {"asc(s, i)", "zq_ASC", true},
+      {"asc(g, i)", "zq_ASC", true},
+      {"asc(o.t, i)", "zq_ASC", true},
+      {"asc(a(i), i)", "zq_ASC", true},
+      {"-(mid(s, i, 1) = \"e\")", "zq_StrCharCode", true},
+      {"len(s)", "zq_StrLen", true},
+      {"asc(p, i)", "zq_ASC", false},
+      {"len(p)", "zq_StrLen", false},
+      {"asc(s & p, i)", "zq_ASC", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    write(std::string("type T\n  n as long\n  t as string\nend type\ndim shared g as string\n"
+                      "sub f(byref p as string)\n  dim s as string = \"hex\", a(3) as string, o as T\n"
+                      "  o.t = s: a(1) = s: a(2) = s: g = s\n  for i as long = -1 to 4\n    print ") +
+          c.read + "\n  next\nend sub\nf(\"ab\")\n");
+    std::string text;
+    ASSERT_TRUE(writeAsm(&text));
+    size_t call = text.find(std::string("call ") + c.routine + "\n");
+    ASSERT_NE(call, std::string::npos);
+    EXPECT_EQ(text.find(".Lzqbyt") != std::string::npos, c.inlined);
+    if (c.inlined) {
+      // The call is the way out, right after the fast path's jump and label.
+      size_t line = text.rfind('\n', call) + 1;
+      size_t label = text.rfind('\n', line - 2) + 1;
+      EXPECT_EQ(text.compare(label, 7, ".Lzqbyt"), 0) << text.substr(label, call - label);
+    }
+    expectSameOutputAsC(dir);
+  }
+}
+
 // Rounding conversions test the module's start-up SSE4.1 probe: roundsd
 // and a truncating conversion with it, the rounding conversion under a
 // nearest rounding mode without it.

@@ -355,6 +355,10 @@ void x64EmitSpillRegs();
 void x64EmitLoad(IrVreg* vreg);
 void x64EmitLoadRes(IrVreg* value, IrVreg* result);
 void x64EmitAddr(int32_t op, IrVreg* operand, IrVreg* result);
+// A vreg written anew no longer holds a variable's own descriptor address;
+// none does past a label or procedure boundary.
+void x64ForgetOwnDesc(int32_t vreg);
+void x64ForgetOwnDescs();
 void x64EmitCall(Symbol* proc, int64_t bytesToPop, IrVreg* result, int64_t level);
 void x64EmitCallPtr(Symbol* proto, IrVreg* pointer, IrVreg* result, int64_t bytesToPop, int64_t level);
 void x64EmitLabel(Symbol* label);

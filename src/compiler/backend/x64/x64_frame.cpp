@@ -603,6 +603,7 @@ void x64EmitProcStatics(Symbol* firstLocal) {
 
 void x64EmitProcBegin(Symbol* proc, Symbol*) {
   irResetRegNumbers();
+  x64ForgetOwnDescs();
   // Label symbols die with their procedure and their records are reused.
   fs.labels.clear();
   fs.varHomes.clear();

@@ -430,12 +430,14 @@ X64Reg heldComparedReg = X64_KREG_XXX;
 }  // namespace
 
 void x64OpsSetAside() {
+  x64ForgetOwnDescs();
   heldComparedVreg = comparedVreg;
   heldComparedReg = comparedReg;
   comparedVreg = X64_REG_FREE;
 }
 
 void x64OpsTakeUp() {
+  x64ForgetOwnDescs();
   comparedVreg = heldComparedVreg;
   comparedReg = heldComparedReg;
 }
@@ -620,6 +622,7 @@ void loadLow32(const char* reg, IrVreg* v) {
 
 void x64StoreReg(IrVreg* v, const char* reg) {
   PinScope pins;
+  x64ForgetOwnDesc(idOf(v));
   if (v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS) {
     x64EmitError("store to a constant");
     return;
@@ -644,6 +647,7 @@ void x64StoreReg(IrVreg* v, const char* reg) {
 
 void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label) {
   IrVreg* dst = result != nullptr ? result : a;
+  x64ForgetOwnDesc(idOf(dst));
   if (isFloat(a->dtype) || isFloat(b->dtype)) {
     floatBop(op, a, b, dst, label);
     return;
@@ -802,6 +806,7 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
 }
 
 void x64EmitUop(int32_t op, IrVreg* a, IrVreg* result) {
+  x64ForgetOwnDesc(idOf(result != nullptr ? result : a));
   PinScope pins;
   IrVreg* dst = result != nullptr ? result : a;
   x64LoadReg("rax", a);
@@ -950,6 +955,7 @@ void roundToInt(bool single) {
 }  // namespace
 
 void x64EmitConvert(IrVreg* dst, IrVreg* src) {
+  x64ForgetOwnDesc(idOf(dst));
   PinScope pins;
   bool fromFloat = isFloat(src->dtype);
   bool toFloat = isFloat(dst->dtype);
@@ -1139,6 +1145,7 @@ void claimStringRegs() {
 }  // namespace
 
 void x64EmitStore(IrVreg* dst, IrVreg* src) {
+  x64ForgetOwnDesc(idOf(dst));
   PinScope pins;
   if (isStruct(dst->dtype) && src->kind != IR_VREGTYPE_IMM && src->kind != IR_VREGTYPE_OFS) {
     claimStringRegs();
@@ -1212,8 +1219,44 @@ void x64EmitLoadRes(IrVreg* value, IrVreg*) {
   }
 }
 
+namespace {
+
+// REG vregs holding the address of a string descriptor in a variable's own
+// storage (not one reached through a pointer or a parameter, which may be
+// one of the runtime's pooled temporaries that only its routine releases).
+// An id leaves the list once its vreg is written again, and the list is
+// emptied where control merges.
+std::vector<int32_t> ownDescs;
+
+bool ownStorage(const IrVreg* a) {
+  if ((a->kind != IR_VREGTYPE_VAR && a->kind != IR_VREGTYPE_IDX && a->kind != IR_VREGTYPE_OFS) || a->sym == nullptr)
+    return false;
+  const Symbol* sym = a->sym;
+  return sym->symClass == SYM_VAR && sym->var.dimCount >= 0 &&
+         !(sym->attrib & (SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_PARAMVAR_BYVAL | SYM_ATTRIB_PARAMVAR_BYREF |
+                          SYM_ATTRIB_REF | SYM_ATTRIB_IMPORT | SYM_ATTRIB_DYNAMIC));
+}
+
+// v: a call's argument, a module-level variable's address as a constant
+// or a register that took one.
+bool isOwnDesc(const IrVreg* v) {
+  if (v->kind == IR_VREGTYPE_OFS)
+    return ownStorage(v);
+  return v->kind == IR_VREGTYPE_REG && std::find(ownDescs.begin(), ownDescs.end(), idOf(v)) != ownDescs.end();
+}
+
+}  // namespace
+
+void x64ForgetOwnDesc(int32_t vreg) {
+  if (!ownDescs.empty())
+    std::erase(ownDescs, vreg);
+}
+
+void x64ForgetOwnDescs() { ownDescs.clear(); }
+
 void x64EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
   PinScope pins;
+  x64ForgetOwnDesc(idOf(result));
   if (op == AST_OP_ADDROF && a->kind != IR_VREGTYPE_IMM && a->kind != IR_VREGTYPE_OFS) {
     if ((a->kind == IR_VREGTYPE_VAR || a->kind == IR_VREGTYPE_IDX) && a->sym != nullptr)
       x64NoteAddressTaken(a->sym, a->kind == IR_VREGTYPE_IDX ? -1 : a->offset);
@@ -1225,6 +1268,8 @@ void x64EmitAddr(int32_t op, IrVreg* a, IrVreg* result) {
     x64LoadReg("rax", a);
   }
   x64StoreReg(result, "rax");
+  if (op == AST_OP_ADDROF && result->kind == IR_VREGTYPE_REG && a->kind != IR_VREGTYPE_OFS && ownStorage(a))
+    ownDescs.push_back(idOf(result));
 }
 
 // ---- calls -----------------------------------------------------------------------
@@ -1316,13 +1361,62 @@ void loadPart(const char* reg, const ArgPart& part) {
     insnParts({"mov ", reg, ", QWORD PTR ", withOffset(memOf(part.vreg), part.offset)});
 }
 
+// The runtime's reads of one byte or the length of a string, which a
+// variable's own descriptor answers in place: CharCode gives -1 and Asc 0
+// outside the text, which the routine works out.
+enum class ByteRead { None, CharCode, Asc, Len };
+
+ByteRead byteReadOf(std::string_view name) {
+  if (name == "zq_StrCharCode")
+    return ByteRead::CharCode;
+  if (name == "zq_ASC")
+    return ByteRead::Asc;
+  if (name == "zq_StrLen")
+    return ByteRead::Len;
+  return ByteRead::None;
+}
+
+// The fast path of a byte or length read before its call, leaving the
+// result in rax and jumping to done; the call is the way out for positions
+// outside 1..len, null data and a temporary's negative length.
+void writeByteRead(ByteRead read, const char* desc, const char* pos, const std::string& slow,
+                   const std::string& done) {
+  // The peephole would fold the argument's load into the first test, and
+  // the call still reads the register.
+  std::string d(desc), p(pos);
+  if (read == ByteRead::Len) {
+    insn("mov rax, QWORD PTR [" + d + "+8] #NO");
+    insn("test rax, rax");
+    insnParts({"js ", slow});
+    insn("cmp QWORD PTR [" + d + "], 0");
+    insnParts({"je ", slow});
+  } else {
+    insn("cmp " + p + ", 1 #NO");
+    insnParts({"jl ", slow});
+    insn("cmp " + p + ", QWORD PTR [" + d + "+8]");
+    insnParts({"jg ", slow});
+    insn("mov rax, QWORD PTR [" + d + "]");
+    insn("test rax, rax");
+    insnParts({"je ", slow});
+    insn("movzx eax, BYTE PTR [rax+" + p + "-1]");
+  }
+  insnParts({"jmp ", done});
+  x64EmitLabelText(slow);
+}
+
 // alUnread: the callee has a fixed parameter list and is a procedure of
 // this module or of the runtime, so it never reads al's count of vector
-// registers.
-void callWith(std::string_view target, IrVreg* pointer, IrVreg* result, int64_t level, bool alUnread) {
+// registers. read: a byte or length read that goes inline when its string
+// is a variable's own descriptor.
+void callWith(std::string_view target, IrVreg* pointer, IrVreg* result, int64_t level, bool alUnread,
+              ByteRead read = ByteRead::None) {
   CallList<PendingArg*, 16> args;
   for (PendingArg* arg = irPendingTail(); arg != nullptr && arg->level == level; arg = irPendingPrev(arg))
     args.push_back(arg);
+  if (read != ByteRead::None &&
+      (result == nullptr || args.size() != 2 || !isOwnDesc(args[0]->vreg) ||
+       (read == ByteRead::Len && (args[1]->vreg->kind != IR_VREGTYPE_IMM || args[1]->vreg->value != -1))))
+    read = ByteRead::None;
   X64ArgCounts counts{};
   CallList<ArgPart, 16> parts;
   struct StackCopy {
@@ -1434,9 +1528,17 @@ void callWith(std::string_view target, IrVreg* pointer, IrVreg* result, int64_t 
     x64LoadReg("r11", pointer);
     callee = "r11";
   }
+  std::string done;
+  if (read != ByteRead::None) {
+    std::string slow = ".Lzqbyt" + std::to_string(++x64State.localLabels);
+    done = ".Lzqbyt" + std::to_string(++x64State.localLabels);
+    writeByteRead(read, x64IntArgRegs()[0], x64IntArgRegs()[1], slow, done);
+  }
   if (!alUnread)
     insnParts({"mov eax, ", std::to_string(counts.sse)});
   insnParts({"call ", callee});
+  if (!done.empty())
+    x64EmitLabelText(done);
   if (area > 0)
     insnParts({"add rsp, ", std::to_string(area)});
   x64LockArgRegs(1);
@@ -1477,11 +1579,12 @@ void x64EmitCall(Symbol* proc, int64_t, IrVreg* result, int64_t level) {
   bool ours = (proc->stats & SYM_STATS_RTLPROC) ||
               ((proc->stats & SYM_STATS_PROCDEFINED) && !(proc->pattrib & SYM_PATTRIB_NAKED));
   bool alUnread = x64State.sysV && fixed && ours;
+  ByteRead read = byteReadOf(x64SymNameView(proc));
   if (!shared) {
-    callWith(x64SymNameView(proc), nullptr, result, level, alUnread);
+    callWith(x64SymNameView(proc), nullptr, result, level, alUnread, read);
     return;
   }
-  callWith(x64SymName(proc) + "@PLT", nullptr, result, level, alUnread);
+  callWith(x64SymName(proc) + "@PLT", nullptr, result, level, alUnread, read);
 }
 
 void x64EmitCallPtr(Symbol*, IrVreg* pointer, IrVreg* result, int64_t, int64_t level) {
@@ -1506,6 +1609,7 @@ void x64EmitLabelText(std::string_view name) {
 
 void x64EmitLabel(Symbol* label) {
   x64SpillAll();
+  x64ForgetOwnDescs();
   comparedVreg = X64_REG_FREE;
   x64EmitLabelText(x64SymNameView(label));
 }

@@ -284,6 +284,7 @@ void x64LockArgRegs(int flag) {
 }
 
 void x64DropVreg(int32_t vreg) {
+  x64ForgetOwnDesc(vreg);
   for (int r = 0; r < 16; r++)
     x64RegState[r] = x64RegState[r] == vreg ? X64_REG_FREE : x64RegState[r];
   if (X64SpillSlot* s = x64SlotOf(vreg))
