@@ -160,6 +160,7 @@ struct Program {
   std::vector<std::string> irLines;  // each must appear in the .ll file
   const char* output;
   const char* target = nullptr;  // -target, when its runtime is laid out
+  int64_t phis = -1;             // phi instructions in the .ll file, when set
 };
 
 bool haveRuntime(const char* target) {
@@ -197,6 +198,12 @@ TEST_P(LlvmProgram, IrPassesLlcAndRuns) {
   std::string ir = readFile(base + ".ll");
   for (const std::string& line : p.irLines)
     EXPECT_NE(ir.find(line), std::string::npos) << "missing: " << line << "\n" << ir;
+  if (p.phis >= 0) {
+    int64_t phis = 0;
+    for (size_t at = ir.find(" = phi "); at != std::string::npos; at = ir.find(" = phi ", at + 1))
+      phis++;
+    EXPECT_EQ(phis, p.phis) << ir;
+  }
   ASSERT_EQ(runTool(with({base + ".bas", "-x", base}), base + ".log"), 0) << readFile(base + ".log");
   ASSERT_EQ(runTool({base}, base + ".out"), 0);
   EXPECT_EQ(readFile(base + ".out"), p.output);
@@ -258,6 +265,19 @@ const Program programs[] = {
      {"target triple = \"i686-pc-linux-gnu\"", "call void @llvm.va_start("},
      " 60 0\n",
      "linux-x86"},
+    // Bytes and lengths of a local and of array elements are read from
+    // their descriptors, each with the routine as the way out (one phi
+    // apiece); a parameter's and a temporary's go to the routine alone.
+    {"own_descriptor_reads",
+     "SUB show(BYREF p AS STRING)\n  DIM s AS STRING = \"hi\"\n  DIM w(1) AS STRING\n  w(1) = \"x\" & CHR(255)\n"
+     "  FOR i AS LONG = 0 TO 3\n"
+     "    PRINT ASC(s, i); ASC(w(i AND 1), i); ASC(p, i); ASC(p & s, i); (MID(w(1), i, 1) = \"x\")\n  NEXT\n"
+     "  PRINT LEN(s); LEN(w(1)); LEN(p)\nEND SUB\nshow \"ab\"\n",
+     {"getelementptr %ZQSTRING, %ZQSTRING* %S.1, i32 0, i32 1", "call i32 @zq_ASC( %ZQSTRING* %S.1, i64 ",
+      " = phi i64 [ "},
+     " 0 0 0 0 0\n 104 120 97 97-1\n 105 0 98 98 0\n 0 0 0 104 0\n 2 2 2\n",
+     nullptr,
+     5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LlvmProgram, testing::ValuesIn(programs),

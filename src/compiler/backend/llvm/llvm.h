@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <set>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +65,9 @@ struct LlvmEmitCtx {
   int bodyFd = -1;
   bool spillOff;       // all text stays in memory (-g edits it at the end; no file can be made)
   bool spillFailed;    // a write to one of the unnamed files failed
+  // Registers (procedure, number) that hold the address of a variable's
+  // own string descriptor, never one reached through a pointer.
+  std::set<std::pair<const Symbol*, int64_t>> ownDescs;
 };
 
 extern LlvmEmitCtx llvmCtx;
@@ -243,6 +248,10 @@ void llvmEmitSpillRegs();
 void llvmEmitLoad(IrVreg* vreg);
 void llvmEmitLoadRes(IrVreg* value, IrVreg* result);
 void llvmEmitAddr(int32_t op, IrVreg* operand, IrVreg* result);
+// The address is a variable's own string descriptor: neither a parameter's
+// nor one reached through a pointer, which may be one of the runtime's
+// temporaries that only its routines release.
+bool llvmEmitIsOwnDesc(const IrVreg* address);
 
 std::string_view llvmEmitBopOpcode(int32_t op, Dtype dtype);
 bool llvmEmitSupportsOp(int32_t op, Dtype dtype);

@@ -332,6 +332,8 @@ void llvmEmitSetProcEndLine(Symbol* proc) {
 
 void llvmEmitProcBegin(Symbol* proc, Symbol*) {
   irResetRegNumbers();
+  // A later procedure's symbol may take the room of one that ended.
+  llvmCtx.ownDescs.clear();
   openProc = proc;
   slotCount = 0;
   procTextStart = llvmCtx.bodyText.size();

@@ -46,6 +46,10 @@ void llvmEmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* con
 
 namespace {
 
+std::string reg(IrVreg* v) { return llvmEmitOperandText(v); }
+
+IrVreg* newTemp(Dtype dtype) { return irSharedAllocVreg(dtype, nullptr); }
+
 // C variadic calls take a single as a double.
 bool isFloatArgPromotion(Dtype d) { return dtypeBasePtr(d) == DT_SINGLE; }
 
@@ -178,11 +182,107 @@ void callCore(std::string_view target, Symbol* proc, IrVreg* res, int64_t level)
   }
 }
 
+// A byte or length read of a variable's own string descriptor, read from
+// its fields in place while its text covers the position; the routine
+// stays the way out for the rest (no text, a temporary's flagged length).
+bool ownDescRead(Symbol* proc, IrVreg* res, int64_t level) {
+  std::string_view name = llvmEmitBackendName(proc);
+  if (name.starts_with('@'))
+    name.remove_prefix(1);
+  bool length = name == "zq_StrLen";
+  if (res == nullptr || (!length && name != "zq_ASC" && name != "zq_StrCharCode"))
+    return false;
+  PendingArg* first = irPendingTail();
+  PendingArg* second = first != nullptr && first->level == level ? irPendingPrev(first) : nullptr;
+  if (second == nullptr || second->level != level || second->param == nullptr)
+    return false;
+  PendingArg* third = irPendingPrev(second);
+  if (third != nullptr && third->level == level)
+    return false;
+  IrVreg* pos = second->vreg;
+  if ((length && (pos->kind != IR_VREGTYPE_IMM || pos->value != -1)) || !llvmEmitIsOwnDesc(first->vreg))
+    return false;
+  Dtype rtype = proc->proc.realDtype == DT_NOTYPE ? proc->dtype : proc->proc.realDtype;
+  if (dtypeBasePtr(rtype) == DT_STRUCT || dtypeIsPtr(rtype))
+    return false;
+  IrVreg* desc = first->vreg;
+  llvmEmitLoadVreg(desc);
+  llvmEmitSetVregDataType(desc, dtypeAddrOf(DT_STRING), nullptr);
+  Dtype posType;
+  Symbol* posSub;
+  llvmEmitParamType(second->param, &posType, &posSub);
+  std::string word = llvmEmitTypeName(posType, posSub);
+  std::string ret = llvmEmitTypeName(rtype, nullptr);
+  std::string d = reg(desc);
+  IrVreg* lenAt = newTemp(dtypeAddrOf(posType));
+  IrVreg* len = newTemp(posType);
+  IrVreg* dataAt = newTemp(dtypeAddrOf(dtypeAddrOf(DT_BYTE)));
+  IrVreg* data = newTemp(dtypeAddrOf(DT_BYTE));
+  IrVreg* present = newTemp(DT_BYTE);
+  IrVreg* ok = newTemp(DT_BYTE);
+  llvmEmitWriteParts({reg(lenAt), " = getelementptr %ZQSTRING, %ZQSTRING* ", d, ", i32 0, i32 1"});
+  llvmEmitWriteParts({reg(len), " = load ", word, ", ", word, "* ", reg(lenAt)});
+  llvmEmitWriteParts({reg(dataAt), " = getelementptr %ZQSTRING, %ZQSTRING* ", d, ", i32 0, i32 0"});
+  llvmEmitWriteParts({reg(data), " = load i8*, i8** ", reg(dataAt)});
+  llvmEmitWriteParts({reg(present), " = icmp ne i8* ", reg(data), ", null"});
+  std::string p;
+  if (length) {
+    IrVreg* sized = newTemp(DT_BYTE);
+    llvmEmitWriteParts({reg(sized), " = icmp sge ", word, " ", reg(len), ", 0"});
+    llvmEmitWriteParts({reg(ok), " = and i1 ", reg(sized), ", ", reg(present)});
+  } else {
+    llvmEmitLoadVreg(pos);
+    llvmEmitSetVregDataType(pos, posType, posSub);
+    p = reg(pos);
+    IrVreg* low = newTemp(DT_BYTE);
+    IrVreg* high = newTemp(DT_BYTE);
+    IrVreg* inside = newTemp(DT_BYTE);
+    llvmEmitWriteParts({reg(low), " = icmp sge ", word, " ", p, ", 1"});
+    llvmEmitWriteParts({reg(high), " = icmp sle ", word, " ", p, ", ", reg(len)});
+    llvmEmitWriteParts({reg(inside), " = and i1 ", reg(low), ", ", reg(high)});
+    llvmEmitWriteParts({reg(ok), " = and i1 ", reg(inside), ", ", reg(present)});
+  }
+  std::string inPlace = symNewLabelName(), viaCall = symNewLabelName(), done = symNewLabelName();
+  llvmEmitWriteParts({"br i1 ", reg(ok), ", label %", inPlace, ", label %", viaCall});
+  llvmEmitWriteLabelLine(inPlace);
+  std::string value = reg(len);
+  if (!length) {
+    IrVreg* at = newTemp(dtypeAddrOf(DT_BYTE));
+    IrVreg* before = newTemp(dtypeAddrOf(DT_BYTE));
+    IrVreg* byte = newTemp(DT_UBYTE);
+    IrVreg* widened = newTemp(rtype);
+    llvmEmitWriteParts({reg(at), " = getelementptr i8, i8* ", reg(data), ", ", word, " ", p});
+    llvmEmitWriteParts({reg(before), " = getelementptr i8, i8* ", reg(at), ", i32 -1"});
+    llvmEmitWriteParts({reg(byte), " = load i8, i8* ", reg(before)});
+    llvmEmitWriteParts({reg(widened), " = zext i8 ", reg(byte), " to ", ret});
+    value = reg(widened);
+  }
+  llvmEmitWriteParts({"br label %", done});
+  llvmEmitWriteLabelLine(viaCall);
+  IrVreg* called = newTemp(rtype);
+  callCore(llvmEmitBackendName(proc), proc, called, level);
+  llvmEmitWriteParts({"br label %", done});
+  llvmEmitWriteLabelLine(done);
+  IrVreg* t = newTemp(rtype);
+  llvmEmitWriteParts({reg(t), " = phi ", ret, " [ ", value, ", %", inPlace, " ], [ ", reg(called), ", %", viaCall,
+                      " ]"});
+  if (res->kind == IR_VREGTYPE_REG) {
+    Dtype dt = res->dtype;
+    Symbol* st = res->subtype;
+    *res = *t;
+    llvmEmitSetVregDataType(res, dt, st);
+  } else {
+    llvmEmitStoreInstr(res, t);
+  }
+  return true;
+}
+
 }  // namespace
 
 void llvmEmitCall(Symbol* proc, int64_t, IrVreg* res, int64_t level) {
   llvmEmitEchoParts({"call ", llvmEmitSymbolText(proc), "()"});
-  callCore(llvmEmitBackendName(proc), proc, res, level);
+  if (!ownDescRead(proc, res, level))
+    callCore(llvmEmitBackendName(proc), proc, res, level);
 }
 
 void llvmEmitCallPtr(Symbol* proto, IrVreg* ptr, IrVreg* res, int64_t, int64_t level) {
@@ -233,10 +333,6 @@ std::string listAddress(IrVreg* list) {
   llvmEmitSetVregDataType(list, dtypeAddrOf(DT_BYTE), nullptr);
   return "i8* " + llvmEmitOperandText(list);
 }
-
-std::string reg(IrVreg* v) { return llvmEmitOperandText(v); }
-
-IrVreg* newTemp(Dtype dtype) { return irSharedAllocVreg(dtype, nullptr); }
 
 // The x86-64 System V read of the next argument, written out as the ABI
 // describes it (from the register save area while the offset is below its

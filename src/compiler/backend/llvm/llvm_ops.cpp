@@ -59,9 +59,13 @@ void selfResult(IrVreg* kept, IrVreg* lhs, IrVreg* res) {
 void llvmEmitSetVregDataType(IrVreg* v, Dtype dtype, Symbol* subtype) {
   if (v == nullptr || (v->dtype == dtype && v->subtype == subtype))
     return;
+  // A cast of a variable's own descriptor address still is one.
+  bool own = v->kind == IR_VREGTYPE_REG && dtypeIsPtr(v->dtype) && dtypeIsPtr(dtype) && llvmEmitIsOwnDesc(v);
   IrVreg* t = newReg(dtype, subtype);
   llvmEmitConvertCore(t, v);
   *v = *t;
+  if (own && v->kind == IR_VREGTYPE_REG && v->sym == nullptr)
+    llvmCtx.ownDescs.insert({llvmCurrentProc(), v->regNum});
 }
 
 void llvmEmitVregForAccess(IrVreg* v) {
@@ -447,11 +451,31 @@ void llvmEmitLoadRes(IrVreg* v, IrVreg* res) {
   llvmEmitWriteParts({"ret ", typeOf(res), " ", llvmEmitOperandText(v)});
 }
 
+namespace {
+
+bool ownStorage(const Symbol* sym) {
+  return sym != nullptr && sym->symClass == SYM_VAR && !llvmEmitHasByteStorage(sym) &&
+         !(sym->attrib & (SYM_ATTRIB_PARAMVAR_BYDESC | SYM_ATTRIB_PARAMVAR_BYVAL | SYM_ATTRIB_PARAMVAR_BYREF |
+                          SYM_ATTRIB_REF | SYM_ATTRIB_IMPORT | SYM_ATTRIB_DYNAMIC));
+}
+
+}  // namespace
+
+bool llvmEmitIsOwnDesc(const IrVreg* v) {
+  if (v->kind == IR_VREGTYPE_OFS || (v->kind == IR_VREGTYPE_REG && v->sym != nullptr))
+    return ownStorage(v->sym);
+  return v->kind == IR_VREGTYPE_REG && llvmCtx.ownDescs.count({llvmCurrentProc(), v->regNum}) != 0;
+}
+
 void llvmEmitAddr(int32_t op, IrVreg* lhs, IrVreg* res) {
   if (op == AST_OP_ADDROF) {
     llvmEmitEchoParts({"addrof ", llvmEmitVregText(lhs)});
+    bool own = (lhs->kind == IR_VREGTYPE_VAR || lhs->kind == IR_VREGTYPE_IDX) && ownStorage(lhs->sym);
     llvmEmitVregForAccess(lhs);
     llvmEmitSetVregDataType(lhs, res->dtype, res->subtype);
+    // The element or field address computed from the variable's own storage.
+    if (own && lhs->kind == IR_VREGTYPE_REG && lhs->sym == nullptr)
+      llvmCtx.ownDescs.insert({llvmCurrentProc(), lhs->regNum});
   } else if (op == AST_OP_DEREF) {
     llvmEmitEchoParts({"deref ", llvmEmitVregText(lhs)});
     llvmEmitLoadVreg(lhs);

@@ -76,6 +76,7 @@ void llvmEmitCtxInit() {
   for (bool& used : llvmCtx.intrinsicUsed)
     used = false;
   llvmCtx.vaListDefined = false;
+  llvmCtx.ownDescs.clear();
   closeBodyFiles();
   llvmCtx.spillOff = false;
   llvmCtx.spillFailed = false;
