@@ -300,6 +300,8 @@ class CEmitTest : public ::testing::Test {
     ASSERT_TRUE(irSelectBackend());
     openSections();
     cEmitSectionPush();  // a procedure's section: statements and labels go here
+    // A test that opened a whole file leaves the file's choice behind.
+    cEmitCtx.registerLocals = false;
   }
   // The lines written since the last call, without the indentation.
   std::string lines() {
