@@ -866,20 +866,7 @@ class Gen:
                     return f"IS {r.choice(['<', '>', '<=', '>=', '<>', '='])} {val()}"
                 a, b = sorted([val(), val()])
                 return f"{val()}, {a} TO {b}, IS > {val()}"
-        for _ in range(r.randint(1, 6)):
-            lab = label(r.random())
-            if lab is None:
-                break
-            self.emit(f"CASE {lab}")
-            self.ind += 1
-            self.block(scope, r.randint(1, 2), depth, nest - 1)
-            self.ind -= 1
-        if r.random() < 0.6:
-            self.emit("CASE ELSE")
-            self.ind += 1
-            self.block(scope, 1, depth, nest - 1)
-            self.ind -= 1
-        self.emit("END SELECT")
+        self.case_arms(scope, depth, nest, label, most=6)
 
     # ---- declarations of the second round
     def pointers(self, scope, prefix):
@@ -1123,11 +1110,15 @@ class Gen:
             return f"IS {r.choice(['<', '>', '<=', '>=', '<>'])} {a}"
         self.case_arms(scope, depth, nest, label)
 
-    def case_arms(self, scope, depth, nest, label):
-        """The CASE arms of a SELECT, each label made from one draw, then END SELECT."""
+    def case_arms(self, scope, depth, nest, label, most=4):
+        """The CASE arms of a SELECT, each label made from one draw (None when
+        no label is left), then END SELECT."""
         r = self.r
-        for _ in range(r.randint(1, 4)):
-            self.emit(f"CASE {label(r.random())}")
+        for _ in range(r.randint(1, most)):
+            lab = label(r.random())
+            if lab is None:
+                break
+            self.emit(f"CASE {lab}")
             self.ind += 1
             self.block(scope, r.randint(1, 2), depth, nest - 1)
             self.ind -= 1
