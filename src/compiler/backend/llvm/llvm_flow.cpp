@@ -50,6 +50,19 @@ std::string reg(IrVreg* v) { return llvmEmitOperandText(v); }
 
 IrVreg* newTemp(Dtype dtype) { return irSharedAllocVreg(dtype, nullptr); }
 
+// The value t handed to a call's result: a register result takes t's name
+// and keeps its own type, any other is stored.
+void deliverResult(IrVreg* res, IrVreg* t) {
+  if (res->kind == IR_VREGTYPE_REG) {
+    Dtype d = res->dtype;
+    Symbol* s = res->subtype;
+    *res = *t;
+    llvmEmitSetVregDataType(res, d, s);
+  } else {
+    llvmEmitStoreInstr(res, t);
+  }
+}
+
 // C variadic calls take a single as a double.
 bool isFloatArgPromotion(Dtype d) { return dtypeBasePtr(d) == DT_SINGLE; }
 
@@ -170,16 +183,8 @@ void callCore(std::string_view target, Symbol* proc, IrVreg* res, int64_t level)
   }
   if (res != nullptr && !coerced.empty())
     llvmEmitReinterpret(llvmEmitOperandText(t), llvmEmitTypeName(rtype, rsub), carried, coerced, coerced);
-  if (res != nullptr && t != res) {
-    if (res->kind == IR_VREGTYPE_REG) {
-      Dtype d = res->dtype;
-      Symbol* s = res->subtype;
-      *res = *t;
-      llvmEmitSetVregDataType(res, d, s);
-    } else {
-      llvmEmitStoreInstr(res, t);
-    }
-  }
+  if (res != nullptr && t != res)
+    deliverResult(res, t);
 }
 
 // A byte or length read of a variable's own string descriptor, read from
@@ -266,14 +271,7 @@ bool ownDescRead(Symbol* proc, IrVreg* res, int64_t level) {
   IrVreg* t = newTemp(rtype);
   llvmEmitWriteParts({reg(t), " = phi ", ret, " [ ", value, ", %", inPlace, " ], [ ", reg(called), ", %", viaCall,
                       " ]"});
-  if (res->kind == IR_VREGTYPE_REG) {
-    Dtype dt = res->dtype;
-    Symbol* st = res->subtype;
-    *res = *t;
-    llvmEmitSetVregDataType(res, dt, st);
-  } else {
-    llvmEmitStoreInstr(res, t);
-  }
+  deliverResult(res, t);
   return true;
 }
 
