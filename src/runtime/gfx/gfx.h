@@ -83,6 +83,30 @@ struct GfxState {
 
 extern GfxState gfx;
 
+// On x87 every entry computes with double rounding (53-bit precision
+// control), so that mapped coordinates and outlines set the same pixels as on
+// targets whose double arithmetic is SSE; the caller's setting comes back on
+// return.
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+#include <fpu_control.h>
+struct GfxDoubleRounding {
+  fpu_control_t saved;
+  GfxDoubleRounding() {
+    _FPU_GETCW(saved);
+    fpu_control_t word = (saved & ~fpu_control_t(_FPU_EXTENDED)) | _FPU_DOUBLE;
+    _FPU_SETCW(word);
+  }
+  ~GfxDoubleRounding() { _FPU_SETCW(saved); }
+  GfxDoubleRounding(const GfxDoubleRounding&) = delete;
+  GfxDoubleRounding& operator=(const GfxDoubleRounding&) = delete;
+};
+#define GFX_ROUNDING GfxDoubleRounding gfxRounding
+#else
+#define GFX_ROUNDING \
+  do {               \
+  } while (0)
+#endif
+
 // In the multithreaded variants one drawing call at a time works on the
 // screen state: every entry takes this lock (recursive, as entries call each
 // other). The window thread never takes it.
@@ -94,11 +118,11 @@ struct GfxGuard {
   GfxGuard(const GfxGuard&) = delete;
   GfxGuard& operator=(const GfxGuard&) = delete;
 };
-#define GFX_GUARD GfxGuard gfxGuard
+#define GFX_GUARD  \
+  GfxGuard gfxGuard; \
+  GFX_ROUNDING
 #else
-#define GFX_GUARD \
-  do {            \
-  } while (0)
+#define GFX_GUARD GFX_ROUNDING
 #endif
 
 extern "C" {
@@ -121,7 +145,7 @@ void zq_hGfxUnmap(const GfxSurface* s, float px, float py, float* x, float* y);
 // relative to the first (STEP); the logical corners come back resolved.
 void zq_hGfxMapCorners(const GfxSurface* s, float* x1, float* y1, float* x2, float* y2, int32_t flags, int32_t* ax,
                        int32_t* ay, int32_t* bx, int32_t* by);
-float zq_hGfxScaleX(const GfxSurface* s, float dx);
+double zq_hGfxScaleX(const GfxSurface* s, float dx);
 void zq_hGfxPlot(const GfxSurface* s, int32_t x, int32_t y, uint32_t pixel);
 uint32_t zq_hGfxRead(const GfxSurface* s, int32_t x, int32_t y);
 void zq_hGfxHLine(const GfxSurface* s, int32_t x1, int32_t x2, int32_t y, uint32_t pixel);

@@ -13,9 +13,9 @@ namespace {
 constexpr float kPointCursor = -8388607.0f;
 
 // Logical coordinates far outside any page still map to finite integers.
-int32_t toPixel(float v) {
+int32_t toPixel(double v) {
   if (!(v == v)) return INT32_MIN / 2;
-  double r = floor(double(v) + 0.5);
+  double r = floor(v + 0.5);
   if (r > 1e9) return 1000000000;
   if (r < -1e9) return -1000000000;
   return int32_t(r);
@@ -24,27 +24,29 @@ int32_t toPixel(float v) {
 int32_t viewWidth() { return gfx.viewX2 - gfx.viewX1 + 1; }
 int32_t viewHeight() { return gfx.viewY2 - gfx.viewY1 + 1; }
 
-// Logical -> viewport-relative physical coordinates, as floats.
-float physX(float x) {
+// Logical <-> viewport-relative physical coordinates. The scale stays in
+// double precision: a window far from the origin cancels most of the digits,
+// and the single result is rounded once at the end.
+double physX(double x) {
   if (!gfx.window) return x;
-  return (x - gfx.winX1) * float(viewWidth() - 1) / (gfx.winX2 - gfx.winX1);
+  return (x - gfx.winX1) * double(viewWidth() - 1) / (double(gfx.winX2) - gfx.winX1);
 }
 
-float physY(float y) {
+double physY(double y) {
   if (!gfx.window) return y;
-  float scale = float(viewHeight() - 1) / (gfx.winY2 - gfx.winY1);
-  return gfx.windowScreen ? (y - gfx.winY1) * scale : (gfx.winY2 - y) * scale;
+  double span = double(gfx.winY2) - gfx.winY1, rows = double(viewHeight() - 1);
+  return gfx.windowScreen ? (y - gfx.winY1) * rows / span : (gfx.winY2 - y) * rows / span;
 }
 
-float logX(float px) {
+double logX(double px) {
   if (!gfx.window) return px;
-  return gfx.winX1 + px * (gfx.winX2 - gfx.winX1) / float(viewWidth() - 1);
+  return gfx.winX1 + px * (double(gfx.winX2) - gfx.winX1) / double(viewWidth() - 1);
 }
 
-float logY(float py) {
+double logY(double py) {
   if (!gfx.window) return py;
-  float span = (gfx.winY2 - gfx.winY1) / float(viewHeight() - 1);
-  return gfx.windowScreen ? gfx.winY1 + py * span : gfx.winY2 - py * span;
+  double span = double(gfx.winY2) - gfx.winY1, rows = double(viewHeight() - 1);
+  return gfx.windowScreen ? gfx.winY1 + py * span / rows : gfx.winY2 - py * span / rows;
 }
 
 bool inClip(const GfxSurface* s, int32_t x, int32_t y) {
@@ -172,15 +174,15 @@ void zq_hGfxUnmap(const GfxSurface* s, float px, float py, float* x, float* y) {
     return;
   }
   int32_t ox = gfx.viewScreen ? 0 : gfx.viewX1, oy = gfx.viewScreen ? 0 : gfx.viewY1;
-  *x = logX(px - float(ox));
-  *y = logY(py - float(oy));
+  *x = float(logX(double(px) - ox));
+  *y = float(logY(double(py) - oy));
 }
 
 uint32_t zq_hGfxPixelOf(const GfxSurface* s, uint32_t color) { return pixelOf(s, color); }
 
-float zq_hGfxScaleX(const GfxSurface* s, float dx) {
+double zq_hGfxScaleX(const GfxSurface* s, float dx) {
   if (!s->isScreen || !gfx.window) return dx;
-  return dx * float(viewWidth() - 1) / (gfx.winX2 - gfx.winX1);
+  return dx * double(viewWidth() - 1) / (double(gfx.winX2) - gfx.winX1);
 }
 
 void zq_hGfxPlot(const GfxSurface* s, int32_t x, int32_t y, uint32_t pixel) {
@@ -400,7 +402,7 @@ void zq_GfxEllipse(void* target, float x, float y, float radius, uint32_t color,
   uint32_t pixel = pixelOf(&s, zq_hGfxColorArg(color, flags, false));
   if (aspect == 0.0f) aspect = s.isScreen ? gfx.aspect : 1.0f;
   if (aspect < 0) aspect = -aspect;
-  double r = fabs(double(zq_hGfxScaleX(&s, radius)));
+  double r = fabs(zq_hGfxScaleX(&s, radius));
   if (r > 1e6) r = 1e6;
   double rx = r, ry = r;
   if (aspect < 1.0f) ry = r * aspect;
@@ -525,8 +527,8 @@ void zq_GfxView(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill, u
     }
     zq_hGfxTouched(&s);
   }
-  gfx.lastX = logX(float(viewWidth() / 2));
-  gfx.lastY = logY(float(viewHeight() / 2));
+  gfx.lastX = float(logX(viewWidth() / 2));
+  gfx.lastY = float(logY(viewHeight() / 2));
 }
 
 void zq_GfxWindow(float x1, float y1, float x2, float y2, int32_t flags) {
@@ -549,8 +551,8 @@ void zq_GfxWindow(float x1, float y1, float x2, float y2, int32_t flags) {
     gfx.winY1 = y1 < y2 ? y1 : y2;
     gfx.winY2 = y1 < y2 ? y2 : y1;
   }
-  gfx.lastX = logX(float(viewWidth() / 2));
-  gfx.lastY = logY(float(viewHeight() / 2));
+  gfx.lastX = float(logX(viewWidth() / 2));
+  gfx.lastY = float(logY(viewHeight() / 2));
 }
 
 float zq_GfxPMap(float coord, int32_t func) {
@@ -562,8 +564,8 @@ float zq_GfxPMap(float coord, int32_t func) {
   switch (func) {
     case 0: return float(toPixel(physX(coord)));
     case 1: return float(toPixel(physY(coord)));
-    case 2: return logX(coord);
-    case 3: return logY(coord);
+    case 2: return float(logX(coord));
+    case 3: return float(logY(coord));
     default: zq_ErrorSetNum(1); return 0.0f;
   }
 }
