@@ -53,6 +53,7 @@ struct GfxState {
   int32_t bpp;           // bytes per pixel
   int32_t pitch;
   int32_t colorMask;     // 8-bit modes: the colours the mode has, minus one
+  bool classic;          // opened by the qb dialect's SCREEN 1-13: classic tiles and GET buffers
   int32_t pageCount;
   uint8_t** pages;
   int32_t work, visible;
@@ -132,6 +133,10 @@ uint32_t zq_hGfxToPixel(uint32_t color, int32_t bpp);    // a colour argument ->
 uint32_t zq_hGfxFromPixel(uint32_t pixel, int32_t bpp);  // stored pixel -> the colour POINT gives
 uint32_t zq_hGfxRgbOf(uint32_t pixel, int32_t bpp);      // stored pixel -> 0x00RRGGBB for display
 uint32_t zq_hGfxMaskColor(int32_t bpp);                  // the transparent pixel
+// The classic layout of the screen's pixels in tiles and GET buffers: bits
+// per pixel in each plane and the number of planes; false when the screen
+// does not use it.
+bool zq_hGfxClassicPlanes(int32_t* bits, int32_t* planes);
 
 // Surfaces: the work page (target null) or an image; false (and error 1) when
 // there is neither a screen nor a valid image.

@@ -462,7 +462,11 @@ void zq_GfxPaint(void* target, float x, float y, uint32_t color, uint32_t border
   applyStep(flags, &x, &y);
   gfx.lastX = x;
   gfx.lastY = y;
-  int32_t rowBytes = 8 * s.bpp;
+  // A classic tile packs each row's eight pixels into one byte per plane,
+  // the high bit leftmost; it is unpacked into rows of one pixel per byte.
+  int32_t bits = 8, planes = 1;
+  bool packed = isPattern && s.isScreen && zq_hGfxClassicPlanes(&bits, &planes) && bits < 8;
+  int32_t rowBytes = packed ? planes : 8 * s.bpp;
   if (isPattern && len < rowBytes) {
     zq_hStrDelTemp(pattern);
     zq_ErrorSetNum(1);
@@ -470,6 +474,17 @@ void zq_GfxPaint(void* target, float x, float y, uint32_t color, uint32_t border
   }
   int32_t rows = isPattern ? int32_t(len / rowBytes) : 0;
   if (rows > 64) rows = 64;
+  uint8_t unpacked[64 * 8];
+  if (packed) {
+    for (int32_t row = 0; row < rows; ++row)
+      for (int32_t x = 0; x < 8; ++x) {
+        uint32_t value = 0, shift = uint32_t(8 - bits - x * bits % 8);
+        for (int32_t p = 0; p < planes; ++p)
+          value |= (uint32_t(tile[row * planes + p]) >> shift & ((1u << bits) - 1)) << (p * bits);
+        unpacked[row * 8 + x] = uint8_t(value);
+      }
+    tile = unpacked;
+  }
   uint32_t pixel = pixelOf(&s, zq_hGfxColorArg(color, flags, false));
   uint32_t edge = (flags & GFX_BORDER_OMITTED) ? (isPattern ? pixelOf(&s, gfx.foreground) : pixel) : pixelOf(&s, border);
   int32_t px, py;

@@ -138,6 +138,7 @@ int32_t openScreen(int32_t mode, int32_t width, int32_t height, int32_t depth, i
   gfx.bpp = bpp;
   gfx.pitch = pitch;
   gfx.colorMask = bpp == 1 ? colors - 1 : -1;
+  gfx.classic = false;
   gfx.pages = list;
   gfx.pageCount = pages;
   gfx.work = 0;
@@ -336,6 +337,17 @@ uint32_t zq_hGfxRgbOf(uint32_t pixel, int32_t bpp) {
   }
 }
 
+bool zq_hGfxClassicPlanes(int32_t* bits, int32_t* planes) {
+  if (!gfx.open || !gfx.classic) return false;
+  switch (gfx.colorMask + 1) {
+    case 2: *bits = 1, *planes = 1; break;
+    case 4: *bits = 2, *planes = 1; break;
+    case 16: *bits = 1, *planes = 4; break;
+    default: *bits = 8, *planes = 1; break;
+  }
+  return true;
+}
+
 uint32_t zq_hGfxMaskColor(int32_t bpp) { return bpp == 1 ? 0 : bpp == 2 ? 0xF81F : 0xFFFF00FF; }
 
 uint32_t zq_hGfxColorArg(uint32_t color, int32_t flags, bool background) {
@@ -359,6 +371,7 @@ int32_t zq_GfxScreenQB(int32_t mode, int32_t active, int32_t visible) {
   if (!gfx.open || gfx.mode != mode) {
     int32_t err = screenMode(mode, 8, 0);
     if (err) return zq_ErrorSetNum(err);
+    gfx.classic = mode <= 13;
   }
   if (mode == 0) return zq_ErrorSetNum(0);
   return zq_ErrorSetNum(setPages(active, visible));
