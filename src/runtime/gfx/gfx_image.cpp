@@ -156,6 +156,79 @@ void* imageCreate(int32_t width, int32_t height, uint32_t color, int32_t depth, 
   return block;
 }
 
+// The classic buffer of the qb dialect's SCREEN 1-13: a word of the width in
+// bits (pixels times the bits each pixel has in a plane), a word of the
+// height, then for each row the bytes of each plane in turn, the leftmost
+// pixel in the high bits.
+struct ClassicLayout {
+  int32_t bits, planes;
+  uint32_t rowBytes(int32_t width) const { return uint32_t((width * bits + 7) / 8); }
+  uint32_t fieldOf(uint32_t pixel, int32_t plane) const { return pixel >> (plane * bits) & ((1u << bits) - 1); }
+};
+
+void classicPack(const ClassicLayout& c, const uint8_t* pixels, int32_t w, uint8_t* row) {
+  uint32_t bytes = c.rowBytes(w);
+  memset(row, 0, size_t(bytes) * size_t(c.planes));
+  for (int32_t x = 0; x < w; ++x) {
+    int32_t bit = x * c.bits;
+    for (int32_t p = 0; p < c.planes; ++p)
+      row[size_t(p) * bytes + size_t(bit / 8)] |= uint8_t(c.fieldOf(pixels[x], p) << (8 - c.bits - bit % 8));
+  }
+}
+
+void classicUnpack(const ClassicLayout& c, const uint8_t* row, int32_t w, uint8_t* pixels) {
+  uint32_t bytes = c.rowBytes(w);
+  for (int32_t x = 0; x < w; ++x) {
+    int32_t bit = x * c.bits;
+    uint32_t value = 0;
+    for (int32_t p = 0; p < c.planes; ++p)
+      value |= c.fieldOf(uint32_t(row[size_t(p) * bytes + size_t(bit / 8)]) >> (8 - c.bits - bit % 8), 0)
+               << (p * c.bits);
+    pixels[x] = uint8_t(value);
+  }
+}
+
+// Pixels unpacked for one PUT, freed when it returns.
+struct Scratch {
+  uint8_t* bytes = nullptr;
+  Scratch() = default;
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() { free(bytes); }
+};
+
+bool classicLayout(ClassicLayout* c) { return zq_hGfxClassicPlanes(&c->bits, &c->planes); }
+
+// PUT's source: an image, or on a classic screen a classic buffer, unpacked
+// into scratch when its pixels have fewer than eight bits.
+bool putSource(const void* image, GfxSurface* out, uint8_t** scratch) {
+  ClassicLayout c;
+  const GfxOldImage* o = (const GfxOldImage*)image;
+  if (!image || ((const GfxImage*)image)->type == GFX_IMAGE_TYPE || !classicLayout(&c))
+    return zq_hGfxImageSurface(image, out);
+  int32_t w = o->widthBpp / c.bits, h = o->height;
+  if (w == 0 || h == 0 || o->widthBpp % c.bits) return false;
+  const uint8_t* data = (const uint8_t*)image + sizeof(GfxOldImage);
+  if (c.bits == 8) {
+    out->pixels = (uint8_t*)data;
+  } else {
+    *scratch = (uint8_t*)malloc(size_t(w) * size_t(h));
+    if (!*scratch) return false;
+    size_t stride = size_t(c.rowBytes(w)) * size_t(c.planes);
+    for (int32_t y = 0; y < h; ++y) classicUnpack(c, data + size_t(y) * stride, w, *scratch + size_t(y) * size_t(w));
+    out->pixels = *scratch;
+  }
+  out->width = w;
+  out->height = h;
+  out->pitch = w;
+  out->bpp = 1;
+  out->clipX1 = out->clipY1 = 0;
+  out->clipX2 = w - 1;
+  out->clipY2 = h - 1;
+  out->isScreen = false;
+  return true;
+}
+
 int32_t gfxGet(const void* source, float x1, float y1, float x2, float y2, void* dest, int32_t flags,
                ZQARRAY* array, bool old) {
   GfxSurface s;
@@ -166,8 +239,10 @@ int32_t gfxGet(const void* source, float x1, float y1, float x2, float y2, void*
   sortPair(&ay, &by);
   if (ax < 0 || ay < 0 || bx >= s.width || by >= s.height) return 1;
   int32_t w = bx - ax + 1, h = by - ay + 1;
-  if (old && w > 8191) return 1;
-  uint32_t pitch = old ? uint32_t(w * s.bpp) : pitchOf(w, s.bpp);
+  ClassicLayout c;
+  bool classic = old && s.isScreen && classicLayout(&c);
+  if (old && (classic ? w * c.bits > 65535 : w > 8191)) return 1;
+  uint32_t pitch = classic ? c.rowBytes(w) * uint32_t(c.planes) : old ? uint32_t(w * s.bpp) : pitchOf(w, s.bpp);
   size_t header = old ? sizeof(GfxOldImage) : sizeof(GfxImage);
   size_t need = header + size_t(pitch) * size_t(h);
   if (array) {
@@ -179,6 +254,15 @@ int32_t gfxGet(const void* source, float x1, float y1, float x2, float y2, void*
     if (zq_hGfxImageSurface(dest, &existing) &&
         size_t(existing.pitch) * size_t(existing.height) < size_t(pitch) * size_t(h))
       return 1;
+  }
+  if (classic) {
+    GfxOldImage* hd = (GfxOldImage*)dest;
+    hd->widthBpp = uint16_t(w * c.bits);
+    hd->height = uint16_t(h);
+    uint8_t* out = (uint8_t*)dest + header;
+    for (int32_t y = 0; y < h; ++y)
+      classicPack(c, s.pixels + size_t(ay + y) * size_t(s.pitch) + size_t(ax), w, out + size_t(y) * pitch);
+    return 0;
   }
   if (old) {
     GfxOldImage* hd = (GfxOldImage*)dest;
@@ -309,7 +393,9 @@ int32_t zq_GfxPut(void* target, float x, float y, const void* source, int32_t x1
   (void)helper;
   GfxSurface dst, src;
   if (!zq_hGfxSurface(target, &dst)) return zq_ErrorSetNum(1);
-  if (!zq_hGfxImageSurface(source, &src) || src.bpp != dst.bpp || mode < 0 || mode > 9 || (mode == 8 && !blender))
+  Scratch scratch;
+  if (!putSource(source, &src, &scratch.bytes) || src.bpp != dst.bpp || mode < 0 || mode > 9 ||
+      (mode == 8 && !blender))
     return zq_ErrorSetNum(1);
   int32_t sx = 0, sy = 0, w = src.width, h = src.height;
   if (x1 != kAreaUnset || y1 != kAreaUnset || x2 != kAreaUnset || y2 != kAreaUnset) {
