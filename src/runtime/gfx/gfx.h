@@ -137,6 +137,9 @@ uint32_t zq_hGfxMaskColor(int32_t bpp);                  // the transparent pixe
 // per pixel in each plane and the number of planes; false when the screen
 // does not use it.
 bool zq_hGfxClassicPlanes(int32_t* bits, int32_t* planes);
+// One classic row (the bytes of each plane in turn, the leftmost pixel in the
+// high bits) as one pixel per byte.
+void zq_hGfxClassicUnpack(int32_t bits, int32_t planes, const uint8_t* row, int32_t width, uint8_t* pixels);
 
 // Surfaces: the work page (target null) or an image; false (and error 1) when
 // there is neither a screen nor a valid image.

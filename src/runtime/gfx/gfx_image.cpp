@@ -176,18 +176,6 @@ void classicPack(const ClassicLayout& c, const uint8_t* pixels, int32_t w, uint8
   }
 }
 
-void classicUnpack(const ClassicLayout& c, const uint8_t* row, int32_t w, uint8_t* pixels) {
-  uint32_t bytes = c.rowBytes(w);
-  for (int32_t x = 0; x < w; ++x) {
-    int32_t bit = x * c.bits;
-    uint32_t value = 0;
-    for (int32_t p = 0; p < c.planes; ++p)
-      value |= c.fieldOf(uint32_t(row[size_t(p) * bytes + size_t(bit / 8)]) >> (8 - c.bits - bit % 8), 0)
-               << (p * c.bits);
-    pixels[x] = uint8_t(value);
-  }
-}
-
 // Pixels unpacked for one PUT, freed when it returns.
 struct Scratch {
   uint8_t* bytes = nullptr;
@@ -202,7 +190,7 @@ bool classicLayout(ClassicLayout* c) { return zq_hGfxClassicPlanes(&c->bits, &c-
 // PUT's source: an image, or on a classic screen a classic buffer, unpacked
 // into scratch when its pixels have fewer than eight bits.
 bool putSource(const void* image, GfxSurface* out, uint8_t** scratch) {
-  ClassicLayout c;
+  ClassicLayout c = {8, 1};
   const GfxOldImage* o = (const GfxOldImage*)image;
   if (!image || ((const GfxImage*)image)->type == GFX_IMAGE_TYPE || !classicLayout(&c))
     return zq_hGfxImageSurface(image, out);
@@ -215,7 +203,8 @@ bool putSource(const void* image, GfxSurface* out, uint8_t** scratch) {
     *scratch = (uint8_t*)malloc(size_t(w) * size_t(h));
     if (!*scratch) return false;
     size_t stride = size_t(c.rowBytes(w)) * size_t(c.planes);
-    for (int32_t y = 0; y < h; ++y) classicUnpack(c, data + size_t(y) * stride, w, *scratch + size_t(y) * size_t(w));
+    for (int32_t y = 0; y < h; ++y)
+      zq_hGfxClassicUnpack(c.bits, c.planes, data + size_t(y) * stride, w, *scratch + size_t(y) * size_t(w));
     out->pixels = *scratch;
   }
   out->width = w;
@@ -239,7 +228,7 @@ int32_t gfxGet(const void* source, float x1, float y1, float x2, float y2, void*
   sortPair(&ay, &by);
   if (ax < 0 || ay < 0 || bx >= s.width || by >= s.height) return 1;
   int32_t w = bx - ax + 1, h = by - ay + 1;
-  ClassicLayout c;
+  ClassicLayout c = {8, 1};
   bool classic = old && s.isScreen && classicLayout(&c);
   if (old && (classic ? w * c.bits > 65535 : w > 8191)) return 1;
   uint32_t pitch = classic ? c.rowBytes(w) * uint32_t(c.planes) : old ? uint32_t(w * s.bpp) : pitchOf(w, s.bpp);
@@ -289,6 +278,18 @@ int32_t gfxGet(const void* source, float x1, float y1, float x2, float y2, void*
 }  // namespace
 
 extern "C" {
+
+void zq_hGfxClassicUnpack(int32_t bits, int32_t planes, const uint8_t* row, int32_t width, uint8_t* pixels) {
+  ClassicLayout c = {bits, planes};
+  uint32_t bytes = c.rowBytes(width);
+  for (int32_t x = 0; x < width; ++x) {
+    int32_t bit = x * bits;
+    uint32_t value = 0;
+    for (int32_t p = 0; p < planes; ++p)
+      value |= c.fieldOf(uint32_t(row[size_t(p) * bytes + size_t(bit / 8)]) >> (8 - bits - bit % 8), 0) << (p * bits);
+    pixels[x] = uint8_t(value);
+  }
+}
 
 void zq_hGfxBlit(const GfxSurface* dst, int32_t dx, int32_t dy, const GfxSurface* src, int32_t sx, int32_t sy,
                  int32_t w, int32_t h, int32_t mode, int32_t alpha, void* blender, void* param) {

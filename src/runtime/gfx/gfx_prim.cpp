@@ -476,13 +476,13 @@ void zq_GfxPaint(void* target, float x, float y, uint32_t color, uint32_t border
   if (rows > 64) rows = 64;
   uint8_t unpacked[64 * 8];
   if (packed) {
-    for (int32_t row = 0; row < rows; ++row)
-      for (int32_t x = 0; x < 8; ++x) {
-        uint32_t value = 0, shift = uint32_t(8 - bits - x * bits % 8);
-        for (int32_t p = 0; p < planes; ++p)
-          value |= (uint32_t(tile[row * planes + p]) >> shift & ((1u << bits) - 1)) << (p * bits);
-        unpacked[row * 8 + x] = uint8_t(value);
-      }
+    // A byte holds 8 / bits pixels; narrower rows repeat to eight.
+    int32_t across = 8 / bits;
+    for (int32_t row = 0; row < rows; ++row) {
+      uint8_t* out = unpacked + row * 8;
+      zq_hGfxClassicUnpack(bits, planes, tile + row * planes, across, out);
+      for (int32_t x = across; x < 8; ++x) out[x] = out[x - across];
+    }
     tile = unpacked;
   }
   uint32_t pixel = pixelOf(&s, zq_hGfxColorArg(color, flags, false));
