@@ -148,6 +148,40 @@ TEST(X86Frame, ReusedLoads) {
   EXPECT_EQ(x86ReuseLoads(addressed), addressed);
 }
 
+// A function's result handed over in eax: each case's body (result slot
+// ebp-4, exit label .L_9) and the body the pass leaves.
+TEST(X86Frame, ResultInEax) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* expected;
+  };
+  const char* const exit = ".L_9:\nmov eax, dword ptr [ebp-4]\nmov esp, ebp\npop ebp\nret\n";
+  const char* const left = ".L_9:\nmov esp, ebp\npop ebp\nret\n";
+  const Case cases[] = {
+      {"every way stores last: stores become moves, the clear and the load go",
+       "mov dword ptr [ebp-4], 0\ncmp eax, 2\njge .L_1\nmov dword ptr [ebp-4], eax\njmp .L_9\n.L_1:\n"
+       "mov dword ptr [ebp-4], 7\ncall f\nmov dword ptr [ebp-4], ebx\n",
+       "cmp eax, 2\njge .L_1\njmp .L_9\n.L_1:\ncall f\nmov eax, ebx\n"},
+      {"a way in without a store keeps the slot", "cmp eax, 2\njge .L_9\nmov dword ptr [ebp-4], eax\n", nullptr},
+      {"a jump after a label", "mov dword ptr [ebp-4], eax\n.L_2:\njmp .L_9\n.L_3:\nmov dword ptr [ebp-4], 1\n",
+       nullptr},
+      {"a read of the slot", "mov dword ptr [ebp-4], eax\nadd eax, dword ptr [ebp-4]\nmov dword ptr [ebp-4], eax\n",
+       nullptr},
+      {"a part of the slot", "mov word ptr [ebp-2], 1\nmov dword ptr [ebp-4], eax\n", nullptr},
+      {"an address in the frame", "lea ecx, [ebp-8]\nmov dword ptr [ebp-4], eax\n", nullptr},
+      {"memory through esp", "mov ecx, dword ptr [esp+4]\nmov dword ptr [ebp-4], eax\n", nullptr},
+      {"a stored memory operand", "mov dword ptr [ebp-4], dword ptr [ebx]\n", nullptr},
+      {"the exit's address taken", "push offset .L_9\nmov dword ptr [ebp-4], eax\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body = std::string(c.body) + exit;
+    std::string expected = c.expected != nullptr ? std::string(c.expected) + left : body;
+    EXPECT_EQ(x86ResultInEax(body, -4, ".L_9"), expected);
+  }
+}
+
 // The runtime's one-byte string calls written inline: each case's body and
 // the body the pass leaves; the call stays as the way out.
 TEST(X86Frame, InlineByteCalls) {
