@@ -298,7 +298,13 @@ TEST(X86Frame, EspAfterTheEpilogue) {
                            "add esp, 8\njmp .L_2\n";
   EXPECT_EQ(x86FrameThroughEsp(body, 8, false, 8, true),
             "push ebp\nmov ebp, esp\nsub esp, 8\nmov eax, dword ptr [esp+4]\ncmp eax, 1\njl .L_1\n.L_2:\n"
-            "mov esp, ebp\npop ebp\nret\n.L_1:\nsub esp, 4\npush dword ptr [esp+4]\ncall f\nadd esp, 8\njmp .L_2\n");
+            "add esp, 8\npop ebp\nret\n.L_1:\nsub esp, 4\npush dword ptr [esp+4]\ncall f\nadd esp, 8\njmp .L_2\n");
+  // The frame goes by an addition of what esp holds below ebp there; the
+  // entry procedure's realigned frame keeps the move.
+  const std::string pushed = "push ebp\nmov ebp, esp\nsub esp, 8\npush eax\nmov esp, ebp\npop ebp\nret\n";
+  EXPECT_EQ(x86FrameThroughEsp(pushed, 8, false, 8, true),
+            "push ebp\nmov ebp, esp\nsub esp, 8\npush eax\nadd esp, 12\npop ebp\nret\n");
+  EXPECT_EQ(x86FrameThroughEsp(pushed, 8, true, 8, true), pushed);
   // A depth the jumps do not agree on: the text stays with ebp.
   const std::string uneven = "push ebp\nmov ebp, esp\nsub esp, 8\njl .L_1\npush eax\njmp .L_1\nmov esp, ebp\n"
                              "pop ebp\nret\n.L_1:\nmov eax, dword ptr [ebp-4]\n";
@@ -609,7 +615,7 @@ TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
                    "add ebx, eax\nmov eax, ebx\n"),
             std::string::npos)
       << c;
-  EXPECT_NE(c.find("mov ebx, dword ptr [esp+4]\nmov esp, ebp\n"), std::string::npos) << c;
+  EXPECT_NE(c.find("mov ebx, dword ptr [esp+4]\nadd esp, 8\n"), std::string::npos) << c;
   std::string s = procText(asmText, spill);
   EXPECT_NE(s.find("mov dword ptr [esp+"), std::string::npos) << s;
   std::string f = procText(asmText, floats);
@@ -809,7 +815,7 @@ const Program programs[] = {
      "SUB hi(BYVAL n AS LONG)\n  PRINT n\nEND SUB\nhi 3\n",
      {"HI:\n.type HI, @function\n.cfi_startproc\npush ebp\n.cfi_def_cfa_offset 8\n.cfi_offset 5, -8\n"
       "mov ebp, esp\n.cfi_def_cfa_register 5\n",
-      "mov esp, ebp\npop ebp\n.cfi_restore 5\n.cfi_def_cfa 4, 4\nret\n.size HI, .-HI\n.cfi_endproc\n"},
+      "add esp, 8\npop ebp\n.cfi_restore 5\n.cfi_def_cfa 4, 4\nret\n.size HI, .-HI\n.cfi_endproc\n"},
      {},
      " 3\n",
      {"-e"}},
