@@ -148,6 +148,40 @@ TEST(X86Frame, ReusedLoads) {
   EXPECT_EQ(x86ReuseLoads(addressed), addressed);
 }
 
+// A function's result handed over in eax: each case's body (result slot
+// ebp-4, exit label .L_9) and the body the pass leaves.
+TEST(X86Frame, ResultInEax) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* expected;
+  };
+  const char* const exit = ".L_9:\nmov eax, dword ptr [ebp-4]\nmov esp, ebp\npop ebp\nret\n";
+  const char* const left = ".L_9:\nmov esp, ebp\npop ebp\nret\n";
+  const Case cases[] = {
+      {"every way stores last: stores become moves, the clear and the load go",
+       "mov dword ptr [ebp-4], 0\ncmp eax, 2\njge .L_1\nmov dword ptr [ebp-4], eax\njmp .L_9\n.L_1:\n"
+       "mov dword ptr [ebp-4], 7\ncall f\nmov dword ptr [ebp-4], ebx\n",
+       "cmp eax, 2\njge .L_1\njmp .L_9\n.L_1:\ncall f\nmov eax, ebx\n"},
+      {"a way in without a store keeps the slot", "cmp eax, 2\njge .L_9\nmov dword ptr [ebp-4], eax\n", nullptr},
+      {"a jump after a label", "mov dword ptr [ebp-4], eax\n.L_2:\njmp .L_9\n.L_3:\nmov dword ptr [ebp-4], 1\n",
+       nullptr},
+      {"a read of the slot", "mov dword ptr [ebp-4], eax\nadd eax, dword ptr [ebp-4]\nmov dword ptr [ebp-4], eax\n",
+       nullptr},
+      {"a part of the slot", "mov word ptr [ebp-2], 1\nmov dword ptr [ebp-4], eax\n", nullptr},
+      {"an address in the frame", "lea ecx, [ebp-8]\nmov dword ptr [ebp-4], eax\n", nullptr},
+      {"memory through esp", "mov ecx, dword ptr [esp+4]\nmov dword ptr [ebp-4], eax\n", nullptr},
+      {"a stored memory operand", "mov dword ptr [ebp-4], dword ptr [ebx]\n", nullptr},
+      {"the exit's address taken", "push offset .L_9\nmov dword ptr [ebp-4], eax\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body = std::string(c.body) + exit;
+    std::string expected = c.expected != nullptr ? std::string(c.expected) + left : body;
+    EXPECT_EQ(x86ResultInEax(body, -4, ".L_9"), expected);
+  }
+}
+
 // The runtime's one-byte string calls written inline: each case's body and
 // the body the pass leaves; the call stays as the way out.
 TEST(X86Frame, InlineByteCalls) {
@@ -264,7 +298,13 @@ TEST(X86Frame, EspAfterTheEpilogue) {
                            "add esp, 8\njmp .L_2\n";
   EXPECT_EQ(x86FrameThroughEsp(body, 8, false, 8, true),
             "push ebp\nmov ebp, esp\nsub esp, 8\nmov eax, dword ptr [esp+4]\ncmp eax, 1\njl .L_1\n.L_2:\n"
-            "mov esp, ebp\npop ebp\nret\n.L_1:\nsub esp, 4\npush dword ptr [esp+4]\ncall f\nadd esp, 8\njmp .L_2\n");
+            "add esp, 8\npop ebp\nret\n.L_1:\nsub esp, 4\npush dword ptr [esp+4]\ncall f\nadd esp, 8\njmp .L_2\n");
+  // The frame goes by an addition of what esp holds below ebp there; the
+  // entry procedure's realigned frame keeps the move.
+  const std::string pushed = "push ebp\nmov ebp, esp\nsub esp, 8\npush eax\nmov esp, ebp\npop ebp\nret\n";
+  EXPECT_EQ(x86FrameThroughEsp(pushed, 8, false, 8, true),
+            "push ebp\nmov ebp, esp\nsub esp, 8\npush eax\nadd esp, 12\npop ebp\nret\n");
+  EXPECT_EQ(x86FrameThroughEsp(pushed, 8, true, 8, true), pushed);
   // A depth the jumps do not agree on: the text stays with ebp.
   const std::string uneven = "push ebp\nmov ebp, esp\nsub esp, 8\njl .L_1\npush eax\njmp .L_1\nmov esp, ebp\n"
                              "pop ebp\nret\n.L_1:\nmov eax, dword ptr [ebp-4]\n";
@@ -575,7 +615,7 @@ TEST_F(X86Harness, RegistersReuseSpillAndSurviveCalls) {
                    "add ebx, eax\nmov eax, ebx\n"),
             std::string::npos)
       << c;
-  EXPECT_NE(c.find("mov ebx, dword ptr [esp+4]\nmov esp, ebp\n"), std::string::npos) << c;
+  EXPECT_NE(c.find("mov ebx, dword ptr [esp+4]\nadd esp, 8\n"), std::string::npos) << c;
   std::string s = procText(asmText, spill);
   EXPECT_NE(s.find("mov dword ptr [esp+"), std::string::npos) << s;
   std::string f = procText(asmText, floats);
@@ -775,7 +815,7 @@ const Program programs[] = {
      "SUB hi(BYVAL n AS LONG)\n  PRINT n\nEND SUB\nhi 3\n",
      {"HI:\n.type HI, @function\n.cfi_startproc\npush ebp\n.cfi_def_cfa_offset 8\n.cfi_offset 5, -8\n"
       "mov ebp, esp\n.cfi_def_cfa_register 5\n",
-      "mov esp, ebp\npop ebp\n.cfi_restore 5\n.cfi_def_cfa 4, 4\nret\n.size HI, .-HI\n.cfi_endproc\n"},
+      "add esp, 8\npop ebp\n.cfi_restore 5\n.cfi_def_cfa 4, 4\nret\n.size HI, .-HI\n.cfi_endproc\n"},
      {},
      " 3\n",
      {"-e"}},

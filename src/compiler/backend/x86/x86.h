@@ -122,6 +122,9 @@ std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool real
 // x86_loads.cpp: a written procedure (frame operands through ebp) without
 // the loads of what a register already holds; stores stay as they are.
 std::string x86ReuseLoads(const std::string& text);
+// x86_loads.cpp: a written procedure whose result, in the frame slot at
+// ebp+slot, reaches the exit in eax where every way there stores it last.
+std::string x86ResultInEax(const std::string& text, int64_t slot, std::string_view exitLabel);
 // The same text with the runtime's one-byte string calls (an append of a
 // byte of a slice or of a one-byte variable, a copy of one byte) done
 // inline while the strings have room, each call kept as the way out.

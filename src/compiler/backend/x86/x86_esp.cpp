@@ -275,6 +275,7 @@ std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool real
       const std::string& m = l.mnemonic;
       std::string dst = trim(l.operands.substr(0, l.operands.find(',')));
       if (m == "mov" && l.operands == "esp, ebp") {
+        l.depth = depth;
         // The epilogue runs to its ret; what follows it is reached by
         // jumps only (calls moved out of a loop's way).
         for (; i < lines.size(); i++) {
@@ -366,6 +367,15 @@ std::string x86FrameThroughEsp(const std::string& text, int64_t frame, bool real
     if (l.epilogue && l.kind == Kind::Insn && l.text.find("ebp") != std::string::npos && trim(l.text) != "pop ebp" &&
         trim(l.text) != "mov esp, ebp")
       return strip(text);
+    // Where esp's depth is known the frame goes by an addition: a move from
+    // ebp makes the pop and the return wait for ebp, which costs a call
+    // about a third of its time.
+    if (l.epilogue && l.depth && !realigned && trim(l.text) == "mov esp, ebp") {
+      int64_t bytes = frame + *l.depth;
+      if (bytes > 0)
+        out += "add esp, " + std::to_string(bytes) + "\n";
+      continue;
+    }
     out += line;
     out += '\n';
   }

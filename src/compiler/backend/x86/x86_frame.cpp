@@ -277,8 +277,12 @@ void x86WriteProc(Symbol* proc, int64_t calleePops, Symbol* initLabel, Symbol* e
     bool allowed = !isNaked(proc) && buildsFrame(proc, x86FrameSize(proc)) && !x86Debug() &&
                    !x86State.inlineAsm && cfgGetOption(CFG_OPT_PROFILE) == 0;
     std::string written = x86State.moduleText.substr(textStart);
-    if (allowed && x86TextPassesOn())
+    if (allowed && x86TextPassesOn()) {
+      Symbol* result = ext != nullptr ? ext->resultVar : nullptr;
+      if (result != nullptr && exitLabel != nullptr && x86IsFrameVar(result))
+        written = x86ResultInEax(written, result->offset, symGetBackendName(exitLabel));
       written = x86ReuseLoads(x86InlineByteCalls(written));
+    }
     x86State.moduleText.resize(textStart);
     x86State.moduleText += x86FrameThroughEsp(written, frame, isMain(proc),
                                               ext != nullptr ? ext->paramOffset : 8, allowed);

@@ -306,17 +306,26 @@ void memMove(IqOperand* dst, IqOperand* src, int64_t bytes, int64_t) {
 
 void memClear(IqOperand* dst, IqOperand* size, int64_t, int64_t) {
   if (size->kind == IR_VREGTYPE_IMM && size->value <= 16) {
-    homeLoadAddress("edx", dst);
+    // A variable's own bytes are cleared where they are, with no address
+    // in a register.
+    std::string base = "edx";
+    int64_t at = 0;
+    if ((dst->kind == IR_VREGTYPE_VAR || dst->kind == IR_VREGTYPE_OFS) && dst->sym != nullptr) {
+      base = x86IsFrameVar(dst->sym) ? "ebp" : nameOf(dst->sym);
+      at = dst->ofs;
+    } else {
+      homeLoadAddress("edx", dst);
+    }
     int64_t n = size->value;
     int64_t k = 0;
     for (; k + 4 <= n; k += 4)
-      insn("mov dword ptr [edx" + disp(k) + "], 0");
+      insn("mov dword ptr [" + base + disp(at + k) + "], 0");
     if (n - k >= 2) {
-      insn("mov word ptr [edx" + disp(k) + "], 0");
+      insn("mov word ptr [" + base + disp(at + k) + "], 0");
       k += 2;
     }
     if (k < n)
-      insn("mov byte ptr [edx" + disp(k) + "], 0");
+      insn("mov byte ptr [" + base + disp(at + k) + "], 0");
     return;
   }
   // By dwords, then the word and byte left over: a constant size knows

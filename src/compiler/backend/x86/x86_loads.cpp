@@ -1393,3 +1393,128 @@ std::string x86ReuseLoads(const std::string& text) {
     out.pop_back();
   return fusedRangeChecks(updatesInPlace(withoutDeadStores(out, k.escaped)));
 }
+
+// A function whose every way into its exit stores the result right before
+// it hands the result over in eax: the stores become moves into eax, and
+// the slot, the exit's load of it and its clear on entry go. Any other use
+// of the slot (a read, a narrower access, its address) keeps the body as
+// it is.
+std::string x86ResultInEax(const std::string& text, int64_t slot, std::string_view exitLabel) {
+  std::vector<std::string_view> lines = linesOf(text);
+  const std::string home = "[ebp" + std::string(slot < 0 ? "" : "+") + std::to_string(slot) + "]";
+  const std::string store = "mov dword ptr " + home + ", ";
+  const std::string load = "mov eax, dword ptr " + home;
+  const std::string labelLine = std::string(exitLabel) + ":";
+  // Where the exit's label and its load are.
+  size_t exitAt = lines.size();
+  for (size_t i = 0; i + 1 < lines.size(); i++)
+    if (trimView(lines[i]) == labelLine && trimView(lines[i + 1]) == load) {
+      exitAt = i;
+      break;
+    }
+  if (exitAt == lines.size())
+    return text;
+  auto isStore = [&](std::string_view t) { return t.substr(0, store.size()) == store; };
+  auto storedValue = [&](std::string_view t) { return trimView(t.substr(store.size())); };
+  // The source of a store handed over: a general register or a number.
+  auto handsOver = [&](size_t at) {
+    if (at >= lines.size())
+      return false;
+    std::string_view t = trimView(lines[at]);
+    if (!isStore(t))
+      return false;
+    std::string_view value = storedValue(t);
+    return dwordReg(value) >= 0 || isNumber(value);
+  };
+  std::vector<bool> handed(lines.size(), false);
+  // The line before the label falls through into it unless it leaves.
+  if (exitAt > 0) {
+    std::string_view before = trimView(lines[exitAt - 1]);
+    bool leaves = before.substr(0, 4) == "jmp " || before == "ret" || before.substr(0, 4) == "ret ";
+    if (!leaves) {
+      if (!handsOver(exitAt - 1))
+        return text;
+      handed[exitAt - 1] = true;
+    }
+  }
+  const std::string jump = "jmp " + std::string(exitLabel);
+  auto namesExit = [&](std::string_view t) {
+    size_t at = t.find(exitLabel);
+    while (at != std::string_view::npos) {
+      size_t end = at + exitLabel.size();
+      bool whole = (at == 0 || !(std::isalnum(static_cast<unsigned char>(t[at - 1])) || t[at - 1] == '_' ||
+                                 t[at - 1] == '.' || t[at - 1] == '$')) &&
+                   (end == t.size() || !(std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '_' ||
+                                         t[end] == '.' || t[end] == '$'));
+      if (whole)
+        return true;
+      at = t.find(exitLabel, end);
+    }
+    return false;
+  };
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i == exitAt || i == exitAt + 1)
+      continue;
+    std::string_view t = trimView(lines[i]);
+    if (namesExit(t)) {
+      // Only plain jumps right after a store reach the exit.
+      if (t != jump || i == 0 || !handsOver(i - 1))
+        return text;
+      handed[i - 1] = true;
+      continue;
+    }
+  }
+  // Every other mention of the slot's bytes must be a store, which no one
+  // reads once the exit takes eax.
+  std::vector<bool> dead(lines.size(), false);
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i == exitAt + 1)
+      continue;
+    std::string_view t = trimView(lines[i]);
+    // Memory through esp, or ebp as a value, may be the slot.
+    if (t.find("[esp") != std::string_view::npos)
+      return text;
+    bool frame = t == "push ebp" || t == "pop ebp" || t == "mov ebp, esp" || t == "mov esp, ebp";
+    bool inMemory = false;
+    for (size_t at = t.find("ebp"); at != std::string_view::npos && !frame; at = t.find("ebp", at + 3)) {
+      if (at == 0 || t[at - 1] != '[')
+        return text;
+      inMemory = true;
+    }
+    if (!inMemory)
+      continue;
+    if (t.substr(0, 4) == "lea " || t.find("[ebp+e") != std::string_view::npos)
+      return text;  // an address of the frame, or an index into it, may reach the slot
+    if (isStore(t)) {
+      dead[i] = true;
+      continue;
+    }
+    for (int64_t k = -3; k <= 3; k++) {
+      int64_t at = slot + k;
+      std::string other = "[ebp" + std::string(at < 0 ? "" : "+") + std::to_string(at);
+      size_t found = t.find(other);
+      if (found != std::string_view::npos && found + other.size() < t.size() &&
+          (t[found + other.size()] == ']' || t[found + other.size()] == '+' || t[found + other.size()] == '-'))
+        return text;
+    }
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i == exitAt + 1)
+      continue;
+    if (handed[i]) {
+      std::string_view value = storedValue(trimView(lines[i]));
+      if (value != "eax")
+        out += "mov eax, " + std::string(value) + "\n";
+      continue;
+    }
+    if (dead[i])
+      continue;
+    out += lines[i];
+    out += '\n';
+  }
+  if (!text.empty() && text.back() != '\n')
+    out.pop_back();
+  return out;
+}
