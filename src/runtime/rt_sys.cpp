@@ -119,7 +119,9 @@ extern "C" ZQSTRING* zq_GetEnviron(ZQSTRING* name) {
   char* key = copyOf(name);
   zq_hStrDelTemp(name);
   ZQSTRING* result = zq_hEmptyStr();
-  if (key && *key)
+  // A name holding "=" names no variable; the C library would match it
+  // against the front of another variable's "name=value".
+  if (key && *key && !strchr(key, '='))
     result = tempOf(getenv(key));
   free(key);
   return result;
