@@ -118,6 +118,13 @@ void* zq_hCtxSlot5Init(void);
 void* zq_hCtxSlot5Get(void);
 int32_t zq_hStartCount(void);
 
+// A termination request (SIGINT, SIGTERM, SIGQUIT) that reaches a thread
+// while it is inside a file operation waits for the end of the outermost
+// one: the abort's flush must find each stream's buffer as a finished
+// operation left it, or what an interrupted write took is written again.
+void zq_hSignalHoldEnter(void);
+void zq_hSignalHoldLeave(void);
+
 // Provided by the file and console layer; rt_init.cpp carries empty weak
 // defaults for programs that link none of it.
 void zq_hFileCloseAllHandles(void);
@@ -358,5 +365,13 @@ void zq_hFormatSplit(double value, char* intDigits, intptr_t intRoom, intptr_t* 
                      intptr_t fracRoom, intptr_t* fracCount, char* sign, int32_t decimals);
 
 } // extern "C"
+
+// Holds termination requests for the scope of a file operation.
+struct RtSignalHold {
+  RtSignalHold() { zq_hSignalHoldEnter(); }
+  ~RtSignalHold() { zq_hSignalHoldLeave(); }
+  RtSignalHold(const RtSignalHold&) = delete;
+  RtSignalHold& operator=(const RtSignalHold&) = delete;
+};
 
 #endif

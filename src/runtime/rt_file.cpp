@@ -83,6 +83,7 @@ struct TableLock {
   ~TableLock() { unlockTable(); }
   TableLock(const TableLock&) = delete;
   TableLock& operator=(const TableLock&) = delete;
+  RtSignalHold hold;  // CLOSE flushes
 };
 
 bool reservedElsewhere(int index) {
@@ -104,6 +105,7 @@ void release(const RtFileHandle* handle) {
 #else
 struct TableLock {
   TableLock() {}
+  RtSignalHold hold;  // CLOSE flushes
 };
 bool reservedElsewhere(int) { return false; }
 void reserve(int) {}
@@ -423,6 +425,7 @@ extern "C" void zq_hFileCloseAllHandles(void) {
 }
 
 void zq_hFileFlushAll() {
+  RtSignalHold hold;
   zq_hConsoleFlush();
   if (!zq_hContext.anyFileOpened)
     return;

@@ -118,7 +118,7 @@ void quietFatalHandler(int sig) {
 }
 #endif
 
-void signalHandler(int sig) {
+void abortForSignal(int sig) {
   for (const SignalRow& row : signalRows) {
     if (row.signal == sig) {
       // A second fault while aborting ends the process the default way.
@@ -131,7 +131,47 @@ void signalHandler(int sig) {
   raise(sig);
 }
 
+// Depth of the file operations this thread is inside, and the termination
+// request that waits for their end. Faults cannot wait: their instruction
+// would run again.
+#if defined(ZQ_MT) && ZQ_MT
+__thread volatile sig_atomic_t holdDepth;
+__thread volatile sig_atomic_t heldSignal;
+#else
+volatile sig_atomic_t holdDepth;
+volatile sig_atomic_t heldSignal;
+#endif
+
+bool mayWait(int sig) {
+#ifdef SIGQUIT
+  if (sig == SIGQUIT)
+    return true;
+#endif
+  return sig == SIGINT || sig == SIGTERM;
+}
+
+void signalHandler(int sig) {
+  // A second request while one waits (an operation blocked on a pipe) ends
+  // the program at once.
+  if (holdDepth > 0 && heldSignal == 0 && mayWait(sig)) {
+    heldSignal = sig;
+    return;
+  }
+  abortForSignal(sig);
+}
+
 } // namespace
+
+void zq_hSignalHoldEnter(void) { holdDepth = holdDepth + 1; }
+
+void zq_hSignalHoldLeave(void) {
+  holdDepth = holdDepth - 1;
+  if (holdDepth == 0 && heldSignal != 0) {
+    int sig = heldSignal;
+    heldSignal = 0;
+    abortForSignal(sig);
+  }
+}
 
 __attribute__((weak)) void zq_hFileCloseAllHandles(void) {}
 __attribute__((weak)) void zq_hConsoleDevFree(void) {}

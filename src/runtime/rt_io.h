@@ -94,6 +94,7 @@ struct RtHandleLock {
   ~RtHandleLock();
   RtHandleLock(const RtHandleLock&) = delete;
   RtHandleLock& operator=(const RtHandleLock&) = delete;
+  RtSignalHold hold;  // first in, last out: the lock is free when a held signal ends the program
   int index;  // -1: no lock taken
 };
 
