@@ -1,7 +1,7 @@
 // The console device (file number 0) and the PRINT separators. Console bytes
 // go to the standard output stream unchanged; a terminal interprets BEL, BS,
 // TAB, CR and LF, wraps and scrolls itself, and VIEW PRINT becomes its scroll
-// region. A Windows console gets the classic cell writer of the platform
+// region; our idea of its cursor row follows its line ends and its wraps. A Windows console gets the classic cell writer of the platform
 // layer instead, which does all of that on the screen buffer. The console's
 // column starts at 0 and follows what PRINT writes, so redirected output has
 // the same print zones as a fresh terminal line.
@@ -32,9 +32,10 @@ struct RtConsoleState {
   int32_t viewLast;   // last VIEW PRINT row, 0-based; -1 unset
   int32_t terminal;   // -1 not asked yet, 0 redirected, 1 a terminal
   int32_t row;        // 1-based cursor row as our own output moved it; 0 unknown
+  bool wrapped;       // a terminal's last column was just written: the next character starts the next row
 };
 
-RtConsoleState consoleState = {-1, -1, -1, 0};
+RtConsoleState consoleState = {-1, -1, -1, 0, false};
 
 int32_t consoleDevWrite(RtFileHandle* handle, const void* bytes, size_t count) {
   (void)handle;
@@ -57,6 +58,86 @@ int32_t terminalHeight() {
   int32_t height;
   zq_hConsoleGetSize(nullptr, &height);
   return height;
+}
+
+// The row as our output left it; the view's top before any.
+int32_t storedRow() {
+  if (consoleState.row == 0)
+    consoleState.row = zq_hViewTop();
+  return consoleState.row;
+}
+
+// The end of an escape sequence that starts at text[i], and whether it may
+// move the cursor (colours and modes, such as the cursor's visibility, do
+// not).
+size_t escapeEnd(const char* text, size_t count, size_t i, bool* moves) {
+  *moves = true;
+  if (i + 1 >= count)
+    return count;
+  if (text[i + 1] != '[')
+    return i + 2;
+  size_t end = i + 2;
+  while (end < count && !((unsigned char)text[end] >= 0x40 && (unsigned char)text[end] <= 0x7E))
+    ++end;
+  if (end < count) {
+    char final = text[end];
+    *moves = final != 'm' && final != 'h' && final != 'l';
+    ++end;
+  }
+  return end;
+}
+
+// Moves our idea of a terminal's cursor over bytes it shows, as the terminal
+// moves: to the next row on LF and when a character follows one written into
+// the last column, to the row's start on CR, back on BS, to the next stop on
+// TAB. UTF-8 continuation bytes take no cell. Escape sequences move nothing
+// here (LOCATE, CLS and VIEW PRINT set the place themselves) but end a wrap
+// that waits. The console's column moves too when setColumn; a PRINT sets
+// it itself after the write.
+void followTerminal(const char* text, size_t count, bool setColumn) {
+  RtFileHandle* console = zq_hConsoleHandle();
+  int32_t width;
+  zq_hConsoleGetSize(&width, nullptr);
+  int32_t column = consoleState.wrapped ? width : console->column;
+  if (column > width)
+    column = width;
+  int32_t rows = 0;
+  for (size_t i = 0; i < count;) {
+    unsigned char c = (unsigned char)text[i];
+    if (c == 0x1B) {
+      bool moves;
+      i = escapeEnd(text, count, i, &moves);
+      if (moves && column >= width)
+        column = width - 1;
+      continue;
+    }
+    ++i;
+    if (c == '\n') {
+      ++rows;
+      column = 0;
+    } else if (c == '\r') {
+      column = 0;
+    } else if (c == '\b') {
+      if (column >= width)
+        column = width - 1;
+      if (column > 0)
+        --column;
+    } else if (c == '\t') {
+      if (column < width - 1)
+        column = (column / 8 + 1) * 8 < width - 1 ? (column / 8 + 1) * 8 : width - 1;
+    } else if (c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xC0)) {
+      if (column >= width) {
+        ++rows;
+        column = 0;
+      }
+      ++column;
+    }
+  }
+  if (rows)
+    zq_hConsoleSetRow(storedRow() + rows);
+  consoleState.wrapped = column >= width;
+  if (setColumn)
+    console->column = column >= width ? 0 : column;
 }
 
 }  // namespace
@@ -102,7 +183,7 @@ void zq_hConsoleDevSetWrite() {
 }
 
 extern "C" void zq_hConsoleStateClear(void) {
-  consoleState = RtConsoleState{-1, -1, -1, 0};
+  consoleState = RtConsoleState{-1, -1, -1, 0, false};
 }
 
 extern "C" void zq_hConsoleDevFree(void) {
@@ -142,14 +223,39 @@ void zq_hConsolePrintRaw(const void* bytes, size_t count, uint32_t flags) {
   }
   fwrite(bytes, 1, count, stdout);
   const char* text = (const char*)bytes;
+  if (onTerminal()) {
+    followTerminal(text, count, false);
+    // A terminal shows every write at once, as a console does.
+    fflush(stdout);
+    return;
+  }
   int32_t lines = 0;
   for (size_t i = 0; i < count; ++i)
     lines += text[i] == '\n';
   if (lines)
     zq_hConsoleSetRow(zq_hConsoleGetRow() + lines);
-  // A terminal shows every write at once, as a console does.
-  if (onTerminal())
-    fflush(stdout);
+}
+
+void zq_hConsoleFollowEcho(const char* text, size_t count, bool lineEnd) {
+#ifndef _WIN32
+  if (onTerminal()) {
+    followTerminal(text, count, true);
+    if (lineEnd)
+      followTerminal("\n", 1, true);
+    return;
+  }
+#else
+  (void)text;
+  (void)count;
+  (void)lineEnd;
+#endif
+  zq_hConsoleHandle()->column = 0;
+}
+
+void zq_hConsoleEcho(const char* text, size_t count) {
+  fwrite(text, 1, count, stdout);
+  fflush(stdout);
+  zq_hConsoleFollowEcho(text, count, false);
 }
 
 #ifdef _WIN32
@@ -181,13 +287,15 @@ bool zq_hConsolePrintWide(int32_t fnum, const wchar_t* text, int32_t mask) {
 
 int32_t zq_hConsoleGetRow() {
 #ifdef _WIN32
-  int row;
-  if (onTerminal() && zq_hPlatConsoleCursor(nullptr, &row))
-    return row;
+  int cursorRow;
+  if (onTerminal() && zq_hPlatConsoleCursor(nullptr, &cursorRow))
+    return cursorRow;
 #endif
-  if (consoleState.row == 0)
-    consoleState.row = zq_hViewTop();
-  return consoleState.row;
+  int32_t row = storedRow();
+  // A wrap that waits puts the next character on the next row.
+  if (consoleState.wrapped && row < zq_hViewBottom())
+    return row + 1;
+  return row;
 }
 
 // Rows beyond the text region scroll it: the cursor stays on its last row.
@@ -195,6 +303,7 @@ void zq_hConsoleSetRow(int32_t row) {
   int32_t first, last;
   zq_hViewGet(&first, &last);
   consoleState.row = row < first ? first : row > last ? last : row;
+  consoleState.wrapped = false;
 }
 
 void zq_hViewSet(int32_t first, int32_t last) {

@@ -387,26 +387,10 @@ extern "C" int32_t zq_FileLineInput(int32_t fnum, void* dst, intptr_t dstSize, i
 
 namespace {
 
-// Reads one line of the standard input into a descriptor; false at its end.
-// A graphics window gives the line typed in it; a screen without one shows
-// the line read as the terminal would.
-bool readConsoleLine(ZQSTRING* line) {
-  zq_hConsoleFlush();
-  if (zq_hGfxHooks && zq_hGfxHooks->readLine)
-    return zq_hGfxHooks->readLine(line);
-  bool got = zq_hFileReadLineCore(stdin, line, nullptr) == 0 || ZQ_STRLEN(line) > 0;
-  if (zq_hGfxHooks && zq_hGfxHooks->echo) {
-    if (line->data && ZQ_STRLEN(line) > 0)
-      zq_hGfxHooks->echo(line->data, (size_t)ZQ_STRLEN(line));
-    zq_hGfxHooks->echo("\n", 1);
-  }
-  return got;
-}
-
-// After a keyboard line: a terminal has echoed the Enter key; for input from
-// a file or pipe the line break is written as the console would show it. A
-// graphics screen has shown it already.
-void endConsoleLine(int32_t addNewline) {
+// After a keyboard line: a terminal has echoed it and the Enter key; for
+// input from a file or pipe the line break is written as the console would
+// show it. A graphics screen has shown it already.
+void endConsoleLine(const ZQSTRING* line, bool ended, int32_t addNewline) {
   if (zq_hGfxHooks && zq_hGfxHooks->echo) {
     zq_hConsoleHandle()->column = 0;
     // Without a window the console still gets the line break of a pipe.
@@ -418,9 +402,38 @@ void endConsoleLine(int32_t addNewline) {
     return;
   }
   if (isatty(STDIN_FILENO))
-    zq_hConsoleHandle()->column = 0;
+    zq_hConsoleFollowEcho(line->data, zq_hStrLength(line), ended);
   else if (addNewline)
     zq_hPrintRaw(zq_hConsoleHandle(), "\n", 1);
+}
+
+// Reads one line of the standard input into a descriptor; false at its end.
+// A graphics window gives the line typed in it; a screen without one shows
+// the line read as the terminal would. Without addNewline the cursor stays
+// on the input line: a terminal is then read key by key, as its line mode
+// would echo the Enter.
+bool readConsoleLine(ZQSTRING* line, int32_t addNewline) {
+  zq_hConsoleFlush();
+  if (zq_hGfxHooks && zq_hGfxHooks->readLine) {
+    bool got = zq_hGfxHooks->readLine(line);
+    endConsoleLine(line, got, addNewline);
+    return got;
+  }
+  bool graphics = zq_hGfxHooks && zq_hGfxHooks->echo;
+  if (!addNewline && !graphics) {
+    int32_t got = zq_hConsoleReadLineInPlace(line);
+    if (got >= 0)
+      return got != 0;
+  }
+  bool ended = zq_hFileReadLineCore(stdin, line, nullptr) == 0;
+  bool got = ended || ZQ_STRLEN(line) > 0;
+  if (graphics) {
+    if (line->data && ZQ_STRLEN(line) > 0)
+      zq_hGfxHooks->echo(line->data, (size_t)ZQ_STRLEN(line));
+    zq_hGfxHooks->echo("\n", 1);
+  }
+  endConsoleLine(line, ended, addNewline);
+  return got;
 }
 
 void printPrompt(ZQSTRING* prompt, int32_t addQuestion) {
@@ -444,8 +457,7 @@ extern "C" int32_t zq_ConsoleInput(ZQSTRING* prompt, int32_t addQuestion, int32_
   ctx->status = 0;
   ctx->position = 0;
   zq_StrDelete(&ctx->text);
-  readConsoleLine(&ctx->text);
-  endConsoleLine(addNewline);
+  readConsoleLine(&ctx->text, addNewline);
   return zq_ErrorSetNum(0);
 }
 
@@ -453,8 +465,7 @@ extern "C" int32_t zq_LineInput(ZQSTRING* prompt, void* dst, intptr_t dstSize, i
                                 int32_t addNewline) {
   printPrompt(prompt, addQuestion);
   ZQSTRING line = {};
-  readConsoleLine(&line);
-  endConsoleLine(addNewline);
+  readConsoleLine(&line, addNewline);
   assignPiece(dst, dstSize, fillRest, line.data, (size_t)ZQ_STRLEN(&line), true);
   zq_StrDelete(&line);
   return zq_ErrorSetNum(0);
@@ -522,8 +533,7 @@ extern "C" int32_t zq_LineInputWstr(const wchar_t* prompt, wchar_t* dst, intptr_
                                     int32_t addNewline) {
   printPrompt(zq_WstrToStr(prompt), addQuestion);
   ZQSTRING line = {};
-  readConsoleLine(&line);
-  endConsoleLine(addNewline);
+  readConsoleLine(&line, addNewline);
   zq_WstrAssignFromA(dst, chars, &line, -1);
   zq_StrDelete(&line);
   return zq_ErrorSetNum(0);

@@ -159,6 +159,11 @@ int32_t zq_hConsoleGetRow();
 bool zq_hConsolePrintWide(int32_t fnum, const wchar_t* text, int32_t mask);
 #endif
 void zq_hConsoleSetRow(int32_t row);
+// What a terminal in line mode echoed of a line typed on it (and its Enter
+// when lineEnd): our idea of the cursor follows as if we had written it.
+void zq_hConsoleFollowEcho(const char* text, size_t count, bool lineEnd);
+// Shows keys typed while the terminal's echo is off, as that echo would.
+void zq_hConsoleEcho(const char* text, size_t count);
 int32_t zq_hViewBottom();
 void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask);
 int32_t zq_hPrintNextZone(RtFileHandle* handle);
@@ -170,6 +175,13 @@ void zq_hViewGet(int32_t* first, int32_t* last);
 // console's), read without echo and without waiting for Enter; -1 when the
 // standard input is a file or a pipe (rt_scrn.cpp).
 extern "C" intptr_t zq_hConsoleReadKeys(char* out, intptr_t count);
+// A line typed on the terminal, read key by key so that Enter leaves the
+// cursor on the line: the keys are echoed through the console writer,
+// Backspace takes back a character and the line-kill key all of them, and
+// the end-of-file key ends an empty line. -1 when the standard input or
+// output is no terminal (or a Windows console); else 1 for a line, 0 at the
+// end of the input.
+extern "C" int32_t zq_hConsoleReadLineInPlace(ZQSTRING* line);
 
 // INPUT (rt_input.cpp).
 void zq_hInputContextFree(void* record);

@@ -6,6 +6,7 @@
 #include "rt_io.h"
 #include "platform/zq_plat.h"
 
+#include <errno.h>
 #include <strings.h>
 #include <stdlib.h>
 #include <string.h>
@@ -100,6 +101,11 @@ intptr_t readKeys(char* out, intptr_t count) {
   return count;
 }
 
+// The console's own line input echoes its Enter.
+int32_t readLineInPlace(ZQSTRING*) {
+  return -1;
+}
+
 // Waits up to waitMs (forever when negative) or until a key is pressed on
 // the console; the key stays for the next read. Redirected input is no
 // keyboard: an endless wait ends at once. Whether a key ended it.
@@ -163,6 +169,81 @@ intptr_t readKeys(char* out, intptr_t count) {
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   return got;
+}
+
+bool byteWaiting() {
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) > 0;
+}
+
+bool readByte(unsigned char* byte) {
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, byte, 1);
+    if (n == 1)
+      return true;
+    if (n < 0 && errno == EINTR)
+      continue;
+    return false;
+  }
+}
+
+// The rest of the sequence that a key such as an arrow sent after its ESC,
+// as far as it has come: no part of the line.
+void skipKeySequence() {
+  unsigned char byte;
+  if (!byteWaiting() || !readByte(&byte) || (byte != '[' && byte != 'O'))
+    return;
+  while (byteWaiting() && readByte(&byte) && !(byte >= 0x40 && byte <= 0x7E)) {
+  }
+}
+
+// Takes back the line's last character, and its cell on the screen.
+void eraseLast(ZQSTRING* line) {
+  intptr_t length = ZQ_STRLEN(line);
+  if (length == 0)
+    return;
+  while (length > 1 && ((unsigned char)line->data[length - 1] & 0xC0) == 0x80)
+    --length;
+  zq_hStrAssignText(line, line->data, length - 1, false);
+  zq_hConsoleEcho("\b \b", 3);
+}
+
+// The terminal's line editing with the terminal's keys, done here with its
+// echo off, so that the Enter that ends the line is not shown.
+int32_t readLineInPlace(ZQSTRING* line) {
+  struct termios saved;
+  if (!onTerminal() || tcgetattr(STDIN_FILENO, &saved) != 0)
+    return -1;
+  zq_hConsoleFlush();
+  struct termios keys = saved;
+  keys.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+  int32_t got = 0;
+  unsigned char key;
+  while (readByte(&key)) {
+    if (key == '\n' || key == '\r') {
+      got = 1;
+      break;
+    }
+    if (key == saved.c_cc[VEOF]) {
+      if (ZQ_STRLEN(line) == 0)
+        break;
+    } else if (key == saved.c_cc[VERASE] || key == '\b') {
+      eraseLast(line);
+    } else if (key == saved.c_cc[VKILL]) {
+      while (ZQ_STRLEN(line) > 0)
+        eraseLast(line);
+    } else if (key == 0x1B) {
+      skipKeySequence();
+    } else if (key >= 0x20 && key != 0x7F) {
+      zq_hStrAppend(line, (const char*)&key, 1);
+      zq_hConsoleEcho((const char*)&key, 1);
+    }
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return got || ZQ_STRLEN(line) > 0;
 }
 
 // Waits up to waitMs (forever when negative) or until a key is pressed on a
@@ -456,6 +537,10 @@ intptr_t zq_hConsoleReadKeys(char* out, intptr_t count) {
       out[got++] = (char)(key >> 8);
   }
   return got;
+}
+
+int32_t zq_hConsoleReadLineInPlace(ZQSTRING* line) {
+  return readLineInPlace(line);
 }
 
 int32_t zq_PageCopy(int32_t from, int32_t to) {

@@ -1,7 +1,9 @@
 // The keyboard of a program on a terminal: INPUT$ on a pseudo terminal reads
 // keys as they are pressed, without echo and without waiting for Enter, and
 // leaves the terminal's line mode for the next INPUT; from a pipe it reads
-// bytes.
+// bytes. CSRLIN follows the rows the terminal moves to, for its echo of an
+// answered INPUT and for its wrap of long lines, and INPUT ; keeps the
+// cursor on the input line.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -148,6 +150,81 @@ TEST(ConsoleKeys, InputStringFromAPipeReadsBytes) {
   options.dir = p.dir.string();
   ASSERT_EQ(runTool({"/bin/sh", "-c", "./p < in.txt"}, (p.dir / "out.txt").string(), options), 0);
   EXPECT_EQ(readFile((p.dir / "out.txt").string()), "ready\n[xy]\nname? \n<bob>\n");
+}
+
+// Runs the program on an 80-column terminal, answering each prompt with its
+// keys (typed once the program waits in the mode given), until the terminal
+// shows `last`; what it showed.
+struct Answer {
+  const char* prompt;
+  const char* keys;
+  bool lineMode;  // the terminal's own line editing, else the program's key by key
+};
+std::string showsAfter(const std::string& source, const std::vector<Answer>& answers, const std::string& last) {
+  Program p("rows");
+  std::string built = p.build(source);
+  if (!built.empty()) return built;
+  OnTerminal term;
+  if (!term.start(p.exe())) return "cannot start";
+  for (const Answer& answer : answers) {
+    if (!term.readUntil(answer.prompt)) return "no prompt " + std::string(answer.prompt) + ": " + term.shown;
+    if (!term.waitMode(answer.lineMode)) return "wrong mode at " + std::string(answer.prompt);
+    term.type(answer.keys);
+  }
+  if (!term.readUntil(last)) return "not shown: " + term.shown;
+  return term.shown;
+}
+
+TEST(ConsoleRows, AnsweredInputMovesTheRowAsTheTerminalsEcho) {
+  std::string longAnswer(90, 'w');
+  std::string shown = showsAfter(
+      "dim a as integer\n"
+      "dim s as string\n"
+      "input \"x\"; a\n"
+      "line input \"y? \", s\n"
+      "print \"row\"; csrlin; a; len(s)\n"
+      "line input \"long? \", s\n"
+      "print \"row\"; csrlin; len(s)\n",
+      {{"x? ", "5\n", true}, {"y? ", "hi\n", true}, {"long? ", (longAnswer + "\n").c_str(), true}}, "row 6 90");
+  // Each answer ends a row; the long one wraps onto a second row as well.
+  EXPECT_NE(shown.find("\r\nrow 3 5 2\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\nrow 6 90"), std::string::npos) << shown;
+}
+
+TEST(ConsoleRows, LongLinesMoveTheRowAsTheTerminalWrapsThem) {
+  std::string shown = showsAfter(
+      "print string(100, \"x\")\n"
+      "print \"row\"; csrlin\n"
+      "print string(80, \"y\")\n"
+      "print \"row\"; csrlin\n"
+      "print string(80, \"z\");\n"
+      "dim r as integer = csrlin\n"
+      "dim c as integer = pos(0)\n"
+      "print\n"
+      "print \"row\"; r; c; csrlin\n",
+      {}, "row 7 1 7");
+  // 100 characters take two rows; 80 fill one, and the line end after them
+  // moves one row, not two; after them the next character goes to the next
+  // row's first column.
+  EXPECT_NE(shown.find("\r\nrow 3\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\nrow 5\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("row 7 1 7"), std::string::npos) << shown;
+}
+
+TEST(ConsoleRows, InputWithSemicolonKeepsTheCursorOnTheInputLine) {
+  std::string shown = showsAfter(
+      "dim a as integer\n"
+      "dim s as string\n"
+      "input ; \"x\"; a\n"
+      "dim c as integer = pos(0)\n"
+      "print \"|\"; a; c; csrlin\n"
+      "line input ; \"n? \", s\n"
+      "print \"|\"; s; \"|\"\n",
+      {{"x? ", "56\x7f" "7\r", false}, {"n? ", "ab\r", false}}, "|ab|");
+  // The keys are echoed, Backspace takes one back, and Enter moves nothing:
+  // what is printed next follows the answer on its line.
+  EXPECT_NE(shown.find("x? 56\b \b7| 57 6 1\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("n? ab|ab|"), std::string::npos) << shown;
 }
 
 }  // namespace
