@@ -1,0 +1,6 @@
+x = 5
+IF x => 3 THEN PRINT "a"
+GO TO 20
+GOTO20
+10LET y = 1
+20 PRINT FRE("")
