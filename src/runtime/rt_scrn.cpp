@@ -121,6 +121,15 @@ bool waitForKey(int waitMs) {
 #else
 void sleepMs(int milliseconds) { poll(nullptr, 0, milliseconds); }
 
+// The terminal's key mode: each key is read as it is pressed, without echo.
+void keyMode(const struct termios& saved) {
+  struct termios keys = saved;
+  keys.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+}
+
 // One byte of the standard input; waitMs < 0 waits, 0 only looks. A terminal
 // is read key by key without echo.
 int readKey(int waitMs) {
@@ -128,11 +137,7 @@ int readKey(int waitMs) {
   struct termios saved;
   bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
   if (terminal) {
-    struct termios raw = saved;
-    raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    keyMode(saved);
   }
   int key = -1;
   struct pollfd input = {STDIN_FILENO, POLLIN, 0};
@@ -155,11 +160,7 @@ intptr_t readKeys(char* out, intptr_t count) {
   if (tcgetattr(STDIN_FILENO, &saved) != 0)
     return -1;
   zq_hConsoleFlush();
-  struct termios raw = saved;
-  raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  keyMode(saved);
   intptr_t got = 0;
   while (got < count) {
     ssize_t n = read(STDIN_FILENO, out + got, (size_t)(count - got));
@@ -215,11 +216,7 @@ int32_t readLineInPlace(ZQSTRING* line) {
   if (!onTerminal() || tcgetattr(STDIN_FILENO, &saved) != 0)
     return -1;
   zq_hConsoleFlush();
-  struct termios keys = saved;
-  keys.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
-  keys.c_cc[VMIN] = 1;
-  keys.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+  keyMode(saved);
   int32_t got = 0;
   unsigned char key;
   while (readByte(&key)) {
@@ -258,11 +255,7 @@ bool waitForKey(int waitMs) {
       poll(nullptr, 0, waitMs);
     return false;
   }
-  struct termios raw = saved;
-  raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  keyMode(saved);
   struct pollfd input = {STDIN_FILENO, POLLIN, 0};
   bool key = poll(&input, 1, waitMs) > 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
