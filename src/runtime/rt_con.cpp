@@ -1,8 +1,9 @@
 // The console device (file number 0) and the PRINT separators. Console bytes
 // go to the standard output stream unchanged; a terminal interprets BEL, BS,
 // TAB, CR and LF, wraps and scrolls itself, and VIEW PRINT becomes its scroll
-// region; our idea of its cursor row follows its line ends and its wraps. A Windows console gets the classic cell writer of the platform
-// layer instead, which does all of that on the screen buffer. The console's
+// region; our idea of its cursor row follows its line ends and its wraps. A
+// Windows console gets the classic cell writer of the platform layer
+// instead, which does all of that on the screen buffer. The console's
 // column starts at 0 and follows what PRINT writes, so redirected output has
 // the same print zones as a fresh terminal line.
 #include "rt_io.h"
