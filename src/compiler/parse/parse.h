@@ -204,6 +204,10 @@ CompoundStmt* parseCompoundPush(TokenId id, int64_t allowMask);
 // The top record when it was opened by id; else null, reported when asked.
 CompoundStmt* parseCompoundTop(TokenId id, bool report);
 void parseCompoundPop(CompoundStmt* stmt);
+// Blocks opened above stmt and still open when it must end (one begun in a
+// single-line IF and not closed on its line): the innermost one's closer is
+// reported, and they are dropped with the scopes opened inside base.
+void parseCompoundDropAbove(CompoundStmt* stmt, AstNode* base);
 // A block's scope, or null and error 27 past the nesting limit (the block's
 // statements then belong to the scope around it).
 AstNode* parseBlockScope();

@@ -265,6 +265,21 @@ void parseCompoundPop(CompoundStmt* stmt) {
   parser.lastBlockId = top ? top->id : 0;
 }
 
+void parseCompoundDropAbove(CompoundStmt* stmt, AstNode* base) {
+  CompoundStmt* top = topRecord();
+  if (!top || top == stmt) return;
+  parseCompoundReportOpen();
+  while (ast.curScope && ast.curScope != base && ast.curScope->cls == AST_NODECLASS_SCOPEBEGIN)
+    astScopeEnd(ast.curScope);
+  for (; top && top != stmt; top = topRecord()) {
+    if (top->id == TK_SCOPE) {
+      if (top->scopeb.savedInScope) parser.flags |= PCTX_IN_SCOPE;
+      else parser.flags &= ~PCTX_IN_SCOPE;
+    }
+    parseCompoundPop(top);
+  }
+}
+
 // The keyword that opened a block, as the source spells it.
 const char* openerName(const CompoundStmt* stmt) {
   switch (stmt->id == TK_FUNCTION ? stmt->procb.procKind : stmt->id) {

@@ -32,6 +32,14 @@ void condBranchTo(Symbol* label) {
   if (!parseFlowBranch(cond, label, false)) diagError(ERR_INVALID_DATA_TYPES);
 }
 
+// The statements of one part of a single-line IF: a block they open must
+// close on the same line.
+void partStatements(CompoundStmt* stmt) {
+  AstNode* base = ast.curScope;
+  parseStmtList();
+  parseCompoundDropAbove(stmt, base);
+}
+
 }  // namespace
 
 Symbol* parseFlowNewLabel(int flags) { return symLookupOrAddLabel("", flags); }
@@ -108,7 +116,7 @@ int parseIfStmt() {
 
 void parseIfSingleLine(CompoundStmt* stmt) {
   if (lexPeekTokenClass(0) == TC_NUMBER) lineNumberJump();
-  else parseStmtList();
+  else partStatements(stmt);
   Symbol* place = stmt->ifb.nextLabel;
   if (lexPeekTokenId(0) == TK_ELSE) {
     lexAdvance(kKw);
@@ -119,7 +127,7 @@ void parseIfSingleLine(CompoundStmt* stmt) {
       lineNumberJump();
     } else {
       stmt->scope = astScopeBegin();
-      parseStmtList();
+      partStatements(stmt);
     }
     place = stmt->ifb.endLabel;
   }
