@@ -169,11 +169,12 @@ AstNode* parseBoundFunc(TokenId id) {
   return call ? call : intConst(0);
 }
 
-// SWAP a, b: the temporaries of the exchange live only for the statement.
+// SWAP a, b: the temporaries of the exchange live only for the statement
+// (past the nesting limit, in the scope around it).
 int parseSwapStmt() {
-  AstNode* scope = astScopeBegin();
+  AstNode* scope = parseBlockScope();
   bool ok = parseSwapBody();
-  astScopeEnd(scope);
+  if (scope) astScopeEnd(scope);
   return ok ? -1 : 0;
 }
 
