@@ -90,7 +90,9 @@ TEST(MessageTables, TextsAndLevels) {
   for (Error e : {Error{1, "Argument count mismatch"}, {20, "Type mismatch"}, {58, "Type mismatch"},
                   {132, "No end of multi-line comment, expected \"'/\""}, {133, "Too many errors, exiting"},
                   {198, "Missing overloaded operator: "}, {328, "Malformed SOURCE_DATE_EPOCH environment variable"},
-                  {329, "Link name is a register or operand word of the assembler"}, {0, ""}, {330, ""}, {-1, ""}}) {
+                  {329, "Link name is a register or operand word of the assembler"},
+                  {330, "ALIAS name must be letters, digits, '_' or '$', not starting with a digit"}, {0, ""},
+                  {331, ""}, {-1, ""}}) {
     SCOPED_TRACE(e.number);
     EXPECT_STREQ(diagErrorText(e.number), e.text);
   }
@@ -141,7 +143,7 @@ TEST_F(DiagTest, MessageForms) {
        "test.bas(5) error 311: ALIAS name here does not match ALIAS given in DECLARE prototype: \"foo\"\n"},
       {198, "", 5, 0, "+", "test.bas(5) error 198: Missing overloaded operator: +\n"},
       {93, "-o", 5, 0, nullptr, "test.bas(5) error 93: Missing command-line option for -o\n"},
-      {330, nullptr, 5, 0, nullptr, "test.bas(5) error 330: \n"},
+      {331, nullptr, 5, 0, nullptr, "test.bas(5) error 331: \n"},
       {-1, "user text", 5, DIAG_COMMA, "ignored", "test.bas(5) error: user text\n"},
   };
   for (const Case& c : cases) {

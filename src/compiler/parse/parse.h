@@ -645,6 +645,9 @@ int parseIsReservedExternName(std::string_view name);
 // Inside an EXTERN "C" or "Windows" block a name links as written: error 329
 // when the assembler reads it as one of its own words.
 void parseCheckExternLinkName(std::string_view name);
+// An ALIAS text goes as it stands into the C, the IR and the assembly, which
+// all read it only as a plain name: error 330 for any other non-empty text.
+void parseCheckAliasText(std::string_view text);
 // -1 when added, 0 when it was reserved already (#pragma reserve (extern)).
 int parseReserveExternName(std::string_view name);
 // Forgets the names added in the module.

@@ -271,6 +271,7 @@ void parseEnumStmt(uint64_t attrib) {
   if (lexAccept(TK_ALIAS, kKw)) {
     if (lexPeekTokenClass(0) == TC_STRING) {
       aliasText = lexTokenText();
+      parseCheckAliasText(aliasText);
       lexAdvance(0);
       if (aliasText.empty()) {
         diagError(ERR_EMPTY_ALIAS);

@@ -701,6 +701,7 @@ Symbol* parseVarDeclList(uint64_t attrib, bool preserve, TokenId keyword, bool s
       lexAdvance(kKw);
       if (lexPeekTokenClass(0) == TC_STRING) {
         aliasText = lexTokenText();
+        parseCheckAliasText(aliasText);
         if (!aliasText.empty() && symNameClashesWithAsmWord(aliasText)) diagError(ERR_ALIAS_ASM_WORD);
         lexAdvance(0);
         if (aliasText.empty()) diagError(ERR_EMPTY_ALIAS);

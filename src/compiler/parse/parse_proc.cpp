@@ -150,6 +150,7 @@ const char* parseProcAlias() {
   hdr.alias = literalText();
   // A link name is taken as written: the assembler would read this one as
   // its own word, and Intel syntax has no quoting for it.
+  parseCheckAliasText(hdr.alias);
   if (!hdr.alias.empty() && symNameClashesWithAsmWord(hdr.alias)) diagError(ERR_ALIAS_ASM_WORD);
   lexAdvance(0);
   if (hdr.alias.empty()) {

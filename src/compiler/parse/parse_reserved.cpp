@@ -110,6 +110,15 @@ void parseCheckExternLinkName(std::string_view name) {
     diagError(ERR_ALIAS_ASM_WORD);
 }
 
+void parseCheckAliasText(std::string_view text) {
+  if (text.empty()) return;
+  auto isAlpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$'; };
+  bool plain = isAlpha(text[0]) && std::all_of(text.begin(), text.end(), [&](char c) {
+    return isAlpha(c) || (c >= '0' && c <= '9');
+  });
+  if (!plain) diagError(ERR_ALIAS_NOT_NAME);
+}
+
 int parseIsReservedExternName(std::string_view name) {
   std::string text = lowerAscii(name);
   if (std::find(state.added.begin(), state.added.end(), text) != state.added.end()) return -1;

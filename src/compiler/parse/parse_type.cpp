@@ -69,6 +69,7 @@ std::string aliasClause() {
     return {};
   }
   std::string text = lexTokenText();
+  parseCheckAliasText(text);
   lexAdvance(0);
   if (text.empty()) diagError(ERR_EMPTY_ALIAS);
   return text;
