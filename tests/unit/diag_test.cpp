@@ -91,8 +91,8 @@ TEST(MessageTables, TextsAndLevels) {
                   {132, "No end of multi-line comment, expected \"'/\""}, {133, "Too many errors, exiting"},
                   {198, "Missing overloaded operator: "}, {328, "Malformed SOURCE_DATE_EPOCH environment variable"},
                   {329, "Link name is a register or operand word of the assembler"},
-                  {330, "ALIAS name must be letters, digits, '_' or '$', not starting with a digit"}, {0, ""},
-                  {331, ""}, {-1, ""}}) {
+                  {330, "ALIAS name must be letters, digits, '_' or '$', not starting with a digit"},
+                  {331, "A NAKED procedure's body may hold only ASM blocks"}, {0, ""}, {332, ""}, {-1, ""}}) {
     SCOPED_TRACE(e.number);
     EXPECT_STREQ(diagErrorText(e.number), e.text);
   }
@@ -143,7 +143,7 @@ TEST_F(DiagTest, MessageForms) {
        "test.bas(5) error 311: ALIAS name here does not match ALIAS given in DECLARE prototype: \"foo\"\n"},
       {198, "", 5, 0, "+", "test.bas(5) error 198: Missing overloaded operator: +\n"},
       {93, "-o", 5, 0, nullptr, "test.bas(5) error 93: Missing command-line option for -o\n"},
-      {331, nullptr, 5, 0, nullptr, "test.bas(5) error 331: \n"},
+      {332, nullptr, 5, 0, nullptr, "test.bas(5) error 332: \n"},
       {-1, "user text", 5, DIAG_COMMA, "ignored", "test.bas(5) error: user text\n"},
   };
   for (const Case& c : cases) {

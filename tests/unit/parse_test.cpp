@@ -284,7 +284,7 @@ TEST_F(ParseTest, CloserErrorsNameWhatIsMissing) {
     start("");
     if (c.open) {
       CompoundStmt* stmt = parseCompoundPush(c.open, STMT_CODE);
-      if (c.open == TK_FUNCTION) stmt->procb = ProcBlock{c.procKind, 0, nullptr, nullptr};
+      if (c.open == TK_FUNCTION) stmt->procb = ProcBlock{c.procKind, 0, nullptr, nullptr, 0};
     }
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(parseCompoundTop(c.closer, true), nullptr);
@@ -411,7 +411,7 @@ TEST_F(ParseTest, ExitOfAProcedureKind) {
     Symbol* proc = symNew(0, nullptr, symGlobalList(), nullptr, SYM_PROC, "P", "P", c.result, nullptr, 0,
                           c.pattrib);
     CompoundStmt* stmt = parseCompoundPush(TK_FUNCTION, 33);
-    stmt->procb = ProcBlock{TK_SUB, 0, symLookupOrAddLabel("PEXIT", 0), nullptr};
+    stmt->procb = ProcBlock{TK_SUB, 0, symLookupOrAddLabel("PEXIT", 0), nullptr, 0};
     symCtx().currentProc = proc;
     cfgEnv.includeLevel = 1;
     std::string out = parse();

@@ -12,7 +12,7 @@ struct Symbol;  // symbol table record
 
 // ---- diag_tables.cpp -----------------------------------------------------
 
-inline constexpr int32_t DIAG_ERROR_COUNT = 330;
+inline constexpr int32_t DIAG_ERROR_COUNT = 331;
 inline constexpr int32_t DIAG_WARNING_COUNT = 49;
 
 // The names of the numbers: ERR_* for errors, WARN_* for warnings. The
@@ -34,7 +34,7 @@ struct WarningRow {
 extern const std::array<const char*, DIAG_ERROR_COUNT> ErrorMessageTable;
 extern const std::array<WarningRow, DIAG_WARNING_COUNT> WarningTable;
 
-// The text of error N, "" outside 1 to 330.
+// The text of error N, "" outside 1 to 331.
 const char* diagErrorText(int32_t number);
 
 // ---- diag_report.cpp -----------------------------------------------------

@@ -85,6 +85,9 @@ void parseEndModules();
 
 // The line loop over the lexer's current file, to its end.
 void parseSourceFile();
+// 0 after the error when the statement or label at hand stands in a NAKED
+// body, which holds ASM blocks only (reported once per body); else -1.
+int parseNakedBodyAllows(bool isLabel);
 // Stop -1: the end of the statement.
 void parseSkipUntil(TokenId stop, bool eatStop, LexCheckFlags flags, bool stopAtComma);
 // Closer -1: the same keyword as the opener, which is still current.
@@ -175,6 +178,7 @@ struct ProcBlock {
   int64_t ctxPushed;
   Symbol* exitLabel;
   CompoundStmt* outerProc;
+  int64_t nakedReported;  // -1 once a NAKED body's other statement was reported
 };
 
 // One open block. Push clears only `scope`: an opener sets every kind word

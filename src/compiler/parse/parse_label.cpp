@@ -55,6 +55,7 @@ int parseLabel() {
     default:
       return 0;
   }
+  parseNakedBodyAllows(true);
   astAppendStatement(astNewLabel(label, -1));
   symCtx().lastLabel = label;
   astDataLabelDefined(label);

@@ -291,6 +291,7 @@ void parseProcDefStmt(uint64_t attrib, int64_t pattribIn) {
   stmt->procb.procKind = kind;
   stmt->procb.ctxPushed = pushed;
   stmt->procb.exitLabel = node->w5.sym;
+  stmt->procb.nakedReported = 0;
 }
 
 // END {SUB | FUNCTION | CONSTRUCTOR | DESTRUCTOR | OPERATOR | PROPERTY}

@@ -57,6 +57,22 @@ bool parseTokenHasSuffix() {
          lexCurToken()->dtype != DT_NOTYPE;
 }
 
+int parseNakedBodyAllows(bool isLabel) {
+  const Symbol* proc = symCtx().currentProc;
+  CompoundStmt* body = parser.procStmt;
+  if (!proc || !body || !(proc->pattrib & SYM_PATTRIB_NAKED)) return -1;
+  if (!isLabel) {
+    TokenId id = lexPeekTokenId(0);
+    if (id == TK_ASM || id == TK_EOL || id == TK_EOF || id == TK_COMMENT || id == TK_REM) return -1;
+    if (id == TK_END && isProcStarter(lexLookAheadId(1, 0))) return -1;
+  }
+  // The body is written as the assembler's text alone, with no frame: the
+  // C back end would put anything else at file scope.
+  if (!body->procb.nakedReported) diagError(ERR_NAKED_BODY);
+  body->procb.nakedReported = -1;
+  return 0;
+}
+
 void parseStmtList() {
   if (lexPeekTokenId(0) == TK_STMTSEP) {
     parser.stmtCount++;
@@ -67,7 +83,9 @@ void parseStmtList() {
     // Declarations, labels and jumps are ordered by the serial: a jump over a
     // declaration in its own scope is told by it.
     symCtx().blockSerial++;
-    if (!parseDeclStmt() && !parseCompoundStmt() && !(h.identStmt && h.identStmt()) &&
+    if (!parseNakedBodyAllows(false))
+      parseSkipUntil(-1, false, 0, false);
+    else if (!parseDeclStmt() && !parseCompoundStmt() && !(h.identStmt && h.identStmt()) &&
         !parseBuiltinStatement(-1) && !(h.asmStmt && h.asmStmt()) && h.assignStmt)
       h.assignStmt();
     if (lexPeekTokenId(0) != TK_STMTSEP) return;
