@@ -44,8 +44,15 @@ Symbol* resolveName(std::string* text) {
   for (SymbolChain* item = chain; item; item = item->next) {
     for (Symbol* sym = item->sym; sym; sym = sym->nextNamesake) {
       switch (sym->symClass) {
-        case SYM_PROC:
-        case SYM_LABEL: return sym;
+        case SYM_PROC: return sym;
+        case SYM_LABEL:
+          // As for GOTO: no procedure can jump to another's label, and its
+          // assembler label is local to the code that defines it.
+          if (symCtx().currentProc && astLabelInOtherProc(symCtx().currentProc, sym)) {
+            std::string target = std::string("to label: ") + (sym->name ? sym->name : "");
+            diagErrorEx(ERR_BRANCH_OUT_OF_PROC, target.c_str(), 0, DIAG_COMMA, nullptr);
+          }
+          return sym;
         case SYM_CONST: *text = symConstToStr(sym); return nullptr;
         case SYM_VAR: {
           Symbol* var = symChainFindByClass(chain, SYM_VAR);
