@@ -92,16 +92,16 @@ AstNode* astBitfieldStore(Symbol* f, AstNode* container, AstNode* value) {
 AstNode* astBitfieldLoad(Symbol* f, AstNode* container) {
   const int64_t bits = f->var.bits;
   const int64_t position = f->var.bitPos;
-  if (isBoolField(f))
-    astSetType(container, (container->dtype & ~DT_BASEPTR_MASK) | DT_BYTE, nullptr);
-  else
-    astSetType(container, (container->dtype & ~DT_BASEPTR_MASK) | dtypeBasePtr(f->dtype), f->subtype);
+  // A BOOLEAN field is read through its whole unit, which may be wider than
+  // a byte when it shares one with other fields.
+  Dtype view = isBoolField(f) ? unsignedOfLength(f->length) : dtypeBasePtr(f->dtype);
+  astSetType(container, (container->dtype & ~DT_BASEPTR_MASK) | view, isBoolField(f) ? nullptr : f->subtype);
   AstNode* value = container;
   if (position > 0) value = bop(AST_OP_SHR, value, intConst(position));
   value = bop(AST_OP_AND, value, astBitfieldMask(bits));
   if (!isBoolField(f)) return value;
-  astSetType(value, DT_BOOLEAN, f->subtype);
-  return astNewConv(DT_INTEGER, nullptr, value, 0, nullptr);
+  // Any bit set is true: a field wider than one bit holds all ones then.
+  return bop(AST_OP_NE, value, astNewConstInt(0, value->dtype, nullptr));
 }
 
 AstNode* astExpandBitfields(AstNode* tree) {

@@ -35,6 +35,22 @@ Symbol* lastField(const Symbol* udt) {
     return nullptr;
 }
 
+// The type of a bitfield that joins a unit of another length: the unit's,
+// except that a BOOLEAN stays BOOLEAN (it reads as true or false, not as
+// its bits), and a number in a BOOLEAN's unit takes the integer of the
+// unit's length with its own signedness.
+Dtype unitFieldType(const Symbol* unit, Dtype dtype) {
+    if (dtypeBase(dtype) == DT_BOOLEAN) return dtype;
+    if (dtypeBase(unit->dtype) != DT_BOOLEAN) return unit->dtype;
+    bool isSigned = symTypeInfo(dtype).isSigned;
+    switch (unit->length) {
+        case 1: return isSigned ? DT_BYTE : DT_UBYTE;
+        case 2: return isSigned ? DT_SHORT : DT_USHORT;
+        case 4: return isSigned ? DT_LONG : DT_ULONG;
+        default: return isSigned ? DT_LONGINT : DT_ULONGINT;
+    }
+}
+
 }  // namespace
 
 int64_t symCalcTypeAlign(Dtype dtype, const Symbol* subtype) {
@@ -107,7 +123,7 @@ Symbol* symUdtAddField(Symbol* udt, std::string_view name, int64_t dimCount, con
                 udt->udt.bitPos = 0;
             } else {
                 offset = unit->offset;
-                if (unit->length != length) dtype = unit->dtype;
+                if (unit->length != length) dtype = unitFieldType(unit, dtype);
                 length = unit->length;
                 laidOut = false;
             }
