@@ -379,10 +379,15 @@ int parseFileStmt(TokenId id) {
     case TK_CLOSE: return parseFileClose(0) ? -1 : 0;
     case TK_SEEK: return seekStmt();
     case TK_PUT:
-    case TK_GET:
+    case TK_GET: {
       if (lexLookAheadId(1, 0) != '#') return 0;
       lexAdvance(kKw);
-      return (id == TK_PUT ? parseFilePut(0) : parseFileGet(0)) ? -1 : 0;
+      int32_t errors = diagGetErrorCount();
+      if (id == TK_PUT ? parseFilePut(0) : parseFileGet(0)) return -1;
+      // Refused after its error: the statement still ends here, where the
+      // graphics PUT and GET would read on past the line's end.
+      return diagGetErrorCount() > errors ? -1 : 0;
+    }
     case TK_LOCK:
     case TK_UNLOCK: return lockStmt(id);
     case TK_NAMEKW: lexAdvance(kKw); return parseFileRename(0) ? -1 : 0;
