@@ -195,8 +195,13 @@ AstNode* parseThreadCallBuild(AstNode* call) {
 AstNode* parseThreadCall() {
   lexAdvance(LEXCHECK_SUFFIXWARN);
   Symbol* parent = nullptr;
+  int32_t errors = diagGetErrorCount();
   SymbolChain* chain = parseIdentifier(&parent, QN_REPORT | QN_TYPE_QUALIFIES | QN_NO_FIELDS);
-  if (!chain) return nullptr;
+  if (!chain) {
+    // No name at all is not the resolver's to report.
+    if (diagGetErrorCount() == errors) diagError(ERR_EXPECTED_SUB);
+    return nullptr;
+  }
   Symbol* sub = symChainFindByClass(chain, SYM_PROC);
   if (!sub || sub->dtype != DT_ANY) {
     diagError(ERR_EXPECTED_SUB);
