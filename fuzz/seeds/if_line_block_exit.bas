@@ -1,0 +1,4 @@
+IF x THEN DO
+IF c
+ELSE
+EXIT DO
