@@ -363,7 +363,7 @@ void formatText(const Field& field, const char* text, size_t length, Buf* out) {
 }
 
 RtFileHandle* itemHandle(int32_t fnum) {
-  RtFileHandle* handle = zq_hFileHandle(fnum);
+  RtFileHandle* handle = zq_hPrintTarget(fnum);
   if (!handle || !usingState.format.data)
     return nullptr;
   return handle;
@@ -462,7 +462,7 @@ int32_t zq_PrintUsingBoolean(int32_t fnum, uint8_t value, int32_t mask) {
 }
 
 int32_t zq_PrintUsingEnd(int32_t fnum) {
-  RtFileHandle* handle = zq_hFileHandle(fnum);
+  RtFileHandle* handle = zq_hPrintTarget(fnum);
   int32_t result = RtErrOk;
   if (!handle) {
     result = RtErrIllegalFunctionCall;

@@ -411,12 +411,16 @@ AstNode* rtlCallDeallocate(int64_t op, AstNode* pointer, Dtype dtype, Symbol* su
 // rtl_print.cpp: PRINT, LPRINT, WRITE and PRINT USING
 
 int rtlCbLprintLibs(Symbol* proc);
-int rtlCallPrint(AstNode* fileNum, int commaFollows, int semicolonFollows, AstNode* item, int isLprint);
-int rtlCallWrite(AstNode* fileNum, int commaFollows, AstNode* item);
-int rtlCallPrintSpcTab(AstNode* fileNum, AstNode* count, int isTab, int isLprint);
+// checkFile: the first call of a statement to a file number, which checks
+// that the number is open.
+int rtlCallPrint(AstNode* fileNum, int commaFollows, int semicolonFollows, AstNode* item, int isLprint,
+                 bool checkFile = false);
+int rtlCallWrite(AstNode* fileNum, int commaFollows, AstNode* item, bool checkFile = false);
+int rtlCallPrintSpcTab(AstNode* fileNum, AstNode* count, int isTab, int isLprint, bool checkFile = false);
 int rtlCallPrintUsingInit(AstNode* format, int isLprint);
-int rtlCallPrintUsing(AstNode* fileNum, AstNode* item, int commaFollows, int semicolonFollows, int isLprint);
-int rtlCallPrintUsingEnd(AstNode* fileNum, int isLprint);
+int rtlCallPrintUsing(AstNode* fileNum, AstNode* item, int commaFollows, int semicolonFollows, int isLprint,
+                      bool checkFile = false);
+int rtlCallPrintUsingEnd(AstNode* fileNum, int isLprint, bool checkFile = false);
 AstNode* rtlCallWidthDev(AstNode* device, AstNode* width, int isFunction);
 
 // ---------------------------------------------------------------------------
