@@ -230,9 +230,9 @@ void zq_AssertWarnW(const char* file, int32_t line, const char* func, const wcha
   assertFailed(file, line, func, nullptr, expr ? expr : L"", false);
 }
 
-void* zq_NullPtrChk(const void* p, int32_t line, const char* module) {
+void* zq_NullPtrChk(const void* p, int32_t line, const char* module, const void* resume, const void* resumeNext) {
   if (p)
     return nullptr;
-  return zq_ErrorThrowEx(RtErrNullPointer, line, module, nullptr, nullptr);
+  return zq_ErrorThrowEx(RtErrNullPointer, line, module, resume, resumeNext);
 }
 

@@ -470,9 +470,14 @@ intptr_t ZQ_API zq_ArrayLBound(const ZQARRAY* desc, intptr_t dimension);
 intptr_t ZQ_API zq_ArrayUBound(const ZQARRAY* desc, intptr_t dimension);
 /* Index and pointer checks: NULL when the index is inside the bounds (the
    pointer is not null), else the address that raising error 6 (7) gives. */
-void* ZQ_API zq_ArraySngBoundChk(uintptr_t index, uintptr_t ubound, int32_t line, const char* module);
-void* ZQ_API zq_ArrayBoundChk(intptr_t index, intptr_t lbound, intptr_t ubound, int32_t line, const char* module);
-void* ZQ_API zq_NullPtrChk(const void* p, int32_t line, const char* module);
+// resume, resumeNext: where RESUME and RESUME NEXT go after a failed check
+// (null: nowhere).
+void* ZQ_API zq_ArraySngBoundChk(uintptr_t index, uintptr_t ubound, int32_t line, const char* module,
+                                 const void* resume, const void* resumeNext);
+void* ZQ_API zq_ArrayBoundChk(intptr_t index, intptr_t lbound, intptr_t ubound, int32_t line, const char* module,
+                              const void* resume, const void* resumeNext);
+void* ZQ_API zq_NullPtrChk(const void* p, int32_t line, const char* module, const void* resume,
+                           const void* resumeNext);
 
 /* ---- Date, time and FORMAT -------------------------------------------- */
 

@@ -481,6 +481,12 @@ AstNode* astInsertStatementAfter(AstNode* tree, AstNode* after) {
   return tree;
 }
 
+void astInsertLabelAfter(Symbol* label, AstNode* after) {
+  // A label takes no temporaries: the ones of the statement being parsed
+  // stay where they are.
+  if (AstNode* node = astNewLabel(label, 1)) insertAfter(ast.curProc, node, after);
+}
+
 void astInsertStatement(AstNode* tree) {
   if (!tree) return;
   AstNode* proc = ast.curProc;

@@ -380,6 +380,9 @@ AstNode* rtlCallArrayBoundChk(AstNode* index, AstNode* lower, AstNode* upper, in
 // rtl_error.cpp: error handling and the error check of runtime calls
 
 AstNode* rtlErrorCheck(AstNode* call);
+// The resume and resume-next addresses of a run-time check: the start and
+// the end of its statement, or 0 where RESUME cannot follow.
+bool rtlArgResumePoints(AstNode* call);
 void rtlCallErrorThrow(AstNode* number, int64_t line, const char* module);
 void rtlCallErrorSetHandler(AstNode* address, int isLocal);
 AstNode* rtlCallErrorGetNum();

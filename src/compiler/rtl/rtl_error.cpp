@@ -63,6 +63,13 @@ AstNode* setName(const char* name, int32_t slot, Symbol* proc, AstNode* text, bo
 }  // namespace
 
 void rtlErrorModInit() { rtlDeclareTable(errorTable.data()); }
+
+bool rtlArgResumePoints(AstNode* call) {
+  Symbol* retry;
+  Symbol* next;
+  astStmtResumePoints(&retry, &next);
+  return rtlArg(call, labelAddress(retry)) && rtlArg(call, labelAddress(next));
+}
 void rtlErrorModEnd() {}
 
 AstNode* rtlErrorCheck(AstNode* call) {
