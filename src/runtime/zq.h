@@ -105,6 +105,8 @@ typedef enum RtError {
 
 int32_t ZQ_API zq_ErrorSetNum(int32_t n);
 int32_t ZQ_API zq_ErrorGetNum(void);
+// 4 (and ERR 4) when a result could not be allocated since the last call, else 0.
+int32_t ZQ_API zq_ErrorNoMemory(void);
 void* ZQ_CDECL zq_ErrorThrowEx(int32_t errNum, int32_t line, const char* module, const void* resumeLabel,
                       const void* resumeNextLabel);
 void* ZQ_CDECL zq_ErrorThrowAt(int32_t line, const char* module, const void* resumeLabel, const void* resumeNextLabel);

@@ -305,9 +305,10 @@ enum RtlProcId : int32_t {
   RTL_PROC_STRCONCATASSIGNVAR = 377,
   RTL_PROC_STRCONCATASSIGNLONGINT = 378,
   RTL_PROC_STRCONCATASSIGNULONGINT = 379,
+  RTL_PROC_ERRORNOMEMORY = 380,
   RTL_PROC_WIDTHDEV = 290,
 };
-inline constexpr int RTL_PROCS = 380;
+inline constexpr int RTL_PROCS = 381;
 
 void rtlInit();
 void rtlEnd();
@@ -383,6 +384,12 @@ AstNode* rtlErrorCheck(AstNode* call);
 // The resume and resume-next addresses of a run-time check: the start and
 // the end of its statement, or 0 where RESUME cannot follow.
 bool rtlArgResumePoints(AstNode* call);
+// The check that follows a statement making strings under error checking: a
+// result that could not be allocated is the statement's error 4.
+AstNode* rtlNoMemoryCheck();
+// A call that only describes text that exists (a temporary descriptor of a
+// literal or a fixed-length string): it allocates nothing.
+bool rtlIsTempDescCall(const AstNode* call);
 void rtlCallErrorThrow(AstNode* number, int64_t line, const char* module);
 void rtlCallErrorSetHandler(AstNode* address, int isLocal);
 AstNode* rtlCallErrorGetNum();
