@@ -78,6 +78,7 @@ struct RtContext {
   int32_t argc;
   char** argv;
   ZQSTRING emptyStr;                    // shared empty result, stays {0}
+  ZQSTRING failedStr;                   // an empty result that could not be allocated, stays {0}
   const char* abortMessage;             // pending abort message or null
   void* serviceHooks[ZQ_SERVICE_HOOKS]; // replaceable services, null unless set
   RtFileHandle consoleHandle;           // file number 0
@@ -94,6 +95,9 @@ extern RtContext zq_hContext;
 
 // The shared empty descriptor that string routines return for nothing.
 inline ZQSTRING* zq_hEmptyStr() { return &zq_hContext.emptyStr; }
+// The result that could not be allocated: it reads as empty, and assigning
+// it leaves the destination as it was.
+inline ZQSTRING* zq_hFailedStr() { return &zq_hContext.failedStr; }
 
 enum RtContextSlot : int32_t {
   RT_CTX_ERROR = 0, // RtErrorContext
@@ -141,6 +145,7 @@ struct RtErrorContext {
   const char* funcName;
   void* resumeLabel;
   void* resumeNextLabel;
+  int32_t noMemory; // a result could not be allocated since the last check
 };
 
 RtErrorContext* zq_hErrorCtx(void);
@@ -149,11 +154,9 @@ const char* zq_hErrorText(int32_t errNum);
 [[noreturn]] void zq_hErrorAbort(uint32_t errNum, int32_t line, const char* module, const char* function);
 // Ends the program with error 4 when an allocation that must not fail failed.
 [[noreturn]] void zq_hOutOfMemory(void);
-// A result that could not be allocated: error 4, which stops a program that
-// checks errors (-e) as its other run-time errors do.
+// A result that could not be allocated: error 4, which code compiled with
+// error checking (-e) raises at the end of the statement.
 void zq_hNoMemory(void);
-// Called at start-up by programs compiled with error checking.
-void zq_hErrorChecksOn(void);
 
 // ---- Strings and temporaries (rt_str.cpp) ------------------------------
 

@@ -320,15 +320,17 @@ intptr_t zq_ArrayUBound(const ZQARRAY* desc, intptr_t dimension) {
   return desc->dimTB[dimension - 1].ubound;
 }
 
-void* zq_ArraySngBoundChk(uintptr_t index, uintptr_t ubound, int32_t line, const char* module) {
+void* zq_ArraySngBoundChk(uintptr_t index, uintptr_t ubound, int32_t line, const char* module, const void* resume,
+                          const void* resumeNext) {
   if (index <= ubound)
     return nullptr;
-  return zq_ErrorThrowEx(RtErrOutOfBounds, line, module, nullptr, nullptr);
+  return zq_ErrorThrowEx(RtErrOutOfBounds, line, module, resume, resumeNext);
 }
 
-void* zq_ArrayBoundChk(intptr_t index, intptr_t lbound, intptr_t ubound, int32_t line, const char* module) {
+void* zq_ArrayBoundChk(intptr_t index, intptr_t lbound, intptr_t ubound, int32_t line, const char* module,
+                       const void* resume, const void* resumeNext) {
   if (index >= lbound && index <= ubound)
     return nullptr;
-  return zq_ErrorThrowEx(RtErrOutOfBounds, line, module, nullptr, nullptr);
+  return zq_ErrorThrowEx(RtErrOutOfBounds, line, module, resume, resumeNext);
 }
 

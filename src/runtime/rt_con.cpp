@@ -419,23 +419,22 @@ void zq_hPrintStringCore(RtFileHandle* handle, ZQSTRING* text, int32_t mask) {
   zq_hStrDelTemp(text);
 }
 
-extern "C" void zq_PrintString(int32_t fnum, ZQSTRING* text, int32_t mask) {
-  RtFileHandle* handle = zq_hFileHandle(fnum);
+extern "C" int32_t zq_PrintString(int32_t fnum, ZQSTRING* text, int32_t mask) {
+  RtFileHandle* handle = zq_hPrintTarget(fnum);
   if (!handle) {
     zq_hStrDelTemp(text);
-    zq_ErrorSetNum(1);
-    return;
+    return 1;
   }
   zq_hPrintStringCore(handle, text, mask);
+  return 0;
 }
 
-extern "C" void zq_PrintVoid(int32_t fnum, int32_t mask) {
-  RtFileHandle* handle = zq_hFileHandle(fnum);
-  if (!handle) {
-    zq_ErrorSetNum(1);
-    return;
-  }
+extern "C" int32_t zq_PrintVoid(int32_t fnum, int32_t mask) {
+  RtFileHandle* handle = zq_hPrintTarget(fnum);
+  if (!handle)
+    return 1;
   zq_hPrintSeparator(handle, mask);
+  return 0;
 }
 
 int32_t zq_hPrintRawZ(int32_t fnum, const char* text) {

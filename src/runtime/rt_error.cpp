@@ -93,16 +93,19 @@ void zq_hErrorAbort(uint32_t errNum, int32_t line, const char* module, const cha
   zq_End(code);
 }
 
-namespace {
-bool errorChecks;
-} // namespace
-
-void zq_hErrorChecksOn(void) { errorChecks = true; }
-
 void zq_hNoMemory(void) {
-  if (errorChecks)
-    zq_hOutOfMemory();
+  RtErrorContext* ctx = zq_hErrorCtx();
+  if (ctx)
+    ctx->noMemory = 1;
   zq_ErrorSetNum(RtErrOutOfMemory);
+}
+
+int32_t zq_ErrorNoMemory(void) {
+  RtErrorContext* ctx = zq_hErrorCtx();
+  if (!ctx || !ctx->noMemory)
+    return 0;
+  ctx->noMemory = 0;
+  return zq_ErrorSetNum(RtErrOutOfMemory);
 }
 
 void zq_hOutOfMemory(void) {
@@ -230,9 +233,9 @@ void zq_AssertWarnW(const char* file, int32_t line, const char* func, const wcha
   assertFailed(file, line, func, nullptr, expr ? expr : L"", false);
 }
 
-void* zq_NullPtrChk(const void* p, int32_t line, const char* module) {
+void* zq_NullPtrChk(const void* p, int32_t line, const char* module, const void* resume, const void* resumeNext) {
   if (p)
     return nullptr;
-  return zq_ErrorThrowEx(RtErrNullPointer, line, module, nullptr, nullptr);
+  return zq_ErrorThrowEx(RtErrNullPointer, line, module, resume, resumeNext);
 }
 

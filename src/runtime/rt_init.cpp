@@ -352,7 +352,6 @@ ZQSTRING* zq_Command(int32_t n) {
 
 void zq_InitSignals(void) {
   // Only programs compiled with error checking call this.
-  zq_hErrorChecksOn();
   useAltStack();
   for (const SignalRow& row : signalRows)
     installHandler(row.signal, signalHandler, 0);

@@ -15,7 +15,7 @@ constexpr size_t kLinePiece = 1024;     // bytes collected per piece
 
 struct RtInputContext {
   RtFileHandle* source;  // file of the INPUT items; null = read from text
-  int32_t status;        // set to 0 when a source is selected
+  int32_t status;        // 0 when a source is selected, else the error its items leave
   ZQSTRING text;         // console line when source is null
   int32_t position;      // 0-based read position in text
 };
@@ -262,6 +262,12 @@ bool readLineBytes(RtFileHandle* handle, void* dst, intptr_t dstSize, int32_t fi
   return ended;
 }
 
+// The error of a statement whose source could not be selected, else 0.
+int32_t sourceError() {
+  RtInputContext* ctx = inputContext();
+  return ctx ? ctx->status : 0;
+}
+
 }  // namespace
 
 void zq_hInputContextFree(void* record) {
@@ -272,21 +278,24 @@ int32_t zq_hInputNextItem(char* buffer, int32_t maximum, bool stringMode, bool* 
   return readItem(buffer, maximum, stringMode, isFloat);
 }
 
+// A number that is not open selects no source: the items of its statement
+// read nothing, keep their targets and leave ERR at 1.
 extern "C" int32_t zq_FileInput(int32_t fnum) {
   RtFileHandle* handle = zq_hFileHandle(fnum);
-  if (!zq_hFileIsOpen(handle))
-    return zq_ErrorSetNum(1);
   RtInputContext* ctx = inputContext();
   if (!ctx)
     return zq_ErrorSetNum(4);
-  ctx->source = handle;
-  ctx->status = 0;
+  bool open = zq_hFileIsOpen(handle);
+  ctx->source = open ? handle : nullptr;
+  ctx->status = open ? 0 : 1;
   zq_StrDelete(&ctx->text);
   ctx->position = 0;
-  return zq_ErrorSetNum(0);
+  return zq_ErrorSetNum(ctx->status);
 }
 
 extern "C" int32_t zq_InputString(void* dst, intptr_t dstSize, int32_t fillRest) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   char buffer[kItemMaximum + 1];
   bool isFloat;
   readItem(buffer, kItemMaximum, true, &isFloat);
@@ -295,6 +304,8 @@ extern "C" int32_t zq_InputString(void* dst, intptr_t dstSize, int32_t fillRest)
 }
 
 extern "C" int32_t zq_InputBool(uint8_t* dst) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   char buffer[kItemMaximum + 1];
   bool isFloat;
   int32_t length = readItem(buffer, kItemMaximum, false, &isFloat);
@@ -303,51 +314,71 @@ extern "C" int32_t zq_InputBool(uint8_t* dst) {
 }
 
 extern "C" int32_t zq_InputByte(int8_t* dst) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   *dst = (int8_t)inputSigned();
   return zq_ErrorSetNum(0);
 }
 
 extern "C" int32_t zq_InputUbyte(uint8_t* dst) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   *dst = (uint8_t)inputUnsigned();
   return zq_ErrorSetNum(0);
 }
 
 extern "C" int32_t zq_InputShort(int16_t* dst) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   *dst = (int16_t)inputSigned();
   return zq_ErrorSetNum(0);
 }
 
 extern "C" int32_t zq_InputUshort(uint16_t* dst) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   *dst = (uint16_t)inputUnsigned();
   return zq_ErrorSetNum(0);
 }
 
 extern "C" int32_t zq_InputInt(int32_t* dst) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   *dst = (int32_t)inputSigned();
   return zq_ErrorSetNum(0);
 }
 
 extern "C" int32_t zq_InputUint(uint32_t* dst) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   *dst = (uint32_t)inputUnsigned();
   return zq_ErrorSetNum(0);
 }
 
 extern "C" int32_t zq_InputLongint(int64_t* dst) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   *dst = inputSigned();
   return zq_ErrorSetNum(0);
 }
 
 extern "C" int32_t zq_InputUlongint(uint64_t* dst) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   *dst = inputUnsigned();
   return zq_ErrorSetNum(0);
 }
 
 extern "C" int32_t zq_InputSingle(float* dst) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   *dst = (float)inputDouble();
   return zq_ErrorSetNum(0);
 }
 
 extern "C" int32_t zq_InputDouble(double* dst) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   *dst = inputDouble();
   return zq_ErrorSetNum(0);
 }
@@ -472,6 +503,8 @@ extern "C" int32_t zq_LineInput(ZQSTRING* prompt, void* dst, intptr_t dstSize, i
 }
 
 extern "C" int32_t zq_InputWstr(wchar_t* dst, intptr_t chars) {
+  if (int32_t error = sourceError())
+    return zq_ErrorSetNum(error);
   char buffer[kItemMaximum + 1];
   bool isFloat;
   readItem(buffer, kItemMaximum, true, &isFloat);

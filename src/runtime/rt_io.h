@@ -166,6 +166,9 @@ void zq_hConsoleFollowEcho(const char* text, size_t count, bool lineEnd);
 void zq_hConsoleEcho(const char* text, size_t count);
 int32_t zq_hViewBottom();
 void zq_hPrintSeparator(RtFileHandle* handle, int32_t mask);
+// The handle PRINT and WRITE go to: null, with ERR 1, for a file number
+// that is not open.
+RtFileHandle* zq_hPrintTarget(int32_t fnum);
 int32_t zq_hPrintNextZone(RtFileHandle* handle);
 void zq_hPrintStringCore(RtFileHandle* handle, ZQSTRING* text, int32_t mask);
 void zq_hViewSet(int32_t first, int32_t last);

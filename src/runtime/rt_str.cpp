@@ -162,6 +162,9 @@ ZQSTRING* assignCore(void* dst, intptr_t dstSize, const void* src, intptr_t srcS
     releaseArg(src, srcSize);
     return nullptr;
   }
+  // A failed assignment keeps the old value; a new variable starts empty.
+  if (src == zq_hFailedStr() && !init)
+    return (ZQSTRING*)dst;
   intptr_t length = zq_hStrArgLen(src, srcSize);
   const char* text = zq_hStrArgData(src, srcSize);
   if (dstSize == -1) {
@@ -448,7 +451,7 @@ ZQSTRING* zq_hStrMakeTemp(const char* text, intptr_t length) {
     return zq_hEmptyStr();
   ZQSTRING* r = zq_hStrAllocTemp(nullptr, length);
   if (!r)
-    return zq_hEmptyStr();
+    return zq_hFailedStr();
   zq_hStrCopy(r->data, text, length);
   return r;
 }
@@ -473,9 +476,11 @@ ZQSTRING* zq_StrConcat(ZQSTRING* result, const void* a, intptr_t aSize, const vo
   intptr_t total = 0;
   const char* ta = zq_hStrArgData(a, aSize);
   const char* tb = zq_hStrArgData(b, bSize);
+  ZQSTRING* made = result;
   if (!zq_hSizeAdd(la, lb, &total)) {
     zq_StrDelete(result);
     zq_hNoMemory();
+    made = zq_hFailedStr();
   } else if (total == 0) {
     zq_StrDelete(result);
   } else {
@@ -493,12 +498,15 @@ ZQSTRING* zq_StrConcat(ZQSTRING* result, const void* a, intptr_t aSize, const vo
         zq_StrDelete(result);
         *result = fresh;
       }
+    } else {
+      zq_StrDelete(result);
+      made = zq_hFailedStr();
     }
   }
   releaseArg(a, aSize);
   if (b != a || bSize != aSize)
     releaseArg(b, bSize);
-  return result;
+  return made;
 }
 
 namespace {

@@ -48,7 +48,7 @@ ZQSTRING* fill(intptr_t n, int byte) {
     return zq_hEmptyStr();
   ZQSTRING* r = zq_hStrAllocTemp(nullptr, n);
   if (!r)
-    return zq_hEmptyStr();
+    return zq_hFailedStr();
   memset(r->data, byte, (size_t)n);
   r->data[n] = '\0';
   return r;

@@ -294,14 +294,8 @@ void formatNumber(const Field& field, const Number& num, Buf* out) {
   } else {
     fixedDigits(num, field.fracPlaces, &intPart, &fracPart);
   }
+  // A negative value that rounds to zero keeps its sign ("-0.0").
   bool negative = num.negative;
-  bool allZero = true;
-  for (size_t i = 0; i < intPart.length; i++)
-    allZero = allZero && intPart.data[i] == '0';
-  for (size_t i = 0; i < fracPart.length; i++)
-    allZero = allZero && fracPart.data[i] == '0';
-  if (allZero)
-    negative = false; // no "-0.00"
 
   // The part before the point: sign, dollar, digits, right-aligned in its
   // places; a lone 0 before the point goes when it has no place.
@@ -369,7 +363,7 @@ void formatText(const Field& field, const char* text, size_t length, Buf* out) {
 }
 
 RtFileHandle* itemHandle(int32_t fnum) {
-  RtFileHandle* handle = zq_hFileHandle(fnum);
+  RtFileHandle* handle = zq_hPrintTarget(fnum);
   if (!handle || !usingState.format.data)
     return nullptr;
   return handle;
@@ -468,7 +462,7 @@ int32_t zq_PrintUsingBoolean(int32_t fnum, uint8_t value, int32_t mask) {
 }
 
 int32_t zq_PrintUsingEnd(int32_t fnum) {
-  RtFileHandle* handle = zq_hFileHandle(fnum);
+  RtFileHandle* handle = zq_hPrintTarget(fnum);
   int32_t result = RtErrOk;
   if (!handle) {
     result = RtErrIllegalFunctionCall;

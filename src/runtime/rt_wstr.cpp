@@ -16,10 +16,15 @@ intptr_t wlen(const wchar_t* s) { return s ? (intptr_t)wcslen(s) : 0; }
 
 bool byteLocale() { return MB_CUR_MAX == 1; }
 
+// Error 4 when the characters cannot be had, as for strings.
 wchar_t* allocChars(intptr_t n) {
-  if (n < 1 || (size_t)n >= SIZE_MAX / sizeof(wchar_t) - 1)
+  if (n < 1)
     return nullptr;
-  return (wchar_t*)malloc(((size_t)n + 1) * sizeof(wchar_t));
+  wchar_t* r = (size_t)n < SIZE_MAX / sizeof(wchar_t) - 1 ? (wchar_t*)malloc(((size_t)n + 1) * sizeof(wchar_t))
+                                                          : nullptr;
+  if (!r)
+    zq_hNoMemory();
+  return r;
 }
 
 // A new block holding n characters of s; null for none.

@@ -105,6 +105,8 @@ typedef enum RtError {
 
 int32_t ZQ_API zq_ErrorSetNum(int32_t n);
 int32_t ZQ_API zq_ErrorGetNum(void);
+// 4 (and ERR 4) when a result could not be allocated since the last call, else 0.
+int32_t ZQ_API zq_ErrorNoMemory(void);
 void* ZQ_CDECL zq_ErrorThrowEx(int32_t errNum, int32_t line, const char* module, const void* resumeLabel,
                       const void* resumeNextLabel);
 void* ZQ_CDECL zq_ErrorThrowAt(int32_t line, const char* module, const void* resumeLabel, const void* resumeNextLabel);
@@ -470,9 +472,14 @@ intptr_t ZQ_API zq_ArrayLBound(const ZQARRAY* desc, intptr_t dimension);
 intptr_t ZQ_API zq_ArrayUBound(const ZQARRAY* desc, intptr_t dimension);
 /* Index and pointer checks: NULL when the index is inside the bounds (the
    pointer is not null), else the address that raising error 6 (7) gives. */
-void* ZQ_API zq_ArraySngBoundChk(uintptr_t index, uintptr_t ubound, int32_t line, const char* module);
-void* ZQ_API zq_ArrayBoundChk(intptr_t index, intptr_t lbound, intptr_t ubound, int32_t line, const char* module);
-void* ZQ_API zq_NullPtrChk(const void* p, int32_t line, const char* module);
+// resume, resumeNext: where RESUME and RESUME NEXT go after a failed check
+// (null: nowhere).
+void* ZQ_API zq_ArraySngBoundChk(uintptr_t index, uintptr_t ubound, int32_t line, const char* module,
+                                 const void* resume, const void* resumeNext);
+void* ZQ_API zq_ArrayBoundChk(intptr_t index, intptr_t lbound, intptr_t ubound, int32_t line, const char* module,
+                              const void* resume, const void* resumeNext);
+void* ZQ_API zq_NullPtrChk(const void* p, int32_t line, const char* module, const void* resume,
+                           const void* resumeNext);
 
 /* ---- Date, time and FORMAT -------------------------------------------- */
 

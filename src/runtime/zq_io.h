@@ -132,37 +132,37 @@ int32_t ZQ_API zq_LineInput(ZQSTRING* prompt, void* dst, intptr_t dstSize, int32
    0x10 prints numbers the classic structured-BASIC way. */
 enum { ZQ_PRINT_NEWLINE = 1, ZQ_PRINT_ZONE = 2, ZQ_PRINT_NEWLINE2 = 4, ZQ_PRINT_QB = 0x10 };
 
-void ZQ_API zq_PrintVoid(int32_t fnum, int32_t mask);
-void ZQ_API zq_PrintBool(int32_t fnum, uint8_t value, int32_t mask);
-void ZQ_API zq_PrintByte(int32_t fnum, int8_t value, int32_t mask);
-void ZQ_API zq_PrintUByte(int32_t fnum, uint8_t value, int32_t mask);
-void ZQ_API zq_PrintShort(int32_t fnum, int16_t value, int32_t mask);
-void ZQ_API zq_PrintUShort(int32_t fnum, uint16_t value, int32_t mask);
-void ZQ_API zq_PrintInt(int32_t fnum, int32_t value, int32_t mask);
-void ZQ_API zq_PrintUInt(int32_t fnum, uint32_t value, int32_t mask);
-void ZQ_API zq_PrintLongint(int32_t fnum, int64_t value, int32_t mask);
-void ZQ_API zq_PrintULongint(int32_t fnum, uint64_t value, int32_t mask);
-void ZQ_API zq_PrintSingle(int32_t fnum, float value, int32_t mask);
-void ZQ_API zq_PrintDouble(int32_t fnum, double value, int32_t mask);
-void ZQ_API zq_PrintString(int32_t fnum, ZQSTRING* text, int32_t mask);
-void ZQ_API zq_PrintWstr(int32_t fnum, const wchar_t* text, int32_t mask);
-void ZQ_API zq_PrintSPC(int32_t fnum, intptr_t count);
-void ZQ_API zq_PrintTab(int32_t fnum, int32_t column);
+int32_t ZQ_API zq_PrintVoid(int32_t fnum, int32_t mask);
+int32_t ZQ_API zq_PrintBool(int32_t fnum, uint8_t value, int32_t mask);
+int32_t ZQ_API zq_PrintByte(int32_t fnum, int8_t value, int32_t mask);
+int32_t ZQ_API zq_PrintUByte(int32_t fnum, uint8_t value, int32_t mask);
+int32_t ZQ_API zq_PrintShort(int32_t fnum, int16_t value, int32_t mask);
+int32_t ZQ_API zq_PrintUShort(int32_t fnum, uint16_t value, int32_t mask);
+int32_t ZQ_API zq_PrintInt(int32_t fnum, int32_t value, int32_t mask);
+int32_t ZQ_API zq_PrintUInt(int32_t fnum, uint32_t value, int32_t mask);
+int32_t ZQ_API zq_PrintLongint(int32_t fnum, int64_t value, int32_t mask);
+int32_t ZQ_API zq_PrintULongint(int32_t fnum, uint64_t value, int32_t mask);
+int32_t ZQ_API zq_PrintSingle(int32_t fnum, float value, int32_t mask);
+int32_t ZQ_API zq_PrintDouble(int32_t fnum, double value, int32_t mask);
+int32_t ZQ_API zq_PrintString(int32_t fnum, ZQSTRING* text, int32_t mask);
+int32_t ZQ_API zq_PrintWstr(int32_t fnum, const wchar_t* text, int32_t mask);
+int32_t ZQ_API zq_PrintSPC(int32_t fnum, intptr_t count);
+int32_t ZQ_API zq_PrintTab(int32_t fnum, int32_t column);
 
-void ZQ_API zq_WriteVoid(int32_t fnum, int32_t mask);
-void ZQ_API zq_WriteBool(int32_t fnum, uint8_t value, int32_t mask);
-void ZQ_API zq_WriteByte(int32_t fnum, int8_t value, int32_t mask);
-void ZQ_API zq_WriteUByte(int32_t fnum, uint8_t value, int32_t mask);
-void ZQ_API zq_WriteShort(int32_t fnum, int16_t value, int32_t mask);
-void ZQ_API zq_WriteUShort(int32_t fnum, uint16_t value, int32_t mask);
-void ZQ_API zq_WriteInt(int32_t fnum, int32_t value, int32_t mask);
-void ZQ_API zq_WriteUInt(int32_t fnum, uint32_t value, int32_t mask);
-void ZQ_API zq_WriteLongint(int32_t fnum, int64_t value, int32_t mask);
-void ZQ_API zq_WriteULongint(int32_t fnum, uint64_t value, int32_t mask);
-void ZQ_API zq_WriteSingle(int32_t fnum, float value, int32_t mask);
-void ZQ_API zq_WriteDouble(int32_t fnum, double value, int32_t mask);
-void ZQ_API zq_WriteString(int32_t fnum, ZQSTRING* text, int32_t mask);
-void ZQ_API zq_WriteWstr(int32_t fnum, const wchar_t* text, int32_t mask);
+int32_t ZQ_API zq_WriteVoid(int32_t fnum, int32_t mask);
+int32_t ZQ_API zq_WriteBool(int32_t fnum, uint8_t value, int32_t mask);
+int32_t ZQ_API zq_WriteByte(int32_t fnum, int8_t value, int32_t mask);
+int32_t ZQ_API zq_WriteUByte(int32_t fnum, uint8_t value, int32_t mask);
+int32_t ZQ_API zq_WriteShort(int32_t fnum, int16_t value, int32_t mask);
+int32_t ZQ_API zq_WriteUShort(int32_t fnum, uint16_t value, int32_t mask);
+int32_t ZQ_API zq_WriteInt(int32_t fnum, int32_t value, int32_t mask);
+int32_t ZQ_API zq_WriteUInt(int32_t fnum, uint32_t value, int32_t mask);
+int32_t ZQ_API zq_WriteLongint(int32_t fnum, int64_t value, int32_t mask);
+int32_t ZQ_API zq_WriteULongint(int32_t fnum, uint64_t value, int32_t mask);
+int32_t ZQ_API zq_WriteSingle(int32_t fnum, float value, int32_t mask);
+int32_t ZQ_API zq_WriteDouble(int32_t fnum, double value, int32_t mask);
+int32_t ZQ_API zq_WriteString(int32_t fnum, ZQSTRING* text, int32_t mask);
+int32_t ZQ_API zq_WriteWstr(int32_t fnum, const wchar_t* text, int32_t mask);
 
 /* Screen statements. On a terminal they use its control sequences; on
    redirected output they only keep the console's bookkeeping. */

@@ -162,6 +162,28 @@ TEST_F(LibraryRun, SharedObjectLinksAndRuns) {
   EXPECT_EQ(run.out, "greeting 42\n");
 }
 
+// Code of a shared object built with -e checks its strings as a program's
+// does, also when the program using it was built without.
+TEST_F(LibraryRun, CheckedSharedObjectStopsOnAStringItCannotHave) {
+  write("big.bas",
+        "function big(byval n as integer) as integer\n"
+        "  dim s as string = space(n)\n"
+        "  return len(s)\n"
+        "end function\n");
+  write("prog.bas",
+        "declare function big(byval n as integer) as integer\n"
+        "print \"before\"\n"
+        "print big(clngint(1) shl 50)\n"
+        "print \"after\"\n");
+  RunResult lib = zqc({"-dll", "-e", "big.bas"});
+  ASSERT_EQ(lib.exitCode, 0) << lib.out;
+  RunResult prog = zqc({"prog.bas", "-l", "big", "-p", "."});
+  ASSERT_EQ(prog.exitCode, 0) << prog.out;
+  RunResult run = runIn((dir / "prog").string(), {}, dir, {"LD_LIBRARY_PATH=" + dir.string()});
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_EQ(run.out, "before\n\nAborting due to runtime error 4 (out of memory) at line 2 of big.bas()\n\n");
+}
+
 // ---- compile-time information ----------------------------------------------
 
 void put16(std::string& bytes, uint32_t v) {

@@ -224,14 +224,14 @@ TEST_F(RtArray, RedimToCopiesShape) {
 }
 
 TEST_F(RtArray, BoundChecks) {
-  EXPECT_EQ(zq_ArrayBoundChk(3, 1, 3, 10, "m"), nullptr);
-  EXPECT_EQ(zq_ArraySngBoundChk(0, 0, 10, "m"), nullptr);
-  RtChildResult r = rtRunInChild([] { zq_ArrayBoundChk(4, 1, 3, 10, "m.bas"); });
+  EXPECT_EQ(zq_ArrayBoundChk(3, 1, 3, 10, "m", nullptr, nullptr), nullptr);
+  EXPECT_EQ(zq_ArraySngBoundChk(0, 0, 10, "m", nullptr, nullptr), nullptr);
+  RtChildResult r = rtRunInChild([] { zq_ArrayBoundChk(4, 1, 3, 10, "m.bas", nullptr, nullptr); });
   EXPECT_EQ(r.status, 6);
   EXPECT_EQ(r.err, "\nAborting due to runtime error 6 (out of bounds array access) at line 10 of m.bas()\n\n");
-  r = rtRunInChild([] { zq_ArraySngBoundChk((uintptr_t)-1, 5, 0, nullptr); });
+  r = rtRunInChild([] { zq_ArraySngBoundChk((uintptr_t)-1, 5, 0, nullptr, nullptr, nullptr); });
   EXPECT_EQ(r.status, 6);
-  r = rtRunInChild([] { zq_NullPtrChk(nullptr, 7, "p.bas"); });
+  r = rtRunInChild([] { zq_NullPtrChk(nullptr, 7, "p.bas", nullptr, nullptr); });
   EXPECT_EQ(r.status, 7);
   EXPECT_EQ(r.err, "\nAborting due to runtime error 7 (null pointer access) at line 7 of p.bas()\n\n");
 }

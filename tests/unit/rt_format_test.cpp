@@ -458,7 +458,7 @@ TEST_F(RtFormat, PrintUsingFields) {
       {"#,###.## units", [=] { zq_PrintUsingDouble(0, 1234.567, end); }, "1,234.57 units\n", 0},
       {"##", [=] { zq_PrintUsingDouble(0, 2.5, end); }, " 3\n", 0},
       {"##", [=] { zq_PrintUsingLongint(0, 123, end); }, "%123\n", 0},
-      {"+#.#", [=] { zq_PrintUsingDouble(0, -0.04, end); }, "+0.0\n", 0},
+      {"+#.#", [=] { zq_PrintUsingDouble(0, -0.04, end); }, "-0.0\n", 0},
       {"**$#.##-", [=] { zq_PrintUsingDouble(0, -1.5, end); }, "**$1.50-\n", 0},
       {"##.##^^^^^", [=] { zq_PrintUsingDouble(0, 0.000125, end); }, " 1.25E-004\n", 0},
       {"#.#^^^^", [=] { zq_PrintUsingDouble(0, 0.000125, end); }, " .1E-03\n", 0}, // the first place is the sign's

@@ -241,7 +241,7 @@ TEST_F(RtStr, PoolExhaustion) {
   ZQSTRING* extra = zq_StrAllocTempDescZ("x");
   EXPECT_EQ(extra, zq_hEmptyStr());
   EXPECT_EQ(rtText(extra), "");
-  EXPECT_EQ(zq_IntToStr(5), zq_hEmptyStr());
+  EXPECT_EQ(zq_IntToStr(5), zq_hFailedStr());
   EXPECT_EQ(zq_hStrDelTemp(extra), -1);
   for (ZQSTRING* t : taken) {
     EXPECT_EQ(rtText(t), "x");

@@ -1024,8 +1024,8 @@ TEST_F(RtlTest, TemporariesAndBoundChecksChooseTheirForm) {
   }
   EXPECT_EQ(callArgs(rows[3].built).size(), 2u);
   EXPECT_EQ(astConstGetInt(callArgs(rows[3].built)[1]), 3);  // the literal's length without its NUL
-  EXPECT_EQ(callArgs(rows[6].built).size(), 4u);
-  EXPECT_EQ(callArgs(rows[7].built).size(), 5u);
+  EXPECT_EQ(callArgs(rows[6].built).size(), 6u);
+  EXPECT_EQ(callArgs(rows[7].built).size(), 7u);
 }
 
 // PRINT "Hello", PRINT 1 + 2 and S = "a" + "b": PRINT S.

@@ -455,6 +455,8 @@ AstNode* astProcBegin(Symbol* proc, int64_t moduleLevel);
 int astProcEnd(int64_t callEnd);
 AstNode* astAppendStatement(AstNode* tree);
 AstNode* astInsertStatementAfter(AstNode* tree, AstNode* after);
+// A LABEL after the statement after (null: at the body's start).
+void astInsertLabelAfter(Symbol* label, AstNode* after);
 void astInsertStatement(AstNode* tree);
 AstNode* astFirstCodeNode(AstNode* procNode);
 AstNode* astProcessStatement(AstNode* tree);
@@ -1039,6 +1041,22 @@ AstNode* astNewPtrChk(AstNode* ptr);
 AstNode* astNewPtrChkAt(AstNode* ptr, int64_t line, const char* module);
 IrVreg* astLoadBoundChk(AstNode* node);
 IrVreg* astLoadPtrChk(AstNode* node);
+
+// Where RESUME and RESUME NEXT go after a failed check: the start and the
+// end of the statement being parsed, which the parser marks. The labels
+// are made on first request (null where RESUME cannot follow); the end of
+// the statement places them.
+struct AstStmtMark {
+  AstNode* proc;
+  AstNode* before;  // the body's last statement when this one began
+  Symbol* retry;
+  Symbol* next;
+};
+// Gives back the enclosing statement's mark; a statement that is not
+// resumable hands out no labels.
+AstStmtMark astStmtBegin(bool resumable);
+void astStmtEnd(const AstStmtMark& outer);
+void astStmtResumePoints(Symbol** retry, Symbol** next);
 
 // ---------------------------------------------------------------------------
 // GOSUB and RETURN (ast_gosub.cpp)

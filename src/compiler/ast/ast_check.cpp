@@ -11,6 +11,8 @@
 
 namespace {
 
+AstStmtMark stmtMark;
+
 AstNode* newCheck(AstNodeClass cls, AstNode* checked, Symbol** temp) {
   *temp = symAddTempVar(checked->dtype, checked->subtype);
   if (!*temp) return nullptr;
@@ -95,3 +97,30 @@ AstNode* astNewPtrChkAt(AstNode* ptr, int64_t line, const char* module) {
 IrVreg* astLoadBoundChk(AstNode* node) { return loadCheck(node, AST_ASSIGN_INIT); }
 
 IrVreg* astLoadPtrChk(AstNode* node) { return loadCheck(node, AST_ASSIGN_INIT | AST_ASSIGN_NOCHECK); }
+
+AstStmtMark astStmtBegin(bool resumable) {
+  AstStmtMark outer = stmtMark;
+  AstNode* proc = resumable ? ast.curProc : nullptr;
+  stmtMark = {proc, proc ? proc->right : nullptr, nullptr, nullptr};
+  return outer;
+}
+
+void astStmtEnd(const AstStmtMark& outer) {
+  if (stmtMark.retry && stmtMark.proc == ast.curProc) {
+    astInsertLabelAfter(stmtMark.retry, stmtMark.before);
+    astAppendStatement(astNewLabel(stmtMark.next, 1));
+  }
+  stmtMark = outer;
+}
+
+void astStmtResumePoints(Symbol** retry, Symbol** next) {
+  *retry = *next = nullptr;
+  if (!cfgGetOption(CFG_OPT_RESUMEERROR) || !cfgDialectHas(DIALECT_RESUME)) return;
+  if (!stmtMark.proc || stmtMark.proc != ast.curProc) return;
+  if (!stmtMark.retry) {
+    stmtMark.retry = symLookupOrAddLabel({}, 0);
+    stmtMark.next = symLookupOrAddLabel({}, 0);
+  }
+  *retry = stmtMark.retry;
+  *next = stmtMark.next;
+}

@@ -467,10 +467,30 @@ AstNode* astProcessStatement(AstNode* tree) {
   return tree;
 }
 
+namespace {
+
+// A call or an assignment whose result is a string or a wide string that
+// may need memory.
+bool makesString(const AstNode* tree) {
+  if (!tree) return false;
+  DataType base = dtypeBase(tree->dtype);
+  if ((tree->cls == AST_NODECLASS_CALL || tree->cls == AST_NODECLASS_ASSIGN) &&
+      (base == DT_STRING || base == DT_WSTRING) && !rtlIsTempDescCall(tree))
+    return true;
+  return makesString(tree->left) || makesString(tree->right);
+}
+
+}  // namespace
+
 AstNode* astAppendStatement(AstNode* tree) {
   tree = astProcessStatement(tree);
   if (!tree) return nullptr;
   appendToBody(ast.curProc, tree);
+  // Under error checking a string that could not be allocated is the error
+  // of the statement that wanted it (a procedure's end hands over what its
+  // statements made).
+  if (cfgGetOption(CFG_OPT_ERRORCHECK) && procState.endNesting == 0 && makesString(tree))
+    if (AstNode* check = astProcessStatement(rtlNoMemoryCheck())) appendToBody(ast.curProc, check);
   return tree;
 }
 
@@ -479,6 +499,12 @@ AstNode* astInsertStatementAfter(AstNode* tree, AstNode* after) {
   if (!tree) return nullptr;
   insertAfter(ast.curProc, tree, after);
   return tree;
+}
+
+void astInsertLabelAfter(Symbol* label, AstNode* after) {
+  // A label takes no temporaries: the ones of the statement being parsed
+  // stay where they are.
+  if (AstNode* node = astNewLabel(label, 1)) insertAfter(ast.curProc, node, after);
 }
 
 void astInsertStatement(AstNode* tree) {

@@ -36,6 +36,11 @@ AstNode* makeReusable(AstNode* number) {
 
 AstNode* copyOf(AstNode* number) { return astCloneTree(number); }
 
+// No '#' (or #0): the console, which is always there.
+bool isConsole(AstNode* number) {
+  return number->cls == AST_NODECLASS_CONST && astConstGetInt(number) == 0;
+}
+
 }  // namespace
 
 // PRINT|LPRINT|? [#n,] [USING fmt;] {item | SPC(n) | TAB(n)} {(, | ;) ...}
@@ -53,6 +58,7 @@ int parsePrintStmt(TokenId id) {
 
   AstNode* number = isLprint ? astNewConstInt(-1, DT_INTEGER, nullptr) : parseFileNumber();
   number = makeReusable(number);
+  bool toFile = !isLprint && !isConsole(number);
 
   bool usingOpen = false;
   int64_t itemCount = 0;
@@ -60,7 +66,7 @@ int parsePrintStmt(TokenId id) {
     if (lexPeekTokenId(0) == TK_USING) {
       if (usingOpen) {
         diagError(ERR_EXPECTED_EOL);
-        if (!rtlCallPrintUsingEnd(copyOf(number), isLprint)) return 0;
+        if (!rtlCallPrintUsingEnd(copyOf(number), isLprint, toFile && itemCount == 0)) return 0;
       }
       lexAdvance(LEXCHECK_SUFFIXWARN);
       AstNode* format = parseExprOrZero(DT_STRING);
@@ -96,11 +102,13 @@ int parsePrintStmt(TokenId id) {
     if ((isSpc || isTab) && !isSemicolon) diagError(ERR_EXPECTED_SEMICOLON);
 
     if (!item && !isComma && !isSemicolon) break;
+    bool check = toFile && itemCount == 0;
     if (isSpc || isTab) {
-      if (!rtlCallPrintSpcTab(copyOf(number), item, isTab, isLprint)) return 0;
+      if (!rtlCallPrintSpcTab(copyOf(number), item, isTab, isLprint, check)) return 0;
     } else if (usingOpen) {
-      if (!rtlCallPrintUsing(copyOf(number), item, isComma, isSemicolon, isLprint)) diagError(ERR_INVALID_DATA_TYPES);
-    } else if (!rtlCallPrint(copyOf(number), isComma, isSemicolon, item, isLprint)) {
+      if (!rtlCallPrintUsing(copyOf(number), item, isComma, isSemicolon, isLprint, check))
+        diagError(ERR_INVALID_DATA_TYPES);
+    } else if (!rtlCallPrint(copyOf(number), isComma, isSemicolon, item, isLprint, check)) {
       diagError(ERR_INVALID_DATA_TYPES);
     }
     itemCount++;
@@ -108,9 +116,9 @@ int parsePrintStmt(TokenId id) {
   }
 
   if (usingOpen) {
-    if (!rtlCallPrintUsingEnd(copyOf(number), isLprint)) return 0;
+    if (!rtlCallPrintUsingEnd(copyOf(number), isLprint, toFile && itemCount == 0)) return 0;
   } else if (itemCount == 0) {
-    rtlCallPrint(copyOf(number), 0, 0, nullptr, isLprint);
+    rtlCallPrint(copyOf(number), 0, 0, nullptr, isLprint, toFile);
   }
   astDeleteTree(number);
   return -1;
@@ -120,15 +128,16 @@ int parsePrintStmt(TokenId id) {
 int parseWriteStmt() {
   lexAdvance(LEXCHECK_SUFFIXWARN);
   AstNode* number = makeReusable(parseFileNumber());
+  bool toFile = !isConsole(number);
   int64_t itemCount = 0;
   for (;;) {
     AstNode* item = parseExpression();
     bool isComma = lexAccept(',', 0);
     if (!item && !isComma) {
-      if (itemCount == 0) rtlCallWrite(copyOf(number), 0, nullptr);
+      if (itemCount == 0) rtlCallWrite(copyOf(number), 0, nullptr, toFile);
       break;
     }
-    if (!rtlCallWrite(copyOf(number), isComma, item)) diagError(ERR_INVALID_DATA_TYPES);
+    if (!rtlCallWrite(copyOf(number), isComma, item, toFile && itemCount == 0)) diagError(ERR_INVALID_DATA_TYPES);
     itemCount++;
     if (!isComma) break;
   }

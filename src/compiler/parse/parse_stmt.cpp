@@ -2,6 +2,7 @@
 // ':'-separated statement is offered to a fixed chain of recognisers; the
 // first, parseDeclStmt, owns the declaration keywords and their PUBLIC or
 // PRIVATE prefix. A recogniser that declines consumes nothing.
+#include "ast/ast.h"
 #include "base/cfg.h"
 #include "base/diag.h"
 #include "parse/parse.h"
@@ -18,6 +19,19 @@ bool isProcStarter(TokenId id) {
 bool nextIsAssign() {
   TokenId next = lexLookAheadId(1, 0);
   return next == TK_EQ || next == TK_DBLARROW;
+}
+
+// Declarations whose expressions (default arguments, field and static
+// initialisers) run elsewhere: their checks cannot resume here.
+bool declaresElsewhere(TokenId id) {
+  switch (id) {
+    case TK_DECLARE: case TK_PUBLIC: case TK_PRIVATE: case TK_STATIC: case TK_TYPE: case TK_UNION:
+    case TK_ENUM: case TK_EXTERN: case TK_COMMON: case TK_CONST:
+      return true;
+    default:
+      // FUNCTION = value is a statement (parseDeclStmt looks ahead there too).
+      return isProcStarter(id) && !(id == TK_FUNCTION && nextIsAssign());
+  }
 }
 
 bool inMainProc() {
@@ -83,11 +97,13 @@ void parseStmtList() {
     // Declarations, labels and jumps are ordered by the serial: a jump over a
     // declaration in its own scope is told by it.
     symCtx().blockSerial++;
+    AstStmtMark outer = astStmtBegin(!declaresElsewhere(lexPeekTokenId(0)));
     if (!parseNakedBodyAllows(false))
       parseSkipUntil(-1, false, 0, false);
     else if (!parseDeclStmt() && !parseCompoundStmt() && !(h.identStmt && h.identStmt()) &&
         !parseBuiltinStatement(-1) && !(h.asmStmt && h.asmStmt()) && h.assignStmt)
       h.assignStmt();
+    astStmtEnd(outer);
     if (lexPeekTokenId(0) != TK_STMTSEP) return;
     parser.stmtCount++;
     lexAdvance(0);

@@ -305,9 +305,10 @@ enum RtlProcId : int32_t {
   RTL_PROC_STRCONCATASSIGNVAR = 377,
   RTL_PROC_STRCONCATASSIGNLONGINT = 378,
   RTL_PROC_STRCONCATASSIGNULONGINT = 379,
+  RTL_PROC_ERRORNOMEMORY = 380,
   RTL_PROC_WIDTHDEV = 290,
 };
-inline constexpr int RTL_PROCS = 380;
+inline constexpr int RTL_PROCS = 381;
 
 void rtlInit();
 void rtlEnd();
@@ -380,6 +381,15 @@ AstNode* rtlCallArrayBoundChk(AstNode* index, AstNode* lower, AstNode* upper, in
 // rtl_error.cpp: error handling and the error check of runtime calls
 
 AstNode* rtlErrorCheck(AstNode* call);
+// The resume and resume-next addresses of a run-time check: the start and
+// the end of its statement, or 0 where RESUME cannot follow.
+bool rtlArgResumePoints(AstNode* call);
+// The check that follows a statement making strings under error checking: a
+// result that could not be allocated is the statement's error 4.
+AstNode* rtlNoMemoryCheck();
+// A call that only describes text that exists (a temporary descriptor of a
+// literal or a fixed-length string): it allocates nothing.
+bool rtlIsTempDescCall(const AstNode* call);
 void rtlCallErrorThrow(AstNode* number, int64_t line, const char* module);
 void rtlCallErrorSetHandler(AstNode* address, int isLocal);
 AstNode* rtlCallErrorGetNum();
@@ -411,12 +421,16 @@ AstNode* rtlCallDeallocate(int64_t op, AstNode* pointer, Dtype dtype, Symbol* su
 // rtl_print.cpp: PRINT, LPRINT, WRITE and PRINT USING
 
 int rtlCbLprintLibs(Symbol* proc);
-int rtlCallPrint(AstNode* fileNum, int commaFollows, int semicolonFollows, AstNode* item, int isLprint);
-int rtlCallWrite(AstNode* fileNum, int commaFollows, AstNode* item);
-int rtlCallPrintSpcTab(AstNode* fileNum, AstNode* count, int isTab, int isLprint);
+// checkFile: the first call of a statement to a file number, which checks
+// that the number is open.
+int rtlCallPrint(AstNode* fileNum, int commaFollows, int semicolonFollows, AstNode* item, int isLprint,
+                 bool checkFile = false);
+int rtlCallWrite(AstNode* fileNum, int commaFollows, AstNode* item, bool checkFile = false);
+int rtlCallPrintSpcTab(AstNode* fileNum, AstNode* count, int isTab, int isLprint, bool checkFile = false);
 int rtlCallPrintUsingInit(AstNode* format, int isLprint);
-int rtlCallPrintUsing(AstNode* fileNum, AstNode* item, int commaFollows, int semicolonFollows, int isLprint);
-int rtlCallPrintUsingEnd(AstNode* fileNum, int isLprint);
+int rtlCallPrintUsing(AstNode* fileNum, AstNode* item, int commaFollows, int semicolonFollows, int isLprint,
+                      bool checkFile = false);
+int rtlCallPrintUsingEnd(AstNode* fileNum, int isLprint, bool checkFile = false);
 AstNode* rtlCallWidthDev(AstNode* device, AstNode* width, int isFunction);
 
 // ---------------------------------------------------------------------------

@@ -25,8 +25,8 @@ constexpr std::array<RtlProcDef, 17> arrayTable = {{
     {"zq_ArrayStrErase", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlArray(DT_ANY)}},
     {"zq_ArrayLBound", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlArray(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_ArrayUBound", nullptr, DT_INTEGER, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlArray(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_INTEGER))}},
-    {"zq_ArraySngBoundChk", nullptr, rtlPtr(DT_ANY), CALLCONV_DEFAULT, nullptr, 0x800, 4, {rtlByval(rtlConst(DT_UINTEGER)), rtlByval(rtlConst(DT_UINTEGER)), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING)))}},
-    {"zq_ArrayBoundChk", nullptr, rtlPtr(DT_ANY), CALLCONV_DEFAULT, nullptr, 0x800, 5, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING)))}},
+    {"zq_ArraySngBoundChk", nullptr, rtlPtr(DT_ANY), CALLCONV_DEFAULT, nullptr, 0x800, 6, {rtlByval(rtlConst(DT_UINTEGER)), rtlByval(rtlConst(DT_UINTEGER)), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlPtr(rtlConst(DT_ANY)))}},
+    {"zq_ArrayBoundChk", nullptr, rtlPtr(DT_ANY), CALLCONV_DEFAULT, nullptr, 0x800, 7, {rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_INTEGER)), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlPtr(rtlConst(DT_ANY)))}},
     {},
 }};
 static_assert(arrayTable.size() == 16 + 1);
@@ -174,7 +174,7 @@ AstNode* rtlCallArrayBoundChk(AstNode* index, AstNode* lower, AstNode* upper, in
   if (!rtlArg(call, idx)) return nullptr;
   if (lower && !rtlArg(call, lower, DT_INTEGER)) return nullptr;
   if (!rtlArg(call, upper, DT_INTEGER) || !rtlArg(call, rtlIntConst(line)) ||
-      !rtlArg(call, astNewStrLiteral(module)))
+      !rtlArg(call, astNewStrLiteral(module)) || !rtlArgResumePoints(call))
     return nullptr;
   return call;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::array<RtlProcDef, 17> errorTable = {{
+constexpr std::array<RtlProcDef, 18> errorTable = {{
     {"zq_ErrorThrowAt", nullptr, rtlPtr(DT_ANY), CALLCONV_CDECL, nullptr, 0, 4, {rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlPtr(rtlConst(DT_ANY)))}},
     {"zq_ErrorThrowEx", nullptr, rtlPtr(DT_ANY), CALLCONV_CDECL, nullptr, 0, 5, {rtlByval(rtlConst(DT_LONG)), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlPtr(rtlConst(DT_ANY)))}},
     {"zq_ErrorSetHandler", nullptr, rtlPtr(DT_ANY), CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByval(rtlPtr(DT_ANY))}},
@@ -28,9 +28,10 @@ constexpr std::array<RtlProcDef, 17> errorTable = {{
     {"zq_Assert", "zq_AssertW", 0, CALLCONV_DEFAULT, nullptr, 0x1, 4, {rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
     {"zq_AssertWarn", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0x1, 4, {rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlPtr(rtlConst(DT_ZSTRING)))}},
     {"zq_AssertWarn", "zq_AssertWarnW", 0, CALLCONV_DEFAULT, nullptr, 0x1, 4, {rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlPtr(rtlConst(DT_WSTRING)))}},
+    {"zq_ErrorNoMemory", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 0, {}},
     {},
 }};
-static_assert(errorTable.size() == 16 + 1);
+static_assert(errorTable.size() == 17 + 1);
 
 int64_t currentLine() { return lexContext() ? lexContext()->lineNum : 0; }
 
@@ -63,7 +64,20 @@ AstNode* setName(const char* name, int32_t slot, Symbol* proc, AstNode* text, bo
 }  // namespace
 
 void rtlErrorModInit() { rtlDeclareTable(errorTable.data()); }
+
 void rtlErrorModEnd() {}
+
+AstNode* rtlNoMemoryCheck() {
+  AstNode* call = rtlNewCall("zq_ErrorNoMemory", RTL_PROC_ERRORNOMEMORY);
+  return call ? rtlErrorCheck(call) : nullptr;
+}
+
+bool rtlArgResumePoints(AstNode* call) {
+  Symbol* retry;
+  Symbol* next;
+  astStmtResumePoints(&retry, &next);
+  return rtlArg(call, labelAddress(retry)) && rtlArg(call, labelAddress(next));
+}
 
 AstNode* rtlErrorCheck(AstNode* call) {
   AstNode* result = nullptr;

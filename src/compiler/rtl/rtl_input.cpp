@@ -82,17 +82,19 @@ void rtlFileModInit() {
 void rtlFileModEnd() {}
 
 int rtlCallFileInput(int isFile, AstNode* source, int addQuestion, int addNewline) {
-  AstNode* call;
   if (isFile) {
-    call = rtlNewCall("zq_FileInput", RTL_PROC_FILEINPUT);
+    // A number that is not open is the statement's error; its items then
+    // read nothing.
+    AstNode* call = rtlNewCall("zq_FileInput", RTL_PROC_FILEINPUT);
     if (!call || !rtlArg(call, source)) return 0;
-  } else {
-    call = rtlNewCall("zq_ConsoleInput", RTL_PROC_CONSOLEINPUT);
-    if (!source) source = emptyPrompt(false);
-    if (!call || !source || !rtlArg(call, source) || !rtlArg(call, rtlIntConst(addQuestion)) ||
-        !rtlArg(call, rtlIntConst(addNewline)))
-      return 0;
+    astAppendStatement(rtlErrorCheck(call));
+    return -1;
   }
+  AstNode* call = rtlNewCall("zq_ConsoleInput", RTL_PROC_CONSOLEINPUT);
+  if (!source) source = emptyPrompt(false);
+  if (!call || !source || !rtlArg(call, source) || !rtlArg(call, rtlIntConst(addQuestion)) ||
+      !rtlArg(call, rtlIntConst(addNewline)))
+    return 0;
   astAppendStatement(call);
   return -1;
 }
@@ -107,7 +109,7 @@ int rtlCallFileLineInput(int isFile, AstNode* first, AstNode* dst, AstNode* leng
       !rtlArg(call, rtlIntConst(fill)))
     return 0;
   if (!isFile && (!rtlArg(call, rtlIntConst(addQuestion)) || !rtlArg(call, rtlIntConst(addNewline)))) return 0;
-  astAppendStatement(call);
+  astAppendStatement(isFile ? rtlErrorCheck(call) : call);
   return -1;
 }
 
@@ -119,7 +121,7 @@ int rtlCallFileLineInputWstr(int isFile, AstNode* first, AstNode* dst, AstNode* 
   if (!call || !first || !rtlArg(call, first) || !rtlArg(call, dst) || !rtlArg(call, sizeArg(dst, length)))
     return 0;
   if (!isFile && (!rtlArg(call, rtlIntConst(addQuestion)) || !rtlArg(call, rtlIntConst(addNewline)))) return 0;
-  astAppendStatement(call);
+  astAppendStatement(isFile ? rtlErrorCheck(call) : call);
   return -1;
 }
 

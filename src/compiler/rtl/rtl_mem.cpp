@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::array<RtlProcDef, 12> memTable = {{
-    {"zq_NullPtrChk", nullptr, rtlPtr(DT_ANY), CALLCONV_DEFAULT, nullptr, 0x800, 3, {rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING)))}},
+    {"zq_NullPtrChk", nullptr, rtlPtr(DT_ANY), CALLCONV_DEFAULT, nullptr, 0x800, 5, {rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_ZSTRING))), rtlByval(rtlPtr(rtlConst(DT_ANY))), rtlByval(rtlPtr(rtlConst(DT_ANY)))}},
     {"zq_MemSwap", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByref(DT_ANY), rtlByref(DT_ANY), rtlByval(rtlConst(DT_INTEGER))}},
     {"zq_MemCopyClear", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 4, {rtlByref(DT_ANY), rtlByval(rtlConst(DT_UINTEGER)), rtlByref(rtlConst(DT_ANY)), rtlByval(rtlConst(DT_UINTEGER))}},
     {"fre", "zq_GetMemAvail", DT_UINTEGER, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByvalOpt(rtlConst(DT_LONG), 0)}},
@@ -50,7 +50,7 @@ AstNode* rtlCallNullPtrChk(AstNode* pointer, int64_t line, const char* module) {
   if (!call) return nullptr;
   AstNode* p = astNewConv(rtlPtr(DT_ANY), nullptr, pointer, AST_CONVOPT_NOCONSTWARN, nullptr);
   if (!rtlArg(call, p, rtlPtr(DT_ANY)) || !rtlArg(call, rtlIntConst(line)) ||
-      !rtlArg(call, astNewStrLiteral(module)))
+      !rtlArg(call, astNewStrLiteral(module)) || !rtlArgResumePoints(call))
     return nullptr;
   return call;
 }

@@ -11,20 +11,20 @@
 namespace {
 
 constexpr std::array<RtlProcDef, 55> printTable = {{
-    {"zq_PrintVoid", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintBool", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0x80, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_BOOLEAN)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintByte", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_BYTE)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintUByte", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_UBYTE)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintShort", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_SHORT)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintUShort", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_USHORT)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintInt", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintUInt", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_ULONG)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintLongint", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONGINT)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintULongint", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_ULONGINT)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintSingle", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_SINGLE)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintDouble", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_DOUBLE)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintString", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintWstr", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintVoid", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintBool", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0x80, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_BOOLEAN)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintByte", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_BYTE)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintUByte", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_UBYTE)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintShort", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_SHORT)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintUShort", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_USHORT)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintInt", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintUInt", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_ULONG)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintLongint", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONGINT)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintULongint", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_ULONGINT)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintSingle", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_SINGLE)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintDouble", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_DOUBLE)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintString", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintWstr", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_LONG))}},
     {"zq_LPrintVoid", nullptr, 0, CALLCONV_DEFAULT, rtlCbLprintLibs, 0, 2, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONG))}},
     {"zq_LPrintBool", nullptr, 0, CALLCONV_DEFAULT, rtlCbLprintLibs, 0x80, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_BOOLEAN)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_LPrintByte", nullptr, 0, CALLCONV_DEFAULT, rtlCbLprintLibs, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_BYTE)), rtlByval(rtlConst(DT_LONG))}},
@@ -39,22 +39,22 @@ constexpr std::array<RtlProcDef, 55> printTable = {{
     {"zq_LPrintDouble", nullptr, 0, CALLCONV_DEFAULT, rtlCbLprintLibs, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_DOUBLE)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_LPrintString", nullptr, 0, CALLCONV_DEFAULT, rtlCbLprintLibs, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_LPrintWstr", nullptr, 0, CALLCONV_DEFAULT, rtlCbLprintLibs, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_PrintSPC", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_INTEGER))}},
-    {"zq_PrintTab", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteVoid", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteBool", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0x80, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_BOOLEAN)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteByte", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_BYTE)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteUByte", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_UBYTE)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteShort", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_SHORT)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteUShort", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_USHORT)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteInt", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteUInt", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_ULONG)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteLongint", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONGINT)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteULongint", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_ULONGINT)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteSingle", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_SINGLE)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteDouble", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_DOUBLE)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteString", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
-    {"zq_WriteWstr", nullptr, 0, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_PrintSPC", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_INTEGER))}},
+    {"zq_PrintTab", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteVoid", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 2, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteBool", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0x80, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_BOOLEAN)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteByte", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_BYTE)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteUByte", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_UBYTE)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteShort", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_SHORT)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteUShort", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_USHORT)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteInt", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONG)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteUInt", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_ULONG)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteLongint", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_LONGINT)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteULongint", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_ULONGINT)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteSingle", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_SINGLE)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteDouble", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlConst(DT_DOUBLE)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteString", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
+    {"zq_WriteWstr", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByvalOpt(rtlConst(DT_LONG), 0), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_LONG))}},
     {"zq_PrintUsingInit", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 1, {rtlByref(rtlConst(DT_STRING))}},
     {"zq_PrintUsingStr", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_LONG)), rtlByref(rtlConst(DT_STRING)), rtlByval(rtlConst(DT_LONG))}},
     {"zq_PrintUsingWstr", nullptr, DT_LONG, CALLCONV_DEFAULT, nullptr, 0, 3, {rtlByval(rtlConst(DT_LONG)), rtlByval(rtlPtr(rtlConst(DT_WSTRING))), rtlByval(rtlConst(DT_LONG))}},
@@ -125,7 +125,14 @@ AstNode* printableItem(AstNode* item) {
   return item;
 }
 
-int buildItem(const char* family, int32_t firstSlot, AstNode* fileNum, AstNode* item, int64_t mask) {
+// The first call of a statement to a file number carries its check: a
+// number that is not open is the statement's error, once.
+int appendCall(AstNode* call, bool checkFile) {
+  astAppendStatement(checkFile ? rtlErrorCheck(call) : call);
+  return -1;
+}
+
+int buildItem(const char* family, int32_t firstSlot, AstNode* fileNum, AstNode* item, int64_t mask, bool checkFile) {
   ItemKind kind = ITEM_VOID;
   if (item) {
     item = printableItem(item);
@@ -139,8 +146,7 @@ int buildItem(const char* family, int32_t firstSlot, AstNode* fileNum, AstNode* 
   if (!rtlArg(call, fileNum)) return 0;
   if (item && !rtlArg(call, item)) return 0;
   if (!rtlArg(call, rtlIntConst(mask))) return 0;
-  astAppendStatement(call);
-  return -1;
+  return appendCall(call, checkFile);
 }
 
 }  // namespace
@@ -158,24 +164,23 @@ int rtlCbLprintLibs(Symbol*) {
   return -1;
 }
 
-int rtlCallPrint(AstNode* fileNum, int commaFollows, int semicolonFollows, AstNode* item, int isLprint) {
+int rtlCallPrint(AstNode* fileNum, int commaFollows, int semicolonFollows, AstNode* item, int isLprint, bool checkFile) {
   int64_t mask = cfgGetOption(CFG_OPT_LANG) == CFG_LANG_QB ? 0x10 : 0;
   if (commaFollows) mask |= 2;
   else if (!semicolonFollows) mask |= 1;
-  if (isLprint) return buildItem("LPrint", RTL_PROC_LPRINTVOID, fileNum, item, mask);
-  return buildItem("Print", RTL_PROC_PRINTVOID, fileNum, item, mask);
+  if (isLprint) return buildItem("LPrint", RTL_PROC_LPRINTVOID, fileNum, item, mask, false);
+  return buildItem("Print", RTL_PROC_PRINTVOID, fileNum, item, mask, checkFile);
 }
 
-int rtlCallWrite(AstNode* fileNum, int commaFollows, AstNode* item) {
-  return buildItem("Write", RTL_PROC_WRITEVOID, fileNum, item, commaFollows ? 2 : 1);
+int rtlCallWrite(AstNode* fileNum, int commaFollows, AstNode* item, bool checkFile) {
+  return buildItem("Write", RTL_PROC_WRITEVOID, fileNum, item, commaFollows ? 2 : 1, checkFile);
 }
 
-int rtlCallPrintSpcTab(AstNode* fileNum, AstNode* count, int isTab, int isLprint) {
+int rtlCallPrintSpcTab(AstNode* fileNum, AstNode* count, int isTab, int isLprint, bool checkFile) {
   if (isLprint) rtlCbLprintLibs(nullptr);
   AstNode* call = isTab ? rtlNewCall("zq_PrintTab", RTL_PROC_PRINTTAB) : rtlNewCall("zq_PrintSPC", RTL_PROC_PRINTSPC);
   if (!call || !rtlArg(call, fileNum) || !rtlArg(call, count)) return 0;
-  astAppendStatement(call);
-  return -1;
+  return appendCall(call, checkFile && !isLprint);
 }
 
 int rtlCallPrintUsingInit(AstNode* format, int isLprint) {
@@ -186,7 +191,8 @@ int rtlCallPrintUsingInit(AstNode* format, int isLprint) {
   return -1;
 }
 
-int rtlCallPrintUsing(AstNode* fileNum, AstNode* item, int commaFollows, int semicolonFollows, int isLprint) {
+int rtlCallPrintUsing(AstNode* fileNum, AstNode* item, int commaFollows, int semicolonFollows, int isLprint,
+                      bool checkFile) {
   if (isLprint) rtlCbLprintLibs(nullptr);
   if (!item) return 0;
   astTryUdtStrCast(&item);
@@ -223,16 +229,14 @@ int rtlCallPrintUsing(AstNode* fileNum, AstNode* item, int commaFollows, int sem
   // The mask's top bit is the sign bit of the LONG parameter.
   int32_t mask = (commaFollows || semicolonFollows) ? 0 : int32_t(0x80000001u);
   if (!rtlArg(call, astNewConstInt(mask, DT_LONG, nullptr))) return 0;
-  astAppendStatement(call);
-  return -1;
+  return appendCall(call, checkFile && !isLprint);
 }
 
-int rtlCallPrintUsingEnd(AstNode* fileNum, int isLprint) {
+int rtlCallPrintUsingEnd(AstNode* fileNum, int isLprint, bool checkFile) {
   if (isLprint) rtlCbLprintLibs(nullptr);
   AstNode* call = rtlNewCall("zq_PrintUsingEnd", RTL_PROC_PRINTUSINGEND);
   if (!call || !rtlArg(call, fileNum)) return 0;
-  astAppendStatement(call);
-  return -1;
+  return appendCall(call, checkFile && !isLprint);
 }
 
 AstNode* rtlCallWidthDev(AstNode* device, AstNode* width, int isFunction) {

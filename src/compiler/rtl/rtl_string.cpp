@@ -1171,3 +1171,10 @@ int rtlCallWstrSwap(AstNode* a, AstNode* b) {
   astAppendStatement(call);
   return -1;
 }
+
+bool rtlIsTempDescCall(const AstNode* call) {
+  if (call->cls != AST_NODECLASS_CALL || !call->sym) return false;
+  return call->sym == rtlLookupProc("zq_StrAllocTempDescZEx", RTL_PROC_STRALLOCTEMPDESCZEX) ||
+         call->sym == rtlLookupProc("zq_StrAllocTempDescZ", RTL_PROC_STRALLOCTEMPDESCZ) ||
+         call->sym == rtlLookupProc("zq_StrAllocTempDescF", RTL_PROC_STRALLOCTEMPDESCF);
+}

@@ -1,5 +1,6 @@
 ' A string result that cannot be allocated is error 4, never a silent empty
-' or unchanged string: a doubling loop that watches ERR ends.
+' string: a doubling loop that watches ERR ends, and the failed assignment
+' keeps the old value. Wide strings give error 4 too.
 DIM huge AS INTEGER = &h7FFFFFFF
 #ifdef __ZQ_64BIT__
 huge = CLNGINT(1) SHL 50
@@ -15,6 +16,12 @@ s = "kept"
 s = STRING(huge, 65)
 e = ERR
 PRINT "string code"; e; LEN(s)
+DIM n AS INTEGER = LEN(WSPACE(huge))
+e = ERR
+PRINT "wspace"; e; n
+n = LEN(WSTRING(huge, 65))
+e = ERR
+PRINT "wstring"; e; n
 
 #ifdef __ZQ_LINUX__
 ' Room for 128 MB of address space only, so that doubling runs out soon.
@@ -35,7 +42,7 @@ DO
   s = s & s
   e = ERR
   IF e <> 0 THEN
-    PRINT "concat"; e
+    PRINT "concat"; e; " "; IIF(LEN(s) >= 1024 * 1024, "kept", "lost")
     EXIT DO
   END IF
   rounds += 1
