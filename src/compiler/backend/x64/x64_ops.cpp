@@ -218,6 +218,12 @@ std::string memOf(IrVreg* v) {
       return std::string("[") + nameOf(base) + "+" + index + scale + offsetText(v->offset) + "]";
     }
     case IR_VREGTYPE_PTR: {
+      if (v->indexVreg == nullptr) {
+        // An absolute address: any 64-bit value, so through a register.
+        X64Reg t = scratchReg();
+        insnParts({"mov ", nameOf(t), ", ", std::to_string(v->offset)});
+        return std::string("[") + nameOf(t) + "]";
+      }
       if (inRegister(v->indexVreg))
         return std::string("[") + nameOf(regOf(v->indexVreg)) + offsetText(v->offset) + "]";
       X64Reg t = scratchReg();
