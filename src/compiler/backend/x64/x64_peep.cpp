@@ -117,10 +117,32 @@ void prefixed(std::string_view marker, std::string_view line) {
   rewritten += line;
 }
 
+// Whether the call whose arguments are being loaded reads the register:
+// a value moved there is an argument even when the next line reads it too
+// (Windows hands a variadic callee a floating argument in both files).
+bool callReads(std::string_view reg) {
+  if (!x64State.inCallSetup)
+    return false;
+  if (startsWith(reg, "xmm")) {
+    int n = std::atoi(std::string(reg.substr(3)).c_str());
+    return reg.size() > 3 && n < (x64State.sysV ? 8 : 4);
+  }
+  for (const char* arg : x64IntArgRegs()) {
+    int r = 0;
+    while (r < 16 && std::strcmp(x64RegNames64[r], arg) != 0)
+      r++;
+    for (const char* const* names : {x64RegNames64, x64RegNames32, x64RegNames16, x64RegNames8})
+      if (r < 16 && reg == names[r])
+        return true;
+  }
+  return false;
+}
+
 // Comments out the held line: its indentation becomes the rule's marker.
+// A load of the coming call's argument register stays.
 bool commentKept(const char* marker) {
   std::string& body = x64State.bodyText;
-  if (kept.pos == std::string::npos || kept.pos + 3 > body.size())
+  if (kept.pos == std::string::npos || kept.pos + 3 > body.size() || (kept.kind != 2 && callReads(kept.dst)))
     return false;
   if (std::strlen(marker) == 3)
     std::memcpy(body.data() + kept.pos, marker, 3);  // in place: the line keeps its length
