@@ -1124,6 +1124,8 @@ const PeepholeCase peepholeCases[] = {
      "   mov esi, ebx\n   #16mov edx, esi\n   mov edx, ebx #Optim 16\n", true},
     {"rule 5 keeps a call's address argument", {"lea rdi, [rbp-8]", "mov rsi, rdi"},
      "   lea rdi, [rbp-8]\n   #O5mov rsi, rdi\n   lea rsi, [rbp-8] #Optim 5\n", true},
+    {"rule 13 keeps a copy the call reads after the compare", {"mov rsi, r10", "cmp rsi, 1"},
+     "   mov rsi, r10\n   cmp rsi, 1\n", true},
     {"rule 2 in a call still drops what no argument register holds", {"mov r10, rbx", "mov rdi, r10"},
      "#O2mov r10, rbx\n   #O2mov rdi, r10\n   mov rdi, rbx #Optim 2\n", true},
 };
@@ -1136,11 +1138,15 @@ TEST_F(X64Lines, PeepholeRewritesAsItsRulesSay) {
     x64State.bodyText.clear();
     x64State.inCallSetup = c.callSetup;
     x64State.sysV = !c.windows;
+    x64RegsModuleBegin();
+    if (c.callSetup)
+      x64LockArgRegs(0);
     x64PeepholeReset();
     for (const std::string& line : c.lines)
       x64EmitLine(line == "|" ? "" : line, line == "|" ? 1 : 2);
     EXPECT_EQ(x64State.bodyText, c.body);
   }
+  x64RegsModuleBegin();
   x64State.inCallSetup = false;
   x64State.sysV = true;
 }

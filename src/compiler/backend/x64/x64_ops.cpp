@@ -1418,17 +1418,15 @@ ByteRead byteReadOf(std::string_view name) {
 // outside 1..len, null data and a temporary's negative length.
 void writeByteRead(ByteRead read, const char* desc, const char* pos, const std::string& slow,
                    const std::string& done) {
-  // The peephole would fold the argument's load into the first test, and
-  // the call still reads the register.
   std::string d(desc), p(pos);
   if (read == ByteRead::Len) {
-    insn("mov rax, QWORD PTR [" + d + "+8] #NO");
+    insn("mov rax, QWORD PTR [" + d + "+8]");
     insn("test rax, rax");
     insnParts({"js ", slow});
     insn("cmp QWORD PTR [" + d + "], 0");
     insnParts({"je ", slow});
   } else {
-    insn("cmp " + p + ", 1 #NO");
+    insn("cmp " + p + ", 1");
     insnParts({"jl ", slow});
     insn("cmp " + p + ", QWORD PTR [" + d + "+8]");
     insnParts({"jg ", slow});
@@ -1696,6 +1694,8 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
   }
   std::string table = ".Lzqjt" + std::to_string(++x64State.localLabels);
   x64LoadReg("rax", selector);
+  // The bounds test does not read the selector for the last time.
+  x64RegState[X64_RAX] = X64_REG_LOCKED;
   x64SpillAll();
   if (bias != 0) {
     if (fitsImm32(bias)) {
@@ -1715,6 +1715,7 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
   x64NoteLabelMention(def);
   insnParts({"lea r11, [rip+", table, "]"});
   insn("movsxd rax, DWORD PTR [r11+rax*4]");
+  x64RegState[X64_RAX] = X64_REG_FREE;
   insn("add rax, r11");
   insn("jmp rax");
   x64NoteIndirectJump();

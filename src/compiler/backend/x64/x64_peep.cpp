@@ -3,7 +3,9 @@
 // against it. Replaced lines stay in the output as comments, marked with the
 // rule that replaced them. It relies on the register discipline: a register
 // that receives a value in one line and is read in the next is not read
-// again, so the intermediate register can be bypassed.
+// again, so the intermediate register can be bypassed. Where that does not
+// hold it asks the register state: a compare's copy goes only when the
+// compare freed it, and a call's argument register keeps its load.
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -600,7 +602,10 @@ void optimise(std::string_view line, const X64LineFacts* facts) {
       reset();
       return;
     }
-    if (o1 == kept.dst && startsWithChar(kept.src, 'r')) {
+    // The copy goes only where the compare read it for the last time, as
+    // the tracker's state says: a register that holds a value read later,
+    // or an argument's, stays.
+    if (o1 == kept.dst && startsWithChar(kept.src, 'r') && regFree(kept.dst)) {
       commentKept("#13");
       rewrite(line, "#13", {"cmp ", kept.src, ", ", o2}, 13);
     } else if (o2 == kept.dst && contains(kept.src, "[")) {
