@@ -825,6 +825,55 @@ bool sseFlushMove(IrVreg* dst, IrVreg* src, bool convert) {
     iqLoad(xmmOperand(resultXmm(dst, nullptr, single, false), single), from);
     return true;
   }
+  // A float from an integer of at most 4 bytes that the SSE conversion
+  // cannot read as it is (unsigned, narrower, a constant) is converted by
+  // the handler, which widens it or splits it first; into memory every one.
+  // A conversion stored at once is written as the store.
+  if (convert && dst->kind == IR_VREGTYPE_REG && dst->vectorWidth == 0 &&
+      isFloat(dst->dtype) != isFloat(src->dtype) && (isFloat(dst->dtype) ? tacIntSource(src) : usable(src))) {
+    IrVreg* to = tacNextStoreOf(dst);
+    bool same = to != nullptr && to->vectorWidth == 0 && isFloat(to->dtype) == isFloat(dst->dtype) &&
+                symTypeInfo(to->dtype).size == symTypeInfo(dst->dtype).size &&
+                (isFloat(dst->dtype) || symTypeInfo(to->dtype).isSigned == symTypeInfo(dst->dtype).isSigned);
+    if (same && (isFloat(dst->dtype) ? tacFloatOperand(to) && to->kind != IR_VREGTYPE_IMM &&
+                                           to->kind != IR_VREGTYPE_REG
+                                     : tacIntMemory(to))) {
+      tacFuseNext();
+      return sseFlushMove(to, src, false);
+    }
+  }
+  if (isScalarFloat(dst) && !isFloat(src->dtype) && tacIntSource(src) &&
+      (dst->kind != IR_VREGTYPE_REG || !usable(src))) {
+    if (dst->kind != IR_VREGTYPE_REG) {
+      if (!tacFloatOperand(dst) || dst->kind == IR_VREGTYPE_IMM)
+        return false;
+      IqOperand* to = memOperand(dst);
+      iqStore(to, tacIntSourceOperand(src));
+      return true;
+    }
+    IqOperand* from = tacIntSourceOperand(src);
+    bool single = isSingle(dst->dtype);
+    iqLoad(xmmOperand(resultXmm(dst, nullptr, single, false), single), from);
+    return true;
+  }
+  // An integer of at most 4 bytes in memory from a float, and an unsigned
+  // dword in a register.
+  // An integer of at most 4 bytes in memory from a float; in a register
+  // an unsigned dword, a byte or a word, which the register holds extended.
+  if (isScalarFloat(src) && usable(src) &&
+      (tacIntMemory(dst) || (convert && tacIntResult(dst) && !tacIsSignedWord(dst)))) {
+    fromX87(src);
+    IqOperand* from = whereOperand(src);
+    if (dst->kind != IR_VREGTYPE_REG) {
+      iqStore(tacIntSourceOperand(dst), from);
+      return true;
+    }
+    int64_t size = symTypeInfo(dst->dtype).size == 1 ? 1 : 4;
+    int64_t reg = tacWordResultReg(dst, size);
+    iqLoad(iqRegOperand(reg, dst->dtype), from);
+    tacExtendSmall(reg, dst);
+    return true;
+  }
   if (isScalarFloat(dst) && dst->kind == IR_VREGTYPE_REG) {
     if (!usable(src))
       return false;
