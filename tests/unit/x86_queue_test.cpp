@@ -557,7 +557,11 @@ TEST_F(X86Queue, SseStoresIntoAnotherClass) {
        [] { return iqPairOperand(5, 0, DT_LONGINT); },
        "push edx\npush eax\nfild qword ptr [esp]\nadd esp, 8\nfstp qword ptr [esi+8]\n"},
       {"a longint from a single", [] { return at(DT_LONGINT, 2, 8); }, [] { return sseXmmOperand(3, true); },
-       "sub esp, 8\nmovss dword ptr [esp], xmm3\nfld dword ptr [esp]\nfistp qword ptr [esi+8]\nadd esp, 8\n"},
+       "sub esp, 4\nmovss dword ptr [esp], xmm3\nfld dword ptr [esp]\nadd esp, 4\nfistp qword ptr [esi+8]\n"},
+      {"a longint from a double in memory", [] { return at(DT_LONGINT, 2, 8); }, [] { return at(DT_DOUBLE, 2, 16); },
+       "fld qword ptr [esi+16]\nfistp qword ptr [esi+8]\n"},
+      {"a single from a longint in memory", [] { return at(DT_SINGLE, 2, 8); }, [] { return at(DT_LONGINT, 2, 16); },
+       "fild qword ptr [esi+16]\nfstp dword ptr [esi+8]\n"},
   };
   for (const Case& c : cases) {
     begin();

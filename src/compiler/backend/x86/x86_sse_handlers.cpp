@@ -294,6 +294,17 @@ void sseLoadFloatFromBool(IqOperand* dst, IqOperand* src, int64_t variant) {
   insn(std::string("add esp, ") + n);
 }
 
+// The float source on top of the x87 stack through [esp], already there
+// in x87 form, or loaded from memory.
+void floatToX87(const IqOperand* src) {
+  if (!inReg(src)) {
+    insn("fld " + text(src));
+  } else if (src->xmmForm != 0) {
+    insn(std::string(single(src) ? "movss dword ptr [esp], " : "movlpd qword ptr [esp], ") + xmm(src->reg));
+    insn(std::string("fld ") + espWord(src));
+  }
+}
+
 // A 64-bit integer onto the x87 stack: a pair through the machine stack,
 // memory in place; an unsigned value with its top bit set reads 2^64 too
 // small as a signed one.
@@ -345,10 +356,17 @@ void sseLoadInt64FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
   insn("pop " + x86HalfText(dst, true));
 }
 
+// A register source goes onto the x87 stack through a slot of its size.
 void sseStoreInt64FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
-  reserveAndLoad(src);
+  if (inReg(src) && src->xmmForm != 0) {
+    const char* n = single(src) ? "4" : "8";
+    insn(std::string("sub esp, ") + n);
+    floatToX87(src);
+    insn(std::string("add esp, ") + n);
+  } else {
+    floatToX87(src);
+  }
   insn("fistp qword ptr " + x86AddressText(dst));
-  insn("add esp, 8");
 }
 
 // A float in memory from an integer of at most 4 bytes: an unsigned dword
@@ -367,17 +385,6 @@ void sseStoreFloatFromInt32(IqOperand* dst, IqOperand* src, int64_t) {
   std::string from = intSource(src, work, dst);
   insn(std::string("cvtsi2s") + sfx(dst) + " xmm7, " + from);
   insn(std::string(single(dst) ? "movss " : "movlpd ") + text(dst) + ", xmm7");
-}
-
-// The float source on top of the x87 stack through [esp], already there
-// in x87 form, or loaded from memory.
-void floatToX87(const IqOperand* src) {
-  if (!inReg(src)) {
-    insn("fld " + text(src));
-  } else if (src->xmmForm != 0) {
-    insn(std::string(single(src) ? "movss dword ptr [esp], " : "movlpd qword ptr [esp], ") + xmm(src->reg));
-    insn(std::string("fld ") + espWord(src));
-  }
 }
 
 // An unsigned dword as the low dword of the 64-bit conversion, so that
