@@ -1051,6 +1051,8 @@ struct PeepholeCase {
   const char* what;
   std::vector<std::string> lines;  // "|" stands for an empty line (mode 1) between them
   const char* body;
+  bool callSetup = false;  // the lines load a call's arguments
+  bool windows = false;
 };
 
 const PeepholeCase peepholeCases[] = {
@@ -1114,6 +1116,18 @@ const PeepholeCase peepholeCases[] = {
      "   movss DWORD PTR [rbp-8], xmm0\n   #O3movss xmm1, DWORD PTR [rbp-8]\n   movss xmm1, xmm0 #Optim 3\n"},
     {"moves of different widths are not joined", {"movq xmm0, rax", "movss DWORD PTR [rbp-8], xmm0"},
      "   movq xmm0, rax\n   movss DWORD PTR [rbp-8], xmm0\n"},
+    {"rule 2 outside a call drops the xmm copy", {"movq xmm0, rax", "movq rcx, xmm0"},
+     "#O2movq xmm0, rax\n   #O2movq rcx, xmm0\n   mov rcx, rax #Optim 2\n", false, true},
+    {"rule 2 keeps a variadic call's xmm argument on Windows", {"movq xmm1, rax", "movq rdx, xmm1"},
+     "   movq xmm1, rax\n   #O2movq rdx, xmm1\n   mov rdx, rax #Optim 2\n", true, true},
+    {"rule 16 keeps a call's integer argument", {"mov esi, ebx", "mov edx, esi"},
+     "   mov esi, ebx\n   #16mov edx, esi\n   mov edx, ebx #Optim 16\n", true},
+    {"rule 5 keeps a call's address argument", {"lea rdi, [rbp-8]", "mov rsi, rdi"},
+     "   lea rdi, [rbp-8]\n   #O5mov rsi, rdi\n   lea rsi, [rbp-8] #Optim 5\n", true},
+    {"rule 13 keeps a copy the call reads after the compare", {"mov rsi, r10", "cmp rsi, 1"},
+     "   mov rsi, r10\n   cmp rsi, 1\n", true},
+    {"rule 2 in a call still drops what no argument register holds", {"mov r10, rbx", "mov rdi, r10"},
+     "#O2mov r10, rbx\n   #O2mov rdi, r10\n   mov rdi, rbx #Optim 2\n", true},
 };
 
 TEST_F(X64Lines, PeepholeRewritesAsItsRulesSay) {
@@ -1122,11 +1136,19 @@ TEST_F(X64Lines, PeepholeRewritesAsItsRulesSay) {
   for (const PeepholeCase& c : peepholeCases) {
     SCOPED_TRACE(c.what);
     x64State.bodyText.clear();
+    x64State.inCallSetup = c.callSetup;
+    x64State.sysV = !c.windows;
+    x64RegsModuleBegin();
+    if (c.callSetup)
+      x64LockArgRegs(0);
     x64PeepholeReset();
     for (const std::string& line : c.lines)
       x64EmitLine(line == "|" ? "" : line, line == "|" ? 1 : 2);
     EXPECT_EQ(x64State.bodyText, c.body);
   }
+  x64RegsModuleBegin();
+  x64State.inCallSetup = false;
+  x64State.sysV = true;
 }
 
 // Every pair and triple of moves the back end writes, bypassed or not,

@@ -538,22 +538,61 @@ TEST_F(X86Queue, SseStoresIntoAnotherClass) {
       {"a ubyte from a single", [] { return at(DT_UBYTE, 2, 4); }, [] { return sseXmmOperand(3, true); },
        "cvtss2si eax, xmm3\nmov byte ptr [esi+4], al\n"},
       {"a ulong from a double", [] { return at(DT_ULONG, 2, 4); }, [] { return sseXmmOperand(3, false); },
-       "sub esp, 8\nmovsd qword ptr [esp], xmm3\nfld qword ptr [esp]\nfistp qword ptr [esp]\n"
+       "sub esp, 8\nmovlpd qword ptr [esp], xmm3\nfld qword ptr [esp]\nfistp qword ptr [esp]\n"
        "pop dword ptr [esi+4]\nadd esp, 4\n"},
+      {"a ushort from a double", [] { return at(DT_USHORT, 2, 4); }, [] { return sseXmmOperand(3, false); },
+       "cvtsd2si eax, xmm3\nmov word ptr [esi+4], ax\n"},
       {"a double from a long", [] { return at(DT_DOUBLE, 2, 8); }, [] { return iqRegOperand(3, DT_LONG); },
-       "cvtsi2sd xmm7, ecx\nmovsd qword ptr [esi+8], xmm7\n"},
+       "cvtsi2sd xmm7, ecx\nmovlpd qword ptr [esi+8], xmm7\n"},
+      {"a single from a long in memory, read where it is", [] { return at(DT_SINGLE, 2, 8); },
+       [] { return at(DT_LONG, 2, 4); }, "cvtsi2ss xmm7, dword ptr [esi+4]\nmovss dword ptr [esi+8], xmm7\n"},
+      {"a single from a ubyte in memory, widened first", [] { return at(DT_SINGLE, 2, 8); },
+       [] { return at(DT_UBYTE, 2, 4); },
+       "movzx eax, byte ptr [esi+4]\ncvtsi2ss xmm7, eax\nmovss dword ptr [esi+8], xmm7\n"},
+      {"a double from a ulong in memory", [] { return at(DT_DOUBLE, 2, 8); }, [] { return at(DT_ULONG, 2, 4); },
+       "push 0\npush dword ptr [esi+4]\nfild qword ptr [esp]\nadd esp, 8\nfstp qword ptr [esi+8]\n"},
       {"a single from a ulong", [] { return at(DT_SINGLE, 2, 8); }, [] { return iqRegOperand(3, DT_ULONG); },
        "push 0\npush ecx\nfild qword ptr [esp]\nadd esp, 8\nfstp dword ptr [esi+8]\n"},
       {"a double from a longint pair", [] { return at(DT_DOUBLE, 2, 8); },
        [] { return iqPairOperand(5, 0, DT_LONGINT); },
        "push edx\npush eax\nfild qword ptr [esp]\nadd esp, 8\nfstp qword ptr [esi+8]\n"},
       {"a longint from a single", [] { return at(DT_LONGINT, 2, 8); }, [] { return sseXmmOperand(3, true); },
-       "sub esp, 8\nmovss dword ptr [esp], xmm3\nfld dword ptr [esp]\nfistp qword ptr [esi+8]\nadd esp, 8\n"},
+       "sub esp, 4\nmovss dword ptr [esp], xmm3\nfld dword ptr [esp]\nadd esp, 4\nfistp qword ptr [esi+8]\n"},
+      {"a longint from a double in memory", [] { return at(DT_LONGINT, 2, 8); }, [] { return at(DT_DOUBLE, 2, 16); },
+       "fld qword ptr [esi+16]\nfistp qword ptr [esi+8]\n"},
+      {"a single from a longint in memory", [] { return at(DT_SINGLE, 2, 8); }, [] { return at(DT_LONGINT, 2, 16); },
+       "fild qword ptr [esi+16]\nfstp dword ptr [esi+8]\n"},
   };
   for (const Case& c : cases) {
     begin();
     iqStore(c.dst(), c.src());
     EXPECT_EQ(flush(), c.lines) << c.what;
+  }
+  // Loads into a register of the other class.
+  const Case loads[] = {
+      {"a double register from a byte, widened first", [] { return sseXmmOperand(1, false); },
+       [] { return at(DT_BYTE, 2, 4); }, "movsx eax, byte ptr [esi+4]\ncvtsi2sd xmm1, eax\n"},
+      {"a single register from a ulong, in two halves", [] { return sseXmmOperand(1, true); },
+       [] { return at(DT_ULONG, 2, 4); },
+       "mov eax, dword ptr [esi+4]\nand eax, 0xFFFF\ncvtsi2ss xmm1, eax\nmov eax, dword ptr [esi+4]\n"
+       "shr eax, 16\ncvtsi2ss xmm7, eax\nmulss xmm7, dword ptr [K]\naddss xmm1, xmm7\n"},
+      {"a ulong register from a double, through 64 bits", [] { return iqRegOperand(0, DT_ULONG); },
+       [] { return sseXmmOperand(3, false); },
+       "sub esp, 8\nmovlpd qword ptr [esp], xmm3\nfld qword ptr [esp]\nfistp qword ptr [esp]\npop edx\n"
+       "add esp, 4\n"},
+      {"a short register from a single in memory, saturated", [] { return iqRegOperand(5, DT_SHORT); },
+       [] { return at(DT_SINGLE, 2, 8); },
+       "movss xmm7, dword ptr [esi+8]\ncvtps2dq xmm7, xmm7\npackssdw xmm7, xmm7\nmovd eax, xmm7\n"},
+  };
+  for (const Case& c : loads) {
+    begin();
+    iqLoad(c.dst(), c.src());
+    // The constant's literal name is the module's own.
+    std::string text = flush();
+    size_t k = text.find("ptr [Lt_");
+    if (k != std::string::npos)
+      text.replace(k + 5, text.find(']', k) - k - 5, "K");
+    EXPECT_EQ(text, c.lines) << c.what;
   }
   cfgSetOption(CFG_OPT_FPU, 0);
 }

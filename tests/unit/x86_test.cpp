@@ -870,7 +870,7 @@ const Program programs[] = {
     {"sse_short",
      "DIM s AS SINGLE = 40000.7\nDIM h AS SHORT = s\nDIM u AS USHORT = s\nDIM d AS DOUBLE = -40000.2\n"
      "DIM g AS SHORT = d\nDIM i AS LONG = d\nPRINT h; u; g; i; CSHORT(s / 2); CINT(2.5!); FIX(-2.5)\n",
-     {"packssdw xmm7, xmm7", "cvtss2si eax, xmm0", "cvtsd2si eax, qword ptr [esp+72]"},
+     {"cvtps2dq xmm7, xmm7\npackssdw xmm7, xmm7", "cvtss2si eax, dword ptr [esp+", "cvtsd2si eax, qword ptr [esp+"},
      {"fistp dword ptr"},
      " 32767 40001-32768-40000 20000 2-2\n",
      {"-fpu", "sse"}},

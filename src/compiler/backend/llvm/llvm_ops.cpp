@@ -75,6 +75,12 @@ void llvmEmitVregForAccess(IrVreg* v) {
   Symbol* sym = v->sym;
   IR_VREGTYPE kind = v->kind;
   Dtype addrType = kind == IR_VREGTYPE_OFS ? v->dtype : dtypeAddrOf(v->dtype);
+  if (kind == IR_VREGTYPE_PTR && index == nullptr) {
+    // An absolute address: the integer made a pointer.
+    *v = *irSharedAllocVregImm(DT_INTEGER, nullptr, offset);
+    llvmEmitSetVregDataType(v, addrType, subtype);
+    return;
+  }
   if (kind == IR_VREGTYPE_PTR) {
     IrVreg* ptr = index;
     index = nullptr;

@@ -218,6 +218,12 @@ std::string memOf(IrVreg* v) {
       return std::string("[") + nameOf(base) + "+" + index + scale + offsetText(v->offset) + "]";
     }
     case IR_VREGTYPE_PTR: {
+      if (v->indexVreg == nullptr) {
+        // An absolute address: any 64-bit value, so through a register.
+        X64Reg t = scratchReg();
+        insnParts({"mov ", nameOf(t), ", ", std::to_string(v->offset)});
+        return std::string("[") + nameOf(t) + "]";
+      }
       if (inRegister(v->indexVreg))
         return std::string("[") + nameOf(regOf(v->indexVreg)) + offsetText(v->offset) + "]";
       X64Reg t = scratchReg();
@@ -1283,6 +1289,7 @@ struct ArgPart {
   X64ArgWhere where;
   int64_t index;    // register number or stack slot
   bool moved = false;  // already in its argument register
+  int64_t frame = 0;   // a structure read from its copy at this frame offset
 };
 
 // A call's lists: nearly every call fits the inline room, so writing one
@@ -1336,6 +1343,30 @@ std::string withOffset(const std::string& mem, int64_t offset) {
   return offset == 0 ? mem : mem.substr(0, mem.size() - 1) + offsetText(offset) + "]";
 }
 
+// Loads the first size bytes (1 to 8) at mem into reg, zero-extended, and
+// reads nothing past them: a size between two move widths takes two
+// overlapping moves of the smaller width.
+void loadRecordBytes(const char* reg, const std::string& mem, int64_t size) {
+  auto load = [](const char* to, const std::string& at, int64_t width) {
+    if (width == 8)
+      insnParts({"mov ", to, ", QWORD PTR ", at});
+    else if (width == 4)
+      insnParts({"mov ", subReg(to, 4), ", DWORD PTR ", at});
+    else
+      insnParts({"movzx ", subReg(to, 4), ", ", ptrWord(width), at});
+  };
+  if (size >= 8 || size == 4 || size <= 2) {
+    load(reg, mem, std::min<int64_t>(size, 8));
+    return;
+  }
+  int64_t width = size < 4 ? 2 : 4;
+  const char* high = nameOf(scratchReg());
+  load(reg, mem, width);
+  load(high, withOffset(mem, size - width), width);
+  insnParts({"shl ", high, ", ", std::to_string(8 * (size - width))});
+  insnParts({"or ", reg, ", ", high});
+}
+
 void loadPart(const char* reg, const ArgPart& part) {
   PinScope pins;
   if (part.offset == -2) {
@@ -1343,22 +1374,28 @@ void loadPart(const char* reg, const ArgPart& part) {
     insnParts({"lea ", reg, ", [rbp", offsetText(part.vreg->offset), "]"});
     return;
   }
-  if (part.offset == -3) {
-    // A small structure travels as an integer of its size.
-    int64_t size = symCalcLen(part.vreg->dtype, part.vreg->subtype);
-    std::string mem = memOf(part.vreg);
-    if (size == 8)
-      insnParts({"mov ", reg, ", QWORD PTR ", mem});
-    else if (size == 4)
-      insnParts({"mov ", subReg(reg, 4), ", DWORD PTR ", mem});
-    else
-      insnParts({"movzx ", subReg(reg, 4), ", ", ptrWord(size), mem});
+  if (part.offset < 0 && part.offset != -3) {
+    x64LoadReg(reg, part.vreg);
     return;
   }
-  if (part.offset < 0)
-    x64LoadReg(reg, part.vreg);
-  else
-    insnParts({"mov ", reg, ", QWORD PTR ", withOffset(memOf(part.vreg), part.offset)});
+  // A structure's eightbyte (on Windows the whole of a small one, which
+  // travels as an integer of its size) holds only the bytes left of it.
+  int64_t at = std::max<int64_t>(part.offset, 0);
+  std::string mem = part.frame != 0 ? "[rbp" + offsetText(part.frame) + "]" : memOf(part.vreg);
+  loadRecordBytes(reg, withOffset(mem, at), symCalcLen(part.vreg->dtype, part.vreg->subtype) - at);
+}
+
+// Copies a structure to a frame temporary of its size, at the offset returned.
+int64_t copyToFrame(IrVreg* v) {
+  int64_t length = symCalcLen(v->dtype, v->subtype);
+  int64_t offset = x64FrameTemp(length);
+  PinScope pins;
+  claimStringRegs();
+  std::string from = memOf(v);
+  blockCopy(from, "[rbp" + offsetText(offset) + "]", length);
+  for (X64Reg r : {X64_RDI, X64_RSI, X64_RCX})
+    x64RegState[r] = X64_REG_FREE;
+  return offset;
 }
 
 // The runtime's reads of one byte or the length of a string, which a
@@ -1381,17 +1418,15 @@ ByteRead byteReadOf(std::string_view name) {
 // outside 1..len, null data and a temporary's negative length.
 void writeByteRead(ByteRead read, const char* desc, const char* pos, const std::string& slow,
                    const std::string& done) {
-  // The peephole would fold the argument's load into the first test, and
-  // the call still reads the register.
   std::string d(desc), p(pos);
   if (read == ByteRead::Len) {
-    insn("mov rax, QWORD PTR [" + d + "+8] #NO");
+    insn("mov rax, QWORD PTR [" + d + "+8]");
     insn("test rax, rax");
     insnParts({"js ", slow});
     insn("cmp QWORD PTR [" + d + "], 0");
     insnParts({"je ", slow});
   } else {
-    insn("cmp " + p + ", 1 #NO");
+    insn("cmp " + p + ", 1");
     insnParts({"jl ", slow});
     insn("cmp " + p + ", QWORD PTR [" + d + "+8]");
     insnParts({"jg ", slow});
@@ -1441,21 +1476,20 @@ void callWith(std::string_view target, IrVreg* pointer, IrVreg* result, int64_t 
       copies.push_back({v, cls.stackBase});
     if (cls.byReference) {
       IrVreg copy = *v;
-      copy.offset = x64FrameTemp(symCalcLen(v->dtype, v->subtype));
+      // Copied now: the callee may change its copy.
+      copy.offset = copyToFrame(v);
       refCopies.push_back(copy);
       parts.push_back({&refCopies.back(), -2, cls.where[0], cls.index[0]});
-      // Copied now: the callee may change its copy.
-      PinScope pins;
-      claimStringRegs();
-      std::string from = memOf(v);
-      blockCopy(from, "[rbp" + offsetText(copy.offset) + "]", symCalcLen(v->dtype, v->subtype));
-      for (X64Reg r : {X64_RDI, X64_RSI, X64_RCX})
-        x64RegState[r] = X64_REG_FREE;
       continue;
     }
     bool small = !x64State.sysV && isStruct(v->dtype);
+    // Two eightbytes read through a register: the first load frees it, so
+    // both come from a copy.
+    bool throughReg = (v->kind == IR_VREGTYPE_PTR || v->kind == IR_VREGTYPE_IDX) && v->indexVreg != nullptr &&
+                      inRegister(v->indexVreg);
+    int64_t frame = isStruct(v->dtype) && cls.count > 1 && throughReg ? copyToFrame(v) : 0;
     for (int64_t k = 0; k < cls.count; k++)
-      parts.push_back({v, small ? -3 : isStruct(v->dtype) ? 8 * k : -1, cls.where[k], cls.index[k]});
+      parts.push_back({v, small ? -3 : isStruct(v->dtype) ? 8 * k : -1, cls.where[k], cls.index[k], false, frame});
   }
   // An integer argument whose value is in a register moves straight to its
   // argument register, which stays locked until the call; whatever else
@@ -1660,6 +1694,8 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
   }
   std::string table = ".Lzqjt" + std::to_string(++x64State.localLabels);
   x64LoadReg("rax", selector);
+  // The bounds test does not read the selector for the last time.
+  x64RegState[X64_RAX] = X64_REG_LOCKED;
   x64SpillAll();
   if (bias != 0) {
     if (fitsImm32(bias)) {
@@ -1679,6 +1715,7 @@ void x64EmitJmpTb(IrVreg* selector, Symbol*, const int64_t* values, Symbol* cons
   x64NoteLabelMention(def);
   insnParts({"lea r11, [rip+", table, "]"});
   insn("movsxd rax, DWORD PTR [r11+rax*4]");
+  x64RegState[X64_RAX] = X64_REG_FREE;
   insn("add rax, r11");
   insn("jmp rax");
   x64NoteIndirectJump();

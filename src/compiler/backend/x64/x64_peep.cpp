@@ -3,7 +3,9 @@
 // against it. Replaced lines stay in the output as comments, marked with the
 // rule that replaced them. It relies on the register discipline: a register
 // that receives a value in one line and is read in the next is not read
-// again, so the intermediate register can be bypassed.
+// again, so the intermediate register can be bypassed. Where that does not
+// hold it asks the register state: a compare's copy goes only when the
+// compare freed it, and a call's argument register keeps its load.
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -117,10 +119,32 @@ void prefixed(std::string_view marker, std::string_view line) {
   rewritten += line;
 }
 
+// Whether the call whose arguments are being loaded reads the register:
+// a value moved there is an argument even when the next line reads it too
+// (Windows hands a variadic callee a floating argument in both files).
+bool callReads(std::string_view reg) {
+  if (!x64State.inCallSetup)
+    return false;
+  if (startsWith(reg, "xmm")) {
+    int n = std::atoi(std::string(reg.substr(3)).c_str());
+    return reg.size() > 3 && n < (x64State.sysV ? 8 : 4);
+  }
+  for (const char* arg : x64IntArgRegs()) {
+    int r = 0;
+    while (r < 16 && std::strcmp(x64RegNames64[r], arg) != 0)
+      r++;
+    for (const char* const* names : {x64RegNames64, x64RegNames32, x64RegNames16, x64RegNames8})
+      if (r < 16 && reg == names[r])
+        return true;
+  }
+  return false;
+}
+
 // Comments out the held line: its indentation becomes the rule's marker.
+// A load of the coming call's argument register stays.
 bool commentKept(const char* marker) {
   std::string& body = x64State.bodyText;
-  if (kept.pos == std::string::npos || kept.pos + 3 > body.size())
+  if (kept.pos == std::string::npos || kept.pos + 3 > body.size() || (kept.kind != 2 && callReads(kept.dst)))
     return false;
   if (std::strlen(marker) == 3)
     std::memcpy(body.data() + kept.pos, marker, 3);  // in place: the line keeps its length
@@ -578,7 +602,10 @@ void optimise(std::string_view line, const X64LineFacts* facts) {
       reset();
       return;
     }
-    if (o1 == kept.dst && startsWithChar(kept.src, 'r')) {
+    // The copy goes only where the compare read it for the last time, as
+    // the tracker's state says: a register that holds a value read later,
+    // or an argument's, stays.
+    if (o1 == kept.dst && startsWithChar(kept.src, 'r') && regFree(kept.dst)) {
       commentKept("#13");
       rewrite(line, "#13", {"cmp ", kept.src, ", ", o2}, 13);
     } else if (o2 == kept.dst && contains(kept.src, "[")) {

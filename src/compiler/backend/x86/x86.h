@@ -292,6 +292,21 @@ struct IqOperand;
 IqOperand* tacFloatMemOperand(IrVreg* v);
 // The queue's copy of tacWordSource's operand.
 IqOperand* tacWordSourceOperand(IrVreg* v);
+// An integer of at most 4 bytes (not a boolean) that a conversion reads
+// where it is, and its queue copy: a register (holding it extended) with
+// the value's own type, its memory or its immediate.
+bool tacIntSource(const IrVreg* v);
+IqOperand* tacIntSourceOperand(IrVreg* v);
+// The same for an integer destination in memory, and in a register.
+bool tacIntMemory(const IrVreg* v);
+bool tacIntResult(const IrVreg* v);
+// The memory that the next instruction stores value into, where value dies
+// there and is not read by the address, else null; tacFuseNext marks that
+// store as done by the current instruction.
+IrVreg* tacNextStoreOf(const IrVreg* value);
+void tacFuseNext();
+// A byte or word result in register reg extended to 32 bits by its type.
+void tacExtendSmall(int64_t reg, const IrVreg* v);
 // A 64-bit integer operand the conversions read where it is (its pair or
 // memory; a REG value in its slot), its queue copy with the index loaded,
 // and a pair of registers for a 64-bit result.

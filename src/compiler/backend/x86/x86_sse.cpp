@@ -818,11 +818,78 @@ bool sseFlushUop(int32_t op, IrVreg* a, IrVreg* r) {
 bool sseFlushMove(IrVreg* dst, IrVreg* src, bool convert) {
   if (dst == nullptr || src == nullptr || dst->vectorWidth != 0 || src->vectorWidth != 0)
     return false;
+  // A conversion stored at once is written as the store; a 64-bit
+  // destination only when it is signed (an unsigned one keeps its exact
+  // conversion from 2^63 up).
+  bool longint = !dtypeIsPtr(dst->dtype) && dtypeBase(dst->dtype) == DT_LONGINT;
+  if (convert && dst->kind == IR_VREGTYPE_REG && dst->vectorWidth == 0 &&
+      isFloat(dst->dtype) != isFloat(src->dtype) &&
+      (isFloat(dst->dtype) ? tacIntSource(src) || tacWideSource(src) : usable(src))) {
+    IrVreg* to = tacNextStoreOf(dst);
+    bool same = to != nullptr && to->vectorWidth == 0 && to->dtype == dst->dtype;
+    bool store = isFloat(dst->dtype) ? tacFloatOperand(to) && to->kind != IR_VREGTYPE_IMM &&
+                                           to->kind != IR_VREGTYPE_REG
+                 : longint         ? tacWideSource(to) && to->kind != IR_VREGTYPE_REG
+                                   : tacIntMemory(to);
+    if (same && store) {
+      tacFuseNext();
+      return sseFlushMove(to, src, false);
+    }
+  }
+  // A 64-bit integer into float memory, and a float into longint memory,
+  // through the x87 stack.
+  if (isScalarFloat(dst) && dst->kind != IR_VREGTYPE_REG && dst->kind != IR_VREGTYPE_IMM && tacFloatOperand(dst) &&
+      tacWideSource(src)) {
+    IqOperand* to = memOperand(dst);
+    iqStore(to, tacWideSourceOperand(src));
+    return true;
+  }
+  if (longint && dst->kind != IR_VREGTYPE_REG && tacWideSource(dst) && isScalarFloat(src) && usable(src)) {
+    fromX87(src);
+    IqOperand* from = whereOperand(src);
+    iqStore(tacWideSourceOperand(dst), from);
+    return true;
+  }
   // A float register from a 64-bit integer, through the x87 stack.
   if (isScalarFloat(dst) && dst->kind == IR_VREGTYPE_REG && tacWideSource(src)) {
     bool single = isSingle(dst->dtype);
     IqOperand* from = tacWideSourceOperand(src);
     iqLoad(xmmOperand(resultXmm(dst, nullptr, single, false), single), from);
+    return true;
+  }
+  // A float from an integer of at most 4 bytes that the SSE conversion
+  // cannot read as it is (unsigned, narrower, a constant) is converted by
+  // the handler, which widens it or splits it first; into memory every one.
+  if (isScalarFloat(dst) && !isFloat(src->dtype) && tacIntSource(src) &&
+      (dst->kind != IR_VREGTYPE_REG || !usable(src))) {
+    if (dst->kind != IR_VREGTYPE_REG) {
+      if (!tacFloatOperand(dst) || dst->kind == IR_VREGTYPE_IMM)
+        return false;
+      IqOperand* to = memOperand(dst);
+      iqStore(to, tacIntSourceOperand(src));
+      return true;
+    }
+    IqOperand* from = tacIntSourceOperand(src);
+    bool single = isSingle(dst->dtype);
+    iqLoad(xmmOperand(resultXmm(dst, nullptr, single, false), single), from);
+    return true;
+  }
+  // An integer of at most 4 bytes in memory from a float, and an unsigned
+  // dword in a register.
+  // An integer of at most 4 bytes in memory from a float; in a register
+  // an unsigned dword, a byte or a word, which the register holds extended.
+  if (isScalarFloat(src) && usable(src) &&
+      (tacIntMemory(dst) || (convert && tacIntResult(dst) && !tacIsSignedWord(dst)))) {
+    fromX87(src);
+    IqOperand* from = whereOperand(src);
+    if (dst->kind != IR_VREGTYPE_REG) {
+      iqStore(tacIntSourceOperand(dst), from);
+      return true;
+    }
+    int64_t size = symTypeInfo(dst->dtype).size == 1 ? 1 : 4;
+    int64_t reg = tacWordResultReg(dst, size);
+    iqLoad(iqRegOperand(reg, dst->dtype), from);
+    tacExtendSmall(reg, dst);
     return true;
   }
   if (isScalarFloat(dst) && dst->kind == IR_VREGTYPE_REG) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <string>
 
 #include "ast/ast.h"
@@ -184,13 +185,98 @@ void sseStoreFloatFromFloat(IqOperand* dst, IqOperand* src, int64_t) {
     insn(moveFor(dst) + text(dst) + ", " + xmm(src->reg));
 }
 
-void sseLoadFloatFromInt32(IqOperand* dst, IqOperand* src, int64_t) {
-  insn(std::string("cvtsi2s") + sfx(dst) + " " + xmm(dst->reg) + ", " + x86OperandText(src));
+// A general register's name at a size of 1, 2 or 4 bytes.
+std::string intReg(int64_t r, int64_t size) {
+  static constexpr const char* kNames[3][6] = {{"dl", "", "", "cl", "bl", "al"},
+                                               {"dx", "di", "si", "cx", "bx", "ax"},
+                                               {"edx", "edi", "esi", "ecx", "ebx", "eax"}};
+  return kNames[size == 1 ? 0 : size == 2 ? 1 : 2][r];
 }
 
-// Rounded to nearest, as the flush's float-to-integer conversions are.
-void sseLoadInt32FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
-  insn(std::string("cvts") + sfx(src) + "2si " + x86OperandText(dst) + ", " + text(src));
+// The integer side of a conversion: its type's size and sign.
+int64_t intSize(const IqOperand* v) { return dtypeIsPtr(v->dtype) ? 4 : symTypeInfo(v->dtype).size; }
+
+bool intSigned(const IqOperand* v) { return !dtypeIsPtr(v->dtype) && symTypeInfo(v->dtype).isSigned != 0; }
+
+// The work register of a conversion: a general register that neither
+// operand uses (one with a byte name when asked), pushed around the lines
+// where it holds a value here.
+class Work {
+public:
+  Work(const IqOperand* a, const IqOperand* b, bool byteForm) {
+    for (int64_t r = 5; r >= 0; r--) {
+      if (x86OperandUsesReg(a, r) || x86OperandUsesReg(b, r) || (byteForm && (r == 1 || r == 2)))
+        continue;
+      if (reg_ == -1)
+        reg_ = r;
+      if (x86ClaimReg(0, r)) {
+        reg_ = r;
+        saved_ = false;
+        break;
+      }
+      saved_ = true;
+    }
+    if (saved_)
+      insn("push " + name());
+  }
+  ~Work() {
+    if (saved_)
+      insn("pop " + name());
+  }
+  Work(const Work&) = delete;
+  Work& operator=(const Work&) = delete;
+  std::string name(int64_t size = 4) const { return intReg(reg_, size); }
+
+private:
+  int64_t reg_ = -1;
+  bool saved_ = false;
+};
+
+// An integer of at most 4 bytes as the 32-bit operand cvtsi2ss/cvtsi2sd
+// reads: a register (holding it extended) or a dword in memory as it is,
+// else widened into the work register.
+std::string intSource(const IqOperand* src, std::optional<Work>& work, const IqOperand* other) {
+  if (src->kind == IR_VREGTYPE_REG)
+    return intReg(src->reg, 4);
+  if (intSize(src) == 4 && src->kind != IR_VREGTYPE_IMM)
+    return x86OperandText(src);
+  work.emplace(src, other, false);
+  const char* widen = src->kind == IR_VREGTYPE_IMM ? "mov " : intSigned(src) ? "movsx " : "movzx ";
+  insn(widen + work->name() + ", " + x86OperandText(src));
+  return work->name();
+}
+
+// An unsigned dword converts in two halves of 16 bits, each exactly, put
+// together by one rounding; any other integer by the SSE conversion.
+void sseLoadFloatFromInt32(IqOperand* dst, IqOperand* src, int64_t) {
+  std::string to = xmm(dst->reg);
+  const char* p = single(dst) ? "ss " : "sd ";
+  if (intSize(src) == 4 && !intSigned(src)) {
+    Work w(src, dst, false);
+    std::string from = x86OperandText(src);
+    std::string k = x86FloatConstText(65536.0, single(dst) ? DT_SINGLE : DT_DOUBLE);
+    insn("mov " + w.name() + ", " + from);
+    insn("and " + w.name() + ", 0xFFFF");
+    insn(std::string("cvtsi2") + p + to + ", " + w.name());
+    insn("mov " + w.name() + ", " + from);
+    insn("shr " + w.name() + ", 16");
+    insn(std::string("cvtsi2") + p + "xmm7, " + w.name());
+    insn(std::string("mul") + p + "xmm7, " + (single(dst) ? "dword ptr [" : "qword ptr [") + k + "]");
+    insn(std::string("add") + p + to + ", xmm7");
+    return;
+  }
+  {
+    std::optional<Work> work;
+    std::string from = intSource(src, work, dst);
+    insn(std::string("cvtsi2") + p + to + ", " + from);
+  }
+  if (dst->xmmForm == 0) {
+    const char* n = single(dst) ? "4" : "8";
+    insn(std::string("sub esp, ") + n);
+    insn(std::string(single(dst) ? "movss [esp], " : "movlpd [esp], ") + to);
+    insn(std::string("fld ") + espWord(dst));
+    insn(std::string("add esp, ") + n);
+  }
 }
 
 // The x87 load of the boolean, then the value from st(0) into the register.
@@ -208,12 +294,15 @@ void sseLoadFloatFromBool(IqOperand* dst, IqOperand* src, int64_t variant) {
   insn(std::string("add esp, ") + n);
 }
 
-// A general register's name at a size of 1, 2 or 4 bytes.
-std::string intReg(int64_t r, int64_t size) {
-  static constexpr const char* kNames[3][6] = {{"dl", "", "", "cl", "bl", "al"},
-                                               {"dx", "di", "si", "cx", "bx", "ax"},
-                                               {"edx", "edi", "esi", "ecx", "ebx", "eax"}};
-  return kNames[size == 1 ? 0 : size == 2 ? 1 : 2][r];
+// The float source on top of the x87 stack through [esp], already there
+// in x87 form, or loaded from memory.
+void floatToX87(const IqOperand* src) {
+  if (!inReg(src)) {
+    insn("fld " + text(src));
+  } else if (src->xmmForm != 0) {
+    insn(std::string(single(src) ? "movss dword ptr [esp], " : "movlpd qword ptr [esp], ") + xmm(src->reg));
+    insn(std::string("fld ") + espWord(src));
+  }
 }
 
 // A 64-bit integer onto the x87 stack: a pair through the machine stack,
@@ -267,18 +356,24 @@ void sseLoadInt64FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
   insn("pop " + x86HalfText(dst, true));
 }
 
+// A register source goes onto the x87 stack through a slot of its size.
 void sseStoreInt64FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
-  reserveAndLoad(src);
+  if (inReg(src) && src->xmmForm != 0) {
+    const char* n = single(src) ? "4" : "8";
+    insn(std::string("sub esp, ") + n);
+    floatToX87(src);
+    insn(std::string("add esp, ") + n);
+  } else {
+    floatToX87(src);
+  }
   insn("fistp qword ptr " + x86AddressText(dst));
-  insn("add esp, 8");
 }
 
-// A float in memory from an integer of at most 4 bytes held extended in a
-// register, or a dword of memory: a signed value by the SSE conversion into
-// xmm7, an unsigned dword zero-extended to 64 bits on the x87 stack.
+// A float in memory from an integer of at most 4 bytes: an unsigned dword
+// zero-extended to 64 bits and converted on the x87 stack, any other by
+// the SSE conversion into xmm7.
 void sseStoreFloatFromInt32(IqOperand* dst, IqOperand* src, int64_t) {
-  bool wide = dtypeIsPtr(src->dtype) || symTypeInfo(src->dtype).size == 4;
-  if (wide && (dtypeIsPtr(src->dtype) || symTypeInfo(src->dtype).isSigned == 0)) {
+  if (intSize(src) == 4 && !intSigned(src)) {
     insn("push 0");
     insn("push " + x86OperandText(src));
     insn("fild qword ptr [esp]");
@@ -286,56 +381,79 @@ void sseStoreFloatFromInt32(IqOperand* dst, IqOperand* src, int64_t) {
     insn("fstp " + text(dst));
     return;
   }
-  std::string from = inReg(src) ? intReg(src->reg, 4) : x86OperandText(src);
+  std::optional<Work> work;
+  std::string from = intSource(src, work, dst);
   insn(std::string("cvtsi2s") + sfx(dst) + " xmm7, " + from);
-  insn(moveFor(dst) + text(dst) + ", xmm7");
+  insn(std::string(single(dst) ? "movss " : "movlpd ") + text(dst) + ", xmm7");
 }
 
-// An integer home of at most 4 bytes from a float, rounded to nearest as
-// the memory forms convert: a dword by the SSE conversion, a short
-// saturated, a byte or word as the low end of the dword, through a scratch
-// register; an unsigned dword as the low dword of a 64-bit integer.
-void sseStoreInt32FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
-  int64_t size = dtypeIsPtr(dst->dtype) ? 4 : symTypeInfo(dst->dtype).size;
-  bool isSigned = !dtypeIsPtr(dst->dtype) && symTypeInfo(dst->dtype).isSigned != 0;
-  if (size == 4 && !isSigned) {
-    reserveAndLoad(src);
-    insn("fistp qword ptr [esp]");
-    insn("pop " + x86OperandText(dst));
-    insn("add esp, 4");
+// An unsigned dword as the low dword of the 64-bit conversion, so that
+// values from 2^31 up convert exactly.
+void unsignedFromFloat(const IqOperand* dst, const IqOperand* src) {
+  insn("sub esp, 8");
+  floatToX87(src);
+  insn("fistp qword ptr [esp]");
+  insn("pop " + x86OperandText(dst));
+  insn("add esp, 4");
+}
+
+// A short from a float in w, saturated to -32768..32767: the packed
+// conversion reads a register.
+void saturatedShort(const std::string& w, const IqOperand* src) {
+  std::string from = inReg(src) ? xmm(src->reg) : "xmm7";
+  if (!inReg(src))
+    insn(std::string(single(src) ? "movss " : "movlpd ") + "xmm7, " + text(src));
+  insn(std::string("cvtp") + sfx(src) + "2dq xmm7, " + from);
+  insn("packssdw xmm7, xmm7");
+  insn("movd " + w + ", xmm7");
+}
+
+// Rounded to nearest, as the flush's float-to-integer conversions are; an
+// unsigned dword through 64 bits.
+void sseLoadInt32FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  if (intSize(dst) == 4 && !intSigned(dst)) {
+    unsignedFromFloat(dst, src);
     return;
   }
-  int64_t r = x86FindScratchIntReg(dst, size == 1);
-  bool saved = !x86ClaimReg(0, r);
-  std::string w = intReg(r, 4);
-  if (saved)
-    insn("push " + w);
-  std::string from = text(src);
-  bool saturate = size == 2 && isSigned;
-  if ((inReg(src) && src->xmmForm == 0) || (saturate && !inReg(src))) {
-    // Off the x87 stack or out of memory into xmm7: the packed conversion
-    // reads a register.
-    if (inReg(src) && src->xmmForm == 0) {
-      const char* n = single(src) ? "4" : "8";
-      insn(std::string("sub esp, ") + n);
-      insn(std::string("fstp ") + espWord(src));
-      insn(moveFor(src) + "xmm7, " + espWord(src));
-      insn(std::string("add esp, ") + n);
-    } else {
-      insn(moveFor(src) + "xmm7, " + from);
-    }
-    from = "xmm7";
+  std::string w = intReg(dst->reg, 4);
+  if (intSize(dst) == 2 && intSigned(dst)) {
+    saturatedShort(w, src);
+    return;
   }
-  if (saturate) {
-    insn(std::string("cvtp") + sfx(src) + "2dq xmm7, " + from);
-    insn("packssdw xmm7, xmm7");
-    insn("movd " + w + ", xmm7");
+  insn(std::string("cvts") + sfx(src) + "2si " + w + ", " + text(src));
+}
+
+// An integer home of at most 4 bytes from a float, rounded to nearest: an
+// unsigned dword through 64 bits, any other by the SSE conversion in the
+// work register (a short saturated), of which a byte or a word is stored.
+void sseStoreInt32FromFloat(IqOperand* dst, IqOperand* src, int64_t) {
+  int64_t size = intSize(dst);
+  if (size == 4 && !intSigned(dst)) {
+    unsignedFromFloat(dst, src);
+    return;
+  }
+  std::optional<Work> work;
+  std::string w;
+  if (size == 4 && dst->kind == IR_VREGTYPE_REG) {
+    w = intReg(dst->reg, 4);
   } else {
-    insn(std::string("cvts") + sfx(src) + "2si " + w + ", " + from);
+    work.emplace(dst, src, size == 1);
+    w = work->name();
   }
-  insn("mov " + x86OperandText(dst) + ", " + intReg(r, size));
-  if (saved)
-    insn("pop " + w);
+  if (size == 2 && intSigned(dst) && !(inReg(src) && src->xmmForm == 0)) {
+    // Saturated as a short register is, not the x87's -32768 for every
+    // value out of range.
+    saturatedShort(w, src);
+  } else if (inReg(src) && src->xmmForm == 0) {
+    insn("sub esp, 4");
+    insn("fistp dword ptr [esp]");
+    insn("mov " + w + ", dword ptr [esp]");
+    insn("add esp, 4");
+  } else {
+    insn(std::string("cvts") + sfx(src) + "2si " + w + ", " + text(src));
+  }
+  if (work)
+    insn("mov " + x86OperandText(dst) + ", " + work->name(size));
 }
 
 // ---- arithmetic

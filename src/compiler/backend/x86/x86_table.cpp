@@ -73,6 +73,14 @@ IrVreg* allocVregVar(Dtype dtype, Symbol* subtype, Symbol* sym, int64_t offset) 
   return irSharedAllocVregVar(dtype, subtype, sym, placed(sym, offset));
 }
 
+// An absolute address is the memory of no symbol at that offset, the form
+// every operand writer of this back end already reads.
+IrVreg* allocVregPtr(Dtype dtype, Symbol* subtype, int64_t offset, IrVreg* pointer) {
+  if (pointer == nullptr)
+    return irSharedAllocVregVar(dtype, subtype, nullptr, offset);
+  return irSharedAllocVregPtr(dtype, subtype, offset, pointer);
+}
+
 IrVreg* allocVregOfs(Dtype dtype, Symbol* subtype, Symbol* sym, int64_t offset) {
   return irSharedAllocVregOfs(dtype, subtype, sym, placed(sym, offset));
 }
@@ -246,7 +254,7 @@ constexpr BackendTable x86BackendTableData = {
     .irAllocVregImmF = allocVregImmF,
     .irAllocVregVar = allocVregVar,
     .irAllocVregIdx = allocVregIdx,
-    .irAllocVregPtr = irSharedAllocVregPtr,
+    .irAllocVregPtr = allocVregPtr,
     .irAllocVregOfs = allocVregOfs,
     .irSetVregDataType = tacSetVregDataType,
     .irGetDistance = tacGetDistance,

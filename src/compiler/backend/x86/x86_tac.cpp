@@ -2396,12 +2396,48 @@ IqOperand* tacFloatMemOperand(IrVreg* v) {
 
 IqOperand* tacWordSourceOperand(IrVreg* v) {
   ensureIndex(v);
+  // The register keeps the value's type: the conversion reads its sign.
   if (v->kind == IR_VREGTYPE_REG)
-    return dwordReg(ensureReg(v));
+    return iqRegOperand(ensureReg(v), v->dtype);
   if (v->kind == IR_VREGTYPE_IMM || v->kind == IR_VREGTYPE_OFS)
-    return dwordReg(valueReg(v));
+    return iqRegOperand(valueReg(v), v->dtype);
   return operand(v);
 }
+
+bool tacIntSource(const IrVreg* v) {
+  return v != nullptr && v->vectorWidth == 0 && intOperand(v) && !isBoolValue(v) && v->kind != IR_VREGTYPE_OFS &&
+         (v->kind != IR_VREGTYPE_REG || inReg(v) || x86IsSlotted(v));
+}
+
+IqOperand* tacIntSourceOperand(IrVreg* v) {
+  ensureIndex(v);
+  if (v->kind == IR_VREGTYPE_REG)
+    return iqRegOperand(ensureReg(v), v->dtype);
+  return operand(v);
+}
+
+bool tacIntMemory(const IrVreg* v) {
+  return v != nullptr && v->vectorWidth == 0 && intOperand(v) && !isBoolValue(v) && v->kind != IR_VREGTYPE_OFS &&
+         v->kind != IR_VREGTYPE_REG && v->kind != IR_VREGTYPE_IMM;
+}
+
+bool tacIntResult(const IrVreg* v) {
+  return v != nullptr && v->vectorWidth == 0 && v->kind == IR_VREGTYPE_REG && isInt(v) && !isBoolValue(v);
+}
+
+IrVreg* tacNextStoreOf(const IrVreg* value) {
+  if (tac.current < 0 || static_cast<size_t>(tac.current) + 1 >= tac.list.size())
+    return nullptr;
+  const TacInstr& next = tac.list[static_cast<size_t>(tac.current) + 1];
+  if (next.kind != TAC_STORE || next.b != value || next.a == nullptr || next.a == value ||
+      value->lastUse != tac.current + 1 || next.a->indexVreg == value)
+    return nullptr;
+  return next.a;
+}
+
+void tacExtendSmall(int64_t reg, const IrVreg* v) { extendSmall(reg, v); }
+
+void tacFuseNext() { tac.list[static_cast<size_t>(tac.current) + 1].fused = true; }
 
 bool tacWideSource(const IrVreg* v) {
   return v != nullptr && wideOperand(v) && v->kind != IR_VREGTYPE_IMM &&
