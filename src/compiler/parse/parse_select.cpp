@@ -94,9 +94,9 @@ SelectCaseItem parseCaseItem(Symbol* selector) {
 
 bool parseCaseItemTest(const SelectCaseItem& item, Symbol* selector, Symbol* match, Symbol* fail, bool last) {
   if (item.kind == CASEITEM_RANGE) {
-    bool below = branchOn(AST_OP_GE, selector, item.value, fail, false);
+    bool lowTested = branchOn(AST_OP_GE, selector, item.value, fail, false);
     astDtorListRelease(item.rangeEndMark);
-    if (!below) {
+    if (!lowTested) {
       astDeleteTree(item.rangeEnd);
       return false;
     }
