@@ -116,6 +116,10 @@ int32_t zq_hFileOpenOnHandle(RtFileHandle* handle, ZQSTRING* name, uint32_t mode
 int32_t zq_hFileCloseHandle(RtFileHandle* handle);
 // Writes out what the console and every open file hold, before a child runs.
 void zq_hFileFlushAll();
+// A program's path cut in place to its directory at the last separator; a
+// root keeps it ("/", or a drive's letter, ":" and a backslash). False when
+// the path holds no separator.
+bool zq_hCutToDir(char* path, char separator);
 int32_t zq_hFileEofCore(RtFileHandle* handle);
 int32_t zq_hFileGetCore(RtFileHandle* handle, int64_t pos, void* dst, size_t count, size_t* got, bool records);
 int32_t zq_hFilePutCore(RtFileHandle* handle, int64_t pos, const void* src, size_t count, bool records, bool text);

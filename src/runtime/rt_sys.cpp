@@ -100,18 +100,27 @@ extern "C" ZQSTRING* zq_CurDir(void) {
   return result;
 }
 
+bool zq_hCutToDir(char* path, char separator) {
+  char* slash = strrchr(path, separator);
+  if (!slash)
+    return false;
+  // A root keeps its separator: "/", or a drive's letter, ":" and a backslash.
+  char drive = (char)(path[0] | 0x20);
+  bool root = slash == path ||
+              (separator == '\\' && slash == path + 2 && path[1] == ':' && drive >= 'a' && drive <= 'z');
+  slash[root ? 1 : 0] = 0;
+  return true;
+}
+
 extern "C" ZQSTRING* zq_ExePath(void) {
+#ifdef _WIN32
+  const char separator = '\\';
+#else
+  const char separator = '/';
+#endif
   char* path = zq_hPlatExePath();
-  ZQSTRING* result = zq_hEmptyStr();
-  if (path) {
-    char* slash = strrchr(path, '/');
-    if (slash) {
-      // The root keeps its separator, as a drive root does.
-      slash[slash == path ? 1 : 0] = 0;
-      result = tempOf(path);
-    }
-    free(path);
-  }
+  ZQSTRING* result = path && zq_hCutToDir(path, separator) ? tempOf(path) : zq_hEmptyStr();
+  free(path);
   return result;
 }
 

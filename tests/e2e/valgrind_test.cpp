@@ -24,6 +24,7 @@ const std::string kBuild = ZQC_BINARY_DIR;
 // passed on, a record on the heap, PRINT USING: the runtime's heap at work.
 // Arrays of objects (a field, a local, a shared one, NEW[]) whose constructor
 // takes a string default: each element's call makes a temporary of its own.
+// SELECT CASE on wide texts: the copies its tests make, matched or not.
 const char* const kSource =
     "TYPE TAGGED\n"
     "  DECLARE CONSTRUCTOR(BYREF L AS STRING = \"tag\")\n"
@@ -72,14 +73,28 @@ const char* const kSource =
     "P->NAME = LEFT(S, 2) & RIGHT(S, 3)\n"
     "PRINT P->X, P->NAME\n"
     "DELETE P\n"
-    "PRINT USING \"##.## &\"; 3.14159; \"pi\"\n";
+    "PRINT USING \"##.## &\"; 3.14159; \"pi\"\n"
+    "DIM W AS WSTRING * 10 = \"gamma\"\n"
+    "DIM HITS AS INTEGER\n"
+    "FOR K AS INTEGER = 1 TO 3\n"
+    "  SELECT CASE W\n"
+    "  CASE \"alpha\": HITS += 1\n"
+    "  CASE \"beta\": HITS += 2\n"
+    "  END SELECT\n"
+    "  SELECT CASE WSTR(LEFT(S, K))\n"
+    "  CASE \"A\": HITS += 10\n"
+    "  CASE \"A1\", \"A1,\": HITS += 100\n"
+    "  END SELECT\n"
+    "NEXT\n"
+    "PRINT HITS\n";
 
 const char* const kOutput =
     "tagtag\n"
     "tagtag\n"
     "A1,BB4,CCC9,DDDD16,EEEEE25 26 8BB4 7.5\n"
     " 7            A1E25\n"
-    " 3.14 pi\n";
+    " 3.14 pi\n"
+    " 210\n";
 
 struct Row {
   const char* name;

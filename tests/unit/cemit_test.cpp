@@ -236,7 +236,7 @@ TEST(CEmitLiterals, Strings) {
     EXPECT_EQ(out, c.literal);
   }
   std::string wide;
-  const char16_t e9[] = u"\u00E9A";
+  const char32_t e9[] = U"\u00E9A";
   cEmitWstrLiteralOf(wide, e9, 3, 4);
   EXPECT_EQ(wide, "L\"\\x000000E9\" L\"A\"");
 }

@@ -41,16 +41,16 @@ TEST(LlvmLiteral, NarrowEscapes) {
 
 TEST(LlvmLiteral, WideEscapes) {
   struct Case {
-    std::u16string chars;
+    std::u32string chars;
     int64_t count, width;
     const char* expected;
   };
   const Case cases[] = {
-      {u"A", 1, 2, "A\\00"},
-      {u"A", 1, 4, "A\\00\\00\\00"},
-      {u"\u263A", 1, 2, "\\3A\\26"},
-      {u"\u263A", 1, 4, "\\3A\\26\\00\\00"},
-      {u"\"", 2, 2, "\\22\\00\\00\\00"},
+      {U"A", 1, 2, "A\\00"},
+      {U"A", 1, 4, "A\\00\\00\\00"},
+      {U"\u263A", 1, 2, "\\3A\\26"},
+      {U"\u263A", 1, 4, "\\3A\\26\\00\\00"},
+      {U"\"", 2, 2, "\\22\\00\\00\\00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);

@@ -462,6 +462,35 @@ TEST(RtSys, EnvironmentAndDirectories) {
   EXPECT_EQ(zq_hStrTempInUse(), 0);
 }
 
+TEST(RtSys, ProgramPathToItsDirectory) {
+  struct Row {
+    const char* path;
+    char separator;
+    const char* dir;  // null: no separator, no directory
+  };
+  const Row rows[] = {
+      {"/usr/local/bin/prog", '/', "/usr/local/bin"},
+      {"/prog", '/', "/"},
+      {"C:/prog", '/', "C:"},
+      {"prog", '/', nullptr},
+      {"C:\\prog.exe", '\\', "C:\\"},
+      {"z:\\prog.exe", '\\', "z:\\"},
+      {"C:\\Tools\\Bin\\prog.exe", '\\', "C:\\Tools\\Bin"},
+      {"C:\\Tools\\prog.exe", '\\', "C:\\Tools"},
+      {"\\\\host\\share\\prog.exe", '\\', "\\\\host\\share"},
+      {"1:\\prog.exe", '\\', "1:"},
+      {"C:prog.exe", '\\', nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    std::string path = row.path;
+    EXPECT_EQ(zq_hCutToDir(path.data(), row.separator), row.dir != nullptr);
+    if (row.dir) {
+      EXPECT_STREQ(path.c_str(), row.dir);
+    }
+  }
+}
+
 TEST_F(TempDir, InputItemsThroughAPipe) {
   struct Row {
     const char* input;

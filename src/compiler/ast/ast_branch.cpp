@@ -291,10 +291,9 @@ AstNode* astNewIif(AstNode* cond, AstNode* a, int64_t markA, AstNode* b, int64_t
     if (isCtor) {
       store = astAddCallArg(expr, tempVar());
     } else if (wide) {
-      // The copy takes a finished text: a concatenation becomes its call
-      // first, and the temporaries of that call belong to this side.
+      // The temporaries of the copy's own calls belong to this side.
       if (marker) astDtorListMarkPush(marker);
-      store = astBuildWstrDup(temp, astRewriteStrConcat(expr), AST_ASSIGN_INIT);
+      store = astBuildWstrDup(temp, expr, AST_ASSIGN_INIT);
       if (marker) astDtorListMarkPop();
     } else if (constructed) {
       // The temporary is default-constructed first, so the value is assigned

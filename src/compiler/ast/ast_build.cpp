@@ -216,7 +216,14 @@ AstNode* astBuildMultiDeref(int64_t count, AstNode* expr, Dtype dtype, Symbol* s
 }
 
 AstNode* astBuildWstrDup(Symbol* ptrVar, AstNode* expr, int64_t options) {
+  // A concatenation becomes its call first: the copy takes a finished text.
+  expr = astRewriteStrConcat(expr);
   if (!expr) return nullptr;
+  if (expr->cls == AST_NODECLASS_CALL && dtypeBase(expr->dtype) == DT_WSTRING) {
+    // A call's wide result is a copy of its own already: the pointer takes it over.
+    astSetType(expr, dtypeAddrOf(DT_WSTRING), nullptr);
+    return astNewAssign(varOf(ptrVar), expr, 0);
+  }
   // Its length is taken first: an expression with a call is evaluated once.
   AstNode* head = astTreeHasCall(expr) ? astMakeRefViaPtr(&expr) : nullptr;
   AstNode* length = rtlCallWstrLen(astCloneTree(expr));

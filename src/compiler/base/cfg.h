@@ -413,6 +413,8 @@ struct CfgModuleHooks {
   void (*includeFile)(std::string_view name, bool once);
   void* (*compoundStackNew)(int32_t capacity);  // the parser's statement stack
   void (*compoundStackFree)(void* stack);
+  // 0 at module level outside blocks, else the error a dialect change gets there.
+  int32_t (*outsideModuleLevelError)();
 };
 
 extern CfgModuleHooks cfgModuleHooks;

@@ -125,6 +125,10 @@ void cfgSetOptionFromSource(int32_t id, int64_t value) {
     return;
   }
   if (value == cfgEnv.options[CFG_OPT_LANG]) return;
+  if (int32_t error = cfgModuleHooks.outsideModuleLevelError ? cfgModuleHooks.outsideModuleLevelError() : 0) {
+    diagError(error);
+    return;
+  }
   if (cfgEnv.options[CFG_OPT_FORCELANG]) {
     diagWarning(WARN_OPTION_OVERRIDES_DIRECTIVE);
     return;

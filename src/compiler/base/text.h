@@ -87,6 +87,9 @@ const char16_t* wstrEncodeEscapes(const char16_t* text, intptr_t* length);
 // Escape form to raw units; the length counts embedded zeros.
 const char* zstrUnescapeLiteral(const char* text, intptr_t* length);
 const char16_t* wstrUnescapeLiteral(const char16_t* text, intptr_t* length);
+// The same with every character's whole code: a folded WCHR holds codes above
+// &hFFFF, which a target with 4-byte wide characters keeps.
+const char32_t* wstrUnescapeLiteralCodes(const char16_t* text, intptr_t* length);
 // Escape form to the body of a double-quoted C or assembly string.
 const char* zstrEscapeForOutput(const char* text);
 // Every character as octal groups, one per byte of a target wide character of

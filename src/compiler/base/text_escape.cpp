@@ -17,6 +17,7 @@ struct EscapeState {
   GrowBuf wencoded;  // wstrEncodeEscapes
   GrowBuf decoded;
   GrowBuf wdecoded;
+  GrowBuf codes;  // wstrUnescapeLiteralCodes
   GrowBuf output;
   GrowBuf woutput;
 };
@@ -223,20 +224,21 @@ bool decodeChar(const Unit* text, size_t n, size_t& i, int32_t maxCount, bool wi
   return true;
 }
 
-template <typename Unit>
-const Unit* decode(const Unit* text, intptr_t* length, GrowBuf* buf, int32_t maxCount, bool wide) {
+template <typename Unit, typename Out = Unit>
+const Out* decode(const Unit* text, intptr_t* length, GrowBuf* buf, int32_t maxCount, bool wide) {
   *length = 0;
   size_t n = unitLen(text);
+  static const Out empty[1] = {};
   if (n == 0) {
-    static const Unit empty[1] = {};
-    return text ? text : empty;
+    if constexpr (std::is_same_v<Unit, Out>) return text ? text : empty;
+    return empty;
   }
-  gbufResize(buf, static_cast<intptr_t>(n), sizeof(Unit), false);
-  Unit* start = static_cast<Unit*>(buf->data);
-  Unit* out = start;
+  gbufResize(buf, static_cast<intptr_t>(n), sizeof(Out), false);
+  Out* start = static_cast<Out*>(buf->data);
+  Out* out = start;
   size_t i = 0;
   int32_t value;
-  while (i < n && decodeChar(text, n, i, maxCount, wide, value)) *out++ = static_cast<Unit>(value);
+  while (i < n && decodeChar(text, n, i, maxCount, wide, value)) *out++ = static_cast<Out>(value);
   *out = 0;
   *length = out - start;
   return start;
@@ -279,6 +281,10 @@ const char* zstrUnescapeLiteral(const char* text, intptr_t* length) {
 
 const char16_t* wstrUnescapeLiteral(const char16_t* text, intptr_t* length) {
   return decode(text, length, &state.wdecoded, kWideMaxCount, true);
+}
+
+const char32_t* wstrUnescapeLiteralCodes(const char16_t* text, intptr_t* length) {
+  return decode<char16_t, char32_t>(text, length, &state.codes, kWideMaxCount, true);
 }
 
 const char* zstrEscapeForOutput(const char* text) {

@@ -168,6 +168,8 @@ void ppEnd() {
 void ppCheckDirective() {
   LexContext* ctx = lexContext();
   if (!ctx || ctx->head->id != '#' || ctx->directiveDepth != 0) return;
+  // A pass about to start over (a dialect change) reads no directive past it.
+  if (cfgEnv.restartRequested != 0) return;
   if (ctx->prevTokenId != TK_EOL && ctx->prevTokenId != -1) return;
   // A directive line is a statement of its own: an error on the line
   // before must not hide its errors.
@@ -440,8 +442,8 @@ void ppCmdline() {
   }
   std::string text = literalChars();
   if (cfgEnv.ppFileNumber > 0) lexPpAppendText(("#cmdline \"" + text + "\"").c_str());
-  if (symCtx().scopeLevel != 0) {
-    diagError(symCtx().currentProc == symCtx().moduleProc ? ERR_INSIDE_COMPOUND : ERR_INSIDE_FUNCTION);
+  if (int32_t error = symOutsideModuleLevelError()) {
+    diagError(error);
   } else if (cfgGetOption(CFG_OPT_NOCMDLINE)) {
     diagWarning(WARN_CMDLINE_IGNORED);
   } else {
@@ -470,5 +472,6 @@ void ppInstallHooks() {
   symHooks.definesEnd = ppDefinesEnd;
   cfgModuleHooks.ppAddDefine = ppAddCmdLineDefine;
   cfgModuleHooks.includeFile = ppIncludeFile;
+  cfgModuleHooks.outsideModuleLevelError = symOutsideModuleLevelError;
   parseExprHandlers.ppTypeOf = [] { return astNewStrLiteral(ppTypeOfText().c_str()); };
 }

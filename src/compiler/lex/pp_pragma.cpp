@@ -107,9 +107,8 @@ void reserve() {
       TokenId id = lexPeekTokenId(0);
       if (id == TK_ASM || id == TK_EXTERN) {
         std::string word = lexTokenText();
-        if (symCtx().scopeLevel != 0) {
-          diagErrorEx(symCtx().currentProc == symCtx().moduleProc ? ERR_INSIDE_COMPOUND : ERR_INSIDE_FUNCTION,
-                      word.c_str(), 0, DIAG_COMMA, nullptr);
+        if (int32_t error = symOutsideModuleLevelError()) {
+          diagErrorEx(error, word.c_str(), 0, DIAG_COMMA, nullptr);
           parseSkipUntil(TK_EOL, false, 0, false);
           return;
         }

@@ -583,8 +583,7 @@ void parseOptionStmt();
 
 // Fills the control-flow slots of parseCompoundHandlers.
 void parseFlowInstallHandlers();
-// Module begin of the CASE item stack and of the AS CONST value table.
-void parseSelectModInit();
+// Module begin of the AS CONST value table.
 void parseSelectConstModInit();
 
 // Shared by the block parsers: an anonymous label (flags as for

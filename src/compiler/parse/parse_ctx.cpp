@@ -86,7 +86,6 @@ void parseInitModules() {
   if (parseStmtHandlers.callArgsInit) parseStmtHandlers.callArgsInit();
   if (parseStmtHandlers.letInit) parseStmtHandlers.letInit();
   if (parseStmtHandlers.asmInit) parseStmtHandlers.asmInit();
-  parseSelectModInit();
   parseSelectConstModInit();
 }
 

@@ -64,12 +64,21 @@ bool parseFlowBranch(AstNode* cond, Symbol* label, bool whenTrue) {
 
 Symbol* parseFlowTempVar(Dtype dtype, Symbol* subtype, AstNode* value) {
   bool blockScopes = cfgDialectHas(DIALECT_BLOCK_SCOPES);
+  // A wide text is held as a pointer to a copy of its own.
+  bool wide = dtypeBasePtr(dtype) == DT_WSTRING;
+  if (wide) {
+    dtype = dtypeAddrOf(DT_WSTRING);
+    subtype = nullptr;
+  }
   Symbol* temp = symAddAutoVar(dtype, subtype, blockScopes ? 0 : 2);
   if (!temp) {
     astDeleteTree(value);
     return nullptr;
   }
-  AstNode* decl = astNewDecl(temp, value ? 0 : -1);
+  if (wide) temp->stats |= SYM_STATS_WSTRALLOC;
+  // A copy made anew at each pass releases the one before: it starts null.
+  bool cleared = !value || (wide && !blockScopes);
+  AstNode* decl = astNewDecl(temp, cleared ? -1 : 0);
   if (decl && !blockScopes) {
     astInsertStatement(decl);
     decl = nullptr;
@@ -78,7 +87,12 @@ Symbol* parseFlowTempVar(Dtype dtype, Symbol* subtype, AstNode* value) {
     if (decl) astAppendStatement(decl);
     return temp;
   }
-  AstNode* assign = astNewAssign(astNewVar(temp, 0, dtype, subtype), value, AST_ASSIGN_INIT);
+  AstNode* assign = nullptr;
+  if (!wide) {
+    assign = astNewAssign(astNewVar(temp, 0, dtype, subtype), value, AST_ASSIGN_INIT);
+  } else if ((assign = astBuildWstrDup(temp, value, AST_ASSIGN_INIT)) && !blockScopes) {
+    assign = astNewLink(astBuildVarDestructor(temp, 0), assign, 0);
+  }
   if (!assign) {
     if (decl) astAppendStatement(decl);
     return nullptr;

@@ -1,7 +1,7 @@
 // SELECT CASE as a chain of compare-and-branch tests over one selector, and
-// SELECT CASE AS CONST as one jump table. The CASE items of a statement sit
-// on a module stack for as long as its tests are built; the constants of
-// the open AS CONST statements share one sorted table, innermost on top.
+// SELECT CASE AS CONST as one jump table. A CASE item is tested as soon as
+// it is read; the constants of the open AS CONST statements share one
+// sorted table, innermost on top.
 #include <vector>
 
 #include "ast/ast.h"
@@ -20,13 +20,13 @@ struct SelectCaseItem {
   int64_t relop;
   AstNode* value;
   AstNode* rangeEnd;
+  int64_t rangeEndMark;  // the upper bound's temporaries wait under it for their test
 };
 
 constexpr int64_t kConstSlots = 8192;
 constexpr uint64_t kMaxOffset = 0x3FFF;
 
 struct SelectState {
-  std::vector<SelectCaseItem> items;  // grows with long CASE lists
   int64_t constCount;                 // entries of the AS CONST table in use
   uint64_t values[kConstSlots];
   Symbol* labels[kConstSlots];
@@ -42,35 +42,28 @@ void endScope(CompoundStmt* stmt) {
 }
 
 AstNode* selectorOperand(Symbol* selector) {
-  return astNewVar(selector, 0, selector->dtype, selector->subtype);
+  AstNode* var = astNewVar(selector, 0, selector->dtype, selector->subtype);
+  if (selector->stats & SYM_STATS_WSTRALLOC) return astNewDeref(var, DT_NOTYPE, nullptr, 0);
+  return var;
 }
 
-// One comparison of the selector, branching to label; false when refused.
-bool compare(int64_t op, Symbol* selector, AstNode* operand, Symbol* label) {
-  AstNode* test = astNewBop(op, selectorOperand(selector), operand, label, 0);
-  if (!test) return false;
-  astAppendStatement(test);
-  return true;
+// Branches to label when the comparison of the selector with operand holds
+// (whenTrue) or fails; false when refused. Its temporaries are released
+// before the jump, so neither path keeps them.
+bool branchOn(int64_t op, Symbol* selector, AstNode* operand, Symbol* label, bool whenTrue) {
+  return parseFlowBranch(astNewBop(op, selectorOperand(selector), operand, nullptr, 0), label, whenTrue);
 }
 
-// Branches to label when the comparison does not hold.
-bool compareFails(int64_t op, Symbol* selector, AstNode* operand, Symbol* label) {
-  AstNode* test = astNewBop(op, selectorOperand(selector), operand, nullptr, 0);
-  if (!test) return false;
-  if (astIsInvertibleRelBop(test)) {
-    test->w1.i = astInvertRelOp(test->w1.i);
-    test->w3.sym = label;
-  } else {
-    // A floating selector: a NaN fails every test but <>.
-    test = astNewBop(AST_OP_EQ, test, astBuildDefaultValue(test->dtype, nullptr), label, 0);
-    if (!test) return false;
-  }
-  astAppendStatement(test);
-  return true;
+AstNode* parseRangeEnd(int64_t* mark) {
+  astDtorListMarkPush(0);
+  AstNode* hi = parseExpression();
+  *mark = astDtorListMarkPop();
+  if (!hi) astDtorListRelease(*mark);
+  return hi;
 }
 
 SelectCaseItem parseCaseItem(Symbol* selector) {
-  SelectCaseItem item{CASEITEM_VALUE, AST_OP_EQ, nullptr, nullptr};
+  SelectCaseItem item{CASEITEM_VALUE, AST_OP_EQ, nullptr, nullptr, 0};
   if (lexAccept(TK_IS, kKw)) {
     item.relop = parseRelOpFromToken(lexPeekTokenId(0));
     lexAdvance(0);
@@ -79,14 +72,16 @@ SelectCaseItem parseCaseItem(Symbol* selector) {
   item.value = parseExpression();
   if (!item.value) {
     diagError(ERR_EXPECTED_EXPRESSION);
-    item.value = astBuildDefaultValue(selector->dtype, selector->subtype);
+    AstNode* sample = selectorOperand(selector);
+    item.value = astBuildDefaultValue(sample->dtype, sample->subtype);
+    astDeleteTree(sample);
   }
   if (lexPeekTokenId(0) == TK_TO) {
     lexAdvance(kKw);
     if (item.kind == CASEITEM_IS) {
       diagError(ERR_SYNTAX);
       parseSkipUntil(-1, false, 0, true);
-    } else if (AstNode* hi = parseExpression()) {
+    } else if (AstNode* hi = parseRangeEnd(&item.rangeEndMark)) {
       item.kind = CASEITEM_RANGE;
       item.rangeEnd = hi;
     } else {
@@ -99,15 +94,17 @@ SelectCaseItem parseCaseItem(Symbol* selector) {
 
 bool parseCaseItemTest(const SelectCaseItem& item, Symbol* selector, Symbol* match, Symbol* fail, bool last) {
   if (item.kind == CASEITEM_RANGE) {
-    if (!compareFails(AST_OP_GE, selector, item.value, fail)) {
+    bool lowTested = branchOn(AST_OP_GE, selector, item.value, fail, false);
+    astDtorListRelease(item.rangeEndMark);
+    if (!lowTested) {
       astDeleteTree(item.rangeEnd);
       return false;
     }
-    return last ? compareFails(AST_OP_LE, selector, item.rangeEnd, fail)
-                : compare(AST_OP_LE, selector, item.rangeEnd, match);
+    return last ? branchOn(AST_OP_LE, selector, item.rangeEnd, fail, false)
+                : branchOn(AST_OP_LE, selector, item.rangeEnd, match, true);
   }
-  if (last) return compareFails(item.relop, selector, item.value, fail);
-  return compare(item.relop, selector, item.value, match);
+  return last ? branchOn(item.relop, selector, item.value, fail, false)
+              : branchOn(item.relop, selector, item.value, match, true);
 }
 
 // The selector's value kept in a variable: the expression's own variable
@@ -180,8 +177,6 @@ AstOp parseRelOpFromToken(int32_t tokenId) {
   }
 }
 
-void parseSelectModInit() { state.items.clear(); }
-
 void parseSelectConstModInit() { state.constCount = 0; }
 
 // SELECT CASE expression | SELECT CASE AS CONST expression
@@ -237,19 +232,16 @@ int parseCaseStmt() {
     s.caseCount = -1;
     return -1;
   }
-  size_t first = state.items.size();
-  do {
-    state.items.push_back(parseCaseItem(s.selector));
-  } while (lexAccept(',', 0));
+  // Each item is tested as soon as it is read: the temporaries of its
+  // value then belong to its own tests alone.
   Symbol* match = parseFlowNewLabel(SYM_LABEL_DEFINE);
-  size_t count = state.items.size();
-  for (size_t j = first; j < count; j++) {
-    bool last = j + 1 == count;
+  do {
+    SelectCaseItem item = parseCaseItem(s.selector);
+    bool last = lexPeekTokenId(0) != ',';
     Symbol* fail = last ? s.nextLabel : parseFlowNewLabel(0);
-    if (!parseCaseItemTest(state.items[j], s.selector, match, fail, last)) diagError(ERR_INVALID_DATA_TYPES, true);
+    if (!parseCaseItemTest(item, s.selector, match, fail, last)) diagError(ERR_INVALID_DATA_TYPES, true);
     if (!last) parseFlowPlaceLabel(fail);
-  }
-  state.items.resize(first);
+  } while (lexAccept(',', 0));
   parseFlowPlaceLabel(match);
   stmt->scope = armScope(s);
   if (s.caseCount >= 0) s.caseCount++;

@@ -622,6 +622,11 @@ struct SymContext {
 extern SymContext symContextState;
 inline SymContext& symCtx() { return symContextState; }
 
+// What a statement allowed only at module level outside every block gets
+// where it stands: 0 there, else error 96 inside a module-level block or 61
+// inside a procedure.
+int32_t symOutsideModuleLevelError();
+
 // Services of other subsystems that the symbol table calls; each sets its
 // slots when it starts. A null slot means that subsystem is not there yet.
 struct SymHooks {

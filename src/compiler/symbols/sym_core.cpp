@@ -18,6 +18,11 @@ Symbol symGlobalNs;         // the global namespace record
 Symbol* symCurrentNs;       // innermost open namespace or type
 SymContext symContextState;  // parse position, kept by parser and tree layer
 
+int32_t symOutsideModuleLevelError() {
+  if (symContextState.scopeLevel == 0) return 0;
+  return symContextState.currentProc == symContextState.moduleProc ? ERR_INSIDE_COMPOUND : ERR_INSIDE_FUNCTION;
+}
+
 namespace {
 
 constexpr const char* classNames[] = {

@@ -141,11 +141,11 @@ std::string cEmitFloatLiteralOf(double value, bool isSingle);
 // Appends a narrow C string literal of the first length - 1 bytes of text.
 void cEmitStrLiteral(std::string& out, std::string_view text, int64_t length);
 // Appends a wide literal of the first length - 1 characters; wcharSize 2 or 4.
-void cEmitWstrLiteralOf(std::string& out, const char16_t* text, int64_t length,
+void cEmitWstrLiteralOf(std::string& out, const char32_t* text, int64_t length,
                         int64_t wcharSize);
 std::string cEmitIntLiteral(Dtype dtype, int64_t value);
 std::string cEmitFloatLiteral(Dtype dtype, double value);
-void cEmitWstrLiteral(std::string& out, const char16_t* text, int64_t length);
+void cEmitWstrLiteral(std::string& out, const char32_t* text, int64_t length);
 
 // ---------------------------------------------------------------------------
 // cemit_type.cpp: type names and type declarations

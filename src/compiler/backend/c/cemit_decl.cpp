@@ -393,7 +393,7 @@ void cEmitVarIniStr(int64_t room, const char* literal, int64_t length) {
 
 void cEmitVarIniWstr(int64_t room, const char16_t* literal, int64_t length) {
   intptr_t decoded = 0;
-  const char16_t* chars = wstrUnescapeLiteral(literal, &decoded);
+  const char32_t* chars = wstrUnescapeLiteralCodes(literal, &decoded);
   int64_t count = std::min<int64_t>(std::min(room, length), decoded);
   static const char hex[] = "0123456789ABCDEF";
   int digits = static_cast<int>(2 * symWcharSize());

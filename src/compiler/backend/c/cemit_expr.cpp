@@ -127,7 +127,7 @@ void symbolText(std::string& out, Symbol* sym) {
   if (sym->attrib & SYM_ATTRIB_LITERAL) {
     intptr_t count = 0;
     if (withoutConst(sym->dtype) == DT_WSTRING) {
-      const char16_t* text = wstrUnescapeLiteral(static_cast<const char16_t*>(sym->var.litText), &count);
+      const char32_t* text = wstrUnescapeLiteralCodes(static_cast<const char16_t*>(sym->var.litText), &count);
       cEmitWstrLiteral(out, text, count + 1);
     } else {
       const char* text = zstrUnescapeLiteral(static_cast<const char*>(sym->var.litText), &count);
@@ -260,7 +260,7 @@ std::string cEmitFloatLiteral(Dtype dtype, double value) {
   return cEmitFloatLiteralOf(value, (dtype & ~Dtype(DT_CONST_MASK)) == DT_SINGLE);
 }
 
-void cEmitWstrLiteral(std::string& out, const char16_t* text, int64_t length) {
+void cEmitWstrLiteral(std::string& out, const char32_t* text, int64_t length) {
   cEmitWstrLiteralOf(out, text, length, symWcharSize());
 }
 

@@ -130,7 +130,7 @@ void cEmitStrLiteral(std::string& out, std::string_view text, int64_t length) {
   appendLiteral(out, at, count < 0 ? 0 : count, "\"", "\" \"", 2);
 }
 
-void cEmitWstrLiteralOf(std::string& out, const char16_t* text, int64_t length,
+void cEmitWstrLiteralOf(std::string& out, const char32_t* text, int64_t length,
                         int64_t wcharSize) {
   int64_t count = length - 1;
   auto at = [&](int64_t i) { return static_cast<uint32_t>(text[i]); };

@@ -229,7 +229,7 @@ std::string llvmEmitVregText(const IrVreg* vreg);
 // The symbol's source name (its alias where it has one), for the echo comments.
 std::string_view llvmEmitSymbolText(const Symbol* sym);
 void llvmEmitZStringLiteral(std::string& out, int64_t count, const char* bytes, int64_t length);
-void llvmEmitWStringLiteral(std::string& out, int64_t count, const char16_t* chars, int64_t length,
+void llvmEmitWStringLiteral(std::string& out, int64_t count, const char32_t* chars, int64_t length,
                             int64_t wcharSize);
 
 // ---------------------------------------------------------------------------

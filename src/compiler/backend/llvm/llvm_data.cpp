@@ -166,7 +166,7 @@ void llvmEmitVarIniWstr(int64_t n, const char16_t* literal, int64_t m) {
     return;
   int64_t w = symWcharSize();
   intptr_t count = 0;
-  const char16_t* chars = wstrUnescapeLiteral(literal, &count);
+  const char32_t* chars = wstrUnescapeLiteralCodes(literal, &count);
   if (m > count)
     m = count;
   if (m > n)

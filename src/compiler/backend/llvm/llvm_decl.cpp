@@ -126,7 +126,7 @@ void writeLiteral(Symbol* sym) {
                      llvmEmitGlobalTypeText(sym) + " c\"";
   intptr_t count = 0;
   if (bp == DT_WSTRING) {
-    const char16_t* text = wstrUnescapeLiteral(static_cast<const char16_t*>(sym->var.litText), &count);
+    const char32_t* text = wstrUnescapeLiteralCodes(static_cast<const char16_t*>(sym->var.litText), &count);
     int64_t w = symWcharSize();
     llvmEmitWStringLiteral(line, sym->length / w, text, count + 1, w);
   } else {

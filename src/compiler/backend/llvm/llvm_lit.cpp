@@ -197,7 +197,7 @@ void llvmEmitZStringLiteral(std::string& out, int64_t count, const char* bytes, 
     out += "\\00";
 }
 
-void llvmEmitWStringLiteral(std::string& out, int64_t count, const char16_t* chars, int64_t length,
+void llvmEmitWStringLiteral(std::string& out, int64_t count, const char32_t* chars, int64_t length,
                             int64_t wcharSize) {
   int64_t n = count < length ? count : length;
   for (int64_t i = 0; i < n; i++) {

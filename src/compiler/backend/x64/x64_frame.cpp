@@ -165,6 +165,16 @@ void defineStatics(Symbol* sym) {
   }
 }
 
+// Wide characters 0 to last, zero past count, one directive each; a 2-byte
+// wide character keeps the low half of a code.
+void writeWideChars(const char32_t* chars, int64_t count, int64_t last) {
+  bool narrow = symWcharSize() == 2;
+  for (int64_t i = 0; i <= last; i++) {
+    uint32_t c = i < count ? static_cast<uint32_t>(chars[i]) : 0u;
+    x64EmitLine((narrow ? ".short " : ".long ") + std::to_string(narrow ? c & 0xFFFF : c), 1);
+  }
+}
+
 void writeLiterals() {
   x64State.buffer = X64_BUF_DATA;
   for (Symbol* lit : fs.literalOrder) {
@@ -173,10 +183,8 @@ void writeLiterals() {
     x64EmitLine(fs.literals[lit] + ":", 1);
     intptr_t count = 0;
     if (dtypeBase(lit->dtype) == DT_WSTRING) {
-      const char16_t* text = wstrUnescapeLiteral(static_cast<const char16_t*>(lit->var.litText), &count);
-      const char* directive = symWcharSize() == 2 ? ".short " : ".long ";
-      for (intptr_t i = 0; i <= count; i++)
-        x64EmitLine(directive + std::to_string(i < count ? static_cast<uint32_t>(text[i]) : 0u), 1);
+      const char32_t* text = wstrUnescapeLiteralCodes(static_cast<const char16_t*>(lit->var.litText), &count);
+      writeWideChars(text, count, count);
     } else {
       const char* text = zstrUnescapeLiteral(static_cast<const char*>(lit->var.litText), &count);
       std::string bytes(text, static_cast<size_t>(count));
@@ -1179,11 +1187,9 @@ void x64EmitVarIniStr(int64_t room, const char* literal, int64_t length) {
 
 void x64EmitVarIniWstr(int64_t room, const char16_t* literal, int64_t length) {
   intptr_t decoded = 0;
-  const char16_t* chars = wstrUnescapeLiteral(literal, &decoded);
+  const char32_t* chars = wstrUnescapeLiteralCodes(literal, &decoded);
   int64_t count = std::max<int64_t>(0, std::min<int64_t>(std::min(room, length), decoded));
-  const char* directive = symWcharSize() == 2 ? ".short " : ".long ";
-  for (int64_t i = 0; i <= std::max(room, count); i++)
-    x64EmitLine(directive + std::to_string(i < count ? static_cast<uint32_t>(chars[i]) : 0u), 1);
+  writeWideChars(chars, count, std::max(room, count));
 }
 
 void x64EmitVarIniPad(int64_t bytes) {

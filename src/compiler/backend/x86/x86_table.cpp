@@ -160,13 +160,13 @@ void varIniWstr(int64_t room, const char16_t* literal, int64_t length) {
   if (length > room) {
     diagWarning(WARN_STRING_TRUNCATED);
     intptr_t decoded = 0;
-    const char16_t* chars = wstrUnescapeLiteral(text.c_str(), &decoded);
-    std::u16string cut(chars, static_cast<size_t>(std::min<intptr_t>(decoded, room)));
+    const char32_t* chars = wstrUnescapeLiteralCodes(text.c_str(), &decoded);
+    std::u32string cut(chars, static_cast<size_t>(std::min<intptr_t>(decoded, room)));
     std::string escaped;
-    for (char16_t c : cut)
+    for (char32_t c : cut)
       for (int64_t b = 0; b < symWcharSize(); b++) {
         char oct[8];
-        std::snprintf(oct, sizeof oct, "\\%03o", b < 2 ? (static_cast<unsigned>(c) >> (8 * b)) & 0xFF : 0u);
+        std::snprintf(oct, sizeof oct, "\\%03o", (static_cast<unsigned>(c) >> (8 * b)) & 0xFFu);
         escaped += oct;
       }
     x86DataWString(escaped);
