@@ -10,10 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +108,26 @@ TEST_F(Growth, MacroExpansionIsLinearInTheTextItMakes) {
     EXPECT_LT(huge.seconds, 10.0);
     EXPECT_LT(huge.megabytes, 1024.0);
   }
+}
+
+// Pairs of module-level lines: a label, then a jump to a label in random
+// order (ahead or behind).
+std::string shuffledJumps(int count) {
+  std::vector<int> target(static_cast<size_t>(count));
+  std::iota(target.begin(), target.end(), 0);
+  std::shuffle(target.begin(), target.end(), std::mt19937(7));
+  std::string source;
+  for (int i = 0; i < count; i++)
+    source += "L" + std::to_string(i) + ":\nGOTO L" + std::to_string(target[static_cast<size_t>(i)]) + "\n";
+  return source;
+}
+
+TEST_F(Growth, ModuleLevelJumpChecksAreLinear) {
+  Usage a = compile(shuffledJumps(10000));
+  Usage b = compile(shuffledJumps(40000));
+  ASSERT_EQ(a.exitCode, 0) << a.out;
+  ASSERT_EQ(b.exitCode, 0) << b.out;
+  EXPECT_LT(b.seconds, 8 * a.seconds + 0.05) << a.seconds << " s, then " << b.seconds << " s";
 }
 
 }  // namespace
