@@ -73,7 +73,7 @@ struct ExpandState {
 constexpr int64_t kMaxPendingText = int64_t{1} << 20;
 // Macro text made by one run of overlapping expansions: macros that double
 // each other make it exponentially fast while little of it is pending.
-constexpr int64_t kMaxMadeText = int64_t{1} << 24;
+constexpr int64_t kMaxMadeText = int64_t{1} << 22;
 
 ExpandState ex{};
 
