@@ -155,8 +155,13 @@ TEST_F(DriverRun, CommandLines) {
       {{"-print", "x", "-x", "out.bin", "a.bas"}, 0, {"out.bin"}, 1},
       {{"-print", "x", "-m", std::string(300, 'm')}, 0, {std::string(300, 'm')}, 1},
       {{"-gen", "gas", "hello.bas"}, 1,
-       {"error 83: Selected -gen gas|gas64 ASM backend is incompatible with CPU x86-64"}, 1},
-      {{"-gen", "gas64", "-arch", "686", "hello.bas"}, 1, {}, 1},
+       {"error 83: Selected -gen gas|gas64 ASM backend is incompatible with CPU x86-64; use -target linux-x86 "
+        "for 32-bit code, or -gen gas64"}, 1},
+      {{"-gen", "gas", "-target", "win64", "hello.bas"}, 1,
+       {"error 83: Selected -gen gas|gas64 ASM backend is incompatible with CPU x86-64; use -target win32 "
+        "for 32-bit code, or -gen gas64"}, 1},
+      {{"-gen", "gas64", "-arch", "686", "hello.bas"}, 1,
+       {"error 83: Selected -gen gas|gas64 ASM backend is incompatible with CPU 686; use -gen gas"}, 1},
       {{"-vec", "1", "hello.bas"}, 1, {"error 284: Selected option requires an SSE FPU mode"}, 1},
       {{"-fpmode", "fast", "hello.bas"}, 1, {"error 284: Selected option requires an SSE FPU mode"}, 1},
       {{"-target", "linux", "app.rc"}, 1, {}, 1},

@@ -703,9 +703,14 @@ IrVreg* astLoadScopeEnd(AstNode* node);
 AstNode* astNewScopeBreak(Symbol* label);
 void astProcAddScopeBreak(AstNode* br);
 int astCheckScopeBreaks(AstNode* procNode);
-// At module level, before the end: checks the jumps whose labels are defined
-// and whose checks report nothing, and drops them from the list.
+// At module level, before the end: once no jump waits for a label or for
+// the end, checks the jumps whose checks report nothing, and drops them from
+// the list.
 void astCheckScopeBreaksSoFar(AstNode* procNode);
+// A module starts: no module-level jumps are known.
+void astScopeModuleInit();
+// A label is defined: the module-level jumps waiting for it can be checked.
+void astScopeLabelDefined(Symbol* label);
 int astCheckScopeBreak(AstNode* procNode, AstNode* br);
 void astCheckScopeCrossing(AstNode* br, Symbol* scope, int64_t lo, int64_t hi);
 void astCheckBranchIntoScopes(AstNode* br, Symbol* stop);

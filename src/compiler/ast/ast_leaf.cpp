@@ -231,6 +231,7 @@ AstNode* astNewLabel(Symbol* label, int64_t flush) {
     label->lbl.blockSerial = ctx.blockSerial;
     label->lbl.defScope = ctx.currentScopeSym;
   }
+  if (label->symClass == SYM_LABEL) astScopeLabelDefined(label);
   return n;
 }
 

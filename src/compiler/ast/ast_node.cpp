@@ -140,6 +140,7 @@ void astModuleInit() {
   ast.keepScopeNodes = false;
   ast.optSteps = 0;
   astProcListInit();
+  astScopeModuleInit();
   astDtorListInit();
   astCallInit();
   astDataStmtInit();

@@ -40,6 +40,25 @@ bool trialRun = false;
 bool trialWouldReport = false;
 bool checkingEarly = false;
 
+// The module-level jumps sorted for the checks at line ends, so that a line
+// end looks only at the jumps it may settle: those made since the last one
+// and those whose labels it defined. A jump waits for its label, or for the
+// end (a jump to the exit, or one whose check reports: its message comes in
+// order); one whose label is defined waits while any other jump waits, as
+// only a line end that settles every jump lets the code before it go out.
+struct EarlyJumps {
+  AstNode* proc = nullptr;
+  int64_t made = 0;  // jumps made so far, numbering them in their w6
+  std::vector<AstNode*> fresh;
+  std::unordered_map<Symbol*, std::vector<AstNode*>> byLabel;  // labels not defined yet
+  std::vector<Symbol*> defined;  // labels of waiting jumps defined since
+  std::vector<AstNode*> ready;
+  int64_t forEnd = 0;
+};
+EarlyJumps early;
+// More jumps settled at once than this: the lists are indexed for them.
+constexpr size_t kFewJumps = 16;
+
 const std::vector<SerialEntry>& varsBySerial(const SymbolList* list) {
   auto [it, made] = serialIndex.try_emplace(list);
   if (made) {
@@ -344,6 +363,20 @@ void astProcAddScopeBreak(AstNode* br) {
   else
     proc->w6.node = br;
   proc->w7.node = br;
+  if (isModuleLevelProc(proc->sym)) {
+    if (early.proc != proc) {
+      early = EarlyJumps{};
+      early.proc = proc;
+    }
+    br->w6.i = ++early.made;
+    early.fresh.push_back(br);
+  }
+}
+
+void astScopeModuleInit() { early = EarlyJumps{}; }
+
+void astScopeLabelDefined(Symbol* label) {
+  if (!early.byLabel.empty() && early.byLabel.count(label)) early.defined.push_back(label);
 }
 
 int astLabelInOtherProc(Symbol* proc, Symbol* label) {
@@ -363,7 +396,7 @@ namespace {
 // The variables of a list made between two block serials, in list order.
 std::vector<Symbol*> varsBetween(const SymbolList* list, int64_t lo, int64_t hi) {
   std::vector<Symbol*> vars;
-  if (checkingEarly && list == symGlobalList()) {
+  if (checkingEarly && !indexing && list == symGlobalList()) {
     // Only the newest variables can lie past lo: the walk from the tail ends
     // at a variable or a defined label of serial lo or less, as everything
     // before it was made before it.
@@ -523,6 +556,7 @@ int astCheckScopeBreaks(AstNode* procNode) {
   }
   indexing = false;
   serialIndex.clear();
+  if (early.proc == procNode) early = EarlyJumps{};
   // The jumps stay in the body; their records are done with.
   for (AstNode* br = procNode->w6.node; br;) {
     AstNode* next = br->next;
@@ -535,35 +569,53 @@ int astCheckScopeBreaks(AstNode* procNode) {
 }
 
 void astCheckScopeBreaksSoFar(AstNode* procNode) {
+  if (early.proc != procNode) return;
+  for (AstNode* br : early.fresh) {
+    Symbol* label = br->sym;
+    if (!label || label == procNode->w5.sym)
+      early.forEnd++;
+    else if (!label->lbl.defined)
+      early.byLabel[label].push_back(br);
+    else
+      early.ready.push_back(br);
+  }
+  early.fresh.clear();
+  for (Symbol* label : early.defined) {
+    auto it = early.byLabel.find(label);
+    if (it == early.byLabel.end()) continue;
+    early.ready.insert(early.ready.end(), it->second.begin(), it->second.end());
+    early.byLabel.erase(it);
+  }
+  early.defined.clear();
+  if (early.forEnd > 0 || !early.byLabel.empty() || early.ready.empty()) return;
+  std::sort(early.ready.begin(), early.ready.end(),
+            [](const AstNode* a, const AstNode* b) { return a->w6.i < b->w6.i; });
   // The procedure's own range reaches to here for now: every label defined
   // so far lies in it, as it will at the end.
   int64_t end = procNode->w3.i;
   procNode->w3.i = symCtx().blockSerial;
   checkingEarly = true;
-  for (AstNode* br = procNode->w6.node; br;) {
-    AstNode* next = br->next;
-    Symbol* label = br->sym;
-    // Jumps to the exit and to labels not defined yet wait for the end, and
-    // so does every jump whose check reports: its message comes in order.
-    bool ready = label && label->lbl.defined && label != procNode->w5.sym;
-    if (ready) {
-      trialRun = true;
-      trialWouldReport = false;
-      astCheckScopeBreak(procNode, br);
-      trialRun = false;
-      ready = !trialWouldReport;
+  indexing = early.ready.size() > kFewJumps;
+  for (AstNode* br : early.ready) {
+    trialRun = true;
+    trialWouldReport = false;
+    astCheckScopeBreak(procNode, br);
+    trialRun = false;
+    if (trialWouldReport) {
+      early.forEnd++;
+      continue;
     }
-    if (ready) {
-      astCheckScopeBreak(procNode, br);
-      if (br->prev) br->prev->next = br->next;
-      else procNode->w6.node = br->next;
-      if (br->next) br->next->prev = br->prev;
-      else procNode->w7.node = br->prev;
-      br->left = nullptr;
-      astFreeNode(br);
-    }
-    br = next;
+    astCheckScopeBreak(procNode, br);
+    if (br->prev) br->prev->next = br->next;
+    else procNode->w6.node = br->next;
+    if (br->next) br->next->prev = br->prev;
+    else procNode->w7.node = br->prev;
+    br->left = nullptr;
+    astFreeNode(br);
   }
+  early.ready.clear();
+  indexing = false;
+  serialIndex.clear();
   checkingEarly = false;
   procNode->w3.i = end;
 }

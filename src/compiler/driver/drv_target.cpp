@@ -137,8 +137,15 @@ void drvCheckOptions() {
   cfgSetOption(CFG_OPT_BACKEND, backend);
 
   if ((backend == CFG_BACKEND_GAS && family != CFG_FAMILY_X86) ||
-      (backend == CFG_BACKEND_GAS64 && family != CFG_FAMILY_X86_64))
-    fatal(ERR_GAS_CPU_MISMATCH, cfgGetCpuName());
+      (backend == CFG_BACKEND_GAS64 && family != CFG_FAMILY_X86_64)) {
+    // The other x86 back end, or the 32-bit target of the same system.
+    std::string text = cfgGetCpuName();
+    if (backend == CFG_BACKEND_GAS && family == CFG_FAMILY_X86_64)
+      text += "; use -target " + cfgMakeTargetName(system, CFG_CPU_686) + " for 32-bit code, or -gen gas64";
+    else if (backend == CFG_BACKEND_GAS64 && family == CFG_FAMILY_X86)
+      text += "; use -gen gas";
+    fatal(ERR_GAS_CPU_MISMATCH, text);
+  }
 
   if (!d.resources.empty() && system != CFG_SYS_WIN32 && system != CFG_SYS_CYGWIN &&
       system != CFG_SYS_XBOX)

@@ -148,6 +148,7 @@ struct LexContext {
   int64_t macroPending;     // units left in the macro text
   const void* macroPos;     // read position in macroText
   GrowBuf macroText;        // pushed-back text: bytes, or 16-bit units for Unicode
+  int64_t macroMade;        // units pushed since the last run of expansions began
   int64_t inputPending;     // units unread in the input buffer
   const void* inputPos;     // read position in the input buffer
   union {

@@ -90,6 +90,7 @@ void lexInitContext(int noPpStart, int mode) {
   ctx->inputPending = 0;
   ctx->macroPending = 0;
   ctx->macroPos = nullptr;
+  ctx->macroMade = 0;
   ctx->inputPos = lexIsUnicodeSource() || mode != 0 ? static_cast<const void*>(ctx->input.bytes)
                                                     : nullptr;
   clearMacroText(ctx);

@@ -4,7 +4,10 @@
 // in turn. A macro whose own replacement is still being read is refused
 // (ERR_RECURSIVE_DEFINE), however the texts of other macros are nested around the name:
 // every expansion ends.
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,13 +18,44 @@
 
 namespace {
 
-// A replacement still being read: its macro, the macros whose texts held
-// the name it replaced (its chain), and the pending units that follow its
-// text (the text is read while more than that is pending).
+// The macros whose texts held a name: a node per replacement (its macro)
+// that links to the nodes of the texts read around the name. Texts made
+// inside a text share its node instead of copying its chain, so doubling
+// macros cost what they make, not the square of their nesting.
+struct ChainNode {
+  Symbol* sym = nullptr;
+  std::vector<std::shared_ptr<ChainNode>> from;
+  uint64_t seen = 0;  // mark of the last search that reached it
+  // A bit per macro reachable from it, by a hash of the symbol: a clear bit
+  // answers most searches at once.
+  std::array<uint64_t, 4> reach{};
+  ChainNode() = default;
+  ChainNode(const ChainNode&) = delete;
+  ChainNode& operator=(const ChainNode&) = delete;
+  ~ChainNode();
+};
+
+// A long chain goes a node at a time, not by recursion.
+ChainNode::~ChainNode() {
+  std::vector<std::shared_ptr<ChainNode>> drop = std::move(from);
+  while (!drop.empty()) {
+    std::shared_ptr<ChainNode> node = std::move(drop.back());
+    drop.pop_back();
+    if (node && node.use_count() == 1) {
+      for (auto& f : node->from) drop.push_back(std::move(f));
+      node->from.clear();
+    }
+  }
+}
+
+// A replacement still being read: its chain node, the pending units that
+// follow its text (the text is read while more than that is pending), and
+// the push serials of itself and of the last push before its name was read.
 struct ActiveText {
-  Symbol* sym;
+  std::shared_ptr<ChainNode> node;
   int64_t after;
-  std::vector<Symbol*> chain;
+  uint64_t pushed;
+  uint64_t named;
 };
 
 struct ExpandState {
@@ -29,13 +63,48 @@ struct ExpandState {
   std::vector<ActiveText> expanding;  // expansions whose text is being built
   int32_t depth;  // function-like expansions collecting or building
   bool overflowed;  // the pending text outgrew its limit: nothing expands any more
+  uint64_t pushes;  // replacements pushed so far
+  uint64_t searches;  // chain searches so far
+  std::vector<ChainNode*> todo;  // the nodes a search has yet to visit
 };
 
 // Macro text waiting to be read, in characters. Macros whose texts leave
 // parentheses open can grow without end; past this the pass is abandoned.
 constexpr int64_t kMaxPendingText = int64_t{1} << 20;
+// Macro text made by one run of overlapping expansions: macros that double
+// each other make it exponentially fast while little of it is pending.
+constexpr int64_t kMaxMadeText = int64_t{1} << 22;
 
 ExpandState ex{};
+
+unsigned reachBit(const Symbol* sym) {
+  return static_cast<unsigned>((reinterpret_cast<uintptr_t>(sym) >> 4) * 0x9E3779B97F4A7C15u >> 56);
+}
+
+void addReach(std::array<uint64_t, 4>& reach, const Symbol* sym) {
+  const unsigned bit = reachBit(sym);
+  reach[bit >> 6] |= uint64_t{1} << (bit & 63);
+}
+
+// Whether sym is among the macros of the texts a new text's node links to
+// (its reach holds theirs).
+bool chainHolds(const ChainNode& self, const Symbol* sym) {
+  const unsigned bit = reachBit(sym);
+  if (!(self.reach[bit >> 6] >> (bit & 63) & 1)) return false;
+  const uint64_t mark = ++ex.searches;
+  std::vector<ChainNode*>& todo = ex.todo;
+  todo.clear();
+  for (const auto& f : self.from) todo.push_back(f.get());
+  while (!todo.empty()) {
+    ChainNode* node = todo.back();
+    todo.pop_back();
+    if (node->seen == mark) continue;
+    node->seen = mark;
+    if (node->sym == sym) return true;
+    for (const auto& f : node->from) todo.push_back(f.get());
+  }
+  return false;
+}
 
 constexpr LexCheckFlags kArgFlags =
     LEXCHECK_NOPERIOD | LEXCHECK_KEEPQUOTES | LEXCHECK_RAWTEXT | LEXCHECK_KEEPBLANKS;
@@ -306,6 +375,7 @@ void ppExpandInit() {
   ex.expanding.clear();
   ex.depth = 0;
   ex.overflowed = false;
+  ex.pushes = 0;
 }
 
 void ppSkipRestOfLine() { skipStatement(false); }
@@ -331,6 +401,32 @@ std::string ppNarrow(std::u16string_view text) {
 
 namespace {
 
+// Writes text and then the held characters in front of the pending macro
+// text. The pending text sits at the end of the buffer with room before it,
+// so a push copies only what it adds; when the room runs out the buffer
+// grows to leave as much room again as it holds.
+template <typename Unit>
+void pushUnits(LexContext* ctx, std::basic_string_view<Unit> text, const int* rest, int restCount) {
+  const auto need = static_cast<intptr_t>(text.size()) + restCount;
+  const intptr_t pending = ctx->macroPending > 0 ? static_cast<intptr_t>(ctx->macroPending) : 0;
+  auto* base = static_cast<Unit*>(ctx->macroText.data);
+  Unit* at = pending > 0 ? static_cast<Unit*>(const_cast<void*>(ctx->macroPos)) : base + ctx->macroText.length;
+  if (!base || at - base < need) {
+    std::basic_string<Unit> kept(at, static_cast<size_t>(pending));
+    const intptr_t length = 2 * (need + pending) + 64;
+    gbufResize(&ctx->macroText, length, static_cast<int32_t>(sizeof(Unit)), false);
+    base = static_cast<Unit*>(ctx->macroText.data);
+    base[length] = 0;
+    at = base + length - pending;
+    std::copy(kept.begin(), kept.end(), at);
+  }
+  at -= need;
+  std::copy(text.begin(), text.end(), at);
+  for (int k = 0; k < restCount; ++k) at[text.size() + k] = static_cast<Unit>(rest[k]);
+  ctx->macroPos = at;
+  ctx->macroPending = pending + need;
+}
+
 // Puts a replacement in front of the pending macro text, in the width of
 // the source being read.
 void pushReplacement(std::string_view narrow, std::u16string_view wide, bool isWide) {
@@ -347,8 +443,11 @@ void pushReplacement(std::string_view narrow, std::u16string_view wide, bool isW
   }
   ctx->char0 = ctx->char1 = ctx->char2 = -1;
   const int64_t after = ctx->macroPending + restCount;
-  const int64_t size = int64_t(isWide ? wide.size() : narrow.size()) + after;
-  if (size > kMaxPendingText || ex.overflowed) {
+  const auto length = static_cast<int64_t>(isWide ? wide.size() : narrow.size());
+  // A run of expansions starts when no macro text is being read.
+  if (!ctx->expandingMacro && ctx->macroPending <= 0) ctx->macroMade = 0;
+  ctx->macroMade += length;
+  if (length + after > kMaxPendingText || ctx->macroMade > kMaxMadeText || ex.overflowed) {
     if (!ex.overflowed) {
       diagError(ERR_MACRO_TEXT_TOO_LONG);
       diagAbort();
@@ -360,26 +459,22 @@ void pushReplacement(std::string_view narrow, std::u16string_view wide, bool isW
     return;
   }
   if (lexIsUnicodeSource()) {
-    std::u16string all = isWide ? std::u16string(wide) : ppWiden(narrow);
-    for (int k = 0; k < restCount; ++k) all += static_cast<char16_t>(rest[k]);
-    if (ctx->macroPending > 0) all.append(static_cast<const char16_t*>(ctx->macroPos), ctx->macroPending);
-    gbufWSetLength(&ctx->macroText, static_cast<intptr_t>(all.size()));
-    if (!all.empty()) memcpy(gbufWText(&ctx->macroText), all.data(), all.size() * sizeof(char16_t));
-    ctx->macroPos = gbufWText(&ctx->macroText);
-    ctx->macroPending = static_cast<int64_t>(all.size());
+    if (isWide)
+      pushUnits(ctx, wide, rest, restCount);
+    else
+      pushUnits(ctx, std::u16string_view(ppWiden(narrow)), rest, restCount);
   } else {
-    std::string all = isWide ? ppNarrow(wide) : std::string(narrow);
-    for (int k = 0; k < restCount; ++k) all += static_cast<char>(rest[k]);
-    if (ctx->macroPending > 0) all.append(static_cast<const char*>(ctx->macroPos), ctx->macroPending);
-    gbufAssignN(&ctx->macroText, all);
-    ctx->macroPos = gbufText(&ctx->macroText);
-    ctx->macroPending = static_cast<int64_t>(all.size());
+    if (isWide)
+      pushUnits(ctx, std::string_view(ppNarrow(wide)), rest, restCount);
+    else
+      pushUnits(ctx, narrow, rest, restCount);
   }
   // Texts that ended before this point are done; the chain of the new
   // text keeps the macros they came from.
   std::erase_if(ex.active, [after](const ActiveText& t) { return t.after >= after; });
   ActiveText entry = ex.expanding.empty() ? ActiveText{} : ex.expanding.back();
   entry.after = after;
+  entry.pushed = ++ex.pushes;
   ex.active.push_back(std::move(entry));
 }
 
@@ -398,20 +493,22 @@ int ppMacroExpand(Symbol* sym, Symbol* expanding) {
     int64_t start = ctx->macroPending + static_cast<int64_t>(sym->name ? strlen(sym->name) : 1);
     std::erase_if(ex.active, [start](const ActiveText& text) { return text.after >= start; });
   }
-  ActiveText self{sym, 0, {}};
-  for (const ActiveText& text : ex.active) {
-    self.chain.push_back(text.sym);
-    self.chain.insert(self.chain.end(), text.chain.begin(), text.chain.end());
-  }
-  bool recursive = sym == expanding;
-  for (Symbol* outer : self.chain)
-    if (outer == sym) recursive = true;
-  if (recursive) {
+  // The innermost text's node reaches every text that was being read when
+  // its own name was; only texts pushed since then need links of their own.
+  auto node = std::make_shared<ChainNode>();
+  node->sym = sym;
+  const uint64_t since = ex.active.empty() ? 0 : ex.active.back().named;
+  for (auto it = ex.active.rbegin(); it != ex.active.rend() && it->pushed > since; ++it)
+    if (it->node) node->from.push_back(it->node);
+  for (const auto& f : node->from)
+    for (size_t w = 0; w < node->reach.size(); ++w) node->reach[w] |= f->reach[w];
+  if (sym == expanding || chainHolds(*node, sym)) {
     diagError(ERR_RECURSIVE_DEFINE);
     skipStatement();
     return -1;
   }
-  ex.expanding.push_back(std::move(self));
+  addReach(node->reach, sym);
+  ex.expanding.push_back(ActiveText{std::move(node), 0, 0, ex.pushes});
   bool expanded = expandDefine(sym);
   ex.expanding.pop_back();
   if (!expanded) return 0;
