@@ -342,6 +342,48 @@ TEST_F(DriverPipeline, VariablesAreSharedAcrossBackEnds) {
   }
 }
 
+// A -profile program of every back end on both Linux targets runs, writes
+// gmon.out at its end, and gprof reads from it the calls of a SUB (at -O 2
+// gcc and llvm inline the SUB: there the file must still be a profile).
+TEST_F(DriverPipeline, ProfiledProgramsWriteTheirCallCounts) {
+  const Files program = {{"w.bas", "SUB work(BYVAL n AS LONG)\n  DIM s AS LONG\n  FOR i AS LONG = 1 TO n\n"
+                                   "    s += i\n  NEXT\n  IF s < 0 THEN PRINT s\nEND SUB\n"
+                                   "FOR k AS LONG = 1 TO 7\n  work(k * 10)\nNEXT\nPRINT \"done\"\n"}};
+  fs::path tools = sources("tools", {});
+  for (const char* tool : {"llc", "gprof"}) {
+    if (runIn("/bin/sh", {"-c", std::string("command -v ") + tool}, tools).exitCode != 0) ZQC_SKIP_WITHOUT(tool);
+  }
+  struct Row {
+    const char* target;  // nullptr: the host
+    const char* gen;
+    const char* level;
+    bool counted;  // gprof shows WORK called 7 times
+  } rows[] = {{nullptr, "gcc", "0", true},      {nullptr, "llvm", "0", true},     {nullptr, "gas64", "0", true},
+              {nullptr, "gcc", "2", false},     {nullptr, "llvm", "2", false},    {nullptr, "gas64", "2", true},
+              {"linux-x86", "gcc", "0", true},  {"linux-x86", "llvm", "0", true}, {"linux-x86", "gas", "0", true},
+              {"linux-x86", "gcc", "2", false}, {"linux-x86", "llvm", "2", false}};
+  for (const Row& row : rows) {
+    std::string label = std::string(row.target ? row.target : "host") + "-" + row.gen + "-O" + row.level;
+    SCOPED_TRACE(label);
+    if (row.target && !fs::exists(kZqc.parent_path() / "lib" / row.target / "libzq.a"))
+      ZQC_SKIP_WITHOUT(std::string("the runtime of ") + row.target);
+    fs::path dir = sources(label, program);
+    std::vector<std::string> args = {"-gen", row.gen, "-O", row.level, "-profile", "w.bas"};
+    if (row.target) args.insert(args.begin(), {"-target", row.target});
+    RunResult r = runIn(kZqc, args, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    r = runIn(dir / "w", {}, dir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "done\n");
+    ASSERT_EQ(readFile((dir / "gmon.out").string()).substr(0, 4), "gmon");
+    r = runIn("gprof", {"-b", "-p", "w", "gmon.out"}, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    if (row.counted) {
+      EXPECT_NE(r.out.find("        7     0.00     0.00  WORK\n"), std::string::npos) << r.out;
+    }
+  }
+}
+
 // Files beside a source that zqc did not make (a C file that binds C, say)
 // survive a build that would make and delete intermediates of those names;
 // the intermediates go to the run's private directory instead.
