@@ -71,6 +71,10 @@ const std::vector<Backend>& backends() {
       {"io/write_full_device", "Windows has no /dev/full"},
       {"io/unseekable_files", "Windows has no named pipes in the file system"},
   };
+  // MinGW's gcc passes these the way it does on Linux; the 32-bit Windows
+  // back ends keep the Microsoft rule, where they use up no register.
+  const LeftOut wideRegisterArgs = {"calls/register_calls_wide",
+                                    "FASTCALL's LONGINT and record arguments follow the Microsoft rule on win32"};
   auto plus = [](std::vector<LeftOut> list, std::initializer_list<LeftOut> more) {
     list.insert(list.end(), more);
     return list;
@@ -140,14 +144,14 @@ const std::vector<Backend>& backends() {
       {.name = "llvmwin32",
        .args = {"-target", "win32", "-gen", "llvm"},
        .tool = "llc",
-       .leftOut = windows,
+       .leftOut = plus(windows, {wideRegisterArgs}),
        .target = "win32",
        .system = "windows",
        .cpu = "x86",
        .wine = ZQC_WINE32},
       {.name = "gaswin32",
        .args = {"-target", "win32", "-gen", "gas"},
-       .leftOut = windows,
+       .leftOut = plus(windows, {wideRegisterArgs}),
        .target = "win32",
        .system = "windows",
        .cpu = "x86",

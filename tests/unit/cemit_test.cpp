@@ -465,8 +465,10 @@ TEST_F(CEmitTest, BinaryOperationsFollowTheLanguage) {
       {AST_OP_EQ, a, nullptr, DT_BOOLEAN, "(boolean)(A == B)"},
       {AST_OP_EQ, a, nullptr, DT_INTEGER, "(int64)-(A == B)"},
       {AST_OP_DIV, a, nullptr, DT_DOUBLE, "(double)A / (double)B"},
-      {AST_OP_INTDIV, a, nullptr, DT_INTEGER, "A / B"},
-      {AST_OP_MOD, a, nullptr, DT_INTEGER, "A % B"},
+      {AST_OP_INTDIV, a, nullptr, DT_INTEGER, "zq_SDiv64( A, B )"},
+      {AST_OP_MOD, a, nullptr, DT_INTEGER, "zq_SMod64( A, B )"},
+      {AST_OP_INTDIV, a, imm(DT_INTEGER, -3), DT_INTEGER, "A / -3ll"},
+      {AST_OP_MOD, a, imm(DT_INTEGER, -1), DT_INTEGER, "zq_SMod64( A, -1ll )"},
       {AST_OP_SHL, a, nullptr, DT_INTEGER, "A << (B & 63ll)"},
       {AST_OP_SHR, y, nullptr, DT_LONG, "(int32)(Y >> (B & 7ll))"},
       {AST_OP_EQV, a, nullptr, DT_INTEGER, "~(A ^ B)"},
@@ -486,7 +488,7 @@ TEST_F(CEmitTest, BinaryOperationsFollowTheLanguage) {
   cEmitBop(AST_OP_ADD, vvar(x), imm(DT_INTEGER, 1), nullptr, nullptr);
   Symbol* label = symAddLabelAnon();
   cEmitBop(AST_OP_GT, vvar(x), imm(DT_INTEGER, 10), nullptr, label);
-  EXPECT_EQ(lines(), "X = A / B;\nX = X + 1ll;\nif( X > 10ll ) goto " + std::string(cEmitBackendName(label)) +
+  EXPECT_EQ(lines(), "X = zq_SDiv64( A, B );\nX = X + 1ll;\nif( X > 10ll ) goto " + std::string(cEmitBackendName(label)) +
                          ";\n");
   EXPECT_EQ(cEmitExprLiveNodes(), 0);
 }

@@ -342,6 +342,91 @@ TEST_F(DriverPipeline, VariablesAreSharedAcrossBackEnds) {
   }
 }
 
+// FASTCALL and THISCALL procedures of one module called from another that
+// a different back end built, on 32-bit Linux: every back end passes and
+// removes the arguments as gcc does (register, LONGINT and record ones).
+TEST_F(DriverPipeline, RegisterCallsMeetAcrossBackEnds) {
+  const std::string decls =
+      "TYPE Rec3\n  a AS LONG\n  b AS LONG\n  c AS LONG\nEND TYPE\n"
+      "DECLARE FUNCTION f4 __FASTCALL (BYVAL a AS LONG, BYVAL b AS LONG, BYVAL c AS LONG, BYVAL d AS LONG) AS LONG\n"
+      "DECLARE FUNCTION fw __FASTCALL (BYVAL a AS LONG, BYVAL x AS LONGINT, BYVAL b AS LONG) AS LONG\n"
+      "DECLARE FUNCTION fr __FASTCALL (BYVAL r AS Rec3, BYREF k AS LONG) AS LONG\n"
+      "DECLARE FUNCTION t3 __THISCALL (BYVAL a AS LONG, BYVAL b AS LONG, BYVAL c AS LONG) AS LONG\n";
+  const Files modules = {
+      {"main.bas", decls + "DIM r AS Rec3\nr.a = 1: r.b = 2: r.c = 3\nDIM AS LONG i, k = 5, sum\n"
+                           "FOR i = 1 TO 100\n  sum += f4(i, 1, 2, 3) - t3(i, 0, 0)\nNEXT\n"
+                           "PRINT f4(3, 6, 9, 6); fw(1, 5000000000, 2); fr(r, k); k; t3(1, 2, 3); sum\n"},
+      {"lib.bas", decls + "FUNCTION f4 __FASTCALL (BYVAL a AS LONG, BYVAL b AS LONG, BYVAL c AS LONG, BYVAL d AS LONG) AS LONG\n"
+                          "  RETURN a * 1000 + b * 100 + c * 10 + d\nEND FUNCTION\n"
+                          "FUNCTION fw __FASTCALL (BYVAL a AS LONG, BYVAL x AS LONGINT, BYVAL b AS LONG) AS LONG\n"
+                          "  RETURN a * 100 + (x MOD 7) * 10 + b\nEND FUNCTION\n"
+                          "FUNCTION fr __FASTCALL (BYVAL r AS Rec3, BYREF k AS LONG) AS LONG\n"
+                          "  k += 1\n  RETURN r.a * 1000 + r.b * 100 + r.c * 10 + k\nEND FUNCTION\n"
+                          "FUNCTION t3 __THISCALL (BYVAL a AS LONG, BYVAL b AS LONG, BYVAL c AS LONG) AS LONG\n"
+                          "  RETURN a * 100 + b * 10 + c\nEND FUNCTION\n"}};
+  if (!fs::exists(kZqc.parent_path() / "lib" / "linux-x86" / "libzq.a")) ZQC_SKIP_WITHOUT("the runtime of linux-x86");
+  if (runIn("/bin/sh", {"-c", "command -v llc"}, sources("tools", {})).exitCode != 0) ZQC_SKIP_WITHOUT("llc");
+  const char* gens[] = {"gcc", "llvm", "gas"};
+  for (const char* mainGen : gens)
+    for (const char* libGen : gens) {
+      if (mainGen == libGen) continue;
+      std::string label = std::string(mainGen) + "-" + libGen;
+      SCOPED_TRACE(label);
+      fs::path dir = sources(label, modules);
+      RunResult r = runIn(kZqc, {"-target", "linux-x86", "-gen", mainGen, "-c", "-m", "main", "main.bas"}, dir);
+      ASSERT_EQ(r.exitCode, 0) << r.out;
+      r = runIn(kZqc, {"-target", "linux-x86", "-gen", libGen, "-c", "lib.bas"}, dir);
+      ASSERT_EQ(r.exitCode, 0) << r.out;
+      r = runIn(kZqc, {"-target", "linux-x86", "main.o", "lib.o", "-x", "prog"}, dir);
+      ASSERT_EQ(r.exitCode, 0) << r.out;
+      r = runIn(dir / "prog", {}, dir);
+      EXPECT_EQ(r.exitCode, 0);
+      EXPECT_EQ(r.out, " 3696 122 1236 6 123 4557300\n");
+    }
+}
+
+// A -profile program of every back end on both Linux targets runs, writes
+// gmon.out at its end, and gprof reads from it the calls of a SUB (at -O 2
+// gcc and llvm inline the SUB: there the file must still be a profile).
+TEST_F(DriverPipeline, ProfiledProgramsWriteTheirCallCounts) {
+  const Files program = {{"w.bas", "SUB work(BYVAL n AS LONG)\n  DIM s AS LONG\n  FOR i AS LONG = 1 TO n\n"
+                                   "    s += i\n  NEXT\n  IF s < 0 THEN PRINT s\nEND SUB\n"
+                                   "FOR k AS LONG = 1 TO 7\n  work(k * 10)\nNEXT\nPRINT \"done\"\n"}};
+  fs::path tools = sources("tools", {});
+  for (const char* tool : {"llc", "gprof"}) {
+    if (runIn("/bin/sh", {"-c", std::string("command -v ") + tool}, tools).exitCode != 0) ZQC_SKIP_WITHOUT(tool);
+  }
+  struct Row {
+    const char* target;  // nullptr: the host
+    const char* gen;
+    const char* level;
+    bool counted;  // gprof shows WORK called 7 times
+  } rows[] = {{nullptr, "gcc", "0", true},      {nullptr, "llvm", "0", true},     {nullptr, "gas64", "0", true},
+              {nullptr, "gcc", "2", false},     {nullptr, "llvm", "2", false},    {nullptr, "gas64", "2", true},
+              {"linux-x86", "gcc", "0", true},  {"linux-x86", "llvm", "0", true}, {"linux-x86", "gas", "0", true},
+              {"linux-x86", "gcc", "2", false}, {"linux-x86", "llvm", "2", false}};
+  for (const Row& row : rows) {
+    std::string label = std::string(row.target ? row.target : "host") + "-" + row.gen + "-O" + row.level;
+    SCOPED_TRACE(label);
+    if (row.target && !fs::exists(kZqc.parent_path() / "lib" / row.target / "libzq.a"))
+      ZQC_SKIP_WITHOUT(std::string("the runtime of ") + row.target);
+    fs::path dir = sources(label, program);
+    std::vector<std::string> args = {"-gen", row.gen, "-O", row.level, "-profile", "w.bas"};
+    if (row.target) args.insert(args.begin(), {"-target", row.target});
+    RunResult r = runIn(kZqc, args, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    r = runIn(dir / "w", {}, dir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "done\n");
+    ASSERT_EQ(readFile((dir / "gmon.out").string()).substr(0, 4), "gmon");
+    r = runIn("gprof", {"-b", "-p", "w", "gmon.out"}, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    if (row.counted) {
+      EXPECT_NE(r.out.find("        7     0.00     0.00  WORK\n"), std::string::npos) << r.out;
+    }
+  }
+}
+
 // Files beside a source that zqc did not make (a C file that binds C, say)
 // survive a build that would make and delete intermediates of those names;
 // the intermediates go to the run's private directory instead.

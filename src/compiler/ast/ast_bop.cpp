@@ -103,9 +103,11 @@ int64_t foldIntDivide(int64_t op, int64_t l, int64_t r, bool isSigned, int64_t l
   }
   if (isSigned) {
     bool smallest = (leftSize == 8 && l == INT64_MIN) || (leftSize == 4 && l == INT32_MIN);
-    if (r == -1 && (smallest || l == INT64_MIN)) {
+    if (r == -1) {
+      // The quotient wraps to the dividend and the remainder is 0, as the
+      // generated code computes it.
       if (smallest && ast.optNesting == 0) diagWarning(WARN_CONST_OVERFLOW);
-      return 0;
+      return op == AST_OP_INTDIV ? static_cast<int64_t>(0 - static_cast<uint64_t>(l)) : 0;
     }
     return op == AST_OP_INTDIV ? l / r : l % r;
   }

@@ -101,11 +101,7 @@ IrVreg* astLoadCall(AstNode* node) {
     }
   }
   int64_t bytesToPop = pad;
-  // THISCALL and FASTCALL procedures remove their stack arguments only on
-  // 32-bit Windows, as symCalcProcCalleePopLen has it.
-  bool calleePops = conv == CALLCONV_THISCALL || conv == CALLCONV_FASTCALL
-                        ? !cfgIs64Bit() && cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_WIN32
-                        : conv != CALLCONV_CDECL;
+  bool calleePops = symCalleePopsArgs(conv);
 
   for (AstNode* a = node->right; a;) {
     AstNode* next = a->right;
@@ -123,8 +119,9 @@ IrVreg* astLoadCall(AstNode* node) {
     if (emitting()) {
       IrVreg* reg = nullptr;
       if (inReg) {
-        reg = be.irAllocVreg(dtypeBase(exprType), exprSub);
-        if (be.irSetVregDataType) be.irSetVregDataType(reg, exprType, exprSub);
+        // Of the argument's own type: a retyped fresh register would be
+        // converted from a value it never had (a BYREF argument's address).
+        reg = be.irAllocVreg(exprType, exprSub);
       }
       be.irEmitPushArg(param, value, astArgUdtPushLen(a), cs.nesting, reg);
     }

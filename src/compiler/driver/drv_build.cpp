@@ -67,6 +67,9 @@ void cArgs(DrvArgs& args, bool js) {
   // language's types, never the C headers' spelling: not the user's warning.
   if (!js) args.emplace_back("-Wno-builtin-declaration-mismatch");
   if (cfgGetOption(CFG_OPT_DEBUGINFO)) args.emplace_back("-g");
+  // The profiler's mcount finds its caller's return address through the
+  // frame pointer, which gcc leaves out from -O 1 on.
+  if (cfgGetOption(CFG_OPT_PROFILE)) args.emplace_back("-fno-omit-frame-pointer");
   if (cfgGetOption(CFG_OPT_FPU) == 1) args.insert(args.end(), {"-mfpmath=sse", "-msse2"});
   if (isX86Family(family) && intelSyntax()) args.emplace_back("-masm=intel");
 }

@@ -1093,6 +1093,8 @@ Symbol* symCloneProcPtrProto(Symbol* proc);
 void symParamGetRealTypeOf(const Symbol* param, Dtype* outDtype, Symbol** outSubtype);
 int symDefaultParamMode(Dtype dtype);
 int64_t symCalcProcParamsLen(const Symbol* proc);
+// Whether a procedure of this calling convention removes its stack arguments.
+bool symCalleePopsArgs(int callConv);
 int64_t symCalcProcCalleePopLen(const Symbol* proc);
 int symProcReturnsViaHiddenPtr(const Symbol* proc);
 void symAssignRegParams(Symbol* proc);

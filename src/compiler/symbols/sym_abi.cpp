@@ -68,6 +68,12 @@ std::string paramsAndResult(const Symbol* proc) {
     return text;
 }
 
+// 32-bit x86 Linux: FASTCALL and THISCALL are the conventions gcc gives
+// its fastcall and thiscall attributes, so that they meet C code.
+bool gccRegisterCalls() {
+    return cfgGetCpuFamily() == CFG_FAMILY_X86 && cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_LINUX;
+}
+
 bool isFunction(const Symbol* proc) { return (proc->dtype & DT_BASEPTR_MASK) != 0 && proc->dtype != DT_NOTYPE; }
 
 }  // namespace
@@ -92,13 +98,14 @@ int64_t symCalcProcParamsLen(const Symbol* proc) {
     return total;
 }
 
+bool symCalleePopsArgs(int callConv) {
+    if (callConv == CALLCONV_THISCALL || callConv == CALLCONV_FASTCALL)
+        return !cfgIs64Bit() && (cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_WIN32 || gccRegisterCalls());
+    return callConv != CALLCONV_CDECL;
+}
+
 int64_t symCalcProcCalleePopLen(const Symbol* proc) {
-    int cc = proc->proc.callConv;
-    bool pops;
-    if (cc == CALLCONV_THISCALL || cc == CALLCONV_FASTCALL)
-        pops = !cfgIs64Bit() && cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_WIN32;
-    else
-        pops = cc != CALLCONV_CDECL;
+    bool pops = symCalleePopsArgs(proc->proc.callConv);
     int64_t total = 0;
     if (pops)
         for (const Symbol* p = proc->proc.paramList.head; p; p = p->next)
@@ -158,13 +165,20 @@ void symAssignRegParams(Symbol* proc) {
         p->param.paramReg = next++;
         p = p->next;
     }
+    bool gcc = gccRegisterCalls();
     for (; p && next <= regs; p = p->next) {
         bool takes = false;
         if (p->param.paramMode == PARAM_BYREF)
             takes = true;
         else if (p->param.paramMode == PARAM_BYVAL)
             takes = symTypeInfo(p->dtype).dclass == DATACLASS_INTEGER && p->length <= symPointerSize();
-        if (takes) p->param.paramReg = next++;
+        if (takes) {
+            p->param.paramReg = next++;
+        } else if (gcc && p->param.paramMode == PARAM_BYVAL && symTypeInfo(p->dtype).dclass != DATACLASS_FLOAT) {
+            // gcc: a LONGINT or a record goes on the stack and still uses up
+            // as many registers as it has dwords.
+            next += static_cast<int>((p->length + 3) / 4);
+        }
     }
 }
 

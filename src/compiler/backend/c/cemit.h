@@ -236,6 +236,8 @@ enum : uint32_t {
   CEMIT_HELPER_ASSERT = 0x40,
   CEMIT_HELPER_ABS32 = 0x80,
   CEMIT_HELPER_ABS64 = 0x100,
+  CEMIT_HELPER_SDIV32 = 0x200,  // zq_SDiv32 and zq_SMod32
+  CEMIT_HELPER_SDIV64 = 0x400,  // zq_SDiv64 and zq_SMod64
 };
 
 // ---------------------------------------------------------------------------

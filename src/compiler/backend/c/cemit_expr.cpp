@@ -123,6 +123,26 @@ const char* bopText(int32_t op) {
   }
 }
 
+// The smallest signed int or long long divided by -1 traps in C: such a
+// division goes through a helper that wraps the quotient and gives the
+// remainder 0, unless the divisor is a constant other than -1.
+const char* signedDivideHelper(const CExprNode* node) {
+  if (node->op != AST_OP_INTDIV && node->op != AST_OP_MOD)
+    return nullptr;
+  const DataTypeInfo& info = symTypeInfo(node->dtype);
+  if (info.dclass != DATACLASS_INTEGER || !info.isSigned || (info.size != 4 && info.size != 8) ||
+      dtypeIsPtr(node->dtype))
+    return nullptr;
+  bool wide = info.size == 8;
+  int64_t divisor = node->right->value;
+  if (node->right->cls == CEXPR_CONST && (wide ? divisor : static_cast<int32_t>(divisor)) != -1)
+    return nullptr;
+  cEmitCtx.helperMask |= wide ? CEMIT_HELPER_SDIV64 : CEMIT_HELPER_SDIV32;
+  if (node->op == AST_OP_INTDIV)
+    return wide ? "zq_SDiv64" : "zq_SDiv32";
+  return wide ? "zq_SMod64" : "zq_SMod32";
+}
+
 void symbolText(std::string& out, Symbol* sym) {
   if (sym->attrib & SYM_ATTRIB_LITERAL) {
     intptr_t count = 0;
@@ -209,6 +229,15 @@ void print(std::string& out, CExprNode* node, bool paren) {
         out += ", ";
         print(out, node->right, false);
         out += ")";
+        break;
+      }
+      if (const char* helper = signedDivideHelper(node)) {
+        out += helper;
+        out += "( ";
+        print(out, node->left, false);
+        out += ", ";
+        print(out, node->right, false);
+        out += " )";
         break;
       }
       if (paren)

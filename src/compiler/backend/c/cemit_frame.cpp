@@ -141,6 +141,17 @@ void cEmitFileEnd() {
     cEmitLine("static inline __attribute__((always_inline)) int64 zq_Abs64( int64 value ) "
               "{ return (int64)(value < 0 ? 0ull - (uint64)value : (uint64)value); }",
               true);
+  for (int bits : {32, 64}) {
+    if (!(cEmitCtx.helperMask & (bits == 32 ? CEMIT_HELPER_SDIV32 : CEMIT_HELPER_SDIV64)))
+      continue;
+    std::string t = "int" + std::to_string(bits), u = "u" + t, n = std::to_string(bits);
+    cEmitLine("static inline __attribute__((always_inline)) " + t + " zq_SDiv" + n + "( " + t + " a, " + t +
+                  " b ) { return b == -1 ? (" + t + ")(0ull - (" + u + ")a) : a / b; }",
+              true);
+    cEmitLine("static inline __attribute__((always_inline)) " + t + " zq_SMod" + n + "( " + t + " a, " + t +
+                  " b ) { return b == -1 ? 0 : a % b; }",
+              true);
+  }
   symForEachGlobal(SYM_PROC, cEmitProcPrototype);
   for (int pass = 1; pass <= 2; pass++) {
     cEmitCtx.declPass = pass;

@@ -160,6 +160,8 @@ LlvmRecordArg llvmEmitParamArgForm(Symbol* proc, Symbol* param);
 // The IR result type of a procedure's definition, declaration and calls.
 std::string llvmEmitResultTypeText(Symbol* proc);
 std::string llvmEmitCallConvText(Symbol* proc);
+// " inreg" for an argument that the procedure's convention passes in a register.
+std::string llvmEmitRegParamAttr(const Symbol* proc, const Symbol* param);
 std::string llvmEmitParamName(Symbol* sym);
 // The symbol's name in the IR: "@" for module-level storage and procedures,
 // "%" for locals; labels carry no sigil.

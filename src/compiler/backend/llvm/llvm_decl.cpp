@@ -344,7 +344,10 @@ void llvmEmitProcBegin(Symbol* proc, Symbol*) {
     line += "dllexport ";
   else if (proc->attrib & SYM_ATTRIB_PRIVATE)
     line += "private ";
-  llvmEmitWriteParts({line, llvmEmitProcHeader(proc, false, false), llvmDebugProcBegin()});
+  // The profiler's mcount finds its caller's return address through the
+  // frame pointer.
+  const char* frame = cfgGetOption(CFG_OPT_PROFILE) ? " \"frame-pointer\"=\"all\"" : "";
+  llvmEmitWriteParts({line, llvmEmitProcHeader(proc, false, false), frame, llvmDebugProcBegin()});
   llvmEmitWriteLine("{");
   llvmCtx.indent++;
   frameText.clear();

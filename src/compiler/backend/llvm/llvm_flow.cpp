@@ -163,6 +163,8 @@ void callCore(std::string_view target, Symbol* proc, IrVreg* res, int64_t level)
       text += record;
       if (!attr.empty())
         text += attr;
+      else if (declared)
+        text += llvmEmitRegParamAttr(proc, arg->param);
       text += ' ';
       text += llvmEmitOperandText(v);
     }

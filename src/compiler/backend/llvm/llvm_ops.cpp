@@ -586,6 +586,31 @@ void binaryInstr(int32_t op, IrVreg* lhs, IrVreg* rhs, IrVreg* res, Dtype T, Sym
     llvmEmitWriteParts({r, " = trunc i32 ", wr, " to ", type});
     return;
   }
+  if ((op == AST_OP_INTDIV || op == AST_OP_MOD) && isSigned(T) && !isFloat(T) && !dtypeIsPtr(T) &&
+      !(rhs->kind == IR_VREGTYPE_IMM && static_cast<int32_t>(rhs->value) != -1)) {
+    // The smallest value divided by -1 is undefined in LLVM and traps on
+    // x86: a divisor of -1 negates instead (the smallest value wraps to
+    // itself) and leaves the remainder 0. A branch, not a select of the
+    // divisor: the division must stay where it is, to trap on a zero there.
+    std::string minusOne = llvmEmitOperandText(newReg(DT_BOOLEAN, nullptr));
+    std::string quotient = llvmEmitOperandText(newReg(T, S));
+    std::string divide = symNewLabelName(), negate = symNewLabelName(), done = symNewLabelName();
+    llvmEmitWriteParts({minusOne, " = icmp eq ", type, " ", b, ", -1"});
+    llvmEmitWriteParts({"br i1 ", minusOne, ", label %", negate, ", label %", divide});
+    llvmEmitWriteLabelLine(divide);
+    llvmEmitWriteParts({quotient, " = ", llvmEmitBopOpcode(op, T), " ", type, " ", a, ", ", b});
+    llvmEmitWriteParts({"br label %", done});
+    llvmEmitWriteLabelLine(negate);
+    std::string negated = "0";
+    if (op == AST_OP_INTDIV) {
+      negated = llvmEmitOperandText(newReg(T, S));
+      llvmEmitWriteParts({negated, " = sub ", type, " 0, ", a});
+    }
+    llvmEmitWriteParts({"br label %", done});
+    llvmEmitWriteLabelLine(done);
+    llvmEmitWriteParts({r, " = phi ", type, " [ ", quotient, ", %", divide, " ], [ ", negated, ", %", negate, " ]"});
+    return;
+  }
   llvmEmitWriteParts({r, " = ", llvmEmitBopOpcode(op, T), " ", type, " ", a, ", ", b});
 }
 

@@ -492,7 +492,7 @@ std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly) {
     llvmEmitParamType(param, &dtype, &subtype);
     LlvmRecordArg form = llvmEmitParamArgForm(proc, param);
     if (form.type.empty())
-      text += llvmEmitTypeName(dtype, subtype);
+      text += llvmEmitTypeName(dtype, subtype) + (typeOnly ? "" : llvmEmitRegParamAttr(proc, param));
     else
       text += form.type + (typeOnly ? "" : form.attr);
     if (!omitNames && param->param.paramVar != nullptr)
@@ -508,6 +508,25 @@ std::string llvmEmitProcHeader(Symbol* proc, bool omitNames, bool typeOnly) {
   return text;
 }
 
+// LLVM's fastcall puts exactly the arguments marked inreg into ecx and edx,
+// in order: the register parameters the symbol table chose. On Linux it
+// carries THISCALL too, whose register parameter is then the only one
+// marked (LLVM's own thiscall would take the first dword of any argument).
+namespace {
+
+bool marksRegParams(const Symbol* proc) {
+  if (cfgGetCpuFamily() != CFG_FAMILY_X86)
+    return false;
+  int32_t conv = callConvOf(proc);
+  return conv == CALLCONV_FASTCALL || (conv == CALLCONV_THISCALL && cfgGetOption(CFG_OPT_TARGET) == CFG_SYS_LINUX);
+}
+
+}  // namespace
+
+std::string llvmEmitRegParamAttr(const Symbol* proc, const Symbol* param) {
+  return param != nullptr && param->param.paramReg != 0 && marksRegParams(proc) ? " inreg" : "";
+}
+
 std::string llvmEmitCallConvText(Symbol* proc) {
   if (cfgGetCpuFamily() != CFG_FAMILY_X86)
     return "";
@@ -517,7 +536,7 @@ std::string llvmEmitCallConvText(Symbol* proc) {
     case CALLCONV_PASCAL:
       return "x86_stdcallcc ";
     case CALLCONV_THISCALL:
-      return "x86_thiscallcc ";
+      return marksRegParams(proc) ? "x86_fastcallcc " : "x86_thiscallcc ";
     case CALLCONV_FASTCALL:
       return "x86_fastcallcc ";
     default:

@@ -784,7 +784,22 @@ void x64EmitBop(int32_t op, IrVreg* a, IrVreg* b, IrVreg* result, Symbol* label)
         right = nameOf(t);
       }
       claim(X64_RDX);
-      if (sign) {
+      if (sign && bits == 64 && !(b->kind == IR_VREGTYPE_IMM && b->value != -1)) {
+        // The smallest value divided by -1 traps: a divisor of -1 negates
+        // instead (the smallest value wraps to itself), the remainder is 0.
+        std::string minusOne = ".Lzqdiv" + std::to_string(++x64State.localLabels);
+        std::string done = ".Lzqdiv" + std::to_string(++x64State.localLabels);
+        insnParts({"cmp ", right, ", -1 #NO"});  // idiv reads the divisor's register next
+        insnParts({"je ", minusOne});
+        x64NoteLabelMention(minusOne);
+        insn("cqo");
+        insnParts({"idiv ", right});
+        insnParts({"jmp ", done});
+        x64NoteLabelMention(done);
+        x64EmitLabelText(minusOne);
+        insn(op == AST_OP_MOD ? "xor edx, edx" : "neg rax");
+        x64EmitLabelText(done);
+      } else if (sign) {
         insn("cqo");
         insnParts({"idiv ", right});
       } else {

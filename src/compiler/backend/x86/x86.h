@@ -71,6 +71,8 @@ void x86SetSection(int64_t kind, int64_t priority);
 const char* x86SectionDirective(int64_t kind, int64_t priority);
 const char* x86DataDirective(Dtype dtype);
 std::string x86NewLabel();
+// A signed dword division of eax (edx is overwritten) that never traps.
+void x86SignedDivide(const std::string& divisor, bool remainder);
 // The assembly name of a C library function ("_pow" where C names take a
 // leading underscore).
 std::string x86CName(std::string_view name);

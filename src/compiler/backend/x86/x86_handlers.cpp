@@ -854,8 +854,7 @@ void divInt(IqOperand* dst, IqOperand* src, int64_t) {
     return;
   }
   if (isSigned(dst)) {
-    insn("cdq");
-    insn("idiv " + x86OperandText(src));
+    x86SignedDivide(x86OperandText(src), iqContext.current->op == X86_OP_MOD_INT32);
   } else {
     insn("xor edx, edx");
     insn("div " + x86OperandText(src));
@@ -1648,6 +1647,22 @@ void x86HomeLoad32(const std::string& reg, const IqOperand* v) { homeLoad32(reg,
 void x86HomeLoad64(const std::string& lo, const std::string& hi, const IqOperand* v) { homeLoad64(lo, hi, v); }
 
 const X86OpTable x86OpTable = makeTable();
+
+// The signed dividend in eax by the divisor: the quotient in eax, the
+// remainder in edx. The smallest value divided by -1 traps, so a divisor of
+// -1 negates instead (the smallest value wraps to itself), remainder 0.
+void x86SignedDivide(const std::string& divisor, bool remainder) {
+  std::string minusOne = iqFormLabel();
+  std::string done = iqFormLabel();
+  insn("cmp " + divisor + ", -1");
+  insn("je " + minusOne);
+  insn("cdq");
+  insn("idiv " + divisor);
+  insn("jmp " + done);
+  x86WriteLabel(minusOne);
+  insn(remainder ? "xor edx, edx" : "neg eax");
+  x86WriteLabel(done);
+}
 
 namespace {
 

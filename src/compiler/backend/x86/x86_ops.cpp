@@ -733,8 +733,7 @@ void int32Bop(int32_t op, Opnd a, Opnd b, Opnd dst) {
     case AST_OP_INTDIV:
     case AST_OP_MOD:
       if (sign) {
-        insn("cdq");
-        insn("idiv ecx");
+        x86SignedDivide("ecx", op == AST_OP_MOD);
       } else {
         insn("xor edx, edx");
         insn("div ecx");
