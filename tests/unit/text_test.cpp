@@ -160,6 +160,22 @@ TEST(LiteralEscapes, OversizedNumbersWarnAndClip) {
   diagEnd();
 }
 
+// A folded wide character holds a whole 32-bit code: eleven octal digits
+// after their count, up to the top bit.
+TEST(LiteralEscapes, CodesOfElevenDigits) {
+  const struct {
+    std::u16string digits;
+    char32_t code;
+  } cases[] = {{u"00000200000", U'\U00010000'}, {u"17777777777", char32_t{0x7FFFFFFF}}, {u"37777777777", char32_t{0xFFFFFFFF}}};
+  for (const auto& c : cases) {
+    std::u16string text = std::u16string(1, char16_t(ESCAPE_MARKER)) + char16_t(11) + c.digits;
+    intptr_t length = 0;
+    const char32_t* codes = wstrUnescapeLiteralCodes(text.c_str(), &length);
+    ASSERT_EQ(length, 1);
+    EXPECT_EQ(codes[0], c.code);
+  }
+}
+
 // Every unit a literal can hold comes back after encoding and decoding, alone
 // and as the escaped character after a backslash (the lexer doubles ESC).
 TEST(LiteralEscapes, EveryByteRoundTrips) {

@@ -195,8 +195,10 @@ const Unit* encode(const Unit* text, intptr_t* length, bool* hasUnicode, GrowBuf
 template <typename Unit>
 bool readOctal(const Unit* text, size_t n, size_t& i, int32_t count, int32_t& value) {
   if (n - i < static_cast<size_t>(count)) return false;
-  value = 0;
-  for (int32_t k = 0; k < count; k++) value = value * 8 + (text[i++] - '0');
+  // Eleven digits hold a 32-bit code; the sum wraps as that code does.
+  uint32_t sum = 0;
+  for (int32_t k = 0; k < count; k++) sum = sum * 8 + static_cast<uint32_t>(text[i++] - '0');
+  value = static_cast<int32_t>(sum);
   return true;
 }
 
